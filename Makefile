@@ -1,0 +1,33 @@
+# make run   - install what is missing, build, and run the application (lunavy)
+# make test  - install what is missing, build with sanitizers, run every test
+# make bench - build the benchmarks (Release) and run them
+JOBS ?= $(shell nproc)
+BUILD ?= build
+TEST_BUILD ?= build-test
+BENCH_BUILD ?= build-bench
+ARGS ?=
+
+.PHONY: deps build run test bench clean
+
+deps:
+	@./scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVY_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target lunavy
+
+run: build
+	@./$(BUILD)/app/lunavy $(ARGS)
+
+test: deps
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUNAVY_SANITIZE=ON -DLUNAVY_TESTS=ON >/dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUNAVY_TESTS=OFF -DLUNAVY_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)

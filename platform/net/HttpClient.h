@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+
+namespace platform {
+
+// Ordered name/value pairs: parameters and header fields keep the order given.
+using HttpFields = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpError {
+    enum class Kind {
+        Network,              // could not connect, connection dropped, DNS
+        TimedOut,
+        Cancelled,
+        BadStatus,            // a status outside 2xx
+        UnacceptableContent,  // a content type the client does not accept
+        BadJson,              // the body is not JSON
+        File,                 // a download destination that cannot be written
+    };
+    Kind kind = Kind::Network;
+    int status = 0;           // the HTTP status when one arrived
+    std::string description;  // readable, shown in hints ("网络错误" is the screens' own text)
+};
+
+// A file part of a multipart upload.
+struct HttpFilePart {
+    std::string fieldName;
+    std::string fileName;
+    std::string contentType;  // e.g. "image/jpeg"
+    std::string data;         // the bytes
+};
+
+// One request in flight. Cancelling delivers only the failure callback
+// (kind Cancelled); a task that has finished ignores cancel.
+class HttpTask {
+public:
+    virtual ~HttpTask() = default;
+    virtual void cancel() = 0;
+    virtual bool isCancelling() const = 0;
+    virtual bool isFinished() const = 0;
+};
+
+using HttpTaskPtr = std::shared_ptr<HttpTask>;
+
+// The HTTP client. A new client object is made for each request by its one
+// caller (the REST client). Transfers run on a worker thread (one libcurl
+// multi handle, connections reused); success and failure arrive on the main
+// run loop. Upload and download progress arrive on the worker thread.
+class HttpClient {
+public:
+    enum class Profile {
+        Default,  // accepts "application/json", "text/json", "text/javascript"
+        Tuned,    // adds "text/html", "text/plain", "text/xml", "image/*"; 10-second time-out
+    };
+
+    using JsonSuccess = std::function<void(const Json& reply)>;
+    using DataSuccess = std::function<void(const std::string& bytes)>;
+    using FileSuccess = std::function<void(const std::string& path)>;
+    using Failure = std::function<void(const HttpError& error)>;
+    using Progress = std::function<void(int64_t done, int64_t total)>;
+
+    explicit HttpClient(Profile profile = Profile::Default);
+
+    // Extra header fields for this client's requests only.
+    HttpFields headerFields;
+    // Seconds; Default profile 60, Tuned 10.
+    double timeoutInterval;
+
+    // GET with the parameters in the query string; a decoded JSON reply.
+    HttpTaskPtr fetchJson(const std::string& url, const HttpFields& parameters, JsonSuccess success, Failure failure);
+    // POST with a form-encoded UTF-8 body; a decoded JSON reply.
+    HttpTaskPtr postForm(const std::string& url, const HttpFields& parameters, JsonSuccess success, Failure failure);
+    // Multipart POST of form fields and file parts; the raw reply bytes.
+    HttpTaskPtr postMultipart(const std::string& url, const HttpFields& parameters, std::vector<HttpFilePart> parts,
+                              Progress uploadProgress, DataSuccess success, Failure failure);
+    // Downloads to `destination` (written to a temporary file, then moved into place).
+    HttpTaskPtr downloadToFile(const std::string& url, const std::string& destination, Progress progress,
+                               FileSuccess success, Failure failure);
+
+    // Connection redirection: requests for host:port connect to target instead,
+    // keeping the URL and the Host header ("www.example.com:80" -> "127.0.0.1:5000").
+    // The environment variable LUNAVY_CONNECT_TO ("host:port:addr:port", comma-separated) adds entries at start.
+    static void redirect(const std::string& hostPort, const std::string& targetHostPort);
+    static void clearRedirects();
+
+    Profile profile() const { return profile_; }
+
+private:
+    Profile profile_;
+};
+
+// Form encoding as the client sends it: UTF-8, percent-encoded, '&'-joined.
+std::string formEncode(const HttpFields& fields);
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/ModelMapper.h"
+
+using platform::Json;
+
+namespace {
+
+struct Reply {
+    std::string ID;
+    std::string userName;
+    int64_t fansCount = 0;
+    int age = -1;
+    bool top = false;
+    double score = 0;
+    std::vector<std::string> labels;
+    std::string content;
+    double contentHeight = 0;  // computed by the setter
+    void setContent(const std::string& text)
+    {
+        content = text;
+        contentHeight = static_cast<double>(text.size()) * 2;
+    }
+    static const platform::ModelSchema<Reply>& schema()
+    {
+        static const auto s = platform::ModelSchema<Reply>()
+                                  .property("ID", &Reply::ID)
+                                  .property("userName", &Reply::userName)
+                                  .property("fansCount", &Reply::fansCount)
+                                  .property("age", &Reply::age)
+                                  .property("top", &Reply::top)
+                                  .property("score", &Reply::score)
+                                  .property("labels", &Reply::labels)
+                                  .property("content", &Reply::content, &Reply::setContent)
+                                  .keyTable({{"ID", "id"}});
+        return s;
+    }
+};
+
+struct Envelope {
+    int success = 0;
+    std::string message;
+    std::vector<std::shared_ptr<Reply>> data;
+    std::shared_ptr<Reply> first;
+    static const platform::ModelSchema<Envelope>& schema()
+    {
+        static const auto s = platform::ModelSchema<Envelope>()
+                                  .property("success", &Envelope::success)
+                                  .property("message", &Envelope::message)
+                                  .property("data", &Envelope::data)
+                                  .property("first", &Envelope::first);
+        return s;
+    }
+};
+
+TEST(ModelMapperTest, KeyTableListTableAndSetters)
+{
+    auto json = Json::parse(R"({"success":1,"message":"ok","data":[
+        {"id":17,"userName":"小李","fansCount":"12","labels":["a","b"],"content":"abc"},
+        "not a record",
+        {"id":"x9","content":null}],
+        "first":{"id":3}})");
+    auto envelope = platform::modelFromJson<Envelope>(json);
+    ASSERT_TRUE(envelope);
+    EXPECT_EQ(envelope->success, 1);
+    ASSERT_EQ(envelope->data.size(), 2u);
+    const Reply& r = *envelope->data[0];
+    EXPECT_EQ(r.ID, "17");  // number to text
+    EXPECT_EQ(r.userName, "小李");
+    EXPECT_EQ(r.fansCount, 12);  // text to number
+    EXPECT_EQ(r.labels, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(r.content, "abc");
+    EXPECT_DOUBLE_EQ(r.contentHeight, 6);  // through the setter
+    EXPECT_EQ(envelope->data[1]->ID, "x9");
+    EXPECT_EQ(envelope->data[1]->contentHeight, 0);  // null is absent: setter not called
+    ASSERT_TRUE(envelope->first);
+    EXPECT_EQ(envelope->first->ID, "3");
+
+    Json back = platform::jsonFromModel(r);
+    EXPECT_EQ(back["id"], "17");
+    EXPECT_FALSE(back.contains("ID"));
+    EXPECT_EQ(back["fansCount"], 12);
+    EXPECT_EQ(back.begin().key(), "id");  // property order kept
+}
+
+TEST(ModelMapperTest, MismatchesAndNullsLeaveDefaultsAndNeverThrow)
+{
+    struct Case {
+        const char* json;
+        std::string userName;
+        int age;
+        bool top;
+        double score;
+        size_t labels;
+    };
+    const Case cases[] = {
+        {R"({"userName":null,"age":null,"top":null,"score":null,"labels":null})", "", -1, false, 0, 0},
+        {R"({"userName":{"a":1},"age":"abc","top":"maybe","score":[1],"labels":"a"})", "", -1, false, 0, 0},
+        {R"({"userName":12.5,"age":"42","top":1,"score":"2.5","labels":[1,null,"x"]})", "12.5", 42, true, 2.5, 2},
+        {R"({"userName":true,"age":1e30,"top":"0","score":true,"labels":[]})", "1", -1, false, 1, 0},
+        {R"({"age":3.9,"top":"true"})", "", 3, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto reply = platform::modelFromJson<Reply>(Json::parse(c.json));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->userName, c.userName);
+        EXPECT_EQ(reply->age, c.age);
+        EXPECT_EQ(reply->top, c.top);
+        EXPECT_DOUBLE_EQ(reply->score, c.score);
+        EXPECT_EQ(reply->labels.size(), c.labels);
+    }
+    EXPECT_EQ(platform::modelFromJson<Reply>(Json()), nullptr);
+    EXPECT_EQ(platform::modelFromJson<Reply>(Json::array()), nullptr);
+    EXPECT_TRUE(platform::modelsFromJson<Reply>(Json::object()).empty());
+    EXPECT_EQ(platform::modelsFromJson<Reply>(Json::parse(R"([{"id":1},null,3,{"id":2}])")).size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
+#include "tests/support/LoopTest.h"
+
+using platform::DispatchQueue;
+using platform::RunLoop;
+using platform::Timer;
+
+namespace {
+
+class RunLoopTest : public testing_support::LoopTest {};
+
+TEST_F(RunLoopTest, TimersAndDelayedCallsFireInFireDateOrderWithTheClockAtTheirDate)
+{
+    std::vector<std::pair<std::string, double>> fired;
+    const double start = loop().now();
+    auto record = [&](const std::string& name) { fired.emplace_back(name, loop().now() - start); };
+
+    auto c = loop().postDelayed(3, [&] { record("c"); });
+    auto a = loop().postDelayed(1, [&] { record("a"); });
+    auto b = Timer::scheduled(2, false, [&](Timer&) { record("b"); });
+    auto a2 = loop().postDelayed(1, [&] { record("a2"); });  // same date: scheduling order
+
+    advance(2.5);
+    ASSERT_EQ(fired.size(), 3u);
+    EXPECT_EQ(fired[0], std::make_pair(std::string("a"), 1.0));
+    EXPECT_EQ(fired[1], std::make_pair(std::string("a2"), 1.0));
+    EXPECT_EQ(fired[2], std::make_pair(std::string("b"), 2.0));
+    EXPECT_DOUBLE_EQ(loop().now() - start, 2.5);
+    EXPECT_FALSE(b->isValid());
+    advance(1);
+    ASSERT_EQ(fired.size(), 4u);
+    EXPECT_EQ(fired[3].first, "c");
+    EXPECT_EQ(loop().pendingTimerCount(), 0u);
+}
+
+TEST_F(RunLoopTest, CancelledCallsNeverRunAndRepeatingTimersFireEachInterval)
+{
+    int cancelled = 0;
+    auto call = loop().postDelayed(1, [&] { ++cancelled; });
+    call->invalidate();
+
+    int ticks = 0;
+    auto timer = Timer::scheduled(1, true, [&](Timer& t) {
+        if (++ticks == 60) {
+            t.invalidate();
+        }
+    });
+    advance(59.5);
+    EXPECT_EQ(ticks, 59);
+    advance(10);
+    EXPECT_EQ(ticks, 60);
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(RunLoopTest, MovingTheFireDateReschedulesTheTimer)
+{
+    int fired = 0;
+    auto timer = Timer::scheduled(10, true, [&](Timer&) { ++fired; });
+    timer->setFireDate(loop().now() + 1);
+    advance(1);
+    EXPECT_EQ(fired, 1);
+    // A far future fire date pauses the timer (the banner pages do this).
+    timer->setFireDate(loop().now() + 1e9);
+    advance(100);
+    EXPECT_EQ(fired, 1);
+    timer->setFireDate(loop().now());
+    settle();
+    EXPECT_EQ(fired, 2);
+    timer->invalidate();
+}
+
+TEST_F(RunLoopTest, GuardedPostsAreDroppedOnceTheOwnerIsGone)
+{
+    auto owner = std::make_shared<int>(1);
+    int ran = 0;
+    loop().post(std::weak_ptr<int>(owner), [&] { ++ran; });
+    settle();
+    loop().post(std::weak_ptr<int>(owner), [&] { ++ran; });
+    owner.reset();
+    settle();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(RunLoopTest, WorkPostedDuringADrainRunsOnTheNextTurn)
+{
+    std::vector<int> order;
+    loop().post([&] {
+        order.push_back(1);
+        loop().post([&] { order.push_back(3); });
+    });
+    loop().post([&] { order.push_back(2); });
+    EXPECT_TRUE(loop().runOnce());
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(loop().runOnce());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(loop().runOnce());
+}
+
+TEST_F(RunLoopTest, WorkFromOtherQueuesReachesTheMainThreadInOrder)
+{
+    std::vector<int> order;
+    std::atomic<int> offMain{0};
+    auto serial = DispatchQueue::createSerial("cn.realtimeSearch.queue");
+    for (int i = 0; i < 50; ++i) {
+        serial->async([&, i] {
+            if (!loop().isMainThread() && serial->isCurrent()) {
+                ++offMain;
+            }
+            DispatchQueue::main().async([&, i] { order.push_back(i); });
+        });
+    }
+    ASSERT_TRUE(waitFor([&] { return order.size() == 50; }));
+    EXPECT_EQ(offMain.load(), 50);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(order[i], i);
+    }
+
+    std::atomic<int> sum{0};
+    for (int i = 1; i <= 100; ++i) {
+        DispatchQueue::global().async([&, i] { sum += i; });
+    }
+    DispatchQueue::global().waitUntilIdle();
+    EXPECT_EQ(sum.load(), 5050);
+
+    static platform::OnceFlag flag;
+    int once = 0;
+    for (int i = 0; i < 3; ++i) {
+        platform::dispatchOnce(flag, [&] { ++once; });
+    }
+    EXPECT_EQ(once, 1);
+}
+
+TEST_F(RunLoopTest, AsyncAfterOnTheMainQueueFollowsTheClock)
+{
+    bool ran = false;
+    DispatchQueue::main().asyncAfter(1.0, [&] { ran = true; });
+    advance(0.9);
+    EXPECT_FALSE(ran);
+    advance(0.1);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/core/Geometry.h"
+
 namespace platform {
 
 // The application's home folder and its standard subfolders. Chosen once at
@@ -27,12 +29,6 @@ public:
     // The folder that holds resources/ (pictures, demo replies).
     static const std::string& resourcePath();
     static void setResourcePath(const std::string& path);
-};
-
-struct Size {
-    double width = 0;
-    double height = 0;
-    bool operator==(const Size&) const = default;
 };
 
 // Facts about the device the program runs on.

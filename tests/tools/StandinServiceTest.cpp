@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/core/Json.h"
+#include "tests/support/LoopTest.h"
+#include "tools/standin/StandinService.h"
+
+using platform::Json;
+using standin::StandinService;
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+class StandinServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = testing_support::makeTempFolder("standin");
+        std::filesystem::create_directories(folder_ + "/home/login");
+        std::ofstream(folder_ + "/home/login/index.json") << R"({"success":1,"message":"TOKEN","data":{"pomar":"1001"}})";
+        std::ofstream(folder_ + "/broken.json") << "{not json";
+        service_ = std::make_unique<StandinService>(folder_);
+        ASSERT_TRUE(service_->start());
+    }
+    void TearDown() override
+    {
+        service_->stop();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // Sends a form POST the way the REST client does, signed unless `sign` is false.
+    Json post(const std::string& path, Fields params, bool sign = true)
+    {
+        if (sign) {
+            params.emplace_back("ts", "1700000001");
+            params.emplace_back("sign", StandinService::expectedSign(params));
+        }
+        std::string body;
+        for (const auto& [k, v] : params) {
+            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
+        }
+        httplib::Client client("127.0.0.1", service_->port());
+        auto res = client.Post(("/a2a/" + path).c_str(), {{"PMR", "dev#x86_64#1.0#1.0"}}, body,
+                               "application/x-www-form-urlencoded");
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+
+    std::string folder_;
+    std::unique_ptr<StandinService> service_;
+};
+
+TEST_F(StandinServiceTest, AnswersFromDemoFilesAndHandlersAndLogsRequests)
+{
+    Json login = post("home/login/index", {{"staffCode", "13800000000"}, {"password", "ABC"}});
+    EXPECT_EQ(login["message"], "TOKEN");
+
+    service_->setHandler("forum/typeList", [](const standin::ServiceRequest& request, Json& reply) {
+        reply = {{"success", 1}, {"data", {{"page", request.parameter("page")}}}};
+    });
+    EXPECT_EQ(post("forum/typeList", {{"page", "2"}})["data"]["page"], "2");
+
+    // Unknown paths, demo files that are not JSON and unsafe paths all get a plain success.
+    for (const char* path : {"not/there", "broken", "../secret"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(post(path, {})["success"], 1);
+    }
+
+    auto requests = service_->requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "home/login/index");
+    EXPECT_EQ(requests[0].parameter("staffCode"), "13800000000");
+    EXPECT_EQ(requests[0].header("pmr"), "dev#x86_64#1.0#1.0");
+    EXPECT_TRUE(requests[0].signatureValid);
+}
+
+TEST_F(StandinServiceTest, RefusesRequestsWithAMissingOrWrongSign)
+{
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "中文"}}, false)["message"], "签名错误");
+    Fields tampered = {{"staffCode", "1"}, {"ts", "1700000001"}, {"sign", "0123"}};
+    EXPECT_EQ(post("home/login/index", tampered, false)["success"], 0);
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "中文"}})["success"], 1);
+    for (const auto& request : service_->requests()) {
+        EXPECT_EQ(request.signatureValid, request.parameter("staffCode") == "中文" && request.parameter("sign").size() == 32);
+    }
+}
+
+TEST(StandinSignTest, SignIsUpperMd5OfValuesThenTsThenSalt)
+{
+    // Values in order, keys ignored; no parameters signs ts and the salt alone.
+    EXPECT_EQ(StandinService::expectedSign({{"page", "1"}, {"ts", "1700000001"}}),
+              StandinService::expectedSign({{"other", "1"}, {"ts", "1700000001"}, {"sign", "x"}}));
+    EXPECT_NE(StandinService::expectedSign({{"a", "1"}, {"b", "2"}, {"ts", "5"}}),
+              StandinService::expectedSign({{"b", "2"}, {"a", "1"}, {"ts", "5"}}));
+    EXPECT_EQ(StandinService::expectedSign({{"ts", "5"}}).size(), 32u);
+}
+
+}  // namespace

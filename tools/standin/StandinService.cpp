@@ -1,0 +1,250 @@
+#include "tools/standin/StandinService.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+
+namespace standin {
+namespace {
+
+constexpr const char* kSalt = "Lp7Rw2Nx(TK4#Hzd_mVb%9Q";
+constexpr const char* kPrefix = "/a2a/";
+
+std::string upperMd5(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+// Parses "a=1&b=%E4%B8%AD" keeping the order.
+std::vector<std::pair<std::string, std::string>> parseForm(const std::string& body)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::stringstream stream(body);
+    std::string pair;
+    while (std::getline(stream, pair, '&')) {
+        if (pair.empty()) {
+            continue;
+        }
+        auto eq = pair.find('=');
+        std::string name = pair.substr(0, eq);
+        std::string value = eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+        fields.emplace_back(httplib::detail::decode_url(name, true), httplib::detail::decode_url(value, true));
+    }
+    return fields;
+}
+
+bool safeRelativePath(const std::string& path)
+{
+    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
+        return false;
+    }
+    for (char c : path) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '.')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ServiceRequest::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+std::string ServiceRequest::parameter(const std::string& name) const
+{
+    std::string found;
+    for (const auto& [key, value] : parameters) {
+        if (key == name) {
+            found = value;
+        }
+    }
+    return found;
+}
+
+struct StandinService::Impl {
+    std::string demoFolder;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    bool verbose = false;
+    mutable std::mutex mutex;
+    std::vector<ServiceRequest> requests;
+    std::map<std::string, Handler> handlers;
+
+    void handle(const httplib::Request& req, httplib::Response& res);
+    platform::Json reply(const ServiceRequest& request);
+};
+
+std::string StandinService::expectedSign(const std::vector<std::pair<std::string, std::string>>& parameters)
+{
+    std::string text;
+    std::string ts;
+    for (const auto& [name, value] : parameters) {
+        if (name == "ts") {
+            ts = value;
+        } else if (name != "sign") {
+            text += value;
+        }
+    }
+    return upperMd5(text + ts + kSalt);
+}
+
+platform::Json StandinService::Impl::reply(const ServiceRequest& request)
+{
+    Handler handler;
+    {
+        std::lock_guard lock(mutex);
+        auto it = handlers.find(request.path);
+        if (it != handlers.end()) {
+            handler = it->second;
+        }
+    }
+    platform::Json body = platform::Json::object();
+    if (handler) {
+        handler(request, body);
+        return body;
+    }
+    if (safeRelativePath(request.path)) {
+        std::ifstream file(demoFolder + "/" + request.path + ".json");
+        if (file) {
+            std::stringstream content;
+            content << file.rdbuf();
+            body = platform::Json::parse(content.str(), nullptr, false);
+            if (!body.is_discarded()) {
+                return body;
+            }
+            platform::debugLog("standin: demo reply for %s is not JSON", request.path.c_str());
+        }
+    }
+    // Unknown paths answer an empty success, as a lenient service would.
+    return platform::Json{{"success", 1}, {"code", 1}, {"message", ""}, {"data", platform::Json::object()}};
+}
+
+void StandinService::Impl::handle(const httplib::Request& req, httplib::Response& res)
+{
+    ServiceRequest request;
+    request.method = req.method;
+    request.path = req.path.substr(std::string(kPrefix).size());
+    for (const auto& [name, value] : req.headers) {
+        request.headers.emplace_back(name, value);
+    }
+    if (req.method == "GET") {
+        // Query parameters in their order on the wire.
+        auto q = req.target.find('?');
+        if (q != std::string::npos) {
+            request.parameters = parseForm(req.target.substr(q + 1));
+        }
+    } else if (req.is_multipart_form_data()) {
+        for (const auto& [name, file] : req.files) {
+            if (file.filename.empty()) {
+                request.parameters.emplace_back(name, file.content);
+            }
+        }
+    } else {
+        request.parameters = parseForm(req.body);
+    }
+    std::string sign = request.parameter("sign");
+    request.signatureValid = !sign.empty() && !request.parameter("ts").empty() &&
+                             (req.is_multipart_form_data() || sign == expectedSign(request.parameters));
+
+    platform::Json body;
+    if (!request.signatureValid && !req.is_multipart_form_data()) {
+        body = {{"success", 0}, {"code", 0}, {"message", "签名错误"}, {"data", nullptr}};
+    } else {
+        body = reply(request);
+    }
+    if (verbose) {
+        platform::debugLog("standin: %s /a2a/%s%s", request.method.c_str(), request.path.c_str(),
+                           request.signatureValid ? "" : " (bad sign)");
+    }
+    {
+        std::lock_guard lock(mutex);
+        requests.push_back(std::move(request));
+    }
+    res.set_content(body.dump(-1, ' ', false, platform::Json::error_handler_t::replace), "application/json");
+}
+
+StandinService::StandinService(std::string demoFolder) : impl_(std::make_unique<Impl>())
+{
+    impl_->demoFolder = std::move(demoFolder);
+}
+
+StandinService::~StandinService()
+{
+    stop();
+}
+
+bool StandinService::start(int port)
+{
+    impl_->server.set_tcp_nodelay(true);
+    impl_->server.Get(R"(/a2a/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        impl_->handle(req, res);
+    });
+    impl_->server.Post(R"(/a2a/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        impl_->handle(req, res);
+    });
+    impl_->port = port > 0 ? (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1)
+                           : impl_->server.bind_to_any_port("127.0.0.1");
+    if (impl_->port <= 0) {
+        return false;
+    }
+    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    return true;
+}
+
+void StandinService::stop()
+{
+    if (impl_ && impl_->thread.joinable()) {
+        impl_->server.stop();
+        impl_->thread.join();
+    }
+}
+
+int StandinService::port() const
+{
+    return impl_->port;
+}
+
+void StandinService::setHandler(const std::string& path, Handler handler)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->handlers[path] = std::move(handler);
+}
+
+std::vector<ServiceRequest> StandinService::requests() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+void StandinService::setVerbose(bool verbose)
+{
+    impl_->verbose = verbose;
+}
+
+}  // namespace standin

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+
+namespace standin {
+
+// One request as the stand-in service saw it.
+struct ServiceRequest {
+    std::string method;
+    std::string path;  // below "/a2a/", e.g. "home/login/index"
+    std::vector<std::pair<std::string, std::string>> parameters;  // query or form, in order
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool signatureValid = false;
+    std::string header(const std::string& name) const;
+    std::string parameter(const std::string& name) const;
+};
+
+// A small loopback HTTP server that plays the service: it answers paths under
+// "/a2a/" from canned replies kept as JSON files (resources/demo/<path>.json),
+// or from handlers registered in code, checks each request's signature and
+// logs every request.
+class StandinService {
+public:
+    using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;
+
+    explicit StandinService(std::string demoFolder);
+    ~StandinService();
+    StandinService(const StandinService&) = delete;
+    StandinService& operator=(const StandinService&) = delete;
+
+    // Listens on 127.0.0.1 at an ephemeral port (or `port`). Returns false when it cannot.
+    bool start(int port = 0);
+    void stop();
+    int port() const;
+
+    // A reply computed in code takes precedence over the demo file for `path`.
+    void setHandler(const std::string& path, Handler handler);
+
+    // Every request seen so far.
+    std::vector<ServiceRequest> requests() const;
+    // Log lines go through platform::debugLog when verbose.
+    void setVerbose(bool verbose);
+
+    // The signature the service expects for parameters in order: upper-case MD5 of the
+    // values (all but "ts" and "sign"), then "ts", then the salt.
+    static std::string expectedSign(const std::vector<std::pair<std::string, std::string>>& parameters);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace standin

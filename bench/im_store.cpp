@@ -1,0 +1,126 @@
+// The chat client's local store: storing a conversation of 10,000 messages
+// and paging back through it 20 at a time, as the chat screen does when the
+// user pulls for earlier messages. Memory must stay flat while paging: the
+// pages are dropped by the reader and the client keeps no copy of its own.
+
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/im/ImClient.h"
+#include "platform/im/ImService.h"
+#include "tests/support/LoopTest.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kMessages = 10000;
+constexpr int kPage = 20;
+
+long residentKilobytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct Setup {
+    std::string folder;
+    std::shared_ptr<ImService> service;
+    std::shared_ptr<ImClient> client;
+
+    explicit Setup(const std::string& name)
+    {
+        RunLoop::main().bindToCurrentThread();
+        folder = testing_support::makeTempFolder("lunavy-bench-im");
+        Sandbox::setHome(folder);
+        service = ImService::create(folder + "/service");
+        client = ImClient::create(service, folder + "/" + name);
+        client->loginImAccount("reader", "secret");
+        RunLoop::main().runUntilIdle();
+    }
+    ~Setup()
+    {
+        client.reset();
+        RunLoop::main().runUntilIdle();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    void fill()
+    {
+        for (int i = 0; i < kMessages; ++i) {
+            auto message = makeImMessage("reader", {makeImTextBody("message number " + std::to_string(i) +
+                                                                   " with a little text to make it realistic")});
+            message->from = "partner";
+            message->timestamp = 1700000000000 + i * 1000;
+            message->deliveryState = ImDeliveryStateDelivered;
+            client->insertLocalImMessage(message);
+        }
+        RunLoop::main().runUntilIdle();
+    }
+};
+
+void BM_StoreTenThousandMessages(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Setup setup("store");
+        state.ResumeTiming();
+        setup.fill();
+        state.PauseTiming();
+        benchmark::DoNotOptimize(setup.client->allImConversations());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_StoreTenThousandMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PageThroughTenThousandMessages(benchmark::State& state)
+{
+    Setup setup("page");
+    setup.fill();
+    auto conversation = setup.client->openImConversation("partner", ImConversationTypeChat);
+    long before = 0;
+    long after = 0;
+    int pass = 0;
+    for (auto _ : state) {
+        int64_t cursor = INT64_MAX;
+        int loaded = 0;
+        while (true) {
+            auto page = conversation->loadEarlierImMessages(cursor, kPage);
+            if (page.empty()) {
+                break;
+            }
+            loaded += static_cast<int>(page.size());
+            cursor = page.front()->timestamp;
+        }
+        if (loaded != kMessages) {
+            state.SkipWithError("paging lost messages");
+            break;
+        }
+        // Memory after the first full pass is the base; later passes must not grow it.
+        if (++pass == 1) {
+            before = residentKilobytes();
+        }
+        after = residentKilobytes();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.counters["pages_per_pass"] = kMessages / kPage;
+    state.counters["rss_growth_kB"] = static_cast<double>(after - before);
+}
+BENCHMARK(BM_PageThroughTenThousandMessages)->Unit(benchmark::kMillisecond);
+
+}  // namespace

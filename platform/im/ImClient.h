@@ -1,0 +1,305 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/im/ImChatDelegate.h"
+#include "platform/im/ImConversation.h"
+#include "platform/im/ImTypes.h"
+
+namespace platform {
+
+class ImService;
+class ImStore;
+
+// Writes an outgoing picture as a JPEG file at the given quality and makes
+// its thumbnail. Answers false when the picture cannot be encoded.
+using ImImageTranscoder = std::function<bool(const ImPicture& picture, double quality, std::vector<uint8_t>& jpeg,
+                                             std::vector<uint8_t>& thumbnail, Size& thumbnailSize)>;
+
+// The instant-messaging client: the account, its local store (SQLite per
+// account under Documents/ImClient/<account>/) and the chat operations on the
+// in-process service. `ImChatService` names the same object.
+//
+// Threads: listeners registered without a queue, and completions given
+// without one, run on the main run loop. The synchronous calls (buddy
+// requests and answers, join applications, adding group members, blocked
+// names and the list reads) may be made from any thread. Messages,
+// conversations and their operations belong to the main thread.
+class ImClient : public std::enable_shared_from_this<ImClient> {
+public:
+    template <class... A>
+    using Completion = std::function<void(A...)>;
+
+    // The process-wide client of the application, on ImService::shared().
+    static ImClient& shared();
+    // Replaces the process-wide client (tests); nothing makes a fresh one,
+    // on ImService::shared(), at the next use.
+    static void setShared(std::shared_ptr<ImClient> client);
+    // Another client on `service` (tests, the demo partner). Its stores live
+    // under `folder` (default: the sandbox's Documents/ImClient).
+    static std::shared_ptr<ImClient> create(std::shared_ptr<ImService> service, const std::string& folder = {});
+    ~ImClient();
+
+    ImClient& chatService() { return *this; }
+    const std::shared_ptr<ImService>& service() const { return service_; }
+
+    // How outgoing pictures are encoded (process-wide). The default keeps the
+    // given bytes as the picture and as its thumbnail.
+    static void setImageTranscoder(ImImageTranscoder transcoder);
+
+    // ---- Start-up and application events
+    void startImClient(const std::string& appKey, const std::string& apnsCertName);
+    const std::string& appKey() const { return appKey_; }
+    // The launch hand-over (DidFinishLaunching) starts the automatic login
+    // once when it is enabled and an account is remembered.
+    void forwardImAppEvent(ImAppEvent event, const JsonPtr& launchOptions = nullptr);
+    // The push device token, or the failure to get one.
+    void forwardImDeviceToken(const std::string& token, const ImErrorOpt& failure = std::nullopt);
+
+    // ---- Listeners
+    // Registers a listener once (a repeated registration changes nothing).
+    // The listener is held weakly; callbacks run on `queue`, or on the main
+    // run loop without one.
+    void addImListener(const std::weak_ptr<ImChatDelegate>& listener, DispatchQueue* queue = nullptr);
+    void removeImListener(const ImChatDelegate* listener);
+    void removeImListener(const std::shared_ptr<ImChatDelegate>& listener) { removeImListener(listener.get()); }
+
+    // ---- Account
+    bool autoFetchBuddies() const;
+    void setAutoFetchBuddies(bool enabled);
+    // Persisted: log in automatically at the next launch.
+    bool autoLoginEnabled() const;
+    void setAutoLoginEnabled(bool enabled);
+    void loginImAccount(const std::string& name, const std::string& password,
+                        Completion<const ImLoginInfo&, const ImErrorOpt&> completion = {}, DispatchQueue* queue = nullptr);
+    void logoutImAccount(bool unbindDeviceToken, Completion<const ImErrorOpt&> completion = {},
+                         DispatchQueue* queue = nullptr);
+    // (Re)loads the logged-in account's conversations and lists from the store.
+    void loadImLocalStore();
+    // Empty when logged out.
+    std::string currentImAccountName() const;
+    bool isLoggedIn() const;
+    ImConnectionState connectionState() const;
+    // What went wrong when the store was opened ("" when nothing did).
+    std::string storeProblem() const;
+
+    // ---- Push options
+    ImPushOptions imPushOptions() const;
+    void updateImPushOptions(const ImPushOptions& options, Completion<const ImPushOptions&, const ImErrorOpt&> completion = {},
+                             DispatchQueue* queue = nullptr);
+    std::string pushNickname() const;
+    void setPushNickname(const std::string& nickname);
+    std::vector<std::string> mutedImGroupIds() const;
+
+    // ---- Conversations
+    // The conversation with `chatter`, created (and stored) when missing.
+    ImConversationPtr openImConversation(const std::string& chatter, ImConversationType type);
+    // Newest activity first; empty conversations last.
+    std::vector<ImConversationPtr> allImConversations() const;
+    // Reloads the conversations from the store.
+    std::vector<ImConversationPtr> loadImConversations(bool appendToChat = false);
+    bool removeImConversation(const std::string& chatter, bool deleteMessages, bool updateConversationList = true);
+    bool removeImConversations(const std::vector<std::string>& chatters, bool deleteMessages,
+                               bool updateConversationList = true);
+    int imUnreadCount() const;
+
+    // ---- Messages
+    // Sends asynchronously: the answer is `message` itself, stored, read and
+    // delivering; its state turns delivered or failed before onImMessageSent.
+    ImMessagePtr sendImMessage(const ImMessagePtr& message,
+                               Completion<const ImMessagePtr&, const ImErrorOpt&> completion = {});
+    // Sends a failed or pending message again, with the same id.
+    ImMessagePtr resendImMessage(const ImMessagePtr& message,
+                                 Completion<const ImMessagePtr&, const ImErrorOpt&> completion = {});
+    // Stores a message that is never sent (added to its conversation).
+    bool insertLocalImMessage(const ImMessagePtr& message);
+    bool saveImMessageExt(const ImMessagePtr& message);
+    // One-to-one messages received only; the sender's copy becomes read-acked.
+    bool sendImReadReceipt(const ImMessagePtr& message);
+    void fetchImThumbnail(const ImMessagePtr& message,
+                          Completion<const ImMessagePtr&, const ImErrorOpt&> completion = {},
+                          DispatchQueue* queue = nullptr);
+    void fetchImAttachment(const ImMessagePtr& message,
+                           Completion<const ImMessagePtr&, const ImErrorOpt&> completion = {},
+                           DispatchQueue* queue = nullptr);
+
+    // ---- Chat rooms
+    void joinImChatRoom(const std::string& roomId, Completion<const ImChatRoomPtr&, const ImErrorOpt&> completion = {},
+                        DispatchQueue* queue = nullptr);
+    void leaveImChatRoom(const std::string& roomId, Completion<const ImChatRoomPtr&, const ImErrorOpt&> completion = {},
+                         DispatchQueue* queue = nullptr);
+
+    // ---- Groups
+    using GroupCompletion = Completion<const ImGroupPtr&, const ImErrorOpt&>;
+    std::vector<ImGroupPtr> myImGroups() const;
+    // The group object for `groupId` (an empty one when unknown).
+    ImGroupPtr lookUpImGroup(const std::string& groupId);
+    void refreshMyImGroups(Completion<const std::vector<ImGroupPtr>&, const ImErrorOpt&> completion = {},
+                           DispatchQueue* queue = nullptr);
+    void fetchImGroupInfo(const std::string& groupId, bool includeOccupants, GroupCompletion completion = {},
+                          DispatchQueue* queue = nullptr);
+    void createImGroup(const std::string& subject, const std::string& description,
+                       const std::vector<std::string>& invitees, const std::string& welcomeMessage,
+                       const ImGroupSetting& setting, GroupCompletion completion = {}, DispatchQueue* queue = nullptr);
+    void changeImGroupSubject(const std::string& subject, const std::string& groupId, GroupCompletion completion = {},
+                              DispatchQueue* queue = nullptr);
+    void muteImGroupPush(const std::string& groupId, bool ignore, GroupCompletion completion = {},
+                         DispatchQueue* queue = nullptr);
+    void blockImGroup(const std::string& groupId, bool block, GroupCompletion completion = {},
+                      DispatchQueue* queue = nullptr);
+    // Owner only.
+    void destroyImGroup(const std::string& groupId, GroupCompletion completion = {}, DispatchQueue* queue = nullptr);
+    // Members only; the owner is refused.
+    void leaveImGroup(const std::string& groupId, GroupCompletion completion = {}, DispatchQueue* queue = nullptr);
+    // Synchronous. On an error the group comes back unchanged.
+    ImGroupPtr addImGroupMembers(const std::vector<std::string>& names, const std::string& groupId,
+                                 const std::string& welcomeMessage, ImErrorOpt* error = nullptr);
+    void fetchImGroupBans(const std::string& groupId,
+                          Completion<const std::vector<std::string>&, const ImErrorOpt&> completion = {},
+                          DispatchQueue* queue = nullptr);
+    void unbanImGroupMembers(const std::vector<std::string>& names, const std::string& groupId,
+                             GroupCompletion completion = {}, DispatchQueue* queue = nullptr);
+    void fetchPublicImGroups(const std::string& cursor, int pageSize,
+                             Completion<const ImPublicGroupPage&, const ImErrorOpt&> completion = {},
+                             DispatchQueue* queue = nullptr);
+    void searchPublicImGroup(const std::string& groupId, GroupCompletion completion = {}, DispatchQueue* queue = nullptr);
+    void joinPublicImGroup(const std::string& groupId, GroupCompletion completion = {}, DispatchQueue* queue = nullptr);
+    void applyToJoinImGroup(const std::string& groupId, const std::string& groupName, const std::string& message,
+                            GroupCompletion completion = {}, DispatchQueue* queue = nullptr);
+    ImErrorOpt acceptImJoinApplication(const std::string& groupId, const std::string& groupName,
+                                       const std::string& applicant);
+    ImErrorOpt rejectImJoinApplication(const std::string& groupId, const std::string& groupName,
+                                       const std::string& applicant, const std::string& reason = {});
+    ImErrorOpt rejectImGroupInvitation(const std::string& groupId, const std::string& inviter,
+                                       const std::string& reason = {});
+
+    // ---- Buddies and blacklist
+    std::vector<ImBuddyPtr> imBuddies() const;
+    // The buddy entry for `name` (a new one without relation when unknown).
+    ImBuddyPtr lookUpImBuddy(const std::string& name) const;
+    void refreshImBuddies(Completion<const std::vector<ImBuddyPtr>&, const ImErrorOpt&> completion = {},
+                          DispatchQueue* queue = nullptr);
+    ImErrorOpt sendImBuddyRequest(const std::string& name, const std::string& message);
+    ImErrorOpt acceptImBuddyRequest(const std::string& name);
+    ImErrorOpt rejectImBuddyRequest(const std::string& name, const std::string& reason);
+    ImErrorOpt removeImBuddy(const std::string& name, bool removeFromServer);
+    std::vector<std::string> imBlockedNames() const;
+    // Synchronous fetch from the service.
+    std::vector<std::string> fetchImBlockedNames(ImErrorOpt* error = nullptr);
+    void fetchImBlockedList(Completion<const std::vector<std::string>&, const ImErrorOpt&> completion = {},
+                            DispatchQueue* queue = nullptr);
+    void blockImBuddy(const std::string& name, int relationship, Completion<const ImErrorOpt&> completion = {},
+                      DispatchQueue* queue = nullptr);
+    void unblockImBuddy(const std::string& name, Completion<const ImErrorOpt&> completion = {},
+                        DispatchQueue* queue = nullptr);
+
+    std::vector<ImRobotPtr> imRobots() const;
+
+private:
+    friend class ImService;
+    friend class ImConversation;
+
+    struct Listener {
+        std::weak_ptr<ImChatDelegate> delegate;
+        const ImChatDelegate* key = nullptr;
+        DispatchQueue* queue = nullptr;
+        std::shared_ptr<std::atomic<bool>> active;
+    };
+
+    ImClient(std::shared_ptr<ImService> service, std::string folder);
+
+    // Posts `call` for every listener in registration order.
+    void notify(std::function<void(ImChatDelegate&)> call);
+    static void complete(DispatchQueue* queue, std::function<void()> work);
+    std::weak_ptr<ImClient> weakSelf() { return weak_from_this(); }
+
+    // Account state (mutex_ held)
+    bool openAccountLocked(const std::string& name);
+    void closeAccountLocked();
+    void loadListsLocked();
+    void saveListsLocked();
+    void savePrefs();
+    void loadPrefs();
+    std::string accountFolderLocked() const;
+    ImErrorOpt onlineErrorLocked() const;
+    void finishLogin(const std::string& name, const ImErrorOpt& error, bool automatic,
+                     Completion<const ImLoginInfo&, const ImErrorOpt&> completion, DispatchQueue* queue);
+
+    // Messages (main thread)
+    ImConversationPtr conversationLocked(const std::string& chatter, ImConversationType type, bool create);
+    ImMessagePtr adoptLocked(const ImMessagePtr& message);
+    std::vector<ImMessagePtr> loadEarlier(const std::string& chatter, int64_t before, int count);
+    ImMessagePtr latestOf(const std::string& chatter);
+    int unreadOf(const std::string& chatter);
+    bool markAllRead(const std::string& chatter);
+    bool markRead(const std::string& chatter, const std::string& messageId);
+    void removeMessage(ImConversation& conversation, const std::string& messageId);
+    void removeAllMessages(ImConversation& conversation);
+    void saveConversationExt(const ImConversation& conversation);
+    bool prepareOutgoing(ImMessage& message);
+    void transmit(const ImMessagePtr& message, const std::string& account,
+                  Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early = std::nullopt);
+    void fetchFile(const ImMessagePtr& message, bool thumbnail, Completion<const ImMessagePtr&, const ImErrorOpt&> completion,
+                   DispatchQueue* queue);
+    std::string filesFolderLocked() const;
+
+    // Arrivals from the service (main thread)
+    ImMessagePtr acceptIncomingLocked(const Json& wire);
+    void receiveMessage(const std::string& account, const Json& wire);
+    void receiveOffline(const std::string& account, const std::vector<std::shared_ptr<Json>>& wires);
+    void receiveReceipt(const std::string& account, const ImReadReceipt& receipt);
+    void receiveConnection(const std::string& account, ImConnectionState state);
+    void receiveSessionEnded(const std::string& account, bool removed);
+    void receiveBuddyEvent(const std::string& account, std::function<void(ImChatDelegate&)> call);
+    void receiveGroupUpdate(const std::string& account, const std::string& groupId, const ImGroup::Fields& fields,
+                            std::function<void(ImChatDelegate&, const ImGroupPtr&)> call);
+    void receiveGroupRemoved(const std::string& account, const std::string& groupId, const ImGroup::Fields& fields,
+                             ImGroupLeaveReason reason);
+    void receiveAccountEvent(const std::string& account, std::function<void(ImChatDelegate&)> call);
+    void syncBuddiesLocked();
+    void syncBlockedLocked();
+    void syncGroupsLocked();
+    ImGroupPtr groupObjectLocked(const std::string& groupId);
+    ImGroupPtr applyGroupLocked(const std::string& groupId, const ImGroup::Fields& fields);
+
+    std::shared_ptr<ImService> service_;
+    std::string folder_;
+    std::string appKey_;
+    std::string apnsCertName_;
+
+    mutable std::mutex listenersMutex_;
+    std::vector<Listener> listeners_;
+
+    mutable std::recursive_mutex mutex_;
+    std::unique_ptr<ImStore> store_;
+    std::string account_;
+    bool loggedIn_ = false;
+    ImConnectionState connection_ = ImConnectionDisconnected;
+    bool autoFetchBuddies_ = false;
+    bool autoLoginEnabled_ = false;
+    bool autoLoginTried_ = false;
+    std::string rememberedAccount_;
+    std::string rememberedPassword_;
+    std::string deviceToken_;
+    std::string storeProblem_;
+    std::map<std::string, ImConversationPtr> conversations_;
+    std::unordered_map<std::string, std::weak_ptr<ImMessage>> liveMessages_;
+    std::size_t pruneAt_ = 1024;
+    std::map<std::string, ImGroupPtr> groups_;
+    std::vector<std::string> myGroupIds_;
+    std::vector<ImBuddyPtr> buddies_;
+    std::vector<std::string> blocked_;
+    ImPushOptions pushOptions_;
+};
+
+using ImChatService = ImClient;
+
+}  // namespace platform

@@ -1,0 +1,203 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+#include "platform/im/ImTypes.h"
+
+namespace platform {
+
+class ImClient;
+
+// The instant-messaging service, in process: accounts, sessions, buddies,
+// blacklists, groups, chat rooms, offline queues and uploaded files. Clients
+// reach it with plain calls; whatever it sends to a client arrives through
+// the main run loop, as from a network. An unknown account name is
+// registered on its first login with the password given then.
+//
+// The injection calls play the other side in tests and in the runner's demo.
+// Thread-safe.
+class ImService : public std::enable_shared_from_this<ImService> {
+public:
+    // A service whose uploaded files live in `folder`.
+    static std::shared_ptr<ImService> create(const std::string& folder);
+    // The process-wide service that ImClient::shared() talks to (files under
+    // the sandbox's Library folder).
+    static std::shared_ptr<ImService> shared();
+    // Replaces the process-wide service (tests); nothing makes a fresh one at
+    // the next use.
+    static void setShared(std::shared_ptr<ImService> service);
+
+    const std::string& folder() const { return folder_; }
+
+    // ---- Accounts
+    void registerAccount(const std::string& name, const std::string& password);
+    bool hasAccount(const std::string& name) const;
+    bool isOnline(const std::string& name) const;
+    std::size_t offlineMessageCount(const std::string& name) const;
+
+    // ---- Injection: messages and receipts
+    // Routes `message` as if `message.from` had sent it (bodies with local
+    // files are uploaded first). With `offline` the message waits in the
+    // receiver's offline queue until its next login, even when online.
+    void injectMessage(const ImMessage& message, bool offline = false);
+    // The next `times` sends of `account` are refused with `error` (for
+    // example 1015, forbidden words).
+    void forceSendResult(const std::string& account, const ImError& error, int times = 1);
+    // `reader` has read message `messageId` that `sender` sent.
+    void injectReadReceipt(const std::string& reader, const std::string& sender, const std::string& messageId);
+
+    // ---- Injection: attachments
+    // The next `count` downloads fail.
+    void failNextDownloads(int count);
+    // Progress values reported before a download completes (default 0.5, 1.0).
+    void setDownloadProgressSteps(std::vector<float> steps);
+
+    // ---- Injection: account and connection events
+    void setConnectionState(const std::string& account, ImConnectionState state);
+    // Another device logged in with the account: its session ends.
+    void injectLoggedInElsewhere(const std::string& account);
+    // The account is deleted on the service: its session ends.
+    void removeAccount(const std::string& account);
+    void injectServersChanged();
+    void injectAppKeyChanged();
+    void injectRemoteNotification(const std::string& account, const JsonPtr& userInfo);
+
+    // ---- Injection: groups, buddies, rooms, robots
+    // A group made by `owner` (who need not be online); answers its id.
+    std::string createGroupAs(const std::string& owner, const std::string& subject,
+                              const std::vector<std::string>& members, const ImGroupSetting& setting,
+                              const std::string& description = {});
+    // The owner removes members (each is told with reason 1).
+    void removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names);
+    void banGroupMembers(const std::string& groupId, const std::vector<std::string>& names);
+    void changeGroupSubjectAs(const std::string& groupId, const std::string& subject);
+    void sendBuddyRequestAs(const std::string& from, const std::string& to, const std::string& message);
+    void createChatRoom(const std::string& roomId, const std::string& subject);
+    void joinChatRoomAs(const std::string& roomId, const std::string& name);
+    void leaveChatRoomAs(const std::string& roomId, const std::string& name);
+    void removeFromChatRoom(const std::string& roomId, const std::string& name);
+    void addRobot(const std::string& name, const std::string& nickname);
+
+private:
+    friend class ImClient;
+
+    struct Relation {
+        ImFollowState state = ImFollowStateNotFollowed;
+        bool pending = false;
+    };
+    struct Group {
+        std::string id;
+        std::string subject;
+        std::string description;
+        std::string owner;
+        std::vector<std::string> members;  // owner first
+        ImGroupSetting setting;
+        std::set<std::string> bans;
+        std::set<std::string> blockedBy;
+        std::set<std::string> pushDisabled;
+        std::set<std::string> applicants;
+    };
+    struct Room {
+        std::string id;
+        std::string subject;
+        std::vector<std::string> members;
+    };
+    struct Session {
+        std::weak_ptr<ImClient> client;
+        ImConnectionState state = ImConnectionConnected;
+    };
+    using ClientEvent = std::function<void(ImClient&)>;
+
+    explicit ImService(std::string folder);
+
+    // Calls of the clients
+    ImErrorOpt login(const std::string& name, const std::string& password, const std::shared_ptr<ImClient>& client);
+    void logout(const std::string& name, const ImClient* client);
+    ImErrorOpt checkSession(const std::string& name, const ImClient* client) const;
+    // Sends the messages and events that waited for `name`.
+    void flushOffline(const std::string& name);
+    ImErrorOpt routeMessage(const std::string& from, const Json& message);
+    void routeReceipt(const ImReadReceipt& receipt);
+    // Copies a local file into the service; answers its remote path ("" on failure).
+    std::string upload(const std::string& localPath);
+    // Copies a served file to `destination`.
+    ImErrorOpt download(const std::string& remotePath, const std::string& destination);
+    std::vector<float> downloadProgressSteps() const;
+
+    ImErrorOpt buddyRequest(const std::string& from, const std::string& to, const std::string& message);
+    ImErrorOpt acceptBuddy(const std::string& name, const std::string& requester);
+    ImErrorOpt rejectBuddy(const std::string& name, const std::string& requester, const std::string& reason);
+    ImErrorOpt removeBuddy(const std::string& name, const std::string& buddy);
+    std::vector<ImBuddy> buddies(const std::string& name) const;
+    std::vector<std::string> blocked(const std::string& name) const;
+    ImErrorOpt block(const std::string& name, const std::string& other, bool blocking);
+
+    ImGroup::Fields groupFields(const Group& group, const std::string& viewer, bool withOccupants) const;
+    std::vector<std::pair<std::string, ImGroup::Fields>> groupsOf(const std::string& name) const;
+    ImErrorOpt groupInfo(const std::string& groupId, const std::string& viewer, bool withOccupants,
+                         ImGroup::Fields& out) const;
+    ImErrorOpt createGroup(const std::string& owner, const std::string& subject, const std::string& description,
+                           const std::vector<std::string>& invitees, const std::string& welcome,
+                           const ImGroupSetting& setting, std::string& groupId);
+    ImErrorOpt changeSubject(const std::string& name, const std::string& groupId, const std::string& subject);
+    ImErrorOpt setGroupPush(const std::string& name, const std::string& groupId, bool ignore);
+    ImErrorOpt setGroupBlocked(const std::string& name, const std::string& groupId, bool blocked);
+    ImErrorOpt destroyGroup(const std::string& name, const std::string& groupId);
+    ImErrorOpt leaveGroup(const std::string& name, const std::string& groupId);
+    ImErrorOpt addMembers(const std::string& name, const std::string& groupId,
+                          const std::vector<std::string>& names, const std::string& welcome);
+    ImErrorOpt unban(const std::string& name, const std::string& groupId, const std::vector<std::string>& names);
+    ImErrorOpt publicGroups(const std::string& cursor, int pageSize, const std::string& viewer,
+                            std::vector<std::pair<std::string, ImGroup::Fields>>& page, std::string& next) const;
+    ImErrorOpt joinPublic(const std::string& name, const std::string& groupId);
+    ImErrorOpt applyToJoin(const std::string& name, const std::string& groupId, const std::string& message);
+    ImErrorOpt answerApplication(const std::string& name, const std::string& groupId, const std::string& applicant,
+                                 bool accept, const std::string& reason);
+    ImErrorOpt rejectInvitation(const std::string& name, const std::string& groupId, const std::string& inviter);
+
+    ImErrorOpt joinRoom(const std::string& name, const std::string& roomId, ImChatRoom& out);
+    ImErrorOpt leaveRoom(const std::string& name, const std::string& roomId, ImChatRoom& out);
+
+    ImPushOptions pushOptions(const std::string& name) const;
+    void setPushOptions(const std::string& name, const ImPushOptions& options);
+    std::vector<ImRobot> robots() const;
+
+    // Delivery (mutex_ held): to the online session through the run loop, or
+    // into the offline queue.
+    void sendEvent(const std::string& name, ClientEvent event, bool keepWhenOffline);
+    void deliverMessage(const std::string& name, const Json& message, bool forceOffline);
+    void memberAdded(Group& group, const std::string& name, const std::string& inviter, const std::string& welcome);
+    void groupRemoved(const std::string& name, const std::string& groupId, const ImGroup::Fields& fields,
+                      ImGroupLeaveReason reason);
+    void sendGroupInfoChanged(const Group& group);
+    ImErrorOpt routeLocked(const std::string& from, const Json& message, bool forceOffline);
+
+    std::string folder_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> accounts_;
+    std::map<std::string, Session> sessions_;
+    std::map<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages_;
+    std::map<std::string, std::vector<ClientEvent>> offlineEvents_;
+    std::map<std::string, std::deque<ImError>> forcedResults_;
+    std::map<std::string, std::map<std::string, Relation>> relations_;
+    std::map<std::string, std::map<std::string, std::string>> buddyRequests_;  // to -> from -> message
+    std::map<std::string, std::set<std::string>> blacklists_;
+    std::map<std::string, Group> groups_;
+    std::vector<std::string> groupOrder_;
+    std::map<std::string, Room> rooms_;
+    std::map<std::string, ImPushOptions> pushOptions_;
+    std::vector<ImRobot> robots_;
+    int failDownloads_ = 0;
+    std::vector<float> progressSteps_{0.5f, 1.0f};
+    uint64_t nextId_ = 1;
+};
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/im/ImTypes.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// The client's local store of one account: messages, conversations and a
+// few keyed values (groups, buddies, blacklist, settings) in one SQLite file
+// (WAL). Not thread-safe on its own: the client serialises the calls.
+class ImStore {
+public:
+    struct ConversationRow {
+        std::string chatter;
+        ImConversationType type = ImConversationTypeChat;
+        std::string ext;
+    };
+
+    ImStore() = default;
+    ~ImStore();
+    ImStore(const ImStore&) = delete;
+    ImStore& operator=(const ImStore&) = delete;
+
+    // Opens (or creates) the store file. A file that is not a readable store
+    // is moved aside (name + ".corrupt-<n>") and a new empty store is made;
+    // `problem()` then tells what happened. Answers false only when no store
+    // could be opened at all.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const std::string& path() const { return path_; }
+    // What went wrong at the last open ("" when nothing did).
+    const std::string& problem() const { return problem_; }
+
+    bool begin();
+    bool commit();
+    void rollback();
+
+    // Messages. `incoming` marks messages received from others (they count
+    // as unread while not read).
+    bool saveMessage(const ImMessage& message, bool incoming);
+    bool updateDelivery(const std::string& messageId, ImDeliveryState state);
+    bool updateReadAcked(const std::string& messageId, bool acked);
+    bool updateExt(const std::string& messageId, const JsonPtr& ext);
+    bool updateBodies(const ImMessage& message);
+    ImMessagePtr loadMessage(const std::string& messageId);
+    std::vector<ImMessagePtr> loadEarlier(const std::string& chatter, int64_t beforeTimestamp, int count);
+    ImMessagePtr latest(const std::string& chatter);
+    int unreadCount(const std::string& chatter);
+    // Answers how many messages became read.
+    int markAllRead(const std::string& chatter);
+    bool markRead(const std::string& messageId);
+    bool deleteMessage(const std::string& messageId);
+    bool deleteMessagesOf(const std::string& chatter);
+    bool hasMessage(const std::string& messageId);
+
+    // Conversations
+    bool saveConversation(const ConversationRow& row);
+    bool deleteConversation(const std::string& chatter);
+    std::vector<ConversationRow> conversations();
+
+    // Keyed values (JSON text)
+    bool setValue(const std::string& key, const std::string& value);
+    std::optional<std::string> value(const std::string& key);
+
+private:
+    bool openFile(const std::string& path);
+    bool createSchema();
+    sqlite3_stmt* statement(const char* sql);
+    bool exec(const char* sql);
+    bool step(sqlite3_stmt* stmt);
+    ImMessagePtr rowToMessage(sqlite3_stmt* stmt);
+    void logError(const char* what);
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    std::string problem_;
+    std::map<const char*, sqlite3_stmt*> statements_;
+};
+
+}  // namespace platform

@@ -1,0 +1,406 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "platform/core/DispatchQueue.h"
+#include "tests/platform/im/ImTestSupport.h"
+
+namespace im_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class ImGroupTest : public ImTest {
+public:
+    // Runs a group operation to its completion.
+    template <class Start>
+    std::pair<ImGroupPtr, ImErrorOpt> run(Start start)
+    {
+        std::pair<ImGroupPtr, ImErrorOpt> answer;
+        bool done = false;
+        start([&](const ImGroupPtr& g, const ImErrorOpt& e) {
+            answer = {g, e};
+            done = true;
+        });
+        settle();
+        EXPECT_TRUE(done);
+        return answer;
+    }
+
+    ImGroupPtr create(const Party& owner, const std::vector<std::string>& invitees,
+                      ImGroupStyle style = ImGroupStylePrivateMemberCanInvite, const std::string& subject = "walkers")
+    {
+        auto [group, error] = run([&](auto done) {
+            owner->createImGroup(subject, "", invitees, "join us", ImGroupSetting{200, style}, done);
+        });
+        EXPECT_FALSE(error);
+        return group;
+    }
+};
+
+TEST_F(ImGroupTest, CreateMakesTheCreatorOwnerAndInviteesJoin)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    auto carol = device("carol");
+    auto group = create(alice, {"bob", "carol"});
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->owner(), "alice");
+    EXPECT_THAT(group->occupants(), ElementsAre("alice", "bob", "carol"));
+    EXPECT_EQ(group->groupOccupantsCount(), 3);
+    EXPECT_EQ(group->groupSetting().maxUsersCount, 200);
+    EXPECT_FALSE(group->isPublic());
+    EXPECT_EQ(alice->myImGroups(), std::vector<ImGroupPtr>{group});
+    EXPECT_TRUE(alice.events->saw("groupList:1"));
+
+    EXPECT_THAT(bob.events->events, ElementsAre("invitationAccepted:walkers", "groupList:1"));
+    auto bobsGroup = bob->myImGroups().at(0);
+    EXPECT_EQ(bobsGroup->groupId(), group->groupId());
+    EXPECT_EQ(bob->lookUpImGroup(group->groupId()), bobsGroup);  // one object per id
+
+    // The offline invitee hears of it at login.
+    ASSERT_FALSE(login(carol));
+    EXPECT_TRUE(carol.events->saw("invitationAccepted:walkers"));
+    EXPECT_EQ(carol->myImGroups().size(), 1u);
+}
+
+TEST_F(ImGroupTest, SubjectMuteAndBlockAreKeptPerGroup)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    auto group = create(alice, {"bob"});
+    auto bobsGroup = bob->myImGroups().at(0);
+    bob.events->clear();
+
+    auto [renamed, error] = run([&](auto done) { alice->changeImGroupSubject("runners", group->groupId(), done); });
+    EXPECT_FALSE(error);
+    EXPECT_EQ(group->groupSubject(), "runners");
+    EXPECT_THAT(bob.events->events, ElementsAre("groupInfo:runners"));
+    EXPECT_EQ(bobsGroup->groupSubject(), "runners");  // updated in place
+    // Only the owner renames.
+    EXPECT_TRUE(run([&](auto done) { bob->changeImGroupSubject("mine", group->groupId(), done); }).second);
+
+    run([&](auto done) { bob->muteImGroupPush(group->groupId(), true, done); });
+    EXPECT_FALSE(bobsGroup->isPushNotificationEnabled());
+    EXPECT_THAT(bob->mutedImGroupIds(), ElementsAre(group->groupId()));
+    EXPECT_TRUE(alice->mutedImGroupIds().empty());
+    run([&](auto done) { bob->muteImGroupPush(group->groupId(), false, done); });
+    EXPECT_TRUE(bob->mutedImGroupIds().empty());
+
+    // A blocked group sends its member nothing.
+    run([&](auto done) { bob->blockImGroup(group->groupId(), true, done); });
+    EXPECT_TRUE(bobsGroup->isBlocked());
+    bob.events->clear();
+    sendText(alice, group->groupId(), "anyone?", ImConversationTypeGroupChat);
+    settle();
+    EXPECT_TRUE(bob.events->messages.empty());
+}
+
+TEST_F(ImGroupTest, LeavingRemovalAndDestruction)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    auto carol = online("carol");
+    auto dave = online("dave");
+    auto group = create(alice, {"bob", "carol", "dave"});
+    auto id = group->groupId();
+    for (auto* p : {&alice, &bob, &carol, &dave}) {
+        p->events->clear();
+    }
+
+    struct Case {
+        const char* what;
+        std::function<ImErrorOpt()> act;
+        bool refused;
+    };
+    auto result = [&](const Party& p, auto op) {
+        return run([&](auto done) { (p.client.get()->*op)(id, done, nullptr); }).second;
+    };
+    for (auto& c : {Case{"owner leaves", [&] { return result(alice, &ImClient::leaveImGroup); }, true},
+                    Case{"member destroys", [&] { return result(bob, &ImClient::destroyImGroup); }, true},
+                    Case{"member leaves", [&] { return result(bob, &ImClient::leaveImGroup); }, false}}) {
+        EXPECT_EQ(static_cast<bool>(c.act()), c.refused) << c.what;
+    }
+    // Leaving on one's own gives no group-left callback.
+    EXPECT_TRUE(bob.events->only("groupLeft").empty());
+    EXPECT_TRUE(bob->myImGroups().empty());
+
+    service->removeGroupMembers(id, {"carol"});
+    settle();
+    EXPECT_THAT(carol.events->only("groupLeft"), ElementsAre("groupLeft:1"));
+    EXPECT_EQ(carol.events->groupsLeft.at(0)->groupId(), id);
+    EXPECT_TRUE(carol->myImGroups().empty());
+
+    EXPECT_FALSE(result(alice, &ImClient::destroyImGroup));
+    EXPECT_TRUE(alice->myImGroups().empty());
+    EXPECT_TRUE(alice.events->only("groupLeft").empty());
+    EXPECT_THAT(dave.events->only("groupLeft"), ElementsAre("groupLeft:2"));
+    EXPECT_TRUE(dave->myImGroups().empty());
+}
+
+TEST_F(ImGroupTest, AddingMembersFromAWorkerThread)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    auto carol = online("carol");
+    auto group = create(alice, {"bob"}, ImGroupStylePrivateOnlyOwnerInvite);
+    bob.events->clear();
+
+    struct Case {
+        Party* who;
+        std::vector<std::string> names;
+        bool ok;
+        std::vector<std::string> occupants;
+    };
+    for (auto& c : {Case{&bob, {"carol"}, false, {"alice", "bob"}},  // members of style 0 do not invite
+                    Case{&alice, {"carol", "bob"}, true, {"alice", "bob", "carol"}}}) {
+        ImGroupPtr answer;
+        ImErrorOpt error;
+        std::atomic<bool> done{false};
+        DispatchQueue::global().async([&] {
+            answer = (*c.who)->addImGroupMembers(c.names, group->groupId(), "welcome", &error);
+            RunLoop::main().post([&] { done = true; });
+        });
+        ASSERT_TRUE(waitFor([&] { return done.load(); }));
+        EXPECT_EQ(!error, c.ok);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->occupants(), c.occupants);
+    }
+    settle();
+    EXPECT_TRUE(carol.events->saw("invitationAccepted:walkers"));
+}
+
+TEST_F(ImGroupTest, BansAreFetchedAndLifted)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    auto group = create(alice, {"bob"});
+    service->banGroupMembers(group->groupId(), {"bob", "mallory"});
+    settle();
+    EXPECT_THAT(bob.events->only("groupLeft"), ElementsAre("groupLeft:1"));
+
+    std::vector<std::string> bans;
+    alice->fetchImGroupBans(group->groupId(), [&](const std::vector<std::string>& list, const ImErrorOpt&) { bans = list; });
+    settle();
+    EXPECT_THAT(bans, ElementsAre("bob", "mallory"));
+    EXPECT_EQ(group->bans(), bans);  // the group object held is updated
+
+    auto [after, error] = run([&](auto done) { alice->unbanImGroupMembers({"bob"}, group->groupId(), done); });
+    EXPECT_FALSE(error);
+    EXPECT_THAT(after->bans(), ElementsAre("mallory"));
+    // Only the owner lifts bans.
+    EXPECT_TRUE(run([&](auto done) { bob->unbanImGroupMembers({"mallory"}, group->groupId(), done); }).second);
+}
+
+TEST_F(ImGroupTest, PublicGroupsPageByCursorAndJoinByStyle)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 120; ++i) {
+        auto style = i == 0 ? ImGroupStylePublicJoinNeedApproval : ImGroupStylePublicOpenJoin;
+        ids.push_back(service->createGroupAs("owner", "g" + std::to_string(i), {}, ImGroupSetting{200, style}));
+    }
+    service->createGroupAs("owner", "private", {}, ImGroupSetting{200, ImGroupStylePrivateOnlyOwnerInvite});
+
+    std::vector<std::size_t> sizes;
+    std::vector<std::string> seen;
+    std::string cursor;
+    do {
+        ImPublicGroupPage page;
+        bob->fetchPublicImGroups(cursor, 50, [&](const ImPublicGroupPage& p, const ImErrorOpt&) { page = p; });
+        settle();
+        sizes.push_back(page.groups.size());
+        for (auto& g : page.groups) {
+            EXPECT_TRUE(g->isPublic());
+            seen.push_back(g->groupId());
+        }
+        cursor = page.cursor;
+    } while (!cursor.empty() && sizes.size() < 10);
+    EXPECT_THAT(sizes, ElementsAre(50, 50, 20));
+    EXPECT_EQ(seen, ids);
+
+    struct Case {
+        std::string id;
+        int error;  // 0: joined
+    };
+    for (auto& c : {Case{ids[1], 0}, Case{ids[1], ImErrorAlreadyMember}, Case{ids[0], ImErrorNeedsApproval}}) {
+        auto [group, error] = run([&](auto done) { bob->joinPublicImGroup(c.id, done); });
+        EXPECT_EQ(error ? error->code : 0, c.error) << c.id;
+    }
+    EXPECT_EQ(bob->myImGroups().size(), 1u);
+
+    auto [found, error] = run([&](auto done) { bob->searchPublicImGroup(ids[7], done); });
+    ASSERT_FALSE(error);
+    EXPECT_EQ(found->groupSubject(), "g7");
+    EXPECT_TRUE(run([&](auto done) { bob->searchPublicImGroup("nope", done); }).second);
+}
+
+TEST_F(ImGroupTest, JoinApplicationsReachTheOwnerWhoAnswers)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    auto carol = online("carol");
+    auto group = create(alice, {}, ImGroupStylePublicJoinNeedApproval, "hikers");
+    alice.events->clear();
+
+    EXPECT_FALSE(run([&](auto done) { bob->applyToJoinImGroup(group->groupId(), "hikers", "let me in", done); }).second);
+    EXPECT_FALSE(run([&](auto done) { carol->applyToJoinImGroup(group->groupId(), "hikers", "me too", done); }).second);
+    EXPECT_THAT(alice.events->only("joinApplication"),
+                ElementsAre("joinApplication:bob:let me in", "joinApplication:carol:me too"));
+
+    EXPECT_FALSE(alice->acceptImJoinApplication(group->groupId(), "hikers", "bob"));
+    EXPECT_FALSE(alice->rejectImJoinApplication(group->groupId(), "hikers", "carol", "full"));
+    // An application is answered once.
+    EXPECT_TRUE(alice->acceptImJoinApplication(group->groupId(), "hikers", "carol"));
+    settle();
+    EXPECT_TRUE(bob.events->saw("groupList:1"));
+    EXPECT_EQ(bob->myImGroups().at(0)->groupId(), group->groupId());
+    EXPECT_THAT(carol.events->only("joinRejected"), ElementsAre("joinRejected:hikers"));
+    EXPECT_TRUE(carol->myImGroups().empty());
+    EXPECT_THAT(group->occupants(), ElementsAre("alice", "bob"));
+}
+
+TEST_F(ImGroupTest, GroupsPersistAndRefresh)
+{
+    auto alice = online("alice");
+    auto group = create(alice, {"bob"}, ImGroupStylePrivateMemberCanInvite, "keep me");
+    parties.clear();
+    alice.client.reset();
+    auto again = device("alice");
+    ASSERT_FALSE(login(again));
+    ASSERT_EQ(again->myImGroups().size(), 1u);
+    EXPECT_EQ(again->myImGroups()[0]->groupSubject(), "keep me");
+
+    service->changeGroupSubjectAs(group->groupId(), "renamed elsewhere");
+    std::vector<ImGroupPtr> refreshed;
+    again.events->clear();
+    again->refreshMyImGroups([&](const std::vector<ImGroupPtr>& list, const ImErrorOpt&) { refreshed = list; });
+    settle();
+    ASSERT_EQ(refreshed.size(), 1u);
+    EXPECT_EQ(refreshed[0]->groupSubject(), "renamed elsewhere");
+    EXPECT_TRUE(again.events->saw("groupList:1"));
+}
+
+// ---------------------------------------------------------------------------
+
+class ImBuddyTest : public ImTest {};
+
+TEST_F(ImBuddyTest, RequestAcceptedMakesBothFriends)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    EXPECT_FALSE(alice->sendImBuddyRequest("bob", "hi, I am alice"));
+    auto pending = alice->lookUpImBuddy("bob");
+    EXPECT_EQ(pending->followState, ImFollowStateNotFollowed);
+    EXPECT_TRUE(pending->isPendingApproval);
+    settle();
+    EXPECT_THAT(bob.events->only("buddyRequest"), ElementsAre("buddyRequest:alice:hi, I am alice"));
+
+    EXPECT_FALSE(bob->acceptImBuddyRequest("alice"));
+    settle();
+    EXPECT_TRUE(bob.events->saw("acceptSucceeded:alice"));
+    EXPECT_TRUE(alice.events->saw("buddyAccepted:bob"));
+    EXPECT_TRUE(alice.events->saw("buddyList:1"));
+    for (auto* p : {&alice, &bob}) {
+        auto buddies = (*p)->imBuddies();
+        ASSERT_EQ(buddies.size(), 1u);
+        EXPECT_EQ(buddies[0]->followState, ImFollowStateFollowedBoth);
+        EXPECT_FALSE(buddies[0]->isPendingApproval);
+    }
+
+    // Removing tells the other side.
+    EXPECT_FALSE(alice->removeImBuddy("bob", true));
+    settle();
+    EXPECT_TRUE(bob.events->saw("removedByBuddy:alice"));
+    EXPECT_TRUE(bob->imBuddies().empty());
+    EXPECT_TRUE(alice->imBuddies().empty());
+}
+
+TEST_F(ImBuddyTest, RejectedRequestAndRequestsWhileAway)
+{
+    auto alice = online("alice");
+    auto bob = device("bob");
+    struct Case {
+        std::string to;
+        bool refused;
+    };
+    for (auto& c : {Case{"alice", true}, Case{"bob", false}}) {
+        EXPECT_EQ(static_cast<bool>(alice->sendImBuddyRequest(c.to, "hello")), c.refused) << c.to;
+    }
+    ASSERT_FALSE(login(bob));
+    EXPECT_TRUE(bob.events->saw("buddyRequest:alice:hello"));
+    EXPECT_FALSE(bob->rejectImBuddyRequest("alice", ""));
+    EXPECT_TRUE(bob->acceptImBuddyRequest("alice"));  // nothing left to accept
+    settle();
+    EXPECT_TRUE(alice.events->saw("buddyRejected:bob"));
+    EXPECT_TRUE(alice->imBuddies().empty());
+}
+
+TEST_F(ImBuddyTest, BlacklistStopsDeliveryBothWays)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    ImErrorOpt blocked = ImError{};
+    bob->blockImBuddy("alice", 0, [&](const ImErrorOpt& e) { blocked = e; });
+    settle();
+    EXPECT_FALSE(blocked);
+    EXPECT_TRUE(bob.events->saw("blockedList:1"));
+    EXPECT_THAT(bob->imBlockedNames(), ElementsAre("alice"));
+    EXPECT_THAT(bob->fetchImBlockedNames(), ElementsAre("alice"));
+
+    sendText(alice, "bob", "are you there?");
+    sendText(bob, "alice", "hm");
+    settle();
+    EXPECT_TRUE(bob.events->messages.empty());
+    EXPECT_TRUE(alice.events->messages.empty());
+
+    std::vector<std::string> listed{"x"};
+    bob->unblockImBuddy("alice", [](const ImErrorOpt&) {});
+    bob->fetchImBlockedList([&](const std::vector<std::string>& names, const ImErrorOpt&) { listed = names; });
+    settle();
+    EXPECT_TRUE(listed.empty());
+    EXPECT_TRUE(bob.events->saw("blockedList:0"));
+    sendText(alice, "bob", "now?");
+    settle();
+    EXPECT_EQ(bob.events->messages.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+
+class ImChatRoomTest : public ImTest {};
+
+TEST_F(ImChatRoomTest, JoiningTwiceAnswers1044AndMembersSeeEachOther)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    service->createChatRoom("room1", "lobby");
+    std::vector<std::string> answers;
+    auto join = [&](const Party& p) {
+        p->joinImChatRoom("room1", [&](const ImChatRoomPtr& room, const ImErrorOpt& e) {
+            answers.push_back(room->chatroomId + ":" + room->chatroomSubject + ":" + errorText(e));
+        });
+        settle();
+    };
+    join(alice);
+    join(alice);
+    join(bob);
+    EXPECT_THAT(answers, ElementsAre("room1:lobby:ok", "room1:lobby:1044", "room1:lobby:ok"));
+    EXPECT_THAT(alice.events->only("room"), ElementsAre("roomJoined:bob"));
+
+    auto sent = sendText(bob, "room1", "hello room", ImConversationTypeChatRoom);
+    settle();
+    EXPECT_EQ(sent->deliveryState, ImDeliveryStateDelivered);
+    ASSERT_EQ(alice.events->messages.size(), 1u);
+    EXPECT_EQ(alice.events->messages[0]->conversationChatter, "room1");
+
+    bob->leaveImChatRoom("room1");
+    settle();
+    EXPECT_THAT(alice.events->only("room"), ElementsAre("roomJoined:bob", "roomLeft:bob"));
+    service->removeFromChatRoom("room1", "alice");
+    settle();
+    EXPECT_TRUE(alice.events->saw("roomRemoved:room1"));
+}
+
+}  // namespace
+}  // namespace im_test

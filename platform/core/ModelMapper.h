@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -43,6 +44,13 @@ template <class V>
 struct IsSharedModel : std::false_type {};
 template <Mappable U>
 struct IsSharedModel<std::shared_ptr<U>> : std::true_type {};
+
+// An optional property is absent until the JSON gives it a value, and an absent
+// one has no entry in the dictionary form.
+template <class V>
+struct IsOptional : std::false_type {};
+template <class U>
+struct IsOptional<std::optional<U>> : std::true_type {};
 
 // Scalars and texts. Each returns false (and leaves `out` alone) on a mismatch.
 bool convert(const Json& in, std::string& out);
@@ -81,6 +89,13 @@ bool convertValue(const Json& in, V& out)
         U::schema().read(*model, in);
         out = std::move(model);
         return true;
+    } else if constexpr (IsOptional<V>::value) {
+        typename V::value_type inner{};
+        if (!convertValue(in, inner)) {
+            return false;
+        }
+        out = std::move(inner);
+        return true;
     } else if constexpr (requires { typename V::value_type; } && !std::is_same_v<V, std::string> &&
                          !std::is_same_v<V, Json>) {
         if (!in.is_array()) {
@@ -108,6 +123,12 @@ void emitValue(Json& out, const V& v)
             out = V::element_type::schema().write(*v);
         } else {
             out = nullptr;
+        }
+    } else if constexpr (IsOptional<V>::value) {
+        if (v) {
+            emitValue(out, *v);
+        } else {
+            out = Json(Json::value_t::discarded);
         }
     } else if constexpr (requires { typename V::value_type; } && !std::is_same_v<V, std::string> &&
                          !std::is_same_v<V, Json>) {
@@ -190,7 +211,9 @@ public:
         for (const auto& field : fields_) {
             Json value;
             field.write(model, value);
-            out[jsonKey(field.name)] = std::move(value);
+            if (!value.is_discarded()) {
+                out[jsonKey(field.name)] = std::move(value);
+            }
         }
         return out;
     }

@@ -16,7 +16,9 @@ class UserDefaults {
 public:
     static UserDefaults& standard();
 
-    // Reading: a missing key, or a value of another type, gives the empty value.
+    // Reading: a missing key gives the empty value. Numbers, booleans and texts
+    // convert into each other as the platform does ("YES", "1", "true" read as
+    // true; a number reads as its decimal text); any other type gives the empty value.
     std::string stringForKey(const std::string& key) const;
     bool boolForKey(const std::string& key) const;
     int64_t integerForKey(const std::string& key) const;

@@ -71,14 +71,16 @@ public:
 
     // Extra header fields for this client's requests only.
     HttpFields headerFields;
-    // Seconds; Default profile 60, Tuned 10.
+    // Seconds without any bytes moving (connecting included) before the
+    // request fails with TimedOut; Default profile 60, Tuned 10.
     double timeoutInterval;
 
     // GET with the parameters in the query string; a decoded JSON reply.
     HttpTaskPtr fetchJson(const std::string& url, const HttpFields& parameters, JsonSuccess success, Failure failure);
     // POST with a form-encoded UTF-8 body; a decoded JSON reply.
     HttpTaskPtr postForm(const std::string& url, const HttpFields& parameters, JsonSuccess success, Failure failure);
-    // Multipart POST of form fields and file parts; the raw reply bytes.
+    // Multipart POST of form fields, then file parts; the raw reply bytes (any
+    // content type, but a status outside 2xx still fails).
     HttpTaskPtr postMultipart(const std::string& url, const HttpFields& parameters, std::vector<HttpFilePart> parts,
                               Progress uploadProgress, DataSuccess success, Failure failure);
     // Downloads to `destination` (written to a temporary file, then moved into place).
@@ -89,7 +91,15 @@ public:
     // keeping the URL and the Host header ("www.example.com:80" -> "127.0.0.1:5000").
     // The environment variable LUNAVY_CONNECT_TO ("host:port:addr:port", comma-separated) adds entries at start.
     static void redirect(const std::string& hostPort, const std::string& targetHostPort);
+    static void removeRedirect(const std::string& hostPort);
     static void clearRedirects();
+
+    // Transfers started and not yet finished on the worker thread (tests wait
+    // for zero before they end, so no reply outlives its test).
+    static size_t transfersInFlight();
+    // Closes the idle pooled connections once no transfer runs (a test server
+    // going away). Returns false when transfers kept running for `timeout` seconds.
+    static bool closeIdleConnections(double timeout = 5.0);
 
     Profile profile() const { return profile_; }
 

@@ -17,7 +17,7 @@ public:
     void startMonitoring();
     void stopMonitoring();
     Status status() const;
-    // Tests and the runner set the status; a change is reported.
+    // Tests and the runner set the status; a change is reported while monitoring.
     void setStatus(Status status);
 };
 

@@ -1,0 +1,401 @@
+#include "platform/graphics/Image.h"
+
+#include <cairo.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/JpegCodec.h"
+
+namespace platform {
+
+namespace {
+
+uint32_t premultiply(uint32_t straight)
+{
+    uint32_t a = straight >> 24;
+    if (a == 255) {
+        return straight;
+    }
+    if (a == 0) {
+        return 0;
+    }
+    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+    uint32_t r = (straight >> 16) & 0xff, g = (straight >> 8) & 0xff, b = straight & 0xff;
+    return (a << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
+}
+
+uint32_t unpremultiply(uint32_t pre)
+{
+    uint32_t a = pre >> 24;
+    if (a == 255 || a == 0) {
+        return a == 0 ? 0 : pre;
+    }
+    auto div = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    uint32_t r = (pre >> 16) & 0xff, g = (pre >> 8) & 0xff, b = pre & 0xff;
+    return (a << 24) | (div(r) << 16) | (div(g) << 8) | div(b);
+}
+
+bool looksLikePng(const std::string& bytes)
+{
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+bool looksLikeJpeg(const std::string& bytes)
+{
+    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8;
+}
+
+ImagePtr decodePng(const std::string& bytes, double scale)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        return nullptr;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    if (image.width == 0 || image.height == 0 || image.width > 20000 || image.height > 20000) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), static_cast<png_int_32>(image.width * 4), nullptr)) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    for (uint32_t& p : pixels) {
+        p = premultiply(p);
+    }
+    return std::make_shared<Image>(static_cast<int>(image.width), static_cast<int>(image.height), std::move(pixels),
+                                   scale);
+}
+
+ImagePtr decodeJpeg(const std::string& bytes, double scale)
+{
+    unsigned char* buffer = nullptr;
+    int width = 0, height = 0;
+    if (!jpeg_codec::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &buffer, &width,
+                            &height)) {
+        return nullptr;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    std::memcpy(pixels.data(), buffer, pixels.size() * 4);
+    std::free(buffer);
+    return std::make_shared<Image>(width, height, std::move(pixels), scale);
+}
+
+bool readFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return true;
+}
+
+double scaleFromPath(const std::string& path)
+{
+    std::string stem = std::filesystem::path(path).stem().string();
+    if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) {
+        return 3;
+    }
+    if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) {
+        return 2;
+    }
+    return 1;
+}
+
+struct NamedCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, ImagePtr> images;
+    std::set<std::string> reportedMissing;
+};
+
+NamedCache& namedCache()
+{
+    static NamedCache cache;
+    return cache;
+}
+
+// Candidate files for a picture name, best first.
+std::vector<std::string> candidates(const std::string& folder, const std::string& name)
+{
+    std::vector<std::string> stems;
+    std::vector<std::string> extensions;
+    std::string base = name;
+    std::string extension;
+    auto dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) {
+        std::string ext = name.substr(dot);
+        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
+            base = name.substr(0, dot);
+            extension = ext;
+        }
+    }
+    if (extension.empty()) {
+        extensions = {".png", ".jpg"};
+    } else {
+        extensions = {extension};
+    }
+    stems.push_back(base);
+    auto slash = base.rfind('/');
+    if (slash != std::string::npos) {
+        stems.push_back(base.substr(slash + 1));
+    }
+    std::vector<std::string> paths;
+    for (const std::string& stem : stems) {
+        bool hasScale = stem.size() > 3 && stem[stem.size() - 3] == '@';
+        for (const std::string& ext : extensions) {
+            if (!hasScale) {
+                paths.push_back(folder + "/" + stem + "@2x" + ext);
+            }
+            paths.push_back(folder + "/" + stem + ext);
+            if (!hasScale) {
+                paths.push_back(folder + "/" + stem + "@3x" + ext);
+            }
+        }
+    }
+    return paths;
+}
+
+cairo_surface_t* surfaceOf(const Image& image)
+{
+    return cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data())), CAIRO_FORMAT_ARGB32,
+        image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
+}
+
+ImagePtr imageFromSurface(cairo_surface_t* surface, double scale)
+{
+    cairo_surface_flush(surface);
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * width, data + static_cast<size_t>(y) * stride,
+                    static_cast<size_t>(width) * 4);
+    }
+    return std::make_shared<Image>(width, height, std::move(pixels), scale);
+}
+
+}  // namespace
+
+Image::Image(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale)
+    : pixelWidth_(std::max(0, pixelWidth)),
+      pixelHeight_(std::max(0, pixelHeight)),
+      scale_(scale > 0 ? scale : 1),
+      pixels_(std::move(pixels))
+{
+    pixels_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_);
+}
+
+ImagePtr Image::fromData(const std::string& bytes, double scale)
+{
+    if (looksLikePng(bytes)) {
+        return decodePng(bytes, scale);
+    }
+    if (looksLikeJpeg(bytes)) {
+        return decodeJpeg(bytes, scale);
+    }
+    return nullptr;
+}
+
+ImagePtr Image::fromFile(const std::string& path)
+{
+    std::string bytes;
+    if (!readFile(path, bytes)) {
+        return nullptr;
+    }
+    return fromData(bytes, scaleFromPath(path));
+}
+
+ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale)
+{
+    return std::make_shared<Image>(pixelWidth, pixelHeight, std::move(pixels), scale);
+}
+
+ImagePtr Image::solid(Color color, Size points, double scale)
+{
+    int width = std::max(0, static_cast<int>(std::lround(points.width * scale)));
+    int height = std::max(0, static_cast<int>(std::lround(points.height * scale)));
+    auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    uint32_t straight = (byte(color.a) << 24) | (byte(color.r) << 16) | (byte(color.g) << 8) | byte(color.b);
+    return std::make_shared<Image>(width, height,
+                                   std::vector<uint32_t>(static_cast<size_t>(width) * height, premultiply(straight)),
+                                   scale);
+}
+
+ImagePtr Image::placeholder(const std::string& name, Size points)
+{
+    ImagePtr image = solid(Color::rgb(204, 204, 204), points, 2);
+    image->name_ = name;
+    image->placeholder_ = true;
+    return image;
+}
+
+ImagePtr Image::named(const std::string& name)
+{
+    NamedCache& cache = namedCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        auto found = cache.images.find(name);
+        if (found != cache.images.end()) {
+            return found->second;
+        }
+    }
+    ImagePtr image;
+    if (!name.empty()) {
+        std::string folder = BundleInfo::resourcePath() + "/images";
+        for (const std::string& path : candidates(folder, name)) {
+            if (std::filesystem::exists(path)) {
+                image = fromFile(path);
+                if (image) {
+                    break;
+                }
+                debugLog("picture \"%s\" could not be decoded", path.c_str());
+            }
+        }
+    }
+    std::lock_guard lock(cache.mutex);
+    if (image) {
+        image->name_ = name;
+    } else {
+        image = placeholder(name);
+        if (cache.reportedMissing.insert(name).second) {
+            debugLog("picture \"%s\" is missing; drawing a placeholder", name.c_str());
+        }
+    }
+    cache.images.emplace(name, image);
+    return image;
+}
+
+void Image::clearNamedCache()
+{
+    NamedCache& cache = namedCache();
+    std::lock_guard lock(cache.mutex);
+    cache.images.clear();
+    cache.reportedMissing.clear();
+}
+
+Color Image::pixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) {
+        return Color::clear();
+    }
+    uint32_t p = unpremultiply(pixels_[static_cast<size_t>(y) * pixelWidth_ + x]);
+    return {((p >> 16) & 0xff) / 255.0, ((p >> 8) & 0xff) / 255.0, (p & 0xff) / 255.0, (p >> 24) / 255.0};
+}
+
+std::string Image::jpegData(double quality) const
+{
+    if (pixels_.empty()) {
+        return {};
+    }
+    int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    q = std::clamp(q, 1, 100);
+    unsigned char* output = nullptr;
+    unsigned long size = 0;
+    // Premultiplied pixels without their alpha: transparency comes out over black.
+    if (!jpeg_codec::encode(reinterpret_cast<const unsigned char*>(pixels_.data()), pixelWidth_, pixelHeight_,
+                            pixelWidth_ * 4, q, &output, &size)) {
+        return {};
+    }
+    std::string bytes(reinterpret_cast<const char*>(output), size);
+    std::free(output);
+    return bytes;
+}
+
+std::string Image::pngData() const
+{
+    if (pixels_.empty()) {
+        return {};
+    }
+    std::vector<uint32_t> straight(pixels_.size());
+    std::transform(pixels_.begin(), pixels_.end(), straight.begin(), unpremultiply);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(pixelWidth_);
+    image.height = static_cast<png_uint_32>(pixelHeight_);
+    image.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, straight.data(), pixelWidth_ * 4, nullptr)) {
+        return {};
+    }
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, straight.data(), pixelWidth_ * 4, nullptr)) {
+        return {};
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+ImagePtr Image::scaledToSize(Size points) const
+{
+    int width = std::max(1, static_cast<int>(std::lround(points.width * scale_)));
+    int height = std::max(1, static_cast<int>(std::lround(points.height * scale_)));
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (pixelWidth_ > 0 && pixelHeight_ > 0) {
+        cairo_t* cr = cairo_create(target);
+        cairo_surface_t* source = surfaceOf(*this);
+        cairo_scale(cr, static_cast<double>(width) / pixelWidth_, static_cast<double>(height) / pixelHeight_);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(source);
+    }
+    ImagePtr scaled = imageFromSurface(target, scale_);
+    cairo_surface_destroy(target);
+    scaled->name_ = name_;
+    scaled->placeholder_ = placeholder_;
+    scaled->renderingMode_ = renderingMode_;
+    return scaled;
+}
+
+ImagePtr Image::withRoundedCorners(double radius) const
+{
+    Canvas canvas(size(), scale_);
+    canvas.clipRoundedRect(Rect({0, 0}, size()), radius);
+    canvas.drawImage(*this, Rect({0, 0}, size()));
+    ImagePtr rounded = canvas.makeImage();
+    rounded->name_ = name_;
+    return rounded;
+}
+
+ImagePtr Image::resizableImage(EdgeInsets capInsets) const
+{
+    auto copy = std::make_shared<Image>(*this);
+    copy->resizable_ = true;
+    copy->capInsets_ = capInsets;
+    return copy;
+}
+
+ImagePtr Image::withRenderingMode(RenderingMode mode) const
+{
+    auto copy = std::make_shared<Image>(*this);
+    copy->renderingMode_ = mode;
+    return copy;
+}
+
+}  // namespace platform

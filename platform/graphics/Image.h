@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Geometry.h"
+#include "platform/graphics/Color.h"
+
+namespace platform {
+
+class Image;
+using ImagePtr = std::shared_ptr<Image>;
+
+// How a picture is drawn where a tint applies (bar items, buttons).
+enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+
+// An immutable bitmap: premultiplied ARGB32 pixels (native-endian 32-bit
+// words, as Cairo keeps them) with a scale (1, 2 or 3 pixels per point).
+// Safe to share between threads.
+class Image {
+public:
+    // A picture of the resources: BundleInfo::resourcePath() + "/images/",
+    // trying "name@2x.png", then "name.png" (a name may end in ".png" or
+    // ".jpg"). Cached. A missing file gives a placeholder that keeps the name.
+    static ImagePtr named(const std::string& name);
+    // Decodes PNG or JPEG bytes; nullptr for anything else or corrupt data.
+    static ImagePtr fromData(const std::string& bytes, double scale = 1);
+    // Reads a PNG or JPEG file; "@2x"/"@3x" before the extension sets the scale.
+    static ImagePtr fromFile(const std::string& path);
+    // Premultiplied ARGB32 pixels, pixelWidth * pixelHeight words.
+    static ImagePtr fromPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale = 1);
+    static ImagePtr solid(Color color, Size points, double scale = 2);
+    // The stand-in for a picture that could not be found.
+    static ImagePtr placeholder(const std::string& name, Size points = {30, 30});
+    static void clearNamedCache();
+
+    Image(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale);
+
+    // Size in points.
+    Size size() const { return {pixelWidth_ / scale_, pixelHeight_ / scale_}; }
+    double scale() const { return scale_; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+    const std::vector<uint32_t>& pixels() const { return pixels_; }
+    // Straight colour of a pixel (pixel coordinates); clear outside.
+    Color pixelAt(int x, int y) const;
+    std::size_t bytesSize() const { return pixels_.size() * sizeof(uint32_t); }
+
+    const std::string& name() const { return name_; }
+    bool isPlaceholder() const { return placeholder_; }
+
+    // Encoders; quality 0..1. Empty text on failure.
+    std::string jpegData(double quality) const;
+    std::string pngData() const;
+
+    ImagePtr scaledToSize(Size points) const;
+    // A copy drawn into a transparent bitmap clipped to rounded corners.
+    ImagePtr withRoundedCorners(double radius) const;
+    // A stretchable copy: the caps keep their size, the middle stretches.
+    ImagePtr resizableImage(EdgeInsets capInsets) const;
+    bool isResizable() const { return resizable_; }
+    EdgeInsets capInsets() const { return capInsets_; }
+    ImagePtr withRenderingMode(RenderingMode mode) const;
+    RenderingMode renderingMode() const { return renderingMode_; }
+
+private:
+    friend class ImageAccess;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
+    double scale_ = 1;
+    std::vector<uint32_t> pixels_;
+    std::string name_;
+    bool placeholder_ = false;
+    bool resizable_ = false;
+    EdgeInsets capInsets_;
+    RenderingMode renderingMode_ = RenderingMode::Automatic;
+};
+
+}  // namespace platform

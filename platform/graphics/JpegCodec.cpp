@@ -1,0 +1,112 @@
+#include "platform/graphics/JpegCodec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+// No object with a destructor may live in a function that calls setjmp: a
+// longjmp out of libjpeg would skip it.
+
+namespace platform::jpeg_codec {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void onError(j_common_ptr info)
+{
+    ErrorManager* manager = reinterpret_cast<ErrorManager*>(info->err);
+    std::longjmp(manager->jump, 1);
+}
+
+void onMessage(j_common_ptr, int)
+{
+    // Warnings (a truncated file, for one) are not fatal and not printed.
+}
+
+}  // namespace
+
+bool decode(const unsigned char* data, size_t size, unsigned char** pixels, int* width, int* height)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    unsigned char* volatile buffer = nullptr;
+    *pixels = nullptr;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.emit_message = onMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::free(buffer);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    size_t stride = static_cast<size_t>(info.output_width) * 4;
+    if (info.output_width == 0 || info.output_height == 0 || info.output_components != 4) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    buffer = static_cast<unsigned char*>(std::malloc(stride * info.output_height));
+    if (!buffer) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = buffer + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    *width = static_cast<int>(info.output_width);
+    *height = static_cast<int>(info.output_height);
+    jpeg_destroy_decompress(&info);
+    *pixels = buffer;
+    return true;
+}
+
+bool encode(const unsigned char* pixels, int width, int height, int stride, int quality, unsigned char** output,
+            unsigned long* outputSize)
+{
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    *output = nullptr;
+    *outputSize = 0;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.emit_message = onMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(*output);
+        *output = nullptr;
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, output, outputSize);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(pixels) + static_cast<size_t>(stride) * info.next_scanline;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+}  // namespace platform::jpeg_codec

@@ -1,0 +1,597 @@
+#include "platform/net/HttpTransfer.h"
+
+#include <stdlib.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cctype>
+#include <filesystem>
+
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+
+namespace platform::net {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+HttpError makeError(HttpError::Kind kind, std::string description, int status = 0)
+{
+    HttpError error;
+    error.kind = kind;
+    error.status = status;
+    error.description = std::move(description);
+    return error;
+}
+
+std::string statusReason(long status)
+{
+    switch (status) {
+    case 400: return "bad request";
+    case 401: return "unauthorized";
+    case 403: return "forbidden";
+    case 404: return "not found";
+    case 405: return "method not allowed";
+    case 408: return "request timed out";
+    case 409: return "conflict";
+    case 413: return "request too large";
+    case 429: return "too many requests";
+    case 500: return "internal server error";
+    case 501: return "unimplemented";
+    case 502: return "bad gateway";
+    case 503: return "service unavailable";
+    case 504: return "gateway timed out";
+    default: break;
+    }
+    if (status >= 500) {
+        return "server error";
+    }
+    if (status >= 400) {
+        return "client error";
+    }
+    if (status >= 300) {
+        return "redirected";
+    }
+    return "informational";
+}
+
+// "Application/JSON; charset=utf-8" -> "application/json".
+std::string mimeType(const char* contentType)
+{
+    if (!contentType) {
+        return {};
+    }
+    std::string type(contentType);
+    type = type.substr(0, type.find(';'));
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    type.erase(type.begin(), std::find_if(type.begin(), type.end(), notSpace));
+    type.erase(std::find_if(type.rbegin(), type.rend(), notSpace).base(), type.end());
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+    return type;
+}
+
+bool acceptable(HttpClient::Profile profile, const std::string& type)
+{
+    static const char* const defaults[] = {"application/json", "text/json", "text/javascript"};
+    static const char* const tuned[] = {"text/html", "text/plain", "text/xml"};
+    for (const char* accepted : defaults) {
+        if (type == accepted) {
+            return true;
+        }
+    }
+    if (profile != HttpClient::Profile::Tuned) {
+        return false;
+    }
+    for (const char* accepted : tuned) {
+        if (type == accepted) {
+            return true;
+        }
+    }
+    return type.rfind("image/", 0) == 0;
+}
+
+bool blank(const std::string& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+std::string userAgent()
+{
+    return "lunavy/" + BundleInfo::value("CFBundleShortVersionString") + " (" + Device::machineModel() + "; iOS " +
+           Device::systemVersion() + "; Scale/2.00)";
+}
+
+bool hasField(const HttpFields& fields, const char* name)
+{
+    return std::any_of(fields.begin(), fields.end(), [name](const auto& field) {
+        return strcasecmp(field.first.c_str(), name) == 0;
+    });
+}
+
+size_t onWrite(char* data, size_t size, size_t count, void* context)
+{
+    auto* transfer = static_cast<Transfer*>(context);
+    const size_t length = size * count;
+    if (transfer->cancelled()) {
+        return 0;
+    }
+    transfer->lastActivity = SteadyClock::now();
+    if (transfer->file) {
+        return std::fwrite(data, 1, length, transfer->file);
+    }
+    transfer->received.append(data, length);
+    return length;
+}
+
+int onProgress(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
+{
+    auto* transfer = static_cast<Transfer*>(context);
+    if (transfer->cancelled()) {
+        return 1;
+    }
+    if (downNow != transfer->lastDown || upNow != transfer->lastUp) {
+        transfer->lastActivity = SteadyClock::now();
+    }
+    if (transfer->progress) {
+        if (transfer->multipart && upTotal > 0 && upNow != transfer->lastUp) {
+            transfer->progress(upNow, upTotal);
+        } else if (transfer->reply == Transfer::Reply::File && downNow > 0 && downNow != transfer->lastDown) {
+            transfer->progress(downNow, downTotal > 0 ? downTotal : -1);
+        }
+    }
+    transfer->lastDown = downNow;
+    transfer->lastUp = upNow;
+    return 0;
+}
+
+void releaseHandles(Transfer& transfer, CURLM* multi)
+{
+    if (transfer.easy) {
+        curl_multi_remove_handle(multi, transfer.easy);
+        curl_easy_cleanup(transfer.easy);
+        transfer.easy = nullptr;
+    }
+    if (transfer.mime) {
+        curl_mime_free(transfer.mime);
+        transfer.mime = nullptr;
+    }
+    curl_slist_free_all(transfer.headerList);
+    transfer.headerList = nullptr;
+    curl_slist_free_all(transfer.connectTo);
+    transfer.connectTo = nullptr;
+    if (transfer.file) {
+        std::fclose(transfer.file);
+        transfer.file = nullptr;
+    }
+    transfer.progress = nullptr;
+}
+
+void removeTemporary(Transfer& transfer)
+{
+    if (!transfer.tempPath.empty()) {
+        ::unlink(transfer.tempPath.c_str());
+        transfer.tempPath.clear();
+    }
+}
+
+}  // namespace
+
+// ---- Transfer ----
+
+void Transfer::cancel()
+{
+    if (delivered_.load()) {
+        return;
+    }
+    bool expected = false;
+    if (!cancelled_.compare_exchange_strong(expected, true)) {
+        return;
+    }
+    Engine::shared().wake();
+    auto self = shared_from_this();
+    RunLoop::main().post([self] { self->deliver(Outcome{}); });
+}
+
+void Transfer::deliver(const Outcome& outcome)
+{
+
+    if (delivered_.exchange(true)) {
+        return;
+    }
+    auto onFailure = std::move(failure);
+    auto onJson = std::move(jsonSuccess);
+    auto onData = std::move(dataSuccess);
+    auto onFile = std::move(fileSuccess);
+    failure = nullptr;
+    jsonSuccess = nullptr;
+    dataSuccess = nullptr;
+    fileSuccess = nullptr;
+
+    if (cancelled_.load()) {
+        if (onFailure) {
+            onFailure(makeError(HttpError::Kind::Cancelled, "cancelled"));
+        }
+        return;
+    }
+    if (!outcome.ok) {
+        if (onFailure) {
+            onFailure(outcome.error);
+        }
+        return;
+    }
+    switch (reply) {
+    case Reply::Json:
+        if (onJson) {
+            static const Json null;
+            onJson(outcome.json ? *outcome.json : null);
+        }
+        break;
+    case Reply::Bytes:
+        if (onData) {
+            onData(outcome.bytes);
+        }
+        break;
+    case Reply::File:
+        if (onFile) {
+            onFile(outcome.path);
+        }
+        break;
+    }
+}
+
+// ---- Engine ----
+
+Engine& Engine::shared()
+{
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine()
+{
+    // The run loop outlives the engine: it is made first, so it is destroyed last.
+    RunLoop::main();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 16L);
+    thread_ = std::thread([this] { run(); });
+}
+
+Engine::~Engine()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        curl_multi_wakeup(multi_);
+    }
+    closed_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    for (auto& [raw, transfer] : active_) {
+        releaseHandles(*transfer, multi_);
+        removeTemporary(*transfer);
+    }
+    active_.clear();
+    incoming_.clear();
+    curl_multi_cleanup(multi_);
+    curl_global_cleanup();
+}
+
+void Engine::start(const std::shared_ptr<Transfer>& transfer)
+{
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+        return;
+    }
+    incoming_.push_back(transfer);
+    ++inFlight_;
+    curl_multi_wakeup(multi_);
+}
+
+void Engine::wake()
+{
+    std::lock_guard lock(mutex_);
+    curl_multi_wakeup(multi_);
+}
+
+bool Engine::closeIdleConnections(double timeout)
+{
+    std::unique_lock lock(mutex_);
+    const uint64_t ticket = ++closeRequests_;
+    curl_multi_wakeup(multi_);
+    return closed_.wait_for(lock, std::chrono::duration<double>(timeout),
+                            [&] { return closesDone_ >= ticket || stopping_; });
+}
+
+// A new multi handle drops every pooled connection; done only while nothing runs.
+void Engine::renewMultiIfAsked()
+{
+    std::lock_guard lock(mutex_);
+    if (closesDone_ == closeRequests_ || !active_.empty() || !incoming_.empty()) {
+        return;
+    }
+    curl_multi_cleanup(multi_);
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 16L);
+    closesDone_ = closeRequests_;
+    closed_.notify_all();
+}
+
+void Engine::run()
+{
+    while (true) {
+        std::vector<std::shared_ptr<Transfer>> incoming;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                break;
+            }
+            incoming.swap(incoming_);
+        }
+        for (auto& transfer : incoming) {
+            begin(transfer);
+        }
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            CURL* easy = message->easy_handle;
+            CURLcode result = message->data.result;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
+            if (transfer) {
+                complete(transfer, result);
+            }
+        }
+        sweep();
+        renewMultiIfAsked();
+        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(pollTimeout()), nullptr);
+    }
+}
+
+long Engine::pollTimeout()
+{
+    long wait = 500;
+    long curlWait = -1;
+    curl_multi_timeout(multi_, &curlWait);
+    if (curlWait >= 0) {
+        wait = std::min(wait, curlWait);
+    }
+    const auto now = SteadyClock::now();
+    for (auto& [raw, transfer] : active_) {
+        auto deadline = transfer->lastActivity + std::chrono::duration<double>(transfer->timeout);
+        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+        wait = std::min<long>(wait, std::max<long>(0, remaining));
+    }
+    return wait;
+}
+
+// Drops cancelled transfers and fails the ones idle for longer than their time-out.
+void Engine::sweep()
+{
+    const auto now = SteadyClock::now();
+    std::vector<Transfer*> cancelled;
+    std::vector<Transfer*> expired;
+    for (auto& [raw, transfer] : active_) {
+        if (transfer->cancelled()) {
+            cancelled.push_back(raw);
+        } else if (now - transfer->lastActivity >= std::chrono::duration<double>(transfer->timeout)) {
+            expired.push_back(raw);
+        }
+    }
+    for (Transfer* transfer : cancelled) {
+        finish(transfer, Outcome{}, false);
+    }
+    for (Transfer* transfer : expired) {
+        Outcome outcome;
+        outcome.error = makeError(HttpError::Kind::TimedOut, "The request timed out.");
+        finish(transfer, std::move(outcome), true);
+    }
+}
+
+void Engine::begin(const std::shared_ptr<Transfer>& shared)
+{
+    Transfer& t = *shared;
+    auto fail = [&](HttpError error) {
+        Outcome outcome;
+        outcome.error = std::move(error);
+        active_.emplace(&t, shared);
+        finish(&t, std::move(outcome), true);
+    };
+    if (t.cancelled()) {
+        active_.emplace(&t, shared);
+        finish(&t, Outcome{}, false);
+        return;
+    }
+    t.easy = curl_easy_init();
+    if (!t.easy) {
+        fail(makeError(HttpError::Kind::Network, "The network connection could not be set up."));
+        return;
+    }
+    CURL* easy = t.easy;
+    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    if (std::getenv("LUNAVY_CURL_VERBOSE")) {  // libcurl's trace on standard error, for debugging
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    }
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1.0, t.timeout * 1000)));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+
+    // Header fields: the client's own, then the defaults it did not set.
+    auto append = [&](const std::string& line) { t.headerList = curl_slist_append(t.headerList, line.c_str()); };
+    for (const auto& [name, value] : t.headerFields) {
+        // "Name;" sends an empty field; "Name:" would remove it.
+        append(value.empty() ? name + ";" : name + ": " + value);
+    }
+    if (!hasField(t.headerFields, "User-Agent")) {
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent().c_str());
+    }
+    if (!hasField(t.headerFields, "Accept-Language")) {
+        append("Accept-Language: zh-Hans-CN;q=1");
+    }
+    if (t.post && !t.multipart && !hasField(t.headerFields, "Content-Type")) {
+        append("Content-Type: application/x-www-form-urlencoded");
+    }
+    append("Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList);
+
+    for (const auto& entry : connectToEntries()) {
+        t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
+    }
+    if (t.connectTo) {
+        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectTo);
+    }
+
+    if (t.multipart) {
+        t.mime = curl_mime_init(easy);
+        for (const auto& [name, value] : t.multipartFields) {
+            curl_mimepart* part = curl_mime_addpart(t.mime);
+            curl_mime_name(part, name.c_str());
+            curl_mime_data(part, value.data(), value.size());
+        }
+        for (const auto& file : t.fileParts) {
+            curl_mimepart* part = curl_mime_addpart(t.mime);
+            curl_mime_name(part, file.fieldName.c_str());
+            curl_mime_filename(part, file.fileName.c_str());
+            curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str());
+            curl_mime_data(part, file.data.data(), file.data.size());
+        }
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, t.mime);
+    } else if (t.post) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.formBody.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.formBody.size()));
+    }
+
+    if (t.reply == Transfer::Reply::File) {
+        std::string pattern = t.destination + ".download-XXXXXX";
+        int fd = ::mkstemp(pattern.data());
+        if (fd < 0 || !(t.file = ::fdopen(fd, "wb"))) {
+            if (fd >= 0) {
+                ::close(fd);
+                ::unlink(pattern.c_str());
+            }
+            fail(makeError(HttpError::Kind::File, "The file couldn't be saved: cannot write at " + t.destination));
+            return;
+        }
+        t.tempPath = pattern;
+    }
+
+    t.lastActivity = SteadyClock::now();
+    active_.emplace(&t, shared);
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+        Outcome outcome;
+        outcome.error = makeError(HttpError::Kind::Network, "The request could not be started.");
+        finish(&t, std::move(outcome), true);
+    }
+}
+
+void Engine::complete(Transfer* transfer, CURLcode result)
+{
+    Transfer& t = *transfer;
+    Outcome outcome;
+    if (t.cancelled()) {
+        finish(transfer, std::move(outcome), false);
+        return;
+    }
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    char* contentType = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &contentType);
+    const std::string type = mimeType(contentType);
+
+    if (result != CURLE_OK) {
+        if (result == CURLE_OPERATION_TIMEDOUT) {
+            outcome.error = makeError(HttpError::Kind::TimedOut, "The request timed out.");
+        } else if (result == CURLE_WRITE_ERROR && t.file) {
+            outcome.error = makeError(HttpError::Kind::File, "The file couldn't be saved: write error at " + t.destination);
+        } else {
+            std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+            outcome.error = makeError(HttpError::Kind::Network, "The network connection failed: " + detail);
+        }
+        outcome.error.status = static_cast<int>(status);
+    } else if (status < 200 || status > 299) {
+        outcome.error = makeError(HttpError::Kind::BadStatus,
+                                  "Request failed: " + statusReason(status) + " (" + std::to_string(status) + ")",
+                                  static_cast<int>(status));
+    } else if (t.reply == Transfer::Reply::Json) {
+        if (t.received.empty() && type.empty()) {
+            outcome.ok = true;
+        } else if (!acceptable(t.profile, type)) {
+            outcome.error = makeError(HttpError::Kind::UnacceptableContent,
+                                      "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
+                                      static_cast<int>(status));
+        } else if (blank(t.received)) {
+            outcome.ok = true;
+        } else {
+            auto parsed = std::make_shared<Json>(Json::parse(t.received, nullptr, false));
+            if (parsed->is_object() || parsed->is_array()) {
+                outcome.ok = true;
+                outcome.json = std::move(parsed);
+            } else {
+                outcome.error = makeError(HttpError::Kind::BadJson,
+                                          "The data couldn't be read because it isn't in the correct format.",
+                                          static_cast<int>(status));
+            }
+        }
+    } else if (t.reply == Transfer::Reply::Bytes) {
+        outcome.ok = true;
+        outcome.bytes = std::move(t.received);
+    } else {
+        bool written = std::fflush(t.file) == 0;
+        written = std::fclose(t.file) == 0 && written;
+        t.file = nullptr;
+        std::error_code ec;
+        if (written) {
+            std::filesystem::rename(t.tempPath, t.destination, ec);
+        }
+        if (!written || ec) {
+            outcome.error = makeError(HttpError::Kind::File, "The file couldn't be saved: " +
+                                                                 (ec ? ec.message() : std::string("write error")) +
+                                                                 " at " + t.destination);
+        } else {
+            t.tempPath.clear();
+            outcome.ok = true;
+            outcome.path = t.destination;
+        }
+    }
+    finish(transfer, std::move(outcome), true);
+}
+
+void Engine::finish(Transfer* transfer, Outcome outcome, bool post)
+{
+    auto it = active_.find(transfer);
+    if (it == active_.end()) {
+        return;
+    }
+    std::shared_ptr<Transfer> shared = std::move(it->second);
+    active_.erase(it);
+    releaseHandles(*shared, multi_);
+    removeTemporary(*shared);
+    shared->received.clear();
+    shared->received.shrink_to_fit();
+    if (post) {
+        RunLoop::main().post([shared, outcome = std::move(outcome)] { shared->deliver(outcome); });
+    }
+    --inFlight_;
+    // Wakes a main loop that waits for the count to reach zero.
+    RunLoop::main().post([] {});
+}
+
+}  // namespace platform::net

@@ -1,0 +1,121 @@
+#pragma once
+
+// The transfer engine behind HttpClient. Private to platform/net.
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/HttpClient.h"
+
+namespace platform::net {
+
+// What a finished transfer hands to the main run loop.
+struct Outcome {
+    bool ok = false;
+    HttpError error;
+    std::shared_ptr<const Json> json;
+    std::string bytes;
+    std::string path;
+};
+
+class Transfer : public HttpTask, public std::enable_shared_from_this<Transfer> {
+public:
+    enum class Reply { Json, Bytes, File };
+
+    // Set by HttpClient before the transfer starts; read-only afterwards.
+    Reply reply = Reply::Json;
+    HttpClient::Profile profile = HttpClient::Profile::Default;
+    double timeout = 60;
+    std::string url;
+    bool post = false;
+    HttpFields headerFields;
+    std::string formBody;              // POST form body (kept alive for libcurl)
+    bool multipart = false;
+    HttpFields multipartFields;
+    std::vector<HttpFilePart> fileParts;
+    std::string destination;
+
+    HttpClient::JsonSuccess jsonSuccess;
+    HttpClient::DataSuccess dataSuccess;
+    HttpClient::FileSuccess fileSuccess;
+    HttpClient::Failure failure;
+    HttpClient::Progress progress;     // called on the worker thread
+
+    // HttpTask
+    void cancel() override;
+    bool isCancelling() const override { return cancelled_.load(); }
+    bool isFinished() const override { return delivered_.load(); }
+
+    // Main thread: runs the matching callback once; a cancelled transfer gets only its failure.
+    void deliver(const Outcome& outcome);
+
+    bool cancelled() const { return cancelled_.load(); }
+
+    // Worker-thread state.
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    curl_slist* connectTo = nullptr;
+    curl_mime* mime = nullptr;
+    std::string received;
+    FILE* file = nullptr;
+    std::string tempPath;
+    std::chrono::steady_clock::time_point lastActivity;
+    curl_off_t lastDown = -1;
+    curl_off_t lastUp = -1;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> delivered_{false};
+};
+
+// One libcurl multi handle driven by one worker thread, shared by every client.
+class Engine {
+public:
+    static Engine& shared();
+
+    void start(const std::shared_ptr<Transfer>& transfer);
+    // Wakes the worker (a transfer was cancelled).
+    void wake();
+    size_t inFlight() const { return inFlight_.load(); }
+    // Closes the pooled connections once no transfer runs; waits up to `timeout` seconds.
+    bool closeIdleConnections(double timeout);
+
+    ~Engine();
+
+private:
+    Engine();
+    void run();
+    void begin(const std::shared_ptr<Transfer>& transfer);
+    void complete(Transfer* transfer, CURLcode result);
+    void finish(Transfer* transfer, Outcome outcome, bool post);
+    void sweep();
+    long pollTimeout();
+    void renewMultiIfAsked();
+
+    CURLM* multi_ = nullptr;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Transfer>> incoming_;
+    bool stopping_ = false;
+    uint64_t closeRequests_ = 0;   // asked for by closeIdleConnections
+    uint64_t closesDone_ = 0;
+    std::condition_variable closed_;
+    std::unordered_map<Transfer*, std::shared_ptr<Transfer>> active_;  // worker thread only
+    std::atomic<size_t> inFlight_{0};
+};
+
+// The connection redirections as libcurl's CONNECT_TO entries ("host:port:addr:port").
+std::vector<std::string> connectToEntries();
+
+}  // namespace platform::net

@@ -1,0 +1,115 @@
+#include "platform/net/ReachabilityMonitor.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+
+#include <mutex>
+
+#include "platform/core/RunLoop.h"
+
+namespace platform {
+namespace {
+
+struct MonitorState {
+    std::mutex mutex;
+    ReachabilityMonitor::Callback callback;
+    ReachabilityMonitor::Status status = ReachabilityMonitor::Status::NotDetermined;
+    bool monitoring = false;
+};
+
+// Never destroyed: reports may still be posted while the process ends.
+MonitorState& state()
+{
+    static MonitorState* s = new MonitorState;
+    return *s;
+}
+
+// Any interface that is up, running and not the loopback counts as Wi-Fi.
+ReachabilityMonitor::Status readInterfaces()
+{
+    struct ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return ReachabilityMonitor::Status::NotReachable;
+    }
+    auto status = ReachabilityMonitor::Status::NotReachable;
+    for (struct ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        const unsigned flags = entry->ifa_flags;
+        if ((flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK) && entry->ifa_addr) {
+            status = ReachabilityMonitor::Status::WiFi;
+            break;
+        }
+    }
+    freeifaddrs(list);
+    return status;
+}
+
+void report(ReachabilityMonitor::Status status)
+{
+    RunLoop::main().post([status] {
+        ReachabilityMonitor::Callback callback;
+        {
+            std::lock_guard lock(state().mutex);
+            if (!state().monitoring) {
+                return;
+            }
+            callback = state().callback;
+        }
+        if (callback) {
+            callback(status);
+        }
+    });
+}
+
+}  // namespace
+
+ReachabilityMonitor& ReachabilityMonitor::shared()
+{
+    static ReachabilityMonitor monitor;
+    return monitor;
+}
+
+void ReachabilityMonitor::setStatusChangeCallback(Callback callback)
+{
+    std::lock_guard lock(state().mutex);
+    state().callback = std::move(callback);
+}
+
+void ReachabilityMonitor::startMonitoring()
+{
+    const Status status = readInterfaces();
+    {
+        std::lock_guard lock(state().mutex);
+        state().monitoring = true;
+        state().status = status;
+    }
+    report(status);
+}
+
+void ReachabilityMonitor::stopMonitoring()
+{
+    std::lock_guard lock(state().mutex);
+    state().monitoring = false;
+}
+
+ReachabilityMonitor::Status ReachabilityMonitor::status() const
+{
+    std::lock_guard lock(state().mutex);
+    return state().status;
+}
+
+void ReachabilityMonitor::setStatus(Status status)
+{
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().status == status) {
+            return;
+        }
+        state().status = status;
+        if (!state().monitoring) {
+            return;
+        }
+    }
+    report(status);
+}
+
+}  // namespace platform

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/graphics/Canvas.h"
+
+using namespace platform;
+
+namespace {
+
+void expectColor(Color actual, Color expected, const std::string& where, double tolerance = 1.5 / 255)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+    EXPECT_NEAR(actual.a, expected.a, tolerance) << where;
+}
+
+// Whether any pixel of the rectangle (points) differs from `background`.
+bool hasInk(Canvas& canvas, const Rect& rect, Color background)
+{
+    double step = 1 / canvas.scale();
+    for (double y = rect.minY(); y < rect.maxY(); y += step) {
+        for (double x = rect.minX(); x < rect.maxX(); x += step) {
+            Color c = canvas.pixelAt({x, y});
+            if (std::abs(c.r - background.r) + std::abs(c.g - background.g) + std::abs(c.b - background.b) +
+                    std::abs(c.a - background.a) >
+                0.05) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Canvas, FillsLandOnTheirPointsAtEveryScale)
+{
+    for (double scale : {1.0, 2.0, 3.0}) {
+        Canvas canvas({50, 40}, scale);
+        EXPECT_EQ(canvas.pixelAt({25, 20}), Color::clear()) << "starts transparent";
+        canvas.fillRect(Rect(10, 10, 20, 10), Color::fromHex("#f8d71c"));
+        std::string at = " at scale " + std::to_string(scale);
+        expectColor(canvas.pixelAt({10, 10}), Color::fromHex("#f8d71c"), "top-left" + at);
+        expectColor(canvas.pixelAt({29.9, 19.9}), Color::fromHex("#f8d71c"), "bottom-right" + at);
+        EXPECT_EQ(canvas.pixelAt({9.5, 10}), Color::clear()) << at;
+        EXPECT_EQ(canvas.pixelAt({30.1, 15}), Color::clear()) << at;
+        EXPECT_EQ(canvas.pixelAt({15, 20.1}), Color::clear()) << at;
+    }
+}
+
+TEST(Canvas, TransformsMoveWhatIsDrawn)
+{
+    Canvas canvas({100, 100}, 2);
+    canvas.save();
+    canvas.translate(50, 50);
+    canvas.fillRect(Rect(0, 0, 10, 10), Color::red());
+    canvas.concat(AffineTransform::scale(2, 2));
+    canvas.fillRect(Rect(10, 0, 5, 5), Color::blue());  // lands on 70..80, 50..60
+    canvas.restore();
+    canvas.fillRect(Rect(0, 0, 10, 10), Color::green());  // the transform is gone again
+    expectColor(canvas.pixelAt({55, 55}), Color::red(), "translated");
+    expectColor(canvas.pixelAt({79, 59}), Color::blue(), "scaled");
+    EXPECT_EQ(canvas.pixelAt({69, 55}), Color::clear());
+    expectColor(canvas.pixelAt({5, 5}), Color::green(), "restored");
+
+    // A flattening transform hides what is drawn under it, and only that.
+    for (AffineTransform flat : {AffineTransform::scale(0, 1), AffineTransform::scale(1e-300, 0)}) {
+        canvas.save();
+        canvas.concat(flat);
+        canvas.fillRect(Rect(0, 0, 100, 100), Color::red());
+        canvas.restore();
+    }
+    expectColor(canvas.pixelAt({5, 5}), Color::green(), "nothing drawn while flattened");
+    EXPECT_EQ(canvas.pixelAt({30, 30}), Color::clear());
+    canvas.fillRect(Rect(90, 90, 10, 10), Color::blue());
+    expectColor(canvas.pixelAt({95, 95}), Color::blue(), "drawing again after restore");
+}
+
+TEST(Canvas, ClipsLimitDrawingUntilRestored)
+{
+    Canvas canvas({100, 100}, 2);
+    canvas.save();
+    canvas.clipRect(Rect(10, 10, 30, 30));
+    canvas.fillRect(Rect(0, 0, 100, 100), Color::red());
+    canvas.restore();
+    expectColor(canvas.pixelAt({20, 20}), Color::red(), "inside");
+    EXPECT_EQ(canvas.pixelAt({5, 5}), Color::clear());
+    EXPECT_EQ(canvas.pixelAt({45, 20}), Color::clear());
+
+    canvas.save();
+    canvas.clipRoundedRect(Rect(50, 50, 40, 40), 15);
+    canvas.fillRect(Rect(0, 0, 100, 100), Color::blue());
+    canvas.restore();
+    expectColor(canvas.pixelAt({70, 70}), Color::blue(), "rounded centre");
+    expectColor(canvas.pixelAt({70, 50.2}), Color::blue(), "rounded edge middle");
+    EXPECT_EQ(canvas.pixelAt({50.5, 50.5}), Color::clear()) << "corner outside the radius";
+    EXPECT_EQ(canvas.pixelAt({89.5, 89.5}), Color::clear()) << "corner outside the radius";
+
+    canvas.fillRect(Rect(0, 90, 10, 10), Color::green());
+    expectColor(canvas.pixelAt({5, 95}), Color::green(), "no clip after restore");
+}
+
+TEST(Canvas, AlphaAndTransparencyLayers)
+{
+    // Alpha applies to each drawing: an overlap of two half-transparent fills is darker.
+    Canvas direct({40, 20}, 1);
+    direct.clear(Color::white());
+    direct.save();
+    direct.setAlpha(0.5);
+    direct.fillRect(Rect(0, 0, 30, 20), Color::red());
+    direct.fillRect(Rect(10, 0, 30, 20), Color::red());
+    direct.restore();
+    EXPECT_EQ(direct.alpha(), 1);
+    expectColor(direct.pixelAt({5, 5}), Color::rgbf(1, 0.5, 0.5), "single", 0.01);
+    expectColor(direct.pixelAt({20, 5}), Color::rgbf(1, 0.25, 0.25), "overlap", 0.01);
+
+    // A transparency layer composites its contents once: the overlap looks like the rest.
+    Canvas layered({40, 20}, 1);
+    layered.clear(Color::white());
+    layered.beginTransparencyLayer(0.5);
+    layered.fillRect(Rect(0, 0, 30, 20), Color::red());
+    layered.fillRect(Rect(10, 0, 30, 20), Color::red());
+    layered.endTransparencyLayer();
+    expectColor(layered.pixelAt({5, 5}), Color::rgbf(1, 0.5, 0.5), "layer single", 0.01);
+    expectColor(layered.pixelAt({20, 5}), Color::rgbf(1, 0.5, 0.5), "layer overlap", 0.01);
+    layered.fillRect(Rect(0, 0, 5, 5), Color::blue());
+    expectColor(layered.pixelAt({1, 1}), Color::blue(), "after the layer");
+}
+
+TEST(Canvas, BordersLieInsideTheirRectangle)
+{
+    Canvas canvas({60, 60}, 2);
+    canvas.strokeRoundedRect(Rect(10, 10, 40, 40), 0, 2, Color::red());
+    expectColor(canvas.pixelAt({10.2, 30}), Color::red(), "left border");
+    expectColor(canvas.pixelAt({49.8, 30}), Color::red(), "right border");
+    EXPECT_EQ(canvas.pixelAt({9.8, 30}), Color::clear()) << "outside";
+    EXPECT_EQ(canvas.pixelAt({12.2, 30}), Color::clear()) << "inside the border";
+    EXPECT_EQ(canvas.pixelAt({30, 30}), Color::clear()) << "centre";
+
+    canvas.strokeLine({0, 55}, {60, 55}, 1, Color::blue());
+    expectColor(canvas.pixelAt({30, 55.2}), Color::blue(), "line");
+    EXPECT_EQ(canvas.pixelAt({30, 56.2}), Color::clear());
+    canvas.fillEllipse(Rect(0, 0, 10, 10), Color::green());
+    expectColor(canvas.pixelAt({5, 5}), Color::green(), "ellipse centre");
+    EXPECT_EQ(canvas.pixelAt({0.2, 0.2}), Color::clear()) << "ellipse corner";
+}
+
+TEST(Canvas, TextStaysWithinItsMeasuredBox)
+{
+    Font font = Font::systemFont(14);
+    const std::string text = "这是一段需要换行的文字，用来检查绘制与测量是否一致";
+    double width = 120;
+    Size measured = measureText(text, font, {width, 0});
+    int lines = lineCount(text, font, width);
+    ASSERT_GE(lines, 3);
+    struct Case {
+        int numberOfLines;
+        int drawnLines;
+    };
+    const Case cases[] = {{0, lines}, {1, 1}, {2, 2}};
+    for (const Case& c : cases) {
+        Canvas canvas({200, 200}, 2);
+        canvas.clear(Color::white());
+        canvas.drawText(text, Rect(10, 10, width, 180), font, Color::black(), TextAlignment::Left,
+                        LineBreakMode::WordWrap, c.numberOfLines);
+        double bottom = 10 + c.drawnLines * font.lineHeight();
+        std::string at = "lines " + std::to_string(c.numberOfLines);
+        EXPECT_TRUE(hasInk(canvas, Rect(10, bottom - font.lineHeight(), width, font.lineHeight()), Color::white()))
+            << at;
+        EXPECT_FALSE(hasInk(canvas, Rect(0, bottom, 200, 200 - bottom), Color::white())) << at;
+        EXPECT_FALSE(hasInk(canvas, Rect(10 + measured.width + 1, 0, 200 - 11 - measured.width, 200), Color::white()))
+            << at;
+        EXPECT_FALSE(hasInk(canvas, Rect(0, 0, 200, 10), Color::white())) << at;
+    }
+}
+
+TEST(Canvas, TextAlignmentPlacesTheLine)
+{
+    Font font = Font::systemFont(14);
+    double textWidth = measureText("一二", font, {0, 0}).width;  // 28 points
+    struct Case {
+        TextAlignment alignment;
+        double left;
+    };
+    const Case cases[] = {
+        {TextAlignment::Left, 0}, {TextAlignment::Center, (100 - textWidth) / 2}, {TextAlignment::Right, 100 - textWidth}};
+    for (const Case& c : cases) {
+        for (LineBreakMode mode : {LineBreakMode::TruncateTail, LineBreakMode::Clip}) {
+            Canvas canvas({100, 20}, 2);
+            canvas.drawText("一二", Rect(0, 0, 100, 20), font, Color::black(), c.alignment, mode, 1);
+            EXPECT_FALSE(hasInk(canvas, Rect(0, 0, c.left, 20), Color::clear())) << c.left;
+            EXPECT_TRUE(hasInk(canvas, Rect(c.left, 0, textWidth, 20), Color::clear())) << c.left;
+            EXPECT_FALSE(hasInk(canvas, Rect(c.left + textWidth + 0.5, 0, 100 - c.left - textWidth - 0.5, 20),
+                                Color::clear()))
+                << c.left;
+        }
+    }
+}
+
+TEST(Canvas, ContentModesPlaceThePicture)
+{
+    Rect bounds(10, 20, 100, 50);
+    Size picture{40, 20};
+    struct Case {
+        ContentMode mode;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {ContentMode::ScaleToFill, bounds},
+        {ContentMode::AspectFit, Rect(10, 20, 100, 50)},
+        {ContentMode::Center, Rect(40, 35, 40, 20)},
+        {ContentMode::Top, Rect(40, 20, 40, 20)},
+        {ContentMode::Bottom, Rect(40, 50, 40, 20)},
+        {ContentMode::Left, Rect(10, 35, 40, 20)},
+        {ContentMode::Right, Rect(70, 35, 40, 20)},
+        {ContentMode::TopLeft, Rect(10, 20, 40, 20)},
+        {ContentMode::TopRight, Rect(70, 20, 40, 20)},
+        {ContentMode::BottomLeft, Rect(10, 50, 40, 20)},
+        {ContentMode::BottomRight, Rect(70, 50, 40, 20)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(contentRect(c.mode, picture, bounds), c.expected) << static_cast<int>(c.mode);
+    }
+    Size tall{20, 40};
+    EXPECT_EQ(contentRect(ContentMode::AspectFit, tall, bounds), Rect(47.5, 20, 25, 50));
+    EXPECT_EQ(contentRect(ContentMode::AspectFill, tall, bounds), Rect(10, -55, 100, 200));
+
+    Canvas canvas({120, 80}, 2);
+    ImagePtr red = Image::solid(Color::red(), tall, 2);
+    canvas.drawImage(*red, bounds, ContentMode::AspectFit);
+    expectColor(canvas.pixelAt({60, 45}), Color::red(), "fitted");
+    EXPECT_EQ(canvas.pixelAt({45, 45}), Color::clear()) << "left of the fitted picture";
+}
+
+TEST(Canvas, StretchableAndTemplatePictures)
+{
+    // A 10x10 picture: red frame 3 points wide around a blue middle.
+    Canvas source({10, 10}, 2);
+    source.fillRect(Rect(0, 0, 10, 10), Color::red());
+    source.fillRect(Rect(3, 3, 4, 4), Color::blue());
+    ImagePtr framed = source.makeImage()->resizableImage({3, 3, 3, 3});
+    EXPECT_TRUE(framed->isResizable());
+
+    Canvas canvas({100, 40}, 2);
+    canvas.drawImage(*framed, Rect(0, 0, 100, 40));
+    expectColor(canvas.pixelAt({1.5, 20}), Color::red(), "left cap keeps its width");
+    expectColor(canvas.pixelAt({4, 20}), Color::blue(), "middle stretches");
+    expectColor(canvas.pixelAt({96, 20}), Color::blue(), "middle stretches");
+    expectColor(canvas.pixelAt({98.5, 20}), Color::red(), "right cap");
+    expectColor(canvas.pixelAt({50, 1.5}), Color::red(), "top cap");
+
+    ImagePtr mark = Image::solid(Color::black(), {10, 10}, 2)->withRenderingMode(RenderingMode::AlwaysTemplate);
+    Canvas tinted({10, 10}, 2);
+    tinted.drawImage(*mark, Rect(0, 0, 10, 10), ContentMode::ScaleToFill, Color::systemBlue());
+    expectColor(tinted.pixelAt({5, 5}), Color::systemBlue(), "template in the tint");
+    ImagePtr original = Image::solid(Color::black(), {10, 10}, 2);
+    tinted.drawImage(*original, Rect(0, 0, 10, 10), ContentMode::ScaleToFill, Color::systemBlue());
+    expectColor(tinted.pixelAt({5, 5}), Color::black(), "an ordinary picture ignores the tint");
+}
+
+TEST(Canvas, PlaceholdersDrawAsNeutralBoxes)
+{
+    Canvas canvas({100, 60}, 2);
+    canvas.drawImage(*Image::placeholder("avatar_default"), Rect(0, 0, 100, 60));
+    Color corner = canvas.pixelAt({3, 3});
+    EXPECT_EQ(corner.a, 1);
+    EXPECT_NEAR(corner.r, corner.g, 1e-9);
+    EXPECT_NEAR(corner.g, corner.b, 1e-9);
+    EXPECT_TRUE(hasInk(canvas, Rect(10, 20, 80, 20), corner)) << "the picture's name is written in the box";
+}
+
+TEST(Canvas, PngOutputDecodesToTheSamePixels)
+{
+    Canvas canvas({30, 20}, 2);
+    canvas.fillRect(Rect(0, 0, 15, 20), Color::rgb(12, 200, 99));
+    canvas.fillRoundedRect(Rect(15, 0, 15, 20), 4, Color::rgb(0, 0, 0, 0.5));
+    ImagePtr decoded = Image::fromData(canvas.pngData(), 2);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), (Size{30, 20}));
+    for (Point p : {Point{5, 5}, Point{22, 10}, Point{15.2, 0.2}}) {
+        expectColor(decoded->pixelAt(int(p.x * 2), int(p.y * 2)), canvas.pixelAt(p), "png", 1.0 / 255 + 1e-9);
+    }
+}

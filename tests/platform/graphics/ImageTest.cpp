@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Sandbox.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
+#include "tests/support/LoopTest.h"
+
+using namespace platform;
+
+namespace {
+
+// A picture with smooth colour gradients and a fine grain of light and dark, like a photograph.
+ImagePtr makePhoto(int width, int height)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            int grain = static_cast<int>((seed >> 16) % 21) - 10;
+            auto channel = [grain](double v) { return static_cast<uint32_t>(std::clamp(v + grain, 0.0, 255.0)); };
+            uint32_t r = channel(30 + 190.0 * x / width);
+            uint32_t g = channel(30 + 190.0 * y / height);
+            uint32_t b = channel(30 + 95.0 * (x + y) / (width + height));
+            pixels[static_cast<size_t>(y) * width + x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    return Image::fromPixels(width, height, std::move(pixels), 1);
+}
+
+void expectNear(Color actual, Color expected, double tolerance, const std::string& where)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+    EXPECT_NEAR(actual.a, expected.a, tolerance) << where;
+}
+
+}  // namespace
+
+TEST(Image, PngKeepsEveryPixelIncludingTransparency)
+{
+    Canvas canvas({8, 4}, 1);
+    canvas.fillRect(Rect(0, 0, 4, 4), Color::rgb(255, 136, 0));
+    canvas.fillRect(Rect(4, 0, 2, 4), Color::rgb(0, 0, 255, 0.5));
+    ImagePtr original = canvas.makeImage();
+    std::string png = original->pngData();
+    ASSERT_FALSE(png.empty());
+    ImagePtr decoded = Image::fromData(png, 2);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixelWidth(), 8);
+    EXPECT_EQ(decoded->pixelHeight(), 4);
+    EXPECT_EQ(decoded->size(), (Size{4, 2}));
+    for (int x = 0; x < 8; ++x) {
+        expectNear(decoded->pixelAt(x, 1), original->pixelAt(x, 1), 1.0 / 255 + 1e-9, "x " + std::to_string(x));
+    }
+    expectNear(decoded->pixelAt(0, 0), Color::rgb(255, 136, 0), 1.0 / 255, "opaque");
+    EXPECT_NEAR(decoded->pixelAt(5, 0).a, 0.5, 1.0 / 255);
+    EXPECT_EQ(decoded->pixelAt(7, 0).a, 0);
+}
+
+TEST(Image, JpegQualityTradesBytesForFidelity)
+{
+    ImagePtr photo = makePhoto(240, 160);
+    std::vector<double> qualities = {0.1, 0.3, 0.6, 0.9, 1.0};
+    size_t previous = 0;
+    for (double quality : qualities) {
+        std::string jpeg = photo->jpegData(quality);
+        ASSERT_FALSE(jpeg.empty()) << quality;
+        EXPECT_GT(jpeg.size(), previous) << "quality " << quality;
+        previous = jpeg.size();
+        ImagePtr decoded = Image::fromData(jpeg);
+        ASSERT_TRUE(decoded) << quality;
+        EXPECT_EQ(decoded->pixelWidth(), 240);
+        EXPECT_EQ(decoded->pixelHeight(), 160);
+        EXPECT_EQ(decoded->pixelAt(10, 10).a, 1);
+    }
+    // At full quality the colours come back close to the original.
+    ImagePtr best = Image::fromData(photo->jpegData(1.0));
+    for (Point p : {Point{8, 8}, Point{120, 80}, Point{230, 150}}) {
+        expectNear(best->pixelAt(int(p.x), int(p.y)), photo->pixelAt(int(p.x), int(p.y)), 6.0 / 255, "full quality");
+    }
+}
+
+TEST(Image, CorruptOrForeignDataGivesNothing)
+{
+    ImagePtr photo = makePhoto(32, 32);
+    std::string png = photo->pngData();
+    std::string jpeg = photo->jpegData(0.6);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"text", "<html>not found</html>"},
+        {"json", "{\"success\":0}"},
+        {"png signature only", png.substr(0, 8)},
+        {"png cut in its header", png.substr(0, 20)},
+        {"png with garbage after the signature", png.substr(0, 8) + std::string(200, '\x07')},
+        {"jpeg start marker only", jpeg.substr(0, 2)},
+        {"jpeg cut in its header", jpeg.substr(0, 30)},
+        {"jpeg start marker and garbage", std::string("\xFF\xD8\xFF\xE0") + std::string(300, 'z')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Image::fromData(c.bytes), nullptr) << c.name;
+    }
+}
+
+class NamedImageTest : public testing_support::LoopTest {
+protected:
+    void SetUp() override
+    {
+        LoopTest::SetUp();
+        originalResources_ = BundleInfo::resourcePath();
+        resources_ = home() + "/resources";
+        std::filesystem::create_directories(resources_ + "/images/overlay");
+        BundleInfo::setResourcePath(resources_);
+        Image::clearNamedCache();
+    }
+
+    void TearDown() override
+    {
+        BundleInfo::setResourcePath(originalResources_);
+        Image::clearNamedCache();
+        LoopTest::TearDown();
+    }
+
+    void writePicture(const std::string& file, Size points, double scale, Color color, bool asJpeg = false)
+    {
+        ImagePtr image = Image::solid(color, points, scale);
+        std::ofstream out(resources_ + "/images/" + file, std::ios::binary);
+        std::string bytes = asJpeg ? image->jpegData(0.9) : image->pngData();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::string originalResources_;
+    std::string resources_;
+};
+
+TEST_F(NamedImageTest, FindsTheBestFileForAName)
+{
+    writePicture("tab_home@2x.png", {25, 25}, 2, Color::red());
+    writePicture("tab_home.png", {25, 25}, 1, Color::blue());
+    writePicture("back.png", {12, 20}, 1, Color::green());
+    writePicture("banner.jpg", {40, 10}, 1, Color::white());
+    writePicture("overlay/error@2x.png", {37, 37}, 2, Color::black());
+    struct Case {
+        const char* name;
+        Size size;
+        double scale;
+        Color pixel;
+    };
+    const Case cases[] = {
+        {"tab_home", {25, 25}, 2, Color::red()},  // the 2x file first
+        {"tab_home.png", {25, 25}, 2, Color::red()},
+        {"back", {12, 20}, 1, Color::green()},
+        {"back.png", {12, 20}, 1, Color::green()},
+        {"banner.jpg", {40, 10}, 1, Color::white()},
+        {"banner", {40, 10}, 1, Color::white()},
+        {"overlay/error.png", {37, 37}, 2, Color::black()},
+        {"Overlay.bundle/back.png", {12, 20}, 1, Color::green()},  // a bundle folder that is not there
+    };
+    for (const Case& c : cases) {
+        ImagePtr image = Image::named(c.name);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_FALSE(image->isPlaceholder()) << c.name;
+        EXPECT_EQ(image->name(), c.name);
+        EXPECT_EQ(image->size(), c.size) << c.name;
+        EXPECT_EQ(image->scale(), c.scale) << c.name;
+        expectNear(image->pixelAt(1, 1), c.pixel, 2.0 / 255, c.name);
+    }
+    EXPECT_EQ(Image::named("tab_home"), Image::named("tab_home"));
+}
+
+TEST_F(NamedImageTest, MissingOrUnreadablePicturesGivePlaceholders)
+{
+    std::ofstream(resources_ + "/images/broken.png") << "not a picture";
+    for (const char* name : {"no_such_picture", "no_such_picture.png", "broken", ""}) {
+        ImagePtr image = Image::named(name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_TRUE(image->isPlaceholder()) << name;
+        EXPECT_EQ(image->name(), name);
+        EXPECT_GT(image->size().width, 0) << name;
+    }
+    // A placeholder keeps being answered from the cache, not looked up again.
+    ImagePtr first = Image::named("no_such_picture");
+    writePicture("no_such_picture.png", {5, 5}, 1, Color::red());
+    EXPECT_EQ(Image::named("no_such_picture"), first);
+    Image::clearNamedCache();
+    EXPECT_FALSE(Image::named("no_such_picture")->isPlaceholder());
+}
+
+TEST(Image, ProjectPicturesForTheLoadingOverlayExist)
+{
+    for (const char* name : {"error.png", "success.png"}) {
+        ImagePtr image = Image::named(name);
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(image->isPlaceholder()) << name;
+        EXPECT_EQ(image->size(), (Size{37, 37})) << name;
+        EXPECT_EQ(image->scale(), 2) << name;
+    }
+}
+
+TEST(Image, ScalingKeepsTheLayoutOfThePicture)
+{
+    Canvas canvas({40, 20}, 2);
+    canvas.fillRect(Rect(0, 0, 20, 20), Color::red());
+    canvas.fillRect(Rect(20, 0, 20, 20), Color::blue());
+    ImagePtr original = canvas.makeImage();
+    EXPECT_EQ(original->size(), (Size{40, 20}));
+    EXPECT_EQ(original->bytesSize(), 80u * 40u * 4u);
+    for (Size target : {Size{20, 10}, Size{80, 40}, Size{10, 30}}) {
+        ImagePtr scaled = original->scaledToSize(target);
+        EXPECT_EQ(scaled->size(), target);
+        EXPECT_EQ(scaled->scale(), 2);
+        int w = scaled->pixelWidth(), h = scaled->pixelHeight();
+        expectNear(scaled->pixelAt(1, h / 2), Color::red(), 0.02, "left");
+        expectNear(scaled->pixelAt(w - 2, h / 2), Color::blue(), 0.02, "right");
+    }
+}
+
+TEST(Image, RoundedCornersAreTransparent)
+{
+    ImagePtr rounded = Image::solid(Color::red(), {20, 20}, 2)->withRoundedCorners(8);
+    EXPECT_EQ(rounded->size(), (Size{20, 20}));
+    EXPECT_EQ(rounded->pixelAt(0, 0).a, 0);
+    EXPECT_EQ(rounded->pixelAt(39, 39).a, 0);
+    expectNear(rounded->pixelAt(20, 20), Color::red(), 1e-9, "centre");
+    expectNear(rounded->pixelAt(20, 0), Color::red(), 1e-9, "edge middle");
+}

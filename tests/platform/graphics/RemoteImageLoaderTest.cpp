@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Sandbox.h"
+#include "platform/graphics/RemoteImageLoader.h"
+#include "tests/support/ServerTest.h"
+
+using namespace platform;
+using testing_support::CannedReply;
+
+namespace {
+
+struct Outcome {
+    ImagePtr image;
+    std::optional<ImageLoadError> error;
+    ImageCacheType type = ImageCacheType::None;
+    std::string url;
+};
+
+CannedReply picture(const ImagePtr& image, double delay = 0)
+{
+    CannedReply reply = CannedReply::text(image->pngData(), "image/png");
+    return reply.after(delay);
+}
+
+class RemoteImageLoaderTest : public testing_support::ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        loader_ = std::make_unique<RemoteImageLoader>();
+        red_ = Image::solid(Color::red(), {12, 8}, 1);
+        blue_ = Image::solid(Color::blue(), {6, 6}, 1);
+        server().reply("GET", "/img/red.png", picture(red_));
+        server().reply("GET", "/img/blue.png", picture(blue_));
+    }
+
+    void TearDown() override
+    {
+        loader_.reset();
+        ServerTest::TearDown();
+    }
+
+    // Loads and waits for the answer.
+    Outcome load(const std::string& url, RemoteImageOptions options = {})
+    {
+        std::optional<Outcome> outcome;
+        loader_->load(
+            url,
+            [&outcome](const ImagePtr& image, const std::optional<ImageLoadError>& error, ImageCacheType type,
+                       const std::string& loaded) { outcome = Outcome{image, error, type, loaded}; },
+            {}, options);
+        EXPECT_TRUE(waitFor([&] { return outcome.has_value(); })) << url;
+        return outcome.value_or(Outcome{});
+    }
+
+    std::unique_ptr<RemoteImageLoader> loader_;
+    ImagePtr red_;
+    ImagePtr blue_;
+};
+
+}  // namespace
+
+TEST_F(RemoteImageLoaderTest, DownloadsOnceThenAnswersFromMemoryAndDisk)
+{
+    std::string url = server().url("/img/red.png");
+    EXPECT_EQ(loader_->diskFolder(), Sandbox::caches() + "/images");
+
+    Outcome first = load(url);
+    ASSERT_TRUE(first.image);
+    EXPECT_FALSE(first.error);
+    EXPECT_EQ(first.type, ImageCacheType::None);
+    EXPECT_EQ(first.url, url);
+    EXPECT_EQ(first.image->size(), (Size{12, 8}));
+    EXPECT_EQ(first.image->pixelAt(3, 3), Color::red());
+    EXPECT_TRUE(std::filesystem::exists(loader_->diskPath(url)));
+    EXPECT_EQ(loader_->diskSize(), std::filesystem::file_size(loader_->diskPath(url)));
+
+    // A memory hit answers at once, before load() returns.
+    bool answered = false;
+    auto task = loader_->load(url, [&](const ImagePtr& image, const std::optional<ImageLoadError>&,
+                                       ImageCacheType type, const std::string&) {
+        answered = true;
+        EXPECT_EQ(type, ImageCacheType::Memory);
+        EXPECT_EQ(image, first.image);
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(task->isFinished());
+
+    loader_->clearMemory();
+    EXPECT_EQ(loader_->memoryCost(), 0u);
+    Outcome fromDisk = load(url);
+    EXPECT_EQ(fromDisk.type, ImageCacheType::Disk);
+    ASSERT_TRUE(fromDisk.image);
+    EXPECT_EQ(fromDisk.image->pixelAt(3, 3), Color::red());
+    EXPECT_EQ(server().requestsTo("/img/red.png").size(), 1u);
+
+    // A refresh skips both caches.
+    Outcome refreshed = load(url, RemoteImageOptions{true, false});
+    EXPECT_EQ(refreshed.type, ImageCacheType::None);
+    EXPECT_EQ(server().requestsTo("/img/red.png").size(), 2u);
+}
+
+TEST_F(RemoteImageLoaderTest, DiskCacheIsMeasuredAndCleared)
+{
+    load(server().url("/img/red.png"));
+    load(server().url("/img/blue.png"));
+    load(server().url("/img/blue.png?size=small"));
+    EXPECT_EQ(loader_->diskFileCount(), 3u);
+    uint64_t size = loader_->diskSize();
+    EXPECT_GT(size, 0u);
+
+    loader_->clearDisk();
+    EXPECT_EQ(loader_->diskSize(), 0u);
+    EXPECT_EQ(loader_->diskFileCount(), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(loader_->diskFolder())) << "the folder stays";
+
+    // Memory still answers; once it is cleared too, the picture is downloaded again.
+    EXPECT_EQ(load(server().url("/img/red.png")).type, ImageCacheType::Memory);
+    loader_->clearMemory();
+    EXPECT_EQ(load(server().url("/img/red.png")).type, ImageCacheType::None);
+    EXPECT_EQ(server().requestsTo("/img/red.png").size(), 2u);
+    EXPECT_EQ(loader_->diskFileCount(), 1u);
+
+    // Memory-only loads leave the disk alone.
+    load(server().url("/img/blue.png?fresh"), RemoteImageOptions{false, true});
+    EXPECT_EQ(loader_->diskFileCount(), 1u);
+}
+
+TEST_F(RemoteImageLoaderTest, FailuresKeepThePlaceholder)
+{
+    server().reply("GET", "/img/missing.png", CannedReply::failure(404, "not found"));
+    server().reply("GET", "/img/page.png", CannedReply::text("<html>login</html>", "text/html"));
+    server().reply("GET", "/img/cut.png", CannedReply::dropped());
+    struct Case {
+        std::string url;
+        ImageLoadError::Kind kind;
+    };
+    const Case cases[] = {
+        {server().url("/img/missing.png"), ImageLoadError::Kind::BadStatus},
+        {server().url("/img/page.png"), ImageLoadError::Kind::NotAnImage},
+        {server().url("/img/cut.png"), ImageLoadError::Kind::Network},
+        {"", ImageLoadError::Kind::InvalidURL},
+        {"avatar/12.png", ImageLoadError::Kind::InvalidURL},
+        {"http://", ImageLoadError::Kind::InvalidURL},
+    };
+    ImagePtr placeholder = Image::placeholder("avatar_default");
+    for (const Case& c : cases) {
+        std::vector<ImagePtr> shown;
+        std::optional<Outcome> outcome;
+        RemoteImageBinding binding;
+        binding.setImage(
+            c.url, placeholder, [&shown](const ImagePtr& image) { shown.push_back(image); },
+            [&outcome](const ImagePtr& image, const std::optional<ImageLoadError>& error, ImageCacheType type,
+                       const std::string& url) { outcome = Outcome{image, error, type, url}; },
+            {}, {}, loader_.get());
+        ASSERT_TRUE(waitFor([&] { return outcome.has_value(); })) << c.url;
+        EXPECT_EQ(shown, std::vector<ImagePtr>{placeholder}) << c.url;
+        EXPECT_FALSE(outcome->image) << c.url;
+        ASSERT_TRUE(outcome->error) << c.url;
+        EXPECT_EQ(outcome->error->kind, c.kind) << c.url;
+        EXPECT_EQ(outcome->url, c.url);
+    }
+    EXPECT_EQ(server().requestsTo("/img/missing.png").front().method, "GET");
+    EXPECT_EQ(loader_->diskFileCount(), 0u) << "nothing but pictures is kept";
+    EXPECT_EQ(loader_->memoryCost(), 0u);
+}
+
+TEST_F(RemoteImageLoaderTest, LoadsOfOneUrlShareOneDownload)
+{
+    server().reply("GET", "/img/slow.png", picture(red_, 0.2));
+    std::string url = server().url("/img/slow.png");
+    std::vector<ImagePtr> answers;
+    auto collect = [&answers](const ImagePtr& image, const std::optional<ImageLoadError>&, ImageCacheType,
+                              const std::string&) { answers.push_back(image); };
+    auto first = loader_->load(url, collect);
+    auto second = loader_->load(url, collect);
+    auto cancelled = loader_->load(url, [](const ImagePtr&, const std::optional<ImageLoadError>&, ImageCacheType,
+                                           const std::string&) { ADD_FAILURE() << "a cancelled load answered"; });
+    cancelled->cancel();
+    ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_TRUE(first->isFinished());
+    EXPECT_TRUE(second->isFinished());
+    EXPECT_EQ(server().requestsTo("/img/slow.png").size(), 1u);
+
+    // Cancelling every waiter stops the download; nothing is cached.
+    server().reply("GET", "/img/slower.png", picture(blue_, 0.3));
+    auto only = loader_->load(server().url("/img/slower.png"),
+                              [](const ImagePtr&, const std::optional<ImageLoadError>&, ImageCacheType,
+                                 const std::string&) { ADD_FAILURE() << "a cancelled load answered"; });
+    ASSERT_TRUE(waitFor([&] { return server().requestsTo("/img/slower.png").size() == 1; }));
+    only->cancel();
+    EXPECT_TRUE(waitForTransfers());
+    EXPECT_FALSE(loader_->cachedImage(server().url("/img/slower.png")));
+}
+
+TEST_F(RemoteImageLoaderTest, ANewerRequestReplacesTheOlderOne)
+{
+    server().reply("GET", "/img/late.png", picture(red_, 0.3));
+    ImagePtr placeholder = Image::placeholder("cell_placeholder");
+    std::vector<ImagePtr> shown;
+    RemoteImageBinding binding;
+    auto apply = [&shown](const ImagePtr& image) { shown.push_back(image); };
+    binding.setImage(server().url("/img/late.png"), placeholder, apply, {}, {}, {}, loader_.get());
+    binding.setImage(server().url("/img/blue.png"), placeholder, apply, {}, {}, {}, loader_.get());
+    EXPECT_EQ(binding.url(), server().url("/img/blue.png"));
+    ASSERT_TRUE(waitFor([&] { return shown.size() == 3; }));
+    EXPECT_TRUE(waitForTransfers());
+    ASSERT_EQ(shown.size(), 3u) << "the older picture is never applied";
+    EXPECT_EQ(shown[0], placeholder);
+    EXPECT_EQ(shown[1], placeholder);
+    EXPECT_EQ(shown[2]->pixelAt(1, 1), Color::blue());
+
+    // A picture already in memory is applied at once, without the placeholder.
+    shown.clear();
+    RemoteImageBinding cell;
+    cell.setImage(server().url("/img/blue.png"), placeholder, apply, {}, {}, {}, loader_.get());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->pixelAt(1, 1), Color::blue());
+}
+
+TEST_F(RemoteImageLoaderTest, MemoryCacheDropsTheLeastRecentlyUsed)
+{
+    loader_->setMemoryLimit(red_->bytesSize() + blue_->bytesSize());
+    std::string red = server().url("/img/red.png"), blue = server().url("/img/blue.png");
+    load(red);
+    load(blue);
+    EXPECT_EQ(loader_->memoryCost(), red_->bytesSize() + blue_->bytesSize());
+    EXPECT_TRUE(loader_->cachedImage(red));  // red is now the most recent
+    loader_->store(Image::solid(Color::green(), {6, 6}, 1), "http://example.com/green.png", false);
+    EXPECT_TRUE(loader_->cachedImage(red));
+    EXPECT_FALSE(loader_->cachedImage(blue));
+    EXPECT_TRUE(loader_->cachedImage("http://example.com/green.png"));
+    EXPECT_LE(loader_->memoryCost(), red_->bytesSize() + blue_->bytesSize());
+}

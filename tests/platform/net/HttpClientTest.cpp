@@ -1,0 +1,560 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/Json.h"
+#include "platform/core/Sandbox.h"
+#include "platform/net/HttpClient.h"
+#include "tests/support/ServerTest.h"
+
+using platform::HttpClient;
+using platform::HttpError;
+using platform::HttpFields;
+using platform::HttpFilePart;
+using platform::Json;
+using testing_support::CannedReply;
+
+namespace {
+
+// What reached the caller of one request.
+struct Result {
+    int successes = 0;
+    int failures = 0;
+    bool onMainThread = true;
+    Json json;
+    std::string bytes;
+    std::string path;
+    HttpError error;
+
+    bool done() const { return successes + failures > 0; }
+};
+
+// Progress reports as they arrived on the worker thread.
+struct ProgressLog {
+    std::mutex mutex;
+    std::vector<std::pair<int64_t, int64_t>> reports;
+    bool onMainThread = false;
+
+    HttpClient::Progress callback()
+    {
+        return [this](int64_t done, int64_t total) {
+            std::lock_guard lock(mutex);
+            reports.emplace_back(done, total);
+            onMainThread = onMainThread || platform::isMainThread();
+        };
+    }
+};
+
+class HttpClientTest : public testing_support::ServerTest {
+protected:
+    HttpClient::JsonSuccess jsonInto(Result& result)
+    {
+        return [&result](const Json& reply) {
+            ++result.successes;
+            result.json = reply;
+            result.onMainThread = result.onMainThread && platform::isMainThread();
+        };
+    }
+    HttpClient::Failure failureInto(Result& result)
+    {
+        return [&result](const HttpError& error) {
+            ++result.failures;
+            result.error = error;
+            result.onMainThread = result.onMainThread && platform::isMainThread();
+        };
+    }
+
+    Result fetch(HttpClient& client, const std::string& path, const HttpFields& parameters = {})
+    {
+        Result result;
+        client.fetchJson(server().url(path), parameters, jsonInto(result), failureInto(result));
+        finish(result);
+        return result;
+    }
+
+    Result post(HttpClient& client, const std::string& path, const HttpFields& parameters)
+    {
+        Result result;
+        client.postForm(server().url(path), parameters, jsonInto(result), failureInto(result));
+        finish(result);
+        return result;
+    }
+
+    void finish(const Result& result)
+    {
+        EXPECT_TRUE(waitFor([&] { return result.done(); }));
+        waitForTransfers();
+        EXPECT_EQ(result.successes + result.failures, 1);
+        EXPECT_TRUE(result.onMainThread);
+    }
+
+    // Waits for the worker to finish without running the main loop, so the reply is
+    // handed over but its callback has not run.
+    static void waitForWorkerOnly()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (HttpClient::transfersInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(HttpClient::transfersInFlight(), 0u);
+    }
+};
+
+const HttpFields kChineseFields = {
+    {"keyWord", "你好 世界"},
+    {"page", "1"},
+    {"note", "a&b=c+d/e?f%"},
+    {"表情", "😀"},
+    {"page", "2"},
+};
+
+TEST(FormEncodeTest, PercentEncodesUtf8AndKeepsOrder)
+{
+    struct Case {
+        HttpFields fields;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{"a", "1"}, {"b", ""}}, "a=1&b="},
+        {{{"q", "你好"}}, "q=%E4%BD%A0%E5%A5%BD"},
+        {{{"s", "a b+c&d=e"}}, "s=a%20b%2Bc%26d%3De"},
+        {{{"k", "-._~"}, {"z", "/?#%"}}, "k=-._~&z=%2F%3F%23%25"},
+        {{{"z", "2"}, {"a", "1"}, {"z", "3"}}, "z=2&a=1&z=3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::formEncode(c.fields), c.encoded);
+    }
+}
+
+TEST_F(HttpClientTest, FetchJsonSendsQueryAndHeaderFieldsAndDecodesTheReply)
+{
+    server().reply("GET", "/a2a/forum/typeList", CannedReply::json(R"({"success":1,"data":[{"id":7,"title":"标题"}]})"));
+    HttpClient client;
+    client.headerFields = {{"token", "T-1"}, {"communityId", "1"}, {"PMR", "ABC#x86_64#1.0#1.0"}};
+    Result result = fetch(client, "/a2a/forum/typeList", kChineseFields);
+
+    ASSERT_EQ(result.successes, 1) << result.error.description;
+    EXPECT_EQ(result.json["data"][0]["title"], "标题");
+    EXPECT_EQ(result.json["data"][0]["id"], 7);
+
+    auto requests = server().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests[0];
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, "/a2a/forum/typeList");
+    EXPECT_EQ(request.queryParameters, kChineseFields);
+    EXPECT_EQ(request.query, platform::formEncode(kChineseFields));
+    EXPECT_EQ(request.header("token"), "T-1");
+    EXPECT_EQ(request.header("communityId"), "1");
+    EXPECT_EQ(request.header("PMR"), "ABC#x86_64#1.0#1.0");
+    EXPECT_FALSE(request.hasHeader("Expect"));
+    EXPECT_TRUE(request.body.empty());
+}
+
+TEST_F(HttpClientTest, PostFormSendsAnUtf8FormBodyOfAnySize)
+{
+    server().reply("POST", "/a2a/home/login/index", CannedReply::json(R"({"success":1,"message":"tok"})"));
+    HttpFields big = kChineseFields;
+    big.emplace_back("content", std::string(20000, 'x') + "长文");
+
+    for (const HttpFields& fields : {kChineseFields, big}) {
+        server().clearRequests();
+        HttpClient client;
+        Result result = post(client, "/a2a/home/login/index", fields);
+        ASSERT_EQ(result.successes, 1) << result.error.description;
+        EXPECT_EQ(result.json["message"], "tok");
+
+        auto requests = server().requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].method, "POST");
+        EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_EQ(requests[0].formParameters, fields);
+        EXPECT_EQ(requests[0].body, platform::formEncode(fields));
+        EXPECT_TRUE(requests[0].query.empty());
+        EXPECT_FALSE(requests[0].hasHeader("Expect"));
+    }
+}
+
+TEST_F(HttpClientTest, HeaderFieldsBelongToOneClientOnly)
+{
+    server().replyToAll(CannedReply::json("{}"));
+    HttpClient withToken;
+    withToken.headerFields = {{"token", "T-2"}, {"communityId", "1"}};
+    HttpClient plain;
+
+    fetch(withToken, "/one");
+    post(plain, "/two", {{"a", "1"}});
+    fetch(withToken, "/three");
+
+    auto requests = server().requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].header("token"), "T-2");
+    EXPECT_FALSE(requests[1].hasHeader("token"));
+    EXPECT_FALSE(requests[1].hasHeader("communityId"));
+    EXPECT_EQ(requests[2].header("token"), "T-2");
+    EXPECT_EQ(requests[2].header("communityId"), "1");
+    // Separate clients, one pooled connection.
+    EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
+    EXPECT_EQ(requests[2].remotePort, requests[0].remotePort);
+}
+
+// The loopback server drops header lines without a value, so this one reads the raw request.
+TEST_F(HttpClientTest, AnEmptyHeaderValueIsSentAsAnEmptyField)
+{
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string head;
+    std::thread peer([&] {
+        int connection = ::accept(listener, nullptr, nullptr);
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            ssize_t got = ::read(connection, buffer, sizeof(buffer));
+            if (got <= 0) {
+                break;
+            }
+            head.append(buffer, static_cast<size_t>(got));
+        }
+        const std::string reply =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+        (void)!::write(connection, reply.data(), reply.size());
+        ::close(connection);
+    });
+
+    HttpClient client;
+    client.headerFields = {{"token", ""}, {"communityId", "1"}};
+    Result result;
+    client.fetchJson("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a2a/x", {},
+                     jsonInto(result), failureInto(result));
+    finish(result);
+    peer.join();
+    ::close(listener);
+
+    EXPECT_EQ(result.successes, 1) << result.error.description;
+    EXPECT_NE(head.find("\r\ntoken:\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\ncommunityId: 1\r\n"), std::string::npos) << head;
+}
+
+TEST_F(HttpClientTest, RepliesAreJudgedByStatusContentTypeAndBody)
+{
+    using Kind = HttpError::Kind;
+    struct Case {
+        const char* name;
+        HttpClient::Profile profile;
+        CannedReply reply;
+        bool succeeds;
+        Kind kind;
+        int status;
+    };
+    const auto Default = HttpClient::Profile::Default;
+    const auto Tuned = HttpClient::Profile::Tuned;
+    const Case cases[] = {
+        {"json", Default, CannedReply::json(R"({"success":0})"), true, Kind::Network, 0},
+        {"text/json", Default, CannedReply::text("[1,2]", "text/json; charset=utf-8"), true, Kind::Network, 0},
+        {"text/javascript", Default, CannedReply::text("{}", "text/javascript"), true, Kind::Network, 0},
+        {"html refused", Default, CannedReply::text("{}", "text/html"), false, Kind::UnacceptableContent, 200},
+        {"plain refused", Default, CannedReply::text("{}", "text/plain"), false, Kind::UnacceptableContent, 200},
+        {"html tuned", Tuned, CannedReply::text(R"({"a":1})", "text/html; charset=UTF-8"), true, Kind::Network, 0},
+        {"image tuned", Tuned, CannedReply::text(R"({"a":1})", "image/png"), true, Kind::Network, 0},
+        {"xml tuned", Tuned, CannedReply::text(R"({"a":1})", "text/xml"), true, Kind::Network, 0},
+        {"octets tuned", Tuned, CannedReply::text("{}", "application/octet-stream"), false,
+         Kind::UnacceptableContent, 200},
+        {"500", Default, CannedReply::failure(500), false, Kind::BadStatus, 500},
+        {"404 html", Tuned,
+         [] {
+             auto reply = CannedReply::text("<html/>", "text/html");
+             reply.status = 404;
+             return reply;
+         }(),
+         false, Kind::BadStatus, 404},
+        {"302 without place", Default, CannedReply::failure(302), false, Kind::BadStatus, 302},
+        {"malformed", Default, CannedReply::malformedJson(), false, Kind::BadJson, 200},
+        {"html as json", Tuned, CannedReply::text("<html>忙</html>", "text/html"), false, Kind::BadJson, 200},
+        {"bare number", Default, CannedReply::json("42"), false, Kind::BadJson, 200},
+        {"dropped", Default, CannedReply::dropped(), false, Kind::Network, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().reply("GET", "/case", c.reply);
+        HttpClient client(c.profile);
+        Result result = fetch(client, "/case");
+        if (c.succeeds) {
+            EXPECT_EQ(result.successes, 1) << result.error.description;
+            EXPECT_TRUE(result.json.is_object() || result.json.is_array());
+        } else {
+            ASSERT_EQ(result.failures, 1);
+            EXPECT_EQ(result.error.kind, c.kind) << result.error.description;
+            EXPECT_EQ(result.error.status, c.status);
+            EXPECT_FALSE(result.error.description.empty());
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ProfilesChooseTheirTimeOut)
+{
+    EXPECT_EQ(HttpClient().timeoutInterval, 60);
+    EXPECT_EQ(HttpClient(HttpClient::Profile::Tuned).timeoutInterval, 10);
+}
+
+TEST_F(HttpClientTest, ASilentServerTimesOut)
+{
+    server().reply("POST", "/slow", CannedReply::json("{}").after(5));
+    HttpClient client;
+    client.timeoutInterval = 0.3;
+    auto started = std::chrono::steady_clock::now();
+    Result result = post(client, "/slow", {{"a", "1"}});
+    ASSERT_EQ(result.failures, 1);
+    EXPECT_EQ(result.error.kind, HttpError::Kind::TimedOut) << result.error.description;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+TEST_F(HttpClientTest, ANetworkFailureIsReported)
+{
+    server().stop();
+    HttpClient client;
+    Result result = fetch(client, "/gone");
+    ASSERT_EQ(result.failures, 1);
+    EXPECT_EQ(result.error.kind, HttpError::Kind::Network);
+    EXPECT_FALSE(result.error.description.empty());
+}
+
+TEST_F(HttpClientTest, ACancelledTaskReachesOnlyItsFailure)
+{
+    // Before the reply arrives, after it arrived but before its callback ran, and after it finished.
+    enum class When { BeforeReply, BeforeCallback, AfterCallback };
+    for (When when : {When::BeforeReply, When::BeforeCallback, When::AfterCallback}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        server().reply("POST", "/search",
+                       CannedReply::json(R"({"success":1})").after(when == When::BeforeReply ? 5 : 0));
+        HttpClient client(HttpClient::Profile::Tuned);
+        Result result;
+        auto task = client.postForm(server().url("/search"), {{"keyWord", "月亮"}}, jsonInto(result),
+                                    failureInto(result));
+        EXPECT_FALSE(task->isCancelling());
+        if (when == When::BeforeReply) {
+            ASSERT_TRUE(server().waitForRequests(1));
+        } else if (when == When::BeforeCallback) {
+            waitForWorkerOnly();
+        } else {
+            ASSERT_TRUE(waitFor([&] { return result.done(); }));
+        }
+        task->cancel();
+        EXPECT_TRUE(waitFor([&] { return result.done(); }));
+        waitForTransfers();
+
+        if (when == When::AfterCallback) {
+            EXPECT_EQ(result.successes, 1);
+            EXPECT_EQ(result.failures, 0);
+            EXPECT_FALSE(task->isCancelling());
+        } else {
+            EXPECT_TRUE(task->isCancelling());
+            EXPECT_EQ(result.successes, 0);
+            ASSERT_EQ(result.failures, 1);
+            EXPECT_EQ(result.error.kind, HttpError::Kind::Cancelled);
+        }
+        EXPECT_TRUE(task->isFinished());
+        EXPECT_TRUE(result.onMainThread);
+        server().clearRequests();
+    }
+}
+
+TEST_F(HttpClientTest, MultipartSendsFieldsThenFilePartsWithUploadProgress)
+{
+    server().reply("POST", "/a2a/upload", CannedReply::text("stored/a.jpg", "text/html"));
+    std::string jpeg(300 * 1024, '\0');
+    for (size_t i = 0; i < jpeg.size(); ++i) {
+        jpeg[i] = static_cast<char>(i * 31 + 7);
+    }
+    const HttpFields fields = {{"ts", "1700000001"}, {"title", "照片"}, {"sign", "ABCDEF"}};
+    std::vector<HttpFilePart> parts = {
+        {"imgs", "20240101120000.jpg", "image/*", jpeg},
+        {"imgs", "20240101120000.jpg", "image/*", std::string("\xFF\xD8\x00\xFF\xD9", 5)},
+    };
+
+    HttpClient client;
+    client.headerFields = {{"token", "T"}};
+    ProgressLog progress;
+    Result result;
+    client.postMultipart(
+        server().url("/a2a/upload"), fields, parts, progress.callback(),
+        [&](const std::string& bytes) {
+            ++result.successes;
+            result.bytes = bytes;
+            result.onMainThread = platform::isMainThread();
+        },
+        failureInto(result));
+    finish(result);
+
+    ASSERT_EQ(result.successes, 1) << result.error.description;
+    EXPECT_EQ(result.bytes, "stored/a.jpg");
+
+    auto requests = server().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests[0];
+    EXPECT_EQ(request.header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u);
+    EXPECT_EQ(request.header("token"), "T");
+    EXPECT_EQ(request.formParameters, fields);
+    ASSERT_EQ(request.parts.size(), fields.size() + parts.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(request.parts[i].name, fields[i].first);
+        EXPECT_EQ(request.parts[i].data, fields[i].second);
+        EXPECT_TRUE(request.parts[i].fileName.empty());
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const auto& sent = request.parts[fields.size() + i];
+        EXPECT_EQ(sent.name, parts[i].fieldName);
+        EXPECT_EQ(sent.fileName, parts[i].fileName);
+        EXPECT_EQ(sent.contentType, parts[i].contentType);
+        EXPECT_TRUE(sent.data == parts[i].data) << "part " << i << " bytes differ";
+    }
+
+    std::lock_guard lock(progress.mutex);
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_FALSE(progress.onMainThread);
+    int64_t previous = 0;
+    for (const auto& [done, total] : progress.reports) {
+        EXPECT_GE(done, previous);
+        EXPECT_LE(done, total);
+        previous = done;
+    }
+    EXPECT_EQ(progress.reports.back().first, progress.reports.back().second);
+    EXPECT_GT(progress.reports.back().second, static_cast<int64_t>(jpeg.size()));
+}
+
+TEST_F(HttpClientTest, MultipartRepliesAreRawBytesButStatusStillCounts)
+{
+    server().reply("POST", "/up", CannedReply::failure(500, "oops"));
+    HttpClient client;
+    Result result;
+    client.postMultipart(
+        server().url("/up"), {}, {{"f", "a.jpg", "image/*", "x"}}, nullptr,
+        [&](const std::string&) { ++result.successes; }, failureInto(result));
+    finish(result);
+    ASSERT_EQ(result.failures, 1);
+    EXPECT_EQ(result.error.kind, HttpError::Kind::BadStatus);
+    EXPECT_EQ(result.error.status, 500);
+}
+
+TEST_F(HttpClientTest, RedirectedConnectionsKeepTheUrlAndHostHeader)
+{
+    server().reply("GET", "/a2a/news/list", CannedReply::json(R"({"success":1})"));
+    server().redirectServiceHost("api.lunavy.test:80");
+    HttpClient client;
+    Result result;
+    client.fetchJson("http://api.lunavy.test:80/a2a/news/list", {{"page", "1"}}, jsonInto(result),
+                     failureInto(result));
+    finish(result);
+
+    ASSERT_EQ(result.successes, 1) << result.error.description;
+    auto requests = server().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/a2a/news/list");
+    EXPECT_EQ(requests[0].parameter("page"), "1");
+    const std::string host = requests[0].header("Host");
+    EXPECT_TRUE(host == "api.lunavy.test" || host == "api.lunavy.test:80") << host;
+}
+
+class DownloadTest : public HttpClientTest {
+protected:
+    Result download(const std::string& path, const std::string& destination, ProgressLog* progress = nullptr)
+    {
+        HttpClient client(HttpClient::Profile::Tuned);
+        Result result;
+        client.downloadToFile(
+            server().url(path), destination, progress ? progress->callback() : nullptr,
+            [&](const std::string& written) {
+                ++result.successes;
+                result.path = written;
+                result.onMainThread = platform::isMainThread();
+            },
+            failureInto(result));
+        finish(result);
+        return result;
+    }
+
+    static std::string contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    // Files left in a folder (no temporary files may stay behind).
+    static std::vector<std::string> filesIn(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+TEST_F(DownloadTest, WritesTheFileInPlaceWithProgress)
+{
+    std::string audio(200 * 1024, 'a');
+    audio[100] = '\0';
+    server().reply("GET", "/audio/1.mp3", CannedReply::text(audio, "audio/mpeg"));
+    const std::string folder = platform::Sandbox::documents();
+    const std::string destination = folder + "/1.mp3";
+    {
+        std::ofstream old(destination);
+        old << "an older copy";
+    }
+    ProgressLog progress;
+    Result result = download("/audio/1.mp3", destination, &progress);
+
+    ASSERT_EQ(result.successes, 1) << result.error.description;
+    EXPECT_EQ(result.path, destination);
+    EXPECT_TRUE(contents(destination) == audio);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"1.mp3"});
+    std::lock_guard lock(progress.mutex);
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_FALSE(progress.onMainThread);
+    const auto size = static_cast<int64_t>(audio.size());
+    EXPECT_EQ(progress.reports.back().first, size);
+    EXPECT_EQ(progress.reports.back().second, size);
+}
+
+TEST_F(DownloadTest, FailuresLeaveNoFileBehind)
+{
+    server().reply("GET", "/missing.mp3", CannedReply::failure(404, "no"));
+    server().reply("GET", "/cut.mp3", CannedReply::dropped());
+    server().reply("GET", "/ok.mp3", CannedReply::text("data", "audio/mpeg"));
+    const std::string folder = platform::Sandbox::documents();
+    struct Case {
+        const char* path;
+        std::string destination;
+        HttpError::Kind kind;
+    };
+    const Case cases[] = {
+        {"/missing.mp3", folder + "/missing.mp3", HttpError::Kind::BadStatus},
+        {"/cut.mp3", folder + "/cut.mp3", HttpError::Kind::Network},
+        {"/ok.mp3", folder + "/no/such/folder/ok.mp3", HttpError::Kind::File},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Result result = download(c.path, c.destination);
+        ASSERT_EQ(result.failures, 1);
+        EXPECT_EQ(result.error.kind, c.kind) << result.error.description;
+    }
+    EXPECT_TRUE(filesIn(folder).empty());
+}
+
+}  // namespace

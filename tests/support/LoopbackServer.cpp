@@ -1,0 +1,372 @@
+#include "tests/support/LoopbackServer.h"
+
+#include <httplib.h>
+#include <strings.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/HttpClient.h"
+
+namespace testing_support {
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string decodeComponent(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+Fields decodeForm(const std::string& text)
+{
+    Fields fields;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string pair = text.substr(start, end - start);
+        if (!pair.empty()) {
+            size_t equals = pair.find('=');
+            if (equals == std::string::npos) {
+                fields.emplace_back(decodeComponent(pair), "");
+            } else {
+                fields.emplace_back(decodeComponent(pair.substr(0, equals)), decodeComponent(pair.substr(equals + 1)));
+            }
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+bool isBookkeepingHeader(const std::string& name)
+{
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+RecordedRequest recordBasics(const httplib::Request& req)
+{
+    RecordedRequest record;
+    record.method = req.method;
+    record.path = req.path;
+    record.remotePort = req.remote_port;
+    auto question = req.target.find('?');
+    if (question != std::string::npos) {
+        record.query = req.target.substr(question + 1);
+        record.queryParameters = decodeForm(record.query);
+    }
+    for (const auto& [name, value] : req.headers) {
+        if (!isBookkeepingHeader(name)) {
+            record.headers.emplace_back(name, value);
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+// ---- RecordedRequest ----
+
+std::string RecordedRequest::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const std::string& name) const
+{
+    for (const auto& field : headers) {
+        if (strcasecmp(field.first.c_str(), name.c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string RecordedRequest::parameter(const std::string& name) const
+{
+    std::string found;
+    for (const auto* list : {&queryParameters, &formParameters}) {
+        for (const auto& [key, value] : *list) {
+            if (key == name) {
+                found = value;
+            }
+        }
+    }
+    return found;
+}
+
+// ---- CannedReply ----
+
+CannedReply CannedReply::json(const std::string& body, int status)
+{
+    CannedReply reply;
+    reply.body = body;
+    reply.status = status;
+    return reply;
+}
+
+CannedReply CannedReply::text(const std::string& body, const std::string& contentType)
+{
+    CannedReply reply;
+    reply.body = body;
+    reply.contentType = contentType;
+    return reply;
+}
+
+CannedReply CannedReply::failure(int status, const std::string& body)
+{
+    return json(body, status);
+}
+
+CannedReply CannedReply::malformedJson()
+{
+    return json("{\"success\":1,\"data\":[{\"id\":");
+}
+
+CannedReply CannedReply::dropped()
+{
+    CannedReply reply;
+    reply.dropConnection = true;
+    return reply;
+}
+
+CannedReply& CannedReply::after(double seconds)
+{
+    delay = seconds;
+    return *this;
+}
+
+// ---- LoopbackServer ----
+
+struct LoopbackServer::Impl {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::map<std::string, Handler> handlers;  // "METHOD path"
+    Handler fallback;
+    std::vector<RecordedRequest> requests;
+    std::vector<std::string> redirected;
+    bool stopping = false;
+
+    void serve(RecordedRequest record, httplib::Response& res)
+    {
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            requests.push_back(record);
+            auto it = handlers.find(record.method + " " + record.path);
+            handler = it != handlers.end() ? it->second : fallback;
+        }
+        changed.notify_all();
+        CannedReply reply = handler ? handler(record) : CannedReply::text("not found", "text/plain");
+        if (!handler) {
+            reply.status = 404;
+        }
+        if (reply.delay > 0) {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::duration<double>(reply.delay), [this] { return stopping; });
+        }
+        res.status = reply.status;
+        if (reply.dropConnection) {
+            // The headers promise a body that never comes: the connection closes early.
+            res.set_content_provider(64, reply.contentType,
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        res.set_content(reply.body, reply.contentType);
+    }
+
+    void serveWithBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
+    {
+        RecordedRequest record = recordBasics(req);
+        if (req.is_multipart_form_data()) {
+            reader(
+                [&](const httplib::MultipartFormData& part) {
+                    record.parts.push_back({part.name, part.filename, part.content_type, {}});
+                    return true;
+                },
+                [&](const char* data, size_t length) {
+                    if (!record.parts.empty()) {
+                        record.parts.back().data.append(data, length);
+                    }
+                    return true;
+                });
+            for (const auto& part : record.parts) {
+                if (part.fileName.empty()) {
+                    record.formParameters.emplace_back(part.name, part.data);
+                }
+            }
+        } else {
+            reader([&](const char* data, size_t length) {
+                record.body.append(data, length);
+                return true;
+            });
+            if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+                record.formParameters = decodeForm(record.body);
+            }
+        }
+        serve(std::move(record), res);
+    }
+};
+
+LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>())
+{
+    Impl& impl = *impl_;
+    impl.server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    impl.server.set_tcp_nodelay(true);
+    impl.server.set_keep_alive_max_count(100000);
+    auto plain = [&impl](const httplib::Request& req, httplib::Response& res) {
+        impl.serve(recordBasics(req), res);
+    };
+    auto withBody = [&impl](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) { impl.serveWithBody(req, res, reader); };
+    impl.server.Get(".*", plain);
+    impl.server.Options(".*", plain);
+    impl.server.Post(".*", withBody);
+    impl.server.Put(".*", withBody);
+    impl.server.Patch(".*", withBody);
+    impl.server.Delete(".*", withBody);
+    impl.port = impl.server.bind_to_any_port("127.0.0.1");
+    impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+    while (!impl.server.is_running()) {
+        std::this_thread::yield();
+    }
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    stop();
+    std::vector<std::string> redirected;
+    {
+        std::lock_guard lock(impl_->mutex);
+        redirected.swap(impl_->redirected);
+    }
+    for (const auto& hostPort : redirected) {
+        platform::HttpClient::removeRedirect(hostPort);
+    }
+}
+
+void LoopbackServer::stop()
+{
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->changed.notify_all();
+    // The client's pooled connections would hold server threads until their keep-alive ends.
+    platform::HttpClient::closeIdleConnections(2.0);
+    impl_->server.stop();
+    if (impl_->thread.joinable()) {
+        impl_->thread.join();
+    }
+}
+
+int LoopbackServer::port() const
+{
+    return impl_->port;
+}
+
+std::string LoopbackServer::hostPort() const
+{
+    return "127.0.0.1:" + std::to_string(impl_->port);
+}
+
+std::string LoopbackServer::url(const std::string& path) const
+{
+    return "http://" + hostPort() + path;
+}
+
+void LoopbackServer::reply(const std::string& method, const std::string& path, CannedReply reply)
+{
+    handle(method, path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void LoopbackServer::handle(const std::string& method, const std::string& path, Handler handler)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->handlers[method + " " + path] = std::move(handler);
+}
+
+void LoopbackServer::replyToAll(CannedReply reply)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->fallback = [reply](const RecordedRequest&) { return reply; };
+}
+
+void LoopbackServer::clearRequests()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->requests.clear();
+}
+
+std::vector<RecordedRequest> LoopbackServer::requests() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+std::vector<RecordedRequest> LoopbackServer::requestsTo(const std::string& path) const
+{
+    std::lock_guard lock(impl_->mutex);
+    std::vector<RecordedRequest> found;
+    for (const auto& request : impl_->requests) {
+        if (request.path == path) {
+            found.push_back(request);
+        }
+    }
+    return found;
+}
+
+bool LoopbackServer::waitForRequests(size_t count, double timeout) const
+{
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeout),
+                                   [&] { return impl_->requests.size() >= count; });
+}
+
+void LoopbackServer::redirectServiceHost(const std::string& hostPort)
+{
+    platform::HttpClient::redirect(hostPort, this->hostPort());
+    std::lock_guard lock(impl_->mutex);
+    impl_->redirected.push_back(hostPort);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// One part of a multipart request, as it arrived.
+struct RecordedPart {
+    std::string name;
+    std::string fileName;     // empty for a plain form field
+    std::string contentType;  // empty for a plain form field
+    std::string data;
+};
+
+// One request as the server saw it. Parameters keep the order they were sent in.
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::string query;         // the raw query text, without "?"
+    Fields headers;
+    Fields queryParameters;    // decoded
+    Fields formParameters;     // decoded url-encoded body, or the plain fields of a multipart body
+    std::vector<RecordedPart> parts;  // multipart bodies only, every part in order
+    std::string body;          // the raw body (empty for multipart)
+    int remotePort = 0;        // the client's port: equal ports mean a reused connection
+
+    // The first header of that name (case-insensitive), or "".
+    std::string header(const std::string& name) const;
+    bool hasHeader(const std::string& name) const;
+    // The last value of a query or form parameter, or "".
+    std::string parameter(const std::string& name) const;
+};
+
+// What the server answers.
+struct CannedReply {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body = "{}";
+    double delay = 0;           // real seconds before answering (keep short)
+    bool dropConnection = false;  // send the headers, then close without the body
+
+    static CannedReply json(const std::string& body, int status = 200);
+    static CannedReply text(const std::string& body, const std::string& contentType = "text/plain");
+    static CannedReply failure(int status, const std::string& body = "{}");
+    static CannedReply malformedJson();
+    static CannedReply dropped();
+    CannedReply& after(double seconds);
+};
+
+// An HTTP server on 127.0.0.1 and an ephemeral port, running on its own
+// threads, that records every request and answers canned replies by method
+// and path (unknown paths get 404). Thread-safe.
+class LoopbackServer {
+public:
+    using Handler = std::function<CannedReply(const RecordedRequest&)>;
+
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    int port() const;
+    // "127.0.0.1:PORT"
+    std::string hostPort() const;
+    // "http://127.0.0.1:PORT" + path
+    std::string url(const std::string& path) const;
+
+    // Canned replies per method ("GET", "POST", ...) and path ("/a2a/forum/typeList").
+    void reply(const std::string& method, const std::string& path, CannedReply reply);
+    void handle(const std::string& method, const std::string& path, Handler handler);
+    // Answers every other request (instead of 404).
+    void replyToAll(CannedReply reply);
+    // Forgets the recorded requests.
+    void clearRequests();
+
+    std::vector<RecordedRequest> requests() const;
+    // The recorded requests for one path.
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+    // Waits in real time until `count` requests have arrived (and been answered or are being delayed).
+    bool waitForRequests(size_t count, double timeout = 10.0) const;
+
+    // Makes the HTTP client connect here for "host:port", keeping URL and Host header.
+    void redirectServiceHost(const std::string& hostPort);
+
+    // Stops answering; delayed replies are cut short. Called by the destructor.
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace testing_support

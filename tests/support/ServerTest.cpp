@@ -1,0 +1,36 @@
+#include "tests/support/ServerTest.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/net/HttpClient.h"
+
+namespace testing_support {
+
+void ServerTest::SetUp()
+{
+    LoopTest::SetUp();
+    server_ = std::make_unique<LoopbackServer>();
+}
+
+void ServerTest::TearDown()
+{
+    server_->stop();
+    // Not through the run loop: callbacks must not run after the test body.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (platform::HttpClient::transfersInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    loop().reset();
+    server_.reset();
+    LoopTest::TearDown();
+}
+
+bool ServerTest::waitForTransfers(double timeout)
+{
+    bool done = waitFor([] { return platform::HttpClient::transfersInFlight() == 0; }, timeout);
+    settle();
+    return done;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,172 @@
+#include "platform/services/Crypto.h"
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace platform::crypto {
+namespace {
+
+std::string digest(const EVP_MD* type, const std::string& bytes)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), out, &length, type, nullptr) != 1) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(out), length);
+}
+
+struct BioFree {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+struct KeyFree {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct KeyCtxFree {
+    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
+};
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+std::unique_ptr<BIO, BioFree> memoryBio(const std::string& text)
+{
+    return std::unique_ptr<BIO, BioFree>(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+}
+
+bool isAlphabet(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+}  // namespace
+
+std::string md5(const std::string& bytes) { return digest(EVP_md5(), bytes); }
+std::string sha1(const std::string& bytes) { return digest(EVP_sha1(), bytes); }
+
+std::string hex(const std::string& bytes, bool upperCase)
+{
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string base64Encode(const std::string& bytes, unsigned lineLength)
+{
+    std::string flat(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    flat.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    if (lineLength == 0) {
+        return flat;
+    }
+    std::string out;
+    unsigned sinceBreak = 0;
+    for (size_t i = 0; i < flat.size(); i += 4) {
+        out.append(flat, i, 4);
+        sinceBreak += 4;
+        if (sinceBreak >= lineLength) {
+            out += '\n';
+            sinceBreak = 0;
+        }
+    }
+    return out;
+}
+
+std::string base64Decode(const std::string& text)
+{
+    std::string symbols;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) > 127) {
+            return {};
+        }
+        if (c == '=') {
+            break;
+        }
+        if (isAlphabet(c)) {
+            symbols += c;
+        }
+    }
+    size_t tail = symbols.size() % 4;
+    size_t extraBytes = tail == 2 ? 1 : tail == 3 ? 2 : 0;
+    if (tail == 1) {
+        symbols.pop_back();  // a lone symbol carries no whole byte
+        tail = 0;
+    }
+    if (tail) {
+        symbols.append(4 - tail, 'A');
+    }
+    std::string out(symbols.size() / 4 * 3, '\0');
+    if (!symbols.empty()) {
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(symbols.data()), static_cast<int>(symbols.size()));
+    }
+    if (tail) {
+        out.resize(out.size() - 3 + extraBytes);
+    }
+    return out;
+}
+
+std::optional<std::string> rsaSignSha1(const std::string& privateKeyPem, const std::string& message)
+{
+    auto bio = memoryBio(privateKeyPem);
+    std::unique_ptr<EVP_PKEY, KeyFree> key(
+        bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>("")) : nullptr);
+    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
+        debugLog("rsa_private read error : private key is NULL");
+        return std::nullopt;
+    }
+    std::unique_ptr<EVP_PKEY_CTX, KeyCtxFree> check(EVP_PKEY_CTX_new(key.get(), nullptr));
+    if (!check || EVP_PKEY_private_check(check.get()) != 1) {
+        return std::nullopt;
+    }
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX* signCtx = nullptr;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), &signCtx, EVP_sha1(), nullptr, key.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(signCtx, RSA_PKCS1_PADDING) != 1) {
+        return std::nullopt;
+    }
+    size_t length = 0;
+    if (EVP_DigestSign(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(message.data()),
+                       message.size()) != 1) {
+        return std::nullopt;
+    }
+    std::string signature(length, '\0');
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1) {
+        return std::nullopt;
+    }
+    signature.resize(length);
+    return signature;
+}
+
+bool rsaVerifySha1(const std::string& publicKeyPem, const std::string& message, const std::string& signature)
+{
+    auto bio = memoryBio(publicKeyPem);
+    std::unique_ptr<EVP_PKEY, KeyFree> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    if (!key || signature.empty()) {
+        return false;
+    }
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX* verifyCtx = nullptr;
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), &verifyCtx, EVP_sha1(), nullptr, key.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(verifyCtx, RSA_PKCS1_PADDING) != 1) {
+        return false;
+    }
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+}
+
+}  // namespace platform::crypto

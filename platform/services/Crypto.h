@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Digests, Base64 and RSA signatures over OpenSSL. Byte strings are std::string.
+namespace crypto {
+
+std::string md5(const std::string& bytes);   // 16 raw bytes
+std::string sha1(const std::string& bytes);  // 20 raw bytes
+std::string hex(const std::string& bytes, bool upperCase);
+
+// Standard alphabet with "=" padding; with lineLength > 0 a line feed follows a
+// group whenever the characters since the last line feed reach that length.
+std::string base64Encode(const std::string& bytes, unsigned lineLength = 0);
+// Lenient decoding: non-ASCII text gives nothing; characters outside the
+// alphabet are skipped; the first "=" ends the data.
+std::string base64Decode(const std::string& text);
+
+// RSA PKCS #1 v1.5 signature of SHA-1(message) with a PEM private key held in
+// memory (PKCS #8 or traditional). Nothing when the key cannot be read, fails
+// its consistency check, or signing fails.
+std::optional<std::string> rsaSignSha1(const std::string& privateKeyPem, const std::string& message);
+// Verifies such a signature with a PEM public key (SubjectPublicKeyInfo).
+bool rsaVerifySha1(const std::string& publicKeyPem, const std::string& message, const std::string& signature);
+
+}  // namespace crypto
+}  // namespace platform

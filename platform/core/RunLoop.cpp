@@ -253,21 +253,39 @@ void RunLoop::runUntilIdle()
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double timeout)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point deadline =
+        Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(timeout));
     while (true) {
         runUntilIdle();
         if (done()) {
             return true;
         }
         std::unique_lock lock(mutex_);
-        if (posted_.empty()) {
-            if (wake_.wait_until(lock, deadline) == std::cv_status::timeout && posted_.empty()) {
-                lock.unlock();
-                runUntilIdle();
-                return done();
-            }
+        if (!posted_.empty()) {
+            continue;
+        }
+        auto wakeAt = deadline;
+        if (!manual_ && !timerOrder_.empty()) {
+            // On the system clock a timer coming due wakes the wait too.
+            double untilTimer = std::get<0>(*timerOrder_.begin()) - clock_->now();
+            Steady::time_point timerAt =
+                Steady::now() +
+                std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(std::max(0.0, untilTimer)));
+            wakeAt = std::min(wakeAt, timerAt);
+        }
+        wake_.wait_until(lock, wakeAt);
+        if (Steady::now() >= deadline && posted_.empty()) {
+            lock.unlock();
+            runUntilIdle();
+            return done();
         }
     }
+}
+
+void RunLoop::runFor(double seconds)
+{
+    runUntil([] { return false; }, seconds);
 }
 
 void RunLoop::advance(TimeInterval seconds)

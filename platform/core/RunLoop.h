@@ -96,6 +96,9 @@ public:
     // until `done` holds or `timeout` real seconds pass. Timers fire only when due
     // on the loop's clock. Returns whether `done` held.
     bool runUntil(const std::function<bool()>& done, double timeout = 10.0);
+    // Runs the loop for `seconds` of real time (posted work and, on the system
+    // clock, timers as they come due).
+    void runFor(double seconds);
     // Manual clock: moves time forward by `seconds`, running every timer due
     // on the way in order of its fire date, with the clock set to that date.
     void advance(TimeInterval seconds);

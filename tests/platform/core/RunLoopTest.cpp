@@ -149,3 +149,22 @@ TEST_F(RunLoopTest, AsyncAfterOnTheMainQueueFollowsTheClock)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunLoopSystemClockTest, RunForFiresTimersAsTheyComeDueInRealTime)
+{
+    auto& loop = RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.reset();
+    loop.useSystemClock();
+    int fired = 0;
+    auto timer = Timer::scheduled(0.02, true, [&](Timer&) { ++fired; });
+    loop.runFor(0.15);
+    timer->invalidate();
+    EXPECT_GE(fired, 3);
+    loop.useManualClock();
+    loop.reset();
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A key-value table store over SQLite: JSON texts by id in named tables, each
+// "( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT NOT NULL, PRIMARY KEY(id))".
+// Values are always bound; table names come from a fixed set. Statements run one
+// at a time (the store's own lock), so a handle may be shared between threads.
+class JsonTableStore {
+public:
+    struct Item {
+        std::string id;
+        platform::JsonPtr object;  // never null
+        std::string createdTime;
+    };
+
+    // The tables of the program's stores.
+    static bool isKnownTable(const std::string& table);
+
+    // Opens or creates the database file. Null when the file cannot be opened or
+    // is not a database; the file is then left as it is and the reason logged.
+    static std::shared_ptr<JsonTableStore> openDatabase(const std::string& path);
+    // The per-user store of a member: Documents/<member number>.db. The member
+    // number must be digits only; anything else is refused (null) and logged.
+    static std::shared_ptr<JsonTableStore> openForMember(const std::string& pomar);
+    static bool isValidMemberNumber(const std::string& pomar);
+
+    ~JsonTableStore();
+    JsonTableStore(const JsonTableStore&) = delete;
+    JsonTableStore& operator=(const JsonTableStore&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    bool createTableWithName(const std::string& table);
+    // Stores (replacing) the object under the id.
+    bool putObject(const platform::Json& object, const std::string& id, const std::string& table);
+    // The object of the id; nothing when absent or unreadable.
+    std::optional<platform::Json> getObjectById(const std::string& id, const std::string& table);
+    // All rows in stored order.
+    std::vector<Item> getAllItemsFromTable(const std::string& table);
+    int64_t getCountFromTable(const std::string& table);
+    bool deleteObjectById(const std::string& id, const std::string& table);
+    bool clearTable(const std::string& table);
+    // Empties the table and stores the rows, in one transaction.
+    bool replaceAllInTable(const std::string& table, const std::vector<std::pair<std::string, platform::Json>>& rows);
+
+private:
+    JsonTableStore(sqlite3* db, std::string path);
+    sqlite3_stmt* statement(const std::string& sql);
+    bool exec(const std::string& sql);
+    bool putLocked(const std::string& table, const std::string& id, const std::string& json, const std::string& now);
+    void logError(const char* what);
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+using JsonTableStorePtr = std::shared_ptr<JsonTableStore>;

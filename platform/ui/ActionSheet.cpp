@@ -1,0 +1,210 @@
+#include "platform/ui/ActionSheet.h"
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+constexpr double kRowHeight = 57;
+constexpr double kMargin = 8;
+}  // namespace
+
+ActionSheet::ActionSheet(const std::string& title, std::weak_ptr<ActionSheetDelegate> delegate,
+                         const std::optional<std::string>& cancelButtonTitle,
+                         const std::optional<std::string>& destructiveButtonTitle,
+                         const std::vector<std::string>& otherTitles)
+    : View(Screen::bounds()), title_(title), delegate_(std::move(delegate))
+{
+    if (destructiveButtonTitle) {
+        destructiveIndex_ = int(titles_.size());
+        titles_.push_back(*destructiveButtonTitle);
+    }
+    for (const auto& t : otherTitles) {
+        titles_.push_back(t);
+    }
+    if (cancelButtonTitle) {
+        cancelIndex_ = int(titles_.size());
+        titles_.push_back(*cancelButtonTitle);
+    }
+    setBackgroundColor(Color::black().withAlpha(0.4));
+}
+
+std::shared_ptr<ActionSheet> ActionSheet::create(const std::string& title, std::weak_ptr<ActionSheetDelegate> delegate,
+                                                 const std::optional<std::string>& cancelButtonTitle,
+                                                 const std::optional<std::string>& destructiveButtonTitle,
+                                                 const std::vector<std::string>& otherTitles)
+{
+    return std::make_shared<ActionSheet>(title, std::move(delegate), cancelButtonTitle, destructiveButtonTitle,
+                                         otherTitles);
+}
+
+int ActionSheet::addButtonWithTitle(const std::string& title)
+{
+    titles_.push_back(title);
+    if (visible_) {
+        rebuild();
+    }
+    return int(titles_.size()) - 1;
+}
+
+std::string ActionSheet::buttonTitleAtIndex(int index) const
+{
+    return index >= 0 && size_t(index) < titles_.size() ? titles_[size_t(index)] : std::string();
+}
+
+int ActionSheet::firstOtherButtonIndex() const
+{
+    for (int i = 0; i < int(titles_.size()); ++i) {
+        if (i != cancelIndex_ && i != destructiveIndex_) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::shared_ptr<Button> ActionSheet::buttonAtIndex(int index) const
+{
+    return index >= 0 && size_t(index) < buttons_.size() ? buttons_[size_t(index)] : nullptr;
+}
+
+void ActionSheet::rebuild()
+{
+    removeAllSubviews();
+    panel_ = std::make_shared<View>();
+    addSubview(panel_);
+    titleLabel_.reset();
+    if (!title_.empty()) {
+        titleLabel_ = std::make_shared<Label>();
+        titleLabel_->setFont(platform::Font::systemFont(13));
+        titleLabel_->setTextColor(Color::gray());
+        titleLabel_->setTextAlignment(TextAlignment::Center);
+        titleLabel_->setNumberOfLines(0);
+        titleLabel_->setText(title_);
+        titleLabel_->setBackgroundColor(Color::white().withAlpha(0.97));
+        panel_->addSubview(titleLabel_);
+    }
+    buttons_.clear();
+    std::weak_ptr<View> weak = sharedView();
+    for (int i = 0; i < int(titles_.size()); ++i) {
+        auto button = Button::create(ButtonType::System);
+        button->setTitle(titles_[size_t(i)]);
+        button->setBackgroundColor(Color::white().withAlpha(0.97));
+        button->titleLabel()->setFont(i == cancelIndex_ ? platform::Font::boldSystemFont(20)
+                                                        : platform::Font::systemFont(20));
+        if (i == destructiveIndex_) {
+            button->setTitleColor(Color::rgb(255, 59, 48));
+        }
+        button->addAction(ControlEventTouchUpInside, [weak, i](Control&) {
+            if (auto sheet = std::static_pointer_cast<ActionSheet>(weak.lock())) {
+                sheet->tapButton(i);
+            }
+        });
+        buttons_.push_back(button);
+        panel_->addSubview(button);
+    }
+    setNeedsLayout();
+    layoutSubviews();
+}
+
+void ActionSheet::layoutSubviews()
+{
+    if (!panel_) {
+        return;
+    }
+    Rect b = bounds();
+    double w = b.width() - 2 * kMargin;
+    double y = 0;
+    if (titleLabel_) {
+        Size s = titleLabel_->sizeThatFits({w - 32, 0});
+        titleLabel_->setFrame(Rect(0, y, w, s.height + 28));
+        y += s.height + 28;
+    }
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        if (int(i) == cancelIndex_) {
+            continue;
+        }
+        buttons_[i]->setFrame(Rect(0, y, w, kRowHeight));
+        y += kRowHeight;
+    }
+    if (cancelIndex_ >= 0 && size_t(cancelIndex_) < buttons_.size()) {
+        y += kMargin;
+        buttons_[size_t(cancelIndex_)]->setFrame(Rect(0, y, w, kRowHeight));
+        y += kRowHeight;
+    }
+    panel_->setFrame(Rect(kMargin, b.height() - y - kMargin, w, y));
+}
+
+void ActionSheet::showInView(View* view)
+{
+    if (visible_) {
+        return;
+    }
+    auto self = sharedView();
+    if (!self) {
+        return;
+    }
+    if (auto d = delegate()) {
+        d->willPresentActionSheet(*this);
+    }
+    auto window = alertOverlayWindow();
+    setFrame(window->bounds());
+    rebuild();
+    window->addSubview(self);
+    window->setVisible(true);
+    visible_ = true;
+}
+
+void ActionSheet::tapButton(int index)
+{
+    if (!visible_ || dismissing_ || index < 0 || index >= numberOfButtons()) {
+        return;
+    }
+    auto self = sharedView();
+    if (auto d = delegate()) {
+        d->actionSheetClickedButtonAtIndex(*this, index);
+    }
+    if (auto handler = clickHandler_) {
+        handler(*this, index);
+    }
+    dismissWithClickedButtonIndex(index, true);
+}
+
+void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated)
+{
+    if (!visible_ || dismissing_) {
+        return;
+    }
+    auto self = sharedView();
+    dismissing_ = true;
+    if (auto d = delegate()) {
+        d->actionSheetWillDismissWithButtonIndex(*this, index);
+    }
+    removeFromSuperview();
+    visible_ = false;
+    hideAlertOverlayIfEmpty();
+    if (auto d = delegate()) {
+        d->actionSheetDidDismissWithButtonIndex(*this, index);
+    }
+    dismissing_ = false;
+}
+
+void ActionSheet::touchesEnded(const std::vector<Touch>& touches, const Event& event)
+{
+    // A tap on the dimmed area outside the panel.
+    if (cancelIndex_ >= 0 && !touches.empty() && panel_ &&
+        !panel_->frame().contains(touches.front().locationInView(this))) {
+        tapButton(cancelIndex_);
+    }
+}
+
+std::string ActionSheet::dumpDetails() const
+{
+    std::string d = "title=\"" + title_ + "\"";
+    if (tag() != 0) {
+        d += " tag=" + std::to_string(tag());
+    }
+    return d;
+}
+
+}  // namespace ui

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class ActionSheet;
+
+class ActionSheetDelegate {
+public:
+    virtual ~ActionSheetDelegate() = default;
+    virtual void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {}
+    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet& sheet, int index) {}
+    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, int index) {}
+    virtual void willPresentActionSheet(ActionSheet& sheet) {}
+};
+
+// A sheet of buttons from the bottom of the screen. Indices follow the order
+// of creation: the destructive button first, then the other titles, then the
+// cancel button (shown apart at the bottom). A tap outside the sheet counts
+// as the cancel button when there is one.
+class ActionSheet : public View {
+public:
+    using ClickHandler = std::function<void(ActionSheet&, int)>;
+
+    ActionSheet(const std::string& title, std::weak_ptr<ActionSheetDelegate> delegate,
+                const std::optional<std::string>& cancelButtonTitle,
+                const std::optional<std::string>& destructiveButtonTitle, const std::vector<std::string>& otherTitles);
+    static std::shared_ptr<ActionSheet> create(const std::string& title, std::weak_ptr<ActionSheetDelegate> delegate,
+                                               const std::optional<std::string>& cancelButtonTitle,
+                                               const std::optional<std::string>& destructiveButtonTitle,
+                                               const std::vector<std::string>& otherTitles = {});
+
+    std::string className() const override { return "ActionSheet"; }
+
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& title) { title_ = title; }
+    void setDelegate(std::weak_ptr<ActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
+    void setClickHandler(ClickHandler handler) { clickHandler_ = std::move(handler); }
+
+    int addButtonWithTitle(const std::string& title);
+    int numberOfButtons() const { return int(titles_.size()); }
+    std::string buttonTitleAtIndex(int index) const;
+    int cancelButtonIndex() const { return cancelIndex_; }
+    void setCancelButtonIndex(int index) { cancelIndex_ = index; }
+    int destructiveButtonIndex() const { return destructiveIndex_; }
+    void setDestructiveButtonIndex(int index) { destructiveIndex_ = index; }
+    int firstOtherButtonIndex() const;
+
+    bool isVisible() const { return visible_; }
+    // Shows the sheet over the screen of `view` (in the alert overlay window).
+    void showInView(View* view);
+    void tapButton(int index);
+    void dismissWithClickedButtonIndex(int index, bool animated);
+    std::shared_ptr<Button> buttonAtIndex(int index) const;
+
+    void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
+    void layoutSubviews() override;
+    std::string dumpDetails() const override;
+
+private:
+    void rebuild();
+
+    std::string title_;
+    std::weak_ptr<ActionSheetDelegate> delegate_;
+    ClickHandler clickHandler_;
+    std::vector<std::string> titles_;
+    int cancelIndex_ = -1;
+    int destructiveIndex_ = -1;
+    std::vector<std::shared_ptr<Button>> buttons_;
+    std::shared_ptr<View> panel_;
+    std::shared_ptr<Label> titleLabel_;
+    bool visible_ = false;
+    bool dismissing_ = false;
+};
+
+using ActionSheetPtr = std::shared_ptr<ActionSheet>;
+
+}  // namespace ui

@@ -1,0 +1,125 @@
+#include "platform/ui/Label.h"
+
+#include <algorithm>
+
+#include "platform/graphics/Canvas.h"
+
+namespace ui {
+
+Label::Label(Rect frame) : View(frame)
+{
+    setUserInteractionEnabled(false);
+}
+
+void Label::setText(const std::string& text)
+{
+    text_ = text;
+    attributed_.reset();
+    setNeedsLayout();
+}
+
+void Label::setAttributedText(std::optional<AttributedString> text)
+{
+    attributed_ = std::move(text);
+    text_ = attributed_ ? attributed_->text() : std::string();
+    setNeedsLayout();
+}
+
+void Label::setFont(const platform::Font& font)
+{
+    font_ = font;
+    setNeedsLayout();
+}
+
+void Label::setTextColor(const Color& color)
+{
+    textColor_ = color;
+}
+
+void Label::setTextAlignment(TextAlignment alignment)
+{
+    alignment_ = alignment;
+}
+
+void Label::setLineBreakMode(LineBreakMode mode)
+{
+    lineBreak_ = mode;
+    setNeedsLayout();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    lines_ = std::max(0, lines);
+    setNeedsLayout();
+}
+
+std::string Label::displayedText() const
+{
+    return attributed_ ? attributed_->text() : text_;
+}
+
+Size Label::sizeThatFits(Size size) const
+{
+    Size fit = size;
+    if (fit.width <= 0) {
+        fit.width = preferredMaxWidth_ > 0 ? preferredMaxWidth_ : platform::kUnlimitedTextExtent;
+    }
+    if (fit.height <= 0) {
+        fit.height = platform::kUnlimitedTextExtent;
+    }
+    if (attributed_) {
+        return platform::sizeThatFitsAttributed(*attributed_, fit, lines_, lineBreak_);
+    }
+    return platform::sizeThatFits(text_, font_, fit, lines_, lineBreak_);
+}
+
+Rect Label::textRectForBounds(const Rect& rect, int numberOfLines) const
+{
+    Size fit{rect.width(), rect.height()};
+    Size s;
+    if (attributed_) {
+        s = platform::sizeThatFitsAttributed(*attributed_, fit, numberOfLines, lineBreak_);
+    } else {
+        s = platform::sizeThatFits(text_, font_, fit, numberOfLines, lineBreak_);
+    }
+    s.width = std::min(s.width, rect.width());
+    s.height = std::min(s.height, rect.height());
+    double y = rect.y() + (rect.height() - s.height) / 2;
+    return Rect(rect.x(), y, rect.width(), s.height);
+}
+
+std::string Label::accessibilityText() const
+{
+    if (!accessibilityLabel().empty()) {
+        return accessibilityLabel();
+    }
+    return displayedText();
+}
+
+std::string Label::dumpDetails() const
+{
+    std::string d;
+    if (lines_ != 1) {
+        d += "lines=" + std::to_string(lines_);
+    }
+    return d;
+}
+
+void Label::draw(platform::Canvas& canvas)
+{
+    if (displayedText().empty()) {
+        return;
+    }
+    Rect r = textRectForBounds(bounds(), lines_);
+    if (attributed_) {
+        canvas.drawAttributed(*attributed_, r, alignment_, lineBreak_, lines_);
+        return;
+    }
+    Color color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
+    if (!enabled_) {
+        color = color.withAlpha(color.a * 0.5);
+    }
+    canvas.drawText(text_, r, font_, color, alignment_, lineBreak_, lines_);
+}
+
+}  // namespace ui

@@ -1,0 +1,96 @@
+#include "platform/ui/Render.h"
+
+#include <algorithm>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+void View::render(platform::Canvas& canvas)
+{
+    if (hidden_ || alpha_ < 0.01) {
+        return;
+    }
+    auto self = sharedView();
+    canvas.save();
+    canvas.concat(transformToSuperview());
+    bool group = alpha_ < 1;
+    if (group) {
+        canvas.beginTransparencyLayer(alpha_);
+    }
+    Rect b = bounds_;
+    double radius = layer_.cornerRadius;
+    if (layer_.shadowOpacity > 0 && !layer_.shadowColor.isClear()) {
+        canvas.drawShadow(b, radius, layer_.shadowColor.withAlpha(layer_.shadowColor.a * layer_.shadowOpacity),
+                          {layer_.shadowOffset.width, layer_.shadowOffset.height}, layer_.shadowRadius);
+    }
+    canvas.save();
+    if (layer_.masksToBounds) {
+        if (radius > 0) {
+            canvas.clipRoundedRect(b, radius);
+        } else {
+            canvas.clipRect(b);
+        }
+    }
+    if (!backgroundColor_.isClear()) {
+        if (radius > 0) {
+            canvas.fillRoundedRect(b, radius, backgroundColor_);
+        } else {
+            canvas.fillRect(b, backgroundColor_);
+        }
+    }
+    draw(canvas);
+    auto snapshot = subviews_;
+    std::stable_sort(snapshot.begin(), snapshot.end(),
+                     [](const auto& a, const auto& c) { return a->layer_.zPosition < c->layer_.zPosition; });
+    for (auto& sub : snapshot) {
+        sub->render(canvas);
+    }
+    canvas.restore();
+    if (layer_.borderWidth > 0 && !layer_.borderColor.isClear()) {
+        canvas.strokeRoundedRect(b, radius, layer_.borderWidth, layer_.borderColor);
+    }
+    if (group) {
+        canvas.endTransparencyLayer();
+    }
+    canvas.restore();
+}
+
+void renderWindows(platform::Canvas& canvas, const std::vector<Window*>& windows)
+{
+    Rect screen = Screen::bounds();
+    canvas.fillRect(screen, Color::black());
+    std::vector<Window*> ordered = windows;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](Window* a, Window* b) { return a->windowLevel() < b->windowLevel(); });
+    for (Window* w : ordered) {
+        w->layoutIfNeeded();
+        w->render(canvas);
+    }
+    Application& app = Application::shared();
+    if (!app.isStatusBarHidden()) {
+        Color text = app.statusBarStyle() == StatusBarStyle::LightContent ? Color::white() : Color::black();
+        canvas.drawText("9:41", Rect(0, 2, screen.width(), 16), platform::Font::boldSystemFont(12), text,
+                        platform::TextAlignment::Center);
+        canvas.strokeRoundedRect(Rect(screen.width() - 32, 6, 24, 10), 2, 1, text);
+        canvas.fillRect(Rect(screen.width() - 30, 8, 18, 6), text);
+    }
+}
+
+bool renderWindowToPng(const std::vector<Window*>& windows, const std::string& path)
+{
+    std::vector<Window*> list = windows.empty() ? Window::visibleWindows() : windows;
+    platform::Canvas canvas(Screen::bounds().size, Screen::scale());
+    renderWindows(canvas, list);
+    return canvas.writePng(path);
+}
+
+bool renderScreenToPng(const std::string& path)
+{
+    return renderWindowToPng({}, path);
+}
+
+}  // namespace ui

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+class Canvas;
+}
+
+namespace ui {
+
+class Window;
+
+// Draws the windows (lowest level first) with the status bar area on top.
+void renderWindows(platform::Canvas& canvas, const std::vector<Window*>& windows);
+// Draws the windows into a PNG file of the screen's size at scale 2. With no
+// windows given, every visible window is drawn (the key window, presented
+// screens, alerts and overlay windows). Answers whether the file was written.
+bool renderWindowToPng(const std::vector<Window*>& windows, const std::string& path);
+bool renderScreenToPng(const std::string& path);
+
+}  // namespace ui

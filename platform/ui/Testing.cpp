@@ -1,0 +1,50 @@
+#include "platform/ui/Testing.h"
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoider.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+struct ResponderAccess : Responder {
+    static void drop() { forceResign(); }
+};
+}  // namespace
+
+void resetUiState()
+{
+    ResponderAccess::drop();
+    auto overlay = alertOverlayWindow();
+    overlay->removeAllSubviews();
+    overlay->setVisible(false);
+    if (Window* key = Window::keyWindow()) {
+        key->setVisible(false);
+    }
+    KeyboardAvoider::shared().reset();
+    Keyboard::shared().reset();
+    Application::shared().reset();
+    clearRecordedAnimations();
+    setAnimationsEnabled(true);
+    NavigationBar::appearance() = {};
+    BarButtonItem::appearance() = {};
+    TabBarItem::appearance() = {};
+    TabBar::appearance() = {};
+    ViewController::setViewDidLoadHook({});
+    Screen::setBounds(Rect(0, 0, 375, 667));
+    while (Window::isIgnoringInteractionEvents()) {
+        Window::endIgnoringInteractionEvents();
+        if (Window::isIgnoringInteractionEvents()) {
+            break;  // transition guards end with their timers (the loop reset drops them)
+        }
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,316 @@
+#include "platform/ui/TextView.h"
+
+#include <algorithm>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/Keyboard.h"
+
+namespace ui {
+
+namespace {
+// The text container keeps a small padding at both sides of each line.
+constexpr double kLinePadding = 5;
+}  // namespace
+
+TextView::TextView(Rect frame) : View(frame)
+{
+    setBackgroundColor(Color::white());
+    setClipsToBounds(true);
+}
+
+TextView::~TextView()
+{
+    // An input freed while editing takes the keyboard down with it.
+    if (isFirstResponder()) {
+        Keyboard::shared().hide();
+    }
+}
+
+void TextView::setText(const std::string& text)
+{
+    text_ = text;
+    attributed_.reset();
+    marked_.reset();
+    selection_ = {utf16Length(text_), 0};
+}
+
+void TextView::setAttributedText(std::optional<platform::AttributedString> text)
+{
+    attributed_ = std::move(text);
+    text_ = attributed_ ? attributed_->text() : std::string();
+    selection_ = {utf16Length(text_), 0};
+}
+
+void TextView::setFont(const platform::Font& font)
+{
+    font_ = font;
+}
+
+void TextView::setTextContainerInset(EdgeInsets inset)
+{
+    inset_ = inset;
+}
+
+void TextView::setSelectedRange(TextRange range)
+{
+    size_t len = utf16Length(text_);
+    range.location = std::min(range.location, len);
+    range.length = std::min(range.length, len - range.location);
+    selection_ = range;
+    if (auto d = delegate()) {
+        d->textViewDidChangeSelection(*this);
+    }
+}
+
+std::string TextView::markedText() const
+{
+    return marked_ ? utf16Substring(text_, *marked_) : std::string();
+}
+
+std::string TextView::textInputModePrimaryLanguage() const
+{
+    return Keyboard::shared().inputLanguage();
+}
+
+Size TextView::measure(double width) const
+{
+    double textWidth = std::max(0.0, width - inset_.left - inset_.right - 2 * kLinePadding);
+    Size s;
+    if (attributed_) {
+        s = platform::measureAttributed(*attributed_, {textWidth, 0});
+    } else {
+        s = platform::measureText(text_.empty() ? std::string(" ") : text_, font_, {textWidth, 0});
+        if (!text_.empty() && text_.back() == '\n') {
+            s.height += font_.lineHeight();
+        }
+    }
+    return {width, std::ceil(s.height + inset_.top + inset_.bottom)};
+}
+
+Size TextView::contentSize() const
+{
+    Size s = measure(bounds().width());
+    s.height = std::max(s.height, bounds().height());
+    return s;
+}
+
+void TextView::setContentOffset(Point offset, bool animated)
+{
+    double maxY = std::max(0.0, contentSize().height - bounds().height());
+    offset_ = {0, std::clamp(offset.y, 0.0, maxY)};
+}
+
+void TextView::scrollRangeToVisible(TextRange range)
+{
+    // Headless: the caret line is taken to be the end of the text.
+    setContentOffset({0, contentSize().height});
+}
+
+Size TextView::sizeThatFits(Size size) const
+{
+    return measure(size.width > 0 ? size.width : bounds().width());
+}
+
+bool TextView::applyChange(TextRange range, const std::string& replacement, bool askDelegate)
+{
+    size_t len = utf16Length(text_);
+    range.location = std::min(range.location, len);
+    range.length = std::min(range.length, len - range.location);
+    auto self = sharedView();
+    if (askDelegate) {
+        if (auto d = delegate()) {
+            if (!d->shouldChangeTextInRange(*this, range, replacement)) {
+                return false;
+            }
+        }
+    }
+    text_ = replaceUtf16Range(text_, range, replacement);
+    attributed_.reset();
+    selection_ = {range.location + utf16Length(replacement), 0};
+    return true;
+}
+
+void TextView::notifyChanged()
+{
+    auto self = sharedView();
+    if (auto d = delegate()) {
+        d->textViewDidChange(*this);
+    }
+    platform::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, static_cast<View*>(this));
+}
+
+bool TextView::replace(TextRange range, const std::string& replacement)
+{
+    if (!applyChange(range, replacement, true)) {
+        return false;
+    }
+    notifyChanged();
+    return true;
+}
+
+bool TextView::insertText(const std::string& text)
+{
+    if (marked_) {
+        return commitMarkedText(markedText() + text);
+    }
+    return replace(selection_, text);
+}
+
+bool TextView::deleteBackward()
+{
+    if (marked_) {
+        unmarkText();
+    }
+    TextRange range = selection_;
+    if (range.length == 0) {
+        size_t caret = utf8OffsetOfUtf16Index(text_, range.location);
+        if (caret == 0) {
+            // The platform still asks the delegate about an empty deletion.
+            if (auto d = delegate()) {
+                d->shouldChangeTextInRange(*this, {0, 0}, "");
+            }
+            return false;
+        }
+        size_t b = caret - 1;
+        while (b > 0 && (static_cast<unsigned char>(text_[b]) & 0xC0) == 0x80) {
+            --b;
+        }
+        size_t start = utf16Length(text_.substr(0, b));
+        range = {start, range.location - start};
+    }
+    return replace(range, "");
+}
+
+void TextView::setMarkedText(const std::string& text)
+{
+    TextRange range = marked_ ? *marked_ : selection_;
+    applyChange(range, text, false);
+    marked_ = TextRange{range.location, utf16Length(text)};
+    if (text.empty()) {
+        marked_.reset();
+    }
+    notifyChanged();
+}
+
+bool TextView::commitMarkedText(const std::string& finalText)
+{
+    if (!marked_) {
+        return insertText(finalText);
+    }
+    TextRange range = *marked_;
+    text_ = replaceUtf16Range(text_, range, "");
+    marked_.reset();
+    selection_ = {range.location, 0};
+    bool ok = applyChange({range.location, 0}, finalText, true);
+    notifyChanged();
+    return ok;
+}
+
+void TextView::unmarkText()
+{
+    marked_.reset();
+}
+
+bool TextView::becomeFirstResponder()
+{
+    if (isFirstResponder()) {
+        return true;
+    }
+    if (!canBecomeFirstResponder()) {
+        return false;
+    }
+    auto self = sharedView();
+    if (auto d = delegate()) {
+        if (!d->textViewShouldBeginEditing(*this)) {
+            return false;
+        }
+    }
+    Keyboard::shared().beginHandOver();
+    bool ok = View::becomeFirstResponder();
+    Keyboard::shared().endHandOver();
+    if (!ok) {
+        return false;
+    }
+    Keyboard::shared().setAccessoryHeight(accessoryView_ ? accessoryView_->height() : 0);
+    Keyboard::shared().show();
+    if (auto d = delegate()) {
+        d->textViewDidBeginEditing(*this);
+    }
+    platform::NotificationCenter::defaultCenter().post(kTextViewTextDidBeginEditingNotification,
+                                                       static_cast<View*>(this));
+    return true;
+}
+
+bool TextView::resignFirstResponder()
+{
+    if (!isFirstResponder()) {
+        return true;
+    }
+    auto self = sharedView();
+    if (auto d = delegate()) {
+        if (!d->textViewShouldEndEditing(*this)) {
+            return false;
+        }
+    }
+    return View::resignFirstResponder();
+}
+
+void TextView::didResignFirstResponder()
+{
+    auto self = sharedView();
+    marked_.reset();
+    Keyboard::shared().hide();
+    if (auto d = delegate()) {
+        d->textViewDidEndEditing(*this);
+    }
+    platform::NotificationCenter::defaultCenter().post(kTextViewTextDidEndEditingNotification,
+                                                       static_cast<View*>(this));
+}
+
+void TextView::touchesEnded(const std::vector<Touch>& touches, const Event& event)
+{
+    if (editable_ && !touches.empty() && bounds().contains(touches.front().locationInView(this))) {
+        becomeFirstResponder();
+        return;
+    }
+    View::touchesEnded(touches, event);
+}
+
+std::string TextView::accessibilityText() const
+{
+    if (!accessibilityLabel().empty()) {
+        return accessibilityLabel();
+    }
+    return text_;
+}
+
+std::string TextView::dumpDetails() const
+{
+    std::string d;
+    auto add = [&d](const std::string& s) { d += d.empty() ? s : " " + s; };
+    if (!editable_) {
+        add("read-only");
+    }
+    if (isFirstResponder()) {
+        add("editing");
+    }
+    if (marked_) {
+        add("marked=\"" + markedText() + "\"");
+    }
+    return d;
+}
+
+void TextView::draw(platform::Canvas& canvas)
+{
+    Rect b = bounds();
+    Rect r(b.x() + inset_.left + kLinePadding, b.y() + inset_.top - offset_.y,
+           std::max(0.0, b.width() - inset_.left - inset_.right - 2 * kLinePadding), contentSize().height);
+    if (attributed_) {
+        canvas.drawAttributed(*attributed_, r, alignment_, platform::LineBreakMode::WordWrap, 0);
+    } else if (!text_.empty()) {
+        canvas.drawText(text_, r, font_, textColor_, alignment_, platform::LineBreakMode::WordWrap, 0);
+    }
+}
+
+}  // namespace ui

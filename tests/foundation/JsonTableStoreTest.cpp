@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/JsonTableStore.h"
+#include "platform/core/Json.h"
+#include "platform/core/Sandbox.h"
+#include "tests/support/LoopTest.h"
+
+namespace {
+
+using platform::Json;
+
+class JsonTableStoreTest : public testing_support::LoopTest {};
+
+TEST_F(JsonTableStoreTest, RowsArePutReplacedReadAndDeletedInAFile)
+{
+    auto store = JsonTableStore::openForMember("1001");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->path(), platform::Sandbox::documents() + "/1001.db");
+    ASSERT_TRUE(store->createTableWithName("followingTable"));
+    ASSERT_TRUE(store->createTableWithName("followingTable"));  // again: nothing changes
+
+    EXPECT_TRUE(store->putObject(Json{{"userName", "甲"}}, "a", "followingTable"));
+    EXPECT_TRUE(store->putObject(Json{{"userName", "乙"}}, "b", "followingTable"));
+    EXPECT_TRUE(store->putObject(Json{{"userName", "甲2"}}, "a", "followingTable"));  // replaces
+    EXPECT_EQ(store->getObjectById("a", "followingTable"), Json({{"userName", "甲2"}}));
+    EXPECT_FALSE(store->getObjectById("zz", "followingTable"));
+    // An id that looks like SQL is just a value.
+    EXPECT_TRUE(store->putObject(Json{{"x", 1}}, "'); DROP TABLE followingTable; --", "followingTable"));
+    EXPECT_EQ(store->getCountFromTable("followingTable"), 3);
+
+    EXPECT_TRUE(store->deleteObjectById("b", "followingTable"));
+    auto items = store->getAllItemsFromTable("followingTable");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, "a");
+    EXPECT_FALSE(items[0].createdTime.empty());
+
+    // Another handle on the same file sees the rows (they are on disk).
+    store.reset();
+    auto reopened = JsonTableStore::openForMember("1001");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getCountFromTable("followingTable"), 2);
+    EXPECT_TRUE(reopened->clearTable("followingTable"));
+    EXPECT_EQ(reopened->getCountFromTable("followingTable"), 0);
+}
+
+TEST_F(JsonTableStoreTest, OnlyDigitMemberNumbersNameAFile)
+{
+    const char* refused[] = {"../1001", "1001/../../x", "", "12 3", "abc", "1001.db", "/etc/passwd", "１２３"};
+    for (const char* pomar : refused) {
+        SCOPED_TRACE(pomar);
+        EXPECT_FALSE(JsonTableStore::openForMember(pomar));
+    }
+    // Nothing was created anywhere near the home folder.
+    EXPECT_TRUE(std::filesystem::is_empty(platform::Sandbox::documents()));
+    EXPECT_FALSE(std::filesystem::exists(platform::Sandbox::home() + "/1001.db"));
+    EXPECT_TRUE(JsonTableStore::openForMember("0012345"));
+}
+
+TEST_F(JsonTableStoreTest, TableNamesComeFromTheFixedSet)
+{
+    auto store = JsonTableStore::openForMember("1001");
+    ASSERT_TRUE(store);
+    for (const char* name : {"buddy Table", "followingTable; DROP TABLE x", "sqlite_master", "other"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(store->createTableWithName(name));
+        EXPECT_FALSE(store->putObject(Json{{"a", 1}}, "id", name));
+        EXPECT_FALSE(store->getObjectById("id", name));
+        EXPECT_TRUE(store->getAllItemsFromTable(name).empty());
+    }
+    for (const char* name : {"followingTable", "unfollowingTable", "buddyTable", "newsheader_Tabel", "newslist_Tabel"}) {
+        EXPECT_TRUE(store->createTableWithName(name)) << name;
+    }
+}
+
+TEST_F(JsonTableStoreTest, CorruptFileIsRefusedAndLeftAsItWas)
+{
+    std::string path = platform::Sandbox::documents() + "/2002.db";
+    std::string garbage(8192, '\x5a');
+    garbage.replace(0, 16, "not a database!!");
+    std::ofstream(path, std::ios::binary) << garbage;
+
+    EXPECT_FALSE(JsonTableStore::openForMember("2002"));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), garbage);
+}
+
+TEST_F(JsonTableStoreTest, ReplacingATableIsAllOrNothing)
+{
+    auto store = JsonTableStore::openForMember("1001");
+    ASSERT_TRUE(store);
+    store->createTableWithName("buddyTable");
+    store->putObject(Json{{"old", true}}, "old", "buddyTable");
+    EXPECT_TRUE(store->replaceAllInTable("buddyTable", {{"x", Json{{"n", 1}}}, {"y", Json{{"n", 2}}}}));
+    auto items = store->getAllItemsFromTable("buddyTable");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, "x");
+    EXPECT_EQ(*items[1].object, Json({{"n", 2}}));
+    EXPECT_TRUE(store->replaceAllInTable("buddyTable", {}));
+    EXPECT_EQ(store->getCountFromTable("buddyTable"), 0);
+}
+
+}  // namespace

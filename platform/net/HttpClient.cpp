@@ -182,6 +182,23 @@ HttpTaskPtr HttpClient::postMultipart(const std::string& url, const HttpFields& 
     return start(std::move(transfer));
 }
 
+HttpTaskPtr HttpClient::fetchData(const std::string& url, const HttpFields& parameters, Progress downloadProgress,
+                                  DataSuccess success, Failure failure)
+{
+    std::string full = url;
+    if (!parameters.empty()) {
+        full += (url.find('?') == std::string::npos ? '?' : '&');
+        full += formEncode(parameters);
+    }
+    auto transfer = makeTransfer(*this, full);
+    transfer->reply = net::Transfer::Reply::Bytes;
+    transfer->checkContentType = true;
+    transfer->progress = std::move(downloadProgress);
+    transfer->dataSuccess = std::move(success);
+    transfer->failure = std::move(failure);
+    return start(std::move(transfer));
+}
+
 HttpTaskPtr HttpClient::downloadToFile(const std::string& url, const std::string& destination, Progress progress,
                                        FileSuccess success, Failure failure)
 {

@@ -83,6 +83,11 @@ public:
     // content type, but a status outside 2xx still fails).
     HttpTaskPtr postMultipart(const std::string& url, const HttpFields& parameters, std::vector<HttpFilePart> parts,
                               Progress uploadProgress, DataSuccess success, Failure failure);
+    // GET with the parameters in the query string; the raw reply bytes when
+    // their content type is one the profile accepts (Tuned: pages, text,
+    // pictures). Download progress arrives on the worker thread.
+    HttpTaskPtr fetchData(const std::string& url, const HttpFields& parameters, Progress downloadProgress,
+                          DataSuccess success, Failure failure);
     // Downloads to `destination` (written to a temporary file, then moved into place).
     HttpTaskPtr downloadToFile(const std::string& url, const std::string& destination, Progress progress,
                                FileSuccess success, Failure failure);

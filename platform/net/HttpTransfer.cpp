@@ -139,7 +139,8 @@ int onProgress(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off
     if (transfer->progress) {
         if (transfer->multipart && upTotal > 0 && upNow != transfer->lastUp) {
             transfer->progress(upNow, upTotal);
-        } else if (transfer->reply == Transfer::Reply::File && downNow > 0 && downNow != transfer->lastDown) {
+        } else if ((transfer->reply == Transfer::Reply::File || (transfer->reply == Transfer::Reply::Bytes && !transfer->post)) &&
+                   downNow > 0 && downNow != transfer->lastDown) {
             transfer->progress(downNow, downTotal > 0 ? downTotal : -1);
         }
     }
@@ -550,6 +551,10 @@ void Engine::complete(Transfer* transfer, CURLcode result)
                                           static_cast<int>(status));
             }
         }
+    } else if (t.reply == Transfer::Reply::Bytes && t.checkContentType && !acceptable(t.profile, type)) {
+        outcome.error = makeError(HttpError::Kind::UnacceptableContent,
+                                  "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
+                                  static_cast<int>(status));
     } else if (t.reply == Transfer::Reply::Bytes) {
         outcome.ok = true;
         outcome.bytes = std::move(t.received);

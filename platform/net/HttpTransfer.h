@@ -41,6 +41,7 @@ public:
     HttpFields headerFields;
     std::string formBody;              // POST form body (kept alive for libcurl)
     bool multipart = false;
+    bool checkContentType = false;  // Bytes replies of fetchData: the profile's content types only
     HttpFields multipartFields;
     std::vector<HttpFilePart> fileParts;
     std::string destination;

@@ -168,7 +168,7 @@ void KeyboardAvoider::keyboardWillShow(const Rect& keyboardFrame)
     bool distanceOn = !listed(noDistance_);
 
     if (toolbarOn) {
-        showToolbar(*input, keyboardFrame);
+        showToolbar(keyboardFrame);
     } else {
         hideToolbar();
     }
@@ -221,7 +221,7 @@ void KeyboardAvoider::restore()
     shift_ = 0;
 }
 
-void KeyboardAvoider::showToolbar(View& input, const Rect& keyboardFrame)
+void KeyboardAvoider::showToolbar(const Rect& keyboardFrame)
 {
     Rect frame(0, keyboardFrame.minY() - kToolbarHeight, keyboardFrame.width(), kToolbarHeight);
     if (!toolbarWindow_) {
@@ -241,7 +241,6 @@ void KeyboardAvoider::showToolbar(View& input, const Rect& keyboardFrame)
     updateToolbarItems();
     toolbarWindow_->setVisible(true);
     toolbarWindow_->layoutIfNeeded();
-    (void)input;
 }
 
 void KeyboardAvoider::hideToolbar()

@@ -71,7 +71,7 @@ private:
     void keyboardWillShow(const Rect& keyboardFrame);
     void keyboardWillHide();
     void restore();
-    void showToolbar(View& input, const Rect& keyboardFrame);
+    void showToolbar(const Rect& keyboardFrame);
     void hideToolbar();
     void updateToolbarItems();
     void attachTouchOutside(View& input);

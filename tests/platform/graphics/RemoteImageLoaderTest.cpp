@@ -189,7 +189,7 @@ TEST_F(RemoteImageLoaderTest, LoadsOfOneUrlShareOneDownload)
     EXPECT_EQ(server().requestsTo("/img/slow.png").size(), 1u);
 
     // Cancelling every waiter stops the download; nothing is cached.
-    server().reply("GET", "/img/slower.png", picture(blue_, 0.3));
+    server().reply("GET", "/img/slower.png", picture(blue_, 3.0));  // long enough to cancel under load
     auto only = loader_->load(server().url("/img/slower.png"),
                               [](const ImagePtr&, const std::optional<ImageLoadError>&, ImageCacheType,
                                  const std::string&) { ADD_FAILURE() << "a cancelled load answered"; });

@@ -1,0 +1,190 @@
+#include "platform/ui/ImagePickerController.h"
+
+#include <algorithm>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace ui {
+
+namespace {
+
+// The one screen of the picker: the offered picture over a dark ground.
+class ImagePickerPage : public ViewController {
+public:
+    std::string className() const override { return "ImagePickerPage"; }
+    platform::ImagePtr picture;
+    std::string caption;
+
+    void viewDidLoad() override
+    {
+        auto& v = *view();
+        v.setBackgroundColor(Color::black());
+        image_ = std::make_shared<ImageView>(v.bounds());
+        image_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        image_->setContentMode(platform::ContentMode::AspectFit);
+        v.addSubview(image_);
+        label_ = std::make_shared<Label>(Rect(0, v.bounds().height() - 60, v.bounds().width(), 30));
+        label_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+        label_->setTextAlignment(platform::TextAlignment::Center);
+        label_->setTextColor(Color::white());
+        label_->setFont(platform::Font::systemFont(14));
+        v.addSubview(label_);
+    }
+    // The container may load this view before it knows the picture.
+    void viewWillAppear(bool) override
+    {
+        image_->setImage(picture);
+        label_->setText(caption);
+    }
+
+private:
+    std::shared_ptr<ImageView> image_;
+    std::shared_ptr<Label> label_;
+};
+
+// A landscape photograph: sky, sun and a green hill.
+platform::ImagePtr defaultPicture()
+{
+    platform::Canvas canvas({640, 480}, 1);
+    canvas.fillLinearGradient(Rect(0, 0, 640, 480), {0, 0}, Color::rgb(98, 160, 222), {0, 480},
+                              Color::rgb(196, 226, 246));
+    canvas.fillEllipse(Rect(430, 70, 110, 110), Color::rgb(255, 214, 92));
+    canvas.fillPath(platform::Path()
+                        .moveTo({0, 330})
+                        .curveTo({160, 230}, {360, 250}, {640, 340})
+                        .lineTo({640, 480})
+                        .lineTo({0, 480})
+                        .close(),
+                    Color::rgb(96, 170, 92));
+    return canvas.makeImage();
+}
+
+}  // namespace
+
+ImagePickerEnvironment& ImagePickerEnvironment::shared()
+{
+    static ImagePickerEnvironment environment;
+    return environment;
+}
+
+void ImagePickerEnvironment::setCameraAvailable(bool available)
+{
+    std::lock_guard lock(mutex_);
+    camera_ = available;
+}
+
+bool ImagePickerEnvironment::cameraAvailable() const
+{
+    std::lock_guard lock(mutex_);
+    return camera_;
+}
+
+void ImagePickerEnvironment::setLibraryAvailable(bool available)
+{
+    std::lock_guard lock(mutex_);
+    library_ = available;
+}
+
+bool ImagePickerEnvironment::libraryAvailable() const
+{
+    std::lock_guard lock(mutex_);
+    return library_;
+}
+
+void ImagePickerEnvironment::setPicture(platform::ImagePtr picture)
+{
+    std::lock_guard lock(mutex_);
+    picture_ = std::move(picture);
+}
+
+platform::ImagePtr ImagePickerEnvironment::picture() const
+{
+    std::lock_guard lock(mutex_);
+    return picture_ ? picture_ : defaultPicture();
+}
+
+void ImagePickerEnvironment::reset()
+{
+    std::lock_guard lock(mutex_);
+    camera_ = false;
+    library_ = true;
+    picture_ = nullptr;
+}
+
+ImagePickerController::ImagePickerController() : NavigationController(std::make_shared<ImagePickerPage>()) {}
+
+ImagePickerController::~ImagePickerController() = default;
+
+bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type)
+{
+    auto& environment = ImagePickerEnvironment::shared();
+    return type == ImagePickerSourceType::Camera ? environment.cameraAvailable() : environment.libraryAvailable();
+}
+
+void ImagePickerController::viewDidLoad()
+{
+    // The page shows what is set here when it appears.
+    auto page = std::dynamic_pointer_cast<ImagePickerPage>(viewControllers().front());
+    bool camera = sourceType_ == ImagePickerSourceType::Camera;
+    shown_ = ImagePickerEnvironment::shared().picture();
+    page->picture = shown_;
+    page->caption = allowsEditing_ ? "移动和缩放" : "";
+    page->setTitle(camera ? "相机" : sourceType_ == ImagePickerSourceType::SavedPhotosAlbum ? "相机胶卷" : "照片");
+    std::weak_ptr<ImagePickerController> self =
+        std::static_pointer_cast<ImagePickerController>(sharedController());
+    page->navigationItem().setLeftBarButtonItem(BarButtonItem::withTitle("取消", [self](BarButtonItem&) {
+        if (auto picker = self.lock()) {
+            picker->cancel();
+        }
+    }));
+    page->navigationItem().setRightBarButtonItem(
+        BarButtonItem::withTitle(camera ? "拍照" : "选取", [self](BarButtonItem&) {
+            if (auto picker = self.lock()) {
+                picker->choose();
+            }
+        }));
+    NavigationController::viewDidLoad();
+}
+
+void ImagePickerController::choose()
+{
+    auto keep = sharedController();
+    ImagePickerMedia media;
+    media.originalImage = shown_ ? shown_ : ImagePickerEnvironment::shared().picture();
+    media.editedImage = allowsEditing_ ? squareCrop(media.originalImage) : nullptr;
+    media.sourceType = sourceType_;
+    if (auto delegate = delegate_.lock()) {
+        delegate->imagePickerControllerDidFinishPickingMedia(*this, media);
+    }
+}
+
+void ImagePickerController::cancel()
+{
+    auto keep = sharedController();
+    if (auto delegate = delegate_.lock()) {
+        delegate->imagePickerControllerDidCancel(*this);
+    }
+}
+
+platform::ImagePtr ImagePickerController::squareCrop(const platform::ImagePtr& image)
+{
+    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) {
+        return image;
+    }
+    int w = image->pixelWidth();
+    int h = image->pixelHeight();
+    int side = std::min(w, h);
+    int x0 = (w - side) / 2;
+    int y0 = (h - side) / 2;
+    const auto& source = image->pixels();
+    std::vector<uint32_t> pixels(size_t(side) * size_t(side));
+    for (int y = 0; y < side; ++y) {
+        std::copy_n(source.begin() + (size_t(y0 + y) * size_t(w) + size_t(x0)), side,
+                    pixels.begin() + size_t(y) * size_t(side));
+    }
+    return platform::Image::fromPixels(side, side, std::move(pixels), image->scale());
+}
+
+}  // namespace ui

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/NavigationController.h"
+
+namespace ui {
+
+class ImagePickerController;
+
+enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
+
+// What a picker hands back: the picture as taken or chosen, and the square
+// crop the user settled on when editing was allowed (else null).
+struct ImagePickerMedia {
+    platform::ImagePtr originalImage;
+    platform::ImagePtr editedImage;
+    ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
+};
+
+class ImagePickerControllerDelegate {
+public:
+    virtual ~ImagePickerControllerDelegate() = default;
+    // The picker stays on screen: the delegate dismisses it.
+    virtual void imagePickerControllerDidFinishPickingMedia(ImagePickerController& picker,
+                                                            const ImagePickerMedia& media)
+    {
+    }
+    virtual void imagePickerControllerDidCancel(ImagePickerController& picker) {}
+};
+
+// The device's side of picking pictures: whether a camera is there, which
+// sources the device offers and the picture the user will take or choose.
+// Tests and the runner set it; by default there is no camera and the
+// library offers one drawn landscape.
+class ImagePickerEnvironment {
+public:
+    static ImagePickerEnvironment& shared();
+
+    void setCameraAvailable(bool available);
+    bool cameraAvailable() const;
+    void setLibraryAvailable(bool available);
+    bool libraryAvailable() const;
+    // The picture the camera takes and the library offers (null: a drawn
+    // landscape of 640 x 480 points).
+    void setPicture(platform::ImagePtr picture);
+    platform::ImagePtr picture() const;
+    void reset();
+
+private:
+    mutable std::mutex mutex_;
+    bool camera_ = false;
+    bool library_ = true;
+    platform::ImagePtr picture_;
+};
+
+// The system's picture picker stand-in: a screen in its own navigation
+// container showing the picture the environment offers, with "取消" and
+// "选取" ("拍照" for the camera). Choosing reports the picture (and its
+// square crop when editing is allowed) to the delegate; cancelling reports
+// the cancel. The delegate dismisses the picker.
+class ImagePickerController : public NavigationController {
+public:
+    ImagePickerController();
+    ~ImagePickerController() override;
+    std::string className() const override { return "ImagePickerController"; }
+
+    static bool isSourceTypeAvailable(ImagePickerSourceType type);
+
+    ImagePickerSourceType sourceType() const { return sourceType_; }
+    void setSourceType(ImagePickerSourceType type) { sourceType_ = type; }
+    bool allowsEditing() const { return allowsEditing_; }
+    void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+    void setPickerDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<ImagePickerControllerDelegate> pickerDelegate() const { return delegate_.lock(); }
+
+    // What the two buttons do.
+    void choose();
+    void cancel();
+
+    // The square crop around the centre of a picture, as the editor offers it.
+    static platform::ImagePtr squareCrop(const platform::ImagePtr& image);
+
+    void viewDidLoad() override;
+
+private:
+    ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
+    bool allowsEditing_ = false;
+    std::weak_ptr<ImagePickerControllerDelegate> delegate_;
+    platform::ImagePtr shown_;
+};
+
+}  // namespace ui

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/net/HttpClient.h"
+#include "platform/ui/AdaptiveWebView.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/ServerTest.h"
+
+using namespace ui;
+
+namespace {
+
+const char* const kAgreement =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户协议 &amp; 隐私</title>"
+    "<style>body{color:red}</style><script>var x = '<b>not text</b>';</script></head>"
+    "<body><h1>用户服务协议</h1><p>欢迎使用本服务。</p><p>请仔细阅读&nbsp;以下条款。</p></body></html>";
+
+// Writes each delegate call as a word: start, finish, fail:<code>.
+class RecordingDelegate : public AdaptiveWebViewDelegate {
+public:
+    void webViewDidStartLoad(AdaptiveWebView&) override { events.push_back("start"); }
+    void webViewDidFinishLoad(AdaptiveWebView& web) override { events.push_back("finish"); }
+    void webViewDidFailLoadWithError(AdaptiveWebView&, const WebLoadError& error) override
+    {
+        events.push_back("fail:" + std::to_string(error.code));
+        lastError = error;
+    }
+    std::vector<std::string> events;
+    WebLoadError lastError;
+};
+
+class AdaptiveWebViewTest : public testing_support::ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        UrlCache::shared().removeAllCachedResponses();
+        web = std::make_shared<AdaptiveWebView>(Rect(0, 0, 375, 603));
+        web->setDelegate(delegate);
+    }
+    void TearDown() override
+    {
+        web.reset();
+        platform::HttpClient::clearRedirects();
+        ServerTest::TearDown();
+    }
+
+    // Runs the loop until the load in progress has ended.
+    void finishLoad()
+    {
+        ASSERT_TRUE(waitFor([this] { return !web->isLoading(); }));
+        settle();
+    }
+
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<AdaptiveWebView> web;
+};
+
+TEST_F(AdaptiveWebViewTest, LoadsAPageAndReportsStartThenFinishOrFailure)
+{
+    server().reply("GET", "/page", testing_support::CannedReply::text(kAgreement, "text/html; charset=utf-8"));
+    server().reply("GET", "/missing", testing_support::CannedReply::failure(404, "<html>nope</html>"));
+    server().reply("GET", "/binary", testing_support::CannedReply::text("\x01\x02", "application/octet-stream"));
+    struct Case {
+        std::string url;
+        std::vector<std::string> events;
+        int status;
+    };
+    const Case cases[] = {
+        {server().url("/page"), {"start", "finish"}, 0},
+        {server().url("/missing"), {"start", "fail:-1011"}, 404},
+        {server().url("/binary"), {"start", "fail:-1011"}, 200},
+        {"http://127.0.0.1:1/closed", {"start", "fail:-1004"}, 0},
+        {"ftp://example.invalid/file", {"start", "fail:-1002"}, 0},
+        {"", {"start", "fail:-1000"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        delegate->events.clear();
+        std::vector<double> progress;
+        web->setProgressHandler([&progress](double p) { progress.push_back(p); });
+        web->loadRequest(c.url);
+        EXPECT_TRUE(delegate->events.empty()) << "load events come on a later turn of the loop";
+        finishLoad();
+        EXPECT_EQ(delegate->events, c.events);
+        bool finished = c.events.back() == "finish";
+        EXPECT_EQ(web->progress(), finished ? 1.0 : 0.0);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin() + 1, progress.end() - (finished ? 0 : 1)))
+            << "progress only grows while loading";
+        if (!finished) {
+            EXPECT_EQ(delegate->lastError.status, c.status);
+            EXPECT_EQ(delegate->lastError.url, c.url);
+        }
+    }
+    // The page that loaded is the one kept in the URL cache.
+    EXPECT_EQ(UrlCache::shared().cachedResponse(server().url("/page")), std::string(kAgreement));
+    EXPECT_FALSE(UrlCache::shared().cachedResponse(server().url("/missing")));
+}
+
+TEST_F(AdaptiveWebViewTest, ReadsTitleAndTextOfThePage)
+{
+    server().redirectServiceHost("api.lunavy.app:80");
+    server().reply("GET", "/a2a/h/i/pomar/agreement", testing_support::CannedReply::text(kAgreement, "text/html"));
+    web->setScalesPageToFit(true);
+    web->loadRequest("http://api.lunavy.app/a2a/h/i/pomar/agreement");
+    finishLoad();
+    ASSERT_EQ(delegate->events, (std::vector<std::string>{"start", "finish"}));
+    auto requests = server().requestsTo("/a2a/h/i/pomar/agreement");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].header("Accept").find("text/html"), std::string::npos);
+    EXPECT_EQ(web->title(), "用户协议 & 隐私");
+    EXPECT_EQ(web->pageText(), "用户服务协议\n欢迎使用本服务。\n请仔细阅读 以下条款。");
+    EXPECT_EQ(web->url(), "http://api.lunavy.app/a2a/h/i/pomar/agreement");
+    EXPECT_TRUE(web->scalesPageToFit());
+
+    // Drawn as a white page with its title, shown on a screen.
+    auto window = std::make_shared<Window>();
+    auto screen = std::make_shared<ViewController>();
+    screen->view()->addSubview(web);
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    auto path = (std::filesystem::path(home()) / "web.png").string();
+    ASSERT_TRUE(renderScreenToPng(path));
+    if (const char* keep = std::getenv("LUNAVY_KEEP_PNG")) {
+        std::filesystem::copy_file(path, std::string(keep) + "/web.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    window->setRootViewController(nullptr);
+    resetUiState();
+}
+
+TEST_F(AdaptiveWebViewTest, TitleTable)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<html><head><TITLE lang=\"zh\">\n  活动  详情 \n</TITLE></head></html>", "活动 详情"},
+        {"<title>A &lt;b&gt; &#20013;&#x6587;</title>", "A <b> 中文"},
+        {"<html><body>no title</body></html>", ""},
+        {"<titles>x</titles><title>real</title>", "real"},
+        {"<title>unclosed", "unclosed"},
+        {"", ""},
+    };
+    for (const auto& [html, title] : cases) {
+        EXPECT_EQ(AdaptiveWebView::titleOfHtml(html), title) << html;
+    }
+}
+
+TEST_F(AdaptiveWebViewTest, HtmlStringLoadsWithoutTheNetwork)
+{
+    web->loadHTMLString("<title>礼物推荐</title><p>点我试试</p>", "http://api.lunavy.app/");
+    finishLoad();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(web->title(), "礼物推荐");
+    EXPECT_EQ(web->pageText(), "点我试试");
+    EXPECT_EQ(web->url(), "http://api.lunavy.app/");
+    EXPECT_TRUE(server().requests().empty());
+}
+
+TEST_F(AdaptiveWebViewTest, StoppingOrReplacingALoadCancelsIt)
+{
+    server().reply("GET", "/slow", testing_support::CannedReply::text(kAgreement, "text/html").after(0.3));
+    server().reply("GET", "/fast", testing_support::CannedReply::text("<title>fast</title>", "text/html"));
+
+    web->loadRequest(server().url("/slow"));
+    settle();
+    ASSERT_EQ(delegate->events, (std::vector<std::string>{"start"}));
+    web->stopLoading();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "fail:-999"}));
+    EXPECT_FALSE(web->isLoading());
+    ASSERT_TRUE(waitForTransfers());
+    EXPECT_EQ(delegate->events.size(), 2u) << "the cut load reports nothing more";
+    EXPECT_EQ(web->title(), "");
+
+    delegate->events.clear();
+    web->loadRequest(server().url("/slow"));
+    settle();
+    web->loadRequest(server().url("/fast"));
+    finishLoad();
+    ASSERT_TRUE(waitForTransfers());
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "fail:-999", "start", "finish"}));
+    EXPECT_EQ(web->title(), "fast");
+
+    // A load asked for and stopped before it started reports nothing.
+    delegate->events.clear();
+    web->loadRequest(server().url("/fast"));
+    web->stopLoading();
+    settle();
+    EXPECT_TRUE(delegate->events.empty());
+
+    // A screen's tear-down: no delegate, a blank page, stop, cache emptied.
+    web->loadRequest(server().url("/slow"));
+    settle();
+    delegate->events.clear();
+    web->setDelegate({});
+    web->loadHTMLString("");
+    web->stopLoading();
+    UrlCache::shared().removeAllCachedResponses();
+    EXPECT_EQ(UrlCache::shared().currentMemoryUsage(), 0u);
+    EXPECT_FALSE(UrlCache::shared().cachedResponse(server().url("/fast")));
+    web.reset();
+    ASSERT_TRUE(waitForTransfers());
+    EXPECT_TRUE(delegate->events.empty());
+}
+
+}  // namespace

@@ -11,7 +11,7 @@ BaseTableViewCell::BaseTableViewCell(ui::TableViewCellStyle style, const std::st
     contentView()->addSubview(bottomLineView_);
     textLabel()->setBackgroundColor(platform::Color::clear());
     textLabel()->setFont(platform::Font::systemFont(16));
-    imageView()->setContentMode(platform::ContentMode::ScaleAspectFill);
+    imageView()->setContentMode(platform::ContentMode::AspectFill);
     imageView()->setClipsToBounds(true);
 }
 

@@ -28,7 +28,7 @@ platform::TimerPtr startWithTime(const std::shared_ptr<ui::Button>& button, int 
             --*remaining;
         });
     // The first step comes at once (on the next turn of the main loop).
-    timer->setFireDate(0);
+    timer->setFireDate(platform::RunLoop::main().now());
     return timer;
 }
 

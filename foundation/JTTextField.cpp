@@ -25,11 +25,17 @@ JTTextField::JTTextField(ui::Rect frame, std::weak_ptr<ui::TextFieldDelegate> de
 
 void JTTextField::layoutSubviews()
 {
-    if (leftInset_ > 0) {
-        leftV_->setFrame(ui::Rect(0, 0, leftInset_ + 10, 1));
-        setLeftViewMode(ui::TextFieldViewMode::Always);
+    if (!leftV_ || !separatorView_) {  // still being built
+        TextField::layoutSubviews();
+        return;
     }
     TextField::layoutSubviews();
+    if (leftInset_ > 0) {
+        if (leftViewMode() != ui::TextFieldViewMode::Always) {
+            setLeftViewMode(ui::TextFieldViewMode::Always);
+        }
+        leftV_->setFrame(ui::Rect(0, 0, leftInset_ + 10, 1));
+    }
     if (separator_) {
         const double x = frame().x();
         separatorView_->setFrame(ui::Rect(x, height() - 1, width() - 2 * x, 1));

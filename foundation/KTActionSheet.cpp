@@ -229,6 +229,9 @@ void KTActionSheet::pushSheetView()
 
 void KTActionSheet::sheetViewDidSelectIndex(int index, const std::string& title)
 {
+    if (closing_) {
+        return;
+    }
     auto keep = sharedView();
     if (selectBlock_) {
         auto block = selectBlock_;
@@ -239,6 +242,11 @@ void KTActionSheet::sheetViewDidSelectIndex(int index, const std::string& title)
 
 void KTActionSheet::dismissSheetView()
 {
+    // A second tap while the sheet slides away closes nothing more.
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
     auto keep = sharedView();
     if (cancelBlock_) {
         auto block = cancelBlock_;

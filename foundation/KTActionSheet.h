@@ -101,6 +101,7 @@ public:
     static double fontSizeForScreenHeight(double height);
 
     void pushSheetView();
+    // Closes once: later calls while the sheet slides away do nothing.
     void dismissSheetView();
     void sheetViewDidSelectIndex(int index, const std::string& title) override;
 
@@ -115,6 +116,7 @@ private:
     std::shared_ptr<KTSheetView> sheetView_;
     std::vector<KTSheetEntry> items_;
     double sheetHeight_ = 0;
+    bool closing_ = false;
     Block selectBlock_;
     Block cancelBlock_;
 };

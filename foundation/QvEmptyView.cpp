@@ -10,7 +10,7 @@ void QvEmptyView::setupViews()
     imageView_ = std::make_shared<ui::ImageView>(frame());
     imageView_->setUserInteractionEnabled(true);
     imageView_->setClipsToBounds(true);
-    imageView_->setContentMode(platform::ContentMode::ScaleAspectFill);
+    imageView_->setContentMode(platform::ContentMode::AspectFill);
     imageView_->setImage(image_);
     addSubview(imageView_);
 }

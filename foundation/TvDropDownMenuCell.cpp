@@ -4,7 +4,7 @@ TvDropDownMenuCell::TvDropDownMenuCell(ui::TableViewCellStyle style, const std::
     : TableViewCell(style, reuseIdentifier)
 {
     indicatorImageView_ = std::make_shared<ui::ImageView>();
-    indicatorImageView_->setContentMode(platform::ContentMode::ScaleAspectFit);
+    indicatorImageView_->setContentMode(platform::ContentMode::AspectFit);
     titleLabel_ = std::make_shared<ui::Label>();
     titleLabel_->setTextColor(platform::Color::white());
     titleLabel_->setFont(platform::Font::systemFont(15));

@@ -7,9 +7,10 @@
 
 namespace {
 
+// The top-most window on screen.
 ui::Window* lastWindow()
 {
-    auto windows = ui::Window::windows();
+    auto windows = ui::Window::visibleWindows();
     return windows.empty() ? nullptr : windows.back();
 }
 

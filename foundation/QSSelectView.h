@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+
+class QSSelectView;
+
+class QSSelectViewDelegate {
+public:
+    virtual ~QSSelectViewDelegate() = default;
+    // A tap that was not refused; the button's title and state tell what changed.
+    virtual void qsSelectViewDidSelectButton(QSSelectView& view, ui::Button& button) = 0;
+};
+
+// Short texts as a flowing grid of rounded tags in a vertically growing
+// scroll area. One tag at a time, or several up to `maxNumber` (a tap beyond
+// the maximum is refused with a hint). Tags named in the pre-selection text
+// start selected.
+class QSSelectView : public ui::ScrollView {
+public:
+    static constexpr double kTagHeight = 31;
+    static constexpr double kRowStep = 41;
+    static constexpr double kGap = 10;
+    static platform::Color tagColor() { return platform::Color::rgb(35, 177, 209); }
+    static platform::Font tagFont() { return platform::Font::named("STKaiti-SC-Bold", 17); }
+
+    explicit QSSelectView(ui::Rect frame = ui::Rect());
+    std::string className() const override { return "QSSelectView"; }
+
+    bool isMultipleSelect() const { return isMultipleSelect_; }
+    void setIsMultipleSelect(bool multiple) { isMultipleSelect_ = multiple; }
+    int64_t maxNumber() const { return maxNumber_; }
+    void setMaxNumber(int64_t max) { maxNumber_ = max; }
+    const std::vector<std::string>& dataArray() const { return dataArray_; }
+    // Rebuilds the tags when the list is not empty.
+    void setDataArray(std::vector<std::string> titles);
+    const std::string& selectStr() const { return selectStr_; }
+    // Rebuilds the tags when the text is not empty and there are titles.
+    void setSelectStr(const std::string& text);
+    void setQsDelegate(std::weak_ptr<QSSelectViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    const std::vector<std::shared_ptr<ui::Button>>& selectArray() const { return selectArray_; }
+    const std::shared_ptr<ui::Button>& btnOldSelected() const { return btnOldSelected_; }
+    std::vector<std::shared_ptr<ui::Button>> tagButtons() const;
+
+    void addAllButtonWithDataArray(const std::vector<std::string>& titles, const std::string& selectStr);
+    void btnClick(ui::Button& button);
+
+private:
+    bool isMultipleSelect_ = false;
+    int64_t maxNumber_ = 0;
+    std::vector<std::string> dataArray_;
+    std::string selectStr_;
+    std::weak_ptr<QSSelectViewDelegate> delegate_;
+    std::vector<std::shared_ptr<ui::Button>> selectArray_;
+    std::shared_ptr<ui::Button> btnOldSelected_;
+};

@@ -1,0 +1,12 @@
+#include "shell/BaseViewController.h"
+
+void BaseViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setEdgesForExtendedLayout(ui::RectEdgeNone);
+}
+
+void BaseViewController::didReceiveMemoryWarning()
+{
+    ui::ViewController::didReceiveMemoryWarning();
+}

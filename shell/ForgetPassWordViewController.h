@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+// Password reset: an SMS code to the registered phone number, then the new
+// password. `status` tells who opened the screen: 1 the login screen, 2 the
+// remembered-account login (both pop to the root after a reset); any other
+// value dismisses the screen instead.
+class ForgetPassWordViewController : public ui::ViewController,
+                                     public ui::TableViewDataSource,
+                                     public ui::TableViewDelegate {
+public:
+    ForgetPassWordViewController();
+    ~ForgetPassWordViewController() override;
+    std::string className() const override { return "ForgetPassWordViewController"; }
+
+    void setStatus(uint64_t value) { status = value; }
+
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+    void CreateNavigation();
+    void getCancelView();
+    void AllController();
+    void CreateLogin();
+    void SecurityMessage(ui::Button& sender);
+    void getShowHiden(ui::Button& sender);
+    void getSubmitNewPWbtn();
+    void popViewCtl();
+
+    // Mobile numbers the service sends codes to: 11 digits, beginning with
+    // 13x, 147, 15x but 154, 180 or 185 to 189.
+    static bool checkTel(const std::string& text);
+
+    int numberOfSectionsInTableView(ui::TableView& tableView) override;
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForHeaderInSection(ui::TableView& tableView, int section) override;
+    double heightForFooterInSection(ui::TableView& tableView, int section) override;
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    std::shared_ptr<ui::TableView> forgetpwtable;
+    std::shared_ptr<ui::TextField> inputNumField;
+    std::shared_ptr<ui::TextField> verificationCodeField;
+    std::shared_ptr<ui::Button> securityMessage;
+    std::shared_ptr<ui::TextField> NewPwField;
+    std::optional<std::string> VertiNum;
+    std::shared_ptr<ui::Button> showHide;
+    uint64_t status = 0;
+
+private:
+    std::shared_ptr<ForgetPassWordViewController> self();
+    std::shared_ptr<ui::Button> submit_;
+};

@@ -1,0 +1,443 @@
+#include "shell/RegisterViewController.h"
+
+#include "foundation/ButtonExtension.h"
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+#include "platform/core/Json.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "shell/AccountForm.h"
+#include "shell/BasicsViewController.h"
+#include "shell/LoggedUserViewController.h"
+#include "shell/LoginCompletion.h"
+#include "shell/NqNavigationController.h"
+#include "shell/PomarProtocolViewController.h"
+
+using namespace account_form;
+
+RegisterViewController::RegisterViewController()
+{
+    // The form starts below the navigation bar.
+    setEdgesForExtendedLayout(ui::RectEdgeNone);
+}
+
+RegisterViewController::~RegisterViewController()
+{
+    if (_locationManager) {
+        _locationManager->stopUpdatingLocation();
+    }
+}
+
+std::shared_ptr<RegisterViewController> RegisterViewController::self()
+{
+    return std::static_pointer_cast<RegisterViewController>(sharedController());
+}
+
+void RegisterViewController::viewDidLoad()
+{
+    securityMessageBtnClickNum = 0;
+    view()->setBackgroundColor(platform::Color::white());
+    AllController();
+    CreateNavigation();
+    initlocationFunc();
+}
+
+void RegisterViewController::initlocationFunc()
+{
+    _geocoder = std::make_shared<platform::Geocoder>();
+    _locationManager = std::make_shared<platform::LocationManager>();
+    if (!platform::LocationManager::locationServicesEnabled()) {
+        showHint("定位服务当亲可能尚未打开，请设置打开！");
+        return;
+    }
+    _locationManager = std::make_shared<platform::LocationManager>();
+    _locationManager->delegate = std::weak_ptr<platform::LocationManagerDelegate>(
+        std::shared_ptr<platform::LocationManagerDelegate>(sharedController(), this));
+    _locationManager->distanceFilter = 10;
+    _locationManager->desiredAccuracy = 0;
+    if (ui::Application::compareVersions(ui::Application::systemVersion(), "8.0") >= 0) {
+        _locationManager->requestWhenInUseAuthorization();
+    }
+    _locationManager->startUpdatingLocation();
+}
+
+void RegisterViewController::didUpdateLocations(platform::LocationManager& manager,
+                                                const std::vector<platform::Location>& locations)
+{
+    if (locations.empty()) {
+        return;
+    }
+    const platform::Coordinate coordinate = locations.front().coordinate;
+    getAddressByLatitude(coordinate.latitude, coordinate.longitude);
+    manager.stopUpdatingLocation();
+}
+
+void RegisterViewController::getAddressByLatitude(double latitude, double longitude)
+{
+    platform::Location location;
+    location.coordinate = {latitude, longitude};
+    std::weak_ptr<RegisterViewController> weak = self();
+    _geocoder->reverseGeocodeLocation(location, [weak](const std::vector<platform::Placemark>& placemarks,
+                                                       const platform::LocationError*) {
+        if (auto screen = weak.lock()) {
+            if (placemarks.empty() || placemarks.front().locality.empty()) {
+                screen->localCity.reset();
+            } else {
+                screen->localCity = placemarks.front().locality;
+            }
+        }
+    });
+}
+
+void RegisterViewController::CreateNavigation()
+{
+    std::weak_ptr<RegisterViewController> weak = self();
+    navigationItem().setLeftBarButtonItems(cancelItems(40, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->getCancelView();
+        }
+    }));
+    navigationItem().setTitle("注册");
+}
+
+void RegisterViewController::AllController()
+{
+    registertable = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
+    registertable->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    registertable->setBackgroundColor(kTableGrey);
+    auto me = self();
+    registertable->setDataSource(
+        std::weak_ptr<ui::TableViewDataSource>(std::shared_ptr<ui::TableViewDataSource>(me, this)));
+    registertable->setDelegate(
+        std::weak_ptr<ui::TableViewDelegate>(std::shared_ptr<ui::TableViewDelegate>(me, this)));
+    view()->addSubview(registertable);
+    CreateLogin();
+}
+
+void RegisterViewController::CreateLogin()
+{
+    std::weak_ptr<RegisterViewController> weak = self();
+    const double w = ui::Screen::bounds().width();
+    logo_ = std::make_shared<ui::ImageView>(ui::Rect(w / 3 + 10, 30, 100, 100));
+    logo_->setImage(platform::Image::named("logo"));
+    logo_->setCornerRadius(50);
+    logo_->setClipsToBounds(true);
+    registertable->addSubview(logo_);
+
+    finishButton_ = mainButton("完成注册", 17, 6);
+    finishButton_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
+        if (auto screen = weak.lock()) {
+            screen->RegisterClick(static_cast<ui::Button&>(sender));
+        }
+    });
+    registertable->addSubview(finishButton_);
+
+    agreeBox_ = ui::Button::create(ui::ButtonType::Custom);
+    agreeBox_->setImage(platform::Image::named("signup_item_unselected"), ui::ControlStateNormal);
+    agreeBox_->setImage(platform::Image::named("signup_item_selected"), ui::ControlStateSelected);
+    agreeBox_->setSelected(true);
+    agreeBox_->setSize({22, 22});
+    agreeBox_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
+        if (auto screen = weak.lock()) {
+            screen->getAgreePomarProtocol(static_cast<ui::Button&>(sender));
+        }
+    });
+    registertable->addSubview(agreeBox_);
+
+    agreeLabel_ = std::make_shared<ui::Label>();
+    agreeLabel_->setText("我已阅读并同意");
+    agreeLabel_->setFont(platform::Font::boldSystemFont(11));
+    agreeLabel_->setTextColor(kTextGrey);
+    registertable->addSubview(agreeLabel_);
+
+    agreeLink_ = titledButton("Lunavy用户协议", platform::Font::systemFont(11), kThemeYellow);
+    agreeLink_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+        if (auto screen = weak.lock()) {
+            screen->getToUserAgreement();
+        }
+    });
+    registertable->addSubview(agreeLink_);
+
+    agreeUnderline_ = std::make_shared<ui::Label>();
+    agreeUnderline_->setText("___________");
+    agreeUnderline_->setTextColor(kThemeYellow);
+    agreeUnderline_->setUserInteractionEnabled(false);
+    registertable->addSubview(agreeUnderline_);
+}
+
+void RegisterViewController::viewDidLayoutSubviews()
+{
+    if (!registertable) {
+        return;
+    }
+    const double w = view()->bounds().width();
+    placeCentred(*finishButton_, 14 + (w - 30) / 2, logo_->bottom() + 287, {w - 30, 50});
+    const double agreeY = logo_->bottom() + 215;
+    placeCentred(*agreeBox_, 20 + agreeBox_->width() / 2, agreeY, agreeBox_->size());
+    ui::Size label = fittingSize(*agreeLabel_);
+    placeCentred(*agreeLabel_, 50 + label.width / 2, agreeY, label);
+    // A text button is as high as its title and a margin above and below.
+    ui::Size link = fittingSize(*agreeLink_);
+    link.height += 12;
+    placeCentred(*agreeLink_, agreeLabel_->right() + 78 - link.width / 2, agreeY, link);
+    placeCentred(*agreeUnderline_, agreeLink_->centerX(), agreeLink_->bottom() - 15, fittingSize(*agreeUnderline_));
+}
+
+void RegisterViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&)
+{
+    view()->endEditing(true);
+}
+
+int RegisterViewController::numberOfSectionsInTableView(ui::TableView&)
+{
+    return 2;
+}
+
+int RegisterViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    return section == 0 ? 2 : 1;
+}
+
+std::shared_ptr<ui::TableViewCell> RegisterViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                 const ui::IndexPath& indexPath)
+{
+    auto cell = formCell(tableView);
+    const double w = ui::Screen::bounds().width();
+    std::weak_ptr<RegisterViewController> weak = self();
+    if (indexPath.section == 0 && indexPath.row == 0) {
+        if (!registerUser) {
+            registerUser = formField(ui::Rect(20, 0, w - 30, 50), "输入用于注册的手机号");
+            registerUser->setKeyboardType(ui::KeyboardType::NumberPad);
+        }
+        cell->contentView()->addSubview(registerUser);
+    } else if (indexPath.section == 0) {
+        if (!verField) {
+            verField = formField(ui::Rect(20, 0, w - 136, 50), "输入验证码");
+            verField->setKeyboardType(ui::KeyboardType::NumberPad);
+        }
+        if (!securityMessage) {
+            securityMessage = mainButton("获取验证码", 14, 5);
+            securityMessage->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
+                if (auto screen = weak.lock()) {
+                    screen->getCodeClick(static_cast<ui::Button&>(sender));
+                }
+            });
+        }
+        placeCentred(*securityMessage, w - 14 - 50, 25 + 1, {100, 40});
+        cell->contentView()->addSubview(verField);
+        cell->contentView()->addSubview(securityMessage);
+    } else {
+        if (!PwdField) {
+            PwdField = formField(ui::Rect(20, 0, w - 106, 50), "设置密码");
+            PwdField->setSecureTextEntry(false);
+        }
+        if (!showHide) {
+            showHide = eyeButton("login_password_invisible", "login_password_visible");
+            showHide->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
+                if (auto screen = weak.lock()) {
+                    screen->getShowHiden(static_cast<ui::Button&>(sender));
+                }
+            });
+        }
+        placeCentred(*showHide, w - 20 - showHide->width() / 2, 25 + 2, showHide->size());
+        cell->contentView()->addSubview(PwdField);
+        cell->contentView()->addSubview(showHide);
+    }
+    return cell;
+}
+
+double RegisterViewController::heightForHeaderInSection(ui::TableView&, int section)
+{
+    return section == 0 ? 160 : 20;
+}
+
+double RegisterViewController::heightForFooterInSection(ui::TableView&, int section)
+{
+    return section == 0 ? kNoHeight : 130;
+}
+
+double RegisterViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return 50;
+}
+
+void RegisterViewController::getCancelView()
+{
+    auto keep = sharedController();
+    if (lastVc == 0) {
+        ui::Application::shared().setStatusBarHidden(true);
+    }
+    if (auto nav = navigationController()) {
+        nav->popViewController(true);
+    }
+}
+
+void RegisterViewController::getShowHiden(ui::Button& sender)
+{
+    sender.setSelected(!sender.isSelected());
+    isShowHiden = !isShowHiden;
+    if (PwdField) {
+        PwdField->setSecureTextEntry(isShowHiden);
+    }
+}
+
+void RegisterViewController::getAgreePomarProtocol(ui::Button& sender)
+{
+    sender.setSelected(!sender.isSelected());
+}
+
+void RegisterViewController::getToUserAgreement()
+{
+    auto page = std::make_shared<PomarProtocolViewController>();
+    page->setTitle("Lunavy协议");
+    presentViewController(NqNavigationController::create(page), true, [] {});
+}
+
+void RegisterViewController::getCodeClick(ui::Button&)
+{
+    const std::string phone = registerUser ? registerUser->text() : "";
+    if (phone.empty()) {
+        showAlert("请输入手机号码");
+        return;
+    }
+    if (textLength(phone) != 11) {
+        showAlert("请输入正确的手机号码");
+        return;
+    }
+    if (securityMessageBtnClickNum == kCodeWaiverCount) {
+        securityMessage->setTitle("屏蔽验证码", ui::ControlStateNormal);
+        securityMessage->setBackgroundColor(platform::Color::lightGray());
+        securityMessage->setUserInteractionEnabled(false);
+        if (verField) {
+            verField->setText("******");
+        }
+        showHint("请输入密码继续");
+        return;
+    }
+    showHudInView(*this, *view(), "正在获取");
+    platform::Json parameters = platform::Json::array();
+    parameters.push_back(platform::Json{{"no", phone}});
+    std::weak_ptr<RegisterViewController> weak = self();
+    TvHttpTool::requestNSArrayGETWithURL(
+        "home/register/newIndex", parameters,
+        [weak](const platform::Json& reply) {
+            auto screen = weak.lock();
+            if (!screen) {
+                return;
+            }
+            if (TvReply::intValue(reply, "success") != 0) {
+                screen->securityMessageBtnClickNum += 1;
+                button_extension::startWithTime(screen->securityMessage, kCodeCountdown, "获取验证码", "s",
+                                                kThemeYellow, platform::Color::lightGray());
+                screen->VertiNum = TvReply::text(reply, "message");
+            } else {
+                showAlert(TvReply::text(reply, "message").value_or(""));
+                screen->securityMessage->setEnabled(true);
+            }
+            hideHud(*screen);
+        },
+        [weak](const platform::HttpError& error) {
+            if (auto screen = weak.lock()) {
+                hideHud(*screen);
+                showHint(error.description);
+            }
+        });
+}
+
+platform::Json RegisterViewController::registrationParameters(const std::string& phone, const std::string& password,
+                                                              const std::optional<std::string>& city)
+{
+    platform::Json list = platform::Json::array();
+    list.push_back(platform::Json{{"no", phone}});
+    list.push_back(platform::Json{{"pwd", password}});
+    list.push_back(platform::Json{{"gender", 1}});
+    list.push_back(platform::Json{{"userName", ""}});
+    list.push_back(platform::Json{{"city", city.value_or("")}});
+    return list;
+}
+
+void RegisterViewController::RegisterClick(ui::Button&)
+{
+    const std::string phone = registerUser ? registerUser->text() : "";
+    const std::string code = verField ? verField->text() : "";
+    const std::string password = PwdField ? PwdField->text() : "";
+    if (phone.empty()) {
+        showAlert("请输入手机号码");
+        return;
+    }
+    if (code.empty()) {
+        showAlert("请输入手机验证码");
+        return;
+    }
+    if (securityMessageBtnClickNum != kCodeWaiverCount && (!VertiNum || code != *VertiNum)) {
+        showAlert("输入验证码错误，请重新输入");
+        return;
+    }
+    if (password.empty()) {
+        showAlert("请输入密码");
+        return;
+    }
+    // The user must have accepted the agreement before an account is made.
+    if (!agreeBox_->isSelected()) {
+        showAlert("请同意协议");
+        return;
+    }
+    showHudInView(*this, *view(), "正在注册");
+    std::weak_ptr<RegisterViewController> weak = self();
+    TvHttpTool::requestNSArrayPOSTWithURL(
+        "home/register/newConfirm", registrationParameters(phone, password, localCity),
+        [weak](const platform::Json& reply) {
+            auto screen = weak.lock();
+            if (!screen) {
+                return;
+            }
+            if (TvReply::intValue(reply, "success") == 0) {
+                showAlert(TvReply::text(reply, "message").value_or(""));
+                hideHud(*screen);
+                return;
+            }
+            screen->model = LoginCompletion::storeAcceptedLogin(reply);
+            const FriendData& record = *screen->model->data;
+            LoginCompletion::loginImWithPomar(record.pomar.value_or(""), record.userName.value_or(""), true);
+            LoginCompletion::bindBPush();
+            showHint("注册成功");
+            platform::NotificationCenter::defaultCenter().post("registerSuccessful", true);
+            platform::RunLoop::main().postDelayed(LoginCompletion::kRootSwapDelay, [weak] {
+                if (auto screen = weak.lock()) {
+                    screen->getFinishRegister();
+                }
+            });
+            hideHud(*screen);
+        },
+        [weak](const platform::HttpError&) {
+            if (auto screen = weak.lock()) {
+                hideHud(*screen);
+                showHint("网络错误");
+            }
+        });
+}
+
+void RegisterViewController::getFinishRegister()
+{
+    if (!model) {
+        return;
+    }
+    auto basics = std::make_shared<BasicsViewController>();
+    basics->setTitle("基本资料");
+    basics->setModel(model->data);
+    basics->setLogged(logged.lock());
+    if (auto nav = navigationController()) {
+        nav->pushViewController(basics, true);
+    }
+}
+
+void RegisterViewController::BackToLogin()
+{
+    if (auto nav = navigationController()) {
+        nav->popToRootViewController(true);
+    }
+}

@@ -1,0 +1,92 @@
+#include "shell/WelcomeViewController.h"
+
+#include <filesystem>
+
+#include "foundation/TvuserInfoTool.h"
+#include "platform/core/Sandbox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Window.h"
+#include "shell/IndicatorViewController.h"
+#include "shell/NqNavigationController.h"
+#include "shell/TorvelLite.h"
+
+std::string WelcomeViewController::pictureSetWord(double screenHeight)
+{
+    if (screenHeight == 480) {
+        return "iPhone4";
+    }
+    if (screenHeight == 568) {
+        return "iPhone5s";
+    }
+    if (screenHeight == 667) {
+        return "iPhone6";
+    }
+    return "iPhone6plus";
+}
+
+std::string WelcomeViewController::pictureName(int page, double screenHeight)
+{
+    return "introductory" + std::to_string(page) + "_" + pictureSetWord(screenHeight);
+}
+
+platform::ImagePtr WelcomeViewController::pictureFromFile(const std::string& name, ui::Size size)
+{
+    const std::string folder = platform::BundleInfo::resourcePath() + "/images/";
+    for (const std::string& file : {folder + name + ".png", folder + name + "@2x.png"}) {
+        std::error_code error;
+        if (std::filesystem::exists(file, error)) {
+            if (auto image = platform::Image::fromFile(file)) {
+                return image;
+            }
+        }
+    }
+    return platform::Image::placeholder(name, size);
+}
+
+void WelcomeViewController::viewDidLoad()
+{
+    const ui::Rect screen = ui::Screen::bounds();
+    const double w = screen.width();
+    const double h = screen.height();
+    scrollView = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, w, h));
+    scrollView->setContentSize({kPageCount * w, h});
+    scrollView->setPagingEnabled(true);
+    scrollView->setBounces(false);
+    scrollView->setShowsHorizontalScrollIndicator(false);
+    view()->addSubview(scrollView);
+
+    for (int i = 0; i < kPageCount; ++i) {
+        auto page = std::make_shared<ui::ImageView>(ui::Rect(i * w, 0, w, h));
+        page->setImage(pictureFromFile(pictureName(i + 1, h), {w, h}));
+        scrollView->addSubview(page);
+        if (i == kPageCount - 1) {
+            page->setUserInteractionEnabled(true);
+            auto button = ui::Button::create(ui::ButtonType::Custom, ui::Rect(0, h - kButtonHeight, w, kButtonHeight));
+            button->setBackgroundColor(platform::Color::clear());
+            std::weak_ptr<WelcomeViewController> weak =
+                std::static_pointer_cast<WelcomeViewController>(sharedController());
+            button->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
+                if (auto screen = weak.lock()) {
+                    screen->GotoMainVc(static_cast<ui::Button&>(sender));
+                }
+            });
+            page->addSubview(button);
+        }
+    }
+}
+
+void WelcomeViewController::GotoMainVc(ui::Button&)
+{
+    auto keep = sharedController();
+    TvuserInfoTool::recordFirstRunning();
+    ui::Window* window = view()->window();
+    if (!window) {
+        return;
+    }
+    auto landing = NqNavigationController::create(std::make_shared<IndicatorViewController>());
+    window->setRootViewController(landing);
+    ui::Application::shared().setStatusBarHidden(false, true);
+    const ui::Rect screen = ui::Screen::bounds();
+    TorvelLite::animationWithWindow(*window, pictureFromFile(pictureName(kPageCount, screen.height()), screen.size));
+}

@@ -1,0 +1,489 @@
+#include <gtest/gtest.h>
+
+#include "foundation/TvTools.h"
+#include "foundation/TvuserInfoTool.h"
+#include "platform/core/Json.h"
+#include "platform/core/Sandbox.h"
+#include "platform/im/ImClient.h"
+#include "platform/services/Location.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "shell/BasicsViewController.h"
+#include "shell/IndicatorViewController.h"
+#include "shell/LoginViewController.h"
+#include "shell/NqNavigationController.h"
+#include "shell/PomarProtocolViewController.h"
+#include "shell/RegisterViewController.h"
+#include "shell/TvTabBarViewController.h"
+#include "shell/WelcomeViewController.h"
+#include "tests/shell/AccountScreenTest.h"
+
+using namespace account_testing;
+
+namespace {
+
+class RegistrationTest : public AccountScreenTest {
+protected:
+    std::shared_ptr<RegisterViewController> openRegistration(uint64_t lastVc = 0)
+    {
+        auto screen = std::make_shared<RegisterViewController>();
+        screen->setLastVc(lastVc);
+        showInNavigation(screen);
+        return screen;
+    }
+    void fill(ui::TextField& field, const std::string& text)
+    {
+        if (!field.text().empty()) {
+            driver.clearText(field);
+        }
+        if (!text.empty()) {
+            driver.type(field, text);
+        }
+        field.resignFirstResponder();
+        driver.settle();
+    }
+    // Asks for a code and lets the reply arrive.
+    void requestCode(RegisterViewController& screen)
+    {
+        size_t before = requestsTo("home/register/newIndex").size();
+        driver.tap(*screen.securityMessage);
+        waitUntil([&] { return requestsTo("home/register/newIndex").size() > before; });
+        finishRequests();
+    }
+};
+
+TEST_F(RegistrationTest, TheCodeRequestNeedsAnElevenDigitNumber)
+{
+    struct Case {
+        const char* phone;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "请输入手机号码"},
+        {"1391234567", "请输入正确的手机号码"},
+        {"139123456789", "请输入正确的手机号码"},
+    };
+    auto screen = openRegistration();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone);
+        fill(*screen->registerUser, c.phone);
+        driver.tap(*screen->securityMessage);
+        EXPECT_EQ(dismissAlert(), c.message);
+    }
+    finishRequests();
+    EXPECT_TRUE(requestsTo("home/register/newIndex").empty());
+}
+
+TEST_F(RegistrationTest, ACodeStartsTheCountdownAndOnlyThatCodeIsAccepted)
+{
+    replyJson("home/register/newIndex", R"({"success": 2, "message": "4821"})");
+    auto screen = openRegistration();
+    fill(*screen->registerUser, "13912345678");
+    requestCode(*screen);
+    auto sent = requestsTo("home/register/newIndex");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "GET");
+    EXPECT_EQ(sent[0].parameter("no"), "13912345678");
+    EXPECT_EQ(screen->securityMessageBtnClickNum, 1);
+    driver.advance(0.5);
+    EXPECT_EQ(screen->securityMessage->currentTitle(), "60s");
+    EXPECT_FALSE(screen->securityMessage->isUserInteractionEnabled());
+    driver.advance(61);
+    EXPECT_EQ(screen->securityMessage->currentTitle(), "获取验证码");
+
+    struct Case {
+        const char* code;
+        const char* password;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "pw", "请输入手机验证码"},
+        {"4822", "pw", "输入验证码错误，请重新输入"},
+        {"4821 ", "pw", "输入验证码错误，请重新输入"},
+        {"4821", "", "请输入密码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        fill(*screen->verField, c.code);
+        fill(*screen->PwdField, c.password);
+        driver.tap("完成注册");
+        EXPECT_EQ(dismissAlert(), c.message);
+    }
+    finishRequests();
+    EXPECT_TRUE(requestsTo("home/register/newConfirm").empty());
+}
+
+TEST_F(RegistrationTest, BeforeAnyCodeEveryCodeIsWrongAndARefusalShowsTheServicesText)
+{
+    replyJson("home/register/newIndex", R"({"success": 0, "message": "该手机号已注册"})");
+    auto screen = openRegistration();
+    fill(*screen->registerUser, "13912345678");
+    fill(*screen->verField, "1234");
+    fill(*screen->PwdField, "pw");
+    driver.tap("完成注册");
+    EXPECT_EQ(dismissAlert(), "输入验证码错误，请重新输入");
+    requestCode(*screen);
+    EXPECT_EQ(dismissAlert(), "该手机号已注册");
+    EXPECT_EQ(screen->securityMessageBtnClickNum, 0);
+}
+
+TEST_F(RegistrationTest, AfterThreeCodesTheFourthTapWaivesTheCode)
+{
+    replyJson("home/register/newIndex", R"({"success": 1, "message": "1111"})");
+    replyJson("home/register/newConfirm", kLoginReply);
+    auto screen = openRegistration();
+    fill(*screen->registerUser, "13912345678");
+    for (int i = 0; i < 3; ++i) {
+        requestCode(*screen);
+        driver.advance(61);
+    }
+    EXPECT_EQ(screen->securityMessageBtnClickNum, 3);
+    driver.tap(*screen->securityMessage);
+    driver.settle();
+    finishRequests();
+    EXPECT_EQ(requestsTo("home/register/newIndex").size(), 3u);
+    EXPECT_EQ(screen->securityMessage->currentTitle(), "屏蔽验证码");
+    EXPECT_FALSE(screen->securityMessage->isUserInteractionEnabled());
+    EXPECT_EQ(screen->verField->text(), "******");
+    EXPECT_TRUE(shows("请输入密码继续"));
+
+    fill(*screen->verField, "9");
+    fill(*screen->PwdField, "p");
+    driver.tap("完成注册");
+    waitUntil([&] { return TvuserInfoTool::isLogin(); });
+}
+
+TEST_F(RegistrationTest, ARegistrationSendsTheCityLogsInAndOpensTheBasicInformationStep)
+{
+    auto& location = platform::LocationEnvironment::shared();
+    location.setPosition(platform::Location{{31.2304, 121.4737}});
+    location.setPlacemarks({platform::Placemark{"人民广场", "上海市", "上海市", "中国"}});
+    replyJson("home/register/newIndex", R"({"success": 1, "message": "4821"})");
+    replyJson("home/register/newConfirm", kLoginReply);
+    replyJson("baiduPushInfo/add", R"({"code": 1})");
+
+    auto screen = openRegistration(1);
+    waitUntil([&] { return screen->localCity.has_value(); });
+    EXPECT_EQ(*screen->localCity, "上海市");
+    fill(*screen->registerUser, "13912345678");
+    requestCode(*screen);
+    fill(*screen->verField, "4821");
+    fill(*screen->PwdField, "p");
+    driver.tap("完成注册");
+    waitUntil([&] { return TvuserInfoTool::isLogin(); });
+    finishRequests();
+
+    auto sent = requestsTo("home/register/newConfirm");
+    ASSERT_EQ(sent.size(), 1u);
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"no", "13912345678"}, {"pwd", "p"}, {"gender", "1"}, {"userName", ""}, {"city", "上海市"}};
+    std::vector<std::pair<std::string, std::string>> wire;
+    for (const auto& field : sent[0].formParameters) {
+        if (field.first != "ts" && field.first != "sign") {
+            wire.push_back(field);
+        }
+    }
+    EXPECT_EQ(wire, expected);
+
+    EXPECT_EQ(TvuserInfoTool::getLoginUserData()->message.value_or(""), kToken);
+    EXPECT_EQ(postedFlag("registerSuccessful"), std::optional<bool>(true));
+    EXPECT_TRUE(shows("注册成功"));
+    EXPECT_EQ(requestsTo("baiduPushInfo/add").size(), 1u);
+    waitUntil([&] { return postedFlag("loginStateChange").has_value(); });
+    EXPECT_TRUE(platform::ImClient::shared().autoFetchBuddies());
+
+    driver.advance(1.1);
+    auto* basics = dynamic_cast<BasicsViewController*>(driver.topScreen());
+    ASSERT_TRUE(basics) << driver.dump();
+    EXPECT_EQ(basics->title(), "基本资料");
+    EXPECT_EQ(basics->model->pomar.value_or(""), kPomar);
+    EXPECT_EQ(basics->model->message.value_or(""), kToken);
+}
+
+TEST_F(RegistrationTest, WithoutAPlaceOrAgreementTheCityIsEmptyAndNothingIsSent)
+{
+    platform::LocationEnvironment::shared().setServicesEnabled(false);
+    replyJson("home/register/newIndex", R"({"success": 1, "message": "4821"})");
+    replyJson("home/register/newConfirm", kLoginReply);
+    auto screen = openRegistration();
+    EXPECT_TRUE(shows("定位服务当亲可能尚未打开，请设置打开！"));
+    fill(*screen->registerUser, "13912345678");
+    requestCode(*screen);
+    fill(*screen->verField, "4821");
+    fill(*screen->PwdField, "p");
+
+    // Unticking the agreement stops the registration.
+    driver.tap(*screen->agreementBox());
+    driver.tap("完成注册");
+    EXPECT_EQ(dismissAlert(), "请同意协议");
+    finishRequests();
+    EXPECT_TRUE(requestsTo("home/register/newConfirm").empty());
+
+    driver.tap(*screen->agreementBox());
+    driver.tap("完成注册");
+    waitUntil([&] { return !requestsTo("home/register/newConfirm").empty(); });
+    EXPECT_EQ(requestsTo("home/register/newConfirm")[0].parameter("city"), "");
+}
+
+TEST_F(RegistrationTest, ThePasswordShowsUntilTheEyeIsTappedAndTheAgreementOpensModally)
+{
+    auto screen = openRegistration();
+    EXPECT_FALSE(screen->PwdField->isSecureTextEntry());
+    driver.tap(*screen->showHide);
+    EXPECT_TRUE(screen->PwdField->isSecureTextEntry());
+    driver.tap(*screen->showHide);
+    EXPECT_FALSE(screen->PwdField->isSecureTextEntry());
+
+    driver.tap("Lunavy用户协议");
+    driver.settle();
+    auto* page = dynamic_cast<PomarProtocolViewController*>(driver.topScreen());
+    ASSERT_TRUE(page) << driver.dump();
+    EXPECT_EQ(page->title(), "Lunavy协议");
+    EXPECT_EQ(page->webView->url(), "http://api.lunavy.app/a2a/h/i/pomar/agreement");
+    driver.tap("返回");
+    driver.settle();
+    EXPECT_EQ(driver.topScreen(), screen.get());
+}
+
+TEST_F(RegistrationTest, CancelHidesTheStatusBarAgainOnlyWhenOpenedFromTheLandingScreen)
+{
+    for (uint64_t lastVc : {0u, 1u}) {
+        SCOPED_TRACE(lastVc);
+        auto bottom = std::make_shared<ui::ViewController>();
+        showInNavigation(bottom);
+        ui::Application::shared().setStatusBarHidden(false);
+        auto screen = std::make_shared<RegisterViewController>();
+        screen->setLastVc(lastVc);
+        bottom->navigationController()->pushViewController(screen, false);
+        driver.settle();
+        driver.tap("取消");
+        driver.settle();
+        EXPECT_EQ(driver.topScreen(), bottom.get());
+        EXPECT_EQ(ui::Application::shared().isStatusBarHidden(), lastVc == 0);
+    }
+}
+
+class BasicsTest : public AccountScreenTest {
+protected:
+    std::shared_ptr<BasicsViewController> openBasics()
+    {
+        FriendData record;
+        record.pomar = kPomar;
+        record.message = kToken;
+        record.tel = "13912345678";
+        TvuserInfoTool::saveLoginUserData(record);
+        auto screen = std::make_shared<BasicsViewController>();
+        screen->setTitle("基本资料");
+        screen->setModel(std::make_shared<FriendData>(record));
+        showInNavigation(screen);
+        return screen;
+    }
+};
+
+TEST_F(BasicsTest, TheFinalButtonNeedsAnAvatarAndANickname)
+{
+    auto screen = openBasics();
+    driver.type(*screen->nickname, "小月亮");
+    screen->nickname->resignFirstResponder();
+    driver.tap("太棒了，现在开启发现之旅");
+    EXPECT_EQ(dismissAlert(), "请上传头像");
+    screen->isUploadHeadAvatar = true;
+    driver.clearText(*screen->nickname);
+    screen->nickname->resignFirstResponder();
+    driver.tap("太棒了，现在开启发现之旅");
+    EXPECT_EQ(dismissAlert(), "请输入昵称");
+    finishRequests();
+    EXPECT_TRUE(requestsTo("home/info/change/userInfo").empty());
+}
+
+TEST_F(BasicsTest, TheSheetOffersWhatTheDeviceHasAndTheEditedPictureIsUploaded)
+{
+    struct Case {
+        bool camera;
+        std::vector<std::string> buttons;
+        const char* choice;
+        ui::ImagePickerSourceType source;
+    };
+    const Case cases[] = {
+        {false, {"取消", "从相册选择"}, "从相册选择", ui::ImagePickerSourceType::SavedPhotosAlbum},
+        {true, {"取消", "拍照", "从相册选择"}, "拍照", ui::ImagePickerSourceType::Camera},
+        {true, {"取消", "拍照", "从相册选择"}, "从相册选择", ui::ImagePickerSourceType::PhotoLibrary},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        server().clearRequests();
+        replyJson("home/info/change/head", R"({"success": 1, "message": "http://img.lunavy.app/h/1.jpg"})");
+        ui::ImagePickerEnvironment::shared().setCameraAvailable(c.camera);
+        ui::ImagePickerEnvironment::shared().setPicture(
+            platform::Image::solid(platform::Color::rgb(200, 80, 80), {120, 80}, 1));
+        auto screen = openBasics();
+        driver.tap(*screen->userimage);
+        driver.settle();
+        auto sheet = driver.findOf<ui::ActionSheet>();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->title(), "选择图像");
+        std::vector<std::string> buttons;
+        for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+            buttons.push_back(sheet->buttonTitleAtIndex(i));
+        }
+        EXPECT_EQ(buttons, c.buttons);
+        driver.tapAlertButton(c.choice);
+        driver.settle();
+        auto* picker = dynamic_cast<ui::ImagePickerController*>(window->rootViewController()->presentedViewController());
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->sourceType(), c.source);
+        EXPECT_TRUE(picker->allowsEditing());
+        picker->choose();
+        driver.settle();
+        finishRequests();
+        EXPECT_FALSE(window->rootViewController()->presentedViewController());
+        auto sent = requestsTo("home/info/change/head");
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent[0].parts.size() >= 1, true);
+        bool headPart = false;
+        for (const auto& part : sent[0].parts) {
+            headPart |= part.name == "head" && !part.data.empty();
+        }
+        EXPECT_TRUE(headPart);
+        EXPECT_TRUE(screen->isUploadHeadAvatar);
+        EXPECT_EQ(screen->model->img.value_or(""), "http://img.lunavy.app/h/1.jpg");
+        // The square crop of the 120 x 80 picture is shown.
+        ASSERT_TRUE(screen->userimage->image());
+        EXPECT_EQ(screen->userimage->image()->pixelWidth(), 80);
+        EXPECT_EQ(screen->userimage->image()->pixelHeight(), 80);
+        EXPECT_TRUE(shows("上传成功"));
+        driver.advance(2);
+    }
+}
+
+TEST_F(BasicsTest, CancellingThePickerOrARefusedUploadLeavesNoAvatar)
+{
+    replyJson("home/info/change/head", R"({"success": 2, "message": "图片格式不对"})");
+    auto screen = openBasics();
+    driver.tap(*screen->userimage);
+    driver.settle();
+    driver.tapAlertButton("从相册选择");
+    driver.settle();
+    driver.tap("取消");
+    driver.settle();
+    EXPECT_FALSE(window->rootViewController()->presentedViewController());
+    finishRequests();
+    EXPECT_TRUE(requestsTo("home/info/change/head").empty());
+
+    driver.tap(*screen->userimage);
+    driver.settle();
+    driver.tapAlertButton("从相册选择");
+    driver.settle();
+    driver.tap("选取");
+    driver.settle();
+    finishRequests();
+    EXPECT_TRUE(shows("图片格式不对"));
+    EXPECT_FALSE(screen->isUploadHeadAvatar);
+
+    // A picture too large for an upload is announced by the uploader.
+    platform::NotificationCenter::defaultCenter().post("IMG_SIZE_8");
+    driver.settle();
+    EXPECT_TRUE(shows("单张上传图片不能超过8M"));
+}
+
+TEST_F(BasicsTest, ChoicesSurviveARebuildAndAreStoredAsTextsBeforeTheTabBar)
+{
+    replyJson("home/info/change/head", R"({"success": 1, "message": "http://img.lunavy.app/h/1.jpg"})");
+    replyJson("home/info/change/userInfo", R"({"success": 1, "message": ""})");
+    auto screen = openBasics();
+    EXPECT_EQ(screen->genderChoose, 2);
+    EXPECT_EQ(screen->isSingle, 1);
+    driver.tap("男");
+    driver.tap(*screen->unSingleEmotionBtn);
+    screen->basicstable->reloadData();
+    driver.settle();
+    EXPECT_EQ(screen->genderChoose, 1);
+    EXPECT_EQ(screen->isSingle, 2);
+    EXPECT_EQ(screen->unSingleEmotionLbl->textColor(), platform::Color::rgb(248, 215, 28));
+    EXPECT_EQ(ui::describeImage(screen->mansignup->currentBackgroundImage()).find("signup_item_selected") !=
+                  std::string::npos,
+              true);
+
+    driver.tap(*screen->userimage);
+    driver.settle();
+    driver.tapAlertButton("从相册选择");
+    driver.settle();
+    driver.tap("选取");
+    driver.settle();
+    finishRequests();
+    driver.type(*screen->nickname, "  ");
+    screen->nickname->resignFirstResponder();
+    driver.tap("太棒了，现在开启发现之旅");
+    finishRequests();
+    auto sent = requestsTo("home/info/change/userInfo");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].parameter("userName"), "  ");
+    EXPECT_EQ(sent[0].parameter("gender"), "1");
+    EXPECT_EQ(sent[0].parameter("emotionStage"), "2");
+
+    auto stored = TvuserInfoTool::GetUserInfo();
+    EXPECT_EQ(stored["gender"], "1");
+    EXPECT_EQ(stored["emotionStage"], "2");
+    EXPECT_EQ(stored["userName"], "  ");
+    EXPECT_EQ(stored["img"], "http://img.lunavy.app/h/1.jpg");
+    EXPECT_EQ(stored["message"], kToken);
+    EXPECT_EQ(platform::ImClient::shared().pushNickname(), "  ");
+
+    driver.advance(1.1);
+    EXPECT_TRUE(dynamic_cast<TvTabBarViewController*>(window->rootViewController()));
+    EXPECT_TRUE(std::count(posted().begin(), posted().end(), "registerSuccessful"));
+    EXPECT_EQ(postedFlag("registerSuccessful"), std::nullopt);
+}
+
+class WelcomeTest : public AccountScreenTest {};
+
+TEST_F(WelcomeTest, PictureSetsFollowTheScreenHeight)
+{
+    struct Case {
+        double height;
+        const char* name;
+    };
+    const Case cases[] = {{480, "introductory4_iPhone4"}, {568, "introductory4_iPhone5s"},
+                          {667, "introductory4_iPhone6"}, {736, "introductory4_iPhone6plus"},
+                          {812, "introductory4_iPhone6plus"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WelcomeViewController::pictureName(4, c.height), c.name);
+    }
+}
+
+TEST_F(WelcomeTest, OnlyTheLowerPartOfTheLastPageLeadsToTheLandingScreen)
+{
+    auto welcome = std::make_shared<WelcomeViewController>();
+    window->setRootViewController(welcome);
+    window->makeKeyAndVisible();
+    driver.settle();
+    const ui::Rect screen = ui::Screen::bounds();
+    welcome->scrollView->setContentOffset({screen.width() * 3, 0});
+    driver.settle();
+    driver.tapAt({screen.width() / 2, 100});
+    driver.settle();
+    EXPECT_EQ(window->rootViewController(), welcome.get());
+    EXPECT_TRUE(TvuserInfoTool::isFirstRunning());
+
+    driver.tapAt({screen.width() / 2, screen.height() - 100});
+    driver.settle();
+    EXPECT_FALSE(TvuserInfoTool::isFirstRunning());
+    auto* container = dynamic_cast<NqNavigationController*>(window->rootViewController());
+    ASSERT_TRUE(container) << driver.dump();
+    ASSERT_FALSE(container->nq_viewControllers().empty());
+    EXPECT_TRUE(dynamic_cast<IndicatorViewController*>(container->nq_viewControllers().front().get()));
+
+    // The landing screen leads to the login and the registration.
+    driver.advance(3);
+    driver.tap("登录");
+    driver.settle();
+    auto* login = dynamic_cast<LoginViewController*>(driver.topScreen());
+    ASSERT_TRUE(login) << driver.dump();
+    EXPECT_EQ(login->lastViewVc, 0u);
+    EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+}
+
+}  // namespace

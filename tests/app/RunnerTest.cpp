@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Runner.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Testing.h"
+#include "tests/support/LoopTest.h"
+
+namespace {
+
+std::optional<runner::RunnerOptions> parse(std::vector<std::string> words, std::string* error, bool* help)
+{
+    std::vector<char*> argv;
+    static std::string program = "lunavy";
+    argv.push_back(program.data());
+    for (auto& w : words) {
+        argv.push_back(w.data());
+    }
+    return runner::parseOptions(static_cast<int>(argv.size()), argv.data(), error, help);
+}
+
+TEST(RunnerOptionsTest, ParsesTheCommandLineAndRefusesBadValues)
+{
+    std::string error;
+    bool help = false;
+    auto options = parse({"--home", "/tmp/h", "--screen", "414x736", "--script", "-", "--snapshots", "out"}, &error,
+                         &help);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->home, "/tmp/h");
+    EXPECT_EQ(options->screenWidth, 414);
+    EXPECT_EQ(options->screenHeight, 736);
+    EXPECT_EQ(options->script, "-");
+    EXPECT_EQ(options->snapshots, "out");
+    EXPECT_TRUE(options->service.empty());
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--screen", "big"}, {"--screen", "10x10"}, {"--service", "nohostport"}, {"--home"}, {"--what"}};
+    for (const auto& words : bad) {
+        SCOPED_TRACE(words.front());
+        error.clear();
+        EXPECT_FALSE(parse(words, &error, &help));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_FALSE(parse({"--help"}, &error, &help));
+    EXPECT_TRUE(help);
+}
+
+// The runner launches the real application against its built-in stand-in
+// service and drives it from a script.
+TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
+{
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.reset();
+    loop.useManualClock();
+    ui::resetUiState();
+    std::string home = testing_support::makeTempFolder("runner");
+    platform::Sandbox::setHome(home);
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setBool("First", true);
+    defaults.setBool("isLogin", true);
+    defaults.setObject("userInfo", platform::Json{{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}});
+    defaults.synchronize();
+
+    runner::RunnerOptions options;
+    options.home = home;
+    options.snapshots = home + "/shots";
+    options.manualClock = true;
+    options.findTimeout = 0.5;
+    std::ostringstream out;
+    runner::Runner app(options, out);
+    ASSERT_TRUE(app.start());
+    EXPECT_GT(app.servicePort(), 0);
+
+    std::istringstream script("expect \"论坛\"\nwait 3\nsnapshot tabbar.png\nexpect \"没有这段文字\"\nquit\n");
+    EXPECT_FALSE(app.runScript(script));
+    EXPECT_TRUE(std::filesystem::file_size(home + "/shots/tabbar.png") > 1000) << out.str();
+    EXPECT_NE(out.str().find("line 4: expect: \"没有这段文字\" is not on the screen"), std::string::npos) << out.str();
+
+    std::istringstream rest("dump\nquit\ntap \"never reached\"\n");
+    EXPECT_TRUE(app.runScript(rest));
+    EXPECT_TRUE(app.finished());
+    EXPECT_NE(out.str().find("TvTabBarViewController"), std::string::npos);
+
+    loop.reset();
+    ui::resetUiState();
+    std::filesystem::remove_all(home);
+}
+
+}  // namespace

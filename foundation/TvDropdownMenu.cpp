@@ -1,6 +1,7 @@
 #include "foundation/TvDropdownMenu.h"
 
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
@@ -12,6 +13,32 @@ ui::Window* lastWindow()
 {
     auto windows = ui::Window::visibleWindows();
     return windows.empty() ? nullptr : windows.back();
+}
+
+// The menu's container: the one made before while it lives, else a new one
+// from `make`, made touchable and added to the menu.
+std::shared_ptr<ui::ImageView> cachedContainer(ui::View& menu, std::weak_ptr<ui::ImageView>& slot,
+                                               const std::function<std::shared_ptr<ui::ImageView>()>& make)
+{
+    if (auto existing = slot.lock()) {
+        return existing;
+    }
+    auto container = make();
+    container->setUserInteractionEnabled(true);
+    menu.addSubview(container);
+    slot = container;
+    return container;
+}
+
+// Puts the content at `origin` in the container, which grows to hold it with
+// the given margins below and to the right.
+void holdContent(ui::View& container, const std::shared_ptr<ui::View>& content, ui::Point origin,
+                 double bottomMargin, double rightMargin)
+{
+    content->setOrigin(origin);
+    container.setHeight(content->bottom() + bottomMargin);
+    container.setWidth(content->right() + rightMargin);
+    container.addSubview(content);
 }
 
 }  // namespace
@@ -28,29 +55,21 @@ std::shared_ptr<TvDropdownMenu> TvDropdownMenu::menu()
 
 std::shared_ptr<ui::ImageView> TvDropdownMenu::containerView()
 {
-    if (auto existing = container_.lock()) {
-        return existing;
-    }
-    auto container = std::make_shared<ui::ImageView>();
-    if (orendation_ == 1) {
-        container->setImage(platform::Image::named("popover_background_middle"));
-    } else if (backGroundImage_) {
-        container->setImage(backGroundImage_->resizableImage({10, 5, 10, 5}));
-    }
-    container->setUserInteractionEnabled(true);
-    addSubview(container);
-    container_ = container;
-    return container;
+    return cachedContainer(*this, container_, [this] {
+        auto container = std::make_shared<ui::ImageView>();
+        if (orendation_ == 1) {
+            container->setImage(platform::Image::named("popover_background_middle"));
+        } else if (backGroundImage_) {
+            container->setImage(backGroundImage_->resizableImage({10, 5, 10, 5}));
+        }
+        return container;
+    });
 }
 
 void TvDropdownMenu::setContent(std::shared_ptr<ui::View> view)
 {
     content_ = std::move(view);
-    auto container = containerView();
-    content_->setOrigin({10, 15});
-    container->setHeight(content_->bottom());
-    container->setWidth(content_->right() + 10);
-    container->addSubview(content_);
+    holdContent(*containerView(), content_, {10, 15}, 0, 10);
 }
 
 void TvDropdownMenu::setContentController(std::shared_ptr<ui::ViewController> controller)
@@ -127,25 +146,17 @@ std::shared_ptr<DropdownMenu> DropdownMenu::menu()
 
 std::shared_ptr<ui::ImageView> DropdownMenu::containerView()
 {
-    if (auto existing = container_.lock()) {
-        return existing;
-    }
-    auto container = std::make_shared<ui::ImageView>(platform::Image::named("profile_others_navbar_dropdown"));
-    container->setFrame(ui::Rect(ui::Screen::bounds().width() - 100, 65, 89, 50));
-    container->setUserInteractionEnabled(true);
-    addSubview(container);
-    container_ = container;
-    return container;
+    return cachedContainer(*this, container_, [] {
+        auto container = std::make_shared<ui::ImageView>(platform::Image::named("profile_others_navbar_dropdown"));
+        container->setFrame(ui::Rect(ui::Screen::bounds().width() - 100, 65, 89, 50));
+        return container;
+    });
 }
 
 void DropdownMenu::setContent(std::shared_ptr<ui::View> view)
 {
     content_ = std::move(view);
-    auto container = containerView();
-    content_->setOrigin({5, 10});
-    container->setHeight(content_->bottom() + 5);
-    container->setWidth(content_->right() + 5);
-    container->addSubview(content_);
+    holdContent(*containerView(), content_, {5, 10}, 5, 5);
 }
 
 void DropdownMenu::setContentController(std::shared_ptr<ui::ViewController> controller)

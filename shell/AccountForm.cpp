@@ -1,8 +1,16 @@
 #include "shell/AccountForm.h"
 
+#include <cctype>
+
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextUtil.h"
 
 namespace account_form {
@@ -104,6 +112,150 @@ ui::Size fittingSize(const ui::View& view)
 size_t textLength(const std::string& text)
 {
     return ui::utf16Length(text);
+}
+
+void addCodeButton(ui::TableViewCell& cell, const std::shared_ptr<ui::Button>& button, double rowWidth)
+{
+    placeCentred(*button, rowWidth - 14 - 50, 25 + 1, {100, 40});
+    cell.contentView()->addSubview(button);
+}
+
+void addEyeButton(ui::TableViewCell& cell, const std::shared_ptr<ui::Button>& eye, double rowWidth)
+{
+    placeCentred(*eye, rowWidth - 20 - eye->width() / 2, 25 + 2, eye->size());
+    cell.contentView()->addSubview(eye);
+}
+
+void flipEye(ui::Button& eye, ui::TextField* field, bool hiddenWhenSelected)
+{
+    eye.setSelected(!eye.isSelected());
+    if (field) {
+        field->setSecureTextEntry(eye.isSelected() == hiddenWhenSelected);
+    }
+}
+
+bool isMobileNumber(const std::string& text)
+{
+    if (textLength(text) != 11) {
+        return false;
+    }
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    const char second = text[1];
+    const char third = text[2];
+    switch (second) {
+    case '3':
+        return true;
+    case '4':
+        return third == '7';
+    case '5':
+        return third != '4';
+    case '8':
+        return third == '0' || (third >= '5' && third <= '9');
+    default:
+        return false;
+    }
+}
+
+bool acceptableCodePhone(const std::string& phone)
+{
+    if (phone.empty()) {
+        showAlert("请输入手机号码");
+        return false;
+    }
+    if (!isMobileNumber(phone)) {
+        showAlert("请输入正确格式的手机号码");
+        return false;
+    }
+    return true;
+}
+
+void takeCodeReply(ui::ViewController& screen, const platform::Json& reply, const std::shared_ptr<ui::Button>& button,
+                   std::optional<std::string>& code, const std::function<void()>& started)
+{
+    if (TvReply::intValue(reply, "success") != 0) {
+        started();
+        code = TvReply::text(reply, "message");
+    } else {
+        showAlert(TvReply::text(reply, "message").value_or(""));
+        button->setEnabled(true);
+    }
+    hideHud(screen);
+}
+
+bool acceptableNewPassword(const std::string& password)
+{
+    if (password.empty()) {
+        showAlert("请输入新密码");
+        return false;
+    }
+    const size_t length = textLength(password);
+    if (length < 6 || length > 20) {
+        showAlert("请输入6-20个字符");
+        return false;
+    }
+    return true;
+}
+
+void changeForgottenPassword(ui::ViewController& screen, const std::string& phone, const std::string& password,
+                             std::function<void()> done)
+{
+    showHudInView(screen, *screen.view(), "正在修改");
+    std::weak_ptr<ui::ViewController> weak = screen.sharedController();
+    TvHttpTool::requestGETWithURL(
+        "home/fp/change", platform::Json{{"no", phone}, {"new", password}},
+        [weak, done = std::move(done)](const platform::Json& reply) {
+            auto screen = weak.lock();
+            if (!screen) {
+                return;
+            }
+            if (TvReply::intValue(reply, "success") == 1) {
+                showHint("修改成功");
+                platform::RunLoop::main().postDelayed(1.0, done);
+            } else {
+                showAlert("修改失败");
+            }
+            hideHud(*screen);
+        },
+        [weak](const platform::HttpError&) {
+            if (auto screen = weak.lock()) {
+                hideHud(*screen);
+            }
+        });
+}
+
+FormScreen::FormScreen()
+{
+    // The form starts below the navigation bar.
+    setEdgesForExtendedLayout(ui::RectEdgeNone);
+}
+
+double FormScreen::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return 50;
+}
+
+std::shared_ptr<ui::TableView> FormScreen::addFormTable()
+{
+    auto table = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
+    table->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    table->setBackgroundColor(kTableGrey);
+    auto me = sharedController();
+    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(std::shared_ptr<ui::TableViewDataSource>(me, this)));
+    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(std::shared_ptr<ui::TableViewDelegate>(me, this)));
+    view()->addSubview(table);
+    return table;
+}
+
+void FormScreen::popFromNavigation()
+{
+    auto keep = sharedController();
+    if (auto nav = navigationController()) {
+        nav->popViewController(true);
+    }
 }
 
 }  // namespace account_form

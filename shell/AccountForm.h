@@ -2,14 +2,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/core/JsonFwd.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 
 // What the account screens share: their colours, the form rows they build
 // on grouped tables, their buttons and their one-button alerts.
@@ -54,5 +57,82 @@ ui::Size fittingSize(const ui::View& view);
 
 // Text length as the platform counts it (UTF-16 units).
 size_t textLength(const std::string& text);
+
+// Puts the SMS-code button at the right end of a form row and adds it.
+void addCodeButton(ui::TableViewCell& cell, const std::shared_ptr<ui::Button>& button, double rowWidth);
+// Puts the password eye at the right end of a form row and adds it.
+void addEyeButton(ui::TableViewCell& cell, const std::shared_ptr<ui::Button>& eye, double rowWidth);
+// Flips the eye; the password field hides its text while the eye is in
+// `hiddenWhenSelected`'s state.
+void flipEye(ui::Button& eye, ui::TextField* field, bool hiddenWhenSelected);
+
+// Mobile numbers the service sends codes to: 11 digits, beginning with
+// 13x, 147, 15x but 154, 180 or 185 to 189.
+bool isMobileNumber(const std::string& text);
+// A number to send a code to must be given and be a mobile number; alerts
+// the first fault.
+bool acceptableCodePhone(const std::string& phone);
+// Takes the reply to an SMS-code request. On success runs `started` and keeps
+// the code the service sent in `code`; otherwise alerts the reply's message
+// and enables the code button again. Either way the progress overlay goes.
+void takeCodeReply(ui::ViewController& screen, const platform::Json& reply, const std::shared_ptr<ui::Button>& button,
+                   std::optional<std::string>& code, const std::function<void()>& started);
+
+// A new password must be given and 6 to 20 characters long; alerts the first
+// fault.
+bool acceptableNewPassword(const std::string& password);
+// Sets the new password of the account of `phone` with the screen's progress
+// overlay up. On success hints "修改成功" and runs `done` a second later;
+// otherwise alerts "修改失败".
+void changeForgottenPassword(ui::ViewController& screen, const std::string& phone, const std::string& password,
+                             std::function<void()> done);
+
+// A screen built around a grouped form table, which the screen itself serves
+// as data source and delegate. The content starts below the navigation bar;
+// rows are 50 high.
+class FormScreen : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+protected:
+    FormScreen();
+    // A grey grouped table filling the view and following its size, added to it.
+    std::shared_ptr<ui::TableView> addFormTable();
+    // Pops the screen from its navigation stack.
+    void popFromNavigation();
+};
+
+// The screen's typed references for callbacks, which only ever hold it weakly.
+template <class Screen>
+class FormScreenOf : public FormScreen {
+protected:
+    std::shared_ptr<Screen> self() { return std::static_pointer_cast<Screen>(sharedController()); }
+
+    // Calls `method` on the screen if it still lives.
+    std::function<void()> whileAlive(void (Screen::*method)())
+    {
+        std::weak_ptr<Screen> weak = self();
+        return [weak, method] {
+            if (auto screen = weak.lock()) {
+                (screen.get()->*method)();
+            }
+        };
+    }
+    // Each tap of the button calls `method` on the screen while it lives.
+    void onTouch(ui::Button& button, void (Screen::*method)())
+    {
+        button.addAction(ui::ControlEventTouchUpInside, [run = whileAlive(method)](ui::Control&) { run(); });
+    }
+    // The same, handing the method the tapped button.
+    void onTouch(ui::Button& button, void (Screen::*method)(ui::Button&))
+    {
+        std::weak_ptr<Screen> weak = self();
+        button.addAction(ui::ControlEventTouchUpInside, [weak, method](ui::Control& sender) {
+            if (auto screen = weak.lock()) {
+                (screen.get()->*method)(static_cast<ui::Button&>(sender));
+            }
+        });
+    }
+};
 
 }  // namespace account_form

@@ -10,7 +10,6 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/AccountForm.h"
 #include "shell/LoggedUserViewController.h"
@@ -42,28 +41,11 @@ std::shared_ptr<ui::Label> choiceLabel(const std::string& text, const platform::
 
 }  // namespace
 
-BasicsViewController::BasicsViewController()
-{
-    // The form starts below the navigation bar.
-    setEdgesForExtendedLayout(ui::RectEdgeNone);
-}
-
-BasicsViewController::~BasicsViewController() = default;
-
-std::shared_ptr<BasicsViewController> BasicsViewController::self()
-{
-    return std::static_pointer_cast<BasicsViewController>(sharedController());
-}
-
 void BasicsViewController::viewDidLoad()
 {
-    std::weak_ptr<BasicsViewController> weak = self();
     sizeObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, "IMG_SIZE_8", [weak](const platform::Notification&) {
-            if (auto screen = weak.lock()) {
-                screen->showSelectImageSize();
-            }
-        });
+        this, "IMG_SIZE_8",
+        [run = whileAlive(&BasicsViewController::showSelectImageSize)](const platform::Notification&) { run(); });
     isUploadHeadAvatar = false;
     careerName = "选择你的职业";
     AllController();
@@ -72,22 +54,13 @@ void BasicsViewController::viewDidLoad()
 
 void BasicsViewController::CreateNavigation()
 {
-    std::weak_ptr<BasicsViewController> weak = self();
     navigationItem().setLeftBarButtonItem(button_extension::itemWithAction(
-        [weak] {
-            if (auto screen = weak.lock()) {
-                screen->onBack();
-            }
-        },
-        "community_back", "community_pressed"));
+        whileAlive(&BasicsViewController::onBack), "community_back", "community_pressed"));
 }
 
 void BasicsViewController::onBack()
 {
-    auto keep = sharedController();
-    if (auto nav = navigationController()) {
-        nav->popViewController(true);
-    }
+    popFromNavigation();
 }
 
 void BasicsViewController::showSelectImageSize()
@@ -98,20 +71,12 @@ void BasicsViewController::showSelectImageSize()
 
 void BasicsViewController::AllController()
 {
-    basicstable = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
-    basicstable->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    basicstable->setBackgroundColor(kTableGrey);
-    auto me = self();
-    basicstable->setDataSource(
-        std::weak_ptr<ui::TableViewDataSource>(std::shared_ptr<ui::TableViewDataSource>(me, this)));
-    basicstable->setDelegate(std::weak_ptr<ui::TableViewDelegate>(std::shared_ptr<ui::TableViewDelegate>(me, this)));
-    view()->addSubview(basicstable);
+    basicstable = addFormTable();
     CreateLogin();
 }
 
 void BasicsViewController::CreateLogin()
 {
-    std::weak_ptr<BasicsViewController> weak = self();
     const double w = ui::Screen::bounds().width();
     userimage = std::make_shared<ui::ImageView>(ui::Rect(w / 3 + 10, 30, 100, 100));
     userimage->setImage(platform::Image::named("logo"));
@@ -119,11 +84,8 @@ void BasicsViewController::CreateLogin()
     userimage->setCornerRadius(50);
     userimage->setClipsToBounds(true);
     userimage->setUserInteractionEnabled(true);
-    userimage->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto screen = weak.lock()) {
-            screen->openUserImage();
-        }
-    }));
+    userimage->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        [run = whileAlive(&BasicsViewController::openUserImage)](ui::GestureRecognizer&) { run(); }));
     basicstable->addSubview(userimage);
 
     caption_ = std::make_shared<ui::Label>();
@@ -133,11 +95,7 @@ void BasicsViewController::CreateLogin()
     basicstable->addSubview(caption_);
 
     finishButton_ = mainButton("太棒了，现在开启发现之旅", 17, 8);
-    finishButton_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-        if (auto screen = weak.lock()) {
-            screen->getToMineView(static_cast<ui::Button&>(sender));
-        }
-    });
+    onTouch(*finishButton_, &BasicsViewController::getToMineView);
     basicstable->addSubview(finishButton_);
 }
 
@@ -168,20 +126,11 @@ std::shared_ptr<ui::TableViewCell> BasicsViewController::cellForRowAtIndexPath(u
     auto cell = formCell(tableView);
     const double w = ui::Screen::bounds().width();
     const double midY = 25 + 2;
-    std::weak_ptr<BasicsViewController> weak = self();
     auto captionText = indexPath.section == 0 ? "昵称" : indexPath.section == 1 ? "性别" : "情感状况";
     auto caption = choiceLabel(captionText, kCaptionGrey);
     ui::Size captionSize = fittingSize(*caption);
     placeCentred(*caption, 20 + captionSize.width / 2, midY, captionSize);
     cell->contentView()->addSubview(caption);
-
-    auto action = [weak](void (BasicsViewController::*member)()) {
-        return [weak, member] {
-            if (auto screen = weak.lock()) {
-                (screen.get()->*member)();
-            }
-        };
-    };
 
     if (indexPath.section == 0) {
         if (!nickname) {
@@ -193,19 +142,17 @@ std::shared_ptr<ui::TableViewCell> BasicsViewController::cellForRowAtIndexPath(u
         manLabel_ = choiceLabel("男", kChoiceGrey);
         ui::Size man = fittingSize(*manLabel_);
         placeCentred(*manLabel_, w - 30 - man.width / 2, midY, man);
-        onTap(*manLabel_, action(&BasicsViewController::getManSignup));
+        onTap(*manLabel_, whileAlive(&BasicsViewController::getManSignup));
         mansignup = ui::Button::create(ui::ButtonType::Custom);
         placeCentred(*mansignup, manLabel_->left() - 6 - kMarkSize / 2, midY, {kMarkSize, kMarkSize});
-        mansignup->addAction(ui::ControlEventTouchUpInside,
-                             [run = action(&BasicsViewController::getManSignup)](ui::Control&) { run(); });
+        onTouch(*mansignup, &BasicsViewController::getManSignup);
         womanLabel_ = choiceLabel("女", kChoiceGrey);
         ui::Size woman = fittingSize(*womanLabel_);
         placeCentred(*womanLabel_, mansignup->left() - 30 - woman.width / 2, midY, woman);
-        onTap(*womanLabel_, action(&BasicsViewController::getWomanSignup));
+        onTap(*womanLabel_, whileAlive(&BasicsViewController::getWomanSignup));
         womansignup = ui::Button::create(ui::ButtonType::Custom);
         placeCentred(*womansignup, womanLabel_->left() - 6 - kMarkSize / 2, midY, {kMarkSize, kMarkSize});
-        womansignup->addAction(ui::ControlEventTouchUpInside,
-                               [run = action(&BasicsViewController::getWomanSignup)](ui::Control&) { run(); });
+        onTouch(*womansignup, &BasicsViewController::getWomanSignup);
         updateGenderMarks();
         for (auto view : std::initializer_list<std::shared_ptr<ui::View>>{manLabel_, mansignup, womanLabel_, womansignup}) {
             cell->contentView()->addSubview(view);
@@ -215,15 +162,13 @@ std::shared_ptr<ui::TableViewCell> BasicsViewController::cellForRowAtIndexPath(u
         ui::Size inLove = fittingSize(*unSingleEmotionLbl);
         placeCentred(*unSingleEmotionLbl, w - 30 - inLove.width / 2, midY, inLove);
         unSingleEmotionBtn = ui::Button::create(ui::ButtonType::Custom, ui::Rect(w - 5 - 80, 0, 80, 50));
-        unSingleEmotionBtn->addAction(ui::ControlEventTouchUpInside,
-                                      [run = action(&BasicsViewController::getUnSingleChoose)](ui::Control&) { run(); });
+        onTouch(*unSingleEmotionBtn, &BasicsViewController::getUnSingleChoose);
         singleEmotionLbl = choiceLabel("单身", kThemeYellow);
         ui::Size single = fittingSize(*singleEmotionLbl);
         placeCentred(*singleEmotionLbl, unSingleEmotionLbl->left() - 50 - single.width / 2, midY, single);
         singleEmotionBtn =
             ui::Button::create(ui::ButtonType::Custom, ui::Rect(unSingleEmotionLbl->left() - 25 - 80, 0, 80, 50));
-        singleEmotionBtn->addAction(ui::ControlEventTouchUpInside,
-                                    [run = action(&BasicsViewController::getSingleChoose)](ui::Control&) { run(); });
+        onTouch(*singleEmotionBtn, &BasicsViewController::getSingleChoose);
         setEmotionBtn();
         for (auto view : std::initializer_list<std::shared_ptr<ui::View>>{unSingleEmotionLbl, singleEmotionLbl,
                                                                           unSingleEmotionBtn, singleEmotionBtn}) {
@@ -241,11 +186,6 @@ double BasicsViewController::heightForHeaderInSection(ui::TableView&, int sectio
 double BasicsViewController::heightForFooterInSection(ui::TableView&, int)
 {
     return kNoHeight;
-}
-
-double BasicsViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
-{
-    return 50;
 }
 
 void BasicsViewController::updateGenderMarks()
@@ -406,11 +346,7 @@ void BasicsViewController::getToMineView(ui::Button&)
                 screen->model->userName = name;
                 TvuserInfoTool::saveLoginUserData(*screen->model);
                 platform::ImClient::shared().setPushNickname(name);
-                platform::RunLoop::main().postDelayed(1.0, [weak] {
-                    if (auto screen = weak.lock()) {
-                        screen->dismissViewCtl();
-                    }
-                });
+                platform::RunLoop::main().postDelayed(1.0, screen->whileAlive(&BasicsViewController::dismissViewCtl));
             } else {
                 showHint(TvReply::text(reply, "message").value_or(""));
             }
@@ -443,11 +379,7 @@ void BasicsViewController::saveLoginUserEmotionStage()
                 }
                 info["emotionStage"] = screen->isSingle;
                 TvuserInfoTool::SaveUserInfo(info);
-                platform::RunLoop::main().postDelayed(1.0, [weak] {
-                    if (auto screen = weak.lock()) {
-                        screen->dismissViewCtl();
-                    }
-                });
+                platform::RunLoop::main().postDelayed(1.0, screen->whileAlive(&BasicsViewController::dismissViewCtl));
             } else {
                 showHint(TvReply::text(reply, "message").value_or(""));
             }

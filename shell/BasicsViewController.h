@@ -13,23 +13,19 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "shell/AccountForm.h"
 
 class LoggedUserViewController;
 
 // The step right after a registration: avatar (uploaded at once), nickname,
 // gender and relationship stage, then the tab bar. The rows are drawn from
 // the screen's choices, so rebuilding a row keeps them.
-class BasicsViewController : public ui::ViewController,
-                             public ui::TableViewDataSource,
-                             public ui::TableViewDelegate,
+class BasicsViewController : public account_form::FormScreenOf<BasicsViewController>,
                              public ui::ActionSheetDelegate,
                              public ui::ImagePickerControllerDelegate {
 public:
     static constexpr int kAvatarSheetTag = 550;
 
-    BasicsViewController();
-    ~BasicsViewController() override;
     std::string className() const override { return "BasicsViewController"; }
 
     void setModel(const FriendDataPtr& record) { model = record; }
@@ -63,7 +59,6 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     double heightForHeaderInSection(ui::TableView& tableView, int section) override;
     double heightForFooterInSection(ui::TableView& tableView, int section) override;
-    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     bool manselected = false;
     bool womanselected = true;
@@ -85,7 +80,6 @@ public:
     std::shared_ptr<ui::Label> unSingleEmotionLbl;
 
 private:
-    std::shared_ptr<BasicsViewController> self();
     void updateGenderMarks();
     void uploadAvatar(const platform::ImagePtr& image);
 

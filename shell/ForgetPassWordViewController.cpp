@@ -1,56 +1,18 @@
 #include "shell/ForgetPassWordViewController.h"
 
-#include <cctype>
-
 #include "foundation/ButtonExtension.h"
 #include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
 #include "platform/core/Json.h"
-#include "platform/core/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/AccountForm.h"
 
 using namespace account_form;
 
-ForgetPassWordViewController::ForgetPassWordViewController()
-{
-    // The form starts below the navigation bar.
-    setEdgesForExtendedLayout(ui::RectEdgeNone);
-}
-
-ForgetPassWordViewController::~ForgetPassWordViewController() = default;
-
-std::shared_ptr<ForgetPassWordViewController> ForgetPassWordViewController::self()
-{
-    return std::static_pointer_cast<ForgetPassWordViewController>(sharedController());
-}
-
 bool ForgetPassWordViewController::checkTel(const std::string& text)
 {
-    if (textLength(text) != 11) {
-        return false;
-    }
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    const char second = text[1];
-    const char third = text[2];
-    switch (second) {
-    case '3':
-        return true;
-    case '4':
-        return third == '7';
-    case '5':
-        return third != '4';
-    case '8':
-        return third == '0' || (third >= '5' && third <= '9');
-    default:
-        return false;
-    }
+    return isMobileNumber(text);
 }
 
 void ForgetPassWordViewController::viewDidLoad()
@@ -61,45 +23,24 @@ void ForgetPassWordViewController::viewDidLoad()
 
 void ForgetPassWordViewController::CreateNavigation()
 {
-    std::weak_ptr<ForgetPassWordViewController> weak = self();
-    navigationItem().setLeftBarButtonItems(cancelItems(30, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->getCancelView();
-        }
-    }));
+    navigationItem().setLeftBarButtonItems(cancelItems(30, whileAlive(&ForgetPassWordViewController::getCancelView)));
 }
 
 void ForgetPassWordViewController::getCancelView()
 {
-    auto keep = sharedController();
-    if (auto nav = navigationController()) {
-        nav->popViewController(true);
-    }
+    popFromNavigation();
 }
 
 void ForgetPassWordViewController::AllController()
 {
-    forgetpwtable = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
-    forgetpwtable->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    forgetpwtable->setBackgroundColor(kTableGrey);
-    auto me = self();
-    forgetpwtable->setDataSource(
-        std::weak_ptr<ui::TableViewDataSource>(std::shared_ptr<ui::TableViewDataSource>(me, this)));
-    forgetpwtable->setDelegate(
-        std::weak_ptr<ui::TableViewDelegate>(std::shared_ptr<ui::TableViewDelegate>(me, this)));
-    view()->addSubview(forgetpwtable);
+    forgetpwtable = addFormTable();
     CreateLogin();
 }
 
 void ForgetPassWordViewController::CreateLogin()
 {
-    std::weak_ptr<ForgetPassWordViewController> weak = self();
     submit_ = mainButton("提交", 17, 8);
-    submit_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) {
-            screen->getSubmitNewPWbtn();
-        }
-    });
+    onTouch(*submit_, &ForgetPassWordViewController::getSubmitNewPWbtn);
     forgetpwtable->addSubview(submit_);
 }
 
@@ -128,7 +69,6 @@ std::shared_ptr<ui::TableViewCell> ForgetPassWordViewController::cellForRowAtInd
 {
     auto cell = formCell(tableView);
     const double w = ui::Screen::bounds().width();
-    std::weak_ptr<ForgetPassWordViewController> weak = self();
     if (indexPath.section == 0 && indexPath.row == 0) {
         if (!inputNumField) {
             inputNumField = formField(ui::Rect(20, 0, w - 30, 50), "输入您注册时的手机号");
@@ -141,15 +81,10 @@ std::shared_ptr<ui::TableViewCell> ForgetPassWordViewController::cellForRowAtInd
         }
         if (!securityMessage) {
             securityMessage = mainButton("获取验证码", 14, 5);
-            securityMessage->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-                if (auto screen = weak.lock()) {
-                    screen->SecurityMessage(static_cast<ui::Button&>(sender));
-                }
-            });
+            onTouch(*securityMessage, &ForgetPassWordViewController::SecurityMessage);
         }
-        placeCentred(*securityMessage, w - 14 - 50, 25 + 1, {100, 40});
         cell->contentView()->addSubview(verificationCodeField);
-        cell->contentView()->addSubview(securityMessage);
+        addCodeButton(*cell, securityMessage, w);
     } else {
         if (!NewPwField) {
             NewPwField = formField(ui::Rect(20, 0, w - 76, 50), "请为您的账户设置新的密码");
@@ -157,15 +92,10 @@ std::shared_ptr<ui::TableViewCell> ForgetPassWordViewController::cellForRowAtInd
         }
         if (!showHide) {
             showHide = eyeButton("login_password_invisible", "login_password_visible");
-            showHide->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-                if (auto screen = weak.lock()) {
-                    screen->getShowHiden(static_cast<ui::Button&>(sender));
-                }
-            });
+            onTouch(*showHide, &ForgetPassWordViewController::getShowHiden);
         }
-        placeCentred(*showHide, w - 20 - showHide->width() / 2, 25 + 2, showHide->size());
         cell->contentView()->addSubview(NewPwField);
-        cell->contentView()->addSubview(showHide);
+        addEyeButton(*cell, showHide, w);
     }
     return cell;
 }
@@ -180,28 +110,15 @@ double ForgetPassWordViewController::heightForFooterInSection(ui::TableView&, in
     return kNoHeight;
 }
 
-double ForgetPassWordViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
-{
-    return 50;
-}
-
 void ForgetPassWordViewController::getShowHiden(ui::Button& sender)
 {
-    sender.setSelected(!sender.isSelected());
-    if (NewPwField) {
-        NewPwField->setSecureTextEntry(!sender.isSelected());
-    }
+    flipEye(sender, NewPwField.get(), false);
 }
 
 void ForgetPassWordViewController::SecurityMessage(ui::Button&)
 {
     const std::string phone = inputNumField ? inputNumField->text() : "";
-    if (phone.empty()) {
-        showAlert("请输入手机号码");
-        return;
-    }
-    if (!checkTel(phone)) {
-        showAlert("请输入正确格式的手机号码");
+    if (!acceptableCodePhone(phone)) {
         return;
     }
     showHudInView(*this, *view(), "正在获取");
@@ -215,16 +132,11 @@ void ForgetPassWordViewController::SecurityMessage(ui::Button&)
             if (!screen) {
                 return;
             }
-            if (TvReply::intValue(reply, "success") != 0) {
+            takeCodeReply(*screen, reply, screen->securityMessage, screen->VertiNum, [&screen] {
                 showHint("获取验证码成功");
                 button_extension::startWithTime(screen->securityMessage, 60, "获取验证码", "s", kThemeYellow,
                                                 platform::Color::lightGray());
-                screen->VertiNum = TvReply::text(reply, "message");
-            } else {
-                showAlert(TvReply::text(reply, "message").value_or(""));
-                screen->securityMessage->setEnabled(true);
-            }
-            hideHud(*screen);
+            });
         },
         [weak](const platform::HttpError&) {
             if (auto screen = weak.lock()) {
@@ -236,42 +148,11 @@ void ForgetPassWordViewController::SecurityMessage(ui::Button&)
 void ForgetPassWordViewController::getSubmitNewPWbtn()
 {
     const std::string password = NewPwField ? NewPwField->text() : "";
-    if (password.empty()) {
-        showAlert("请输入新密码");
+    if (!acceptableNewPassword(password)) {
         return;
     }
-    const size_t length = textLength(password);
-    if (length < 6 || length > 20) {
-        showAlert("请输入6-20个字符");
-        return;
-    }
-    showHudInView(*this, *view(), "正在修改");
-    platform::Json parameters = {{"no", inputNumField ? inputNumField->text() : ""}, {"new", password}};
-    std::weak_ptr<ForgetPassWordViewController> weak = self();
-    TvHttpTool::requestGETWithURL(
-        "home/fp/change", parameters,
-        [weak](const platform::Json& reply) {
-            auto screen = weak.lock();
-            if (!screen) {
-                return;
-            }
-            if (TvReply::intValue(reply, "success") == 1) {
-                showHint("修改成功");
-                platform::RunLoop::main().postDelayed(1.0, [weak] {
-                    if (auto screen = weak.lock()) {
-                        screen->popViewCtl();
-                    }
-                });
-            } else {
-                showAlert("修改失败");
-            }
-            hideHud(*screen);
-        },
-        [weak](const platform::HttpError&) {
-            if (auto screen = weak.lock()) {
-                hideHud(*screen);
-            }
-        });
+    changeForgottenPassword(*this, inputNumField ? inputNumField->text() : "", password,
+                            whileAlive(&ForgetPassWordViewController::popViewCtl));
 }
 
 void ForgetPassWordViewController::popViewCtl()

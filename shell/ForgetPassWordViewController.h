@@ -8,18 +8,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "shell/AccountForm.h"
 
 // Password reset: an SMS code to the registered phone number, then the new
 // password. `status` tells who opened the screen: 1 the login screen, 2 the
 // remembered-account login (both pop to the root after a reset); any other
 // value dismisses the screen instead.
-class ForgetPassWordViewController : public ui::ViewController,
-                                     public ui::TableViewDataSource,
-                                     public ui::TableViewDelegate {
+class ForgetPassWordViewController : public account_form::FormScreenOf<ForgetPassWordViewController> {
 public:
-    ForgetPassWordViewController();
-    ~ForgetPassWordViewController() override;
     std::string className() const override { return "ForgetPassWordViewController"; }
 
     void setStatus(uint64_t value) { status = value; }
@@ -45,7 +41,6 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     double heightForHeaderInSection(ui::TableView& tableView, int section) override;
     double heightForFooterInSection(ui::TableView& tableView, int section) override;
-    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     std::shared_ptr<ui::TableView> forgetpwtable;
     std::shared_ptr<ui::TextField> inputNumField;
@@ -57,6 +52,5 @@ public:
     uint64_t status = 0;
 
 private:
-    std::shared_ptr<ForgetPassWordViewController> self();
     std::shared_ptr<ui::Button> submit_;
 };

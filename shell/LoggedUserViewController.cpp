@@ -19,19 +19,6 @@
 
 using namespace account_form;
 
-LoggedUserViewController::LoggedUserViewController()
-{
-    // The form starts below the navigation bar.
-    setEdgesForExtendedLayout(ui::RectEdgeNone);
-}
-
-LoggedUserViewController::~LoggedUserViewController() = default;
-
-std::shared_ptr<LoggedUserViewController> LoggedUserViewController::self()
-{
-    return std::static_pointer_cast<LoggedUserViewController>(sharedController());
-}
-
 void LoggedUserViewController::viewDidLoad()
 {
     AllController();
@@ -40,14 +27,7 @@ void LoggedUserViewController::viewDidLoad()
 
 void LoggedUserViewController::AllController()
 {
-    loggedtable = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
-    loggedtable->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    loggedtable->setBackgroundColor(kTableGrey);
-    auto me = self();
-    loggedtable->setDataSource(
-        std::weak_ptr<ui::TableViewDataSource>(std::shared_ptr<ui::TableViewDataSource>(me, this)));
-    loggedtable->setDelegate(std::weak_ptr<ui::TableViewDelegate>(std::shared_ptr<ui::TableViewDelegate>(me, this)));
-    view()->addSubview(loggedtable);
+    loggedtable = addFormTable();
     getDataSource();
     CreateLogin();
 }
@@ -60,7 +40,6 @@ void LoggedUserViewController::getDataSource()
 void LoggedUserViewController::CreateLogin()
 {
     FriendDataPtr record = TvuserInfoTool::getLoginUserData();
-    std::weak_ptr<LoggedUserViewController> weak = self();
 
     avatar_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 80, 80));
     avatar_->setContentMode(platform::ContentMode::AspectFill);
@@ -81,27 +60,15 @@ void LoggedUserViewController::CreateLogin()
     loggedtable->addSubview(userphone);
 
     loginButton_ = mainButton("登录", 17, 8);
-    loginButton_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) {
-            screen->getToLoginbtn();
-        }
-    });
+    onTouch(*loginButton_, &LoggedUserViewController::getToLoginbtn);
     loggedtable->addSubview(loginButton_);
 
     forgetLink_ = titledButton("忘记密码", platform::Font::systemFont(12), kTextGrey);
-    forgetLink_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) {
-            screen->goToForgetPW();
-        }
-    });
+    onTouch(*forgetLink_, &LoggedUserViewController::goToForgetPW);
     loggedtable->addSubview(forgetLink_);
 
     switchLink_ = titledButton("切换其他账号", platform::Font::systemFont(12), kThemeYellow);
-    switchLink_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) {
-            screen->goToLoginView();
-        }
-    });
+    onTouch(*switchLink_, &LoggedUserViewController::goToLoginView);
     loggedtable->addSubview(switchLink_);
 
     underline_ = std::make_shared<ui::Label>();
@@ -150,15 +117,9 @@ std::shared_ptr<ui::TableViewCell> LoggedUserViewController::cellForRowAtIndexPa
     cell->contentView()->addSubview(loggedpw);
     if (!showHide) {
         showHide = eyeButton("login_password_visible", "login_password_invisible");
-        std::weak_ptr<LoggedUserViewController> weak = self();
-        showHide->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) {
-                screen->getShowHiden(static_cast<ui::Button&>(sender));
-            }
-        });
+        onTouch(*showHide, &LoggedUserViewController::getShowHiden);
     }
-    placeCentred(*showHide, screenWidth - 20 - showHide->width() / 2, 25 + 2, showHide->size());
-    cell->contentView()->addSubview(showHide);
+    addEyeButton(*cell, showHide, screenWidth);
     return cell;
 }
 
@@ -172,17 +133,9 @@ double LoggedUserViewController::heightForFooterInSection(ui::TableView&, int)
     return 135;
 }
 
-double LoggedUserViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
-{
-    return 50;
-}
-
 void LoggedUserViewController::getShowHiden(ui::Button& sender)
 {
-    sender.setSelected(!sender.isSelected());
-    if (loggedpw) {
-        loggedpw->setSecureTextEntry(sender.isSelected());
-    }
+    flipEye(sender, loggedpw.get(), true);
 }
 
 void LoggedUserViewController::getToLoginbtn()

@@ -10,17 +10,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "shell/AccountForm.h"
 
 // The remembered-account login: the stored user's avatar and phone number,
 // and only the password to type. From here the user can switch to another
 // account or reset the password.
-class LoggedUserViewController : public ui::ViewController,
-                                 public ui::TableViewDataSource,
-                                 public ui::TableViewDelegate {
+class LoggedUserViewController : public account_form::FormScreenOf<LoggedUserViewController> {
 public:
-    LoggedUserViewController();
-    ~LoggedUserViewController() override;
     std::string className() const override { return "LoggedUserViewController"; }
 
     void setLastViewAgeVc(uint64_t value) { lastViewAgeVc = value; }
@@ -44,7 +40,6 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     double heightForHeaderInSection(ui::TableView& tableView, int section) override;
     double heightForFooterInSection(ui::TableView& tableView, int section) override;
-    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     std::vector<std::string> LoggedPwImage;
     std::shared_ptr<ui::TableView> loggedtable;
@@ -54,8 +49,6 @@ public:
     uint64_t lastViewAgeVc = 0;
 
 private:
-    std::shared_ptr<LoggedUserViewController> self();
-
     std::shared_ptr<ui::ImageView> avatar_;
     std::shared_ptr<ui::Label> countryCode_;
     std::shared_ptr<ui::Button> loginButton_;

@@ -19,19 +19,6 @@
 
 using namespace account_form;
 
-LoginViewController::LoginViewController()
-{
-    // The form starts below the navigation bar.
-    setEdgesForExtendedLayout(ui::RectEdgeNone);
-}
-
-LoginViewController::~LoginViewController() = default;
-
-std::shared_ptr<LoginViewController> LoginViewController::self()
-{
-    return std::static_pointer_cast<LoginViewController>(sharedController());
-}
-
 void LoginViewController::viewDidLoad()
 {
     AllController();
@@ -49,25 +36,14 @@ void LoginViewController::CreateNavigation()
 {
     navigationItem().setTitle("登录");
     if (lastViewVc != 0) {
-        std::weak_ptr<LoginViewController> weak = self();
-        navigationItem().setLeftBarButtonItems(cancelItems(40, [weak] {
-            if (auto screen = weak.lock()) {
-                screen->getCancelView();
-            }
-        }));
+        navigationItem().setLeftBarButtonItems(cancelItems(40, whileAlive(&LoginViewController::getCancelView)));
     }
 }
 
 void LoginViewController::AllController()
 {
-    login = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
-    login->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    login->setBackgroundColor(kTableGrey);
+    login = addFormTable();
     login->setShowsVerticalScrollIndicator(false);
-    auto me = self();
-    login->setDataSource(std::weak_ptr<ui::TableViewDataSource>(std::shared_ptr<ui::TableViewDataSource>(me, this)));
-    login->setDelegate(std::weak_ptr<ui::TableViewDelegate>(std::shared_ptr<ui::TableViewDelegate>(me, this)));
-    view()->addSubview(login);
     getDataSource();
     CreateLogin();
 }
@@ -80,7 +56,6 @@ void LoginViewController::getDataSource()
 
 void LoginViewController::CreateLogin()
 {
-    std::weak_ptr<LoginViewController> weak = self();
     logo_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 80, 80));
     logo_->setImage(platform::Image::named("logo"));
     logo_->setCornerRadius(40);
@@ -88,19 +63,11 @@ void LoginViewController::CreateLogin()
     login->addSubview(logo_);
 
     forgetLink_ = titledButton("忘记密码", platform::Font::boldSystemFont(12), kTextGrey);
-    forgetLink_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) {
-            screen->goToForgetPW();
-        }
-    });
+    onTouch(*forgetLink_, &LoginViewController::goToForgetPW);
     login->addSubview(forgetLink_);
 
     loginBtn = mainButton("登录", 17, 8);
-    loginBtn->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-        if (auto screen = weak.lock()) {
-            screen->getToLoginbtn(static_cast<ui::Button&>(sender));
-        }
-    });
+    onTouch(*loginBtn, &LoginViewController::getToLoginbtn);
     login->addSubview(loginBtn);
 
     underline_ = std::make_shared<ui::Label>();
@@ -108,16 +75,11 @@ void LoginViewController::CreateLogin()
     underline_->setTextColor(kTextGrey);
     login->addSubview(underline_);
 
-    auto toRegister = [weak](ui::Control&) {
-        if (auto screen = weak.lock()) {
-            screen->goToRegisterview();
-        }
-    };
     registerPrompt_ = titledButton("还没有账号，立即去", platform::Font::systemFont(12), kTextGrey);
-    registerPrompt_->addAction(ui::ControlEventTouchUpInside, toRegister);
+    onTouch(*registerPrompt_, &LoginViewController::goToRegisterview);
     login->addSubview(registerPrompt_);
     registerLink_ = titledButton("注册", platform::Font::systemFont(12), kThemeYellow);
-    registerLink_->addAction(ui::ControlEventTouchUpInside, toRegister);
+    onTouch(*registerLink_, &LoginViewController::goToRegisterview);
     login->addSubview(registerLink_);
 
     setUpWeChatUI();
@@ -140,12 +102,7 @@ void LoginViewController::setUpWeChatUI()
 
     wechatBtn = ui::Button::create(ui::ButtonType::Custom);
     wechatBtn->setImage(platform::Image::named("login_wechat_btn"));
-    std::weak_ptr<LoginViewController> weak = self();
-    wechatBtn->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) {
-            screen->getWechatBtn();
-        }
-    });
+    onTouch(*wechatBtn, &LoginViewController::getWechatBtn);
     wechatBtn->setHidden(!platform::WeChatClient::shared().isWeChatInstalled());
     login->addSubview(wechatBtn);
 }
@@ -207,15 +164,9 @@ std::shared_ptr<ui::TableViewCell> LoginViewController::cellForRowAtIndexPath(ui
         cell->contentView()->addSubview(loginPwdField);
         if (!showHide) {
             showHide = eyeButton("login_password_visible", "login_password_invisible");
-            std::weak_ptr<LoginViewController> weak = self();
-            showHide->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-                if (auto screen = weak.lock()) {
-                    screen->getShowHiden(static_cast<ui::Button&>(sender));
-                }
-            });
+            onTouch(*showHide, &LoginViewController::getShowHiden);
         }
-        placeCentred(*showHide, screenWidth - 20 - showHide->width() / 2, 25 + 2, showHide->size());
-        cell->contentView()->addSubview(showHide);
+        addEyeButton(*cell, showHide, screenWidth);
     }
     return cell;
 }
@@ -230,11 +181,6 @@ double LoginViewController::heightForFooterInSection(ui::TableView&, int)
     return kNoHeight;
 }
 
-double LoginViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
-{
-    return 50;
-}
-
 void LoginViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
 {
     scrollView.setContentSize({0, 600});
@@ -242,10 +188,7 @@ void LoginViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
 
 void LoginViewController::getShowHiden(ui::Button& sender)
 {
-    sender.setSelected(!sender.isSelected());
-    if (loginPwdField) {
-        loginPwdField->setSecureTextEntry(sender.isSelected());
-    }
+    flipEye(sender, loginPwdField.get(), true);
 }
 
 void LoginViewController::getToLoginbtn(ui::Button&)

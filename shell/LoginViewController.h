@@ -12,7 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "shell/AccountForm.h"
 
 class LoggedUserViewController;
 
@@ -24,12 +24,8 @@ class LoggedUserViewController;
 // remembered-account screen (cancel pops back to it); 2 presented (cancel
 // dismisses and selects the first tab); any other value shows a cancel item
 // that does nothing.
-class LoginViewController : public ui::ViewController,
-                            public ui::TableViewDataSource,
-                            public ui::TableViewDelegate {
+class LoginViewController : public account_form::FormScreenOf<LoginViewController> {
 public:
-    LoginViewController();
-    ~LoginViewController() override;
     std::string className() const override { return "LoginViewController"; }
 
     void setLastViewVc(uint64_t value) { lastViewVc = value; }
@@ -65,7 +61,6 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     double heightForHeaderInSection(ui::TableView& tableView, int section) override;
     double heightForFooterInSection(ui::TableView& tableView, int section) override;
-    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
     std::vector<std::string> LoginUserImage;
@@ -85,8 +80,6 @@ public:
     bool observesWeChat() const { return bool(wechatObserver_.id()); }
 
 private:
-    std::shared_ptr<LoginViewController> self();
-
     std::shared_ptr<ui::ImageView> logo_;
     std::shared_ptr<ui::Button> forgetLink_;
     std::shared_ptr<ui::Label> underline_;

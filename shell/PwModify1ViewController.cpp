@@ -7,24 +7,10 @@
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/AccountForm.h"
 
 using namespace account_form;
-
-PwModify1ViewController::PwModify1ViewController()
-{
-    // The form starts below the navigation bar.
-    setEdgesForExtendedLayout(ui::RectEdgeNone);
-}
-
-PwModify1ViewController::~PwModify1ViewController() = default;
-
-std::shared_ptr<PwModify1ViewController> PwModify1ViewController::self()
-{
-    return std::static_pointer_cast<PwModify1ViewController>(sharedController());
-}
 
 void PwModify1ViewController::viewDidLoad()
 {
@@ -34,13 +20,7 @@ void PwModify1ViewController::viewDidLoad()
 
 void PwModify1ViewController::AllController()
 {
-    pwmessage = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
-    pwmessage->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    pwmessage->setBackgroundColor(kTableGrey);
-    auto me = self();
-    pwmessage->setDataSource(std::weak_ptr<ui::TableViewDataSource>(std::shared_ptr<ui::TableViewDataSource>(me, this)));
-    pwmessage->setDelegate(std::weak_ptr<ui::TableViewDelegate>(std::shared_ptr<ui::TableViewDelegate>(me, this)));
-    view()->addSubview(pwmessage);
+    pwmessage = addFormTable();
     getNewDataSource();
 }
 
@@ -124,11 +104,6 @@ double PwModify1ViewController::heightForFooterInSection(ui::TableView&, int)
     return 10;
 }
 
-double PwModify1ViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
-{
-    return 50;
-}
-
 void PwModify1ViewController::getsave()
 {
     save("home/info/change/pwd", "old", "new");
@@ -169,11 +144,7 @@ void PwModify1ViewController::save(const std::string& path, const std::string& o
             if (TvReply::intValue(reply, "success") != 0) {
                 hideHud(*screen);
                 showHint("修改成功");
-                platform::RunLoop::main().postDelayed(1.0, [weak] {
-                    if (auto screen = weak.lock()) {
-                        screen->BackToMine();
-                    }
-                });
+                platform::RunLoop::main().postDelayed(1.0, screen->whileAlive(&PwModify1ViewController::BackToMine));
             } else {
                 showAlert(TvReply::text(reply, "message").value_or(""));
                 hideHud(*screen);
@@ -189,10 +160,7 @@ void PwModify1ViewController::save(const std::string& path, const std::string& o
 
 void PwModify1ViewController::BackToMine()
 {
-    auto keep = sharedController();
-    if (auto nav = navigationController()) {
-        nav->popViewController(true);
-    }
+    popFromNavigation();
 }
 
 void PwModify1ViewController::backTo()

@@ -6,17 +6,13 @@
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "shell/AccountForm.h"
 
 // Changes the login password (or, in its second mode, the secret-chat
 // password) on the service: the old password and the new one twice. The old
 // password travels as upper-case MD5, the new one as typed.
-class PwModify1ViewController : public ui::ViewController,
-                                public ui::TableViewDataSource,
-                                public ui::TableViewDelegate {
+class PwModify1ViewController : public account_form::FormScreenOf<PwModify1ViewController> {
 public:
-    PwModify1ViewController();
-    ~PwModify1ViewController() override;
     std::string className() const override { return "PwModify1ViewController"; }
 
     // Before the view loads: true changes the secret-chat password.
@@ -38,7 +34,6 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     double heightForHeaderInSection(ui::TableView& tableView, int section) override;
     double heightForFooterInSection(ui::TableView& tableView, int section) override;
-    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     std::vector<std::string> _pwdataArray;
     std::vector<std::string> _pwdataArray2;
@@ -49,7 +44,6 @@ public:
     bool isSecertChatPwChange = false;
 
 private:
-    std::shared_ptr<PwModify1ViewController> self();
     // Both modes: the checks, then the request to `path` with the two keys.
     void save(const std::string& path, const std::string& oldKey, const std::string& newKey);
 };

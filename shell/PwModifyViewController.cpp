@@ -1,12 +1,10 @@
 #include "shell/PwModifyViewController.h"
 
 #include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Window.h"
 #include "shell/AccountForm.h"
-#include "shell/ForgetPassWordViewController.h"
 
 using namespace account_form;
 
@@ -130,12 +128,7 @@ void PwModifyViewController::CreateFieldAndBtn()
 void PwModifyViewController::getCoderClick()
 {
     const std::string phone = inputNumField->text();
-    if (phone.empty()) {
-        showAlert("请输入手机号码");
-        return;
-    }
-    if (!ForgetPassWordViewController::checkTel(phone)) {
-        showAlert("请输入正确格式的手机号码");
+    if (!acceptableCodePhone(phone)) {
         return;
     }
     showHudInView(*this, *view(), "正在获取");
@@ -148,7 +141,7 @@ void PwModifyViewController::getCoderClick()
             if (!screen) {
                 return;
             }
-            if (TvReply::intValue(reply, "success") != 0) {
+            takeCodeReply(*screen, reply, screen->getCoderBtn, screen->VertiNum, [&screen, weak] {
                 showHint("获取验证码成功");
                 screen->stopTimer();
                 screen->timer = platform::Timer::scheduled(1.0, true, [weak](platform::Timer&) {
@@ -156,12 +149,7 @@ void PwModifyViewController::getCoderClick()
                         screen->startTime();
                     }
                 });
-                screen->VertiNum = TvReply::text(reply, "message");
-            } else {
-                showAlert(TvReply::text(reply, "message").value_or(""));
-                screen->getCoderBtn->setEnabled(true);
-            }
-            hideHud(*screen);
+            });
         },
         [weak](const platform::HttpError&) {
             if (auto screen = weak.lock()) {
@@ -238,45 +226,19 @@ void PwModifyViewController::RemoveField()
 void PwModifyViewController::conFirmBtnClick()
 {
     const std::string password = NewPwField->text();
-    if (password.empty()) {
-        showAlert("请输入新密码");
-        return;
-    }
-    const size_t length = textLength(password);
-    if (length < 6 || length > 20) {
-        showAlert("请输入6-20个字符");
+    if (!acceptableNewPassword(password)) {
         return;
     }
     if (password != ConfirmPwField->text()) {
         showAlert("俩次输入密码不一致");
         return;
     }
-    showHudInView(*this, *view(), "正在修改");
     std::weak_ptr<PwModifyViewController> weak = self();
-    TvHttpTool::requestGETWithURL(
-        "home/fp/change", platform::Json{{"no", inputNumField->text()}, {"new", password}},
-        [weak](const platform::Json& reply) {
-            auto screen = weak.lock();
-            if (!screen) {
-                return;
-            }
-            if (TvReply::intValue(reply, "success") == 1) {
-                showHint("修改成功");
-                platform::RunLoop::main().postDelayed(1.0, [weak] {
-                    if (auto screen = weak.lock()) {
-                        screen->popViewCtl();
-                    }
-                });
-            } else {
-                showAlert("修改失败");
-            }
-            hideHud(*screen);
-        },
-        [weak](const platform::HttpError&) {
-            if (auto screen = weak.lock()) {
-                hideHud(*screen);
-            }
-        });
+    changeForgottenPassword(*this, inputNumField->text(), password, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->popViewCtl();
+        }
+    });
 }
 
 void PwModifyViewController::popViewCtl()

@@ -19,22 +19,11 @@
 
 using namespace account_form;
 
-RegisterViewController::RegisterViewController()
-{
-    // The form starts below the navigation bar.
-    setEdgesForExtendedLayout(ui::RectEdgeNone);
-}
-
 RegisterViewController::~RegisterViewController()
 {
     if (_locationManager) {
         _locationManager->stopUpdatingLocation();
     }
-}
-
-std::shared_ptr<RegisterViewController> RegisterViewController::self()
-{
-    return std::static_pointer_cast<RegisterViewController>(sharedController());
 }
 
 void RegisterViewController::viewDidLoad()
@@ -95,32 +84,18 @@ void RegisterViewController::getAddressByLatitude(double latitude, double longit
 
 void RegisterViewController::CreateNavigation()
 {
-    std::weak_ptr<RegisterViewController> weak = self();
-    navigationItem().setLeftBarButtonItems(cancelItems(40, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->getCancelView();
-        }
-    }));
+    navigationItem().setLeftBarButtonItems(cancelItems(40, whileAlive(&RegisterViewController::getCancelView)));
     navigationItem().setTitle("注册");
 }
 
 void RegisterViewController::AllController()
 {
-    registertable = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
-    registertable->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    registertable->setBackgroundColor(kTableGrey);
-    auto me = self();
-    registertable->setDataSource(
-        std::weak_ptr<ui::TableViewDataSource>(std::shared_ptr<ui::TableViewDataSource>(me, this)));
-    registertable->setDelegate(
-        std::weak_ptr<ui::TableViewDelegate>(std::shared_ptr<ui::TableViewDelegate>(me, this)));
-    view()->addSubview(registertable);
+    registertable = addFormTable();
     CreateLogin();
 }
 
 void RegisterViewController::CreateLogin()
 {
-    std::weak_ptr<RegisterViewController> weak = self();
     const double w = ui::Screen::bounds().width();
     logo_ = std::make_shared<ui::ImageView>(ui::Rect(w / 3 + 10, 30, 100, 100));
     logo_->setImage(platform::Image::named("logo"));
@@ -129,11 +104,7 @@ void RegisterViewController::CreateLogin()
     registertable->addSubview(logo_);
 
     finishButton_ = mainButton("完成注册", 17, 6);
-    finishButton_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-        if (auto screen = weak.lock()) {
-            screen->RegisterClick(static_cast<ui::Button&>(sender));
-        }
-    });
+    onTouch(*finishButton_, &RegisterViewController::RegisterClick);
     registertable->addSubview(finishButton_);
 
     agreeBox_ = ui::Button::create(ui::ButtonType::Custom);
@@ -141,11 +112,7 @@ void RegisterViewController::CreateLogin()
     agreeBox_->setImage(platform::Image::named("signup_item_selected"), ui::ControlStateSelected);
     agreeBox_->setSelected(true);
     agreeBox_->setSize({22, 22});
-    agreeBox_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-        if (auto screen = weak.lock()) {
-            screen->getAgreePomarProtocol(static_cast<ui::Button&>(sender));
-        }
-    });
+    onTouch(*agreeBox_, &RegisterViewController::getAgreePomarProtocol);
     registertable->addSubview(agreeBox_);
 
     agreeLabel_ = std::make_shared<ui::Label>();
@@ -155,11 +122,7 @@ void RegisterViewController::CreateLogin()
     registertable->addSubview(agreeLabel_);
 
     agreeLink_ = titledButton("Lunavy用户协议", platform::Font::systemFont(11), kThemeYellow);
-    agreeLink_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) {
-            screen->getToUserAgreement();
-        }
-    });
+    onTouch(*agreeLink_, &RegisterViewController::getToUserAgreement);
     registertable->addSubview(agreeLink_);
 
     agreeUnderline_ = std::make_shared<ui::Label>();
@@ -207,7 +170,6 @@ std::shared_ptr<ui::TableViewCell> RegisterViewController::cellForRowAtIndexPath
 {
     auto cell = formCell(tableView);
     const double w = ui::Screen::bounds().width();
-    std::weak_ptr<RegisterViewController> weak = self();
     if (indexPath.section == 0 && indexPath.row == 0) {
         if (!registerUser) {
             registerUser = formField(ui::Rect(20, 0, w - 30, 50), "输入用于注册的手机号");
@@ -221,15 +183,10 @@ std::shared_ptr<ui::TableViewCell> RegisterViewController::cellForRowAtIndexPath
         }
         if (!securityMessage) {
             securityMessage = mainButton("获取验证码", 14, 5);
-            securityMessage->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-                if (auto screen = weak.lock()) {
-                    screen->getCodeClick(static_cast<ui::Button&>(sender));
-                }
-            });
+            onTouch(*securityMessage, &RegisterViewController::getCodeClick);
         }
-        placeCentred(*securityMessage, w - 14 - 50, 25 + 1, {100, 40});
         cell->contentView()->addSubview(verField);
-        cell->contentView()->addSubview(securityMessage);
+        addCodeButton(*cell, securityMessage, w);
     } else {
         if (!PwdField) {
             PwdField = formField(ui::Rect(20, 0, w - 106, 50), "设置密码");
@@ -237,15 +194,10 @@ std::shared_ptr<ui::TableViewCell> RegisterViewController::cellForRowAtIndexPath
         }
         if (!showHide) {
             showHide = eyeButton("login_password_invisible", "login_password_visible");
-            showHide->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
-                if (auto screen = weak.lock()) {
-                    screen->getShowHiden(static_cast<ui::Button&>(sender));
-                }
-            });
+            onTouch(*showHide, &RegisterViewController::getShowHiden);
         }
-        placeCentred(*showHide, w - 20 - showHide->width() / 2, 25 + 2, showHide->size());
         cell->contentView()->addSubview(PwdField);
-        cell->contentView()->addSubview(showHide);
+        addEyeButton(*cell, showHide, w);
     }
     return cell;
 }
@@ -258,11 +210,6 @@ double RegisterViewController::heightForHeaderInSection(ui::TableView&, int sect
 double RegisterViewController::heightForFooterInSection(ui::TableView&, int section)
 {
     return section == 0 ? kNoHeight : 130;
-}
-
-double RegisterViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
-{
-    return 50;
 }
 
 void RegisterViewController::getCancelView()
@@ -329,16 +276,11 @@ void RegisterViewController::getCodeClick(ui::Button&)
             if (!screen) {
                 return;
             }
-            if (TvReply::intValue(reply, "success") != 0) {
+            takeCodeReply(*screen, reply, screen->securityMessage, screen->VertiNum, [&screen] {
                 screen->securityMessageBtnClickNum += 1;
                 button_extension::startWithTime(screen->securityMessage, kCodeCountdown, "获取验证码", "s",
                                                 kThemeYellow, platform::Color::lightGray());
-                screen->VertiNum = TvReply::text(reply, "message");
-            } else {
-                showAlert(TvReply::text(reply, "message").value_or(""));
-                screen->securityMessage->setEnabled(true);
-            }
-            hideHud(*screen);
+            });
         },
         [weak](const platform::HttpError& error) {
             if (auto screen = weak.lock()) {
@@ -406,11 +348,8 @@ void RegisterViewController::RegisterClick(ui::Button&)
             LoginCompletion::bindBPush();
             showHint("注册成功");
             platform::NotificationCenter::defaultCenter().post("registerSuccessful", true);
-            platform::RunLoop::main().postDelayed(LoginCompletion::kRootSwapDelay, [weak] {
-                if (auto screen = weak.lock()) {
-                    screen->getFinishRegister();
-                }
-            });
+            platform::RunLoop::main().postDelayed(LoginCompletion::kRootSwapDelay,
+                                                  screen->whileAlive(&RegisterViewController::getFinishRegister));
             hideHud(*screen);
         },
         [weak](const platform::HttpError&) {

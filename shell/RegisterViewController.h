@@ -13,7 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "shell/AccountForm.h"
 
 class LoggedUserViewController;
 
@@ -22,9 +22,7 @@ class LoggedUserViewController;
 // code requests the code is waived. A registration logs the user in and one
 // second later opens the basic-information step. The city the device is in
 // goes with the registration.
-class RegisterViewController : public ui::ViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate,
+class RegisterViewController : public account_form::FormScreenOf<RegisterViewController>,
                                public platform::LocationManagerDelegate {
 public:
     // Successful code requests after which the code is waived.
@@ -32,7 +30,6 @@ public:
     // Seconds of the code button's countdown.
     static constexpr int kCodeCountdown = 60;
 
-    RegisterViewController();
     ~RegisterViewController() override;
     std::string className() const override { return "RegisterViewController"; }
 
@@ -65,7 +62,6 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     double heightForHeaderInSection(ui::TableView& tableView, int section) override;
     double heightForFooterInSection(ui::TableView& tableView, int section) override;
-    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // The registration's parameters, in their signing order.
     static platform::Json registrationParameters(const std::string& phone, const std::string& password,
@@ -93,8 +89,6 @@ public:
     const std::shared_ptr<ui::Button>& agreementBox() const { return agreeBox_; }
 
 private:
-    std::shared_ptr<RegisterViewController> self();
-
     std::shared_ptr<ui::ImageView> logo_;
     std::shared_ptr<ui::Button> finishButton_;
     std::shared_ptr<ui::Button> agreeBox_;

@@ -1541,8 +1541,7 @@ void ImClient::receiveGroupUpdate(const std::string& account, const std::string&
         notify([call, group](ImChatDelegate& d) { call(d, group); });
     }
     if (listChanged) {
-        auto groups = myImGroups();
-        notify([groups](ImChatDelegate& d) { d.onImGroupListChanged(groups, std::nullopt); });
+        notifyGroupListChanged();
     }
 }
 
@@ -1556,22 +1555,20 @@ void ImClient::receiveGroupRemoved(const std::string& account, const std::string
             return;
         }
         group = applyGroupLocked(groupId, fields);
-        myGroupIds_.erase(std::remove(myGroupIds_.begin(), myGroupIds_.end(), groupId), myGroupIds_.end());
-        saveListsLocked();
+        forgetGroupLocked(groupId);
     }
     notify([group, reason](ImChatDelegate& d) { d.onImGroupLeft(group, reason, std::nullopt); });
-    auto groups = myImGroups();
-    notify([groups](ImChatDelegate& d) { d.onImGroupListChanged(groups, std::nullopt); });
+    notifyGroupListChanged();
 }
 
 // ---------------------------------------------------------------------------
 // Chat rooms
 
-void ImClient::joinImChatRoom(const std::string& roomId, Completion<const ImChatRoomPtr&, const ImErrorOpt&> completion,
-                              DispatchQueue* queue)
+void ImClient::runRoomOperation(const std::string& roomId, RoomCall call,
+                                Completion<const ImChatRoomPtr&, const ImErrorOpt&> completion, DispatchQueue* queue)
 {
     auto weak = weakSelf();
-    RunLoop::main().post([weak, roomId, completion, queue] {
+    RunLoop::main().post([weak, roomId, call, completion, queue] {
         auto self = weak.lock();
         if (!self) {
             return;
@@ -1582,7 +1579,7 @@ void ImClient::joinImChatRoom(const std::string& roomId, Completion<const ImChat
             std::lock_guard lock(self->mutex_);
             error = self->onlineErrorLocked();
             if (!error) {
-                error = self->service_->joinRoom(self->account_, roomId, *room);
+                error = (self->service_.get()->*call)(self->account_, roomId, *room);
             }
         }
         if (completion) {
@@ -1591,28 +1588,16 @@ void ImClient::joinImChatRoom(const std::string& roomId, Completion<const ImChat
     });
 }
 
+void ImClient::joinImChatRoom(const std::string& roomId, Completion<const ImChatRoomPtr&, const ImErrorOpt&> completion,
+                              DispatchQueue* queue)
+{
+    runRoomOperation(roomId, &ImService::joinRoom, std::move(completion), queue);
+}
+
 void ImClient::leaveImChatRoom(const std::string& roomId, Completion<const ImChatRoomPtr&, const ImErrorOpt&> completion,
                                DispatchQueue* queue)
 {
-    auto weak = weakSelf();
-    RunLoop::main().post([weak, roomId, completion, queue] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        auto room = std::make_shared<ImChatRoom>(roomId);
-        ImErrorOpt error;
-        {
-            std::lock_guard lock(self->mutex_);
-            error = self->onlineErrorLocked();
-            if (!error) {
-                error = self->service_->leaveRoom(self->account_, roomId, *room);
-            }
-        }
-        if (completion) {
-            complete(queue, [completion, room, error] { completion(room, error); });
-        }
-    });
+    runRoomOperation(roomId, &ImService::leaveRoom, std::move(completion), queue);
 }
 
 // ---------------------------------------------------------------------------
@@ -1632,6 +1617,18 @@ ImGroupPtr ImClient::applyGroupLocked(const std::string& groupId, const ImGroup:
     auto group = groupObjectLocked(groupId);
     group->update(fields);
     return group;
+}
+
+void ImClient::forgetGroupLocked(const std::string& groupId)
+{
+    myGroupIds_.erase(std::remove(myGroupIds_.begin(), myGroupIds_.end(), groupId), myGroupIds_.end());
+    saveListsLocked();
+}
+
+void ImClient::notifyGroupListChanged()
+{
+    auto groups = myImGroups();
+    notify([groups](ImChatDelegate& d) { d.onImGroupListChanged(groups, std::nullopt); });
 }
 
 void ImClient::syncGroupsLocked()
@@ -1690,10 +1687,11 @@ void ImClient::refreshMyImGroups(Completion<const std::vector<ImGroupPtr>&, cons
 
 namespace {
 
-// Runs a group operation on the main run loop and hands its answer to the completion.
-void runGroupOperation(const std::weak_ptr<ImClient>& weak, std::function<ImGroupPtr(ImClient&, ImErrorOpt&)> work,
-                       ImClient::GroupCompletion completion, DispatchQueue* queue,
-                       void (*deliver)(DispatchQueue*, std::function<void()>))
+// Runs an operation on the main run loop and hands its answer to the completion.
+template <class Result>
+void runOperation(const std::weak_ptr<ImClient>& weak, std::function<Result(ImClient&, ImErrorOpt&)> work,
+                  ImClient::Completion<const Result&, const ImErrorOpt&> completion, DispatchQueue* queue,
+                  void (*deliver)(DispatchQueue*, std::function<void()>))
 {
     RunLoop::main().post([weak, work = std::move(work), completion = std::move(completion), queue, deliver] {
         auto self = weak.lock();
@@ -1701,11 +1699,18 @@ void runGroupOperation(const std::weak_ptr<ImClient>& weak, std::function<ImGrou
             return;
         }
         ImErrorOpt error;
-        ImGroupPtr group = work(*self, error);
+        Result result = work(*self, error);
         if (completion) {
-            deliver(queue, [completion, group, error] { completion(group, error); });
+            deliver(queue, [completion, result, error] { completion(result, error); });
         }
     });
+}
+
+void runGroupOperation(const std::weak_ptr<ImClient>& weak, std::function<ImGroupPtr(ImClient&, ImErrorOpt&)> work,
+                       ImClient::GroupCompletion completion, DispatchQueue* queue,
+                       void (*deliver)(DispatchQueue*, std::function<void()>))
+{
+    runOperation<ImGroupPtr>(weak, std::move(work), std::move(completion), queue, deliver);
 }
 
 }  // namespace
@@ -1751,8 +1756,7 @@ void ImClient::createImGroup(const std::string& subject, const std::string& desc
             c.myGroupIds_.push_back(id);
             c.saveListsLocked();
         }
-        auto groups = c.myImGroups();
-        c.notify([groups](ImChatDelegate& d) { d.onImGroupListChanged(groups, std::nullopt); });
+        c.notifyGroupListChanged();
         return group;
     }, std::move(completion), queue, &ImClient::complete);
 }
@@ -1815,7 +1819,7 @@ void ImClient::blockImGroup(const std::string& groupId, bool block, GroupComplet
     }, std::move(completion), queue, &ImClient::complete);
 }
 
-void ImClient::destroyImGroup(const std::string& groupId, GroupCompletion completion, DispatchQueue* queue)
+void ImClient::exitImGroup(const std::string& groupId, GroupExit call, GroupCompletion completion, DispatchQueue* queue)
 {
     runGroupOperation(weakSelf(), [=](ImClient& c, ImErrorOpt& error) -> ImGroupPtr {
         ImGroupPtr group;
@@ -1823,42 +1827,27 @@ void ImClient::destroyImGroup(const std::string& groupId, GroupCompletion comple
             std::lock_guard lock(c.mutex_);
             error = c.onlineErrorLocked();
             if (!error) {
-                error = c.service_->destroyGroup(c.account_, groupId);
+                error = (c.service_.get()->*call)(c.account_, groupId);
             }
             group = c.groupObjectLocked(groupId);
             if (error) {
                 return group;
             }
-            c.myGroupIds_.erase(std::remove(c.myGroupIds_.begin(), c.myGroupIds_.end(), groupId), c.myGroupIds_.end());
-            c.saveListsLocked();
+            c.forgetGroupLocked(groupId);
         }
-        auto groups = c.myImGroups();
-        c.notify([groups](ImChatDelegate& d) { d.onImGroupListChanged(groups, std::nullopt); });
+        c.notifyGroupListChanged();
         return group;
     }, std::move(completion), queue, &ImClient::complete);
 }
 
+void ImClient::destroyImGroup(const std::string& groupId, GroupCompletion completion, DispatchQueue* queue)
+{
+    exitImGroup(groupId, &ImService::destroyGroup, std::move(completion), queue);
+}
+
 void ImClient::leaveImGroup(const std::string& groupId, GroupCompletion completion, DispatchQueue* queue)
 {
-    runGroupOperation(weakSelf(), [=](ImClient& c, ImErrorOpt& error) -> ImGroupPtr {
-        ImGroupPtr group;
-        {
-            std::lock_guard lock(c.mutex_);
-            error = c.onlineErrorLocked();
-            if (!error) {
-                error = c.service_->leaveGroup(c.account_, groupId);
-            }
-            group = c.groupObjectLocked(groupId);
-            if (error) {
-                return group;
-            }
-            c.myGroupIds_.erase(std::remove(c.myGroupIds_.begin(), c.myGroupIds_.end(), groupId), c.myGroupIds_.end());
-            c.saveListsLocked();
-        }
-        auto groups = c.myImGroups();
-        c.notify([groups](ImChatDelegate& d) { d.onImGroupListChanged(groups, std::nullopt); });
-        return group;
-    }, std::move(completion), queue, &ImClient::complete);
+    exitImGroup(groupId, &ImService::leaveGroup, std::move(completion), queue);
 }
 
 ImGroupPtr ImClient::addImGroupMembers(const std::vector<std::string>& names, const std::string& groupId,
@@ -1891,30 +1880,20 @@ void ImClient::fetchImGroupBans(const std::string& groupId,
                                 Completion<const std::vector<std::string>&, const ImErrorOpt&> completion,
                                 DispatchQueue* queue)
 {
-    auto weak = weakSelf();
-    RunLoop::main().post([weak, groupId, completion, queue] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        ImErrorOpt error;
+    runOperation<std::vector<std::string>>(weakSelf(), [groupId](ImClient& c, ImErrorOpt& error) {
         std::vector<std::string> bans;
-        {
-            std::lock_guard lock(self->mutex_);
-            error = self->onlineErrorLocked();
-            ImGroup::Fields fields;
-            if (!error) {
-                error = self->service_->groupInfo(groupId, self->account_, false, fields);
-            }
-            if (!error) {
-                bans = fields.bans;
-                self->groupObjectLocked(groupId)->setBans(bans);
-            }
+        std::lock_guard lock(c.mutex_);
+        error = c.onlineErrorLocked();
+        ImGroup::Fields fields;
+        if (!error) {
+            error = c.service_->groupInfo(groupId, c.account_, false, fields);
         }
-        if (completion) {
-            complete(queue, [completion, bans, error] { completion(bans, error); });
+        if (!error) {
+            bans = fields.bans;
+            c.groupObjectLocked(groupId)->setBans(bans);
         }
-    });
+        return bans;
+    }, std::move(completion), queue, &ImClient::complete);
 }
 
 void ImClient::unbanImGroupMembers(const std::vector<std::string>& names, const std::string& groupId,
@@ -1939,29 +1918,19 @@ void ImClient::fetchPublicImGroups(const std::string& cursor, int pageSize,
                                    Completion<const ImPublicGroupPage&, const ImErrorOpt&> completion,
                                    DispatchQueue* queue)
 {
-    auto weak = weakSelf();
-    RunLoop::main().post([weak, cursor, pageSize, completion, queue] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        ImErrorOpt error;
+    runOperation<ImPublicGroupPage>(weakSelf(), [cursor, pageSize](ImClient& c, ImErrorOpt& error) {
         ImPublicGroupPage page;
-        {
-            std::lock_guard lock(self->mutex_);
-            error = self->onlineErrorLocked();
-            std::vector<std::pair<std::string, ImGroup::Fields>> found;
-            if (!error) {
-                error = self->service_->publicGroups(cursor, pageSize, self->account_, found, page.cursor);
-            }
-            for (auto& [id, fields] : found) {
-                page.groups.push_back(self->applyGroupLocked(id, fields));
-            }
+        std::lock_guard lock(c.mutex_);
+        error = c.onlineErrorLocked();
+        std::vector<std::pair<std::string, ImGroup::Fields>> found;
+        if (!error) {
+            error = c.service_->publicGroups(cursor, pageSize, c.account_, found, page.cursor);
         }
-        if (completion) {
-            complete(queue, [completion, page, error] { completion(page, error); });
+        for (auto& [id, fields] : found) {
+            page.groups.push_back(c.applyGroupLocked(id, fields));
         }
-    });
+        return page;
+    }, std::move(completion), queue, &ImClient::complete);
 }
 
 void ImClient::searchPublicImGroup(const std::string& groupId, GroupCompletion completion, DispatchQueue* queue)
@@ -2004,8 +1973,7 @@ void ImClient::joinPublicImGroup(const std::string& groupId, GroupCompletion com
             }
             c.saveListsLocked();
         }
-        auto groups = c.myImGroups();
-        c.notify([groups](ImChatDelegate& d) { d.onImGroupListChanged(groups, std::nullopt); });
+        c.notifyGroupListChanged();
         return group;
     }, std::move(completion), queue, &ImClient::complete);
 }
@@ -2060,11 +2028,9 @@ ImErrorOpt ImClient::rejectImGroupInvitation(const std::string& groupId, const s
         if (auto error = service_->rejectInvitation(account_, groupId, inviter)) {
             return error;
         }
-        myGroupIds_.erase(std::remove(myGroupIds_.begin(), myGroupIds_.end(), groupId), myGroupIds_.end());
-        saveListsLocked();
+        forgetGroupLocked(groupId);
     }
-    auto groups = myImGroups();
-    notify([groups](ImChatDelegate& d) { d.onImGroupListChanged(groups, std::nullopt); });
+    notifyGroupListChanged();
     return std::nullopt;
 }
 
@@ -2213,55 +2179,27 @@ std::vector<std::string> ImClient::fetchImBlockedNames(ImErrorOpt* error)
 void ImClient::fetchImBlockedList(Completion<const std::vector<std::string>&, const ImErrorOpt&> completion,
                                   DispatchQueue* queue)
 {
-    auto weak = weakSelf();
-    RunLoop::main().post([weak, completion, queue] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        ImErrorOpt error;
-        auto names = self->fetchImBlockedNames(&error);
-        if (completion) {
-            complete(queue, [completion, names, error] { completion(names, error); });
-        }
-    });
+    runOperation<std::vector<std::string>>(weakSelf(), [](ImClient& c, ImErrorOpt& error) {
+        return c.fetchImBlockedNames(&error);
+    }, std::move(completion), queue, &ImClient::complete);
 }
 
 void ImClient::blockImBuddy(const std::string& name, int relationship, Completion<const ImErrorOpt&> completion,
                             DispatchQueue* queue)
 {
-    auto weak = weakSelf();
-    RunLoop::main().post([weak, name, completion, queue] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        ImErrorOpt error;
-        std::vector<std::string> names;
-        {
-            std::lock_guard lock(self->mutex_);
-            error = self->onlineErrorLocked();
-            if (!error) {
-                error = self->service_->block(self->account_, name, true);
-            }
-            if (!error) {
-                self->syncBlockedLocked();
-            }
-            names = self->blocked_;
-        }
-        if (completion) {
-            complete(queue, [completion, error] { completion(error); });
-        }
-        if (!error) {
-            self->notify([names](ImChatDelegate& d) { d.onImBlockedListChanged(names); });
-        }
-    });
+    setImBuddyBlocked(name, true, std::move(completion), queue);
 }
 
 void ImClient::unblockImBuddy(const std::string& name, Completion<const ImErrorOpt&> completion, DispatchQueue* queue)
 {
+    setImBuddyBlocked(name, false, std::move(completion), queue);
+}
+
+void ImClient::setImBuddyBlocked(const std::string& name, bool blocking, Completion<const ImErrorOpt&> completion,
+                                 DispatchQueue* queue)
+{
     auto weak = weakSelf();
-    RunLoop::main().post([weak, name, completion, queue] {
+    RunLoop::main().post([weak, name, blocking, completion, queue] {
         auto self = weak.lock();
         if (!self) {
             return;
@@ -2272,7 +2210,7 @@ void ImClient::unblockImBuddy(const std::string& name, Completion<const ImErrorO
             std::lock_guard lock(self->mutex_);
             error = self->onlineErrorLocked();
             if (!error) {
-                error = self->service_->block(self->account_, name, false);
+                error = self->service_->block(self->account_, name, blocking);
             }
             if (!error) {
                 self->syncBlockedLocked();

@@ -269,6 +269,19 @@ private:
     void syncGroupsLocked();
     ImGroupPtr groupObjectLocked(const std::string& groupId);
     ImGroupPtr applyGroupLocked(const std::string& groupId, const ImGroup::Fields& fields);
+    // Drops the group from my list and saves the lists.
+    void forgetGroupLocked(const std::string& groupId);
+    // Tells the listeners about the current list of my groups.
+    void notifyGroupListChanged();
+
+    // Shared bodies of the paired operations (destroy/leave, join/leave a room, block/unblock).
+    using GroupExit = ImErrorOpt (ImService::*)(const std::string&, const std::string&);
+    using RoomCall = ImErrorOpt (ImService::*)(const std::string&, const std::string&, ImChatRoom&);
+    void exitImGroup(const std::string& groupId, GroupExit call, GroupCompletion completion, DispatchQueue* queue);
+    void runRoomOperation(const std::string& roomId, RoomCall call,
+                          Completion<const ImChatRoomPtr&, const ImErrorOpt&> completion, DispatchQueue* queue);
+    void setImBuddyBlocked(const std::string& name, bool blocking, Completion<const ImErrorOpt&> completion,
+                           DispatchQueue* queue);
 
     std::shared_ptr<ImService> service_;
     std::string folder_;

@@ -548,15 +548,49 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
     return std::nullopt;
 }
 
-ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& groupId, const std::string& subject)
+ImErrorOpt ImService::ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly,
+                                       GroupIt& it)
 {
-    std::lock_guard lock(mutex_);
-    auto it = groups_.find(groupId);
+    it = groups_.find(groupId);
     if (it == groups_.end()) {
         return error(ImErrorNotFound, "no such group");
     }
     if (it->second.owner != name) {
-        return error(ImErrorPermissionDenied, "only the owner changes the subject");
+        return error(ImErrorPermissionDenied, ownerOnly);
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::memberGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it)
+{
+    it = groups_.find(groupId);
+    if (it == groups_.end() || !contains(it->second.members, name)) {
+        return error(ImErrorNotFound, "not a member of this group");
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::newcomerGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it)
+{
+    it = groups_.find(groupId);
+    if (it == groups_.end()) {
+        return error(ImErrorNotFound, "no such group");
+    }
+    if (contains(it->second.members, name)) {
+        return error(ImErrorAlreadyMember, "already a member");
+    }
+    if (it->second.bans.count(name)) {
+        return error(ImErrorBanned, "banned from this group");
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& groupId, const std::string& subject)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner changes the subject", it)) {
+        return problem;
     }
     it->second.subject = subject;
     Group others = it->second;
@@ -568,9 +602,9 @@ ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& 
 ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& groupId, bool ignore)
 {
     std::lock_guard lock(mutex_);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end() || !contains(it->second.members, name)) {
-        return error(ImErrorNotFound, "not a member of this group");
+    GroupIt it;
+    if (auto problem = memberGroupLocked(name, groupId, it)) {
+        return problem;
     }
     if (ignore) {
         it->second.pushDisabled.insert(name);
@@ -583,9 +617,9 @@ ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& g
 ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string& groupId, bool blocked)
 {
     std::lock_guard lock(mutex_);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end() || !contains(it->second.members, name)) {
-        return error(ImErrorNotFound, "not a member of this group");
+    GroupIt it;
+    if (auto problem = memberGroupLocked(name, groupId, it)) {
+        return problem;
     }
     if (it->second.owner == name && blocked) {
         return error(ImErrorPermissionDenied, "the owner cannot block the group");
@@ -601,12 +635,9 @@ ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string
 ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& groupId)
 {
     std::lock_guard lock(mutex_);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end()) {
-        return error(ImErrorNotFound, "no such group");
-    }
-    if (it->second.owner != name) {
-        return error(ImErrorPermissionDenied, "only the owner destroys the group");
+    GroupIt it;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner destroys the group", it)) {
+        return problem;
     }
     for (auto& member : it->second.members) {
         if (member != name) {
@@ -621,9 +652,9 @@ ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& g
 ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& groupId)
 {
     std::lock_guard lock(mutex_);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end() || !contains(it->second.members, name)) {
-        return error(ImErrorNotFound, "not a member of this group");
+    GroupIt it;
+    if (auto problem = memberGroupLocked(name, groupId, it)) {
+        return problem;
     }
     if (it->second.owner == name) {
         return error(ImErrorPermissionDenied, "the owner cannot leave the group");
@@ -672,12 +703,9 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
 ImErrorOpt ImService::unban(const std::string& name, const std::string& groupId, const std::vector<std::string>& names)
 {
     std::lock_guard lock(mutex_);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end()) {
-        return error(ImErrorNotFound, "no such group");
-    }
-    if (it->second.owner != name) {
-        return error(ImErrorPermissionDenied, "only the owner lifts bans");
+    GroupIt it;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner lifts bans", it)) {
+        return problem;
     }
     for (auto& n : names) {
         it->second.bans.erase(n);
@@ -720,17 +748,11 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
 ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& groupId)
 {
     std::lock_guard lock(mutex_);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end()) {
-        return error(ImErrorNotFound, "no such group");
+    GroupIt it;
+    if (auto problem = newcomerGroupLocked(name, groupId, it)) {
+        return problem;
     }
     auto& g = it->second;
-    if (contains(g.members, name)) {
-        return error(ImErrorAlreadyMember, "already a member");
-    }
-    if (g.bans.count(name)) {
-        return error(ImErrorBanned, "banned from this group");
-    }
     if (g.setting.groupStyle == ImGroupStylePublicJoinNeedApproval) {
         return error(ImErrorNeedsApproval, "joining needs the owner's approval");
     }
@@ -747,17 +769,11 @@ ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& gro
 ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& groupId, const std::string& message)
 {
     std::lock_guard lock(mutex_);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end()) {
-        return error(ImErrorNotFound, "no such group");
+    GroupIt it;
+    if (auto problem = newcomerGroupLocked(name, groupId, it)) {
+        return problem;
     }
     auto& g = it->second;
-    if (contains(g.members, name)) {
-        return error(ImErrorAlreadyMember, "already a member");
-    }
-    if (g.bans.count(name)) {
-        return error(ImErrorBanned, "banned from this group");
-    }
     if (g.setting.groupStyle != ImGroupStylePublicJoinNeedApproval &&
         g.setting.groupStyle != ImGroupStylePublicOpenJoin) {
         return error(ImErrorPermissionDenied, "not a public group");
@@ -777,14 +793,11 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
                                         const std::string& applicant, bool accept, const std::string& reason)
 {
     std::lock_guard lock(mutex_);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end()) {
-        return error(ImErrorNotFound, "no such group");
+    GroupIt it;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner answers applications", it)) {
+        return problem;
     }
     auto& g = it->second;
-    if (g.owner != name) {
-        return error(ImErrorPermissionDenied, "only the owner answers applications");
-    }
     if (!g.applicants.erase(applicant)) {
         return error(ImErrorNotFound, "no such application");
     }

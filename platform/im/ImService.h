@@ -179,6 +179,11 @@ private:
                       ImGroupLeaveReason reason);
     void sendGroupInfoChanged(const Group& group);
     ImErrorOpt routeLocked(const std::string& from, const Json& message, bool forceOffline);
+    // Group look-ups that also check the caller's standing: the owner, a member, or someone who may join.
+    using GroupIt = std::map<std::string, Group>::iterator;
+    ImErrorOpt ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly, GroupIt& it);
+    ImErrorOpt memberGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it);
+    ImErrorOpt newcomerGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it);
 
     std::string folder_;
     mutable std::mutex mutex_;

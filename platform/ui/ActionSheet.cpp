@@ -14,18 +14,18 @@ ActionSheet::ActionSheet(const std::string& title, std::weak_ptr<ActionSheetDele
                          const std::optional<std::string>& cancelButtonTitle,
                          const std::optional<std::string>& destructiveButtonTitle,
                          const std::vector<std::string>& otherTitles)
-    : View(Screen::bounds()), title_(title), delegate_(std::move(delegate))
+    : OverlayPanel(Screen::bounds()), title_(title), delegate_(std::move(delegate))
 {
     if (destructiveButtonTitle) {
-        destructiveIndex_ = int(titles_.size());
-        titles_.push_back(*destructiveButtonTitle);
+        destructiveIndex_ = int(buttonTitles_.size());
+        buttonTitles_.push_back(*destructiveButtonTitle);
     }
     for (const auto& t : otherTitles) {
-        titles_.push_back(t);
+        buttonTitles_.push_back(t);
     }
     if (cancelButtonTitle) {
-        cancelIndex_ = int(titles_.size());
-        titles_.push_back(*cancelButtonTitle);
+        cancelIndex_ = int(buttonTitles_.size());
+        buttonTitles_.push_back(*cancelButtonTitle);
     }
     setBackgroundColor(Color::black().withAlpha(0.4));
 }
@@ -39,33 +39,14 @@ std::shared_ptr<ActionSheet> ActionSheet::create(const std::string& title, std::
                                          otherTitles);
 }
 
-int ActionSheet::addButtonWithTitle(const std::string& title)
-{
-    titles_.push_back(title);
-    if (visible_) {
-        rebuild();
-    }
-    return int(titles_.size()) - 1;
-}
-
-std::string ActionSheet::buttonTitleAtIndex(int index) const
-{
-    return index >= 0 && size_t(index) < titles_.size() ? titles_[size_t(index)] : std::string();
-}
-
 int ActionSheet::firstOtherButtonIndex() const
 {
-    for (int i = 0; i < int(titles_.size()); ++i) {
+    for (int i = 0; i < int(buttonTitles_.size()); ++i) {
         if (i != cancelIndex_ && i != destructiveIndex_) {
             return i;
         }
     }
     return -1;
-}
-
-std::shared_ptr<Button> ActionSheet::buttonAtIndex(int index) const
-{
-    return index >= 0 && size_t(index) < buttons_.size() ? buttons_[size_t(index)] : nullptr;
 }
 
 void ActionSheet::rebuild()
@@ -85,21 +66,13 @@ void ActionSheet::rebuild()
         panel_->addSubview(titleLabel_);
     }
     buttons_.clear();
-    std::weak_ptr<View> weak = sharedView();
-    for (int i = 0; i < int(titles_.size()); ++i) {
-        auto button = Button::create(ButtonType::System);
-        button->setTitle(titles_[size_t(i)]);
+    for (int i = 0; i < int(buttonTitles_.size()); ++i) {
+        auto button = makeButton(i, i == cancelIndex_ ? platform::Font::boldSystemFont(20)
+                                                      : platform::Font::systemFont(20));
         button->setBackgroundColor(Color::white().withAlpha(0.97));
-        button->titleLabel()->setFont(i == cancelIndex_ ? platform::Font::boldSystemFont(20)
-                                                        : platform::Font::systemFont(20));
         if (i == destructiveIndex_) {
             button->setTitleColor(Color::rgb(255, 59, 48));
         }
-        button->addAction(ControlEventTouchUpInside, [weak, i](Control&) {
-            if (auto sheet = std::static_pointer_cast<ActionSheet>(weak.lock())) {
-                sheet->tapButton(i);
-            }
-        });
         buttons_.push_back(button);
         panel_->addSubview(button);
     }
@@ -147,46 +120,31 @@ void ActionSheet::showInView(View* view)
     if (auto d = delegate()) {
         d->willPresentActionSheet(*this);
     }
-    auto window = alertOverlayWindow();
-    setFrame(window->bounds());
-    rebuild();
-    window->addSubview(self);
-    window->setVisible(true);
-    visible_ = true;
+    enterOverlay(self);
 }
 
-void ActionSheet::tapButton(int index)
+void ActionSheet::reportClicked(int index)
 {
-    if (!visible_ || dismissing_ || index < 0 || index >= numberOfButtons()) {
-        return;
-    }
-    auto self = sharedView();
     if (auto d = delegate()) {
         d->actionSheetClickedButtonAtIndex(*this, index);
     }
     if (auto handler = clickHandler_) {
         handler(*this, index);
     }
-    dismissWithClickedButtonIndex(index, true);
 }
 
-void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated)
+void ActionSheet::reportWillDismiss(int index)
 {
-    if (!visible_ || dismissing_) {
-        return;
-    }
-    auto self = sharedView();
-    dismissing_ = true;
     if (auto d = delegate()) {
         d->actionSheetWillDismissWithButtonIndex(*this, index);
     }
-    removeFromSuperview();
-    visible_ = false;
-    hideAlertOverlayIfEmpty();
+}
+
+void ActionSheet::reportDidDismiss(int index)
+{
     if (auto d = delegate()) {
         d->actionSheetDidDismissWithButtonIndex(*this, index);
     }
-    dismissing_ = false;
 }
 
 void ActionSheet::touchesEnded(const std::vector<Touch>& touches, const Event& event)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -27,7 +28,7 @@ public:
 // of creation: the destructive button first, then the other titles, then the
 // cancel button (shown apart at the bottom). A tap outside the sheet counts
 // as the cancel button when there is one.
-class ActionSheet : public View {
+class ActionSheet : public OverlayPanel {
 public:
     using ClickHandler = std::function<void(ActionSheet&, int)>;
 
@@ -47,40 +48,29 @@ public:
     std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
     void setClickHandler(ClickHandler handler) { clickHandler_ = std::move(handler); }
 
-    int addButtonWithTitle(const std::string& title);
-    int numberOfButtons() const { return int(titles_.size()); }
-    std::string buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return cancelIndex_; }
-    void setCancelButtonIndex(int index) { cancelIndex_ = index; }
     int destructiveButtonIndex() const { return destructiveIndex_; }
     void setDestructiveButtonIndex(int index) { destructiveIndex_ = index; }
     int firstOtherButtonIndex() const;
 
-    bool isVisible() const { return visible_; }
     // Shows the sheet over the screen of `view` (in the alert overlay window).
     void showInView(View* view);
-    void tapButton(int index);
-    void dismissWithClickedButtonIndex(int index, bool animated);
-    std::shared_ptr<Button> buttonAtIndex(int index) const;
 
     void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
     void layoutSubviews() override;
     std::string dumpDetails() const override;
 
 private:
-    void rebuild();
+    void rebuild() override;
+    void reportClicked(int index) override;
+    void reportWillDismiss(int index) override;
+    void reportDidDismiss(int index) override;
 
     std::string title_;
     std::weak_ptr<ActionSheetDelegate> delegate_;
     ClickHandler clickHandler_;
-    std::vector<std::string> titles_;
-    int cancelIndex_ = -1;
     int destructiveIndex_ = -1;
-    std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<View> panel_;
     std::shared_ptr<Label> titleLabel_;
-    bool visible_ = false;
-    bool dismissing_ = false;
 };
 
 using ActionSheetPtr = std::shared_ptr<ActionSheet>;

@@ -34,10 +34,82 @@ void hideAlertOverlayIfEmpty()
     }
 }
 
+// --- Shared by alerts and sheets ---------------------------------------------------------
+
+int OverlayPanel::addButtonWithTitle(const std::string& title)
+{
+    buttonTitles_.push_back(title);
+    if (visible_) {
+        rebuild();
+    }
+    return int(buttonTitles_.size()) - 1;
+}
+
+std::string OverlayPanel::buttonTitleAtIndex(int index) const
+{
+    return index >= 0 && size_t(index) < buttonTitles_.size() ? buttonTitles_[size_t(index)] : std::string();
+}
+
+std::shared_ptr<Button> OverlayPanel::buttonAtIndex(int index) const
+{
+    return index >= 0 && size_t(index) < buttons_.size() ? buttons_[size_t(index)] : nullptr;
+}
+
+std::shared_ptr<Button> OverlayPanel::makeButton(int index, const platform::Font& font)
+{
+    std::weak_ptr<View> weak = sharedView();
+    auto button = Button::create(ButtonType::System);
+    button->setTitle(buttonTitles_[size_t(index)]);
+    button->titleLabel()->setFont(font);
+    button->addAction(ControlEventTouchUpInside, [weak, index](Control&) {
+        if (auto panel = std::static_pointer_cast<OverlayPanel>(weak.lock())) {
+            panel->tapButton(index);
+        }
+    });
+    return button;
+}
+
+void OverlayPanel::enterOverlay(const std::shared_ptr<View>& self)
+{
+    auto window = alertOverlayWindow();
+    setFrame(window->bounds());
+    rebuild();
+    window->addSubview(self);
+    window->setVisible(true);
+    visible_ = true;
+}
+
+void OverlayPanel::tapButton(int index)
+{
+    if (!visible_ || dismissing_ || index < 0 || index >= numberOfButtons()) {
+        return;
+    }
+    auto self = sharedView();
+    reportClicked(index);
+    dismissWithClickedButtonIndex(index, true);
+}
+
+void OverlayPanel::dismissWithClickedButtonIndex(int index, bool animated)
+{
+    if (!visible_ || dismissing_) {
+        return;
+    }
+    auto self = sharedView();
+    dismissing_ = true;
+    reportWillDismiss(index);
+    removeFromSuperview();
+    visible_ = false;
+    hideAlertOverlayIfEmpty();
+    reportDidDismiss(index);
+    dismissing_ = false;
+}
+
+// --- Alert view ---------------------------------------------------------------------------
+
 AlertView::AlertView(const std::string& title, const std::string& message, std::weak_ptr<AlertViewDelegate> delegate,
                      const std::optional<std::string>& cancelButtonTitle,
                      const std::vector<std::string>& otherButtonTitles)
-    : View(Screen::bounds()), title_(title), message_(message), delegate_(std::move(delegate))
+    : OverlayPanel(Screen::bounds()), title_(title), message_(message), delegate_(std::move(delegate))
 {
     if (cancelButtonTitle) {
         buttonTitles_.push_back(*cancelButtonTitle);
@@ -71,20 +143,6 @@ void AlertView::setMessage(const std::string& message)
     if (messageLabel_) {
         messageLabel_->setText(message);
     }
-}
-
-int AlertView::addButtonWithTitle(const std::string& title)
-{
-    buttonTitles_.push_back(title);
-    if (visible_) {
-        rebuild();
-    }
-    return int(buttonTitles_.size()) - 1;
-}
-
-std::string AlertView::buttonTitleAtIndex(int index) const
-{
-    return index >= 0 && size_t(index) < buttonTitles_.size() ? buttonTitles_[size_t(index)] : std::string();
 }
 
 int AlertView::firstOtherButtonIndex() const
@@ -123,11 +181,6 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) const
     return index >= 0 && size_t(index) < fields_.size() ? fields_[size_t(index)] : nullptr;
 }
 
-std::shared_ptr<Button> AlertView::buttonAtIndex(int index) const
-{
-    return index >= 0 && size_t(index) < buttons_.size() ? buttons_[size_t(index)] : nullptr;
-}
-
 void AlertView::rebuild()
 {
     removeAllSubviews();
@@ -152,17 +205,9 @@ void AlertView::rebuild()
         box_->addSubview(f);
     }
     buttons_.clear();
-    std::weak_ptr<View> weak = sharedView();
     for (int i = 0; i < int(buttonTitles_.size()); ++i) {
-        auto button = Button::create(ButtonType::System);
-        button->setTitle(buttonTitles_[size_t(i)]);
-        button->titleLabel()->setFont(i == cancelIndex_ ? platform::Font::boldSystemFont(17)
-                                                        : platform::Font::systemFont(17));
-        button->addAction(ControlEventTouchUpInside, [weak, i](Control&) {
-            if (auto alert = std::static_pointer_cast<AlertView>(weak.lock())) {
-                alert->tapButton(i);
-            }
-        });
+        auto button = makeButton(i, i == cancelIndex_ ? platform::Font::boldSystemFont(17)
+                                                      : platform::Font::systemFont(17));
         buttons_.push_back(button);
         box_->addSubview(button);
     }
@@ -225,12 +270,7 @@ void AlertView::show()
     if (auto d = delegate()) {
         d->willPresentAlertView(*this);
     }
-    auto window = alertOverlayWindow();
-    setFrame(window->bounds());
-    rebuild();
-    window->addSubview(self);
-    window->setVisible(true);
-    visible_ = true;
+    enterOverlay(self);
     dismissing_ = false;
     if (!fields_.empty()) {
         fields_.front()->becomeFirstResponder();
@@ -245,39 +285,29 @@ void AlertView::show()
     });
 }
 
-void AlertView::tapButton(int index)
+void AlertView::reportClicked(int index)
 {
-    if (!visible_ || dismissing_ || index < 0 || index >= numberOfButtons()) {
-        return;
-    }
-    auto self = sharedView();
     if (auto d = delegate()) {
         d->alertViewClickedButtonAtIndex(*this, index);
     }
     if (auto handler = clickHandler_) {
         handler(*this, index);
     }
-    dismissWithClickedButtonIndex(index, true);
 }
 
-void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
+void AlertView::reportWillDismiss(int index)
 {
-    if (!visible_ || dismissing_) {
-        return;
-    }
-    auto self = sharedView();
-    dismissing_ = true;
     endEditing(true);
     if (auto d = delegate()) {
         d->alertViewWillDismissWithButtonIndex(*this, index);
     }
-    removeFromSuperview();
-    visible_ = false;
-    hideAlertOverlayIfEmpty();
+}
+
+void AlertView::reportDidDismiss(int index)
+{
     if (auto d = delegate()) {
         d->alertViewDidDismissWithButtonIndex(*this, index);
     }
-    dismissing_ = false;
 }
 
 std::string AlertView::dumpDetails() const

@@ -35,11 +35,52 @@ public:
 std::shared_ptr<Window> alertOverlayWindow();
 void hideAlertOverlayIfEmpty();
 
+// What alerts and action sheets share: buttons reported by index (one of them may be the cancel
+// button), their stay in the alert overlay window, and the order of the reports when a button is
+// tapped: clicked, will dismiss, (gone from the screen), did dismiss.
+class OverlayPanel : public View {
+public:
+    explicit OverlayPanel(Rect frame) : View(frame) {}
+
+    int addButtonWithTitle(const std::string& title);
+    int numberOfButtons() const { return int(buttonTitles_.size()); }
+    std::string buttonTitleAtIndex(int index) const;
+    int cancelButtonIndex() const { return cancelIndex_; }
+    void setCancelButtonIndex(int index) { cancelIndex_ = index; }
+
+    bool isVisible() const { return visible_; }
+    // Taps the button at `index` as a user does.
+    void tapButton(int index);
+    void dismissWithClickedButtonIndex(int index, bool animated);
+
+    // The button on screen for an index (null before show or out of range).
+    std::shared_ptr<Button> buttonAtIndex(int index) const;
+
+protected:
+    // Builds the subviews anew from the titles.
+    virtual void rebuild() = 0;
+    // The reports of the concrete panel to its delegate (and click handler).
+    virtual void reportClicked(int index) = 0;
+    virtual void reportWillDismiss(int index) = 0;
+    virtual void reportDidDismiss(int index) = 0;
+
+    // Puts `self` (this panel) into the alert overlay window, built for the window's size.
+    void enterOverlay(const std::shared_ptr<View>& self);
+    // A button with the title of `index` that taps it.
+    std::shared_ptr<Button> makeButton(int index, const platform::Font& font);
+
+    std::vector<std::string> buttonTitles_;
+    int cancelIndex_ = -1;
+    std::vector<std::shared_ptr<Button>> buttons_;
+    bool visible_ = false;
+    bool dismissing_ = false;
+};
+
 // The older alert: a title, a message, buttons reported by index (the cancel
 // button given at creation is index 0, the other titles follow), optional
 // text inputs. Shown in the alert overlay window; a tap on a button tells the
 // delegate (and the click handler), then the alert goes away.
-class AlertView : public View {
+class AlertView : public OverlayPanel {
 public:
     using ClickHandler = std::function<void(AlertView&, int)>;
 
@@ -61,11 +102,6 @@ public:
     // Runs after the delegate's clicked call (a closure in place of a delegate).
     void setClickHandler(ClickHandler handler) { clickHandler_ = std::move(handler); }
 
-    int addButtonWithTitle(const std::string& title);
-    int numberOfButtons() const { return int(buttonTitles_.size()); }
-    std::string buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return cancelIndex_; }
-    void setCancelButtonIndex(int index) { cancelIndex_ = index; }
     int firstOtherButtonIndex() const;
 
     AlertViewStyle alertViewStyle() const { return style_; }
@@ -73,35 +109,26 @@ public:
     // The text inputs of the style (null when out of range).
     std::shared_ptr<TextField> textFieldAtIndex(int index) const;
 
-    bool isVisible() const { return visible_; }
     void show();
-    // Taps the button at `index` as a user does.
-    void tapButton(int index);
-    void dismissWithClickedButtonIndex(int index, bool animated);
-
-    // The button on screen for an index (null before show or out of range).
-    std::shared_ptr<Button> buttonAtIndex(int index) const;
 
     void layoutSubviews() override;
     std::string dumpDetails() const override;
 
 private:
-    void rebuild();
+    void rebuild() override;
+    void reportClicked(int index) override;
+    void reportWillDismiss(int index) override;
+    void reportDidDismiss(int index) override;
 
     std::string title_;
     std::string message_;
     std::weak_ptr<AlertViewDelegate> delegate_;
     ClickHandler clickHandler_;
-    std::vector<std::string> buttonTitles_;
-    int cancelIndex_ = -1;
     AlertViewStyle style_ = AlertViewStyle::Default;
     std::vector<std::shared_ptr<TextField>> fields_;
-    std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<View> box_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Label> messageLabel_;
-    bool visible_ = false;
-    bool dismissing_ = false;
 };
 
 using AlertViewPtr = std::shared_ptr<AlertView>;

@@ -11,6 +11,27 @@ void BarItemBase::changed()
     }
 }
 
+TextAttributes BarItemBase::resolveTitleAttributes(const std::map<unsigned, TextAttributes>& defaults,
+                                                   const std::map<unsigned, TextAttributes>& own, ControlState state)
+{
+    TextAttributes result;
+    auto overlay = [&result](const std::map<unsigned, TextAttributes>& table, unsigned s) {
+        if (auto it = table.find(s); it != table.end()) {
+            if (it->second.font) {
+                result.font = it->second.font;
+            }
+            if (it->second.color) {
+                result.color = it->second.color;
+            }
+        }
+    };
+    for (unsigned s : {unsigned(ControlStateNormal), unsigned(state)}) {
+        overlay(defaults, s);
+        overlay(own, s);
+    }
+    return result;
+}
+
 // --- BarButtonItem ----------------------------------------------------------------
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(const std::string& title, Action action,
@@ -134,27 +155,7 @@ void BarButtonItem::setTitleTextAttributes(const TextAttributes& attributes, Con
 
 TextAttributes BarButtonItem::titleTextAttributes(ControlState state) const
 {
-    TextAttributes result;
-    auto& global = appearance().titleTextAttributes;
-    for (unsigned s : {unsigned(ControlStateNormal), unsigned(state)}) {
-        if (auto it = global.find(s); it != global.end()) {
-            if (it->second.font) {
-                result.font = it->second.font;
-            }
-            if (it->second.color) {
-                result.color = it->second.color;
-            }
-        }
-        if (auto it = attributes_.find(s); it != attributes_.end()) {
-            if (it->second.font) {
-                result.font = it->second.font;
-            }
-            if (it->second.color) {
-                result.color = it->second.color;
-            }
-        }
-    }
-    return result;
+    return resolveTitleAttributes(appearance().titleTextAttributes, attributes_, state);
 }
 
 BarButtonItem::Appearance& BarButtonItem::appearance()
@@ -185,39 +186,30 @@ void NavigationItem::setPrompt(const std::string& prompt)
 
 void NavigationItem::setLeftBarButtonItem(BarButtonItemPtr item, bool animated)
 {
-    left_.clear();
-    if (item) {
-        left_.push_back(std::move(item));
-    }
-    changed();
+    replaceItems(left_, {std::move(item)});
 }
 
 void NavigationItem::setLeftBarButtonItems(std::vector<BarButtonItemPtr> items, bool animated)
 {
-    left_.clear();
-    for (auto& i : items) {
-        if (i) {
-            left_.push_back(std::move(i));
-        }
-    }
-    changed();
+    replaceItems(left_, std::move(items));
 }
 
 void NavigationItem::setRightBarButtonItem(BarButtonItemPtr item, bool animated)
 {
-    right_.clear();
-    if (item) {
-        right_.push_back(std::move(item));
-    }
-    changed();
+    replaceItems(right_, {std::move(item)});
 }
 
 void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItemPtr> items, bool animated)
 {
-    right_.clear();
+    replaceItems(right_, std::move(items));
+}
+
+void NavigationItem::replaceItems(std::vector<BarButtonItemPtr>& side, std::vector<BarButtonItemPtr> items)
+{
+    side.clear();
     for (auto& i : items) {
         if (i) {
-            right_.push_back(std::move(i));
+            side.push_back(std::move(i));
         }
     }
     changed();
@@ -281,27 +273,7 @@ void TabBarItem::setTitleTextAttributes(const TextAttributes& attributes, Contro
 
 TextAttributes TabBarItem::titleTextAttributes(ControlState state) const
 {
-    TextAttributes result;
-    auto& global = appearance().titleTextAttributes;
-    for (unsigned s : {unsigned(ControlStateNormal), unsigned(state)}) {
-        if (auto it = global.find(s); it != global.end()) {
-            if (it->second.font) {
-                result.font = it->second.font;
-            }
-            if (it->second.color) {
-                result.color = it->second.color;
-            }
-        }
-        if (auto it = attributes_.find(s); it != attributes_.end()) {
-            if (it->second.font) {
-                result.font = it->second.font;
-            }
-            if (it->second.color) {
-                result.color = it->second.color;
-            }
-        }
-    }
-    return result;
+    return resolveTitleAttributes(appearance().titleTextAttributes, attributes_, state);
 }
 
 void TabBarItem::setTitlePositionAdjustment(Point offset)

@@ -44,6 +44,10 @@ public:
 
 protected:
     void changed();
+    // The title attributes for `state`: those of the normal state, then the state's own; at each
+    // step the item's own attributes win over the process-wide defaults.
+    static TextAttributes resolveTitleAttributes(const std::map<unsigned, TextAttributes>& defaults,
+                                                 const std::map<unsigned, TextAttributes>& own, ControlState state);
 
 private:
     std::weak_ptr<View> host_;
@@ -165,6 +169,9 @@ public:
     void setLeftItemsSupplementBackButton(bool on);
 
 private:
+    // Puts the non-null `items` on one side.
+    void replaceItems(std::vector<BarButtonItemPtr>& side, std::vector<BarButtonItemPtr> items);
+
     std::string title_;
     std::shared_ptr<View> titleView_;
     std::string prompt_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/Log.h"
+#include "platform/ui/ViewHelpers.h"
 
 namespace ui {
 
@@ -35,10 +36,7 @@ std::string CollectionViewCell::dumpDetails() const
 
 void CollectionViewCell::setBackgroundView(std::shared_ptr<View> view)
 {
-    if (backgroundView_ && backgroundView_->superview() == this) {
-        backgroundView_->removeFromSuperview();
-    }
-    backgroundView_ = std::move(view);
+    replaceSlotView(*this, backgroundView_, std::move(view));
     if (backgroundView_) {
         insertSubview(backgroundView_, 0);
     }
@@ -47,10 +45,7 @@ void CollectionViewCell::setBackgroundView(std::shared_ptr<View> view)
 
 void CollectionViewCell::setSelectedBackgroundView(std::shared_ptr<View> view)
 {
-    if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this) {
-        selectedBackgroundView_->removeFromSuperview();
-    }
-    selectedBackgroundView_ = std::move(view);
+    replaceSlotView(*this, selectedBackgroundView_, std::move(view));
     setNeedsLayout();
 }
 
@@ -80,12 +75,7 @@ void CollectionViewCell::layoutSubviews()
         backgroundView_->setFrame(b);
     }
     if (selectedBackgroundView_) {
-        bool show = selected_ || highlighted_;
-        if (show && selectedBackgroundView_->superview() != this) {
-            insertSubview(selectedBackgroundView_, backgroundView_ ? 1 : 0);
-        } else if (!show && selectedBackgroundView_->superview() == this) {
-            selectedBackgroundView_->removeFromSuperview();
-        }
+        showSlotView(*this, selectedBackgroundView_, selected_ || highlighted_, backgroundView_ ? 1 : 0);
         selectedBackgroundView_->setFrame(b);
     }
 }
@@ -163,10 +153,7 @@ void CollectionView::setDelegate(CollectionViewDelegate* delegate)
 
 void CollectionView::setBackgroundView(std::shared_ptr<View> view)
 {
-    if (backgroundView_ && backgroundView_->superview() == this) {
-        backgroundView_->removeFromSuperview();
-    }
-    backgroundView_ = std::move(view);
+    replaceSlotView(*this, backgroundView_, std::move(view));
     if (backgroundView_) {
         insertSubview(backgroundView_, 0);
     }
@@ -718,36 +705,26 @@ std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCe
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& indexPath)
 {
     ensureTiled();
-    auto it = visibleCells_.find(indexPath);
-    return it == visibleCells_.end() ? nullptr : it->second;
+    return valueOrNull(visibleCells_, indexPath);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells()
 {
     ensureTiled();
-    std::vector<std::shared_ptr<CollectionViewCell>> cells;
-    for (const auto& [path, cell] : visibleCells_) {
-        cells.push_back(cell);
-    }
-    return cells;
+    return valuesOf(visibleCells_);
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems()
 {
     ensureTiled();
-    std::vector<IndexPath> paths;
-    for (const auto& [path, cell] : visibleCells_) {
-        paths.push_back(path);
-    }
-    return paths;
+    return keysOf(visibleCells_);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(const std::string& kind,
                                                                                         const IndexPath& indexPath)
 {
     ensureTiled();
-    auto it = visibleSupplementary_.find({kind, indexPath});
-    return it == visibleSupplementary_.end() ? nullptr : it->second;
+    return valueOrNull(visibleSupplementary_, SupplementaryKey{kind, indexPath});
 }
 
 void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath, CollectionViewScrollPosition position,

@@ -125,6 +125,21 @@ void CollectionViewFlowLayout::prepareLayout()
     const double crossExtent = vertical ? bounds.width : bounds.height;
 
     double main = 0;
+    // A section header or footer across the whole section at `main`; `main` moves past it.
+    auto placeSupplementary = [&main, &makeRect, crossExtent](const std::string& kind, int s, double len,
+                                                              std::optional<CollectionViewLayoutAttributes>& slot) {
+        if (len <= 0) {
+            return;
+        }
+        CollectionViewLayoutAttributes a;
+        a.category = CollectionViewLayoutAttributes::Category::SupplementaryView;
+        a.elementKind = kind;
+        a.indexPath = IndexPath{s, 0};
+        a.frame = makeRect(main, 0, len, crossExtent);
+        a.zIndex = 10;
+        slot = a;
+        main += len;
+    };
     int sectionCount = view->numberOfSections();
     sections_.resize(sectionCount);
     for (int s = 0; s < sectionCount; ++s) {
@@ -140,17 +155,8 @@ void CollectionViewFlowLayout::prepareLayout()
         Size footerSize =
             flowDelegate ? flowDelegate->referenceSizeForFooterInSection(*view, *this, s) : footerReferenceSize_;
 
-        double headerLen = sane(vertical ? headerSize.height : headerSize.width);
-        if (headerLen > 0) {
-            CollectionViewLayoutAttributes a;
-            a.category = CollectionViewLayoutAttributes::Category::SupplementaryView;
-            a.elementKind = kCollectionElementKindSectionHeader;
-            a.indexPath = IndexPath{s, 0};
-            a.frame = makeRect(main, 0, headerLen, crossExtent);
-            a.zIndex = 10;
-            section.header = a;
-            main += headerLen;
-        }
+        placeSupplementary(kCollectionElementKindSectionHeader, s,
+                           sane(vertical ? headerSize.height : headerSize.width), section.header);
 
         double leadMain = vertical ? inset.top : inset.left;
         double trailMain = vertical ? inset.bottom : inset.right;
@@ -217,17 +223,8 @@ void CollectionViewFlowLayout::prepareLayout()
             main += trailMain;
         }
 
-        double footerLen = sane(vertical ? footerSize.height : footerSize.width);
-        if (footerLen > 0) {
-            CollectionViewLayoutAttributes a;
-            a.category = CollectionViewLayoutAttributes::Category::SupplementaryView;
-            a.elementKind = kCollectionElementKindSectionFooter;
-            a.indexPath = IndexPath{s, 0};
-            a.frame = makeRect(main, 0, footerLen, crossExtent);
-            a.zIndex = 10;
-            section.footer = a;
-            main += footerLen;
-        }
+        placeSupplementary(kCollectionElementKindSectionFooter, s,
+                           sane(vertical ? footerSize.height : footerSize.width), section.footer);
         section.frame = makeRect(sectionStart, 0, main - sectionStart, crossExtent);
     }
     contentSize_ = vertical ? Size{bounds.width, main} : Size{main, bounds.height};

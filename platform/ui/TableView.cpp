@@ -8,6 +8,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ViewHelpers.h"
 
 namespace ui {
 
@@ -226,10 +227,7 @@ void TableView::setSectionFooterHeight(double height)
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view)
 {
-    if (tableHeaderView_ && tableHeaderView_->superview() == this) {
-        tableHeaderView_->removeFromSuperview();
-    }
-    tableHeaderView_ = std::move(view);
+    replaceSlotView(*this, tableHeaderView_, std::move(view));
     if (tableHeaderView_) {
         tableHeaderView_->setFrame(Rect(0, 0, bounds().width(), tableHeaderView_->frame().height()));
         addSubview(tableHeaderView_);
@@ -241,10 +239,7 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view)
 
 void TableView::setTableFooterView(std::shared_ptr<View> view)
 {
-    if (tableFooterView_ && tableFooterView_->superview() == this) {
-        tableFooterView_->removeFromSuperview();
-    }
-    tableFooterView_ = std::move(view);
+    replaceSlotView(*this, tableFooterView_, std::move(view));
     if (tableFooterView_) {
         Rect f = tableFooterView_->frame();
         tableFooterView_->setFrame(Rect(0, f.y(), bounds().width(), f.height()));
@@ -257,10 +252,7 @@ void TableView::setTableFooterView(std::shared_ptr<View> view)
 
 void TableView::setBackgroundView(std::shared_ptr<View> view)
 {
-    if (backgroundView_ && backgroundView_->superview() == this) {
-        backgroundView_->removeFromSuperview();
-    }
-    backgroundView_ = std::move(view);
+    replaceSlotView(*this, backgroundView_, std::move(view));
     if (backgroundView_) {
         insertSubview(backgroundView_, 0);
     }
@@ -1021,42 +1013,31 @@ void TableView::placeFixedViews()
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath)
 {
     ensureTiled();
-    auto it = visibleCells_.find(indexPath);
-    return it == visibleCells_.end() ? nullptr : it->second;
+    return valueOrNull(visibleCells_, indexPath);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells()
 {
     ensureTiled();
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (const auto& [path, cell] : visibleCells_) {
-        cells.push_back(cell);
-    }
-    return cells;
+    return valuesOf(visibleCells_);
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows()
 {
     ensureTiled();
-    std::vector<IndexPath> paths;
-    for (const auto& [path, cell] : visibleCells_) {
-        paths.push_back(path);
-    }
-    return paths;
+    return keysOf(visibleCells_);
 }
 
 std::shared_ptr<View> TableView::headerViewForSection(int section)
 {
     ensureTiled();
-    auto it = headerViews_.find(section);
-    return it == headerViews_.end() ? nullptr : it->second;
+    return valueOrNull(headerViews_, section);
 }
 
 std::shared_ptr<View> TableView::footerViewForSection(int section)
 {
     ensureTiled();
-    auto it = footerViews_.find(section);
-    return it == footerViews_.end() ? nullptr : it->second;
+    return valueOrNull(footerViews_, section);
 }
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated)

@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewHelpers.h"
 
 namespace ui {
 
@@ -273,10 +274,7 @@ std::string TableViewCell::dumpDetails() const
 
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view)
 {
-    if (backgroundView_ && backgroundView_->superview() == this) {
-        backgroundView_->removeFromSuperview();
-    }
-    backgroundView_ = std::move(view);
+    replaceSlotView(*this, backgroundView_, std::move(view));
     if (backgroundView_) {
         insertSubview(backgroundView_, 0);
     }
@@ -285,10 +283,7 @@ void TableViewCell::setBackgroundView(std::shared_ptr<View> view)
 
 void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view)
 {
-    if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this) {
-        selectedBackgroundView_->removeFromSuperview();
-    }
-    selectedBackgroundView_ = std::move(view);
+    replaceSlotView(*this, selectedBackgroundView_, std::move(view));
     setNeedsLayout();
 }
 
@@ -419,12 +414,7 @@ void TableViewCell::layoutSubviews()
         backgroundView_->setFrame(b);
     }
     if (selectedBackgroundView_) {
-        bool show = showsSelection();
-        if (show && selectedBackgroundView_->superview() != this) {
-            insertSubview(selectedBackgroundView_, backgroundView_ ? 1 : 0);
-        } else if (!show && selectedBackgroundView_->superview() == this) {
-            selectedBackgroundView_->removeFromSuperview();
-        }
+        showSlotView(*this, selectedBackgroundView_, showsSelection(), backgroundView_ ? 1 : 0);
         selectedBackgroundView_->setFrame(b);
     }
     layoutStandardViews(contentView_->bounds());

@@ -5,6 +5,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextEditing.h"
+#include "platform/ui/ViewHelpers.h"
 
 namespace ui {
 
@@ -44,10 +46,7 @@ void TextField::setText(const std::string& text)
 
 void TextField::setLeftView(std::shared_ptr<View> view)
 {
-    if (leftView_ && leftView_->superview() == this) {
-        leftView_->removeFromSuperview();
-    }
-    leftView_ = std::move(view);
+    replaceSlotView(*this, leftView_, std::move(view));
     setNeedsLayout();
     layoutSubviews();
 }
@@ -61,10 +60,7 @@ void TextField::setLeftViewMode(TextFieldViewMode mode)
 
 void TextField::setRightView(std::shared_ptr<View> view)
 {
-    if (rightView_ && rightView_->superview() == this) {
-        rightView_->removeFromSuperview();
-    }
-    rightView_ = std::move(view);
+    replaceSlotView(*this, rightView_, std::move(view));
     setNeedsLayout();
     layoutSubviews();
 }
@@ -78,15 +74,13 @@ void TextField::setRightViewMode(TextFieldViewMode mode)
 
 void TextField::setSelectedRange(TextRange range)
 {
-    size_t len = utf16Length(text_);
-    range.location = std::min(range.location, len);
-    range.length = std::min(range.length, len - range.location);
+    range = TextEditing::clamped(range, text_);
     selection_ = range;
 }
 
 std::string TextField::markedText() const
 {
-    return marked_ ? utf16Substring(text_, *marked_) : std::string();
+    return TextEditing::markedText(*this);
 }
 
 std::string TextField::textInputModePrimaryLanguage() const
@@ -96,9 +90,7 @@ std::string TextField::textInputModePrimaryLanguage() const
 
 bool TextField::applyChange(TextRange range, const std::string& replacement, bool askDelegate)
 {
-    size_t len = utf16Length(text_);
-    range.location = std::min(range.location, len);
-    range.length = std::min(range.length, len - range.location);
+    range = TextEditing::clamped(range, text_);
     auto self = sharedView();
     if (askDelegate) {
         if (auto d = delegate()) {
@@ -121,11 +113,7 @@ void TextField::notifyChanged()
 
 bool TextField::replace(TextRange range, const std::string& replacement)
 {
-    if (!applyChange(range, replacement, true)) {
-        return false;
-    }
-    notifyChanged();
-    return true;
+    return TextEditing::replace(*this, range, replacement);
 }
 
 bool TextField::insertText(const std::string& text)
@@ -141,52 +129,17 @@ bool TextField::insertText(const std::string& text)
 
 bool TextField::deleteBackward()
 {
-    if (marked_) {
-        unmarkText();
-    }
-    TextRange range = selection_;
-    if (range.length == 0) {
-        size_t caret = utf8OffsetOfUtf16Index(text_, range.location);
-        if (caret == 0) {
-            return false;
-        }
-        size_t b = caret - 1;
-        while (b > 0 && (static_cast<unsigned char>(text_[b]) & 0xC0) == 0x80) {
-            --b;
-        }
-        size_t start = utf16Length(text_.substr(0, b));
-        range = {start, range.location - start};
-    }
-    return replace(range, "");
+    return TextEditing::deleteBackward(*this, [] {});
 }
 
 void TextField::setMarkedText(const std::string& text)
 {
-    TextRange range = marked_ ? *marked_ : selection_;
-    applyChange(range, text, false);
-    marked_ = TextRange{range.location, utf16Length(text)};
-    if (text.empty()) {
-        marked_.reset();
-    }
-    notifyChanged();
+    TextEditing::setMarkedText(*this, text);
 }
 
 bool TextField::commitMarkedText(const std::string& finalText)
 {
-    if (!marked_) {
-        return insertText(finalText);
-    }
-    TextRange range = *marked_;
-    // The delegate sees the committed text replace what was there before marking.
-    text_ = replaceUtf16Range(text_, range, "");
-    marked_.reset();
-    selection_ = {range.location, 0};
-    if (!applyChange({range.location, 0}, finalText, true)) {
-        notifyChanged();
-        return false;
-    }
-    notifyChanged();
-    return true;
+    return TextEditing::commitMarkedText(*this, finalText);
 }
 
 void TextField::unmarkText()

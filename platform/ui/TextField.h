@@ -141,6 +141,8 @@ protected:
     void didResignFirstResponder() override;
 
 private:
+    friend struct TextEditing;
+
     bool applyChange(TextRange range, const std::string& replacement, bool askDelegate);
     void notifyChanged();
     bool viewShown(TextFieldViewMode mode) const;

@@ -5,6 +5,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextEditing.h"
 
 namespace ui {
 
@@ -54,9 +55,7 @@ void TextView::setTextContainerInset(EdgeInsets inset)
 
 void TextView::setSelectedRange(TextRange range)
 {
-    size_t len = utf16Length(text_);
-    range.location = std::min(range.location, len);
-    range.length = std::min(range.length, len - range.location);
+    range = TextEditing::clamped(range, text_);
     selection_ = range;
     if (auto d = delegate()) {
         d->textViewDidChangeSelection(*this);
@@ -65,7 +64,7 @@ void TextView::setSelectedRange(TextRange range)
 
 std::string TextView::markedText() const
 {
-    return marked_ ? utf16Substring(text_, *marked_) : std::string();
+    return TextEditing::markedText(*this);
 }
 
 std::string TextView::textInputModePrimaryLanguage() const
@@ -114,9 +113,7 @@ Size TextView::sizeThatFits(Size size) const
 
 bool TextView::applyChange(TextRange range, const std::string& replacement, bool askDelegate)
 {
-    size_t len = utf16Length(text_);
-    range.location = std::min(range.location, len);
-    range.length = std::min(range.length, len - range.location);
+    range = TextEditing::clamped(range, text_);
     auto self = sharedView();
     if (askDelegate) {
         if (auto d = delegate()) {
@@ -142,11 +139,7 @@ void TextView::notifyChanged()
 
 bool TextView::replace(TextRange range, const std::string& replacement)
 {
-    if (!applyChange(range, replacement, true)) {
-        return false;
-    }
-    notifyChanged();
-    return true;
+    return TextEditing::replace(*this, range, replacement);
 }
 
 bool TextView::insertText(const std::string& text)
@@ -159,52 +152,22 @@ bool TextView::insertText(const std::string& text)
 
 bool TextView::deleteBackward()
 {
-    if (marked_) {
-        unmarkText();
-    }
-    TextRange range = selection_;
-    if (range.length == 0) {
-        size_t caret = utf8OffsetOfUtf16Index(text_, range.location);
-        if (caret == 0) {
-            // The platform still asks the delegate about an empty deletion.
-            if (auto d = delegate()) {
-                d->shouldChangeTextInRange(*this, {0, 0}, "");
-            }
-            return false;
+    return TextEditing::deleteBackward(*this, [this] {
+        // The platform still asks the delegate about an empty deletion.
+        if (auto d = delegate()) {
+            d->shouldChangeTextInRange(*this, {0, 0}, "");
         }
-        size_t b = caret - 1;
-        while (b > 0 && (static_cast<unsigned char>(text_[b]) & 0xC0) == 0x80) {
-            --b;
-        }
-        size_t start = utf16Length(text_.substr(0, b));
-        range = {start, range.location - start};
-    }
-    return replace(range, "");
+    });
 }
 
 void TextView::setMarkedText(const std::string& text)
 {
-    TextRange range = marked_ ? *marked_ : selection_;
-    applyChange(range, text, false);
-    marked_ = TextRange{range.location, utf16Length(text)};
-    if (text.empty()) {
-        marked_.reset();
-    }
-    notifyChanged();
+    TextEditing::setMarkedText(*this, text);
 }
 
 bool TextView::commitMarkedText(const std::string& finalText)
 {
-    if (!marked_) {
-        return insertText(finalText);
-    }
-    TextRange range = *marked_;
-    text_ = replaceUtf16Range(text_, range, "");
-    marked_.reset();
-    selection_ = {range.location, 0};
-    bool ok = applyChange({range.location, 0}, finalText, true);
-    notifyChanged();
-    return ok;
+    return TextEditing::commitMarkedText(*this, finalText);
 }
 
 void TextView::unmarkText()

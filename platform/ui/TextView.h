@@ -110,6 +110,8 @@ protected:
     void didResignFirstResponder() override;
 
 private:
+    friend struct TextEditing;
+
     bool applyChange(TextRange range, const std::string& replacement, bool askDelegate);
     void notifyChanged();
     Size measure(double width) const;

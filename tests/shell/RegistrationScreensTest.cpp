@@ -281,6 +281,16 @@ protected:
         showInNavigation(screen);
         return screen;
     }
+    // Opens the album from the avatar and leaves the picker with `button`.
+    void leaveAlbumPickerWith(BasicsViewController& screen, const std::string& button)
+    {
+        driver.tap(*screen.userimage);
+        driver.settle();
+        driver.tapAlertButton("从相册选择");
+        driver.settle();
+        driver.tap(button);
+        driver.settle();
+    }
 };
 
 TEST_F(BasicsTest, TheFinalButtonNeedsAnAvatarAndANickname)
@@ -363,22 +373,12 @@ TEST_F(BasicsTest, CancellingThePickerOrARefusedUploadLeavesNoAvatar)
 {
     replyJson("home/info/change/head", R"({"success": 2, "message": "图片格式不对"})");
     auto screen = openBasics();
-    driver.tap(*screen->userimage);
-    driver.settle();
-    driver.tapAlertButton("从相册选择");
-    driver.settle();
-    driver.tap("取消");
-    driver.settle();
+    leaveAlbumPickerWith(*screen, "取消");
     EXPECT_FALSE(window->rootViewController()->presentedViewController());
     finishRequests();
     EXPECT_TRUE(requestsTo("home/info/change/head").empty());
 
-    driver.tap(*screen->userimage);
-    driver.settle();
-    driver.tapAlertButton("从相册选择");
-    driver.settle();
-    driver.tap("选取");
-    driver.settle();
+    leaveAlbumPickerWith(*screen, "选取");
     finishRequests();
     EXPECT_TRUE(shows("图片格式不对"));
     EXPECT_FALSE(screen->isUploadHeadAvatar);
@@ -407,12 +407,7 @@ TEST_F(BasicsTest, ChoicesSurviveARebuildAndAreStoredAsTextsBeforeTheTabBar)
                   std::string::npos,
               true);
 
-    driver.tap(*screen->userimage);
-    driver.settle();
-    driver.tapAlertButton("从相册选择");
-    driver.settle();
-    driver.tap("选取");
-    driver.settle();
+    leaveAlbumPickerWith(*screen, "选取");
     finishRequests();
     driver.type(*screen->nickname, "  ");
     screen->nickname->resignFirstResponder();

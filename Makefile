@@ -1,11 +1,17 @@
 # make run   - install what is missing, build, and run the application (lunavy)
-# make test  - install what is missing, build with sanitizers, run every test
+# make test  - install what is missing, build with AddressSanitizer, run every test
+#              (UBSAN=ON adds UndefinedBehaviorSanitizer)
 # make bench - build the benchmarks (Release) and run them
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 ARGS ?=
+UBSAN ?= OFF
+
+# ccache: objects are shared between checkouts in other folders.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: deps build run test bench clean
 
@@ -20,7 +26,8 @@ run: build
 	@./$(BUILD)/app/lunavy $(ARGS)
 
 test: deps
-	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUNAVY_SANITIZE=ON -DLUNAVY_TESTS=ON >/dev/null
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLUNAVY_SANITIZE=ON \
+		-DLUNAVY_UBSAN=$(UBSAN) -DLUNAVY_TESTS=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +21,9 @@
 #include "platform/im/ImService.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/Window.h"
@@ -35,6 +39,41 @@ bool parseNumber(const std::string& text, double& value)
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return end && *end == '\0' && !text.empty();
+}
+
+// A control (button, bar item, table or collection row) showing `text`, or
+// anything inside one, is what a person means to tap; a plain label with the
+// same text (a screen title) comes after them.
+bool isTappable(const ui::View& view)
+{
+    for (const ui::View* v = &view; v; v = v->superview()) {
+        if (dynamic_cast<const ui::Control*>(v) || dynamic_cast<const ui::TableViewCell*>(v) ||
+            dynamic_cast<const ui::CollectionViewCell*>(v)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ui::DriverResult tapControlFirst(ui::Driver& driver, const std::string& text)
+{
+    auto candidates = driver.findAll(text);
+    if (candidates.empty()) {
+        return ui::DriverResult::failure("nothing visible shows \"" + text + "\"");
+    }
+    std::stable_partition(candidates.begin(), candidates.end(),
+                          [](const std::shared_ptr<ui::View>& v) { return isTappable(*v); });
+    ui::DriverResult first;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        auto result = driver.tryTap(*candidates[i]);
+        if (result) {
+            return result;
+        }
+        if (i == 0) {
+            first = result;
+        }
+    }
+    return first;
 }
 
 std::string defaultHome()
@@ -228,7 +267,7 @@ bool Runner::execute(const ScriptCommand& command)
         waitFor([&] { return bool(driver.find(args[0])); });
         ui::DriverResult result = driver.isAlertShown() ? driver.tryTapAlertButton(args[0]) : ui::DriverResult::failure("");
         if (!result) {
-            result = driver.tryTap(args[0]);
+            result = tapControlFirst(driver, args[0]);
         }
         ok = result ? true : fail(command, result.reason);
     } else if (name == "type") {

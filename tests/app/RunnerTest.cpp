@@ -9,7 +9,11 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "tests/support/LoopTest.h"
 
 namespace {
@@ -91,6 +95,49 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
     loop.reset();
     ui::resetUiState();
     std::filesystem::remove_all(home);
+}
+
+}  // namespace
+
+namespace {
+
+// `tap` means the control when a plain label (a title) shows the same text.
+TEST(RunnerTapTest, TapPrefersTheControlOverAPlainLabelWithTheSameText)
+{
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.reset();
+    loop.useManualClock();
+    ui::resetUiState();
+    auto window = std::make_shared<ui::Window>();
+    auto screen = std::make_shared<ui::ViewController>();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    auto title = std::make_shared<ui::Label>(platform::Rect(20, 40, 100, 30));
+    title->setText("注册");
+    screen->view()->addSubview(title);
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, platform::Rect(20, 300, 100, 44));
+    button->setTitle("注册");
+    int taps = 0;
+    button->addAction(ui::ControlEventTouchUpInside, [&](ui::Control&) { ++taps; });
+    screen->view()->addSubview(button);
+
+    runner::RunnerOptions options;
+    options.manualClock = true;
+    options.findTimeout = 0.1;
+    std::ostringstream out;
+    runner::Runner app(options, out);
+    std::istringstream script("tap \"注册\"\n");
+    EXPECT_TRUE(app.runScript(script)) << out.str();
+    EXPECT_EQ(taps, 1);
+
+    std::istringstream missing("tap \"登录\"\n");
+    EXPECT_FALSE(app.runScript(missing));
+    EXPECT_NE(out.str().find("nothing visible shows \"登录\""), std::string::npos) << out.str();
+
+    window.reset();
+    loop.reset();
+    ui::resetUiState();
 }
 
 }  // namespace

@@ -1049,18 +1049,11 @@ ImMessagePtr ImClient::sendImMessage(const ImMessagePtr& message,
             liveMessages_[message->messageId] = message;
         }
     }
-    auto weak = weakSelf();
-    RunLoop::main().post([weak, message, account, completion, prepared] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        ImErrorOpt early;
-        if (!prepared) {
-            early = makeError(ImErrorAttachmentFailed, "the picture cannot be encoded");
-        }
-        self->transmit(message, account, completion, early);
-    });
+    ImErrorOpt early;
+    if (!prepared) {
+        early = makeError(ImErrorAttachmentFailed, "the picture cannot be encoded");
+    }
+    scheduleTransmit(message, account, std::move(completion), early);
     return message;
 }
 
@@ -1079,13 +1072,19 @@ ImMessagePtr ImClient::resendImMessage(const ImMessagePtr& message,
             store_->updateDelivery(message->messageId, ImDeliveryStateDelivering);
         }
     }
-    auto weak = weakSelf();
-    RunLoop::main().post([weak, message, account, completion] {
+    scheduleTransmit(message, account, std::move(completion));
+    return message;
+}
+
+void ImClient::scheduleTransmit(const ImMessagePtr& message, const std::string& account,
+                                Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early)
+{
+    // Delivery starts on a later turn, as a network would answer.
+    RunLoop::main().post([weak = weakSelf(), message, account, completion = std::move(completion), early] {
         if (auto self = weak.lock()) {
-            self->transmit(message, account, completion);
+            self->transmit(message, account, completion, early);
         }
     });
-    return message;
 }
 
 void ImClient::transmit(const ImMessagePtr& message, const std::string& account,

@@ -245,6 +245,8 @@ private:
     void removeAllMessages(ImConversation& conversation);
     void saveConversationExt(const ImConversation& conversation);
     bool prepareOutgoing(ImMessage& message);
+    void scheduleTransmit(const ImMessagePtr& message, const std::string& account,
+                          Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early = std::nullopt);
     void transmit(const ImMessagePtr& message, const std::string& account,
                   Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early = std::nullopt);
     void fetchFile(const ImMessagePtr& message, bool thumbnail, Completion<const ImMessagePtr&, const ImErrorOpt&> completion,

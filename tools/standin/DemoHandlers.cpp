@@ -1,29 +1,19 @@
 #include "tools/standin/DemoHandlers.h"
 
-#include <openssl/evp.h>
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/core/Json.h"
+#include "platform/services/Crypto.h"
 #include "tools/standin/StandinService.h"
 
 namespace {
 
 std::string hexMd5(const std::string& text, bool upper)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    const char* hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return platform::crypto::hex(platform::crypto::md5(text), upper);
 }
 
 struct Account {

@@ -1,7 +1,6 @@
 #include "tools/standin/StandinService.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,26 +10,13 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/services/Crypto.h"
 
 namespace standin {
 namespace {
 
 constexpr const char* kSalt = "Lp7Rw2Nx(TK4#Hzd_mVb%9Q";
 constexpr const char* kPrefix = "/a2a/";
-
-std::string upperMd5(const std::string& text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
 
 // Parses "a=1&b=%E4%B8%AD" keeping the order.
 std::vector<std::pair<std::string, std::string>> parseForm(const std::string& body)
@@ -111,7 +97,7 @@ std::string StandinService::expectedSign(const std::vector<std::pair<std::string
             text += value;
         }
     }
-    return upperMd5(text + ts + kSalt);
+    return platform::crypto::hex(platform::crypto::md5(text + ts + kSalt), true);
 }
 
 platform::Json StandinService::Impl::reply(const ServiceRequest& request)

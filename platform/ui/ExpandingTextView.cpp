@@ -172,10 +172,22 @@ double ExpandingTextView::heightForLines(int lines) const
     return std::ceil(s.height + inset.top + inset.bottom) + contentInset_.top + contentInset_.bottom;
 }
 
+int ExpandingTextView::lineCountOfText() const
+{
+    const std::string& text = internal_->text();
+    if (text.empty()) {
+        return 1;
+    }
+    // The text view's own padding of 5 on each side of its lines.
+    EdgeInsets inset = internal_->textContainerInset();
+    double width = std::max(1.0, textWidth() - inset.left - inset.right - 10);
+    // Pango counts the empty line after a final line break.
+    return std::max(1, platform::lineCount(text, internal_->font(), width));
+}
+
 double ExpandingTextView::fittingHeight() const
 {
-    double content = internal_->sizeThatFits({textWidth(), 0}).height + contentInset_.top + contentInset_.bottom;
-    return std::clamp(content, heightForLines(minLines_), heightForLines(maxLines_));
+    return heightForLines(std::clamp(lineCountOfText(), minLines_, maxLines_));
 }
 
 void ExpandingTextView::refreshHeight()
@@ -183,10 +195,8 @@ void ExpandingTextView::refreshHeight()
     if (resizing_) {
         return;
     }
-    double content = internal_->sizeThatFits({textWidth(), 0}).height + contentInset_.top + contentInset_.bottom;
-    double maxHeight = heightForLines(maxLines_);
     double target = fittingHeight();
-    bool overflow = content > maxHeight + 0.5;
+    bool overflow = lineCountOfText() > maxLines_;
     internal_->setScrollEnabled(scrollable_ && overflow);
     if (std::abs(target - height()) > 0.5) {
         auto keep = sharedView();

@@ -103,6 +103,7 @@ private:
     friend class Forwarder;
 
     double heightForLines(int lines) const;
+    int lineCountOfText() const;
     double textWidth() const;
 
     std::shared_ptr<ExpandingInternalTextView> internal_;

@@ -30,6 +30,7 @@ public:
     {
         auto& v = *view();
         v.setBackgroundColor(Color::white());
+        setEdgesForExtendedLayout(RectEdgeNone);
         grid_ = std::make_shared<ScrollView>(v.bounds());
         grid_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         grid_->setAlwaysBounceVertical(true);

@@ -4,7 +4,7 @@
 #include "foundation/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "shell/AccountScreens.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 
 void presentLoginGate(ui::ViewController& presenting, unsigned selection)
 {

@@ -20,7 +20,7 @@
 #include "platform/im/ImClient.h"
 #include "profile/WJMineViewController.h"
 #include "chat/ConvertToCommonEmoticonsHelper.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "platform/ui/Render.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
-#include "shell/BaseTableViewController.h"
-#include "shell/BaseViewController.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/BaseTableViewController.h"
+#include "foundation/screens/BaseViewController.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "tests/shell/ShellTest.h"
 
 namespace shell_testing {

@@ -23,7 +23,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "shell/Main.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 
 namespace shell_testing {
 

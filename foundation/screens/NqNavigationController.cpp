@@ -1,4 +1,4 @@
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 
 #include <algorithm>
 #include <any>
@@ -15,7 +15,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/Window.h"
-#include "shell/BarItemFactory.h"
+#include "foundation/screens/BarItemFactory.h"
 
 namespace {
 

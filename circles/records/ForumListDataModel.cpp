@@ -1,0 +1,81 @@
+#include "circles/records/ForumListDataModel.h"
+
+#include <algorithm>
+
+#include "foundation/TvUtilities.h"
+#include "platform/core/ModelMapper.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+double screenWidth()
+{
+    return ui::Screen::bounds().width();
+}
+
+}  // namespace
+
+void ForumListDataModel::setContent(std::string text)
+{
+    content = std::move(text);
+    const float width = float(screenWidth() - 10 - 40);
+    double height = TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(14), width);
+    if (height > kOneLineLimit) {
+        height = std::min(height + 10, kTwoLineHeight);
+    }
+    contentHeight = height;
+}
+
+void ForumListDataModel::setImgs(std::vector<FloorImgsModelPtr> pictures)
+{
+    imgs = std::move(pictures);
+    // Entries the mapping could not build are dropped, so every entry is a picture.
+    imgs.erase(std::remove(imgs.begin(), imgs.end(), nullptr), imgs.end());
+    if (imgs.empty()) {
+        photoViewHeight = 0;
+        detailPhotosViewHeight = 0;
+        return;
+    }
+    const double w = screenWidth();
+    photoViewHeight = (w - 10 - 40 - 8) / 3;
+    double sum = 0;
+    for (const auto& picture : imgs) {
+        picture->ratio = picture->height != 0 && picture->width != 0 ? picture->height / picture->width : 1;
+        sum += picture->ratio * (w - 30);
+    }
+    detailPhotosViewHeight = sum + kDetailPhotoGap * double(imgs.size() - 1);
+}
+
+const platform::ModelSchema<ForumListDataModel>& ForumListDataModel::schema()
+{
+    using M = ForumListDataModel;
+    static const auto s = platform::ModelSchema<M>()
+                              .property("anonymous", &M::anonymous)
+                              .property("top", &M::top)
+                              .property("ID", &M::ID)
+                              .property("topTime", &M::topTime)
+                              .property("content", &M::content, &M::setContent)
+                              .property("recommend", &M::recommend)
+                              .property("imgs", &M::imgs, &M::setImgs)
+                              .property("forumType", &M::forumType)
+                              .property("replyTimes", &M::replyTimes)
+                              .property("img", &M::img)
+                              .property("userId", &M::userId)
+                              .property("createTime", &M::createTime)
+                              .property("title", &M::title)
+                              .property("frList", &M::frList)
+                              .property("userName", &M::userName)
+                              .property("headImg", &M::headImg)
+                              .property("pomar", &M::pomar)
+                              .property("nice", &M::nice)
+                              .property("indexImg", &M::indexImg)
+                              .property("phone", &M::phone)
+                              .keyTable({{"ID", "id"}});
+    return s;
+}
+
+std::shared_ptr<ForumListDataModel> ForumListDataModel::fromJson(const platform::Json& dictionary)
+{
+    return platform::modelFromJson<ForumListDataModel>(dictionary);
+}

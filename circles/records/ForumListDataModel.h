@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circles/records/FloorImgsModel.h"
+#include "platform/core/JsonFwd.h"
+#include "platform/core/ModelFwd.h"
+
+// One topic as every topic list delivers it. Filling `content` and `imgs`
+// through their setters (as the mapping does) works out the heights the
+// lists and the topic page lay the topic out with, for the main screen's
+// width at that moment, so that no row needs a cell to be measured.
+class ForumListDataModel {
+public:
+    // Height of one line of list text that still counts as one line.
+    static constexpr double kOneLineLimit = 22;
+    // The list text's height when it runs over one line.
+    static constexpr double kTwoLineHeight = 32;
+    // Gap between the stacked pictures of the topic page.
+    static constexpr double kDetailPhotoGap = 12;
+
+    int64_t anonymous = 0;  // non-zero: posted anonymously
+    int64_t top = 0;
+    int64_t ID = 0;         // JSON "id"
+    int64_t topTime = 0;
+    std::string content;    // emoji as bracketed text codes
+    int64_t recommend = 0;
+    std::vector<FloorImgsModelPtr> imgs;
+    int64_t forumType = 0;  // section number
+    std::string replyTimes;
+    std::string img;
+    int64_t userId = 0;
+    int64_t createTime = 0;  // milliseconds since 1970
+    std::string title;
+    std::string frList;
+    std::string userName;
+    std::string headImg;
+    std::string pomar;       // the author's member number
+    int64_t nice = 0;        // like count
+    double contentHeight = 0;
+    double photoViewHeight = 0;
+    std::string indexImg;
+    std::string phone;
+    double detailPhotosViewHeight = 0;
+
+    // Stores the text and measures its list height (`contentHeight`).
+    void setContent(std::string text);
+    // Stores the pictures, gives each its ratio and works out `photoViewHeight`
+    // and `detailPhotosViewHeight`.
+    void setImgs(std::vector<FloorImgsModelPtr> pictures);
+
+    // A list row's height: the text, the picture row and the card's fixed parts.
+    double listRowHeight() const { return contentHeight + photoViewHeight + 111; }
+
+    static const platform::ModelSchema<ForumListDataModel>& schema();
+    static std::shared_ptr<ForumListDataModel> fromJson(const platform::Json& dictionary);
+};
+
+using ForumListDataModelPtr = std::shared_ptr<ForumListDataModel>;

@@ -1,0 +1,235 @@
+#include "circles/list/ForumTopicListPage.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "circles/detail/ForumDetailViewController.h"
+#include "circles/records/ForumListModel.h"
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+#include "platform/core/Json.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
+const char* const kCellIdentifier = "QvForumListCell";
+// Shown when a reply carries no topic list and no text of its own.
+const char* const kBadReplyHint = "网络错误";
+
+}  // namespace
+
+std::shared_ptr<ForumTopicListPage> ForumTopicListPage::self()
+{
+    return std::static_pointer_cast<ForumTopicListPage>(sharedController());
+}
+
+void ForumTopicListPage::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    prepare();
+    pageIndex = 1;
+    view()->setBackgroundColor(kListGrey);
+
+    auto me = self();
+    const ui::Rect bounds = view()->bounds();
+    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, bounds.width(), bounds.height() - 113),
+                                                 ui::TableViewStyle::Plain);
+    table->setBackgroundColor(kListGrey);
+    table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
+    table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->setContentInset(ui::EdgeInsets{0, 0, 5, 0});
+    table->registerClass<QvForumListCell>(kCellIdentifier);
+    view()->addSubview(table);
+
+    std::weak_ptr<ForumTopicListPage> weak = me;
+    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
+        if (auto page = weak.lock()) {
+            page->pageIndex = 1;
+            page->load();
+        }
+    });
+    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
+        if (auto page = weak.lock()) {
+            page->pageIndex += 1;
+            page->load();
+        }
+    });
+    tableView = table;
+    refreshHeader->startRefreshing();
+}
+
+void ForumTopicListPage::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+}
+
+void ForumTopicListPage::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+}
+
+void ForumTopicListPage::endRefresh()
+{
+    if (refreshHeader) {
+        refreshHeader->stopRefreshing();
+    }
+    if (loadMoreFooter) {
+        loadMoreFooter->stopRefreshing();
+    }
+}
+
+void ForumTopicListPage::requestTopics(const std::string& path, const platform::Json& parameters)
+{
+    // The request keeps the page alive until its reply has been handled.
+    auto page = self();
+    const int64_t requestedPage = pageIndex;
+    TvHttpTool::requestNSArrayPOSTWithURL(
+        path, parameters, [page, requestedPage](const platform::Json& reply) { page->receiveReply(reply, requestedPage); },
+        [page, requestedPage](const platform::HttpError& error) { page->receiveFailure(error, requestedPage); });
+}
+
+void ForumTopicListPage::restorePageAfterFailedLoad(int64_t requestedPage)
+{
+    // A load-more that brought nothing asks for the same page next time.
+    if (requestedPage > 1 && pageIndex == requestedPage) {
+        pageIndex = requestedPage - 1;
+    }
+}
+
+void ForumTopicListPage::receiveReply(const platform::Json& reply, int64_t requestedPage)
+{
+    endRefresh();
+    auto envelope = ForumListModel::fromJson(reply);
+    const bool success = TvReply::intValue(reply, "success") == 1;
+    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
+    if (success && hasList && envelope) {
+        if (requestedPage == 1) {
+            dataArray.clear();
+        }
+        if (int64_t(envelope->data.size()) < kPageSize) {
+            loadMoreFooter->showNoMoreData();
+        }
+        std::unordered_set<int64_t> listed;
+        for (const auto& topic : dataArray) {
+            listed.insert(topic->ID);
+        }
+        for (const auto& topic : envelope->data) {
+            if (listed.insert(topic->ID).second) {
+                dataArray.push_back(topic);
+            }
+        }
+    } else {
+        restorePageAfterFailedLoad(requestedPage);
+        std::string message = TvReply::text(reply, "message").value_or("");
+        if (message.empty()) {
+            message = kBadReplyHint;
+        }
+        showHint(message);
+    }
+    tableView->reloadData();
+}
+
+void ForumTopicListPage::receiveFailure(const platform::HttpError& error, int64_t requestedPage)
+{
+    showHint(error.description);
+    restorePageAfterFailedLoad(requestedPage);
+    endRefresh();
+}
+
+int ForumTopicListPage::numberOfRowsInSection(ui::TableView&, int)
+{
+    return int(dataArray.size());
+}
+
+std::shared_ptr<ui::TableViewCell> ForumTopicListPage::cellForRowAtIndexPath(ui::TableView& table,
+                                                                             const ui::IndexPath& indexPath)
+{
+    auto cell = std::static_pointer_cast<QvForumListCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
+    auto me = self();
+    cell->setDelegate(std::shared_ptr<QvforumListCellDelegate>(me, static_cast<QvforumListCellDelegate*>(this)));
+    cell->setRow(indexPath.row);
+    cell->setBackgroundColor(kListGrey);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setModel(dataArray[size_t(indexPath.row)]);
+    return cell;
+}
+
+double ForumTopicListPage::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    const auto& topic = *dataArray[size_t(indexPath.row)];
+    return topic.contentHeight + 52 + 10 + topic.photoViewHeight + 10 + 22 + 10 + 7;
+}
+
+void ForumTopicListPage::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    if (deselectsTappedRow()) {
+        table.deselectRowAtIndexPath(indexPath, true);
+    }
+    if (indexPath.row < 0 || size_t(indexPath.row) >= dataArray.size()) {
+        return;
+    }
+    const auto topic = dataArray[size_t(indexPath.row)];
+    auto detail = std::make_shared<ForumDetailViewController>();
+    detail->setTitle("主题帖");
+    detail->setModel(topic);
+    detail->setRow(indexPath.row);
+    detail->setForumType(topic->forumType);
+    std::weak_ptr<ForumTopicListPage> weak = self();
+    const int64_t topicId = topic->ID;
+    detail->setRefreshBlock([weak, topicId](int64_t row) {
+        if (auto page = weak.lock()) {
+            page->removeDeletedTopic(row, topicId);
+        }
+    });
+    if (auto* nav = navigationController()) {
+        nav->pushViewController(detail, true);
+    }
+}
+
+void ForumTopicListPage::gotoFloorDetailWithFloorId(int64_t row)
+{
+    if (row < 0 || size_t(row) >= dataArray.size()) {
+        return;
+    }
+    const auto topic = dataArray[size_t(row)];
+    auto detail = std::make_shared<ForumDetailViewController>();
+    detail->setTitle("主题帖");
+    detail->setForumType(topic->forumType);
+    detail->setModel(topic);
+    if (auto* nav = navigationController()) {
+        nav->pushViewController(detail, true);
+    }
+}
+
+void ForumTopicListPage::removeDeletedTopic(int64_t row, int64_t topicId)
+{
+    auto matches = [topicId](const ForumListDataModelPtr& topic) { return topic->ID == topicId; };
+    int64_t index = -1;
+    if (row >= 0 && size_t(row) < dataArray.size() && matches(dataArray[size_t(row)])) {
+        index = row;
+    } else {
+        auto it = std::find_if(dataArray.begin(), dataArray.end(), matches);
+        if (it != dataArray.end()) {
+            index = int64_t(it - dataArray.begin());
+        }
+    }
+    if (index < 0) {
+        return;
+    }
+    dataArray.erase(dataArray.begin() + index);
+    tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(index)}}, ui::TableViewRowAnimation::Fade);
+}
+
+void ForumTopicListPage::scrollViewWillBeginDragging(ui::ScrollView& scrollView)
+{
+    placement().scrollViewWillBeginDragging(scrollView);
+}
+
+void ForumTopicListPage::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
+    placement().scrollViewDidScroll(scrollView);
+}

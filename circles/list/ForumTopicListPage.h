@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circles/PostBtnHiddenTool.h"
+#include "circles/list/QvForumListCell.h"
+#include "circles/records/ForumListDataModel.h"
+#include "platform/core/JsonFwd.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+// What the forum tab's two topic pages share: a grey table of topic cards
+// with a pull-down and a load-more control, rows sized from their records,
+// rows and comment buttons that open the topic, and the post button rule.
+//
+// A page of replies goes through `receiveReply`: page 1 replaces the rows,
+// a later page appends the topics not already listed. A failed request, an
+// unsuccessful reply or a reply without a topic list shows a hint, keeps the
+// rows and the page counter where they were before the request, and stops
+// both controls.
+class ForumTopicListPage : public ui::ViewController,
+                           public ui::TableViewDataSource,
+                           public ui::TableViewDelegate,
+                           public QvforumListCellDelegate,
+                           public forumListCellDelegate {
+public:
+    // Topics a full page of the service holds.
+    static constexpr int64_t kPageSize = 20;
+    // The row's fixed parts besides the text and the picture row.
+    static constexpr double kRowFixedHeight = 111;
+
+    std::vector<ForumListDataModelPtr> dataArray;
+    std::shared_ptr<ui::TableView> tableView;
+    int64_t pageIndex = 1;
+    std::shared_ptr<ui::PullRefreshControl> refreshHeader;
+    std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void endRefresh();
+
+    // Table.
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void gotoFloorDetailWithFloorId(int64_t row) override;
+
+    // Post button placement.
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+    // Removes the topic `topicId` that a topic page deleted: at `row` when it
+    // is still there, else wherever it is now, else nothing.
+    void removeDeletedTopic(int64_t row, int64_t topicId);
+
+protected:
+    // Steps of building that differ between the pages, run before the table is made.
+    virtual void prepare() {}
+    // Sends the page's request.
+    virtual void load() = 0;
+    // The stored start offset of the page class.
+    virtual PostButtonPlacement& placement() = 0;
+    // The all-topics page deselects a tapped row first.
+    virtual bool deselectsTappedRow() const { return false; }
+
+    // Sends an ordered-list request whose reply fills the rows.
+    void requestTopics(const std::string& path, const platform::Json& parameters);
+    void receiveReply(const platform::Json& reply, int64_t requestedPage);
+    void receiveFailure(const platform::HttpError& error, int64_t requestedPage);
+
+private:
+    std::shared_ptr<ForumTopicListPage> self();
+    void restorePageAfterFailedLoad(int64_t requestedPage);
+};

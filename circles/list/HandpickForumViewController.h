@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "circles/list/ForumTopicListPage.h"
+#include "platform/core/NotificationCenter.h"
+
+// The forum tab's first page ("精选"): the topics hand-picked for the user's
+// relationship stage (1 single, 2 in love), reloaded when the stage changes.
+class HandpickForumViewController : public ForumTopicListPage {
+public:
+    std::string className() const override { return "HandpickForumViewController"; }
+
+    int loginUserEmotionStage = 1;
+
+    void loadHandpickDate();
+    void changeLoginUserEmotionStage(const platform::Notification& note);
+    // Sends the stage's pushed topics page by page; nothing calls it.
+    void loadData();
+
+    // The stage a stored "emotionStage" stands for: 1 for 1, 0 or none; 2 for any other value.
+    static int stageFromStoredValue(int64_t stored);
+
+protected:
+    void prepare() override;
+    void load() override { loadHandpickDate(); }
+    PostButtonPlacement& placement() override;
+
+private:
+    platform::ObserverToken stageObserver_;
+    std::string forumType_;
+    int64_t sort_ = 2;
+};

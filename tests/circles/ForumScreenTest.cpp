@@ -19,8 +19,8 @@ platform::Json topicJson(int64_t id, int pictures, int64_t forumType)
     platform::Json imgs = platform::Json::array();
     for (int i = 0; i < pictures; ++i) {
         const std::string suffix = std::to_string(id) + "-" + std::to_string(i) + ".png";
-        imgs.push_back({{"originalImg", "http://pics.test/o" + suffix},
-                        {"miniImg", "http://pics.test/m" + suffix},
+        imgs.push_back({{"originalImg", "http://api.lunavy.app/pics/o" + suffix},
+                        {"miniImg", "http://api.lunavy.app/pics/m" + suffix},
                         {"width", 600},
                         {"height", 300}});
     }

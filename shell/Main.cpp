@@ -12,7 +12,7 @@
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
 #include "shell/KeyboardSetup.h"
-#include "shell/LoginGate.h"
+#include "shell/ShellRoutes.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void ThirdPartSevice::resetForTesting()
 
 bool launchApplication(const platform::Json& launchOptions)
 {
-    installLoginGate();
+    registerAllRoutes();
     auto& app = ui::Application::shared();
     if (!std::dynamic_pointer_cast<AppDelegate>(app.delegatePtr())) {
         app.setDelegate(std::make_shared<AppDelegate>());

@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
 #include "shell/KeyboardSetup.h"
+#include "foundation/TvTools.h"
 #include "shell/ShellRoutes.h"
 
 namespace {
@@ -91,6 +92,9 @@ void ThirdPartSevice::resetForTesting()
 bool launchApplication(const platform::Json& launchOptions)
 {
     registerAllRoutes();
+    // Every screen that loads its view sends the daily login report when
+    // none went out today.
+    TvTools::installViewLoadingHook();
     auto& app = ui::Application::shared();
     if (!std::dynamic_pointer_cast<AppDelegate>(app.delegatePtr())) {
         app.setDelegate(std::make_shared<AppDelegate>());

@@ -4,6 +4,7 @@
 
 #include "chat/EMCDDeviceManager.h"
 #include "chat/MessageViewController.h"
+#include "foundation/ScreenRoutes.h"
 #include "foundation/Localized.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvTools.h"
@@ -74,7 +75,7 @@ void ShellTest::TearDown()
 {
     finishWork();
     ui::resetUiState();
-    TvTools::setLoginGate({});
+    routes::resetAll();
     MessageViewController::resetSharedForTesting();
     QvFollowingUserViewController::resetSharedForTesting();
     ApplyViewController::resetSharedForTesting();

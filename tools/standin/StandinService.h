@@ -24,7 +24,8 @@ struct ServiceRequest {
 // A small loopback HTTP server that plays the service: it answers paths under
 // "/a2a/" from canned replies kept as JSON files (resources/demo/<path>.json),
 // or from handlers registered in code, checks each request's signature and
-// logs every request.
+// logs every request. Pictures and files below the demo folder's "pictures/"
+// and "files/" are served at "/pictures/..." and "/files/...", with byte ranges.
 class StandinService {
 public:
     using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;

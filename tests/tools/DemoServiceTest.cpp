@@ -169,6 +169,33 @@ TEST_F(DemoServiceTest, PicturesAreServedWholeAndByRange)
     EXPECT_NE(outside->status, 200);
 }
 
+// An uploaded avatar is kept and served from the service host.
+TEST_F(DemoServiceTest, AnUploadedAvatarIsServedFromTheServiceHost)
+{
+    const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, 'p');
+    httplib::MultipartFormDataItems items = {{"ts", "1700000001", "", ""},
+                                             {"sign", std::string(32, 'A'), "", ""},
+                                             {"head", picture, "head.png", "image/png"}};
+    httplib::Client client("127.0.0.1", service_->port());
+    auto res = client.Post("/a2a/home/info/change/head", {{"token", "demo-token-10086"}}, items);
+    ASSERT_TRUE(res);
+    Json reply = Json::parse(res->body, nullptr, false);
+    ASSERT_EQ(reply["success"], 1) << res->body;
+    const std::string url = reply["message"];
+    const std::string prefix = "http://api.lunavy.app/";
+    ASSERT_EQ(url.rfind(prefix + "uploads/", 0), 0u) << url;
+    auto served = client.Get(("/" + url.substr(prefix.size())).c_str());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_EQ(served->body, picture);
+
+    // No picture in the request: refused.
+    httplib::MultipartFormDataItems empty = {{"ts", "1700000001", "", ""}, {"sign", std::string(32, 'A'), "", ""}};
+    auto refused = client.Post("/a2a/home/info/change/head", {{"token", "demo-token-10086"}}, empty);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(Json::parse(refused->body, nullptr, false)["success"], 0);
+}
+
 // Registered accounts and changed passwords outlive the run; a damaged state
 // file is set aside and the service starts with the demo account alone.
 TEST_F(DemoServiceTest, AccountsAndPasswordsAreKeptForTheNextRun)

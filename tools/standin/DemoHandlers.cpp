@@ -43,6 +43,8 @@ struct DemoWorld {
     std::map<std::string, Account> byPhone;
     int nextPomar = kFirstRegisteredPomar;
     std::map<std::string, std::set<std::string>> follows;  // member number -> followed member numbers
+    std::string uploadFolder;  // pictures uploaded during runs, served at "/uploads/"
+    int uploads = 0;
 
     DemoWorld()
     {
@@ -252,6 +254,45 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     }
     using Request = standin::ServiceRequest;
     using Json = platform::Json;
+
+    if (!stateFolder.empty()) {
+        world->uploadFolder = stateFolder + "/uploads";
+        std::error_code ec;
+        std::filesystem::create_directories(world->uploadFolder, ec);
+        if (!service.serveFolder("/uploads", world->uploadFolder)) {
+            world->uploadFolder.clear();
+        }
+    }
+
+    // A new avatar: kept with the uploads and answered with its address on
+    // the service host. Without a place to keep it, the member's demo avatar.
+    service.setHandler("home/info/change/head", [world](const Request& request, Json& reply) {
+        std::lock_guard lock(world->mutex);
+        const std::string member = world->memberOf(request);
+        if (request.files.empty()) {
+            refuse(reply, "请选择头像");
+            return;
+        }
+        std::string url;
+        if (!world->uploadFolder.empty()) {
+            const std::string& content = request.files.front().content;
+            const bool png = content.rfind("\x89PNG", 0) == 0;
+            std::string name;
+            do {
+                name = member + "-" + std::to_string(++world->uploads) + (png ? ".png" : ".jpg");
+            } while (std::filesystem::exists(world->uploadFolder + "/" + name));
+            std::ofstream out(world->uploadFolder + "/" + name, std::ios::binary);
+            out.write(content.data(), static_cast<std::streamsize>(content.size()));
+            if (out) {
+                url = standin::demoServiceURL("uploads/" + name);
+            }
+        }
+        if (url.empty()) {
+            const DemoMember* demo = standin::demoMemberByPomar(member);
+            url = (demo ? *demo : standin::demoMembers().front()).avatarURL();
+        }
+        reply = {{"success", 1}, {"code", 1}, {"message", url}, {"data", Json::object()}};
+    });
 
     service.setHandler("home/login/index", [world](const Request& request, Json& reply) {
         std::lock_guard lock(world->mutex);

@@ -149,6 +149,8 @@ void StandinService::Impl::handle(const httplib::Request& req, httplib::Response
         for (const auto& [name, file] : req.files) {
             if (file.filename.empty()) {
                 request.parameters.emplace_back(name, file.content);
+            } else {
+                request.files.push_back({name, file.filename, file.content_type, file.content});
             }
         }
     } else {
@@ -227,6 +229,11 @@ void StandinService::setHandler(const std::string& path, Handler handler)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->handlers[path] = std::move(handler);
+}
+
+bool StandinService::serveFolder(const std::string& urlPrefix, const std::string& folder)
+{
+    return std::filesystem::is_directory(folder) && impl_->server.set_mount_point(urlPrefix, folder);
 }
 
 std::vector<ServiceRequest> StandinService::requests() const

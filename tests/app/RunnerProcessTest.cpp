@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +184,59 @@ TEST_F(RunnerProcessTest, AccountRoadEndsCleanAndTheNextRunKnowsItsAccount)
                               "expect \"首页\"\nquit\n";
     auto second = lunavy({"--home", home()}, login);
     EXPECT_EQ(second.status, 0) << second.err;
+}
+
+// At a terminal: a prompt with line editing, no line numbers in messages,
+// the history kept in the home folder, quit ends the program.
+TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
+{
+    int terminal = -1;
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("LSAN_OPTIONS");
+        execl(LUNAVY_RUNNER_PATH, LUNAVY_RUNNER_PATH, "--home", home().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    // Reads until `text` shows (or the program ends); false after 60 s.
+    auto readUntil = [&](const std::string& text, size_t from) {
+        for (int turn = 0; turn < 600; ++turn) {
+            if (seen.find(text, from) != std::string::npos) {
+                return true;
+            }
+            pollfd p{terminal, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buffer[4096];
+                ssize_t n = read(terminal, buffer, sizeof buffer);
+                if (n <= 0) {
+                    return seen.find(text, from) != std::string::npos;
+                }
+                seen.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        return false;
+    };
+    auto send = [&](const std::string& line) { ASSERT_EQ(write(terminal, line.data(), line.size()), ssize_t(line.size())); };
+
+    ASSERT_TRUE(readUntil("lunavy> ", 0)) << seen;
+    size_t mark = seen.size();
+    send("tap-at left top\r");
+    ASSERT_TRUE(readUntil("takes X Y in points", mark)) << seen;
+    ASSERT_TRUE(readUntil("lunavy> ", mark)) << seen;
+    EXPECT_EQ(seen.find("line 1"), std::string::npos) << seen;
+    // Ctrl-A goes to the start of the line: "uit" typed, then "q" in front.
+    mark = seen.size();
+    send("uit\x01q\r");
+    readUntil("\n\n\n", mark);  // to the end of the output
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    std::string history = readFile(fs::path(home()) / "runner_history");
+    // The history file's own encoding writes spaces as octal escapes.
+    EXPECT_NE(history.find("tap-at\\040left\\040top"), std::string::npos) << history;
+    EXPECT_NE(history.find("quit"), std::string::npos) << history;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -20,6 +20,7 @@
 #include "platform/im/ImDemoPartner.h"
 #include "platform/im/ImService.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
@@ -95,7 +96,7 @@ const char* usage()
            "  --snapshots DIR    where `snapshot NAME.png` writes (default .)\n"
            "commands: tap \"TEXT\" | type \"FIELD\" \"TEXT\" | tap-at X Y | swipe left|right|up|down | row N [SECTION] |\n"
            "          back | wait SECONDS | expect \"TEXT\" | dump | snapshot NAME.png | open-url URL |\n"
-           "          push-notification JSON | background | foreground | quit\n";
+           "          push-notification JSON | share-result ok|cancel|fail | background | foreground | quit\n";
 }
 
 std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string* error, bool* help)
@@ -365,6 +366,21 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes a JSON object", false);
         }
         ui::Application::shared().receiveRemoteNotification(payload);
+    } else if (name == "share-result") {
+        // The share target app answers the share in progress.
+        static const std::pair<const char*, platform::ShareOutcome> outcomes[] = {
+            {"ok", platform::ShareOutcome::Ok}, {"cancel", platform::ShareOutcome::Cancel},
+            {"fail", platform::ShareOutcome::Fail}};
+        const platform::ShareOutcome* outcome = nullptr;
+        for (const auto& [word, value] : outcomes) {
+            if (!args.empty() && args[0] == word) {
+                outcome = &value;
+            }
+        }
+        if (!outcome) {
+            return fail(command, "takes ok, cancel or fail", false);
+        }
+        ok = platform::ShareService::shared().finishShare(*outcome) ? true : fail(command, "no share in progress");
     } else if (name == "background") {
         ui::Application::shared().resignActive();
         ui::Application::shared().enterBackground();

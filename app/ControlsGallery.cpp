@@ -171,6 +171,23 @@ public:
         slime_->shadowBlur = 4.0;
         slime_->setBackgroundColor(kBackground);
         table_->addSubview(slime_);
+        // Below the rows, the drop as it looks while a finger holds the pull.
+        double w = view()->bounds().width();
+        preview_ = std::make_shared<ui::ScrollView>(Rect(0, 330, w, 180));
+        preview_->setContentSize({w, 180});
+        preview_->setBackgroundColor(kBackground);
+        auto held = std::make_shared<ui::ElasticRefreshView>();
+        held->bodyColor = held->skinColor = held->shadowColor = Color::gray();
+        preview_->addSubview(held);
+        preview_->setContentOffset({0, -70});
+        held->scrollViewDidScroll();
+        auto caption = std::make_shared<ui::Label>(Rect(0, 60, w, 20));
+        caption->setText("下拉中的弹性水滴");
+        caption->setFont(Font::systemFont(12));
+        caption->setTextColor(Color::rgb(155, 155, 155));
+        caption->setTextAlignment(platform::TextAlignment::Center);
+        preview_->addSubview(caption);
+        table_->addSubview(preview_);
     }
     void scrollViewDidScroll(ui::ScrollView&) override { slime_->scrollViewDidScroll(); }
     void scrollViewDidEndDragging(ui::ScrollView&, bool) override { slime_->scrollViewDidEndDraging(); }
@@ -194,6 +211,7 @@ public:
 private:
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<ui::ElasticRefreshView> slime_;
+    std::shared_ptr<ui::ScrollView> preview_;
     platform::TimerPtr timer_;
 };
 
@@ -408,6 +426,15 @@ public:
             if (!page) {
                 return;
             }
+            // The stand-in device has no share apps until told: this page has them all.
+            auto& service = platform::ShareService::shared();
+            const std::vector<platform::SharePlatform> all{
+                platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,
+                platform::SharePlatform::WeChatTimeline, platform::SharePlatform::QQ, platform::SharePlatform::Qzone};
+            for (auto p : all) {
+                service.setInstalled(p, true);
+            }
+            service.hideNotInstalledPlatforms(all);
             platform::ShareContent content;
             content.text = "一起来看看这篇文章";
             content.url = "http://www.example.invalid/news?id=1&vz=1";
@@ -443,6 +470,7 @@ public:
     void viewDidLoad() override
     {
         setTitle("控件");
+        setEdgesForExtendedLayout(ui::RectEdgeNone);
         table_ = std::make_shared<ui::TableView>(view()->bounds());
         table_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
         table_->registerClass<ui::TableViewCell>("Page");

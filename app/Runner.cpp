@@ -26,6 +26,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Animation.h"
+#include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -213,6 +214,7 @@ const char* usage()
            "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down |\n"
            "          row N [SECTION] | back | open-screen NAME [TEXT] | wait SECONDS | settle | expect \"TEXT\" | dump | snapshot NAME.png |\n"
            "          open-url URL | push-notification JSON | network wifi|cellular|none |\n"
+           "          share-result ok|cancel|fail |\n"
            "          background | foreground | quit\n";
 }
 
@@ -717,6 +719,21 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes wifi, cellular or none", false);
         }
         platform::ReachabilityMonitor::shared().setStatus(*status);
+    } else if (name == "share-result") {
+        // The share target app answers the share in progress.
+        static const std::pair<const char*, platform::ShareOutcome> outcomes[] = {
+            {"ok", platform::ShareOutcome::Ok}, {"cancel", platform::ShareOutcome::Cancel},
+            {"fail", platform::ShareOutcome::Fail}};
+        const platform::ShareOutcome* outcome = nullptr;
+        for (const auto& [word, value] : outcomes) {
+            if (!args.empty() && args[0] == word) {
+                outcome = &value;
+            }
+        }
+        if (!outcome) {
+            return fail(command, "takes ok, cancel or fail", false);
+        }
+        ok = platform::ShareService::shared().finishShare(*outcome) ? true : fail(command, "no share in progress");
     } else if (name == "background") {
         ui::Application::shared().resignActive();
         ui::Application::shared().enterBackground();

@@ -8,6 +8,7 @@
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -17,6 +18,7 @@ namespace ui {
 namespace {
 
 constexpr int kColumns = 4;
+constexpr int kMarkTag = 77;
 constexpr double kGap = 2;
 const Color kPickedColor = Color::rgb(31, 185, 34);
 
@@ -67,8 +69,14 @@ public:
             double x = kGap + double(i % kColumns) * (side + kGap);
             double y = kGap + double(i / kColumns) * (side + kGap);
             auto tile = Button::create(ButtonType::Custom, Rect(x, y, side, side));
-            tile->setBackgroundImage(assets[i]->image);
             tile->setClipsToBounds(true);
+            // The picture fills its square without being squeezed.
+            auto picture = std::make_shared<ImageView>(Rect(0, 0, side, side));
+            picture->setImage(assets[i]->image);
+            picture->setContentMode(platform::ContentMode::AspectFill);
+            picture->setClipsToBounds(true);
+            picture->setUserInteractionEnabled(false);
+            tile->addSubview(picture);
             tile->setAccessibilityLabel("照片" + std::to_string(i + 1));
             std::weak_ptr<MultiPhotoPicker> weak = picker;
             tile->addAction(ControlEventTouchUpInside, [weak, i](Control&) {
@@ -93,7 +101,9 @@ public:
         const auto& picked = p->selectedAssets();
         for (size_t i = 0; i < tiles_.size(); ++i) {
             auto& tile = tiles_[i];
-            tile->removeAllSubviews();
+            if (auto old = tile->viewWithTagShared(kMarkTag)) {
+                old->removeFromSuperview();
+            }
             auto found = std::find_if(picked.begin(), picked.end(), [i](const PhotoAssetPtr& a) { return a->index == i; });
             bool on = found != picked.end();
             tile->setSelected(on);
@@ -109,6 +119,7 @@ public:
                 mark->setTextAlignment(TextAlignment::Center);
                 mark->setText(std::to_string(found - picked.begin() + 1));
                 mark->setUserInteractionEnabled(false);
+                mark->setTag(kMarkTag);
                 tile->addSubview(mark);
             }
         }

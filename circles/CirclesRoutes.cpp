@@ -1,6 +1,7 @@
 #include "circles/CirclesRoutes.h"
 
 #include "circles/ForumNoticeViewController.h"
+#include "circles/detail/ForumDetailViewController.h"
 #include "foundation/ScreenRoutes.h"
 
 void registerCirclesRoutes()
@@ -9,4 +10,6 @@ void registerCirclesRoutes()
         return routes::made<routes::ForumNoticeViewController>(std::make_shared<ForumNoticeViewController>(),
                             std::make_shared<routes::ForumNoticeViewController>());
     });
+    routes::fill<routes::ForumDetailViewController>(
+        [] { return routes::made<routes::ForumDetailViewController>(std::make_shared<::ForumDetailViewController>()); });
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/services/Crypto.h"
+#include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
@@ -417,4 +418,7 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
         }
         succeed(reply, std::move(list));
     });
+
+    // The forum's topics, kept in their own file.
+    standin::installDemoForum(service);
 }

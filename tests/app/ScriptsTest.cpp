@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/Runner.h"
+#include "foundation/ScreenRegistry.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Testing.h"
+#include "tests/support/LoopTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How a script expects to find the application when it starts.
+enum class Start {
+    LoggedIn,   // a stored login of a demo member
+    FreshHome,  // nothing stored: the first launch with its welcome pages
+};
+
+// Scripts that do not start logged in; every other one does.
+const std::map<std::string, Start> kStarts = {
+    {"account_road.txt", Start::FreshHome},
+    {"forum_tab.txt", Start::FreshHome},
+};
+
+std::vector<fs::path> scripts()
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(fs::path(LUNAVY_SOURCE_PATH) / "resources" / "scripts")) {
+        if (entry.path().extension() == ".txt") {
+            found.push_back(entry.path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class ScriptsTest : public ::testing::TestWithParam<fs::path> {
+protected:
+    void SetUp() override
+    {
+        auto& loop = platform::RunLoop::main();
+        loop.bindToCurrentThread();
+        loop.reset();
+        loop.useManualClock();
+        ui::resetUiState();
+        home_ = testing_support::makeTempFolder("script");
+        platform::Sandbox::setHome(home_);
+    }
+    void TearDown() override
+    {
+        ScreenRegistry::reset();
+        platform::RunLoop::main().reset();
+        ui::resetUiState();
+        fs::remove_all(home_);
+    }
+    std::string home_;
+};
+
+// Every script under resources/scripts/ runs to its end with the runner on a
+// manual clock, so none of them rots.
+TEST_P(ScriptsTest, RunsToTheEnd)
+{
+    const fs::path& path = GetParam();
+    auto start = kStarts.find(path.filename().string());
+    if (start == kStarts.end() || start->second == Start::LoggedIn) {
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setBool("First", true);
+        defaults.setBool("isLogin", true);
+        defaults.setObject("userInfo",
+                           platform::Json{{"pomar", "10086"}, {"userName", "林小月"}, {"message", "TOKEN"},
+                                          {"emotionStage", "1"}});
+        defaults.synchronize();
+    }
+    runner::RunnerOptions options;
+    options.home = home_;
+    options.snapshots = home_ + "/snapshots";
+    options.manualClock = true;
+    options.findTimeout = 2;
+    std::ostringstream out;
+    auto app = std::make_unique<runner::Runner>(options, out);
+    ASSERT_TRUE(app->start()) << out.str();
+    std::ifstream script(path);
+    ASSERT_TRUE(script.good());
+    EXPECT_TRUE(app->runScript(script)) << out.str();
+    app.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, ScriptsTest, ::testing::ValuesIn(scripts()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                             std::string name = info.param.stem().string();
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "tools/standin/DemoForum.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoMembers.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+namespace {
+
+using platform::Json;
+
+struct TopicText {
+    int64_t forumType;
+    const char* title;
+    const char* content;
+};
+
+// Titles and texts by section; the list runs through them in turn.
+const TopicText kTexts[] = {
+    {10, "异地三年，终于见面了[:D]", "从杭州到成都两千公里，每个周五晚上的火车票都攒在一个盒子里。今天他说不用再攒了。"},
+    {11, "第一次牵手是什么感觉", "电影散场的时候人很多，他突然拉住我的手说怕走散，其实出口就在前面。"},
+    {12, "第一次约会去哪里比较好？", "想约喜欢的女生出去，看电影太普通，吃饭又怕冷场，大家有什么推荐吗？"},
+    {13, "今天换了新发型[:p]", "理发师说短发显精神，朋友们说像换了个人，你们觉得呢？"},
+    {14, "直播：今晚在江边等日落", "风有点大，带了两杯热奶茶，等一个人也等一场日落。"},
+    {10, "你的月亮我的心", "晚上十点的电话，总要聊到一个人先睡着。"},
+    {11, "被夸可爱的时候怎么回", "他说我生气的样子很可爱，我就更生气了[):]"},
+    {12, "约会穿搭求建议", "周末去美术馆，穿裙子还是裤子？第一次见面，不想太隆重也不想太随便。"},
+    {13, "晒晒周末做的蛋糕", "第一次做戚风没有塌，奶油有点化了，但是味道不错。"},
+    {14, "恋爱直播间：第100天", "一百天，没有惊天动地，只是每天都想和你说晚安。"},
+    {1, "小区门口新开了面馆", "牛肉面十八块，汤很浓，老板是兰州人，推荐加个蛋。"},
+    {2, "周一早高峰的地铁", "二号线挤到怀疑人生，大家都几点出门？"},
+    {3, "周六西湖骑行，一起吗", "早上八点断桥集合，骑到杨公堤再折回来，约二十公里。"},
+    {4, "随手拍：雨后的街道", "下班路上的积水倒映着路灯，停下来拍了几张。"},
+    {5, "今天的冷笑话", "为什么海是蓝的？因为鱼在水里吐泡泡，blue blue blue。"},
+    {6, "断章", "你站在桥上看风景，看风景的人在楼上看你。"},
+    {7, "找对象：喜欢爬山的来", "本人程序员，周末爱爬山，希望找个能一起看日出的人。"},
+    {8, "阳台上的多肉开花了", "养了两年，第一次看到它开花，小小的黄色。"},
+    {9, "最近在追的剧", "一口气看了十集，男主的台词太好哭了，求同好。"},
+    {15, "单身福利：周末读书会", "每周六下午在城西书店，这周读《小王子》，欢迎新朋友。"},
+};
+
+// How a page of the list is cut: page from 1, size from 1.
+std::vector<const DemoTopic*> pageOf(const std::vector<const DemoTopic*>& all, int64_t page, int64_t pageSize)
+{
+    std::vector<const DemoTopic*> out;
+    if (page < 1 || pageSize < 1) {
+        return out;
+    }
+    const size_t first = size_t((page - 1) * pageSize);
+    for (size_t i = first; i < all.size() && i < first + size_t(pageSize); ++i) {
+        out.push_back(all[i]);
+    }
+    return out;
+}
+
+int64_t number(const std::string& text, int64_t fallback)
+{
+    try {
+        size_t used = 0;
+        int64_t value = std::stoll(text, &used);
+        return used == text.size() ? value : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+Json listReply(const std::vector<const DemoTopic*>& topics)
+{
+    Json data = Json::array();
+    for (const auto* topic : topics) {
+        data.push_back(demoTopicRecord(*topic));
+    }
+    return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}};
+}
+
+struct Forum {
+    std::mutex mutex;
+    std::vector<DemoTopic> topics;
+};
+
+}  // namespace
+
+const std::vector<DemoForumPicture>& demoForumPictures()
+{
+    static const std::vector<DemoForumPicture> pictures = {
+        {"lake", 480, 360},    {"sunset", 540, 360},   {"street", 360, 480}, {"cake", 420, 420},
+        {"mountain", 600, 336}, {"flowers", 360, 540}, {"river", 480, 300}, {"night", 400, 400},
+        {"station", 540, 420}, {"books", 420, 540},    {"bridge", 600, 384}, {"cat", 384, 480},
+    };
+    return pictures;
+}
+
+std::vector<DemoTopic> makeDemoTopics(int64_t now)
+{
+    std::vector<DemoTopic> topics;
+    const auto& members = demoMembers();
+    const size_t pictureKinds = demoForumPictures().size();
+    constexpr int kTopics = 64;
+    for (int i = 0; i < kTopics; ++i) {
+        const TopicText& text = kTexts[size_t(i) % std::size(kTexts)];
+        DemoTopic topic;
+        topic.id = 1000 + kTopics - i;  // the newest topic has the highest id
+        topic.forumType = text.forumType;
+        topic.title = i < int(std::size(kTexts)) ? text.title : std::string(text.title) + "（" + std::to_string(i / 20 + 1) + "）";
+        topic.content = text.content;
+        const int pictureCount = (i * 5 + 3) % 7;  // 0..6 pictures, every count in turn
+        for (int p = 0; p < pictureCount; ++p) {
+            topic.pictures.push_back(size_t(i + p) % pictureKinds);
+        }
+        topic.pomar = members[size_t(i) % members.size()].pomar;
+        topic.anonymous = i % 6 == 4;
+        topic.replyTimes = (i * 7) % 23;
+        topic.nice = (i * 11) % 37;
+        // One topic every 50 minutes back from now.
+        topic.createTime = now - int64_t(i) * 50 * 60 * 1000 - 5 * 60 * 1000;
+        topic.updateTime = topic.createTime + int64_t(topic.replyTimes) * 60 * 1000;
+        topic.recommendStage = i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 0;
+        topics.push_back(std::move(topic));
+    }
+    return topics;
+}
+
+Json demoTopicRecord(const DemoTopic& topic)
+{
+    Json imgs = Json::array();
+    const auto& pictures = demoForumPictures();
+    for (size_t index : topic.pictures) {
+        const auto& picture = pictures[index % pictures.size()];
+        imgs.push_back({{"originalImg", demoServiceURL("pictures/forum/" + picture.name + ".png")},
+                        {"miniImg", demoServiceURL("pictures/forum/mini/" + picture.name + ".png")},
+                        {"width", picture.width},
+                        {"height", picture.height}});
+    }
+    const DemoMember* author = demoMemberByPomar(topic.pomar);
+    Json record = {{"id", topic.id},
+                   {"anonymous", topic.anonymous ? 1 : 0},
+                   {"top", 0},
+                   {"topTime", 0},
+                   {"title", topic.title},
+                   {"content", topic.content},
+                   {"recommend", topic.recommendStage != 0 ? 1 : 0},
+                   {"imgs", imgs},
+                   {"forumType", topic.forumType},
+                   {"replyTimes", std::to_string(topic.replyTimes)},
+                   {"img", ""},
+                   {"userId", author ? number(author->pomar, 0) : 0},
+                   {"createTime", topic.createTime},
+                   {"frList", ""},
+                   {"userName", topic.anonymous || !author ? "匿名用户" : author->userName},
+                   {"headImg", topic.anonymous || !author ? "" : author->avatarURL()},
+                   {"pomar", topic.pomar},
+                   {"nice", topic.nice},
+                   {"indexImg", topic.pictures.empty() ? "" : imgs[0]["miniImg"].get<std::string>()},
+                   {"phone", "iPhone"}};
+    return record;
+}
+
+void installDemoForum(StandinService& service)
+{
+    auto forum = std::make_shared<Forum>();
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    forum->topics = makeDemoTopics(now);
+
+    service.setHandler("forum/recommend/withIndexImg", [forum](const ServiceRequest& request, Json& reply) {
+        const int64_t stage = number(request.parameter("emotionStage"), 1) == 2 ? 2 : 1;
+        std::lock_guard lock(forum->mutex);
+        std::vector<const DemoTopic*> picked;
+        for (const auto& topic : forum->topics) {
+            if (topic.recommendStage == stage) {
+                picked.push_back(&topic);
+            }
+        }
+        reply = listReply(pageOf(picked, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 12)));
+    });
+
+    service.setHandler("forum/allTypeList", [forum](const ServiceRequest& request, Json& reply) {
+        // "10,11,12" lists sections; empty or "0" stands for all of them.
+        std::vector<int64_t> sections;
+        std::stringstream list(request.parameter("forumType"));
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            const int64_t section = number(item, -1);
+            if (section > 0) {
+                sections.push_back(section);
+            }
+        }
+        std::lock_guard lock(forum->mutex);
+        std::vector<const DemoTopic*> chosen;
+        for (const auto& topic : forum->topics) {
+            if (sections.empty() || std::find(sections.begin(), sections.end(), topic.forumType) != sections.end()) {
+                chosen.push_back(&topic);
+            }
+        }
+        const int64_t sort = number(request.parameter("sort"), 2);
+        auto key = [sort](const DemoTopic* t) -> int64_t {
+            switch (sort) {
+            case 1:
+                return t->updateTime;
+            case 3:
+                return t->replyTimes;
+            case 4:
+                return t->nice;
+            default:
+                return t->createTime;
+            }
+        };
+        std::stable_sort(chosen.begin(), chosen.end(), [&](const DemoTopic* a, const DemoTopic* b) {
+            return key(a) != key(b) ? key(a) > key(b) : a->id > b->id;
+        });
+        reply = listReply(pageOf(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
+    });
+}
+
+}  // namespace standin

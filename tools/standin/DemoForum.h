@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+
+namespace standin {
+
+class StandinService;
+
+// One picture of the demo forum: a file below the service host's pictures
+// ("pictures/forum/<name>.png", small form "pictures/forum/mini/<name>.png").
+struct DemoForumPicture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+};
+
+// The pictures the topics use; the generator draws exactly these.
+const std::vector<DemoForumPicture>& demoForumPictures();
+
+// One topic of the demo forum.
+struct DemoTopic {
+    int64_t id = 0;
+    int64_t forumType = 0;
+    std::string title;
+    std::string content;        // emoji as bracketed text codes
+    std::vector<size_t> pictures;  // indexes into demoForumPictures()
+    std::string pomar;          // author (a demo member)
+    bool anonymous = false;
+    int replyTimes = 0;
+    int nice = 0;
+    int64_t createTime = 0;     // milliseconds since 1970
+    int64_t updateTime = 0;
+    int recommendStage = 0;     // 1 or 2: hand-picked for that relationship stage; 0: not hand-picked
+};
+
+// The demo forum for the life of the run: topics of sections 1..15, written
+// by the demo members (some anonymously), with 0..6 pictures each. `now` is
+// the time the topics' ages count back from (milliseconds since 1970).
+std::vector<DemoTopic> makeDemoTopics(int64_t now);
+
+// A topic as the service sends it in a list.
+platform::Json demoTopicRecord(const DemoTopic& topic);
+
+// Answers "forum/recommend/withIndexImg" (the stage's hand-picked topics,
+// page by page) and "forum/allTypeList" (topics of the listed sections,
+// sorted and paged) from one in-memory forum.
+void installDemoForum(StandinService& service);
+
+}  // namespace standin

@@ -25,10 +25,19 @@ enum class Start {
     FreshHome,  // nothing stored: the first launch with its welcome pages
 };
 
-// Scripts that do not start logged in; every other one does.
-const std::map<std::string, Start> kStarts = {
-    {"account_road.txt", Start::FreshHome},
-    {"forum_tab.txt", Start::FreshHome},
+struct ScriptSetup {
+    Start start = Start::LoggedIn;
+    // On the manual clock time moves only on `wait`, and a step settles only
+    // until the HTTP transfers are done. A script whose step goes on after
+    // work outside them (the instant-messaging login that follows a
+    // registration) runs on the system clock.
+    bool systemClock = false;
+};
+
+// Scripts that do not start logged in on the manual clock; every other one does.
+const std::map<std::string, ScriptSetup> kSetups = {
+    {"account_road.txt", {Start::FreshHome, true}},
+    {"forum_tab.txt", {Start::FreshHome, false}},
 };
 
 std::vector<fs::path> scripts()
@@ -70,8 +79,9 @@ protected:
 TEST_P(ScriptsTest, RunsToTheEnd)
 {
     const fs::path& path = GetParam();
-    auto start = kStarts.find(path.filename().string());
-    if (start == kStarts.end() || start->second == Start::LoggedIn) {
+    auto known = kSetups.find(path.filename().string());
+    const ScriptSetup setup = known == kSetups.end() ? ScriptSetup{} : known->second;
+    if (setup.start == Start::LoggedIn) {
         auto& defaults = platform::UserDefaults::standard();
         defaults.setBool("First", true);
         defaults.setBool("isLogin", true);
@@ -83,8 +93,12 @@ TEST_P(ScriptsTest, RunsToTheEnd)
     runner::RunnerOptions options;
     options.home = home_;
     options.snapshots = home_ + "/snapshots";
-    options.manualClock = true;
-    options.findTimeout = 2;
+    options.manualClock = !setup.systemClock;
+    if (setup.systemClock) {
+        platform::RunLoop::main().useSystemClock();
+    }
+    options.findTimeout = 10;
+    options.verbose = getenv("SCRIPT_VERBOSE") != nullptr;
     std::ostringstream out;
     auto app = std::make_unique<runner::Runner>(options, out);
     ASSERT_TRUE(app->start()) << out.str();

@@ -115,6 +115,20 @@ TEST_F(TopicPagesTest, HandpickedAsksForTheStoredStageWithItsFixedPage)
     }
 }
 
+TEST_F(TopicPagesTest, TheStagesPushedTopicsTravelAsAnOrderedList)
+{
+    storeUser(2);
+    auto page = openPage<HandpickForumViewController>();
+    server().reply("POST", "/a2a/forum/push/2", CannedReply::json(topicPage(70, 2)));
+    page->loadData();
+    finishRequests();
+    auto requests = requestsTo("forum/push/2");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(sent(requests[0]),
+              (Params{{"forumType", "10,11,12,13,14"}, {"sort", "2"}, {"page", "1"}, {"pageSize", "20"}}));
+    EXPECT_EQ(ids(*page), (std::vector<int64_t>{70, 71}));
+}
+
 TEST_F(TopicPagesTest, AStageChangeReloadsAtOnceAndReplacesTheRows)
 {
     storeUser(1);

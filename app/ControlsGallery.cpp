@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ScreenRegistry.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/RegexMatcher.h"
 #include "platform/services/OutsideServices.h"
@@ -531,10 +532,15 @@ private:
 
 }  // namespace
 
-std::shared_ptr<ui::NavigationController> makeControlsGallery()
+std::shared_ptr<ui::ViewController> makeControlsGallery()
 {
     ui::PopupOverlay::prepare();
-    return std::make_shared<ui::NavigationController>(std::make_shared<GalleryList>());
+    return std::make_shared<GalleryList>();
+}
+
+void registerControlsGallery()
+{
+    ScreenRegistry::add(kControlsGalleryName, [](const std::string&) { return makeControlsGallery(); });
 }
 
 }  // namespace runner

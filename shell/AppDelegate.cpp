@@ -20,7 +20,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "shell/AccountScreens.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "shell/TorvelLite.h"
 #include "shell/TvTabBarViewController.h"
 #include "shell/WHCustomStatusBar.h"

@@ -373,7 +373,7 @@ public:
         auto self = std::static_pointer_cast<RichTextPage>(sharedController());
         std::vector<std::shared_ptr<platform::RichTextContainer>> lines{
             replyLine("小明", "", "今天的活动真不错，下次还来！", true, width),
-            replyLine("小红", "小明", "我也觉得，周末一起去公园散步吧[:)]", false, width),
+            replyLine("小红", "小明", "我也觉得，周末一起去公园散步吧😊", false, width),
             replyLine("阿飞", "小红", "带上我 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD 还有这张图[pomar_community_detailOwner,30,15]", false,
                       width),
         };

@@ -165,10 +165,10 @@ public:
         view()->addSubview(table_);
         slime_ = std::make_shared<ui::ElasticRefreshView>();
         slime_->setDelegate(std::weak_ptr<ui::ElasticRefreshViewDelegate>(self));
-        slime_->upInset = 0;
-        slime_->missWhenGoingBack = true;
+        slime_->topInset = 0;
+        slime_->vanishesWhenPulledBack = true;
         slime_->bodyColor = slime_->skinColor = slime_->shadowColor = Color::gray();
-        slime_->lineWith = 1.0;
+        slime_->lineWidth = 1.0;
         slime_->shadowBlur = 4.0;
         slime_->setBackgroundColor(kBackground);
         table_->addSubview(slime_);
@@ -191,7 +191,7 @@ public:
         table_->addSubview(preview_);
     }
     void scrollViewDidScroll(ui::ScrollView&) override { slime_->scrollViewDidScroll(); }
-    void scrollViewDidEndDragging(ui::ScrollView&, bool) override { slime_->scrollViewDidEndDraging(); }
+    void scrollViewDidEndDragging(ui::ScrollView&, bool) override { slime_->scrollViewDidEndDragging(); }
     void onElasticRefresh(ui::ElasticRefreshView& view) override
     {
         std::weak_ptr<ui::ElasticRefreshView> weak = std::static_pointer_cast<ui::ElasticRefreshView>(view.sharedView());

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ScreenRegistry.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/RegexMatcher.h"
 #include "platform/services/OutsideServices.h"
@@ -164,10 +165,10 @@ public:
         view()->addSubview(table_);
         slime_ = std::make_shared<ui::ElasticRefreshView>();
         slime_->setDelegate(std::weak_ptr<ui::ElasticRefreshViewDelegate>(self));
-        slime_->upInset = 0;
-        slime_->missWhenGoingBack = true;
+        slime_->topInset = 0;
+        slime_->vanishesWhenPulledBack = true;
         slime_->bodyColor = slime_->skinColor = slime_->shadowColor = Color::gray();
-        slime_->lineWith = 1.0;
+        slime_->lineWidth = 1.0;
         slime_->shadowBlur = 4.0;
         slime_->setBackgroundColor(kBackground);
         table_->addSubview(slime_);
@@ -190,7 +191,7 @@ public:
         table_->addSubview(preview_);
     }
     void scrollViewDidScroll(ui::ScrollView&) override { slime_->scrollViewDidScroll(); }
-    void scrollViewDidEndDragging(ui::ScrollView&, bool) override { slime_->scrollViewDidEndDraging(); }
+    void scrollViewDidEndDragging(ui::ScrollView&, bool) override { slime_->scrollViewDidEndDragging(); }
     void onElasticRefresh(ui::ElasticRefreshView& view) override
     {
         std::weak_ptr<ui::ElasticRefreshView> weak = std::static_pointer_cast<ui::ElasticRefreshView>(view.sharedView());
@@ -372,7 +373,7 @@ public:
         auto self = std::static_pointer_cast<RichTextPage>(sharedController());
         std::vector<std::shared_ptr<platform::RichTextContainer>> lines{
             replyLine("小明", "", "今天的活动真不错，下次还来！", true, width),
-            replyLine("小红", "小明", "我也觉得，周末一起去公园散步吧[:)]", false, width),
+            replyLine("小红", "小明", "我也觉得，周末一起去公园散步吧😊", false, width),
             replyLine("阿飞", "小红", "带上我 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD 还有这张图[pomar_community_detailOwner,30,15]", false,
                       width),
         };
@@ -531,10 +532,15 @@ private:
 
 }  // namespace
 
-std::shared_ptr<ui::NavigationController> makeControlsGallery()
+std::shared_ptr<ui::ViewController> makeControlsGallery()
 {
     ui::PopupOverlay::prepare();
-    return std::make_shared<ui::NavigationController>(std::make_shared<GalleryList>());
+    return std::make_shared<GalleryList>();
+}
+
+void registerControlsGallery()
+{
+    ScreenRegistry::add(kControlsGalleryName, [](const std::string&) { return makeControlsGallery(); });
 }
 
 }  // namespace runner

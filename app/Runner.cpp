@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/ControlsGallery.h"
 #include "foundation/ScreenRegistry.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/screens/NqNavigationController.h"
@@ -398,6 +399,7 @@ bool Runner::start()
 
     ThirdPartSevice::load();
     launchApplication(platform::Json::object());
+    registerControlsGallery();
     settle();
     return true;
 }

@@ -119,7 +119,8 @@ const std::vector<BareText>& bareTexts()
     static const std::vector<BareText> made = [] {
         std::vector<BareText> out;
         for (const Reply& r : replies()) {
-            const AttributedString& a = compose(r, kWidth)->attributedString();
+            auto container = compose(r, kWidth);
+            const AttributedString& a = container->attributedString();
             BareText bare;
             for (const TextRun& run : a.runs) {
                 size_t start = bare.text.size();
@@ -137,6 +138,7 @@ struct BarePango {
     PangoContext* context;
     PangoFontDescription* regular;
     PangoFontDescription* bold;
+    bool noHyphens = true;
     BarePango()
     {
         context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -157,6 +159,9 @@ struct BarePango {
     {
         PangoLayout* layout = pango_layout_new(context);
         PangoAttrList* attributes = pango_attr_list_new();
+        if (noHyphens) {
+            pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+        }
         for (const auto& span : t.spans) {
             auto add = [&](PangoAttribute* a) {
                 a->start_index = guint(span.start);
@@ -202,6 +207,7 @@ BENCHMARK(BM_RichTextLayout)->Unit(benchmark::kMillisecond);
 void BM_BarePangoLayout(benchmark::State& state)
 {
     static BarePango pango;
+    pango.noHyphens = state.range(0) != 0;
     const auto& texts = bareTexts();
     for (const auto& t : texts) {
         pango.height(t);
@@ -215,7 +221,9 @@ void BM_BarePangoLayout(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kLines);
 }
-BENCHMARK(BM_BarePangoLayout)->Unit(benchmark::kMillisecond);
+// 1: with the attribute the engine gives every text (no hyphen where a line
+// breaks inside a word), the like-for-like comparison; 0: without it.
+BENCHMARK(BM_BarePangoLayout)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The same lines composed again (as cells do on every configuration): heights from the cache.
 void BM_RichTextLayoutFromCache(benchmark::State& state)

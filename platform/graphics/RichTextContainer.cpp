@@ -6,8 +6,6 @@
 #include <mutex>
 #include <set>
 
-#include <unicode/unistr.h>
-
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextEngine.h"
 
@@ -16,14 +14,6 @@ namespace platform {
 namespace {
 
 constexpr size_t kObjectBytes = 3;  // U+FFFC in UTF-8
-
-std::string utf8Of(const std::u16string& text, size_t start, size_t end)
-{
-    std::string out;
-    icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.data()) + start, static_cast<int32_t>(end - start))
-        .toUTF8String(out);
-    return out;
-}
 
 struct ImageCache {
     std::mutex mutex;
@@ -70,9 +60,24 @@ RichTextRun RichTextRun::image(Utf16Span range, std::string name, Size size)
 
 RichTextContainer::RichTextContainer(std::string text, double width) : text_(std::move(text)), width_(width)
 {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text_.data(), int32_t(text_.size())));
-    utf16_.assign(reinterpret_cast<const char16_t*>(u.getBuffer()), size_t(u.length()));
-    utf16Length_ = utf16_.size();
+    // The byte offset of every UTF-16 index (both halves of a surrogate pair
+    // map to the character's start; the last entry is the text's end). Bad
+    // UTF-8 counts a byte as one unit, as the ICU conversion replaces it.
+    byteOffsets_.reserve(text_.size() + 1);
+    for (size_t i = 0; i < text_.size();) {
+        auto c = static_cast<unsigned char>(text_[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        if (i + length > text_.size()) {
+            length = 1;
+        }
+        byteOffsets_.push_back(i);
+        if (length == 4) {
+            byteOffsets_.push_back(i);
+        }
+        i += length;
+    }
+    byteOffsets_.push_back(text_.size());
+    utf16Length_ = byteOffsets_.size() - 1;
 }
 
 bool RichTextContainer::keep(RichTextRun& run)
@@ -198,7 +203,7 @@ void RichTextContainer::flatten() const
         }
         lastImage = -1;
         TextRun piece;
-        piece.text = utf8Of(utf16_, a, b);
+        piece.text = text_.substr(byteOffsets_[a], byteOffsets_[b] - byteOffsets_[a]);
         piece.font = textRun >= 0 ? runs_[size_t(textRun)].font : font;
         piece.color = link >= 0 ? runs_[size_t(link)].color : textColor;
         piece.underline = link >= 0 && runs_[size_t(link)].underline == RichTextUnderlineStyle::Single;

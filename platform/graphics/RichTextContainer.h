@@ -111,7 +111,7 @@ private:
     std::optional<std::pair<int, int>> hit(Point point) const;  // byte index, trailing
 
     std::string text_;
-    std::u16string utf16_;
+    std::vector<size_t> byteOffsets_;  // per UTF-16 index, plus the end
     size_t utf16Length_ = 0;
     double width_ = 0;
     std::vector<RichTextRun> runs_;

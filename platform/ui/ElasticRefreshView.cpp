@@ -46,12 +46,12 @@ void ElasticRefreshView::scrollViewDidScroll()
     if (!scroll) {
         return;
     }
-    double top = loading_ ? upInset : scroll->contentInset().top;
+    double top = loading_ ? topInset : scroll->contentInset().top;
     pull_ = std::max(0.0, -(scroll->contentOffset().y + top));
     double width = scroll->bounds().width();
     if (loading_) {
         setHidden(false);
-        setFrame(Rect(0, -(upInset + kRefreshingHeight) + 0, width, kRefreshingHeight));
+        setFrame(Rect(0, -(topInset + kRefreshingHeight) + 0, width, kRefreshingHeight));
         return;
     }
     if (pull_ <= 0) {
@@ -68,7 +68,7 @@ void ElasticRefreshView::scrollViewDidScroll()
     setNeedsLayout();
 }
 
-void ElasticRefreshView::scrollViewDidEndDraging()
+void ElasticRefreshView::scrollViewDidEndDragging()
 {
     ScrollView* scroll = scrollView();
     if (!scroll || loading_) {
@@ -76,7 +76,7 @@ void ElasticRefreshView::scrollViewDidEndDraging()
     }
     if (pull_ >= kBreakDistance && !broken_) {
         begin();
-    } else if (missWhenGoingBack) {
+    } else if (vanishesWhenPulledBack) {
         setHidden(true);
     }
 }
@@ -91,7 +91,7 @@ void ElasticRefreshView::begin()
     spinner_->startAnimating();
     if (ScrollView* scroll = scrollView()) {
         EdgeInsets inset = scroll->contentInset();
-        inset.top = upInset + kRefreshingHeight;
+        inset.top = topInset + kRefreshingHeight;
         scroll->setContentInset(inset);
         setFrame(Rect(0, -kRefreshingHeight, scroll->bounds().width(), kRefreshingHeight));
     }
@@ -111,10 +111,10 @@ void ElasticRefreshView::endRefresh()
     spinner_->stopAnimating();
     if (ScrollView* scroll = scrollView()) {
         EdgeInsets inset = scroll->contentInset();
-        inset.top = upInset;
+        inset.top = topInset;
         scroll->setContentInset(inset);
-        if (!scroll->isDragging() && scroll->contentOffset().y < -upInset) {
-            scroll->setContentOffset({scroll->contentOffset().x, -upInset}, true);
+        if (!scroll->isDragging() && scroll->contentOffset().y < -topInset) {
+            scroll->setContentOffset({scroll->contentOffset().x, -topInset}, true);
         }
     }
     setHidden(true);
@@ -151,7 +151,7 @@ void ElasticRefreshView::draw(platform::Canvas& canvas)
     canvas.drawShadow(Rect(cx - topR, topY - topR, 2 * topR, bottomY - topY + topR + bottomR), topR,
                       shadowColor.withAlpha(0.5), {0, 1}, shadowBlur);
     canvas.fillPath(body, bodyColor);
-    canvas.strokePath(body, lineWith, skinColor);
+    canvas.strokePath(body, lineWidth, skinColor);
     // The arrow of a refresh inside the top circle.
     canvas.strokeEllipse(Rect(cx - topR * 0.5, topY - topR * 0.5, topR, topR), 1.5, Color::white());
 }

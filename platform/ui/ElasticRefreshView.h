@@ -21,7 +21,7 @@ public:
 // that stretches from the top of the table as it is pulled down and breaks
 // into a spinner once pulled past kBreakDistance, which starts refreshing.
 // The table does not feed it by itself: its owner passes the table's scroll
-// and end-of-drag events in (scrollViewDidScroll, scrollViewDidEndDraging).
+// and end-of-drag events in (scrollViewDidScroll, scrollViewDidEndDragging).
 // endRefresh closes it.
 class ElasticRefreshView : public View {
 public:
@@ -37,17 +37,17 @@ public:
     void setDelegate(ElasticRefreshViewDelegate* delegate) { delegate_.set(delegate); }
 
     // The look.
-    double upInset = 0;             // the table's own top inset
-    bool missWhenGoingBack = true;  // vanishes when the pull goes back before breaking
+    double topInset = 0;                 // the table's own top inset
+    bool vanishesWhenPulledBack = true;  // vanishes when the pull goes back before breaking
     Color bodyColor = Color::gray();
     Color skinColor = Color::gray();
     Color shadowColor = Color::gray();
-    double lineWith = 1.0;
+    double lineWidth = 1.0;
     double shadowBlur = 4.0;
 
     // Events of the table this view lies in.
     void scrollViewDidScroll();
-    void scrollViewDidEndDraging();
+    void scrollViewDidEndDragging();
     void endRefresh();
 
     bool isLoading() const { return loading_; }

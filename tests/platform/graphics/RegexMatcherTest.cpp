@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "platform/graphics/RegexMatcher.h"
 
 using namespace platform;
@@ -72,6 +75,30 @@ TEST(RegexMatcherTest, OptionalGroupThatDidNotTakePart)
     ASSERT_TRUE(m);
     EXPECT_EQ(m->groups[1], "");
     EXPECT_EQ(m->ranges[1].location, RegexMatch::kNotFound);
+}
+
+// One pattern serves several threads: every search runs its own matcher.
+TEST(RegexMatcherTest, OnePatternSearchedFromSeveralThreadsAtOnce)
+{
+    RegexMatcher matcher("\\[(\\w+?),(\\d+?),(\\d+?)\\]");
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                std::string text = "第" + std::to_string(t) + "楼[face_" + std::to_string(i) + ",2" + std::to_string(t) +
+                                   ",1" + std::to_string(i % 10) + "]后面";
+                auto m = matcher.firstMatch(text);
+                if (!m || m->groups[1] != "face_" + std::to_string(i) || m->groups[2] != "2" + std::to_string(t)) {
+                    ++wrong[size_t(t)];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 }  // namespace

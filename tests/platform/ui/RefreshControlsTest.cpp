@@ -190,14 +190,14 @@ public:
         view()->addSubview(table);
         slime = std::make_shared<ElasticRefreshView>();
         slime->setDelegate(std::weak_ptr<ElasticRefreshViewDelegate>(self));
-        slime->upInset = 0;
-        slime->missWhenGoingBack = true;
-        slime->lineWith = 1.0;
+        slime->topInset = 0;
+        slime->vanishesWhenPulledBack = true;
+        slime->lineWidth = 1.0;
         slime->shadowBlur = 4.0;
         table->addSubview(slime);
     }
     void scrollViewDidScroll(ScrollView&) override { slime->scrollViewDidScroll(); }
-    void scrollViewDidEndDragging(ScrollView&, bool) override { slime->scrollViewDidEndDraging(); }
+    void scrollViewDidEndDragging(ScrollView&, bool) override { slime->scrollViewDidEndDragging(); }
     void onElasticRefresh(ElasticRefreshView& view) override
     {
         ++refreshes;

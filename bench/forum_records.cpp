@@ -19,6 +19,7 @@
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -135,6 +136,10 @@ void scrollList(benchmark::State& state, bool cards)
     auto& loop = platform::RunLoop::main();
     loop.bindToCurrentThread();
     loop.useManualClock();
+    // The cards' pictures load from the service host, here a loopback server that has none.
+    testing_support::LoopbackServer server;
+    server.redirectServiceHost("api.lunavy.app:80");
+    server.replyToAll(testing_support::CannedReply::failure(404));
     auto rows = std::make_shared<TopicRows>(cards);
     int created = 0;
     size_t mostVisible = 0;
@@ -165,6 +170,7 @@ void scrollList(benchmark::State& state, bool cards)
         }
         loop.runUntilIdle();
     }
+    loop.runUntil([] { return false; }, 0.2);
     state.counters["cells_created"] = created;
     state.counters["most_visible_rows"] = double(mostVisible);
     state.counters["heights_asked_per_row"] = double(rows->heightsAsked) / kTopics;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/ControlsGallery.h"
 #include "foundation/ScreenRegistry.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/screens/NqNavigationController.h"
@@ -22,6 +23,7 @@
 #include "platform/im/ImDemoPartner.h"
 #include "platform/im/ImService.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
@@ -127,7 +129,8 @@ const char* usage()
            "  --snapshots DIR    where `snapshot NAME.png` writes (default .)\n"
            "commands: tap \"TEXT\" | type \"FIELD\" \"TEXT\" | tap-at X Y | swipe left|right|up|down | row N [SECTION] |\n"
            "          back | wait SECONDS | expect \"TEXT\" | dump | snapshot NAME.png | open-url URL |\n"
-           "          push-notification JSON | open-screen NAME [TEXT] | background | foreground | quit\n";
+           "          push-notification JSON | open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
+           "          background | foreground | quit\n";
 }
 
 std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string* error, bool* help)
@@ -245,6 +248,7 @@ bool Runner::start()
 
     ThirdPartSevice::load();
     launchApplication(platform::Json::object());
+    registerControlsGallery();
     settle();
     return true;
 }
@@ -413,6 +417,21 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, args[0] + " is not built yet (its route is empty)", false);
         }
         stack->pushViewController(screen, true);
+    } else if (name == "share-result") {
+        // The share target app answers the share in progress.
+        static const std::pair<const char*, platform::ShareOutcome> outcomes[] = {
+            {"ok", platform::ShareOutcome::Ok}, {"cancel", platform::ShareOutcome::Cancel},
+            {"fail", platform::ShareOutcome::Fail}};
+        const platform::ShareOutcome* outcome = nullptr;
+        for (const auto& [word, value] : outcomes) {
+            if (!args.empty() && args[0] == word) {
+                outcome = &value;
+            }
+        }
+        if (!outcome) {
+            return fail(command, "takes ok, cancel or fail", false);
+        }
+        ok = platform::ShareService::shared().finishShare(*outcome) ? true : fail(command, "no share in progress");
     } else if (name == "background") {
         ui::Application::shared().resignActive();
         ui::Application::shared().enterBackground();

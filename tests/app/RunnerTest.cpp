@@ -166,6 +166,7 @@ protected:
         defaults.setObject("userInfo", platform::Json{{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}});
         defaults.synchronize();
         options.home = home;
+        options.snapshots = home + "/shots";
         options.manualClock = true;
         options.findTimeout = 0.5;
         app = std::make_unique<runner::Runner>(options, out);
@@ -244,6 +245,28 @@ TEST_F(RunnerScreensTest, TheRoutesScriptOpensEveryRoutedScreen)
         EXPECT_NE(out.str().find(screen), std::string::npos) << screen;
     }
     EXPECT_EQ(selectedTabScreens(), std::vector<std::string>{"HomeViewController"});
+}
+
+// The gallery of the shared controls opens by name and its script drives
+// every control to the end, writing a PNG of each.
+TEST_F(RunnerScreensTest, TheControlsGalleryScriptDrivesEveryControl)
+{
+    std::ifstream script(platform::BundleInfo::resourcePath() + "/scripts/controls_gallery.txt");
+    ASSERT_TRUE(script.good());
+    ASSERT_TRUE(app->runScript(script)) << out.str();
+    size_t pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(options.snapshots)) {
+        pictures += entry.path().extension() == ".png";
+    }
+    EXPECT_EQ(pictures, 14u);
+}
+
+TEST_F(RunnerScreensTest, ShareResultNeedsAShareInProgressAndAKnownOutcome)
+{
+    EXPECT_FALSE(run("share-result ok\n"));
+    EXPECT_NE(out.str().find("no share in progress"), std::string::npos) << out.str();
+    EXPECT_FALSE(run("share-result maybe\n"));
+    EXPECT_NE(out.str().find("takes ok, cancel or fail"), std::string::npos) << out.str();
 }
 
 }  // namespace

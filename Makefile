@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, and run the application (lunavy)
 # make test  - install what is missing, build with AddressSanitizer, run every test
-#              (UBSAN=ON adds UndefinedBehaviorSanitizer)
+#              (UBSAN=ON adds UndefinedBehaviorSanitizer); one CTest entry per test
+#              executable (the per-suite entries, label "suite", are for ctest -R)
 # make bench - build the benchmarks (Release) and run them
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -13,26 +14,31 @@ UBSAN ?= OFF
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
+# Ninja when it is installed, for a build folder that does not exist yet (a
+# folder keeps the generator it was made with).
+NINJA := $(shell command -v ninja 2>/dev/null)
+generator = $(if $(and $(NINJA),$(if $(wildcard $(1)/CMakeCache.txt),,yes)),-G Ninja)
+
 .PHONY: deps build run test bench clean
 
 deps:
 	@./scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVY_TESTS=OFF >/dev/null
+	@cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVY_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target lunavy
 
 run: build
 	@./$(BUILD)/app/lunavy $(ARGS)
 
 test: deps
-	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLUNAVY_SANITIZE=ON \
+	@cmake -S . -B $(TEST_BUILD) $(call generator,$(TEST_BUILD)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLUNAVY_SANITIZE=ON \
 		-DLUNAVY_UBSAN=$(UBSAN) -DLUNAVY_TESTS=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
-	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -LE suite
 
 bench: deps
-	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUNAVY_TESTS=OFF -DLUNAVY_BENCH=ON >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) $(call generator,$(BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release -DLUNAVY_TESTS=OFF -DLUNAVY_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 

@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "foundation/TvHttpTool.h"

@@ -391,8 +391,10 @@ void Runner::settle()
             if (timer >= 0 && timer - now <= kIdleHorizon) {
                 return false;
             }
+            // An animation that ends later does not hold the runner: the
+            // steps that act wait for it themselves.
             const double animation = ui::latestAnimationEnd();
-            return animation < 0 || animation - now <= kIdleHorizon;
+            return animation < 0 || animation <= now || animation - now > kIdleHorizon;
         },
         options_.findTimeout);
     ui::Window::layoutAllWindows();
@@ -630,6 +632,8 @@ bool Runner::execute(const ScriptCommand& command)
         if (!needs(1)) {
             return false;
         }
+        // A picture of the screen at rest, not halfway through a transition.
+        waitUntilCalm();
         std::string path = snapshotPath(args[0]);
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);

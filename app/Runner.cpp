@@ -11,7 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#include "app/ControlsGallery.h"
+#include "foundation/ScreenRegistry.h"
 #include "foundation/TvHttpTool.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "foundation/TvTools.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -22,6 +25,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Animation.h"
+#include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -32,6 +36,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/Main.h"
 #include "tools/standin/DemoHandlers.h"
@@ -148,6 +153,35 @@ std::shared_ptr<ui::View> findInput(const ui::Driver& driver, const std::string&
     return nullptr;
 }
 
+// The navigation controller a screen opened by class name goes on: the
+// selected tab's (or the root's) stack, or that of the flow presented over it;
+// in a navigation container, the own navigation controller of its top screen,
+// so the screen is wrapped and gets the back button as if a screen pushed it.
+ui::NavigationController* stackToOpenOn()
+{
+    auto* window = ui::Application::shared().keyWindow();
+    ui::ViewController* screen = window ? window->rootViewController() : nullptr;
+    while (screen) {
+        if (auto* tabs = dynamic_cast<ui::TabBarController*>(screen)) {
+            screen = tabs->selectedViewController();
+            continue;
+        }
+        if (auto* presented = screen->presentedViewController()) {
+            screen = presented;
+            continue;
+        }
+        break;
+    }
+    if (auto* container = dynamic_cast<NqNavigationController*>(screen)) {
+        auto shown = container->nq_viewControllers();
+        if (!shown.empty() && shown.back()->navigationController()) {
+            return shown.back()->navigationController();
+        }
+        return container;
+    }
+    return dynamic_cast<ui::NavigationController*>(screen);
+}
+
 std::string defaultHome()
 {
     const char* home = std::getenv("HOME");
@@ -179,6 +213,7 @@ const char* usage()
            "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down |\n"
            "          row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump | snapshot NAME.png |\n"
            "          open-url URL | push-notification JSON | network wifi|cellular|none |\n"
+           "          open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
            "          background | foreground | quit\n";
 }
 
@@ -362,6 +397,7 @@ bool Runner::start()
 
     ThirdPartSevice::load();
     launchApplication(platform::Json::object());
+    registerControlsGallery();
     settle();
     return true;
 }
@@ -671,6 +707,37 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes wifi, cellular or none", false);
         }
         platform::ReachabilityMonitor::shared().setStatus(*status);
+    } else if (name == "open-screen") {
+        if (!needs(1)) {
+            return false;
+        }
+        if (!ScreenRegistry::contains(args[0])) {
+            return fail(command, "no screen is registered as \"" + args[0] + "\"", false);
+        }
+        auto* stack = stackToOpenOn();
+        if (!stack) {
+            return fail(command, "no navigation stack to open it on", false);
+        }
+        auto screen = ScreenRegistry::make(args[0], args.size() > 1 ? args[1] : "");
+        if (!screen) {
+            return fail(command, args[0] + " is not built yet (its route is empty)", false);
+        }
+        stack->pushViewController(screen, true);
+    } else if (name == "share-result") {
+        // The share target app answers the share in progress.
+        static const std::pair<const char*, platform::ShareOutcome> outcomes[] = {
+            {"ok", platform::ShareOutcome::Ok}, {"cancel", platform::ShareOutcome::Cancel},
+            {"fail", platform::ShareOutcome::Fail}};
+        const platform::ShareOutcome* outcome = nullptr;
+        for (const auto& [word, value] : outcomes) {
+            if (!args.empty() && args[0] == word) {
+                outcome = &value;
+            }
+        }
+        if (!outcome) {
+            return fail(command, "takes ok, cancel or fail", false);
+        }
+        ok = platform::ShareService::shared().finishShare(*outcome) ? true : fail(command, "no share in progress");
     } else if (name == "background") {
         ui::Application::shared().resignActive();
         ui::Application::shared().enterBackground();

@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "app/ControlsGallery.h"
@@ -35,10 +33,10 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Render.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/Main.h"
 #include "tools/standin/DemoHandlers.h"
@@ -99,35 +97,6 @@ ui::DriverResult tapControlFirst(ui::Driver& driver, const std::string& text)
     return first;
 }
 
-// The navigation controller a screen opened by class name goes on: the
-// selected tab's (or the root's) stack, or that of the flow presented over it;
-// in a navigation container, the own navigation controller of its top screen,
-// so the screen is wrapped and gets the back button as if a screen pushed it.
-ui::NavigationController* stackToOpenOn()
-{
-    auto* window = ui::Application::shared().keyWindow();
-    ui::ViewController* screen = window ? window->rootViewController() : nullptr;
-    while (screen) {
-        if (auto* tabs = dynamic_cast<ui::TabBarController*>(screen)) {
-            screen = tabs->selectedViewController();
-            continue;
-        }
-        if (auto* presented = screen->presentedViewController()) {
-            screen = presented;
-            continue;
-        }
-        break;
-    }
-    if (auto* container = dynamic_cast<NqNavigationController*>(screen)) {
-        auto shown = container->nq_viewControllers();
-        if (!shown.empty() && shown.back()->navigationController()) {
-            return shown.back()->navigationController();
-        }
-        return container;
-    }
-    return dynamic_cast<ui::NavigationController*>(screen);
-}
-
 // The picture names a view shows: an image view's picture (or the address it
 // was loaded from), a button's pictures in each state.
 bool showsPicture(const ui::View& view, const std::string& name)
@@ -184,6 +153,35 @@ std::shared_ptr<ui::View> findInput(const ui::Driver& driver, const std::string&
     return nullptr;
 }
 
+// The navigation controller a screen opened by class name goes on: the
+// selected tab's (or the root's) stack, or that of the flow presented over it;
+// in a navigation container, the own navigation controller of its top screen,
+// so the screen is wrapped and gets the back button as if a screen pushed it.
+ui::NavigationController* stackToOpenOn()
+{
+    auto* window = ui::Application::shared().keyWindow();
+    ui::ViewController* screen = window ? window->rootViewController() : nullptr;
+    while (screen) {
+        if (auto* tabs = dynamic_cast<ui::TabBarController*>(screen)) {
+            screen = tabs->selectedViewController();
+            continue;
+        }
+        if (auto* presented = screen->presentedViewController()) {
+            screen = presented;
+            continue;
+        }
+        break;
+    }
+    if (auto* container = dynamic_cast<NqNavigationController*>(screen)) {
+        auto shown = container->nq_viewControllers();
+        if (!shown.empty() && shown.back()->navigationController()) {
+            return shown.back()->navigationController();
+        }
+        return container;
+    }
+    return dynamic_cast<ui::NavigationController*>(screen);
+}
+
 std::string defaultHome()
 {
     const char* home = std::getenv("HOME");
@@ -213,9 +211,9 @@ const char* usage()
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
            "commands: tap \"TEXT\" | tap \"@PICTURE\" | type \"FIELD\" \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
            "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down |\n"
-           "          row N [SECTION] | back | open-screen NAME [TEXT] | wait SECONDS | settle | expect \"TEXT\" | dump | snapshot NAME.png |\n"
+           "          row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump | snapshot NAME.png |\n"
            "          open-url URL | push-notification JSON | network wifi|cellular|none |\n"
-           "          share-result ok|cancel|fail |\n"
+           "          open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
            "          background | foreground | quit\n";
 }
 
@@ -429,8 +427,10 @@ void Runner::settle()
             if (timer >= 0 && timer - now <= kIdleHorizon) {
                 return false;
             }
+            // An animation that ends later does not hold the runner: the
+            // steps that act wait for it themselves.
             const double animation = ui::latestAnimationEnd();
-            return animation < 0 || animation - now <= kIdleHorizon;
+            return animation < 0 || animation <= now || animation - now > kIdleHorizon;
         },
         options_.findTimeout);
     ui::Window::layoutAllWindows();
@@ -668,6 +668,8 @@ bool Runner::execute(const ScriptCommand& command)
         if (!needs(1)) {
             return false;
         }
+        // A picture of the screen at rest, not halfway through a transition.
+        waitUntilCalm();
         std::string path = snapshotPath(args[0]);
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -691,6 +693,20 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes a JSON object", false);
         }
         ui::Application::shared().receiveRemoteNotification(payload);
+    } else if (name == "network") {
+        using Status = platform::ReachabilityMonitor::Status;
+        static const std::pair<const char*, Status> kinds[] = {
+            {"wifi", Status::WiFi}, {"cellular", Status::Cellular}, {"none", Status::NotReachable}};
+        const Status* status = nullptr;
+        for (const auto& [word, value] : kinds) {
+            if (!args.empty() && args[0] == word) {
+                status = &value;
+            }
+        }
+        if (!status) {
+            return fail(command, "takes wifi, cellular or none", false);
+        }
+        platform::ReachabilityMonitor::shared().setStatus(*status);
     } else if (name == "open-screen") {
         if (!needs(1)) {
             return false;
@@ -707,20 +723,6 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, args[0] + " is not built yet (its route is empty)", false);
         }
         stack->pushViewController(screen, true);
-    } else if (name == "network") {
-        using Status = platform::ReachabilityMonitor::Status;
-        static const std::pair<const char*, Status> kinds[] = {
-            {"wifi", Status::WiFi}, {"cellular", Status::Cellular}, {"none", Status::NotReachable}};
-        const Status* status = nullptr;
-        for (const auto& [word, value] : kinds) {
-            if (!args.empty() && args[0] == word) {
-                status = &value;
-            }
-        }
-        if (!status) {
-            return fail(command, "takes wifi, cellular or none", false);
-        }
-        platform::ReachabilityMonitor::shared().setStatus(*status);
     } else if (name == "share-result") {
         // The share target app answers the share in progress.
         static const std::pair<const char*, platform::ShareOutcome> outcomes[] = {

@@ -172,6 +172,8 @@ TEST_F(RunnerProcessTest, AccountRoadEndsCleanAndTheNextRunKnowsItsAccount)
     auto first = lunavy({"--home", home(), "--script", road});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("wrote " + folder_ + "/snapshots/account-12-tabbar.png"), std::string::npos);
+    // Its dump names the first welcome picture.
+    EXPECT_NE(first.out.find("ImageView (0,0 375x667) introductory1_iPhone6\n"), std::string::npos) << first.out;
 
     // A new device state with the same home: only the service's memory is kept.
     for (const auto& entry : fs::directory_iterator(home())) {

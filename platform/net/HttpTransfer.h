@@ -122,6 +122,12 @@ private:
     std::atomic<size_t> inFlight_{0};
 };
 
+// How a reply that arrived in full is judged: its status, its content type
+// against the profile, its JSON. A file download is judged by its status only
+// (the caller moves the file into place).
+Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool checkContentType, long status,
+                   const char* contentType, std::string body);
+
 // The connection redirections as libcurl's CONNECT_TO entries ("host:port:addr:port").
 std::vector<std::string> connectToEntries();
 

@@ -30,14 +30,15 @@ struct ScriptSetup {
     // On the manual clock time moves only on `wait`, and a step settles only
     // until the HTTP transfers are done. A script whose step goes on after
     // work outside them (the instant-messaging login that follows a
-    // registration) runs on the system clock.
-    bool systemClock = false;
+    // registration) cannot run here; the test that runs it as a process on
+    // the system clock is named instead.
+    const char* runElsewhere = nullptr;
 };
 
 // Scripts that do not start logged in on the manual clock; every other one does.
 const std::map<std::string, ScriptSetup> kSetups = {
-    {"account_road.txt", {Start::FreshHome, true}},
-    {"forum_tab.txt", {Start::FreshHome, false}},
+    {"account_road.txt", {Start::FreshHome, "RunnerProcessTest.AccountRoadEndsCleanAndTheNextRunKnowsItsAccount"}},
+    {"forum_tab.txt", {Start::FreshHome}},
 };
 
 std::vector<fs::path> scripts()
@@ -81,6 +82,9 @@ TEST_P(ScriptsTest, RunsToTheEnd)
     const fs::path& path = GetParam();
     auto known = kSetups.find(path.filename().string());
     const ScriptSetup setup = known == kSetups.end() ? ScriptSetup{} : known->second;
+    if (setup.runElsewhere) {
+        GTEST_SKIP() << "runs on the system clock in " << setup.runElsewhere;
+    }
     if (setup.start == Start::LoggedIn) {
         auto& defaults = platform::UserDefaults::standard();
         defaults.setBool("First", true);
@@ -93,10 +97,7 @@ TEST_P(ScriptsTest, RunsToTheEnd)
     runner::RunnerOptions options;
     options.home = home_;
     options.snapshots = home_ + "/snapshots";
-    options.manualClock = !setup.systemClock;
-    if (setup.systemClock) {
-        platform::RunLoop::main().useSystemClock();
-    }
+    options.manualClock = true;
     options.findTimeout = 10;
     options.verbose = getenv("SCRIPT_VERBOSE") != nullptr;
     std::ostringstream out;

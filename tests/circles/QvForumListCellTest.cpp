@@ -128,7 +128,7 @@ TEST_F(QvForumListCellTest, APictureOpensTheViewerOnItWithEveryFullPicture)
     EXPECT_FALSE(viewer->imageViewOfPage(4));
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
     // It covers the tab bar: it hangs on the tab bar screen's view.
-    ui::View* black = viewer->superview();
+    auto black = viewer->superviewShared();
     ASSERT_TRUE(black);
     EXPECT_EQ(black->superview(), tabs->view().get());
     EXPECT_EQ(black->frame(), window->bounds());

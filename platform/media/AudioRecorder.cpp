@@ -169,7 +169,7 @@ void AudioRecorder::catchUp()
             return;
         }
         double elapsed = std::max(0.0, RunLoop::main().now() - resumedAt_);
-        int64_t target = samplesBeforeResume_ + static_cast<int64_t>(std::floor(elapsed * kSampleRate + 1e-6));
+        int64_t target = samplesBeforeResume_ + static_cast<int64_t>(std::floor(elapsed * kSampleRate + 0.01));
         if (target <= samplesWritten_) {
             return;
         }

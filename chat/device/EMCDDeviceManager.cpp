@@ -24,10 +24,11 @@ std::string withExtension(const std::string& path, const char* extension)
     return fs::path(path).replace_extension(extension).string();
 }
 
+// A file, not a folder, is at `path`.
 bool fileExists(const std::string& path)
 {
     std::error_code ec;
-    return !path.empty() && fs::exists(path, ec);
+    return !path.empty() && fs::exists(path, ec) && !fs::is_directory(path, ec);
 }
 
 platform::TimeInterval now()

@@ -53,7 +53,12 @@ void ProximitySensor::setCloseToUser(bool close)
         notify = monitoring_ && close_ != close;
         close_ = close;
     }
-    if (notify) {
+    if (!notify) {
+        return;
+    }
+    if (isMainThread()) {
+        NotificationCenter::defaultCenter().post(kProximityStateDidChangeNotification);
+    } else {
         RunLoop::main().post([] { NotificationCenter::defaultCenter().post(kProximityStateDidChangeNotification); });
     }
 }

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Posted on the main run loop when the proximity state changes while monitoring is on.
+// Posted on the main thread when the proximity state changes while monitoring is on.
 inline const std::string kProximityStateDidChangeNotification = "UIDeviceProximityStateDidChangeNotification";
 
 // The device's proximity sensor. Monitoring can be switched on only when the

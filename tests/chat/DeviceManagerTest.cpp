@@ -161,6 +161,14 @@ TEST_F(DeviceManagerTest, ErrorTable)
              manager().asyncPlayingWithPath(t.home() + "/missing.amr", [&](const DeviceErrorOpt& e) { error = e; });
              return error;
          }},
+        {"a voice file without frames", -101, "error.initRecorderFail",
+         [](DeviceManagerTest& t) {
+             std::ofstream(t.home() + "/empty.amr") << "#!AMR\n";
+             DeviceErrorOpt error;
+             manager().asyncPlayingWithPath(t.home() + "/empty.amr", [&](const DeviceErrorOpt& e) { error = e; });
+             EXPECT_FALSE(fs::exists(t.home() + "/empty.wav"));
+             return error;
+         }},
         {"start while recording", -102, "error.recordStoping",
          [](DeviceManagerTest& t) {
              manager().asyncStartRecordingWithFileName("first", nullptr);

@@ -26,9 +26,16 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Files are read and written a frame at a time: a larger buffer saves calls.
+constexpr size_t kFileBuffer = 64 * 1024;
+
 File openFile(const std::string& path, const char* mode)
 {
-    return File(std::fopen(path.c_str(), mode));
+    File file(std::fopen(path.c_str(), mode));
+    if (file) {
+        std::setvbuf(file.get(), nullptr, _IOFBF, kFileBuffer);
+    }
+    return file;
 }
 
 uint32_t readLittle32(const uint8_t* bytes)

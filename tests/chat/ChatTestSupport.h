@@ -22,7 +22,6 @@ protected:
     void TearDown() override
     {
         ImClient::setShared(nullptr);
-        ImClient::setImageTranscoder(nullptr);
         ImTest::TearDown();
     }
     void as(const Party& party) { ImClient::setShared(party.client); }

@@ -498,3 +498,24 @@ TEST_F(DeviceManagerTest, NewMessageSoundAndVibration)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeviceManagerTest, HomeFolderWithChineseLettersRecordsAndPlays)
+{
+    Sandbox::setHome(home() + "/用户/张三");
+    StopResult result;
+    record("语音", 2.5, result);
+    ASSERT_TRUE(result.path) << (result.error ? result.error->domain : "");
+    EXPECT_EQ(*result.path, Sandbox::home() + "/Library/appdata/chatbuffer/语音.amr");
+    EXPECT_EQ(fs::file_size(*result.path), 6 + 32 * 125u);
+    EXPECT_EQ(result.duration, 2);
+
+    std::vector<std::string> ends;
+    manager().asyncPlayingWithPath(*result.path, [&](const DeviceErrorOpt& e) { ends.push_back(e ? e->domain : "end"); });
+    EXPECT_TRUE(fs::exists(Sandbox::home() + "/Library/appdata/chatbuffer/语音.wav"));
+    advance(2.5);
+    EXPECT_THAT(ends, ElementsAre("end"));
+}
+
+}  // namespace

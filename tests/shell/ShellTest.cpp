@@ -4,6 +4,7 @@
 
 #include "chat/device/EMCDDeviceManager.h"
 #include "chat/MessageViewController.h"
+#include "foundation/ScreenRoutes.h"
 #include "foundation/Localized.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvTools.h"
@@ -24,7 +25,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "shell/Main.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 
 namespace shell_testing {
 
@@ -76,7 +77,7 @@ void ShellTest::TearDown()
 {
     finishWork();
     ui::resetUiState();
-    TvTools::setLoginGate({});
+    routes::resetAll();
     MessageViewController::resetSharedForTesting();
     QvFollowingUserViewController::resetSharedForTesting();
     ApplyViewController::resetSharedForTesting();

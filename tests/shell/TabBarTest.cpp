@@ -6,7 +6,7 @@
 #include "platform/im/ImClient.h"
 #include "platform/media/SystemSounds.h"
 #include "platform/ui/Application.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "tests/shell/ShellTest.h"
 
 namespace shell_testing {

@@ -9,8 +9,7 @@ namespace {
 // The digest covers the bytes up to the first zero byte, as a C text would.
 std::string hexDigest(const std::string& text, bool upperCase)
 {
-    std::string bytes(text.data(), strnlen(text.data(), text.size()));
-    return platform::crypto::hex(platform::crypto::md5(bytes), upperCase);
+    return platform::crypto::md5Hex(text.data(), strnlen(text.data(), text.size()), upperCase);
 }
 
 }  // namespace

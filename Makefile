@@ -1,19 +1,21 @@
 # make run   - install what is missing, build, and run the application (lunavy)
 # make test  - install what is missing, build with AddressSanitizer, run every test
-#              (UBSAN=ON adds UndefinedBehaviorSanitizer)
+#              and UndefinedBehaviorSanitizer (UBSAN=OFF leaves it out)
 # make bench - build the benchmarks (Release) and run them
+# make tsan  - build with ThreadSanitizer and run the concurrency stress tests
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 ARGS ?=
-UBSAN ?= OFF
+UBSAN ?= ON
+TSAN_BUILD ?= build-tsan
 
 # ccache: objects are shared between checkouts in other folders.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench tsan clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -36,5 +38,13 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DLUNAVY_TSAN=ON \
+		-DLUNAVY_TESTS=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_platform_ui test_platform_net
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/platform/ui/test_platform_ui \
+		--gtest_filter='HttpStress*'
+	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/platform/net/test_platform_net
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(TSAN_BUILD)

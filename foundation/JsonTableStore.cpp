@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <cstdio>
 #include <ctime>
 
@@ -122,7 +125,8 @@ std::shared_ptr<JsonTableStore> JsonTableStore::openDatabase(const std::string& 
     return std::shared_ptr<JsonTableStore>(new JsonTableStore(db, path));
 }
 
-JsonTableStore::JsonTableStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)), tables_(kTables.size())
+JsonTableStore::JsonTableStore(sqlite3* db, std::string path)
+    : db_(db), path_(std::move(path)), tables_(kTables.size()), writes_(writeCounter(path_)), seenWrites_(writes_->load())
 {
 }
 
@@ -204,23 +208,59 @@ sqlite3_stmt* JsonTableStore::tableStatement(size_t index, Kind kind)
     return *slot;
 }
 
+// Writes to each database file by the stores of this process, counted.
+std::shared_ptr<std::atomic<uint64_t>> JsonTableStore::writeCounter(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<std::atomic<uint64_t>>> counters;
+    std::lock_guard lock(mutex);
+    auto& slot = counters[path];
+    auto counter = slot.lock();
+    if (!counter) {
+        counter = std::make_shared<std::atomic<uint64_t>>(0);
+        slot = counter;
+    }
+    return counter;
+}
+
+void JsonTableStore::noteOwnWrite()
+{
+    // Another store's write since the last look leaves seenWrites_ behind: the next read drops everything.
+    const uint64_t before = writes_->fetch_add(1);
+    if (before == seenWrites_) {
+        seenWrites_ = before + 1;
+    }
+}
+
 void JsonTableStore::checkOtherWriters()
 {
-    if (!dataVersion_ &&
-        sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &dataVersion_, nullptr) != SQLITE_OK) {
-        dataVersion_ = nullptr;
-        for (size_t i = 0; i < tables_.size(); ++i) {
-            forgetParsed(i);
+    bool changed = false;
+    const uint64_t writes = writes_->load();
+    if (writes != seenWrites_) {
+        seenWrites_ = writes;
+        changed = true;
+    }
+    // Another process's writes show in PRAGMA data_version, which costs a
+    // lock of the file: looked at no more than four times a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastVersionCheck_ >= std::chrono::milliseconds(250)) {
+        lastVersionCheck_ = now;
+        int64_t version = -1;
+        if (dataVersion_ || sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                               &dataVersion_, nullptr) == SQLITE_OK) {
+            if (sqlite3_step(dataVersion_) == SQLITE_ROW) {
+                version = sqlite3_column_int64(dataVersion_, 0);
+            }
+            sqlite3_reset(dataVersion_);
+        } else {
+            dataVersion_ = nullptr;
         }
-        return;
+        if (version != lastDataVersion_ || version < 0) {
+            lastDataVersion_ = version;
+            changed = true;
+        }
     }
-    int64_t version = -1;
-    if (sqlite3_step(dataVersion_) == SQLITE_ROW) {
-        version = sqlite3_column_int64(dataVersion_, 0);
-    }
-    sqlite3_reset(dataVersion_);
-    if (version != lastDataVersion_ || version < 0) {
-        lastDataVersion_ = version;
+    if (changed) {
         for (size_t i = 0; i < tables_.size(); ++i) {
             forgetParsed(i);
         }
@@ -262,6 +302,7 @@ bool JsonTableStore::putLocked(const std::string& table, const std::string& id, 
         return false;
     }
     tables_[index].parsed.erase(id);
+    noteOwnWrite();
     sqlite3_stmt* s = tableStatement(index, Kind::Put);
     if (!s) {
         return false;
@@ -385,6 +426,7 @@ bool JsonTableStore::deleteObjectById(const std::string& id, const std::string& 
     std::lock_guard lock(mutex_);
     const size_t index = tableIndex(table);
     tables_[index].parsed.erase(id);
+    noteOwnWrite();
     sqlite3_stmt* s = tableStatement(index, Kind::Remove);
     if (!s) {
         return false;
@@ -405,6 +447,7 @@ bool JsonTableStore::clearTable(const std::string& table)
     }
     std::lock_guard lock(mutex_);
     forgetParsed(tableIndex(table));
+    noteOwnWrite();
     return exec("DELETE FROM \"" + table + "\"");
 }
 
@@ -422,6 +465,7 @@ bool JsonTableStore::replaceAllInTable(const std::string& table,
     std::string now = writeTime();
     std::lock_guard lock(mutex_);
     forgetParsed(tableIndex(table));
+    noteOwnWrite();
     if (!exec("BEGIN IMMEDIATE")) {
         return false;
     }

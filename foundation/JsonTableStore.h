@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -74,8 +76,12 @@ private:
     JsonTableStore(sqlite3* db, std::string path);
     // The table's statement of that kind, reset and unbound; null when it cannot be prepared.
     sqlite3_stmt* tableStatement(size_t table, Kind kind);
-    // Drops the parsed rows of every table when another connection wrote the file.
+    // Drops the parsed rows of every table when another connection wrote the
+    // file: at once for the stores of this process, within a quarter second
+    // for other processes.
     void checkOtherWriters();
+    void noteOwnWrite();
+    static std::shared_ptr<std::atomic<uint64_t>> writeCounter(const std::string& path);
     void forgetParsed(size_t table);
     sqlite3_stmt* statement(const std::string& sql);
     bool exec(const std::string& sql);
@@ -89,6 +95,9 @@ private:
     std::vector<Table> tables_;
     sqlite3_stmt* dataVersion_ = nullptr;
     int64_t lastDataVersion_ = -1;
+    std::shared_ptr<std::atomic<uint64_t>> writes_;  // this file's writes by the stores of the process
+    uint64_t seenWrites_ = 0;
+    std::chrono::steady_clock::time_point lastVersionCheck_{};
 };
 
 using JsonTableStorePtr = std::shared_ptr<JsonTableStore>;

@@ -1,7 +1,7 @@
 #include "foundation/TvHttpTool.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <mutex>
 
@@ -32,8 +32,8 @@ long long timestampFor(platform::TimeInterval now)
 void finishSign(platform::HttpFields& fields, std::string& signText, long long ts)
 {
     char digits[24];
-    int length = std::snprintf(digits, sizeof digits, "%lld", ts);
-    const std::string tsText(digits, static_cast<size_t>(std::max(0, length)));
+    const auto written = std::to_chars(digits, digits + sizeof digits, ts);
+    const std::string tsText(digits, written.ptr);
     signText += tsText;
     signText += kSignSalt;
     auto place = [&fields](const char* name, std::string value) {

@@ -160,6 +160,23 @@ struct AttributedKey {
     }
 };
 
+// A lock for a few dozen instructions at a time: cheaper than a mutex when,
+// as almost always, one thread measures.
+class SpinLock {
+public:
+    void lock()
+    {
+        while (flag_.test_and_set(std::memory_order_acquire)) {
+            while (flag_.test(std::memory_order_relaxed)) {
+            }
+        }
+    }
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag flag_;
+};
+
 // Measured sizes, least recently used first out once the entries pass a byte
 // budget. The lock covers the table only: measuring runs outside it.
 class MeasureCache {
@@ -177,7 +194,9 @@ public:
                 KeyMatcher matcher{found->second->key};
                 key.walk(matcher);
                 if (matcher.matched()) {
-                    entries_.splice(entries_.begin(), entries_, found->second);
+                    if (found->second != entries_.begin()) {
+                        entries_.splice(entries_.begin(), entries_, found->second);
+                    }
                     hits_.fetch_add(1, std::memory_order_relaxed);
                     return found->second->size;
                 }
@@ -237,7 +256,7 @@ private:
     // The key's bytes and what an entry and its index slot take besides.
     static size_t cost(const Entry& entry) { return entry.key.capacity() + sizeof(Entry) + 64; }
 
-    mutable std::mutex mutex_;
+    mutable SpinLock mutex_;
     std::list<Entry> entries_;  // most recently used first
     std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
     size_t bytes_ = 0;

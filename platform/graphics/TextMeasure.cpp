@@ -92,8 +92,26 @@ struct KeyMatcher {
         at += size;
     }
     void bytes(std::string_view text) { small(static_cast<int>(text.size())); take(text.data(), text.size()); }
-    void number(double v) { take(&v, sizeof v); }
-    void small(int v) { take(&v, sizeof v); }
+    // Fixed-size parts are read into a value and compared as one (no call per part).
+    template <class V>
+    void fixed(V v)
+    {
+        V kept;
+        if (!same || stored.size() - at < sizeof kept) {
+            same = false;
+            return;
+        }
+        std::memcpy(&kept, stored.data() + at, sizeof kept);
+        same = std::memcmp(&kept, &v, sizeof v) == 0;
+        at += sizeof kept;
+    }
+    void number(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        fixed(bits);
+    }
+    void small(int v) { fixed(v); }
     bool matched() const { return same && at == stored.size(); }
 };
 

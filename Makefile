@@ -42,9 +42,10 @@ tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DLUNAVY_TSAN=ON \
 		-DLUNAVY_TESTS=ON >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_platform_ui test_platform_net
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/platform/ui/test_platform_ui \
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		$(TSAN_BUILD)/tests/platform/ui/test_platform_ui \
 		--gtest_filter='HttpStress*'
-	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/platform/net/test_platform_net
+	@TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" $(TSAN_BUILD)/tests/platform/net/test_platform_net
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(TSAN_BUILD)

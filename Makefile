@@ -1,6 +1,9 @@
 # make run   - install what is missing, build, and run the application (lunavy)
-# make test  - install what is missing, build with AddressSanitizer, run every test
-#              and UndefinedBehaviorSanitizer (UBSAN=OFF leaves it out)
+# make test  - install what is missing, build with AddressSanitizer and
+#              UndefinedBehaviorSanitizer (halting on error; UBSAN=OFF leaves it
+#              out), run every test and replay the fuzz corpora
+# make fuzz  - build the libFuzzer targets of tests/fuzz with clang and run each
+#              for FUZZ_TIME seconds (default 60); reports executions and crashes
 # make bench - build the benchmarks (Release) and run them
 # make tsan  - build with ThreadSanitizer and run the concurrency stress tests
 JOBS ?= $(shell nproc)
@@ -10,12 +13,14 @@ BENCH_BUILD ?= build-bench
 ARGS ?=
 UBSAN ?= ON
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME ?= 60
 
 # ccache: objects are shared between checkouts in other folders.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps build run test bench tsan clean
+.PHONY: deps build run test bench tsan fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -47,5 +52,11 @@ tsan: deps
 		--gtest_filter='HttpStress*'
 	@TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" $(TSAN_BUILD)/tests/platform/net/test_platform_net
 
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DLUNAVY_TESTS=OFF -DLUNAVY_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@./tests/fuzz/run.sh $(FUZZ_BUILD)/tests/fuzz $(FUZZ_TIME)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -1,15 +1,13 @@
 #include "foundation/MyMD5.h"
 
-#include <cstring>
-
 #include "platform/services/Crypto.h"
 
 namespace {
 
-// The digest covers the bytes up to the first zero byte, as a C text would.
+// The digest covers every byte of the text, zero bytes included.
 std::string hexDigest(const std::string& text, bool upperCase)
 {
-    return platform::crypto::md5Hex(text.data(), strnlen(text.data(), text.size()), upperCase);
+    return platform::crypto::md5Hex(text.data(), text.size(), upperCase);
 }
 
 }  // namespace

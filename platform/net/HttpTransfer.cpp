@@ -658,6 +658,52 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     }
 }
 
+Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool checkContentType, long status,
+                   const char* contentType, std::string body)
+{
+    Outcome outcome;
+    const std::string type = mimeType(contentType);
+    if (status < 200 || status > 299) {
+        outcome.error = makeError(HttpError::Kind::BadStatus,
+                                  "Request failed: " + statusReason(status) + " (" + std::to_string(status) + ")",
+                                  static_cast<int>(status));
+    } else if (reply == Transfer::Reply::Json) {
+        if (body.size() > kMaxJsonReplyBytes) {
+            outcome.error = makeError(HttpError::Kind::TooLarge,
+                                      "The reply is larger than " + std::to_string(kMaxJsonReplyBytes) + " bytes.",
+                                      static_cast<int>(status));
+        } else if (body.empty() && type.empty()) {
+            outcome.ok = true;
+        } else if (!acceptable(profile, type)) {
+            outcome.error = makeError(HttpError::Kind::UnacceptableContent,
+                                      "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
+                                      static_cast<int>(status));
+        } else if (blank(body)) {
+            outcome.ok = true;
+        } else {
+            auto parsed = std::make_shared<Json>(Json::parse(body, nullptr, false));
+            if (parsed->is_object() || parsed->is_array()) {
+                outcome.ok = true;
+                outcome.json = std::move(parsed);
+            } else {
+                outcome.error = makeError(HttpError::Kind::BadJson,
+                                          "The data couldn't be read because it isn't in the correct format.",
+                                          static_cast<int>(status));
+            }
+        }
+    } else if (reply == Transfer::Reply::Bytes && checkContentType && !acceptable(profile, type)) {
+        outcome.error = makeError(HttpError::Kind::UnacceptableContent,
+                                  "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
+                                  static_cast<int>(status));
+    } else {
+        outcome.ok = true;
+        if (reply == Transfer::Reply::Bytes) {
+            outcome.bytes = std::move(body);
+        }
+    }
+    return outcome;
+}
+
 void Engine::complete(Transfer* transfer, CURLcode result)
 {
     Transfer& t = *transfer;
@@ -670,7 +716,6 @@ void Engine::complete(Transfer* transfer, CURLcode result)
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     char* contentType = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &contentType);
-    const std::string type = mimeType(contentType);
 
     if (result == CURLE_OK && redirectStatus(status) && followRedirect(t, status)) {
         return;
@@ -689,39 +734,11 @@ void Engine::complete(Transfer* transfer, CURLcode result)
             outcome.error = makeError(HttpError::Kind::Network, "The network connection failed: " + detail);
         }
         outcome.error.status = static_cast<int>(status);
-    } else if (status < 200 || status > 299) {
-        outcome.error = makeError(HttpError::Kind::BadStatus,
-                                  "Request failed: " + statusReason(status) + " (" + std::to_string(status) + ")",
-                                  static_cast<int>(status));
-    } else if (t.reply == Transfer::Reply::Json) {
-        if (t.received.empty() && type.empty()) {
-            outcome.ok = true;
-        } else if (!acceptable(t.profile, type)) {
-            outcome.error = makeError(HttpError::Kind::UnacceptableContent,
-                                      "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
-                                      static_cast<int>(status));
-        } else if (blank(t.received)) {
-            outcome.ok = true;
-        } else {
-            auto parsed = std::make_shared<Json>(Json::parse(t.received, nullptr, false));
-            if (parsed->is_object() || parsed->is_array()) {
-                outcome.ok = true;
-                outcome.json = std::move(parsed);
-            } else {
-                outcome.error = makeError(HttpError::Kind::BadJson,
-                                          "The data couldn't be read because it isn't in the correct format.",
-                                          static_cast<int>(status));
-            }
-        }
-    } else if (t.reply == Transfer::Reply::Bytes && t.checkContentType && !acceptable(t.profile, type)) {
-        outcome.error = makeError(HttpError::Kind::UnacceptableContent,
-                                  "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
-                                  static_cast<int>(status));
-    } else if (t.reply == Transfer::Reply::Bytes) {
-        outcome.ok = true;
-        outcome.bytes = std::move(t.received);
+    } else if (t.reply != Transfer::Reply::File || status < 200 || status > 299) {
+        outcome = judgeReply(t.reply, t.profile, t.checkContentType, status, contentType, std::move(t.received));
     } else {
         bool written = std::fflush(t.file) == 0;
+        written = ::fsync(::fileno(t.file)) == 0 && written;
         written = std::fclose(t.file) == 0 && written;
         t.file = nullptr;
         std::error_code ec;

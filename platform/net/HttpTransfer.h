@@ -153,6 +153,12 @@ private:
     std::vector<curl_slist*> retiredConnectTo_;
 };
 
+// How a reply that arrived in full is judged: its status, its content type
+// against the profile, its JSON. A file download is judged by its status only
+// (the caller moves the file into place).
+Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool checkContentType, long status,
+                   const char* contentType, std::string body);
+
 // The connection redirections as libcurl's CONNECT_TO entries ("host:port:addr:port").
 std::vector<std::string> connectToEntries();
 // Moves on every change of the redirections.

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -231,6 +232,17 @@ struct LoopbackServer::Impl {
                                          lock.unlock();
                                          return sink.write(body->data() + offset, 1);
                                      });
+            return;
+        }
+        if (reply.chunked) {
+            auto body = std::make_shared<std::string>(reply.body);
+            res.set_chunked_content_provider(reply.contentType, [body](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body->data() + offset, std::min<size_t>(64 * 1024, body->size() - offset));
+            });
             return;
         }
         if (reply.dropConnection) {

@@ -45,6 +45,7 @@ struct CannedReply {
     double delay = 0;           // real seconds before answering (keep short)
     bool dropConnection = false;  // send the headers, then close without the body
     double trickle = 0;         // real seconds between single bytes of the body (0: all at once)
+    bool chunked = false;       // the body in chunks of 64 KiB, without a Content-Length
     Fields headers;             // extra reply header fields ("Location", ...)
 
     static CannedReply json(const std::string& body, int status = 200);

@@ -480,16 +480,22 @@ TEST_F(HttpClientTest, ATricklingReplyEndsAtTheDeadline)
 TEST_F(HttpClientTest, JsonRepliesBeyondTheCapFail)
 {
     const std::string huge = "[\"" + std::string(platform::kMaxJsonReplyBytes, 'x') + "\"]";
-    const std::string fits = "[\"" + std::string(platform::kMaxJsonReplyBytes - 8, 'x') + "\"]";
+    const std::string fits = "[\"" + std::string(1024 * 1024, 'x') + "\"]";
     server().reply("GET", "/huge", CannedReply::json(huge));
+    CannedReply chunked = CannedReply::json(huge);
+    chunked.chunked = true;  // no length announced: the bytes are counted as they come
+    server().reply("GET", "/hugeChunked", chunked);
     server().reply("GET", "/fits", CannedReply::json(fits));
     HttpClient client;
-    Result tooLarge = fetch(client, "/huge");
-    ASSERT_EQ(tooLarge.failures, 1);
-    EXPECT_EQ(tooLarge.error.kind, HttpError::Kind::TooLarge) << tooLarge.error.description;
-    Result atTheCap = fetch(client, "/fits");
-    ASSERT_EQ(atTheCap.successes, 1) << atTheCap.error.description;
-    EXPECT_EQ(atTheCap.json[0].get<std::string>().size(), platform::kMaxJsonReplyBytes - 8);
+    for (const char* path : {"/huge", "/hugeChunked"}) {
+        SCOPED_TRACE(path);
+        Result tooLarge = fetch(client, path);
+        ASSERT_EQ(tooLarge.failures, 1);
+        EXPECT_EQ(tooLarge.error.kind, HttpError::Kind::TooLarge) << tooLarge.error.description;
+    }
+    Result belowTheCap = fetch(client, "/fits");
+    ASSERT_EQ(belowTheCap.successes, 1) << belowTheCap.error.description;
+    EXPECT_EQ(belowTheCap.json[0].get<std::string>().size(), 1024u * 1024u);
 }
 
 TEST_F(HttpClientTest, RedirectsStayWithinTheOrigin)

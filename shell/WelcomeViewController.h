@@ -2,16 +2,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 // The first-run introduction: four full-screen pictures to swipe through;
 // the lower part of the last one leads to the landing screen and records
 // that the introduction has been seen.
-class WelcomeViewController : public ui::ViewController {
+class WelcomeViewController : public ui::ViewController, public ui::ScrollViewDelegate {
 public:
     std::string className() const override { return "WelcomeViewController"; }
 
@@ -31,5 +33,12 @@ public:
     // named-picture cache); a placeholder when the file is missing.
     static platform::ImagePtr pictureFromFile(const std::string& name, ui::Size size);
 
+    // A picture is decoded when its page first comes into view (the first one at once).
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
     std::shared_ptr<ui::ScrollView> scrollView;
+    std::vector<std::shared_ptr<ui::ImageView>> pages;
+
+private:
+    void showPicture(int index);
 };

@@ -470,6 +470,31 @@ TEST_F(WelcomeTest, PictureSetsFollowTheScreenHeight)
     }
 }
 
+// Only the first picture is decoded at start; the others when the scroll brings them into view.
+TEST_F(WelcomeTest, PicturesAreDecodedWhenTheirPageComesIntoView)
+{
+    auto welcome = std::make_shared<WelcomeViewController>();
+    window->setRootViewController(welcome);
+    window->makeKeyAndVisible();
+    driver.settle();
+    auto decoded = [&] {
+        std::vector<bool> shown;
+        for (const auto& page : welcome->pages) {
+            shown.push_back(page->image() != nullptr);
+        }
+        return shown;
+    };
+    ASSERT_EQ(welcome->pages.size(), 4u);
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, false, false, false}));
+    const double width = ui::Screen::bounds().width();
+    welcome->scrollView->setContentOffset({width * 0.3, 0});
+    driver.settle();
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, true, false, false}));
+    welcome->scrollView->setContentOffset({width * 3, 0});
+    driver.settle();
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, true, false, true}));
+}
+
 TEST_F(WelcomeTest, OnlyTheLowerPartOfTheLastPageLeadsToTheLandingScreen)
 {
     auto welcome = std::make_shared<WelcomeViewController>();

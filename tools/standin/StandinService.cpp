@@ -190,6 +190,9 @@ StandinService::~StandinService()
 bool StandinService::start(int port)
 {
     impl_->server.set_tcp_nodelay(true);
+    // The server's workers poll a kept-alive connection while it is idle: close
+    // it after a second, so an idle client leaves the service asleep.
+    impl_->server.set_keep_alive_timeout(1);
     impl_->server.Get(R"(/a2a/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         impl_->handle(req, res);
     });

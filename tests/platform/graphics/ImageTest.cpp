@@ -45,6 +45,23 @@ void expectNear(Color actual, Color expected, double tolerance, const std::strin
 
 }  // namespace
 
+// An opaque snapshot is written without an alpha channel; read back, every
+// pixel is the canvas's own, opaque, as when it had one.
+TEST(Image, OpaquePngWithoutAlphaDecodesToTheSamePixels)
+{
+    Canvas canvas({9, 5}, 1);
+    canvas.fillRect(Rect(0, 0, 9, 5), Color::white());
+    canvas.fillRect(Rect(1, 1, 4, 3), Color::rgb(12, 34, 56));
+    canvas.fillRoundedRect(Rect(4, 0, 5, 5), 2, Color::rgb(200, 10, 90, 0.6));
+    ImagePtr original = canvas.makeImage();
+    std::string png = canvas.pngData();
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(static_cast<unsigned char>(png[25]), 2) << "colour type RGB";
+    ImagePtr decoded = Image::fromData(png, 1);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->pixels() == original->pixels());
+}
+
 TEST(Image, PngKeepsEveryPixelIncludingTransparency)
 {
     Canvas canvas({8, 4}, 1);

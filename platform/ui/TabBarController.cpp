@@ -390,10 +390,23 @@ void TabBarController::updateTabBarVisibility()
             }
         }
     }
+    bool wasHidden = tabBar_->isHidden();
     tabBar_->setHidden(hide);
+    // The container owns the bar's place: whatever a screen did to its frame
+    // while it was out of sight, it comes back where it belongs.
+    if (!hide && (wasHidden || !(tabBar_->frame() == standardTabBarFrame()))) {
+        tabBar_->setFrame(standardTabBarFrame());
+    }
     if (auto* nav = dynamic_cast<NavigationController*>(selectedViewController())) {
         nav->layoutContainer();
     }
+}
+
+Rect TabBarController::standardTabBarFrame() const
+{
+    View* container = viewIfLoaded();
+    Rect b = container ? container->bounds() : Screen::bounds();
+    return Rect(0, b.height() - TabBar::kHeight, b.width(), TabBar::kHeight);
 }
 
 std::vector<std::shared_ptr<ViewController>> TabBarController::childrenForAppearance() const
@@ -411,9 +424,9 @@ void TabBarController::layoutContainer()
         return;
     }
     Size size = container->bounds().size;
-    if (!(size == laidOutSize_)) {
+    if (!(size == laidOutSize_) || (!tabBar_->isHidden() && !(tabBar_->frame() == standardTabBarFrame()))) {
         laidOutSize_ = size;
-        tabBar_->setFrame(Rect(0, size.height - TabBar::kHeight, size.width, TabBar::kHeight));
+        tabBar_->setFrame(standardTabBarFrame());
     }
     if (auto* selected = selectedViewController(); selected && selected->viewIfLoaded()) {
         selected->viewIfLoaded()->setFrame(container->bounds());

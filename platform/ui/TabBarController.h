@@ -131,6 +131,8 @@ public:
     // hides the bottom bar when pushed; re-reads the items.
     void updateTabBarVisibility();
     void refreshTabBar();
+    // Where the bar sits: along the bottom of the container, full width.
+    Rect standardTabBarFrame() const;
 
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
     void loadView() override;

@@ -6,14 +6,14 @@
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/HtmlDocument.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
 
 namespace {
 
 constexpr double kStartProgress = 0.1;
-constexpr double kMargin = 12;
-constexpr double kTitleHeight = 24;
 
 std::string lower(std::string text)
 {
@@ -109,6 +109,23 @@ std::string foldSpaces(const std::string& text, bool keepLines)
     return out;
 }
 
+// The laid-out page inside the web view's scroll view: draws the document
+// and reads as the page's text.
+class HtmlPageView : public View {
+public:
+    using View::View;
+    std::string className() const override { return "HtmlPageView"; }
+    std::string accessibilityText() const override { return text; }
+    void draw(platform::Canvas& canvas) override
+    {
+        if (document) {
+            document->draw(canvas, Point{0, 0}, bounds());
+        }
+    }
+    std::shared_ptr<platform::HtmlDocument> document;
+    std::string text;
+};
+
 WebLoadError errorFrom(const platform::HttpError& e, const std::string& url)
 {
     WebLoadError error;
@@ -167,10 +184,15 @@ void UrlCache::removeAllCachedResponses()
 
 // --- AdaptiveWebView -----------------------------------------------------------
 
-AdaptiveWebView::AdaptiveWebView(Rect frame) : View(frame)
+AdaptiveWebView::AdaptiveWebView(Rect frame)
+    : View(frame),
+      scrollView_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))),
+      pageView_(std::make_shared<HtmlPageView>(Rect(0, 0, frame.width(), 0)))
 {
     setBackgroundColor(Color::white());
     setClipsToBounds(true);
+    scrollView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    scrollView_->setAlwaysBounceVertical(true);
 }
 
 AdaptiveWebView::~AdaptiveWebView()
@@ -183,9 +205,15 @@ AdaptiveWebView::~AdaptiveWebView()
 void AdaptiveWebView::loadRequest(const UrlRequest& request)
 {
     auto self = std::static_pointer_cast<AdaptiveWebView>(sharedView());
-    if (auto d = delegate(); d && !d->webViewShouldStartLoad(*this, request)) {
+    if (auto d = delegate(); d && !d->webViewShouldStartLoad(*this, request, WebNavigationType::Other)) {
         return;
     }
+    startLoad(request);
+}
+
+void AdaptiveWebView::startLoad(const UrlRequest& request)
+{
+    auto self = std::static_pointer_cast<AdaptiveWebView>(sharedView());
     cancelCurrent();
     request_ = request;
     url_ = request.url;
@@ -307,8 +335,21 @@ void AdaptiveWebView::showPage(uint64_t id, const std::string& html)
     auto self = sharedView();
     task_.reset();
     html_ = html;
-    title_ = titleOfHtml(html);
-    text_ = textOfHtml(html);
+    document_ = std::make_shared<platform::HtmlDocument>(html, url_);
+    std::weak_ptr<AdaptiveWebView> weak = std::static_pointer_cast<AdaptiveWebView>(self);
+    document_->setPicturesChanged([weak] {
+        if (auto web = weak.lock()) {
+            web->laidOutWidth_ = -1;
+            web->layoutPage();
+        }
+    });
+    installPageViews();
+    laidOutWidth_ = -1;
+    layoutPage();
+    title_ = document_->title().empty() ? titleOfHtml(html) : document_->title();
+    text_ = document_->text();
+    static_cast<HtmlPageView&>(*pageView_).text = text_;
+    static_cast<HtmlPageView&>(*pageView_).document = document_;
     loading_ = false;
     setProgress(1);
     setNeedsLayout();
@@ -399,22 +440,68 @@ std::string AdaptiveWebView::dumpDetails() const
 
 void AdaptiveWebView::draw(platform::Canvas& canvas)
 {
-    Rect b = bounds();
-    canvas.fillRect(b, Color::white());
-    double width = std::max(0.0, b.width() - 2 * kMargin);
-    double y = b.y() + kMargin;
-    if (!title_.empty()) {
-        canvas.drawText(title_, Rect(b.x() + kMargin, y, width, kTitleHeight), platform::Font::boldSystemFont(17),
-                        Color::black(), platform::TextAlignment::Center);
-        y += kTitleHeight + 8;
+    canvas.fillRect(bounds(), Color::white());
+}
+
+void AdaptiveWebView::installPageViews()
+{
+    if (scrollView_->superview() != this) {
+        auto self = sharedView();
+        addSubview(scrollView_);
+        scrollView_->addSubview(pageView_);
+        std::weak_ptr<AdaptiveWebView> weak = std::static_pointer_cast<AdaptiveWebView>(self);
+        pageView_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer& tap) {
+            if (auto web = weak.lock(); web && tap.state() == GestureState::Ended) {
+                web->tapPage(tap.locationInView(web->pageView_.get()));
+            }
+        }));
     }
-    if (!text_.empty() && b.maxY() > y) {
-        canvas.drawText(text_, Rect(b.x() + kMargin, y, width, b.maxY() - y - kMargin), platform::Font::systemFont(14),
-                        Color::rgb(51, 51, 51), platform::TextAlignment::Left, platform::LineBreakMode::WordWrap, 0, 4);
+}
+
+void AdaptiveWebView::layoutSubviews()
+{
+    installPageViews();
+    scrollView_->setFrame(Rect(0, 0, bounds().width(), bounds().height()));
+    if (bounds().width() != laidOutWidth_) {
+        layoutPage();
     }
-    if (loading_ && progress_ > 0) {
-        canvas.fillRect(Rect(b.x(), b.y(), b.width() * progress_, 2), Color::rgb(0, 122, 255));
+}
+
+void AdaptiveWebView::layoutPage()
+{
+    double width = bounds().width();
+    laidOutWidth_ = width;
+    double height = document_ ? document_->layout(width, bounds().height()) : 0;
+    pageView_->setFrame(Rect(0, 0, width, height));
+    pageView_->setNeedsDisplay();
+    scrollView_->setContentSize(Size{width, height});
+}
+
+double AdaptiveWebView::pageHeight() const
+{
+    return document_ ? document_->height() : 0;
+}
+
+int AdaptiveWebView::picturesPending() const
+{
+    return document_ ? document_->picturesPending() : 0;
+}
+
+void AdaptiveWebView::tapPage(Point point)
+{
+    if (!document_) {
+        return;
     }
+    std::string link = document_->linkAt(point);
+    if (link.empty()) {
+        return;
+    }
+    auto self = sharedView();
+    UrlRequest request(link);
+    if (auto d = delegate(); d && !d->webViewShouldStartLoad(*this, request, WebNavigationType::LinkClicked)) {
+        return;
+    }
+    startLoad(request);
 }
 
 std::string AdaptiveWebView::titleOfHtml(const std::string& html)

@@ -97,6 +97,44 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
     std::filesystem::remove_all(home);
 }
 
+// The agreement link of registration opens the service's agreement page,
+// drawn by the web view; `expect` reads the page's text.
+TEST(RunnerTest, TheAgreementPageIsDrawnAndItsTextCanBeExpected)
+{
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.reset();
+    loop.useManualClock();
+    ui::resetUiState();
+    std::string home = testing_support::makeTempFolder("runner");
+    platform::Sandbox::setHome(home);
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setBool("First", true);
+    defaults.synchronize();
+
+    runner::RunnerOptions options;
+    options.home = home;
+    options.snapshots = home + "/shots";
+    options.manualClock = true;
+    options.findTimeout = 2;
+    std::ostringstream out;
+    runner::Runner app(options, out);
+    ASSERT_TRUE(app.start());
+    std::istringstream script("wait 3\ntap \"注册\"\nwait 1\ntap \"Lunavy用户协议\"\nwait 1\n"
+                              "expect \"二、账号与安全\"\nexpect \"一个手机号码只能注册一个账号\"\n"
+                              "snapshot agreement.png\n");
+    EXPECT_TRUE(app.runScript(script)) << out.str();
+    EXPECT_TRUE(std::filesystem::file_size(home + "/shots/agreement.png") > 1000) << out.str();
+    if (const char* keep = std::getenv("LUNAVY_KEEP_PNG")) {
+        std::filesystem::copy_file(home + "/shots/agreement.png", std::string(keep) + "/agreement.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    loop.reset();
+    ui::resetUiState();
+    std::filesystem::remove_all(home);
+}
+
 }  // namespace
 
 namespace {

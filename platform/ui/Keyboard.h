@@ -7,6 +7,10 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Responder.h"
 
+namespace platform {
+class Canvas;
+}
+
 namespace ui {
 
 // Keyboard notifications on the default centre. userInfo carries the begin
@@ -56,6 +60,11 @@ public:
 
     // Back to hidden, English, no accessory (tests).
     void reset();
+
+    // Draws the keyboard where it stands (screen points): a plain letter
+    // keyboard (with a candidate strip for Chinese) filling its frame below
+    // the accessory's band. Nothing while hidden.
+    void draw(platform::Canvas& canvas) const;
 
 private:
     void post(const std::string& willName, const std::string& didName, Rect begin, Rect end);

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
@@ -63,6 +64,9 @@ void View::render(platform::Canvas& canvas)
 
 namespace {
 
+// Windows from this level up are drawn over the keyboard.
+constexpr double kKeyboardWindowLevel = WindowLevelStatusBar - 1;
+
 // The screen in front: through presented screens, the top of navigation
 // stacks and the selected tab.
 const ViewController* frontScreen(const ViewController* controller)
@@ -102,9 +106,19 @@ void renderWindows(platform::Canvas& canvas, const std::vector<Window*>& windows
     std::vector<Window*> ordered = windows;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](Window* a, Window* b) { return a->windowLevel() < b->windowLevel(); });
+    // The keyboard lies over the application's windows and under the
+    // windows that stand above it (its toolbar, the status bar's level).
+    bool keyboardDrawn = false;
     for (Window* w : ordered) {
+        if (!keyboardDrawn && w->windowLevel() >= kKeyboardWindowLevel) {
+            Keyboard::shared().draw(canvas);
+            keyboardDrawn = true;
+        }
         w->layoutIfNeeded();
         w->render(canvas);
+    }
+    if (!keyboardDrawn) {
+        Keyboard::shared().draw(canvas);
     }
     Application& app = Application::shared();
     if (!app.isStatusBarHidden()) {

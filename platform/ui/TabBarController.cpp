@@ -190,6 +190,18 @@ std::shared_ptr<TabBarButton> TabBar::buttonAt(size_t index) const
 
 void TabBar::layoutSubviews()
 {
+    // The hairline along the top stays over anything put into the bar.
+    if (!hairline_) {
+        hairline_ = std::make_shared<View>();
+        hairline_->setBackgroundColor(Color::rgb(178, 178, 178));
+        hairline_->setUserInteractionEnabled(false);
+    }
+    if (hairline_->superview() != this) {
+        addSubview(hairline_);
+    }
+    hairline_->setFrame(Rect(0, 0, bounds().width(), 0.5));
+    hairline_->setHidden(shadowSet_);
+    bringSubviewToFront(hairline_.get());
     if (buttons_.empty()) {
         return;
     }
@@ -207,9 +219,6 @@ void TabBar::draw(platform::Canvas& canvas)
     } else {
         Color c = barTintColor().value_or(Color::rgb(248, 248, 248));
         canvas.fillRect(bounds(), translucent_ ? c.withAlpha(std::min(c.a, 0.94)) : c);
-    }
-    if (!shadowSet_) {
-        canvas.fillRect(Rect(0, 0, bounds().width(), 0.5), Color::rgb(178, 178, 178));
     }
 }
 

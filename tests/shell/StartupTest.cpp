@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/Testing.h"
 #include "shell/AccountScreens.h"
 #include "shell/Main.h"
@@ -54,9 +55,12 @@ TEST_F(StartupTest, EachStoredStateLaunchesItsRootWithItsTransition)
         const char* rootClass;
         const char* screenClass;
         bool transition;
+        // The status bar's text is light over the dark full-screen pictures.
+        ui::StatusBarStyle statusBar = ui::StatusBarStyle::Default;
     };
     const Case cases[] = {
-        {"first run", [](StartupTest&) {}, "WelcomeViewController", "WelcomeViewController", false},
+        {"first run", [](StartupTest&) {}, "WelcomeViewController", "WelcomeViewController", false,
+         ui::StatusBarStyle::LightContent},
         {"logged in", [](StartupTest& t) { t.markLoggedIn(); }, "TvTabBarViewController", "TvTabBarViewController",
          true},
         {"stored record", [](StartupTest& t) { t.markNotFirstRun(); t.storeUser(); }, "NavigationController",
@@ -69,7 +73,7 @@ TEST_F(StartupTest, EachStoredStateLaunchesItsRootWithItsTransition)
          },
          "NavigationController", "LoginViewController", true},
         {"nothing stored", [](StartupTest& t) { t.markNotFirstRun(); }, "NqNavigationController",
-         "IndicatorViewController", true},
+         "IndicatorViewController", true, ui::StatusBarStyle::LightContent},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +89,7 @@ TEST_F(StartupTest, EachStoredStateLaunchesItsRootWithItsTransition)
         EXPECT_EQ(delegate()->mainController().get(), dynamic_cast<TvTabBarViewController*>(root()));
         EXPECT_EQ(launchPicture(*root()) != nullptr, c.transition);
         EXPECT_TRUE(delegate()->window()->isKeyWindow());
+        EXPECT_EQ(ui::effectiveStatusBarStyle(), c.statusBar);
     }
 }
 

@@ -269,7 +269,8 @@ int main(int argc, char** argv)
         double w = size.width, h = size.height, k = w / 375;
         c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, top, {0, h}, bottom);
         // A shade along the top, so that the light status bar reads on every page.
-        c.fillLinearGradient(Rect(0, 0, w, 64), {0, 0}, Color::rgb(0, 0, 0, 0.3), {0, 64}, Color::clear());
+        c.fillLinearGradient(Rect(0, 0, w, 40), {0, 0}, Color::rgb(0, 0, 0, 0.3), {0, 40}, Color::rgb(0, 0, 0, 0.12));
+        c.fillLinearGradient(Rect(0, 40, w, 80), {0, 40}, Color::rgb(0, 0, 0, 0.12), {0, 120}, Color::clear());
         double moonY = h * 0.255;
         // The moon's shadow takes the sky's colour where the moon stands.
         double t = (moonY + moonSize * k / 2) / h;

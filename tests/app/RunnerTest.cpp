@@ -6,9 +6,11 @@
 
 #include "app/Runner.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
@@ -133,6 +135,60 @@ TEST(RunnerTest, TheAgreementPageIsDrawnAndItsTextCanBeExpected)
     loop.reset();
     ui::resetUiState();
     std::filesystem::remove_all(home);
+}
+
+// The welcome pages, the landing screen, a login, the tab bar and the next
+// logged-in launch at three screen sizes: every picture on the way is there.
+TEST(RunnerTest, TheScreenSizeScriptsFindEveryPicture)
+{
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    const std::string scripts = platform::BundleInfo::resourcePath() + "/scripts/";
+    const std::pair<int, int> sizes[] = {{320, 568}, {375, 667}, {414, 736}};
+    for (auto [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        std::vector<std::string> missing;
+        platform::LogSink previous = platform::setLogSink([&missing](const std::string& line) {
+            if (line.find("is missing") != std::string::npos) {
+                missing.push_back(line);
+            }
+        });
+        platform::Image::clearNamedCache();
+        std::string home = testing_support::makeTempFolder("sizes");
+        for (const char* script : {"screen_sizes.txt", "screen_sizes_again.txt"}) {
+            SCOPED_TRACE(script);
+            loop.reset();
+            loop.useManualClock();
+            ui::resetUiState();
+            platform::Sandbox::setHome(home);
+            platform::UserDefaults::standard().reload();
+            runner::RunnerOptions options;
+            options.home = home;
+            options.snapshots = home + "/shots";
+            options.manualClock = true;
+            options.findTimeout = 2;
+            options.verbose = true;
+            options.screenWidth = width;
+            options.screenHeight = height;
+            std::ostringstream out;
+            {
+                runner::Runner app(options, out);
+                ASSERT_TRUE(app.start());
+                std::ifstream file(scripts + script);
+                ASSERT_TRUE(file.good());
+                EXPECT_TRUE(app.runScript(file)) << out.str();
+            }
+        }
+        for (const char* shot : {"welcome-1.png", "welcome-4.png", "landing.png", "tabbar-forum.png", "launch.png"}) {
+            EXPECT_TRUE(std::filesystem::exists(home + "/shots/" + shot)) << shot;
+        }
+        EXPECT_TRUE(missing.empty()) << missing.front();
+        platform::setLogSink(previous);
+        loop.reset();
+        ui::resetUiState();
+        std::filesystem::remove_all(home);
+    }
+    ui::Screen::setBounds(platform::Rect(0, 0, 375, 667));
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ void Keyboard::reset()
 {
     visible_ = false;
     accessoryHeight_ = 0;
+    numberPad_ = false;
     language_ = "en-US";
     handOver_ = 0;
     inFlight_.reset();
@@ -124,6 +125,25 @@ void Keyboard::draw(platform::Canvas& canvas) const
     const Color shadow = Color::rgb(136, 138, 142);
     const Color ink = Color::black();
     canvas.fillRect(keys, ground);
+    if (numberPad_) {
+        // Four rows of three flush keys parted by thin lines.
+        const char* const labels[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "0", "⌫"};
+        const double line = 0.5;
+        const double keyWidth = (keys.width() - 2 * line) / 3;
+        const double keyHeight = (keys.height() - 4 * line) / 4;
+        for (int i = 0; i < 12; ++i) {
+            int row = i / 3, column = i % 3;
+            Rect r(keys.x() + column * (keyWidth + line), keys.y() + line + row * (keyHeight + line), keyWidth,
+                   keyHeight);
+            bool blank = i == 9 || i == 11;
+            canvas.fillRect(r, blank ? ground : cap);
+            platform::Font font = platform::Font::systemFont(i == 11 ? 22 : 26);
+            double lineHeight = font.lineHeight();
+            canvas.drawText(labels[i], Rect(r.x(), r.midY() - lineHeight / 2, r.width(), lineHeight), font, ink,
+                            platform::TextAlignment::Center);
+        }
+        return;
+    }
     double top = keys.y();
     const bool chinese = language_.rfind("zh", 0) == 0;
     if (chinese) {

@@ -165,6 +165,28 @@ TEST_F(KeyboardAvoiderTest, TheKeyboardIsDrawnUnderItsToolbarAndTheInputShowsAbo
     EXPECT_FALSE(near(colourAt(snapshot(), belowKeys), keyboardGround)) << "the keyboard goes with the editing";
 }
 
+// Number and phone inputs bring the digit pad; other inputs the letters.
+TEST_F(KeyboardAvoiderTest, NumberInputsBringTheDigitPad)
+{
+    auto screen = std::make_shared<InputScreen>("ProfileEditViewController", std::vector<double>{100, 160});
+    show(screen);
+    screen->fields[1]->setKeyboardType(KeyboardType::PhonePad);
+    driver.tap(*screen->fields[0]);
+    driver.settle();
+    EXPECT_FALSE(Keyboard::shared().isNumberPad());
+    driver.tap(*screen->fields[1]);
+    driver.settle();
+    ASSERT_TRUE(Keyboard::shared().isVisible());
+    EXPECT_TRUE(Keyboard::shared().isNumberPad());
+    // The pad's keys are white and fill the keyboard's width in three columns:
+    // the lower left key is blank, the "0" key next to it is white.
+    platform::Canvas canvas(Screen::bounds().size, 2);
+    renderWindows(canvas, Window::visibleWindows());
+    Rect k = Keyboard::shared().frame();
+    EXPECT_EQ(canvas.pixelAt({k.width() / 2, k.maxY() - 5}), Color::white());
+    EXPECT_EQ(canvas.pixelAt({5, k.maxY() - 5}), Color::rgb(209, 212, 217));
+}
+
 TEST_F(KeyboardAvoiderTest, ToolbarMovesBetweenInputsAndEndsEditing)
 {
     configureLikeStartUp();

@@ -119,11 +119,17 @@ public:
     void draw(platform::Canvas& canvas) override
     {
         if (document) {
-            document->draw(canvas, Point{0, 0}, bounds());
+            canvas.save();
+            canvas.scaleBy(scale, scale);
+            Rect b = bounds();
+            document->draw(canvas, Point{0, 0}, Rect(0, 0, b.width() / scale, b.height() / scale));
+            canvas.restore();
         }
     }
     std::shared_ptr<platform::HtmlDocument> document;
     std::string text;
+    // Page points to view points (below 1 when a wide page is fitted in).
+    double scale = 1;
 };
 
 WebLoadError errorFrom(const platform::HttpError& e, const std::string& url)
@@ -472,14 +478,26 @@ void AdaptiveWebView::layoutPage()
     double width = bounds().width();
     laidOutWidth_ = width;
     double height = document_ ? document_->layout(width, bounds().height()) : 0;
-    pageView_->setFrame(Rect(0, 0, width, height));
+    // A page wider than the view is shown whole, scaled down, when asked.
+    double scale = 1;
+    if (document_ && scalesPageToFit_ && width > 0 && document_->width() > width) {
+        scale = width / document_->width();
+    }
+    auto& page = static_cast<HtmlPageView&>(*pageView_);
+    page.scale = scale;
+    pageView_->setFrame(Rect(0, 0, width, height * scale));
     pageView_->setNeedsDisplay();
-    scrollView_->setContentSize(Size{width, height});
+    scrollView_->setContentSize(Size{width, height * scale});
 }
 
 double AdaptiveWebView::pageHeight() const
 {
     return document_ ? document_->height() : 0;
+}
+
+double AdaptiveWebView::pageScale() const
+{
+    return static_cast<const HtmlPageView&>(*pageView_).scale;
 }
 
 int AdaptiveWebView::picturesPending() const
@@ -492,7 +510,8 @@ void AdaptiveWebView::tapPage(Point point)
     if (!document_) {
         return;
     }
-    std::string link = document_->linkAt(point);
+    double scale = static_cast<HtmlPageView&>(*pageView_).scale;
+    std::string link = document_->linkAt(Point{point.x / scale, point.y / scale});
     if (link.empty()) {
         return;
     }

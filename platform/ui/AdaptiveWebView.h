@@ -111,7 +111,12 @@ public:
     bool isLoading() const { return loading_; }
 
     bool scalesPageToFit() const { return scalesPageToFit_; }
-    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    void setScalesPageToFit(bool scales)
+    {
+        scalesPageToFit_ = scales;
+        laidOutWidth_ = -1;
+        setNeedsLayout();
+    }
 
     // 0 before a load, moving while data arrives, 1 when the page is shown.
     double progress() const { return progress_; }
@@ -119,8 +124,11 @@ public:
 
     // The scroll view that holds the page (content size: the laid-out page).
     const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
-    // The laid-out page's height (0 before a page is shown).
+    // The laid-out page's height in page points (0 before a page is shown).
     double pageHeight() const;
+    // Page points to view points: below 1 when scalesPageToFit() shows a
+    // page wider than the view whole.
+    double pageScale() const;
     // Pictures of the page still on their way.
     int picturesPending() const;
 

@@ -315,4 +315,55 @@ TEST_F(AdaptiveWebViewTest, DrawsThePageScrollsItAndReportsLinkTaps)
     resetUiState();
 }
 
+// A page laid out wider than the view is shown whole when the view scales
+// pages to fit; otherwise it keeps its size.
+TEST_F(AdaptiveWebViewTest, WidePagesAreScaledToFitWhenAsked)
+{
+    const std::string page = "<body style=\"margin:0\"><div style=\"width:750px;height:300px;background:#ff0000\">宽</div></body>";
+    for (bool fit : {false, true}) {
+        SCOPED_TRACE(fit);
+        web->setScalesPageToFit(fit);
+        web->loadHTMLString(page, "http://api.lunavy.app/");
+        finishLoad();
+        web->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(web->pageScale(), fit ? 0.5 : 1.0);
+        EXPECT_DOUBLE_EQ(web->scrollView()->contentSize().height, fit ? 150 : 300);
+    }
+}
+
+// Pages the engine must survive: empty, broken or odd markup, bytes that are
+// not UTF-8, pictures at addresses that cannot load.
+TEST_F(AdaptiveWebViewTest, OddPagesLoadWithoutHarm)
+{
+    std::string nested;
+    for (int i = 0; i < 300; ++i) {
+        nested += "<div>";
+    }
+    nested += "深";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"<", "<"},
+        {"just text", "just text"},
+        {"<p>a\xff\xfeb</p>", ""},
+        {"<table><tr><td>格<td>子</table>", ""},
+        {"<img src=\"http://\"><img src=\"javascript:alert(1)\"><img src=\"/img/none.png\"><p>图</p>", "图"},
+        {nested, "深"},
+    };
+    server().reply("GET", "/img/none.png", testing_support::CannedReply::failure(404, "no"));
+    for (const auto& [html, text] : cases) {
+        SCOPED_TRACE(html.substr(0, 40));
+        delegate->events.clear();
+        web->loadHTMLString(html, server().url("/"));
+        finishLoad();
+        EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "finish"}));
+        ASSERT_TRUE(waitFor([this] { return web->picturesPending() == 0; }));
+        if (!text.empty()) {
+            EXPECT_NE(web->pageText().find(text), std::string::npos) << web->pageText();
+        }
+        platform::Canvas canvas({375, 603}, 2);
+        web->layoutIfNeeded();
+        web->render(canvas);
+    }
+}
+
 }  // namespace

@@ -437,11 +437,16 @@ void TabBarController::layoutContainer()
         laidOutSize_ = size;
         tabBar_->setFrame(standardTabBarFrame());
     }
-    if (auto* selected = selectedViewController(); selected && selected->viewIfLoaded()) {
+    ViewController* selected = selectedViewController();
+    if (selected && selected->viewIfLoaded()) {
         selected->viewIfLoaded()->setFrame(container->bounds());
     }
-    if (tabBar_->superview() == container) {
-        container->bringSubviewToFront(tabBar_.get());
+    // The selected screen lies under the bar; views put over the container
+    // (the launch picture) stay over both.
+    if (tabBar_->superview() == container && selected && selected->viewIfLoaded() &&
+        selected->viewIfLoaded()->superview() == container &&
+        container->indexOfSubview(selected->viewIfLoaded()) > container->indexOfSubview(tabBar_.get())) {
+        container->insertSubviewBelow(selected->view(), tabBar_.get());
     }
 }
 

@@ -111,6 +111,11 @@ TEST_F(StartupTest, LaunchPictureGrowsAndFadesAfterHalfASecondThenGoes)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->image()->name(), "LaunchImage-800-667h");
     EXPECT_EQ(picture->alpha(), 1.0);
+    // It lies over the whole screen, the tab bar included, also after layout.
+    root()->view()->setNeedsLayout();
+    root()->view()->layoutIfNeeded();
+    ASSERT_NE(picture->superview(), nullptr);
+    EXPECT_EQ(picture->superview()->subviews().back(), picture);
 
     ui::clearRecordedAnimations();
     advance(0.49);

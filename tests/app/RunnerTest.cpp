@@ -16,6 +16,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "shell/Main.h"
 #include "tests/support/LoopTest.h"
 
 namespace {
@@ -162,6 +163,8 @@ TEST(RunnerTest, TheScreenSizeScriptsFindEveryPicture)
             ui::resetUiState();
             platform::Sandbox::setHome(home);
             platform::UserDefaults::standard().reload();
+            // Each run stands for a new process: the class-load set-up runs again.
+            ThirdPartSevice::resetForTesting();
             runner::RunnerOptions options;
             options.home = home;
             options.snapshots = home + "/shots";

@@ -11,7 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#include "app/ControlsGallery.h"
+#include "foundation/ScreenRegistry.h"
 #include "foundation/TvHttpTool.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "foundation/TvTools.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -20,12 +23,14 @@
 #include "platform/im/ImDemoPartner.h"
 #include "platform/im/ImService.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Render.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/Main.h"
 #include "tools/standin/DemoHandlers.h"
@@ -76,6 +81,35 @@ ui::DriverResult tapControlFirst(ui::Driver& driver, const std::string& text)
     return first;
 }
 
+// The navigation controller a screen opened by class name goes on: the
+// selected tab's (or the root's) stack, or that of the flow presented over it;
+// in a navigation container, the own navigation controller of its top screen,
+// so the screen is wrapped and gets the back button as if a screen pushed it.
+ui::NavigationController* stackToOpenOn()
+{
+    auto* window = ui::Application::shared().keyWindow();
+    ui::ViewController* screen = window ? window->rootViewController() : nullptr;
+    while (screen) {
+        if (auto* tabs = dynamic_cast<ui::TabBarController*>(screen)) {
+            screen = tabs->selectedViewController();
+            continue;
+        }
+        if (auto* presented = screen->presentedViewController()) {
+            screen = presented;
+            continue;
+        }
+        break;
+    }
+    if (auto* container = dynamic_cast<NqNavigationController*>(screen)) {
+        auto shown = container->nq_viewControllers();
+        if (!shown.empty() && shown.back()->navigationController()) {
+            return shown.back()->navigationController();
+        }
+        return container;
+    }
+    return dynamic_cast<ui::NavigationController*>(screen);
+}
+
 std::string defaultHome()
 {
     const char* home = std::getenv("HOME");
@@ -95,7 +129,8 @@ const char* usage()
            "  --snapshots DIR    where `snapshot NAME.png` writes (default .)\n"
            "commands: tap \"TEXT\" | type \"FIELD\" \"TEXT\" | tap-at X Y | swipe left|right|up|down | row N [SECTION] |\n"
            "          back | wait SECONDS | expect \"TEXT\" | dump | snapshot NAME.png | open-url URL |\n"
-           "          push-notification JSON | background | foreground | quit\n";
+           "          push-notification JSON | open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
+           "          background | foreground | quit\n";
 }
 
 std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string* error, bool* help)
@@ -213,6 +248,7 @@ bool Runner::start()
 
     ThirdPartSevice::load();
     launchApplication(platform::Json::object());
+    registerControlsGallery();
     settle();
     return true;
 }
@@ -365,6 +401,37 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes a JSON object", false);
         }
         ui::Application::shared().receiveRemoteNotification(payload);
+    } else if (name == "open-screen") {
+        if (!needs(1)) {
+            return false;
+        }
+        if (!ScreenRegistry::contains(args[0])) {
+            return fail(command, "no screen is registered as \"" + args[0] + "\"", false);
+        }
+        auto* stack = stackToOpenOn();
+        if (!stack) {
+            return fail(command, "no navigation stack to open it on", false);
+        }
+        auto screen = ScreenRegistry::make(args[0], args.size() > 1 ? args[1] : "");
+        if (!screen) {
+            return fail(command, args[0] + " is not built yet (its route is empty)", false);
+        }
+        stack->pushViewController(screen, true);
+    } else if (name == "share-result") {
+        // The share target app answers the share in progress.
+        static const std::pair<const char*, platform::ShareOutcome> outcomes[] = {
+            {"ok", platform::ShareOutcome::Ok}, {"cancel", platform::ShareOutcome::Cancel},
+            {"fail", platform::ShareOutcome::Fail}};
+        const platform::ShareOutcome* outcome = nullptr;
+        for (const auto& [word, value] : outcomes) {
+            if (!args.empty() && args[0] == word) {
+                outcome = &value;
+            }
+        }
+        if (!outcome) {
+            return fail(command, "takes ok, cancel or fail", false);
+        }
+        ok = platform::ShareService::shared().finishShare(*outcome) ? true : fail(command, "no share in progress");
     } else if (name == "background") {
         ui::Application::shared().resignActive();
         ui::Application::shared().enterBackground();

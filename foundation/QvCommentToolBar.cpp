@@ -5,26 +5,10 @@
 
 #include "foundation/ConvertToCommonEmoticonsHelper.h"
 #include "platform/core/Json.h"
+#include "platform/graphics/ComposedCharacters.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-// Removes the last whole character (a code point, never half of one).
-void dropLastCharacter(std::string& text)
-{
-    if (text.empty()) {
-        return;
-    }
-    size_t i = text.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-        --i;
-    }
-    text.erase(i);
-}
-
-}  // namespace
 
 QvCommentToolBar::QvCommentToolBar(ui::Rect frame)
     : View(ui::Rect(frame.x(), frame.y(), frame.width(), std::max(frame.height(), defaultHeight())))
@@ -286,9 +270,9 @@ void QvCommentToolBar::selectedFacialView(const std::string* face, bool isDelete
     if (!isDelete && face && !face->empty()) {
         text += *face;
     } else {
-        // A face is one code point, so dropping the last whole character
-        // removes a face entirely and never leaves half of a surrogate pair.
-        dropLastCharacter(text);
+        // The last whole character goes: a face, an emoji with its skin tone, a
+        // flag or a joined family at once, never a part of one.
+        text = platform::dropLastComposedCharacter(text);
     }
     inputTextView_->setText(text);
     textViewDidChange(*inputTextView_);

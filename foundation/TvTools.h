@@ -21,11 +21,9 @@ class ViewController;
 class TvTools {
 public:
     // The login gate: presents the login flow modally over `presenting` when the
-    // logged-in interface must be left. The application's frame installs what
-    // it presents (setLoginGate); before that the call does nothing.
-    using LoginGate = std::function<void(ui::ViewController& presenting, unsigned selection)>;
+    // logged-in interface must be left. The flow comes from the screen route
+    // routes::LoginGate, which the shell fills; before that the call does nothing.
     static void needPushedViewController(ui::ViewController& presenting, unsigned selection);
-    static void setLoginGate(LoginGate gate);
 
     using Failure = std::function<void(const platform::HttpError& error)>;
     // (the service accepted, its message when it did not)

@@ -18,9 +18,10 @@
 #include "platform/services/PushChannelClient.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PopupOverlay.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "shell/AccountScreens.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "shell/TorvelLite.h"
 #include "shell/TvTabBarViewController.h"
 #include "shell/WHCustomStatusBar.h"
@@ -97,6 +98,7 @@ std::shared_ptr<AppDelegate> AppDelegate::shared()
 
 bool AppDelegate::didFinishLaunching(ui::Application& app, const platform::Json& options)
 {
+    ui::PopupOverlay::prepare();
     TvHttpTool::startMonitoring();
     connectionState_ = 0;
     std::weak_ptr<AppDelegate> weak = weak_from_this();

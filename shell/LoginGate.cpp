@@ -1,12 +1,12 @@
 #include "shell/LoginGate.h"
 
-#include "foundation/TvTools.h"
+#include "foundation/ScreenRoutes.h"
 #include "foundation/TvuserInfoTool.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
 #include "shell/AccountScreens.h"
-#include "shell/NqNavigationController.h"
 
-void presentLoginGate(ui::ViewController& presenting, unsigned selection)
+std::shared_ptr<ui::ViewController> makeLoginGate(unsigned selection)
 {
     platform::Json record = TvuserInfoTool::GetUserInfo();
     std::shared_ptr<ui::ViewController> screen;
@@ -19,10 +19,13 @@ void presentLoginGate(ui::ViewController& presenting, unsigned selection)
     } else {
         screen = account_screens::makeIndicatorViewController();
     }
-    presenting.presentViewController(NqNavigationController::create(screen), true);
+    return NqNavigationController::create(screen);
 }
 
 void installLoginGate()
 {
-    TvTools::setLoginGate(presentLoginGate);
+    routes::fill<routes::LoginGate>([](unsigned selection) {
+        auto flow = makeLoginGate(selection);
+        return routes::made<routes::LoginGate>(flow, std::make_shared<routes::LoginGate>());
+    });
 }

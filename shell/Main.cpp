@@ -12,7 +12,8 @@
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
 #include "shell/KeyboardSetup.h"
-#include "shell/LoginGate.h"
+#include "foundation/TvTools.h"
+#include "shell/ShellRoutes.h"
 
 namespace {
 
@@ -90,7 +91,10 @@ void ThirdPartSevice::resetForTesting()
 
 bool launchApplication(const platform::Json& launchOptions)
 {
-    installLoginGate();
+    registerAllRoutes();
+    // Every screen that loads its view sends the daily login report when
+    // none went out today.
+    TvTools::installViewLoadingHook();
     auto& app = ui::Application::shared();
     if (!std::dynamic_pointer_cast<AppDelegate>(app.delegatePtr())) {
         app.setDelegate(std::make_shared<AppDelegate>());

@@ -9,7 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
-#include "shell/BaseTableViewController.h"
+#include "foundation/screens/BaseTableViewController.h"
 
 // A two-page password reset: phone number and SMS code on the first page
 // (the code is checked on the device), the new password twice on the

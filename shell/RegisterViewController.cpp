@@ -16,7 +16,7 @@
 #include "shell/BasicsViewController.h"
 #include "shell/LoggedUserViewController.h"
 #include "shell/LoginCompletion.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "shell/PomarProtocolViewController.h"
 
 using namespace account_form;

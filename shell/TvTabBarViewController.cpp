@@ -20,7 +20,7 @@
 #include "platform/im/ImClient.h"
 #include "profile/WJMineViewController.h"
 #include "chat/ConvertToCommonEmoticonsHelper.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 
 namespace {
 
@@ -161,6 +161,17 @@ void TvTabBarViewController::setUpOneChildViewControl(const std::shared_ptr<ui::
     screen->tabBarItem().setImage(std::move(image));
     screen->tabBarItem().setSelectedImage(std::move(selectedImage));
     auto container = NqNavigationController::create(screen);
+    if (std::dynamic_pointer_cast<QSForumViewController>(screen)) {
+        // The forum's notice button opens the messages screen on its replies,
+        // through the forum screen's own navigation controller.
+        container->showNoticeButton([](ui::ViewController& forum) {
+            auto messages = MessageViewController::shareIntance();
+            messages->setIsDragToReply(true);
+            if (auto* own = forum.navigationController()) {
+                own->pushViewController(messages, true);
+            }
+        });
+    }
     // Loaded at once, so every tab's container listens from the start (the
     // forum's button follows new messages while another tab is shown).
     container->loadViewIfNeeded();

@@ -8,7 +8,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 #include "shell/IndicatorViewController.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "shell/TorvelLite.h"
 
 std::string WelcomeViewController::pictureSetWord(double screenHeight)

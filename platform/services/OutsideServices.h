@@ -5,6 +5,7 @@
 // runner drive its answers.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -14,10 +15,63 @@
 #include "platform/core/JsonFwd.h"
 #include "platform/services/CallLog.h"
 
+namespace ui {
+class ViewController;
+}
+
 namespace platform {
 
 // Share targets of the share panel.
 enum class SharePlatform { Weibo, QQ, Qzone, WeChatSession, WeChatTimeline };
+
+// The names the share panel knows its targets by.
+inline constexpr const char* kSharePlatformSina = "sina";
+inline constexpr const char* kSharePlatformWeChatSession = "wxsession";
+inline constexpr const char* kSharePlatformWeChatTimeline = "wxtimeline";
+inline constexpr const char* kSharePlatformQQ = "qq";
+inline constexpr const char* kSharePlatformQzone = "qzone";
+// The target of a panel name (nothing for an unknown name).
+bool sharePlatformNamed(const std::string& name, SharePlatform& platform);
+
+// What a share sends: the share text, an optional picture (by URL: resource
+// type 1) and, per target, a title, a link and a message type.
+struct ShareContent {
+    std::string text;
+    std::string imageUrl;
+    int resourceType = 0;
+    struct Target {
+        std::string title;
+        std::string url;
+        int messageType = 0;
+    };
+    std::map<std::string, Target> targets;  // by panel name
+    // Shortcuts: the same title and link for every target.
+    std::string title;
+    std::string url;
+};
+
+// The end of a share: response code 200 when the target app took it,
+// kShareCancelled when the user went back, kShareFailed otherwise; `data`
+// has the target's panel name as its first (only) key.
+inline constexpr int kShareSucceeded = 200;
+inline constexpr int kShareCancelled = 5010;
+inline constexpr int kShareFailed = 5000;
+struct ShareResponse {
+    int responseCode = 0;
+    std::map<std::string, std::string> data;
+    std::string message;
+    std::string platformName() const { return data.empty() ? std::string() : data.begin()->first; }
+};
+
+class ShareDelegate {
+public:
+    virtual ~ShareDelegate() = default;
+    // A target was chosen; the delegate may change the content (its text) before it goes.
+    virtual void onSharePlatformChosen(const std::string& platformName, ShareContent& content) {}
+    virtual void onShareFinished(const ShareResponse& response) {}
+};
+
+enum class ShareOutcome { Ok, Cancel, Fail };
 
 class ShareService {
 public:
@@ -38,6 +92,23 @@ public:
     std::vector<SharePlatform> visiblePlatforms() const;
     std::string appKey() const;
 
+    // The share panel over `presenter`'s screen, offering the named targets
+    // (sina, wxsession, wxtimeline, qq, qzone) in the order given, less those
+    // hidden as not installed. Choosing one tells the delegate, which may
+    // change the content, and hands the content to the target app (recorded;
+    // nothing leaves the machine); "取消" closes the panel and reports nothing.
+    void presentSharePanel(ui::ViewController* presenter, const std::string& appKey, ShareContent content,
+                           const std::vector<std::string>& platformNames, std::weak_ptr<ShareDelegate> delegate);
+    // The target app answers the share in progress: the delegate hears
+    // onShareFinished on the main loop. False when no share is in progress.
+    bool finishShare(ShareOutcome outcome);
+    bool isSharing() const;
+    // The last share handed to a target app: its panel name and content.
+    std::string lastSharePlatform() const;
+    ShareContent lastShareContent() const;
+    // Forgets the share in progress and the last share (tests).
+    void resetShares();
+
     CallLog log;
 
 private:
@@ -48,6 +119,13 @@ private:
     std::string weiboKey_;
     std::set<SharePlatform> installed_;
     std::set<SharePlatform> hidden_;
+    bool sharing_ = false;
+    std::string lastPlatform_;
+    ShareContent lastContent_;
+    std::weak_ptr<ShareDelegate> shareDelegate_;
+
+    friend class SharePanel;
+    void shareChosen(const std::string& platformName, ShareContent content, std::weak_ptr<ShareDelegate> delegate);
 };
 
 class AnalyticsClient {

@@ -105,12 +105,41 @@ platform::ImagePtr ImagePickerEnvironment::picture() const
     return picture_ ? picture_ : defaultPicture();
 }
 
+void ImagePickerEnvironment::setLibraryPictures(std::vector<platform::ImagePtr> pictures)
+{
+    std::lock_guard lock(mutex_);
+    libraryPictures_ = std::move(pictures);
+}
+
+std::vector<platform::ImagePtr> ImagePickerEnvironment::libraryPictures() const
+{
+    std::lock_guard lock(mutex_);
+    if (!library_) {
+        return {};
+    }
+    if (libraryPictures_) {
+        return *libraryPictures_;
+    }
+    // The offered picture and a few plain ones in colours of their own.
+    std::vector<platform::ImagePtr> pictures{picture_ ? picture_ : defaultPicture()};
+    const Color colours[] = {Color::rgb(236, 112, 99), Color::rgb(245, 176, 65), Color::rgb(88, 214, 141),
+                             Color::rgb(93, 173, 226), Color::rgb(165, 105, 189)};
+    for (const Color& c : colours) {
+        platform::Canvas canvas({480, 640}, 1);
+        canvas.fillLinearGradient(Rect(0, 0, 480, 640), {0, 0}, c, {480, 640}, Color::white());
+        canvas.fillEllipse(Rect(140, 220, 200, 200), Color::white().withAlpha(0.6));
+        pictures.push_back(canvas.makeImage());
+    }
+    return pictures;
+}
+
 void ImagePickerEnvironment::reset()
 {
     std::lock_guard lock(mutex_);
     camera_ = false;
     library_ = true;
     picture_ = nullptr;
+    libraryPictures_.reset();
 }
 
 ImagePickerController::ImagePickerController() : NavigationController(std::make_shared<ImagePickerPage>()) {}

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -49,6 +50,11 @@ public:
     // landscape of 640 x 480 points).
     void setPicture(platform::ImagePtr picture);
     platform::ImagePtr picture() const;
+    // The pictures of the photo library, oldest first, as the multi-photo
+    // picker lists them (default: the offered picture and a few drawn ones;
+    // none while the library is not available).
+    void setLibraryPictures(std::vector<platform::ImagePtr> pictures);
+    std::vector<platform::ImagePtr> libraryPictures() const;
     void reset();
 
 private:
@@ -56,6 +62,7 @@ private:
     bool camera_ = false;
     bool library_ = true;
     platform::ImagePtr picture_;
+    std::optional<std::vector<platform::ImagePtr>> libraryPictures_;
 };
 
 // The system's picture picker stand-in: a screen in its own navigation

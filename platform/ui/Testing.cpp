@@ -4,9 +4,11 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PopupOverlay.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -29,6 +31,8 @@ void resetUiState()
         key->setVisible(false);
     }
     KeyboardAvoider::shared().reset();
+    PopupOverlay::reset();
+    ImagePickerEnvironment::shared().reset();
     Keyboard::shared().reset();
     Application::shared().reset();
     clearRecordedAnimations();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/graphics/ComposedCharacters.h"
 #include "platform/ui/TextUtil.h"
 
 namespace ui {
@@ -37,7 +38,7 @@ struct TextEditing {
         return true;
     }
 
-    // Deletes the selection, or the character before the caret. `atStart` runs when there is
+    // Deletes the selection, or the whole character before the caret. `atStart` runs when there is
     // nothing before the caret to delete.
     template <class Input, class AtStart>
     static bool deleteBackward(Input& input, AtStart atStart)
@@ -53,12 +54,11 @@ struct TextEditing {
                 atStart();
                 return false;
             }
-            size_t b = caret - 1;
-            while (b > 0 && (static_cast<unsigned char>(text[b]) & 0xC0) == 0x80) {
-                --b;
-            }
-            size_t start = utf16Length(text.substr(0, b));
-            range = {start, range.location - start};
+            // One whole character goes: an emoji with its skin tone, a flag, a joined family, a
+            // letter with its combining marks.
+            size_t end = utf16Length(text.substr(0, caret));
+            size_t start = platform::composedCharacterStartBefore(text, end);
+            range = {start, end - start};
         }
         return input.replace(range, "");
     }

@@ -5,6 +5,10 @@
 #include <sstream>
 
 #include "app/Runner.h"
+#include "foundation/ScreenRegistry.h"
+#include "foundation/screens/NqNavigationController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -235,6 +239,131 @@ TEST(RunnerTapTest, TapPrefersTheControlOverAPlainLabelWithTheSameText)
     window.reset();
     loop.reset();
     ui::resetUiState();
+}
+
+}  // namespace
+
+namespace {
+
+// Logged in through the stored record, against the built-in stand-in service.
+class RunnerScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& loop = platform::RunLoop::main();
+        loop.bindToCurrentThread();
+        loop.reset();
+        loop.useManualClock();
+        ui::resetUiState();
+        home = testing_support::makeTempFolder("runner");
+        platform::Sandbox::setHome(home);
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setBool("First", true);
+        defaults.setBool("isLogin", true);
+        defaults.setObject("userInfo", platform::Json{{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}});
+        defaults.synchronize();
+        options.home = home;
+        options.snapshots = home + "/shots";
+        options.manualClock = true;
+        options.findTimeout = 0.5;
+        app = std::make_unique<runner::Runner>(options, out);
+        ASSERT_TRUE(app->start());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ScreenRegistry::reset();
+        platform::RunLoop::main().reset();
+        ui::resetUiState();
+        std::filesystem::remove_all(home);
+    }
+    bool run(const std::string& text)
+    {
+        std::istringstream script(text);
+        return app->runScript(script);
+    }
+    std::vector<std::string> selectedTabScreens() const
+    {
+        std::vector<std::string> names;
+        auto* window = ui::Application::shared().keyWindow();
+        auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+        auto* container = tabs ? dynamic_cast<NqNavigationController*>(tabs->selectedViewController()) : nullptr;
+        if (container) {
+            for (const auto& screen : container->nq_viewControllers()) {
+                names.push_back(screen->className());
+            }
+        }
+        return names;
+    }
+
+    std::string home;
+    runner::RunnerOptions options;
+    std::ostringstream out;
+    std::unique_ptr<runner::Runner> app;
+};
+
+TEST_F(RunnerScreensTest, OpenScreenPushesARegisteredScreenOnTheSelectedTabWithItsOpeningValue)
+{
+    ScreenRegistry::add("TitledViewController", [](const std::string& text) {
+        auto screen = std::make_shared<ui::ViewController>();
+        screen->setTitle("第" + text + "号");
+        return screen;
+    });
+    ASSERT_TRUE(run("expect \"论坛\"\ntap \"论坛\"\nopen-screen TitledViewController 100023\nwait 1\nexpect \"第100023号\"\n"))
+        << out.str();
+    EXPECT_EQ(selectedTabScreens(), (std::vector<std::string>{"QSForumViewController", "ViewController"}));
+    // Pushed as a screen pushes it: with the back item, which takes it away again.
+    ASSERT_TRUE(run("back\nwait 1\n")) << out.str();
+    EXPECT_EQ(selectedTabScreens(), std::vector<std::string>{"QSForumViewController"});
+
+    struct Bad {
+        const char* line;
+        const char* says;
+    };
+    for (const Bad& bad : {Bad{"open-screen", "needs 1 argument"},
+                           Bad{"open-screen NoSuchViewController", "no screen is registered as \"NoSuchViewController\""},
+                           Bad{"open-screen OtherPeopleViewController 100023", "OtherPeopleViewController is not built yet"}}) {
+        SCOPED_TRACE(bad.line);
+        EXPECT_FALSE(run(std::string(bad.line) + "\n"));
+        EXPECT_NE(out.str().find(bad.says), std::string::npos) << out.str();
+    }
+    EXPECT_EQ(selectedTabScreens(), std::vector<std::string>{"QSForumViewController"});
+}
+
+// Every screen a filled route creates opens through its route by class name.
+TEST_F(RunnerScreensTest, TheRoutesScriptOpensEveryRoutedScreen)
+{
+    std::ifstream script(platform::BundleInfo::resourcePath() + "/scripts/routes.txt");
+    ASSERT_TRUE(script.good());
+    ASSERT_TRUE(app->runScript(script)) << out.str();
+    for (const char* screen : {"ForumNoticeViewController", "MessageViewController", "QvFollowingUserViewController",
+                               "ApplyViewController", "PwModify1ViewController", "PomarProtocolViewController",
+                               "LoginViewController", "LoggedUserViewController"}) {
+        EXPECT_NE(out.str().find(screen), std::string::npos) << screen;
+    }
+    EXPECT_EQ(selectedTabScreens(), std::vector<std::string>{"HomeViewController"});
+}
+
+// The gallery of the shared controls opens by name and its script drives
+// every control to the end, writing a PNG of each.
+TEST_F(RunnerScreensTest, TheControlsGalleryScriptDrivesEveryControl)
+{
+    std::ifstream script(platform::BundleInfo::resourcePath() + "/scripts/controls_gallery.txt");
+    ASSERT_TRUE(script.good());
+    ASSERT_TRUE(app->runScript(script)) << out.str();
+    size_t pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(options.snapshots)) {
+        pictures += entry.path().extension() == ".png";
+    }
+    EXPECT_EQ(pictures, 14u);
+}
+
+TEST_F(RunnerScreensTest, ShareResultNeedsAShareInProgressAndAKnownOutcome)
+{
+    EXPECT_FALSE(run("share-result ok\n"));
+    EXPECT_NE(out.str().find("no share in progress"), std::string::npos) << out.str();
+    EXPECT_FALSE(run("share-result maybe\n"));
+    EXPECT_NE(out.str().find("takes ok, cancel or fail"), std::string::npos) << out.str();
 }
 
 }  // namespace

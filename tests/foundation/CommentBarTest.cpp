@@ -103,6 +103,31 @@ TEST_F(CommentBarTest, PanelDeleteRemovesWholeCharacters)
     }
 }
 
+// Characters made of several code points go with one delete, from the panel
+// and from the keyboard alike.
+TEST_F(CommentBarTest, DeleteRemovesClustersOfSeveralCodePoints)
+{
+    const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // with a skin tone
+    const std::string flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3";
+    const std::string family =
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";
+    struct Case {
+        std::string before;
+        std::string after;
+    };
+    for (const Case& c : {Case{"好" + thumb, "好"}, Case{"a" + flag, "a"}, Case{"家" + family, "家"},
+                          Case{"cafe\xCC\x81", "caf"}, Case{flag + flag, flag}}) {
+        setText(c.before);
+        bar->faceView()->deleteButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        EXPECT_EQ(bar->inputTextView()->text(), c.after) << c.before;
+
+        setText(c.before);
+        bar->inputTextView()->setSelectedRange({ui::utf16Length(c.before), 0});
+        bar->inputTextView()->deleteBackward();
+        EXPECT_EQ(bar->inputTextView()->text(), c.after) << "keyboard " << c.before;
+    }
+}
+
 TEST_F(CommentBarTest, PanelFacesAppendAndItsSendButtonNeedsText)
 {
     setText("");

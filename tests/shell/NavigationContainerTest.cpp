@@ -6,8 +6,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
-#include "shell/BarItemFactory.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/BarItemFactory.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "tests/shell/ShellTest.h"
 
 namespace shell_testing {

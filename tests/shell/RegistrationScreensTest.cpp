@@ -14,7 +14,7 @@
 #include "shell/BasicsViewController.h"
 #include "shell/IndicatorViewController.h"
 #include "shell/LoginViewController.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "shell/PomarProtocolViewController.h"
 #include "shell/RegisterViewController.h"
 #include "shell/TvTabBarViewController.h"

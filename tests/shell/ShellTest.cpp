@@ -4,6 +4,7 @@
 
 #include "chat/EMCDDeviceManager.h"
 #include "chat/MessageViewController.h"
+#include "foundation/ScreenRoutes.h"
 #include "foundation/Localized.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvTools.h"
@@ -23,7 +24,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "shell/Main.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 
 namespace shell_testing {
 
@@ -74,7 +75,7 @@ void ShellTest::TearDown()
 {
     finishWork();
     ui::resetUiState();
-    TvTools::setLoginGate({});
+    routes::resetAll();
     MessageViewController::resetSharedForTesting();
     QvFollowingUserViewController::resetSharedForTesting();
     ApplyViewController::resetSharedForTesting();

@@ -13,7 +13,7 @@
 #include "platform/ui/Testing.h"
 #include "shell/AccountScreens.h"
 #include "shell/Main.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "shell/TorvelLite.h"
 #include "tests/shell/ShellTest.h"
 

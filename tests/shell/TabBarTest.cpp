@@ -5,7 +5,7 @@
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
 #include "platform/ui/Application.h"
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "tests/shell/ShellTest.h"
 
 namespace shell_testing {

@@ -1,4 +1,4 @@
-#include "shell/BaseTableViewController.h"
+#include "foundation/screens/BaseTableViewController.h"
 
 #include "platform/ui/Application.h"
 

@@ -1,4 +1,4 @@
-#include "shell/BaseViewController.h"
+#include "foundation/screens/BaseViewController.h"
 
 void BaseViewController::viewDidLoad()
 {

@@ -1,11 +1,9 @@
-#include "shell/NqNavigationController.h"
+#include "foundation/screens/NqNavigationController.h"
 
 #include <algorithm>
 #include <any>
 #include <unordered_map>
 
-#include "chat/MessageViewController.h"
-#include "circles/QSForumViewController.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
@@ -15,7 +13,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/Window.h"
-#include "shell/BarItemFactory.h"
+#include "foundation/screens/BarItemFactory.h"
 
 namespace {
 
@@ -220,10 +218,6 @@ std::shared_ptr<NqNavigationController> NqNavigationController::create(std::shar
     }
     setNq_navigationController(*root, nav);
     nav->setViewControllers({NqWarpViewController::warpViewController(root)}, false);
-    if (std::dynamic_pointer_cast<QSForumViewController>(root)) {
-        nav->forumRoot_ = root;
-        nav->setupUnreadMessageCount();
-    }
     return nav;
 }
 
@@ -309,14 +303,21 @@ void NqNavigationController::installMessageItem(int total)
     ui::Application::shared().setApplicationIconBadgeNumber(total);
 }
 
+void NqNavigationController::showNoticeButton(std::function<void(ui::ViewController& root)> onTap)
+{
+    auto screens = nq_viewControllers();
+    if (screens.empty()) {
+        return;
+    }
+    forumRoot_ = screens.front();
+    noticeAction_ = std::move(onTap);
+    setupUnreadMessageCount();
+}
+
 void NqNavigationController::messageClick()
 {
-    auto messages = MessageViewController::shareIntance();
-    messages->setIsDragToReply(true);
-    if (std::dynamic_pointer_cast<QSForumViewController>(forumRoot_)) {
-        if (auto* own = forumRoot_->navigationController()) {
-            own->pushViewController(messages, true);
-        }
+    if (forumRoot_ && noticeAction_) {
+        noticeAction_(*forumRoot_);
     }
 }
 

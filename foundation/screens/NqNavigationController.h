@@ -73,8 +73,8 @@ public:
 // one-screen NqWarpNavigationController with its own bar; pushes, pops and
 // dismissals a screen sends to its own navigation controller reach the
 // container. Every container listens to the instant-messaging client and
-// keeps the application badge; the one around the forum screen shows the
-// notice button.
+// keeps the application badge; the one the tab bar asks for it
+// (showNoticeButton) shows the notice button on its root screen.
 class NqNavigationController : public ui::NavigationController, public platform::ImChatDelegate {
 public:
     // The container around `root` (the root is wrapped).
@@ -93,12 +93,15 @@ public:
     std::vector<std::shared_ptr<ui::ViewController>> nq_viewControllers() const;
 
     // Notice button and badge.
+    // Gives the root screen the notice button; a tap runs `onTap` with the root
+    // screen (the tab bar opens the messages screen from it).
+    void showNoticeButton(std::function<void(ui::ViewController& root)> onTap);
     void registerNotifications();
     void unregisterNotifications();
     void setupUnreadMessageCount();
     void messageClick();
     const ui::BarButtonItemPtr& messageItem() const { return messageItem_; }
-    // The forum screen when the container was created around it, else null.
+    // The root screen showing the notice button, else null.
     const std::shared_ptr<ui::ViewController>& rootViewController() const { return forumRoot_; }
 
     void onImConversationsChanged() override;
@@ -127,6 +130,7 @@ private:
     platform::ImagePtr backButtonImage_;
     bool popEnabled_ = false;
     std::shared_ptr<ui::ViewController> forumRoot_;
+    std::function<void(ui::ViewController& root)> noticeAction_;
     platform::ObserverToken closeObserver_;
 };
 

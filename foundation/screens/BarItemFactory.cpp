@@ -1,4 +1,4 @@
-#include "shell/BarItemFactory.h"
+#include "foundation/screens/BarItemFactory.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"

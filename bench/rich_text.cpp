@@ -1,0 +1,318 @@
+// Rich text of the reply lines: laying out 1,000 lines through the rich-text
+// container against bare Pango laying out the same attributed texts (the
+// ratio should stay within 1.2), the same lines again from the layout cache
+// (at least ten times faster than the first pass), and a 1,000-row table of
+// rich-text rows scrolled from end to end with its heights from the row-height
+// cache, creating cells only for the rows on screen and a few more.
+
+#include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/RegexMatcher.h"
+#include "platform/graphics/RichTextContainer.h"
+#include "platform/graphics/TextMeasure.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/RowHeightCache.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextUtil.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kLines = 1000;
+constexpr double kWidth = 375 - 90;
+const Color kLinkColor = Color::rgb(87, 107, 149);
+
+struct Reply {
+    std::string name;
+    std::string target;
+    std::string content;
+    bool owner = false;
+};
+
+const std::vector<Reply>& replies()
+{
+    static const std::vector<Reply> made = [] {
+        const char* words[] = {"今天", "天气", "不错", "我们", "一起", "去看", "电影", "吧", "周末", "有空",
+                               "吗", "哈哈", "好的", "晚上", "见", "社区", "活动", "报名", "了", "😀"};
+        const char* names[] = {"小明", "小红", "阿飞", "大熊", "Luna", "晴天"};
+        std::vector<Reply> out;
+        uint32_t seed = 11;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 16;
+        };
+        for (int i = 0; i < kLines; ++i) {
+            Reply r;
+            r.name = names[next() % 6] + std::to_string(i);
+            if (next() % 2) {
+                r.target = names[next() % 6];
+            }
+            r.owner = next() % 4 == 0;
+            int length = 4 + int(next() % 24);
+            for (int w = 0; w < length; ++w) {
+                r.content += words[next() % 20];
+            }
+            out.push_back(r);
+        }
+        return out;
+    }();
+    return made;
+}
+
+// A reply line composed as the forum composes it.
+std::shared_ptr<RichTextContainer> compose(const Reply& r, double width)
+{
+    static const RegexMatcher tags("\\[(\\w+?),(\\d+?),(\\d+?)\\]");
+    std::string text = r.name + (r.owner ? "[pomar_community_detailOwner,30,15]" : "") +
+                       (r.target.empty() ? "" : "回复" + r.target) + ":" + r.content;
+    auto c = std::make_shared<RichTextContainer>(text, width);
+    for (const auto& m : tags.matchesInText(text)) {
+        c->addImageRun(m.range(), m.groups[1],
+                       {double(RegexMatcher::integerValue(m.groups[2]).value_or(0)),
+                        double(RegexMatcher::integerValue(m.groups[3]).value_or(0))});
+    }
+    size_t length = ui::utf16Length(text);
+    size_t nameUnits = ui::utf16Length(r.name);
+    c->addTextRun({0, length}, Font::systemFont(13));
+    c->addTextRun({0, nameUnits}, Font::boldSystemFont(13));
+    c->addLinkRun({0, nameUnits}, r.name, kLinkColor);
+    if (!r.target.empty()) {
+        size_t at = ui::utf16Length(text.substr(0, text.find("回复" + r.target))) + 2;
+        c->addTextRun({at, ui::utf16Length(r.target)}, Font::boldSystemFont(13));
+        c->addLinkRun({at, ui::utf16Length(r.target)}, r.target, kLinkColor);
+    }
+    return c;
+}
+
+double layOutAll()
+{
+    double total = 0;
+    for (const Reply& r : replies()) {
+        total += compose(r, kWidth)->textHeight();
+    }
+    return total;
+}
+
+// --- Bare Pango: the same flattened texts and attributes, laid out directly ----------------
+
+struct BareText {
+    std::string text;
+    struct Span {
+        size_t start, end;
+        bool bold;
+        bool image;
+        Size imageSize;
+    };
+    std::vector<Span> spans;
+};
+
+const std::vector<BareText>& bareTexts()
+{
+    static const std::vector<BareText> made = [] {
+        std::vector<BareText> out;
+        for (const Reply& r : replies()) {
+            auto container = compose(r, kWidth);
+            const AttributedString& a = container->attributedString();
+            BareText bare;
+            for (const TextRun& run : a.runs) {
+                size_t start = bare.text.size();
+                bare.text += run.image ? "\xEF\xBF\xBC" : run.text;
+                bare.spans.push_back({start, bare.text.size(), run.font.bold, bool(run.image), run.imageSize});
+            }
+            out.push_back(std::move(bare));
+        }
+        return out;
+    }();
+    return made;
+}
+
+struct BarePango {
+    PangoContext* context;
+    PangoFontDescription* regular;
+    PangoFontDescription* bold;
+    bool noHyphens = true;
+    BarePango()
+    {
+        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        pango_cairo_context_set_resolution(context, 72);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(context, FALSE);
+        pango_context_set_language(context, pango_language_from_string("zh-cn"));
+        regular = pango_font_description_from_string("Noto Sans CJK SC");
+        pango_font_description_set_absolute_size(regular, 13 * PANGO_SCALE);
+        bold = pango_font_description_copy(regular);
+        pango_font_description_set_weight(bold, PANGO_WEIGHT_BOLD);
+    }
+    double height(const BareText& t) const
+    {
+        PangoLayout* layout = pango_layout_new(context);
+        PangoAttrList* attributes = pango_attr_list_new();
+        if (noHyphens) {
+            pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+        }
+        for (const auto& span : t.spans) {
+            auto add = [&](PangoAttribute* a) {
+                a->start_index = guint(span.start);
+                a->end_index = guint(span.end);
+                pango_attr_list_insert(attributes, a);
+            };
+            add(pango_attr_font_desc_new(span.bold ? bold : regular));
+            if (span.image) {
+                PangoRectangle rect{0, -pango_units_from_double(span.imageSize.height),
+                                    pango_units_from_double(span.imageSize.width),
+                                    pango_units_from_double(span.imageSize.height)};
+                add(pango_attr_shape_new(&rect, &rect));
+            } else {
+                add(pango_attr_letter_spacing_new(pango_units_from_double(1)));
+            }
+        }
+        pango_layout_set_text(layout, t.text.data(), int(t.text.size()));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+        pango_layout_set_spacing(layout, pango_units_from_double(2));
+        pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
+        pango_layout_set_width(layout, pango_units_from_double(kWidth));
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        g_object_unref(layout);
+        return pango_units_to_double(logical.height);
+    }
+};
+
+void BM_RichTextLayout(benchmark::State& state)
+{
+    layOutAll();  // fonts and pictures loaded once, outside the loop
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearTextMeasureCache();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(layOutAll());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_RichTextLayout)->Unit(benchmark::kMillisecond);
+
+void BM_BarePangoLayout(benchmark::State& state)
+{
+    static BarePango pango;
+    pango.noHyphens = state.range(0) != 0;
+    const auto& texts = bareTexts();
+    for (const auto& t : texts) {
+        pango.height(t);
+    }
+    for (auto _ : state) {
+        double total = 0;
+        for (const auto& t : texts) {
+            total += pango.height(t);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+// 1: with the attribute the engine gives every text (no hyphen where a line
+// breaks inside a word), the like-for-like comparison; 0: without it.
+BENCHMARK(BM_BarePangoLayout)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same lines composed again (as cells do on every configuration): heights from the cache.
+void BM_RichTextLayoutFromCache(benchmark::State& state)
+{
+    clearTextMeasureCache();
+    layOutAll();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(layOutAll());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_RichTextLayoutFromCache)->Unit(benchmark::kMillisecond);
+
+// --- A table of rich-text rows ------------------------------------------------------------------
+
+class ReplyCell : public ui::TableViewCell {
+public:
+    ReplyCell(ui::TableViewCellStyle style, const std::string& id) : TableViewCell(style, id)
+    {
+        label = std::make_shared<ui::RichTextLabel>();
+        contentView()->addSubview(label);
+    }
+    void setReply(const Reply& r)
+    {
+        label->setTextContainer(compose(r, kWidth));
+        label->setFrame(ui::Rect(75, 8, kWidth, label->textContainer()->textHeight()));
+    }
+    Size sizeThatFits(Size size) const override { return {size.width, label->textContainer()->textHeight() + 16}; }
+    std::shared_ptr<ui::RichTextLabel> label;
+};
+
+class ReplyRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    ui::RowHeightCache heights;
+    int numberOfRowsInSection(ui::TableView&, int) override { return kLines; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& p) override
+    {
+        auto cell = std::static_pointer_cast<ReplyCell>(t.dequeueReusableCell("Reply", p));
+        cell->setReply(replies()[size_t(p.row)]);
+        return cell;
+    }
+    double heightForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& p) override
+    {
+        return heights.heightForCell(t, "Reply", p, [&](ui::TableViewCell& cell) {
+            static_cast<ReplyCell&>(cell).setReply(replies()[size_t(p.row)]);
+        });
+    }
+};
+
+void BM_RichTextTableScroll(benchmark::State& state)
+{
+    auto& loop = RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.useManualClock();
+    clearTextMeasureCache();
+    auto rows = std::make_shared<ReplyRows>();
+    int created = 0;
+    auto table = std::make_shared<ui::TableView>(Rect(0, 0, 375, 603));
+    table->registerClass(
+        [&created] {
+            ++created;
+            return std::make_shared<ReplyCell>(ui::TableViewCellStyle::Default, "Reply");
+        },
+        "Reply");
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->layoutIfNeeded();
+    size_t firstMeasurements = rows->heights.measurements();
+    size_t mostVisible = 0;
+    for (auto _ : state) {
+        double end = table->maxContentOffset().y;
+        for (double y = 0;; y += 60) {
+            table->setContentOffset({0, std::min(y, end)});
+            mostVisible = std::max(mostVisible, table->visibleCells().size());
+            if (y >= end) {
+                break;
+            }
+        }
+        table->setContentOffset({0, 0});
+        table->reloadData();  // heights again from the cache
+        table->layoutIfNeeded();
+        loop.runUntilIdle();
+    }
+    state.counters["rows"] = kLines;
+    state.counters["cells_created"] = created;
+    state.counters["most_visible_rows"] = double(mostVisible);
+    state.counters["heights_measured_first_layout"] = double(firstMeasurements);
+    state.counters["heights_measured_while_scrolling"] = double(rows->heights.measurements() - firstMeasurements);
+}
+BENCHMARK(BM_RichTextTableScroll)->Unit(benchmark::kMillisecond);
+
+}  // namespace

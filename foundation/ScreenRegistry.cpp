@@ -1,0 +1,103 @@
+#include "foundation/ScreenRegistry.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "foundation/ScreenRoutes.h"
+
+namespace {
+
+std::map<std::string, ScreenRegistry::Maker>& table()
+{
+    static std::map<std::string, ScreenRegistry::Maker> screens;
+    return screens;
+}
+
+// Registers a route whose opening value TEXT is given with `apply`.
+template <class Route>
+void addRoute(std::function<void(Route&, const std::string&)> apply = {})
+{
+    ScreenRegistry::add(Route::className, [apply](const std::string& text) -> std::shared_ptr<ui::ViewController> {
+        auto opening = routes::open<Route>();
+        if (opening && apply) {
+            apply(*opening, text);
+        }
+        return opening.screen();
+    });
+}
+
+int64_t number(const std::string& text)
+{
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+void ScreenRegistry::add(const std::string& className, Maker maker)
+{
+    table()[className] = std::move(maker);
+}
+
+bool ScreenRegistry::contains(const std::string& className)
+{
+    return table().count(className) > 0;
+}
+
+std::shared_ptr<ui::ViewController> ScreenRegistry::make(const std::string& className, const std::string& text)
+{
+    auto it = table().find(className);
+    if (it == table().end() || !it->second) {
+        return nullptr;
+    }
+    return it->second(text);
+}
+
+std::vector<std::string> ScreenRegistry::classNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : table()) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+void ScreenRegistry::reset()
+{
+    table().clear();
+}
+
+void registerRoutedScreens()
+{
+    addRoute<routes::OtherPeopleViewController>([](auto& s, const std::string& t) { s.setPomarId(t); });
+    addRoute<routes::MinePhotoAlbumVC>([](auto& s, const std::string& t) { s.setPomarString(t); });
+    addRoute<routes::OccupationViewController>();
+    addRoute<routes::LabelViewController>();
+    ScreenRegistry::add(routes::ChatViewController::className, [](const std::string& text) {
+        return routes::open<routes::ChatViewController>(text, false).screen();
+    });
+    addRoute<routes::MessageViewController>();
+    addRoute<routes::ContactSelectionViewController>();
+    addRoute<routes::QvFollowingUserViewController>();
+    addRoute<routes::ApplyViewController>();
+    addRoute<routes::BlacklistTableViewController>();
+    addRoute<routes::QvUserAttentionListVC>([](auto& s, const std::string& t) { s.setPomar(t); });
+    addRoute<routes::ForumNoticeViewController>();
+    addRoute<routes::ForumViewController>();
+    addRoute<routes::MyPostsViewController>([](auto& s, const std::string& t) { s.setPomarId(t); });
+    addRoute<routes::ForumDetailViewController>([](auto& s, const std::string& t) { s.setForumType(number(t)); });
+    addRoute<routes::ImageDetailViewController>();
+    addRoute<routes::QvForumVC>();
+    addRoute<routes::WJPostDropdownMenuWithTitleVC>();
+    addRoute<routes::QvNewImpressVC>();
+    addRoute<routes::NewImpressionVc>();
+    addRoute<routes::ResumeViewController>();
+    addRoute<routes::QSResumeImpressionViewController>([](auto& s, const std::string& t) { s.setUrl(t); });
+    addRoute<routes::QantoNewsDetailViewController>([](auto& s, const std::string& t) { s.setType(number(t)); });
+    addRoute<routes::ReplyViewController>([](auto& s, const std::string& t) { s.setNewsId(t); });
+    addRoute<routes::neighbourViewController>();
+    addRoute<routes::LoggedUserViewController>();
+    addRoute<routes::LoginViewController>();
+    addRoute<routes::PwModify1ViewController>();
+    addRoute<routes::PomarProtocolViewController>();
+}

@@ -1,0 +1,49 @@
+#include "friends/FriendsRoutes.h"
+
+#include "foundation/ScreenRoutes.h"
+#include "friends/ApplyViewController.h"
+#include "friends/QvFollowingUserViewController.h"
+
+namespace {
+
+class FollowingOperations : public routes::QvFollowingUserViewController {
+public:
+    explicit FollowingOperations(std::weak_ptr<::QvFollowingUserViewController> screen) : screen_(std::move(screen)) {}
+    void reloadDataSource() override
+    {
+        if (auto screen = screen_.lock()) {
+            screen->reloadDataSource();
+        }
+    }
+
+private:
+    std::weak_ptr<::QvFollowingUserViewController> screen_;
+};
+
+class ApplyOperations : public routes::ApplyViewController {
+public:
+    explicit ApplyOperations(std::weak_ptr<::ApplyViewController> screen) : screen_(std::move(screen)) {}
+    void clear() override
+    {
+        if (auto screen = screen_.lock()) {
+            screen->clear();
+        }
+    }
+
+private:
+    std::weak_ptr<::ApplyViewController> screen_;
+};
+
+}  // namespace
+
+void registerFriendsRoutes()
+{
+    routes::fill<routes::QvFollowingUserViewController>([] {
+        auto screen = std::make_shared<::QvFollowingUserViewController>();
+        return routes::made<routes::QvFollowingUserViewController>(screen, std::make_shared<FollowingOperations>(screen));
+    });
+    routes::fill<routes::ApplyViewController>([] {
+        auto screen = ::ApplyViewController::shareController();
+        return routes::made<routes::ApplyViewController>(screen, std::make_shared<ApplyOperations>(screen));
+    });
+}

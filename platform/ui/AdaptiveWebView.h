@@ -147,8 +147,6 @@ public:
 
     // The text of a page's <title> element (entities decoded, spaces folded).
     static std::string titleOfHtml(const std::string& html);
-    // The readable text of a page: markup, scripts and styles removed.
-    static std::string textOfHtml(const std::string& html);
 
 private:
     void startLoad(const UrlRequest& request);

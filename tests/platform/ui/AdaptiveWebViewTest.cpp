@@ -344,7 +344,7 @@ TEST_F(AdaptiveWebViewTest, OddPagesLoadWithoutHarm)
         {"", ""},
         {"<", "<"},
         {"just text", "just text"},
-        {"<p>a\xff\xfeb</p>", ""},
+        {"<p>a\xff\xfe" "b</p>", ""},
         {"<table><tr><td>格<td>子</table>", ""},
         {"<img src=\"http://\"><img src=\"javascript:alert(1)\"><img src=\"/img/none.png\"><p>图</p>", "图"},
         {nested, "深"},

@@ -390,7 +390,7 @@ struct HtmlDocument::State : public litehtml::document_container, public std::en
                 }
                 state->loads.erase(address);
                 if (!image) {
-                    debugLog("page picture %s did not load: %s", address.c_str(),
+                    debugLog(LogLevel::Warning, "page picture %s did not load: %s", address.c_str(),
                              error ? error->description.c_str() : "");
                     return;
                 }

@@ -304,7 +304,7 @@ ImagePtr Image::missing(const std::string& name)
     NamedCache& cache = namedCache();
     std::lock_guard lock(cache.mutex);
     if (cache.reportedMissing.insert(name).second) {
-        debugLog("picture \"%s\" is missing", name.c_str());
+        debugLog(LogLevel::Warning, "picture \"%s\" is missing", name.c_str());
     }
     return image;
 }

@@ -42,7 +42,7 @@ platform::ImagePtr WelcomeViewController::pictureFromFile(const std::string& nam
             }
         }
     }
-    return platform::Image::placeholder(name, size);
+    return platform::Image::missing(name);
 }
 
 void WelcomeViewController::viewDidLoad()

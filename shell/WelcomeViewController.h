@@ -16,6 +16,8 @@
 class WelcomeViewController : public ui::ViewController, public ui::ScrollViewDelegate {
 public:
     std::string className() const override { return "WelcomeViewController"; }
+    // Light status bar text over the dark full-screen picture.
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
 
     static constexpr int kPageCount = 4;
     // Height of the area at the bottom of the last page that leads on.

@@ -304,16 +304,26 @@ ImagePtr Image::named(const std::string& name)
             }
         }
     }
-    std::lock_guard lock(cache.mutex);
     if (image) {
         image->name_ = name;
     } else {
-        image = placeholder(name);
-        if (cache.reportedMissing.insert(name).second) {
-            debugLog("picture \"%s\" is missing; drawing a placeholder", name.c_str());
-        }
+        image = missing(name);
     }
+    std::lock_guard lock(cache.mutex);
     cache.images.emplace(name, image);
+    return image;
+}
+
+ImagePtr Image::missing(const std::string& name)
+{
+    auto image = std::make_shared<Image>(0, 0, std::vector<uint32_t>{}, 2);
+    image->name_ = name;
+    image->placeholder_ = true;
+    NamedCache& cache = namedCache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.reportedMissing.insert(name).second) {
+        debugLog(LogLevel::Warning, "picture \"%s\" is missing", name.c_str());
+    }
     return image;
 }
 

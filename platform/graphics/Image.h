@@ -51,7 +51,7 @@ class Image {
 public:
     // A picture of the resources: BundleInfo::resourcePath() + "/images/",
     // trying "name@2x.png", then "name.png" (a name may end in ".png" or
-    // ".jpg"). Cached. A missing file gives a placeholder that keeps the name.
+    // ".jpg"). Cached. A missing file gives missing(name).
     static ImagePtr named(const std::string& name);
     // Decodes PNG or JPEG bytes; nullptr for anything else or corrupt data.
     static ImagePtr fromData(const std::string& bytes, double scale = 1);
@@ -64,6 +64,10 @@ public:
     static ImagePtr solid(Color color, Size points, double scale = 2);
     // The stand-in for a picture that could not be found.
     static ImagePtr placeholder(const std::string& name, Size points = {30, 30});
+    // A picture that is not there: no pixels (it draws nothing and has no
+    // size), keeps the name and counts as a placeholder. The first use of
+    // each name logs one line.
+    static ImagePtr missing(const std::string& name);
     static void clearNamedCache();
 
     Image(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale);

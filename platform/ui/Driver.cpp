@@ -108,6 +108,10 @@ std::string line(const View& view, int depth)
     s += viewClassLabel(view) + " " + frameText(view.frame());
     std::string text = Driver::textOf(view);
     if (!text.empty()) {
+        // One line per view: line breaks inside a text show as \n.
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+            text.replace(at, 1, "\\n");
+        }
         s += " \"" + text + "\"";
     }
     std::string details = view.dumpDetails();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
@@ -212,16 +213,30 @@ TEST_F(NamedImageTest, APictureFromAFileIsNamedAfterIt)
     }
 }
 
-TEST_F(NamedImageTest, MissingOrUnreadablePicturesGivePlaceholders)
+TEST_F(NamedImageTest, MissingOrUnreadablePicturesDrawNothingAndAreLoggedOnce)
 {
+    std::vector<std::string> lines;
+    LogSink previous = setLogSink([&lines](const std::string& line) { lines.push_back(line); });
     std::ofstream(resources_ + "/images/broken.png") << "not a picture";
     for (const char* name : {"no_such_picture", "no_such_picture.png", "broken", ""}) {
         ImagePtr image = Image::named(name);
         ASSERT_TRUE(image) << name;
         EXPECT_TRUE(image->isPlaceholder()) << name;
         EXPECT_EQ(image->name(), name);
-        EXPECT_GT(image->size().width, 0) << name;
+        EXPECT_EQ(image->size(), (Size{0, 0})) << name;
+        Canvas canvas({20, 20}, 2);
+        canvas.drawImage(*image, Rect(0, 0, 20, 20));
+        EXPECT_EQ(canvas.pixelAt({10, 10}).a, 0) << name << " draws nothing";
     }
+    Image::named("no_such_picture");
+    Image::missing("no_such_picture");
+    setLogSink(previous);
+    auto mentions = [&lines](const std::string& quoted) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(quoted) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions("\"no_such_picture\" is missing"), 1);
+    EXPECT_EQ(mentions("\"broken\" is missing"), 1);
     // A placeholder keeps being answered from the cache, not looked up again.
     ImagePtr first = Image::named("no_such_picture");
     writePicture("no_such_picture.png", {5, 5}, 1, Color::red());

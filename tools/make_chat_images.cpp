@@ -33,13 +33,14 @@ const Color kYellow = Color::rgb(248, 215, 28);
 const Color kGrey = Color::rgb(150, 150, 150);
 const Color kLight = Color::rgb(235, 235, 235);
 
-// A bubble 40 x 70 with its 5-point pointer on the right (sender) or left.
+// A bubble 50 x 70 with its 5-point pointer on the right (sender) or left;
+// it stretches by the column after its left cap (5 sent, 35 received).
 void bubble(Canvas& c, bool sender, Color fill)
 {
-    const Rect body = sender ? Rect(0, 0, 35, 70) : Rect(5, 0, 35, 70);
+    const Rect body = sender ? Rect(0, 0, 45, 70) : Rect(5, 0, 45, 70);
     c.fillRoundedRect(body, 8, fill);
     Path tip;
-    const double x = sender ? 35 : 5, dir = sender ? 1 : -1;
+    const double x = sender ? 45 : 5, dir = sender ? 1 : -1;
     tip.moveTo({x, 14});
     tip.lineTo({x + 5 * dir, 19});
     tip.lineTo({x, 24});
@@ -77,8 +78,8 @@ int main(int argc, char** argv)
     }
     std::filesystem::create_directories(folder);
     bool ok = true;
-    ok &= write(folder, "chat_sender_bg", {40, 70}, [](Canvas& c) { bubble(c, true, Color::rgb(80, 150, 240)); });
-    ok &= write(folder, "chat_receiver_bg", {40, 70}, [](Canvas& c) { bubble(c, false, Color::white()); });
+    ok &= write(folder, "chat_sender_bg", {50, 70}, [](Canvas& c) { bubble(c, true, Color::rgb(80, 150, 240)); });
+    ok &= write(folder, "chat_receiver_bg", {50, 70}, [](Canvas& c) { bubble(c, false, Color::white()); });
     ok &= write(folder, "chatListCellHead", {50, 50}, [](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 50, 50), kLight);
         c.fillEllipse(Rect(17, 10, 16, 16), kGrey);

@@ -15,8 +15,15 @@ namespace {
 
 platform::ImagePtr stretched(const std::string& name, double leftCap, double topCap)
 {
+    // Stretched by its one-point column and row after the caps; the rest of
+    // the picture keeps its size.
     auto image = platform::Image::named(name);
-    return image ? image->resizableImage(platform::EdgeInsets{topCap, leftCap, topCap, leftCap}) : image;
+    if (!image) {
+        return image;
+    }
+    const platform::Size size = image->size();
+    return image->resizableImage(platform::EdgeInsets{topCap, leftCap, std::max(0.0, size.height - topCap - 1),
+                                                      std::max(0.0, size.width - leftCap - 1)});
 }
 
 ui::Rect atLeastDefault(ui::Rect frame)

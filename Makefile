@@ -1,19 +1,24 @@
 # make run   - install what is missing, build, and run the application (lunavy)
-# make test  - install what is missing, build with AddressSanitizer, run every test
-#              (UBSAN=ON adds UndefinedBehaviorSanitizer)
+# make test  - install what is missing, build with AddressSanitizer and
+#              UndefinedBehaviorSanitizer (halting on error; UBSAN=OFF leaves it
+#              out), run every test and replay the fuzz corpora
+# make fuzz  - build the libFuzzer targets of tests/fuzz with clang and run each
+#              for FUZZ_TIME seconds (default 60); reports executions and crashes
 # make bench - build the benchmarks (Release) and run them
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 ARGS ?=
-UBSAN ?= OFF
+UBSAN ?= ON
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME ?= 60
 
 # ccache: objects are shared between checkouts in other folders.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -36,5 +41,11 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DLUNAVY_TESTS=OFF -DLUNAVY_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@./tests/fuzz/run.sh $(FUZZ_BUILD)/tests/fuzz $(FUZZ_TIME)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

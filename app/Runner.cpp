@@ -1,13 +1,13 @@
 #include "app/Runner.h"
 
+#include <editline/readline.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <sstream>
-#include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -23,13 +23,19 @@
 #include "platform/im/ImDemoPartner.h"
 #include "platform/im/ImService.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/ReachabilityMonitor.h"
+#include "platform/ui/Animation.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
-#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Render.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/Main.h"
@@ -38,6 +44,9 @@
 
 namespace runner {
 namespace {
+
+// Nothing due sooner than this counts as idle.
+constexpr double kIdleHorizon = 0.005;
 
 bool parseNumber(const std::string& text, double& value)
 {
@@ -60,6 +69,9 @@ bool isTappable(const ui::View& view)
     return false;
 }
 
+// Taps the control that shows `text`. When the control is there but cannot
+// be tapped (covered, disabled) the step fails with that reason rather than
+// tapping something else with the same text.
 ui::DriverResult tapControlFirst(ui::Driver& driver, const std::string& text)
 {
     auto candidates = driver.findAll(text);
@@ -68,8 +80,12 @@ ui::DriverResult tapControlFirst(ui::Driver& driver, const std::string& text)
     }
     std::stable_partition(candidates.begin(), candidates.end(),
                           [](const std::shared_ptr<ui::View>& v) { return isTappable(*v); });
+    const bool anyControl = isTappable(*candidates.front());
     ui::DriverResult first;
     for (size_t i = 0; i < candidates.size(); ++i) {
+        if (anyControl && !isTappable(*candidates[i])) {
+            break;
+        }
         auto result = driver.tryTap(*candidates[i]);
         if (result) {
             return result;
@@ -79,6 +95,62 @@ ui::DriverResult tapControlFirst(ui::Driver& driver, const std::string& text)
         }
     }
     return first;
+}
+
+// The picture names a view shows: an image view's picture (or the address it
+// was loaded from), a button's pictures in each state.
+bool showsPicture(const ui::View& view, const std::string& name)
+{
+    auto matches = [&name](const platform::ImagePtr& image) {
+        if (!image || image->name().empty()) {
+            return false;
+        }
+        const std::string& n = image->name();
+        if (n == name) {
+            return true;
+        }
+        auto dot = n.rfind('.');
+        return dot != std::string::npos && n.substr(0, dot) == name;
+    };
+    if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) {
+        return matches(imageView->image()) || (!imageView->imageURL().empty() && imageView->imageURL() == name);
+    }
+    if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        for (unsigned state : {ui::ControlStateNormal, ui::ControlStateHighlighted, ui::ControlStateSelected,
+                               ui::ControlStateDisabled}) {
+            if (matches(button->imageForState(state)) || matches(button->backgroundImageForState(state))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<ui::View> findPicture(const ui::Driver& driver, const std::string& name)
+{
+    std::shared_ptr<ui::View> found;
+    for (auto& view : driver.visibleViews()) {
+        if (showsPicture(*view, name)) {
+            if (isTappable(*view)) {
+                return view;
+            }
+            if (!found) {
+                found = view;
+            }
+        }
+    }
+    return found;
+}
+
+// The text input whose placeholder or text is `name`.
+std::shared_ptr<ui::View> findInput(const ui::Driver& driver, const std::string& name)
+{
+    for (auto& v : driver.findAll(name)) {
+        if (dynamic_cast<ui::TextField*>(v.get()) || dynamic_cast<ui::TextView*>(v.get())) {
+            return v;
+        }
+    }
+    return nullptr;
 }
 
 // The navigation controller a screen opened by class name goes on: the
@@ -116,29 +188,59 @@ std::string defaultHome()
     return std::string(home ? home : "/tmp") + "/.lunavy";
 }
 
+bool isDirectory(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
 }  // namespace
 
 const char* usage()
 {
-    return "usage: lunavy [--home DIR] [--service HOST:PORT] [--screen WxH] [--script FILE|-] [--snapshots DIR] "
-           "[--verbose]\n"
-           "  --home DIR         the application's home folder (default ~/.lunavy)\n"
-           "  --service H:P      send the service's requests to H:P instead of the built-in stand-in\n"
-           "  --screen WxH       screen size in points (default 375x667)\n"
-           "  --script FILE|-    run the commands of FILE (or standard input), then exit\n"
-           "  --snapshots DIR    where `snapshot NAME.png` writes (default .)\n"
-           "commands: tap \"TEXT\" | type \"FIELD\" \"TEXT\" | tap-at X Y | swipe left|right|up|down | row N [SECTION] |\n"
-           "          back | wait SECONDS | expect \"TEXT\" | dump | snapshot NAME.png | open-url URL |\n"
-           "          push-notification JSON | open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
+    return "usage: lunavy [OPTION]...\n"
+           "  --home DIR           the application's home folder (default ~/.lunavy)\n"
+           "  --service HOST:PORT  send the service's requests to HOST:PORT instead of the built-in stand-in\n"
+           "  --screen WxH         screen size in points (default 375x667)\n"
+           "  --script FILE|-      run the commands of FILE (or standard input), then exit\n"
+           "  --snapshots DIR      where `snapshot NAME.png` writes (default ./snapshots)\n"
+           "  --failure-dump FILE  write the view tree there when a step fails\n"
+           "  --verbose, -v        debug log lines, and the view tree of a failed step on standard error\n"
+           "  --help, -h           this text\n"
+           "  --version            the program's version\n"
+           "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
+           "commands: tap \"TEXT\" | tap \"@PICTURE\" | type \"FIELD\" \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
+           "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down |\n"
+           "          row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump | snapshot NAME.png |\n"
+           "          open-url URL | push-notification JSON | network wifi|cellular|none |\n"
+           "          open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
            "          background | foreground | quit\n";
 }
 
-std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string* error, bool* help)
+const char* versionText()
 {
-    RunnerOptions options;
+    return "lunavy 1.0.0\n";
+}
+
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error)
+{
+    CommandLine line;
+    RunnerOptions& options = line.options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        std::optional<std::string> inlineValue;
+        if (arg.rfind("--", 0) == 0) {
+            auto eq = arg.find('=');
+            if (eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        }
         auto value = [&](std::string& into) {
+            if (inlineValue) {
+                into = *inlineValue;
+                return true;
+            }
             if (i + 1 >= argc) {
                 *error = arg + " needs a value";
                 return false;
@@ -146,9 +248,23 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string* er
             into = argv[++i];
             return true;
         };
+        auto noValue = [&] {
+            if (inlineValue) {
+                *error = arg + " takes no value";
+                return false;
+            }
+            return true;
+        };
         if (arg == "--help" || arg == "-h") {
-            *help = true;
-            return std::nullopt;
+            if (!noValue()) {
+                return std::nullopt;
+            }
+            line.help = true;
+        } else if (arg == "--version") {
+            if (!noValue()) {
+                return std::nullopt;
+            }
+            line.version = true;
         } else if (arg == "--home") {
             if (!value(options.home)) {
                 return std::nullopt;
@@ -183,7 +299,14 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string* er
             if (!value(options.snapshots)) {
                 return std::nullopt;
             }
+        } else if (arg == "--failure-dump") {
+            if (!value(options.failureDump)) {
+                return std::nullopt;
+            }
         } else if (arg == "--verbose" || arg == "-v") {
+            if (!noValue()) {
+                return std::nullopt;
+            }
             options.verbose = true;
         } else {
             *error = "unknown option " + arg;
@@ -193,10 +316,28 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string* er
     if (options.home.empty()) {
         options.home = defaultHome();
     }
-    return options;
+    return line;
 }
 
-Runner::Runner(RunnerOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {}
+std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string* error, bool* help)
+{
+    auto line = parseCommandLine(argc, argv, error);
+    if (!line) {
+        return std::nullopt;
+    }
+    if (line->help) {
+        *help = true;
+        return std::nullopt;
+    }
+    return line->options;
+}
+
+Runner::Runner(RunnerOptions options, std::ostream& out) : Runner(std::move(options), out, out) {}
+
+Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err)
+{
+}
 
 Runner::~Runner()
 {
@@ -214,6 +355,16 @@ int Runner::servicePort() const
 
 bool Runner::start()
 {
+    const std::string resources = platform::BundleInfo::resourcePath();
+    if (!isDirectory(resources)) {
+        err_ << "lunavy: no resources at " << resources << " (set LUNAVY_RESOURCES to the resources folder)\n";
+        return false;
+    }
+    if (options_.service.empty() && !isDirectory(resources + "/demo")) {
+        err_ << "lunavy: no demo replies at " << resources << "/demo (the built-in service needs them)\n";
+        return false;
+    }
+
     auto& loop = platform::RunLoop::main();
     loop.bindToCurrentThread();
     if (options_.manualClock) {
@@ -224,17 +375,15 @@ bool Runner::start()
     platform::Sandbox::setHome(options_.home);
     ui::Screen::setBounds(platform::Rect(0, 0, options_.screenWidth, options_.screenHeight));
     platform::Device::setScreenSize({options_.screenWidth, options_.screenHeight});
-    if (!options_.verbose) {
-        platform::setLogSink([](const std::string&) {});
-    }
+    platform::setLogLevel(options_.verbose ? platform::LogLevel::Debug : platform::LogLevel::Warning);
 
     std::string target = options_.service;
     if (target.empty()) {
-        service_ = std::make_unique<standin::StandinService>(platform::BundleInfo::resourcePath() + "/demo");
-        installDemoHandlers(*service_);
+        service_ = std::make_unique<standin::StandinService>(resources + "/demo");
+        installDemoHandlers(*service_, options_.home + "/standin");
         service_->setVerbose(options_.verbose);
         if (!service_->start()) {
-            out_ << "lunavy: cannot start the stand-in service on the loopback interface\n";
+            err_ << "lunavy: cannot start the stand-in service on the loopback interface\n";
             return false;
         }
         target = "127.0.0.1:" + std::to_string(service_->port());
@@ -256,21 +405,79 @@ bool Runner::start()
 void Runner::settle()
 {
     auto& loop = platform::RunLoop::main();
-    // Let requests in flight come back, then lay out what they changed.
-    loop.runUntil([] { return platform::HttpClient::transfersInFlight() == 0; }, options_.findTimeout);
-    if (!options_.manualClock) {
-        loop.runFor(0.05);
+    if (options_.manualClock) {
+        // Time moves only on `wait`: let replies come back, then finish what animates.
+        loop.runUntil(
+            [] {
+                ui::Window::layoutAllWindows();
+                return platform::HttpClient::transfersInFlight() == 0;
+            },
+            options_.findTimeout);
+        ui::Driver().settle();
+        return;
     }
-    ui::Driver().settle();
+    loop.runUntil(
+        [&loop] {
+            ui::Window::layoutAllWindows();
+            if (platform::HttpClient::transfersInFlight() > 0) {
+                return false;
+            }
+            const double now = loop.now();
+            const double timer = loop.nextFireDate();
+            if (timer >= 0 && timer - now <= kIdleHorizon) {
+                return false;
+            }
+            // An animation that ends later does not hold the runner: the
+            // steps that act wait for it themselves.
+            const double animation = ui::latestAnimationEnd();
+            return animation < 0 || animation <= now || animation - now > kIdleHorizon;
+        },
+        options_.findTimeout);
+    ui::Window::layoutAllWindows();
+}
+
+void Runner::waitUntilCalm()
+{
+    auto& loop = platform::RunLoop::main();
+    if (options_.manualClock) {
+        ui::Driver().settle(options_.findTimeout);
+        return;
+    }
+    loop.runUntil(
+        [&loop] {
+            ui::Window::layoutAllWindows();
+            const double animation = ui::latestAnimationEnd();
+            return !ui::Window::isIgnoringInteractionEvents() && (animation < 0 || animation <= loop.now());
+        },
+        options_.findTimeout);
 }
 
 bool Runner::fail(const ScriptCommand& command, const std::string& why, bool withDump)
 {
-    out_ << "line " << command.line << ": " << command.name << ": " << why << "\n";
+    if (command.line > 0) {
+        err_ << "line " << command.line << ": ";
+    }
+    err_ << command.name << ": " << why << "\n";
     if (withDump) {
-        out_ << ui::Driver().dump();
+        if (options_.verbose) {
+            err_ << ui::Driver().dump();
+        }
+        if (!options_.failureDump.empty()) {
+            std::ofstream(options_.failureDump) << ui::Driver().dump();
+        }
     }
     return false;
+}
+
+std::string Runner::snapshotPath(const std::string& name) const
+{
+    std::filesystem::path path(name);
+    if (path.is_absolute()) {
+        return name;
+    }
+    std::filesystem::path folder = options_.snapshots.empty() ? std::filesystem::current_path() / "snapshots"
+                                                              : std::filesystem::path(options_.snapshots);
+    return (folder / path).string();
 }
 
 bool Runner::execute(const ScriptCommand& command)
@@ -293,6 +500,30 @@ bool Runner::execute(const ScriptCommand& command)
         }
         return true;
     };
+    // Holds a finger at a window point for `seconds` of the application's time.
+    auto holdAt = [&](platform::Point screenPoint, double seconds) {
+        ui::Window* window = ui::Window::windowAt(screenPoint);
+        if (!window) {
+            return ui::DriverResult::failure("no window at that point");
+        }
+        auto keep = window->sharedView();
+        platform::Point p{screenPoint.x - window->frame().x(), screenPoint.y - window->frame().y()};
+        ui::Event began;
+        began.timestamp = loop.now();
+        began.touches.push_back({ui::TouchPhase::Began, p, p, 1, loop.now(), {}, nullptr});
+        window->sendEvent(began);
+        if (options_.manualClock) {
+            driver.advance(seconds);
+        } else {
+            loop.runFor(seconds);
+        }
+        ui::Event ended;
+        ended.timestamp = loop.now();
+        ended.touches.push_back({ui::TouchPhase::Ended, p, p, 1, loop.now(), {}, nullptr});
+        window->sendEvent(ended);
+        loop.runUntilIdle();
+        return ui::DriverResult::success();
+    };
 
     bool ok = true;
     const std::string& name = command.name;
@@ -300,29 +531,86 @@ bool Runner::execute(const ScriptCommand& command)
         if (!needs(1)) {
             return false;
         }
-        waitFor([&] { return bool(driver.find(args[0])); });
-        ui::DriverResult result = driver.isAlertShown() ? driver.tryTapAlertButton(args[0]) : ui::DriverResult::failure("");
-        if (!result) {
-            result = tapControlFirst(driver, args[0]);
+        waitUntilCalm();
+        if (args[0].size() > 1 && args[0].front() == '@') {
+            const std::string picture = args[0].substr(1);
+            waitFor([&] { return bool(findPicture(driver, picture)); });
+            auto view = findPicture(driver, picture);
+            if (!view) {
+                return fail(command, "nothing visible shows the picture \"" + picture + "\"");
+            }
+            auto result = driver.tryTap(*view);
+            ok = result ? true : fail(command, result.reason);
+        } else {
+            waitFor([&] { return bool(driver.find(args[0])); });
+            ui::DriverResult result =
+                driver.isAlertShown() ? driver.tryTapAlertButton(args[0]) : ui::DriverResult::failure("");
+            if (!result) {
+                result = tapControlFirst(driver, args[0]);
+            }
+            ok = result ? true : fail(command, result.reason);
         }
-        ok = result ? true : fail(command, result.reason);
-    } else if (name == "type") {
-        if (!needs(2)) {
+    } else if (name == "type" || name == "clear" || name == "return") {
+        if (!needs(name == "type" ? 2 : 1)) {
             return false;
         }
-        waitFor([&] { return bool(driver.find(args[0])); });
-        auto field = driver.find(args[0]);
+        waitUntilCalm();
+        waitFor([&] { return bool(findInput(driver, args[0])); });
+        auto field = findInput(driver, args[0]);
         if (!field) {
             return fail(command, "no field shows \"" + args[0] + "\"");
         }
-        auto result = driver.tryType(*field, args[1]);
-        ok = result ? true : fail(command, result.reason);
+        if (name == "type") {
+            auto result = driver.tryType(*field, args[1]);
+            ok = result ? true : fail(command, result.reason);
+        } else {
+            // Both need the field editing: typing nothing focuses it.
+            auto result = driver.tryType(*field, "");
+            if (!result) {
+                return fail(command, result.reason);
+            }
+            if (name == "clear") {
+                driver.clearText(*field);
+            } else {
+                driver.pressReturn(*field);
+            }
+        }
     } else if (name == "tap-at") {
         double x = 0, y = 0;
         if (!needs(2) || !parseNumber(args[0], x) || !parseNumber(args[1], y)) {
             return fail(command, "takes X Y in points", false);
         }
+        waitUntilCalm();
         auto result = driver.tapAt({x, y});
+        ok = result ? true : fail(command, result.reason);
+    } else if (name == "hold" || name == "hold-at") {
+        const bool atPoint = name == "hold-at";
+        double x = 0, y = 0, seconds = 0;
+        if (atPoint ? (!needs(3) || !parseNumber(args[0], x) || !parseNumber(args[1], y) ||
+                       !parseNumber(args[2], seconds))
+                    : (!needs(2) || !parseNumber(args[1], seconds))) {
+            return fail(command, atPoint ? "takes X Y SECONDS" : "takes \"TEXT\" SECONDS", false);
+        }
+        if (seconds < 0) {
+            return fail(command, "takes a duration of 0 seconds or more", false);
+        }
+        waitUntilCalm();
+        if (!atPoint) {
+            waitFor([&] { return bool(driver.find(args[0])); });
+            auto view = driver.find(args[0]);
+            if (!view) {
+                return fail(command, "nothing visible shows \"" + args[0] + "\"");
+            }
+            std::string why = driver.whyNotVisible(*view);
+            if (!why.empty()) {
+                return fail(command, why);
+            }
+            platform::Rect r = view->convertRectToView(view->bounds(), nullptr);
+            platform::Rect w = view->window()->frame();
+            x = r.midX() + w.x();
+            y = r.midY() + w.y();
+        }
+        auto result = holdAt({x, y}, seconds);
         ok = result ? true : fail(command, result.reason);
     } else if (name == "swipe") {
         if (!needs(1)) {
@@ -339,6 +627,7 @@ bool Runner::execute(const ScriptCommand& command)
         if (!move) {
             return fail(command, "takes left, right, up or down", false);
         }
+        waitUntilCalm();
         platform::Rect screen = ui::Screen::bounds();
         platform::Point start{screen.midX() - move->x / 2, screen.midY() - move->y / 2};
         auto result = driver.panAt(start, *move, 0.25, 10);
@@ -348,9 +637,11 @@ bool Runner::execute(const ScriptCommand& command)
         if (!needs(1) || !parseNumber(args[0], row) || (args.size() > 1 && !parseNumber(args[1], section))) {
             return fail(command, "takes N [SECTION]", false);
         }
+        waitUntilCalm();
         auto result = driver.trySelectRow(static_cast<int>(row), static_cast<int>(section));
         ok = result ? true : fail(command, result.reason);
     } else if (name == "back") {
+        waitUntilCalm();
         auto result = driver.tryPressBack();
         ok = result ? true : fail(command, result.reason);
     } else if (name == "wait") {
@@ -363,6 +654,8 @@ bool Runner::execute(const ScriptCommand& command)
         } else {
             loop.runFor(seconds);
         }
+    } else if (name == "settle") {
+        waitUntilCalm();
     } else if (name == "expect") {
         if (!needs(1)) {
             return false;
@@ -375,9 +668,11 @@ bool Runner::execute(const ScriptCommand& command)
         if (!needs(1)) {
             return false;
         }
+        // A picture of the screen at rest, not halfway through a transition.
+        waitUntilCalm();
+        std::string path = snapshotPath(args[0]);
         std::error_code ec;
-        std::filesystem::create_directories(options_.snapshots, ec);
-        std::string path = options_.snapshots + "/" + args[0];
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         ok = ui::renderScreenToPng(path) ? true : fail(command, "cannot write " + path, false);
         if (ok) {
             out_ << "wrote " << path << "\n";
@@ -389,18 +684,29 @@ bool Runner::execute(const ScriptCommand& command)
         std::string url = args.size() == 1 ? args[0] : command.rest;
         ui::Application::shared().handleIncomingURL(url);
     } else if (name == "push-notification") {
-        std::string text = command.rest;
-        if (args.size() == 1 && !args[0].empty() && args[0].front() == '{') {
-            text = args[0];
-        }
-        auto payload = platform::Json::parse(text, nullptr, false);
-        if (payload.is_discarded() || !payload.is_object()) {
-            payload = platform::Json::parse(args.empty() ? "" : args[0], nullptr, false);
+        // A plain JSON object on the line, or one written as a quoted string.
+        auto payload = platform::Json::parse(command.rest, nullptr, false);
+        if ((payload.is_discarded() || !payload.is_object()) && args.size() == 1) {
+            payload = platform::Json::parse(args[0], nullptr, false);
         }
         if (payload.is_discarded() || !payload.is_object()) {
             return fail(command, "takes a JSON object", false);
         }
         ui::Application::shared().receiveRemoteNotification(payload);
+    } else if (name == "network") {
+        using Status = platform::ReachabilityMonitor::Status;
+        static const std::pair<const char*, Status> kinds[] = {
+            {"wifi", Status::WiFi}, {"cellular", Status::Cellular}, {"none", Status::NotReachable}};
+        const Status* status = nullptr;
+        for (const auto& [word, value] : kinds) {
+            if (!args.empty() && args[0] == word) {
+                status = &value;
+            }
+        }
+        if (!status) {
+            return fail(command, "takes wifi, cellular or none", false);
+        }
+        platform::ReachabilityMonitor::shared().setStatus(*status);
     } else if (name == "open-screen") {
         if (!needs(1)) {
             return false;
@@ -440,6 +746,7 @@ bool Runner::execute(const ScriptCommand& command)
         ui::Application::shared().becomeActive();
     } else if (name == "quit") {
         finished_ = true;
+        return true;
     } else if (name == "help") {
         out_ << usage();
     } else {
@@ -459,7 +766,7 @@ bool Runner::runScript(std::istream& script)
         auto command = parseScriptLine(line, number, &error);
         if (!command) {
             if (!error.empty()) {
-                out_ << error << "\n";
+                err_ << error << "\n";
                 return false;
             }
             continue;
@@ -474,55 +781,49 @@ bool Runner::runScript(std::istream& script)
 int Runner::interactive()
 {
     auto& loop = platform::RunLoop::main();
-    out_ << "lunavy: type help for the commands, quit to leave\n";
-    // A reader thread hands each line to the main loop, which keeps running the
-    // application between commands.
-    std::thread reader([this, &loop] {
-        std::string line;
-        int number = 0;
-        while (true) {
-            loop.post([this] {
-                out_ << "lunavy> " << std::flush;
-            });
-            if (!std::getline(std::cin, line)) {
+    out_ << "lunavy: type help for the commands, quit to leave\n" << std::flush;
+    const std::string history = options_.home + "/runner_history";
+    using_history();
+    read_history(history.c_str());
+    // A reader thread edits each line and hands it to the main loop, which
+    // keeps running the application between commands.
+    std::thread reader([this, &loop, &history] {
+        while (!finished_) {
+            char* raw = readline("lunavy> ");
+            if (!raw) {
                 loop.post([this] { finished_ = true; });
                 break;
             }
-            ++number;
+            std::string line = raw;
+            std::free(raw);
+            if (line.find_first_not_of(" \t") != std::string::npos) {
+                add_history(line.c_str());
+                write_history(history.c_str());
+            }
             bool done = false;
             std::mutex m;
             std::condition_variable cv;
-            loop.post([this, line, number, &done, &m, &cv] {
+            loop.post([this, line, &done, &m, &cv] {
                 std::string error;
-                if (auto command = parseScriptLine(line, number, &error)) {
+                // At the prompt a step has no line number.
+                if (auto command = parseScriptLine(line, 0, &error)) {
                     execute(*command);
                 } else if (!error.empty()) {
-                    out_ << error << "\n";
+                    err_ << error << "\n";
                 }
+                out_ << std::flush;
                 std::lock_guard lock(m);
                 done = true;
                 cv.notify_all();
             });
             std::unique_lock lock(m);
             cv.wait(lock, [&] { return done; });
-            if (finished_) {
-                break;
-            }
         }
     });
     while (!finished_) {
-        loop.runFor(0.1);
+        loop.runUntil([this] { return finished_.load(); }, 3600);
     }
     reader.join();
-    return 0;
-}
-
-int Runner::runForever()
-{
-    auto& loop = platform::RunLoop::main();
-    while (!finished_) {
-        loop.runFor(1.0);
-    }
     return 0;
 }
 

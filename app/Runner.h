@@ -24,7 +24,8 @@ struct RunnerOptions {
     double screenWidth = 375;
     double screenHeight = 667;
     std::string script;         // a script file, "-" for standard input, empty: interactive or none
-    std::string snapshots = ".";
+    std::string snapshots;      // where relative snapshot names go; empty: ./snapshots
+    std::string failureDump;    // a file that receives the view tree when a step fails
     bool verbose = false;
     // Time moves only when the script waits (tests); the application itself
     // runs on the system clock.
@@ -34,40 +35,59 @@ struct RunnerOptions {
     double findTimeout = 5.0;
 };
 
-// Parses the command line; answers nothing and sets `error` for a bad one
-// (or `help` for --help).
+// What the command line asks for.
+struct CommandLine {
+    RunnerOptions options;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses the command line ("--name value" or "--name=value"); answers nothing
+// and sets `error` for a bad one.
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error);
+// The older form: nothing for --help too (then `help` is set).
 std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string* error, bool* help);
 const char* usage();
+const char* versionText();
 
 // Runs the application headless and drives it with script commands.
 class Runner {
 public:
+    // Messages go to `out`, failures to `err` (the same stream when not given).
     Runner(RunnerOptions options, std::ostream& out);
+    Runner(RunnerOptions options, std::ostream& out, std::ostream& err);
     ~Runner();
 
     // Sets up the sandbox, the service (built-in or redirected), the demo chat
-    // partner, then launches the application. False when something is missing.
+    // partner, then launches the application. False (after one line on the
+    // error stream saying why) when something is missing.
     bool start();
     // Executes one command; false when it failed (an `expect` that did not hold,
     // a control that could not be found or tapped). `quit` sets finished().
     bool execute(const ScriptCommand& command);
     // Runs a whole script: false (after printing why) at the first failure.
     bool runScript(std::istream& script);
-    // Reads commands from a terminal, one a line, with a prompt, while the
-    // application keeps running. Answers the exit status.
+    // Reads commands from a terminal with line editing and history, while
+    // the application keeps running. Answers the exit status.
     int interactive();
-    // Runs the application until it is told to stop (no script, no terminal).
-    int runForever();
 
     bool finished() const { return finished_; }
     int servicePort() const;
 
-private:
+    // Runs the application until nothing is posted, no transfer is in flight
+    // and no timer or animation comes due within a few milliseconds (at most
+    // the find timeout).
     void settle();
+
+private:
+    // Lets running screen transitions and animations end before a step acts.
+    void waitUntilCalm();
     bool fail(const ScriptCommand& command, const std::string& why, bool withDump = true);
+    std::string snapshotPath(const std::string& name) const;
 
     RunnerOptions options_;
     std::ostream& out_;
+    std::ostream& err_;
     std::unique_ptr<standin::StandinService> service_;
     std::shared_ptr<platform::ImDemoPartner> partner_;
     std::atomic<bool> finished_{false};

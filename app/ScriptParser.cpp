@@ -38,7 +38,7 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& text, int line, 
     }
     if (quoted) {
         if (error) {
-            *error = "line " + std::to_string(line) + ": unterminated quote";
+            *error = (line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + "unterminated quote";
         }
         return std::nullopt;
     }

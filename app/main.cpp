@@ -1,41 +1,51 @@
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/Runner.h"
 
 // The runner: the application in this process, headless, against the built-in
-// stand-in of the service unless told otherwise, driven by script commands.
+// stand-in of the service unless told otherwise, driven by script commands
+// from a file, from a pipe, or typed at a prompt.
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string error;
-    bool help = false;
-    auto options = runner::parseOptions(argc, argv, &error, &help);
-    if (!options) {
-        std::cerr << (help ? "" : "lunavy: " + error + "\n") << runner::usage();
-        return help ? 0 : 2;
+    auto line = runner::parseCommandLine(argc, argv, &error);
+    if (!line) {
+        std::cerr << "lunavy: " << error << "\n" << runner::usage();
+        return 2;
     }
-    runner::Runner app(*options, std::cout);
+    if (line->help) {
+        std::cout << runner::usage();
+        return 0;
+    }
+    if (line->version) {
+        std::cout << runner::versionText();
+        return 0;
+    }
+    const runner::RunnerOptions& options = line->options;
+    std::ifstream file;
+    if (!options.script.empty() && options.script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(options.script, ec) || (file.open(options.script), !file)) {
+            std::cerr << "lunavy: cannot read the script " << options.script << "\n";
+            return 2;
+        }
+    }
+
+    runner::Runner app(options, std::cout, std::cerr);
     if (!app.start()) {
         return 1;
     }
-    if (!options->script.empty()) {
-        bool ok;
-        if (options->script == "-") {
-            ok = app.runScript(std::cin);
-        } else {
-            std::ifstream file(options->script);
-            if (!file) {
-                std::cerr << "lunavy: cannot read " << options->script << "\n";
-                return 2;
-            }
-            ok = app.runScript(file);
-        }
-        return ok ? 0 : 1;
+    if (file.is_open()) {
+        return app.runScript(file) ? 0 : 1;
     }
-    if (isatty(STDIN_FILENO)) {
-        return app.interactive();
+    if (options.script == "-" || !isatty(STDIN_FILENO)) {
+        return app.runScript(std::cin) ? 0 : 1;
     }
-    return app.runForever();
+    return app.interactive();
 }

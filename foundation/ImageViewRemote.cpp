@@ -10,6 +10,7 @@ void TvSetImageWithUrl(const std::shared_ptr<ui::ImageView>& view, const std::st
     if (placeholder) {
         view->setImage(placeholder);
     }
+    view->setImageURL(url);
     std::weak_ptr<ui::ImageView> weak = view;
     platform::RemoteImageLoader::shared().load(
         url,
@@ -18,6 +19,7 @@ void TvSetImageWithUrl(const std::shared_ptr<ui::ImageView>& view, const std::st
                                                platform::ImageCacheType cacheType, const std::string& loadedUrl) {
             if (auto v = weak.lock(); v && image) {
                 v->setImage(image);
+                v->setImageURL(loadedUrl);
             }
             if (complete) {
                 complete(image, error, cacheType, loadedUrl);

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/SafeFiles.h"
 
 namespace {
 
@@ -68,32 +69,67 @@ std::shared_ptr<JsonTableStore> JsonTableStore::openForMember(const std::string&
         platform::debugLog("JsonTableStore: refused the member number \"%s\" as a file name", pomar.c_str());
         return nullptr;
     }
+    platform::files::makePrivateFolder(platform::Sandbox::documents());
     return openDatabase(platform::Sandbox::documents() + "/" + pomar + ".db");
 }
+
+namespace {
+
+enum class OpenResult { Opened, Damaged, Unavailable };
+
+// Opens the file and proves it is a sound database before anything writes to it.
+OpenResult tryOpen(const std::string& path, sqlite3*& db, std::string& reason)
+{
+    db = nullptr;
+    platform::files::makePrivateFile(path);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, JsonTableStore::busyTimeoutMs);
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(check);
+            if (rc == SQLITE_ROW && columnText(check, 0) != "ok") {
+                rc = SQLITE_CORRUPT;
+            }
+        }
+        sqlite3_finalize(check);
+        if (rc == SQLITE_ROW) {
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            return OpenResult::Opened;
+        }
+    }
+    reason = db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int code = (db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errcode(db) : rc) & 0xff;
+    sqlite3_close(db);
+    db = nullptr;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? OpenResult::Damaged : OpenResult::Unavailable;
+}
+
+}  // namespace
+
+int JsonTableStore::busyTimeoutMs = 2000;
 
 std::shared_ptr<JsonTableStore> JsonTableStore::openDatabase(const std::string& path)
 {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK) {
-        platform::debugLog("JsonTableStore: cannot open %s: %s", path.c_str(), db ? sqlite3_errmsg(db) : "no memory");
-        sqlite3_close(db);
+    std::string reason;
+    OpenResult result = tryOpen(path, db, reason);
+    if (result == OpenResult::Unavailable) {
+        // Busy beyond the timeout, a full disk, an I/O error: the file stays as it is.
+        platform::debugLog("JsonTableStore: cannot open %s (%s); left untouched", path.c_str(), reason.c_str());
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
-    // Reading the schema proves the file is a database before anything writes to it.
-    char* error = nullptr;
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        platform::debugLog("JsonTableStore: %s is not a usable database (%s); left untouched", path.c_str(),
-                           error ? error : sqlite3_errstr(rc));
-        sqlite3_free(error);
-        sqlite3_close(db);
-        return nullptr;
+    if (result == OpenResult::Damaged) {
+        const std::string aside = platform::files::moveAside(path, "corrupt");
+        platform::debugLog("JsonTableStore: %s is not a sound database (%s); moved to %s", path.c_str(),
+                           reason.c_str(), aside.empty() ? "(could not be moved)" : aside.c_str());
+        if (aside.empty() || tryOpen(path, db, reason) != OpenResult::Opened) {
+            return nullptr;
+        }
     }
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return std::shared_ptr<JsonTableStore>(new JsonTableStore(db, path));
 }
 
@@ -301,6 +337,11 @@ bool JsonTableStore::replaceAllInTable(const std::string& table,
     for (size_t i = 0; ok && i < rows.size(); ++i) {
         ok = putLocked(table, rows[i].first, texts[i], now);
     }
-    exec(ok ? "COMMIT" : "ROLLBACK");
+    if (ok) {
+        ok = exec("COMMIT");  // a full disk may refuse the commit itself
+    }
+    if (!ok) {
+        exec("ROLLBACK");
+    }
     return ok;
 }

@@ -29,13 +29,18 @@ public:
     // The tables of the program's stores.
     static bool isKnownTable(const std::string& table);
 
-    // Opens or creates the database file. Null when the file cannot be opened or
-    // is not a database; the file is then left as it is and the reason logged.
+    // Opens or creates the database file (0600). A file SQLite finds is not a
+    // database or is damaged (or that fails the integrity check) is moved aside
+    // under a name of its own and a new one is made; a file that is busy
+    // beyond the busy timeout or meets a full disk or an I/O error is left as
+    // it is and null is answered (the next open tries again).
     static std::shared_ptr<JsonTableStore> openDatabase(const std::string& path);
     // The per-user store of a member: Documents/<member number>.db. The member
     // number must be digits only; anything else is refused (null) and logged.
     static std::shared_ptr<JsonTableStore> openForMember(const std::string& pomar);
     static bool isValidMemberNumber(const std::string& pomar);
+    // Milliseconds SQLite waits for another connection's lock.
+    static int busyTimeoutMs;
 
     ~JsonTableStore();
     JsonTableStore(const JsonTableStore&) = delete;

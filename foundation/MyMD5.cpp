@@ -1,16 +1,13 @@
 #include "foundation/MyMD5.h"
 
-#include <cstring>
-
 #include "platform/services/Crypto.h"
 
 namespace {
 
-// The digest covers the bytes up to the first zero byte, as a C text would.
+// The digest covers every byte of the text, zero bytes included.
 std::string hexDigest(const std::string& text, bool upperCase)
 {
-    std::string bytes(text.data(), strnlen(text.data(), text.size()));
-    return platform::crypto::hex(platform::crypto::md5(bytes), upperCase);
+    return platform::crypto::hex(platform::crypto::md5(text), upperCase);
 }
 
 }  // namespace

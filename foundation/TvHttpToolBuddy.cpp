@@ -11,6 +11,7 @@
 #include "foundation/TvuserInfoTool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -63,8 +64,9 @@ void refillBuddies(const JsonTableStorePtr& store, const std::vector<FriendDataP
     }
     std::vector<std::pair<std::string, platform::Json>> rows;
     for (const auto& record : records) {
-        if (record) {
-            rows.emplace_back(record->hxKey.value_or(""), record->dictionary());
+        // A record without an account name has no key of its own: skipped.
+        if (record && record->hxKey && !record->hxKey->empty()) {
+            rows.emplace_back(*record->hxKey, record->dictionary());
         }
     }
     store->replaceAllInTable(kBuddies, rows);
@@ -204,6 +206,13 @@ void TvHttpTool::GetBuddyInfoByHxKeyArr(const std::vector<std::string>& buddyNam
             std::vector<FriendDataPtr> records = *envelope->data;
             if (succeedBlock) {
                 succeedBlock(records);
+            }
+            const auto& list = reply["data"];
+            const bool allRecords =
+                std::all_of(list.begin(), list.end(), [](const platform::Json& element) { return element.is_object(); });
+            if (!allRecords) {
+                platform::debugLog("TvHttpTool: the buddy list reply holds elements that are not records; the cache is kept");
+                return;
             }
             platform::DispatchQueue::global().async([store, records] { refillBuddies(store, records); });
         },

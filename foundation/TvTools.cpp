@@ -72,6 +72,13 @@ std::optional<std::vector<FriendDataPtr>> followedListOf(const platform::Json& r
         platform::debugLog("TvTools: the followed list reply has no list under \"data\"");
         return std::nullopt;
     }
+    for (const auto& element : *data) {
+        if (!element.is_object()) {
+            platform::debugLog("TvTools: the followed list reply holds %s elements; the cache is kept",
+                               element.type_name());
+            return std::nullopt;
+        }
+    }
     auto envelope = FriendArrInfo::fromReply(reply);
     if (!envelope || !envelope->data) {
         return std::nullopt;
@@ -87,8 +94,9 @@ void refill(const JsonTableStorePtr& store, const std::vector<FriendDataPtr>& re
     std::vector<std::pair<std::string, platform::Json>> rows;
     rows.reserve(records.size());
     for (const auto& record : records) {
-        if (record) {
-            rows.emplace_back(record->hxKey.value_or(""), record->dictionary());
+        // A record without an account name has no key of its own: skipped.
+        if (record && record->hxKey && !record->hxKey->empty()) {
+            rows.emplace_back(*record->hxKey, record->dictionary());
         }
     }
     store->replaceAllInTable(kFollowing, rows);

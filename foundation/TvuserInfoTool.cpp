@@ -5,6 +5,7 @@
 #include "foundation/NSDate.h"
 #include "foundation/NSDateFormatter.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 
@@ -79,7 +80,30 @@ void TvuserInfoTool::ClearUserInfo()
     defaults().synchronize();
 }
 
-bool TvuserInfoTool::isLogin() { return defaults().boolForKey("isLogin"); }
+bool TvuserInfoTool::isLogin()
+{
+    // Logged in means the flag stored as a boolean (or number) and a stored
+    // record with a member number; anything else reads as not logged in.
+    const platform::Json flag = defaults().objectForKey("isLogin");
+    if (!flag.is_boolean() && !flag.is_number()) {
+        if (!flag.is_null()) {
+            platform::debugLog("TvuserInfoTool: \"isLogin\" is not a boolean; read as not logged in");
+        }
+        return false;
+    }
+    if (!defaults().boolForKey("isLogin")) {
+        return false;
+    }
+    const platform::Json user = GetUserInfo();
+    const auto pomar = user.is_object() ? user.find("pomar") : user.end();
+    const bool member = user.is_object() && pomar != user.end() &&
+                        ((pomar->is_string() && !pomar->get_ref<const std::string&>().empty()) ||
+                         pomar->is_number());
+    if (!member) {
+        platform::debugLog("TvuserInfoTool: logged in without a stored member; read as not logged in");
+    }
+    return member;
+}
 void TvuserInfoTool::logout() { storeBool("isLogin", false); }
 void TvuserInfoTool::login() { storeBool("isLogin", true); }
 

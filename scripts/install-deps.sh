@@ -7,7 +7,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libssl-dev
   libicu-dev libopencore-amrnb-dev libpango1.0-dev libcairo2-dev
   fonts-noto-cjk fonts-noto-color-emoji libjpeg-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libedit-dev
 )
 
 missing=()

@@ -158,7 +158,7 @@ void LoggedUserViewController::getToLoginbtn()
             if (!screen) {
                 return;
             }
-            if (TvReply::intValue(reply, "success") != 0) {
+            if (TvReply::intValue(reply, "success") != 0 && LoginCompletion::hasUsableRecord(reply)) {
                 LoginCompletion::run(screen, reply, LoginCompletion::Kind::RememberedLogin);
             } else {
                 alert->setMessage(TvReply::text(reply, "message").value_or(""));

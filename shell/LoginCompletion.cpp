@@ -6,6 +6,7 @@
 #include "foundation/TvuserInfoTool.h"
 #include "foundation/ViewControllerHUD.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
@@ -33,6 +34,16 @@ FriendDataPtr LoginCompletion::run(const std::shared_ptr<ui::ViewController>& sc
     // The pending swap keeps the screen alive until it has run.
     platform::RunLoop::main().postDelayed(kRootSwapDelay, [screen] { backToMainVc(*screen); });
     return record;
+}
+
+bool LoginCompletion::hasUsableRecord(const platform::Json& reply)
+{
+    auto info = FriendInfo::fromReply(reply);
+    const bool usable = info && info->data && info->data->pomar && !info->data->pomar->empty();
+    if (!usable) {
+        platform::debugLog("Login: an accepted reply without a usable record; handled as a refusal");
+    }
+    return usable;
 }
 
 std::shared_ptr<FriendInfo> LoginCompletion::storeAcceptedLogin(const platform::Json& reply)

@@ -28,6 +28,11 @@ public:
     static FriendDataPtr run(const std::shared_ptr<ui::ViewController>& screen, const platform::Json& reply,
                              Kind kind);
 
+    // Whether an accepted reply holds a record a login can stand on: a "data"
+    // dictionary with a member number. An accepted reply without one is
+    // handled as a refusal (its "message" shown, nothing stored).
+    static bool hasUsableRecord(const platform::Json& reply);
+
     // Maps the reply, copies the token (the envelope's "message") into its
     // record, stores the record as the current user and sets the login flag.
     // A reply without a record stores an empty one with the token.

@@ -213,7 +213,7 @@ void LoginViewController::getToLoginbtn(ui::Button&)
             if (!screen) {
                 return;
             }
-            if (TvReply::intValue(reply, "success") != 0) {
+            if (TvReply::intValue(reply, "success") != 0 && LoginCompletion::hasUsableRecord(reply)) {
                 LoginCompletion::run(screen, reply, LoginCompletion::Kind::PhoneLogin);
             } else {
                 showAlert(TvReply::text(reply, "message").value_or(""));
@@ -316,7 +316,7 @@ void LoginViewController::wechatLogin(const platform::Notification& note)
         "home/wechat/login", parameters,
         [weak](const platform::Json& reply) {
             auto screen = weak.lock();
-            if (!screen || TvReply::intValue(reply, "code") != 1) {
+            if (!screen || TvReply::intValue(reply, "code") != 1 || !LoginCompletion::hasUsableRecord(reply)) {
                 return;
             }
             LoginCompletion::run(screen, reply, LoginCompletion::Kind::WeChatLogin);

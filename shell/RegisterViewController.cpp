@@ -337,7 +337,7 @@ void RegisterViewController::RegisterClick(ui::Button&)
             if (!screen) {
                 return;
             }
-            if (TvReply::intValue(reply, "success") == 0) {
+            if (TvReply::intValue(reply, "success") == 0 || !LoginCompletion::hasUsableRecord(reply)) {
                 showAlert(TvReply::text(reply, "message").value_or(""));
                 hideHud(*screen);
                 return;

@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/Log.h"
+
 namespace platform::mapping {
 namespace {
 
-// Text that holds a whole number or a decimal number, with optional surrounding spaces.
+// Text that holds a whole number or a decimal number, with optional
+// surrounding spaces. `value` is the number; `integral` says it was written as
+// a whole number within 64 bits (then `whole` holds it exactly).
 bool parseNumber(const std::string& text, double& value, bool& integral, int64_t& whole)
 {
     const char* begin = text.c_str();
@@ -41,34 +45,54 @@ bool parseNumber(const std::string& text, double& value, bool& integral, int64_t
     if (end != begin && *rest == '\0' && errno == 0 && std::isfinite(asDouble)) {
         integral = false;
         value = asDouble;
-        whole = static_cast<int64_t>(asDouble);
+        whole = 0;
         return true;
     }
+    return false;
+}
+
+// A finite double whose whole part fits I (truncated toward zero, as a cast does).
+template <class I>
+bool doubleFits(double v)
+{
+    // -(double)min is 2^31 or 2^63 exactly; (double)max would round up to it.
+    const double low = static_cast<double>(std::numeric_limits<I>::min());
+    return std::isfinite(v) && (v >= low || v > low - 1.0) && v < -low;
+}
+
+template <class I>
+bool outOfRange(const Json& in)
+{
+    const std::string text = in.is_string() ? in.get<std::string>() : in.dump();
+    debugLog("ModelMapper: %.80s does not fit a %d-bit integer; the property keeps its default", text.c_str(),
+             static_cast<int>(sizeof(I) * 8));
     return false;
 }
 
 template <class I>
 bool convertInteger(const Json& in, I& out)
 {
-    if (in.is_number_integer()) {
-        if (in.is_number_unsigned()) {
-            auto v = in.get<uint64_t>();
-            out = static_cast<I>(std::min<uint64_t>(v, static_cast<uint64_t>(std::numeric_limits<I>::max())));
-        } else {
-            auto v = in.get<int64_t>();
-            if (v > static_cast<int64_t>(std::numeric_limits<I>::max()) ||
-                v < static_cast<int64_t>(std::numeric_limits<I>::min())) {
-                return false;
-            }
-            out = static_cast<I>(v);
+    if (in.is_number_unsigned()) {
+        const auto v = in.get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<I>::max())) {
+            return outOfRange<I>(in);
         }
+        out = static_cast<I>(v);
+        return true;
+    }
+    if (in.is_number_integer()) {
+        const auto v = in.get<int64_t>();
+        if (v > static_cast<int64_t>(std::numeric_limits<I>::max()) ||
+            v < static_cast<int64_t>(std::numeric_limits<I>::min())) {
+            return outOfRange<I>(in);
+        }
+        out = static_cast<I>(v);
         return true;
     }
     if (in.is_number_float()) {
-        double v = in.get<double>();
-        if (!std::isfinite(v) || v > static_cast<double>(std::numeric_limits<I>::max()) ||
-            v < static_cast<double>(std::numeric_limits<I>::min())) {
-            return false;
+        const double v = in.get<double>();
+        if (!doubleFits<I>(v)) {
+            return outOfRange<I>(in);
         }
         out = static_cast<I>(v);
         return true;
@@ -82,11 +106,24 @@ bool convertInteger(const Json& in, I& out)
         bool integral;
         int64_t whole;
         if (!parseNumber(in.get_ref<const std::string&>(), value, integral, whole)) {
+            // Not a number at all, or beyond a double ("1e999", "nan", "inf").
+            const auto& text = in.get_ref<const std::string&>();
+            if (text.find_first_of("0123456789") != std::string::npos || text.find_first_of("nN") != std::string::npos) {
+                debugLog("ModelMapper: the text \"%.80s\" is not a usable number; the property keeps its default",
+                         text.c_str());
+            }
             return false;
+        }
+        if (!integral) {
+            if (!doubleFits<I>(value)) {
+                return outOfRange<I>(in);
+            }
+            out = static_cast<I>(value);
+            return true;
         }
         if (whole > static_cast<int64_t>(std::numeric_limits<I>::max()) ||
             whole < static_cast<int64_t>(std::numeric_limits<I>::min())) {
-            return false;
+            return outOfRange<I>(in);
         }
         out = static_cast<I>(whole);
         return true;

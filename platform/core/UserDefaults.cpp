@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ModelMapper.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/SafeFiles.h"
 
 namespace platform {
 namespace {
@@ -26,6 +27,7 @@ struct Store {
     Json values = Json::object();
     std::string path;  // the file the values were read from; empty before the first use
     bool dirty = false;
+    bool unreadable = false;  // the file exists but could not be read: never written over
 };
 
 Store& store()
@@ -39,24 +41,39 @@ std::string currentPath()
     return Sandbox::preferences() + "/defaults.json";
 }
 
-// Reads the file at store().path into the values; missing or corrupt starts empty.
+// Reads the file at store().path into the values. A missing file starts
+// empty; a file that is not a dictionary is moved aside (its own name each
+// time) and starts empty; a file that exists but cannot be read is kept, the
+// store starts empty and writes nothing over it until a later read succeeds.
 void load(Store& s)
 {
     s.values = Json::object();
     s.dirty = false;
-    std::ifstream in(s.path, std::ios::binary);
-    if (!in) {
+    s.unreadable = false;
+    std::error_code ec;
+    if (!std::filesystem::exists(s.path, ec)) {
+        if (ec) {
+            s.unreadable = true;
+            debugLog("UserDefaults: cannot look at %s: %s; keeping it", s.path.c_str(), ec.message().c_str());
+        }
         return;
     }
+    std::ifstream in(s.path, std::ios::binary);
     std::ostringstream text;
-    text << in.rdbuf();
+    if (in) {
+        text << in.rdbuf();
+    }
+    if (!in || in.bad()) {
+        s.unreadable = true;
+        debugLog("UserDefaults: cannot read %s; keeping it and trying again later", s.path.c_str());
+        return;
+    }
     Json parsed = Json::parse(text.str(), nullptr, false);
     if (!parsed.is_object()) {
-        debugLog("UserDefaults: %s is not a readable dictionary; starting empty (a copy is kept as defaults.json.corrupt)",
-                 s.path.c_str());
-        std::error_code ec;
-        std::filesystem::copy_file(s.path, s.path + ".corrupt", std::filesystem::copy_options::overwrite_existing,
-                                   ec);
+        const std::string aside = files::moveAside(s.path, "corrupt");
+        debugLog("UserDefaults: %s is not a readable dictionary; starting empty (moved to %s)", s.path.c_str(),
+                 aside.empty() ? "(could not be moved)" : aside.c_str());
+        s.unreadable = aside.empty();
         return;
     }
     s.values = std::move(parsed);
@@ -67,6 +84,9 @@ Store& ready()
 {
     Store& s = store();
     std::string path = currentPath();
+    if (path == s.path && s.unreadable && !s.dirty) {
+        load(s);
+    }
     if (path != s.path) {
         if (s.dirty) {
             debugLog("UserDefaults: the home folder changed; unsaved values of %s are dropped", s.path.c_str());
@@ -115,34 +135,6 @@ int64_t clampToInteger(double value)
         return std::numeric_limits<int64_t>::min();
     }
     return static_cast<int64_t>(value);
-}
-
-bool writeFile(const std::string& path, const std::string& contents)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) {
-        ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-    }
-    return ok;
 }
 
 }  // namespace
@@ -319,9 +311,15 @@ bool UserDefaults::synchronize()
     if (!loaded.dirty) {
         return true;
     }
+    if (loaded.unreadable) {
+        debugLog("UserDefaults: %s could not be read; not writing over it", loaded.path.c_str());
+        return false;
+    }
     const std::string text = loaded.values.dump(1, '\t', false, Json::error_handler_t::replace);
-    if (!writeFile(loaded.path, text)) {
-        debugLog("UserDefaults: cannot write %s", loaded.path.c_str());
+    files::makePrivateFolder(std::filesystem::path(loaded.path).parent_path().string());
+    std::string error;
+    if (!files::writeAtomically(loaded.path, text, &error)) {
+        debugLog("UserDefaults: %s; the previous file is kept", error.c_str());
         return false;
     }
     loaded.dirty = false;

@@ -225,7 +225,18 @@ ImagePtr Image::fromFile(const std::string& path)
     if (!readFile(path, bytes)) {
         return nullptr;
     }
-    return fromData(bytes, scaleFromPath(path));
+    ImagePtr image = fromData(bytes, scaleFromPath(path));
+    if (image) {
+        // Named after its file, as a picture of the resources would be.
+        std::string name = std::filesystem::path(path).stem().string();
+        for (const char* suffix : {"@2x", "@3x"}) {
+            if (name.size() > 3 && name.compare(name.size() - 3, 3, suffix) == 0) {
+                name.resize(name.size() - 3);
+            }
+        }
+        image->name_ = name;
+    }
+    return image;
 }
 
 ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale)

@@ -29,6 +29,7 @@ public:
     // Decodes PNG or JPEG bytes; nullptr for anything else or corrupt data.
     static ImagePtr fromData(const std::string& bytes, double scale = 1);
     // Reads a PNG or JPEG file; "@2x"/"@3x" before the extension sets the scale.
+    // The picture is named after the file (without folder, scale and extension).
     static ImagePtr fromFile(const std::string& path);
     // Premultiplied ARGB32 pixels, pixelWidth * pixelHeight words.
     static ImagePtr fromPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale = 1);

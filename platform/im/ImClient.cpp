@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/SafeFiles.h"
 #include "platform/im/ImService.h"
 #include "platform/im/ImStore.h"
 #include "platform/im/ImWire.h"
@@ -48,11 +49,13 @@ std::string pathComponent(const std::string& name)
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    files::makePrivateFolder(fs::path(path).parent_path().string());
+    std::string error;
+    if (!files::writeAtomically(path, std::string(bytes.begin(), bytes.end()), &error)) {
+        debugLog("ImClient: %s", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 ImError makeError(int code, const char* text)
@@ -228,14 +231,23 @@ void ImClient::complete(DispatchQueue* queue, std::function<void()> work)
 
 void ImClient::loadPrefs()
 {
-    std::ifstream in(folder_ + "/client.json");
-    if (!in) {
+    const std::string path = folder_ + "/client.json";
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
         return;
     }
+    std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        // Kept as it is: a later start may read it.
+        debugLog("ImClient: cannot read the preferences %s; keeping the file", path.c_str());
+        return;
+    }
     Json prefs = Json::parse(text, nullptr, false);
     if (!prefs.is_object()) {
-        debugLog("ImClient: ignoring unreadable preferences in %s", folder_.c_str());
+        const std::string aside = files::moveAside(path, "corrupt");
+        debugLog("ImClient: unreadable preferences in %s, moved to %s", folder_.c_str(),
+                 aside.empty() ? "(could not be moved)" : aside.c_str());
         return;
     }
     std::lock_guard lock(mutex_);
@@ -258,19 +270,12 @@ void ImClient::savePrefs()
         prefs["account"] = rememberedAccount_;
         prefs["password"] = rememberedPassword_;
     }
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    std::string path = folder_ + "/client.json";
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << prefs.dump();
-        if (!out) {
-            debugLog("ImClient: cannot write %s", temp.c_str());
-            return;
-        }
+    files::makePrivateFolder(folder_);
+    std::string error;
+    if (!files::writeAtomically(folder_ + "/client.json", prefs.dump(), &error)) {
+        // The previous preferences stay; the next change writes them again.
+        debugLog("ImClient: %s", error.c_str());
     }
-    fs::rename(temp, path, ec);
 }
 
 // ---------------------------------------------------------------------------
@@ -390,6 +395,7 @@ bool ImClient::openAccountLocked(const std::string& name)
     closeAccountLocked();
     account_ = name;
     store_ = std::make_unique<ImStore>();
+    files::makePrivateFolder(folder_);
     bool opened = store_->open(accountFolderLocked() + "/im.sqlite");
     storeProblem_ = opened ? store_->problem() : "the store cannot be opened: " + store_->problem();
     if (!storeProblem_.empty()) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/core/SafeFiles.h"
 #include "platform/im/ImWire.h"
 
 namespace platform {
@@ -93,29 +94,44 @@ void ImStore::logError(const char* what)
 
 bool ImStore::openFile(const std::string& path)
 {
+    damaged_ = false;
+    files::makePrivateFile(path);
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         problem_ = db_ ? sqlite3_errmsg(db_) : "cannot open";
+        damaged_ = db_ && isDamage(sqlite3_errcode(db_));
         close();
         return false;
     }
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     // A store that is not a database fails on its first read.
     if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") || !createSchema()) {
         problem_ = sqlite3_errmsg(db_);
+        damaged_ = isDamage(sqlite3_errcode(db_));
         close();
         return false;
     }
     sqlite3_stmt* check = nullptr;
-    bool healthy = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-                   sqlite3_step(check) == SQLITE_ROW && columnText(check, 0) == "ok";
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+    }
+    const bool healthy = rc == SQLITE_ROW && columnText(check, 0) == "ok";
     sqlite3_finalize(check);
     if (!healthy) {
-        problem_ = "integrity check failed";
+        // A check that could not run (busy, I/O) says nothing about the file.
+        damaged_ = rc == SQLITE_ROW || isDamage(rc);
+        problem_ = rc == SQLITE_ROW ? "integrity check failed" : sqlite3_errstr(rc);
         close();
         return false;
     }
     return true;
+}
+
+bool ImStore::isDamage(int code)
+{
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
 
 bool ImStore::open(const std::string& path)
@@ -123,23 +139,27 @@ bool ImStore::open(const std::string& path)
     close();
     path_ = path;
     problem_.clear();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    kept_ = false;
+    files::makePrivateFolder(std::filesystem::path(path).parent_path().string());
     if (openFile(path)) {
         return true;
     }
     std::string reason = problem_;
-    // Move the unreadable file (and its journal files) aside and start anew.
-    std::string aside;
-    for (int n = 1;; ++n) {
-        aside = path + ".corrupt-" + std::to_string(n);
-        if (!std::filesystem::exists(aside, ec)) {
-            break;
-        }
+    if (!damaged_) {
+        // Locked by another process, a full disk, an I/O error: the file and
+        // its journal stay as they are, and the next use tries again.
+        kept_ = true;
+        problem_ = "the store is kept as it is (" + reason + ")";
+        debugLog("ImStore: cannot open %s (%s); keeping it and trying again later", path.c_str(), reason.c_str());
+        return false;
     }
-    std::filesystem::rename(path, aside, ec);
-    std::filesystem::remove(path + "-wal", ec);
-    std::filesystem::remove(path + "-shm", ec);
+    // Not a database, or damaged: moved aside (with its journal) under a name
+    // of its own, and a new empty store is made.
+    const std::string aside = files::moveAside(path, "corrupt");
+    if (aside.empty()) {
+        problem_ = "the store could not be read (" + reason + ") nor moved aside";
+        return false;
+    }
     debugLog("ImStore: the store %s could not be read (%s); moved to %s, starting with an empty store",
              path.c_str(), reason.c_str(), aside.c_str());
     if (openFile(path)) {
@@ -150,6 +170,17 @@ bool ImStore::open(const std::string& path)
     return false;
 }
 
+bool ImStore::reopenIfKept()
+{
+    if (db_) {
+        return true;
+    }
+    if (!kept_ || path_.empty()) {
+        return false;
+    }
+    return open(path_);
+}
+
 bool ImStore::createSchema()
 {
     return exec(kSchema);
@@ -157,7 +188,7 @@ bool ImStore::createSchema()
 
 bool ImStore::exec(const char* sql)
 {
-    if (!db_) {
+    if (!db_ && !reopenIfKept()) {
         return false;
     }
     char* message = nullptr;
@@ -171,7 +202,7 @@ bool ImStore::exec(const char* sql)
 
 sqlite3_stmt* ImStore::statement(const char* sql)
 {
-    if (!db_) {
+    if (!db_ && !reopenIfKept()) {
         return nullptr;
     }
     auto it = statements_.find(sql);

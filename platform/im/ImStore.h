@@ -29,11 +29,16 @@ public:
     ImStore(const ImStore&) = delete;
     ImStore& operator=(const ImStore&) = delete;
 
-    // Opens (or creates) the store file. A file that is not a readable store
-    // is moved aside (name + ".corrupt-<n>") and a new empty store is made;
-    // `problem()` then tells what happened. Answers false only when no store
-    // could be opened at all.
+    // Opens (or creates) the store file (0600, in a 0700 folder). A file that
+    // SQLite finds is not a database or is damaged (or that fails the
+    // integrity check) is moved aside (name + ".corrupt-<n>", a new n each
+    // time, its journal along) and a new empty store is made; `problem()` then
+    // tells what happened. A store that is busy beyond the busy timeout or
+    // meets a full disk or an I/O error is kept untouched: open answers false
+    // and every later call tries to open it again.
     bool open(const std::string& path);
+    // Milliseconds SQLite waits for another connection's lock.
+    int busyTimeoutMs = 2000;
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const std::string& path() const { return path_; }
@@ -73,6 +78,8 @@ public:
 
 private:
     bool openFile(const std::string& path);
+    bool reopenIfKept();
+    static bool isDamage(int code);
     bool createSchema();
     sqlite3_stmt* statement(const char* sql);
     bool exec(const char* sql);
@@ -83,6 +90,8 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::string problem_;
+    bool damaged_ = false;  // the last failed open was the file's own damage
+    bool kept_ = false;     // open failed for another reason: retried on use
     std::map<const char*, sqlite3_stmt*> statements_;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/net/HttpClient.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -67,24 +71,41 @@ RedirectTable& redirectTable()
     return *table;
 }
 
-bool unreserved(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
 void percentEncode(const std::string& text, std::string& out)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if (unreserved(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
+    // Everything but the unreserved characters (letters, digits, "-._~") is escaped.
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (escaped) {
+        out += escaped;
+        curl_free(escaped);
     }
+}
+
+// Scheme, host (lower case) and port of an absolute URL; false when it does not parse.
+bool origin(const std::string& url, std::string& scheme, std::string& host, std::string& port)
+{
+    CURLU* handle = curl_url();
+    if (!handle) {
+        return false;
+    }
+    bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    auto part = [&](CURLUPart which, unsigned flags, std::string& into) {
+        char* value = nullptr;
+        if (ok && curl_url_get(handle, which, &value, flags) == CURLUE_OK && value) {
+            into = value;
+        } else {
+            ok = false;
+        }
+        curl_free(value);
+    };
+    part(CURLUPART_SCHEME, 0, scheme);
+    part(CURLUPART_HOST, 0, host);
+    part(CURLUPART_PORT, CURLU_DEFAULT_PORT, port);
+    curl_url_cleanup(handle);
+    for (auto* text : {&scheme, &host}) {
+        std::transform(text->begin(), text->end(), text->begin(), [](unsigned char c) { return std::tolower(c); });
+    }
+    return ok;
 }
 
 std::shared_ptr<net::Transfer> makeTransfer(const HttpClient& client, const std::string& url)
@@ -120,6 +141,37 @@ std::vector<std::string> connectToEntries()
 
 }  // namespace net
 
+std::string appendQuery(const std::string& url, const std::string& encodedQuery)
+{
+    if (encodedQuery.empty()) {
+        return url;
+    }
+    // libcurl tells whether the URL has a query already; the text itself is
+    // joined here, so the encoding stays exactly as formEncode made it.
+    bool hasQuery = url.find('?') != std::string::npos;
+    if (CURLU* handle = curl_url()) {
+        if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+            char* query = nullptr;
+            hasQuery = curl_url_get(handle, CURLUPART_QUERY, &query, 0) == CURLUE_OK;
+            curl_free(query);
+        }
+        curl_url_cleanup(handle);
+    }
+    return url + (hasQuery ? "&" : "?") + encodedQuery;
+}
+
+bool sameOrigin(const std::string& a, const std::string& b)
+{
+    std::string schemeA, hostA, portA, schemeB, hostB, portB;
+    return origin(a, schemeA, hostA, portA) && origin(b, schemeB, hostB, portB) && schemeA == schemeB &&
+           hostA == hostB && portA == portB;
+}
+
+bool safeHeaderText(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
 std::string formEncode(const HttpFields& fields)
 {
     std::string out;
@@ -142,11 +194,7 @@ HttpClient::HttpClient(Profile profile)
 HttpTaskPtr HttpClient::fetchJson(const std::string& url, const HttpFields& parameters, JsonSuccess success,
                                   Failure failure)
 {
-    std::string full = url;
-    if (!parameters.empty()) {
-        full += (url.find('?') == std::string::npos ? '?' : '&');
-        full += formEncode(parameters);
-    }
+    const std::string full = appendQuery(url, formEncode(parameters));
     auto transfer = makeTransfer(*this, full);
     transfer->reply = net::Transfer::Reply::Json;
     transfer->jsonSuccess = std::move(success);
@@ -185,11 +233,7 @@ HttpTaskPtr HttpClient::postMultipart(const std::string& url, const HttpFields& 
 HttpTaskPtr HttpClient::fetchData(const std::string& url, const HttpFields& parameters, Progress downloadProgress,
                                   DataSuccess success, Failure failure)
 {
-    std::string full = url;
-    if (!parameters.empty()) {
-        full += (url.find('?') == std::string::npos ? '?' : '&');
-        full += formEncode(parameters);
-    }
+    const std::string full = appendQuery(url, formEncode(parameters));
     auto transfer = makeTransfer(*this, full);
     transfer->reply = net::Transfer::Reply::Bytes;
     transfer->checkContentType = true;

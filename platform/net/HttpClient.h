@@ -24,6 +24,8 @@ struct HttpError {
         UnacceptableContent,  // a content type the client does not accept
         BadJson,              // the body is not JSON
         File,                 // a download destination that cannot be written
+        TooLarge,             // a JSON reply beyond kMaxJsonReplyBytes
+        Refused,              // not sent: a malformed URL, or a header field with CR, LF or NUL
     };
     Kind kind = Kind::Network;
     int status = 0;           // the HTTP status when one arrived
@@ -50,6 +52,9 @@ public:
 
 using HttpTaskPtr = std::shared_ptr<HttpTask>;
 
+// JSON replies (and the replies of multipart uploads) larger than this fail with TooLarge.
+inline constexpr size_t kMaxJsonReplyBytes = 16u * 1024 * 1024;
+
 // The HTTP client. A new client object is made for each request by its one
 // caller (the REST client). Transfers run on a worker thread (one libcurl
 // multi handle, connections reused); success and failure arrive on the main
@@ -71,8 +76,9 @@ public:
 
     // Extra header fields for this client's requests only.
     HttpFields headerFields;
-    // Seconds without any bytes moving (connecting included) before the
-    // request fails with TimedOut; Default profile 60, Tuned 10.
+    // The whole request's deadline in seconds (connecting, redirects and the
+    // reply included) before it fails with TimedOut; a connection that moves
+    // almost nothing for that long fails the same way. Default profile 60, Tuned 10.
     double timeoutInterval;
 
     // GET with the parameters in the query string; a decoded JSON reply.
@@ -88,7 +94,13 @@ public:
     // pictures). Download progress arrives on the worker thread.
     HttpTaskPtr fetchData(const std::string& url, const HttpFields& parameters, Progress downloadProgress,
                           DataSuccess success, Failure failure);
-    // Downloads to `destination` (written to a temporary file, then moved into place).
+    // Downloads to `destination` (written to a temporary file as the bytes
+    // arrive, then moved into place).
+    //
+    // Every request follows redirects only within its own scheme, host and
+    // port: a redirect elsewhere fails with BadStatus and nothing is sent
+    // there. A 307/308 repeats the method and body; 301/302/303 turn a POST
+    // into a GET without body.
     HttpTaskPtr downloadToFile(const std::string& url, const std::string& destination, Progress progress,
                                FileSuccess success, Failure failure);
 
@@ -114,5 +126,15 @@ private:
 
 // Form encoding as the client sends it: UTF-8, percent-encoded, '&'-joined.
 std::string formEncode(const HttpFields& fields);
+
+// `url` with `encodedQuery` appended to its query ('?' or '&' as needed).
+std::string appendQuery(const std::string& url, const std::string& encodedQuery);
+
+// Whether two absolute URLs share scheme, host and port (default ports filled in).
+// False when either cannot be parsed.
+bool sameOrigin(const std::string& a, const std::string& b);
+
+// Whether a header name or value may be sent: no CR, LF or NUL.
+bool safeHeaderText(const std::string& text);
 
 }  // namespace platform

@@ -112,6 +112,17 @@ bool hasField(const HttpFields& fields, const char* name)
     });
 }
 
+// JSON replies, and the replies of uploads (which callers decode as JSON), have a cap.
+bool capped(const Transfer& transfer)
+{
+    return transfer.reply == Transfer::Reply::Json || transfer.multipart;
+}
+
+bool redirectStatus(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 size_t onWrite(char* data, size_t size, size_t count, void* context)
 {
     auto* transfer = static_cast<Transfer*>(context);
@@ -120,6 +131,15 @@ size_t onWrite(char* data, size_t size, size_t count, void* context)
         return 0;
     }
     transfer->lastActivity = SteadyClock::now();
+    if (capped(*transfer)) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > static_cast<curl_off_t>(kMaxJsonReplyBytes) ||
+            transfer->received.size() + length > kMaxJsonReplyBytes) {
+            transfer->tooLarge = true;
+            return 0;
+        }
+    }
     if (transfer->file) {
         return std::fwrite(data, 1, length, transfer->file);
     }
@@ -147,6 +167,58 @@ int onProgress(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off
     transfer->lastDown = downNow;
     transfer->lastUp = upNow;
     return 0;
+}
+
+// Header fields: the client's own, then the defaults it did not set. A form
+// POST that became a GET drops its Content-Type.
+void setHeaders(Transfer& t)
+{
+    curl_slist_free_all(t.headerList);
+    t.headerList = nullptr;
+    auto append = [&](const std::string& line) { t.headerList = curl_slist_append(t.headerList, line.c_str()); };
+    for (const auto& [name, value] : t.headerFields) {
+        // "Name;" sends an empty field; "Name:" would remove it.
+        append(value.empty() ? name + ";" : name + ": " + value);
+    }
+    if (!hasField(t.headerFields, "Accept-Language")) {
+        append("Accept-Language: zh-Hans-CN;q=1");
+    }
+    if (t.post && !t.multipart && !t.bodyDropped && !hasField(t.headerFields, "Content-Type")) {
+        append("Content-Type: application/x-www-form-urlencoded");
+    }
+    append("Expect:");
+    curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headerList);
+}
+
+// What may not go on the wire: a header field with CR, LF or NUL (a value
+// from a reply or a stored record could otherwise add header lines).
+std::string refusal(const Transfer& t)
+{
+    for (const auto& [name, value] : t.headerFields) {
+        if (name.empty() || !safeHeaderText(name) || !safeHeaderText(value) ||
+            name.find(':') != std::string::npos) {
+            return "The request was not sent: the header field \"" +
+                   (safeHeaderText(name) ? name : std::string("(unprintable)")) +
+                   "\" holds a line break or NUL.";
+        }
+    }
+    if (!safeHeaderText(t.url)) {
+        return "The request was not sent: the URL holds a line break or NUL.";
+    }
+    return {};
+}
+
+// The whole request's deadline, what is left of it after redirects.
+void setDeadline(Transfer& t)
+{
+    const double elapsed = std::chrono::duration<double>(SteadyClock::now() - t.started).count();
+    const long remaining = std::max(1L, static_cast<long>((t.timeout - elapsed) * 1000));
+    curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, remaining);
+    curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, remaining);
+    // A connection that trickles (under 16 bytes a second for the time-out's
+    // length) counts as stalled.
+    curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_LIMIT, 16L);
+    curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(t.timeout + 0.999)));
 }
 
 void releaseHandles(Transfer& transfer, CURLM* multi)
@@ -412,13 +484,20 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
         finish(&t, Outcome{}, false);
         return;
     }
+    if (std::string reason = refusal(t); !reason.empty()) {
+        fail(makeError(HttpError::Kind::Refused, reason));
+        return;
+    }
     t.easy = curl_easy_init();
     if (!t.easy) {
         fail(makeError(HttpError::Kind::Network, "The network connection could not be set up."));
         return;
     }
     CURL* easy = t.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    t.currentUrl = t.url;
+    t.started = SteadyClock::now();
+    curl_easy_setopt(easy, CURLOPT_URL, t.currentUrl.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (std::getenv("LUNAVY_CURL_VERBOSE")) {  // libcurl's trace on standard error, for debugging
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     }
@@ -426,32 +505,19 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1.0, t.timeout * 1000)));
+    // Redirects are followed by followRedirect, within the origin only.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    setDeadline(t);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
 
-    // Header fields: the client's own, then the defaults it did not set.
-    auto append = [&](const std::string& line) { t.headerList = curl_slist_append(t.headerList, line.c_str()); };
-    for (const auto& [name, value] : t.headerFields) {
-        // "Name;" sends an empty field; "Name:" would remove it.
-        append(value.empty() ? name + ";" : name + ": " + value);
-    }
     if (!hasField(t.headerFields, "User-Agent")) {
         curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent().c_str());
     }
-    if (!hasField(t.headerFields, "Accept-Language")) {
-        append("Accept-Language: zh-Hans-CN;q=1");
-    }
-    if (t.post && !t.multipart && !hasField(t.headerFields, "Content-Type")) {
-        append("Content-Type: application/x-www-form-urlencoded");
-    }
-    append("Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList);
+    setHeaders(t);
 
     for (const auto& entry : connectToEntries()) {
         t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
@@ -503,6 +569,52 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     }
 }
 
+Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool checkContentType, long status,
+                   const char* contentType, std::string body)
+{
+    Outcome outcome;
+    const std::string type = mimeType(contentType);
+    if (status < 200 || status > 299) {
+        outcome.error = makeError(HttpError::Kind::BadStatus,
+                                  "Request failed: " + statusReason(status) + " (" + std::to_string(status) + ")",
+                                  static_cast<int>(status));
+    } else if (reply == Transfer::Reply::Json) {
+        if (body.size() > kMaxJsonReplyBytes) {
+            outcome.error = makeError(HttpError::Kind::TooLarge,
+                                      "The reply is larger than " + std::to_string(kMaxJsonReplyBytes) + " bytes.",
+                                      static_cast<int>(status));
+        } else if (body.empty() && type.empty()) {
+            outcome.ok = true;
+        } else if (!acceptable(profile, type)) {
+            outcome.error = makeError(HttpError::Kind::UnacceptableContent,
+                                      "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
+                                      static_cast<int>(status));
+        } else if (blank(body)) {
+            outcome.ok = true;
+        } else {
+            auto parsed = std::make_shared<Json>(Json::parse(body, nullptr, false));
+            if (parsed->is_object() || parsed->is_array()) {
+                outcome.ok = true;
+                outcome.json = std::move(parsed);
+            } else {
+                outcome.error = makeError(HttpError::Kind::BadJson,
+                                          "The data couldn't be read because it isn't in the correct format.",
+                                          static_cast<int>(status));
+            }
+        }
+    } else if (reply == Transfer::Reply::Bytes && checkContentType && !acceptable(profile, type)) {
+        outcome.error = makeError(HttpError::Kind::UnacceptableContent,
+                                  "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
+                                  static_cast<int>(status));
+    } else {
+        outcome.ok = true;
+        if (reply == Transfer::Reply::Bytes) {
+            outcome.bytes = std::move(body);
+        }
+    }
+    return outcome;
+}
+
 void Engine::complete(Transfer* transfer, CURLcode result)
 {
     Transfer& t = *transfer;
@@ -515,9 +627,15 @@ void Engine::complete(Transfer* transfer, CURLcode result)
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     char* contentType = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &contentType);
-    const std::string type = mimeType(contentType);
 
-    if (result != CURLE_OK) {
+    if (result == CURLE_OK && redirectStatus(status) && followRedirect(t, status)) {
+        return;
+    }
+    if (t.tooLarge) {
+        outcome.error = makeError(HttpError::Kind::TooLarge,
+                                  "The reply is larger than " + std::to_string(kMaxJsonReplyBytes) + " bytes.",
+                                  static_cast<int>(status));
+    } else if (result != CURLE_OK) {
         if (result == CURLE_OPERATION_TIMEDOUT) {
             outcome.error = makeError(HttpError::Kind::TimedOut, "The request timed out.");
         } else if (result == CURLE_WRITE_ERROR && t.file) {
@@ -527,39 +645,11 @@ void Engine::complete(Transfer* transfer, CURLcode result)
             outcome.error = makeError(HttpError::Kind::Network, "The network connection failed: " + detail);
         }
         outcome.error.status = static_cast<int>(status);
-    } else if (status < 200 || status > 299) {
-        outcome.error = makeError(HttpError::Kind::BadStatus,
-                                  "Request failed: " + statusReason(status) + " (" + std::to_string(status) + ")",
-                                  static_cast<int>(status));
-    } else if (t.reply == Transfer::Reply::Json) {
-        if (t.received.empty() && type.empty()) {
-            outcome.ok = true;
-        } else if (!acceptable(t.profile, type)) {
-            outcome.error = makeError(HttpError::Kind::UnacceptableContent,
-                                      "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
-                                      static_cast<int>(status));
-        } else if (blank(t.received)) {
-            outcome.ok = true;
-        } else {
-            auto parsed = std::make_shared<Json>(Json::parse(t.received, nullptr, false));
-            if (parsed->is_object() || parsed->is_array()) {
-                outcome.ok = true;
-                outcome.json = std::move(parsed);
-            } else {
-                outcome.error = makeError(HttpError::Kind::BadJson,
-                                          "The data couldn't be read because it isn't in the correct format.",
-                                          static_cast<int>(status));
-            }
-        }
-    } else if (t.reply == Transfer::Reply::Bytes && t.checkContentType && !acceptable(t.profile, type)) {
-        outcome.error = makeError(HttpError::Kind::UnacceptableContent,
-                                  "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
-                                  static_cast<int>(status));
-    } else if (t.reply == Transfer::Reply::Bytes) {
-        outcome.ok = true;
-        outcome.bytes = std::move(t.received);
+    } else if (t.reply != Transfer::Reply::File || status < 200 || status > 299) {
+        outcome = judgeReply(t.reply, t.profile, t.checkContentType, status, contentType, std::move(t.received));
     } else {
         bool written = std::fflush(t.file) == 0;
+        written = ::fsync(::fileno(t.file)) == 0 && written;
         written = std::fclose(t.file) == 0 && written;
         t.file = nullptr;
         std::error_code ec;
@@ -577,6 +667,47 @@ void Engine::complete(Transfer* transfer, CURLcode result)
         }
     }
     finish(transfer, std::move(outcome), true);
+}
+
+// A redirect within the request's scheme, host and port is followed on the
+// same handle: 307/308 repeat method and body, 301/302/303 turn a POST into a
+// GET without body. Anything else is left to fail with its 3xx status.
+bool Engine::followRedirect(Transfer& t, long status)
+{
+    constexpr int kMaxRedirects = 10;
+    char* location = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    if (!location || t.redirects >= kMaxRedirects) {
+        return false;
+    }
+    const std::string target = location;
+    if (!safeHeaderText(target) || !sameOrigin(t.currentUrl, target)) {
+        debugLog("HTTP: not following a redirect to another scheme, host or port (%ld)", status);
+        return false;
+    }
+    ++t.redirects;
+    t.currentUrl = target;
+    curl_multi_remove_handle(multi_, t.easy);
+    curl_easy_setopt(t.easy, CURLOPT_URL, t.currentUrl.c_str());
+    if (t.post && !t.bodyDropped && status != 307 && status != 308) {
+        t.bodyDropped = true;
+        curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
+        setHeaders(t);
+    }
+    t.received.clear();
+    if (t.file) {
+        std::fflush(t.file);
+        if (::ftruncate(::fileno(t.file), 0) != 0) {
+            return false;
+        }
+        std::rewind(t.file);
+    }
+    t.lastActivity = SteadyClock::now();
+    setDeadline(t);
+    if (curl_multi_add_handle(multi_, t.easy) != CURLM_OK) {
+        return false;  // never added: finish() removes nothing more
+    }
+    return true;
 }
 
 void Engine::finish(Transfer* transfer, Outcome outcome, bool post)

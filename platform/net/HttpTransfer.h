@@ -71,6 +71,11 @@ public:
     FILE* file = nullptr;
     std::string tempPath;
     std::chrono::steady_clock::time_point lastActivity;
+    std::chrono::steady_clock::time_point started;
+    std::string currentUrl;            // the URL after redirects within the origin
+    int redirects = 0;
+    bool bodyDropped = false;          // a 301/302/303 turned the POST into a GET
+    bool tooLarge = false;             // the reply went beyond its cap
     curl_off_t lastDown = -1;
     curl_off_t lastUp = -1;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -99,6 +104,7 @@ private:
     void run();
     void begin(const std::shared_ptr<Transfer>& transfer);
     void complete(Transfer* transfer, CURLcode result);
+    bool followRedirect(Transfer& transfer, long status);
     void finish(Transfer* transfer, Outcome outcome, bool post);
     void sweep();
     long pollTimeout();
@@ -115,6 +121,12 @@ private:
     std::unordered_map<Transfer*, std::shared_ptr<Transfer>> active_;  // worker thread only
     std::atomic<size_t> inFlight_{0};
 };
+
+// How a reply that arrived in full is judged: its status, its content type
+// against the profile, its JSON. A file download is judged by its status only
+// (the caller moves the file into place).
+Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool checkContentType, long status,
+                   const char* contentType, std::string body);
 
 // The connection redirections as libcurl's CONNECT_TO entries ("host:port:addr:port").
 std::vector<std::string> connectToEntries();

@@ -1,5 +1,7 @@
 #include "platform/services/OutsideServices.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -23,20 +25,17 @@ const char* platformName(SharePlatform p)
     return "";
 }
 
-std::string percentDecode(const std::string& text)
+// A query component: '+' is a space, then percent-escapes are decoded.
+std::string percentDecode(std::string text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else if (text[i] == '+') {
-            out += ' ';
-        } else {
-            out += text[i];
-        }
+    std::replace(text.begin(), text.end(), '+', ' ');
+    int length = 0;
+    char* decoded = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length);
+    if (!decoded) {
+        return text;
     }
+    std::string out(decoded, static_cast<size_t>(length));
+    curl_free(decoded);
     return out;
 }
 
@@ -51,25 +50,43 @@ std::string lower(std::string s)
 UrlParts parseUrl(const std::string& url)
 {
     UrlParts parts;
-    std::string rest = url;
-    auto schemeEnd = rest.find("://");
-    if (schemeEnd != std::string::npos) {
-        parts.scheme = lower(rest.substr(0, schemeEnd));
-        rest = rest.substr(schemeEnd + 3);
-    } else if (auto colon = rest.find(':'); colon != std::string::npos) {
-        parts.scheme = lower(rest.substr(0, colon));
-        rest = rest.substr(colon + 1);
+    CURLU* handle = curl_url();
+    if (!handle) {
+        return parts;
     }
-    auto queryStart = rest.find('?');
-    std::string query;
-    if (queryStart != std::string::npos) {
-        query = rest.substr(queryStart + 1);
-        rest = rest.substr(0, queryStart);
+    // "scheme:rest" without "//" is read as "scheme://rest".
+    std::string text = url;
+    auto colon = text.find(':');
+    if (colon != std::string::npos && text.compare(colon, 3, "://") != 0) {
+        text.insert(colon + 1, "//");
     }
-    auto slash = rest.find('/');
-    parts.host = lower(rest.substr(0, slash));
-    parts.path = slash == std::string::npos ? std::string() : rest.substr(slash);
-    std::stringstream stream(query);
+    const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE;
+    if (curl_url_set(handle, CURLUPART_URL, text.c_str(), flags) != CURLUE_OK) {
+        debugLog("parseUrl: cannot read \"%s\"", url.c_str());
+        curl_url_cleanup(handle);
+        if (colon != std::string::npos) {
+            parts.scheme = lower(url.substr(0, colon));
+        }
+        return parts;
+    }
+    auto part = [handle](CURLUPart which) {
+        char* value = nullptr;
+        std::string result;
+        if (curl_url_get(handle, which, &value, 0) == CURLUE_OK && value) {
+            result = value;
+        }
+        curl_free(value);
+        return result;
+    };
+    parts.scheme = lower(part(CURLUPART_SCHEME));
+    parts.host = lower(part(CURLUPART_HOST));
+    parts.path = part(CURLUPART_PATH);
+    const size_t authority = colon == std::string::npos ? 0 : colon + 3;
+    if (parts.path == "/" && text.find('/', authority) >= text.find_first_of("?#", authority)) {
+        parts.path.clear();  // "scheme://host" has no path of its own
+    }
+    std::stringstream stream(part(CURLUPART_QUERY));
+    curl_url_cleanup(handle);
     std::string pair;
     while (std::getline(stream, pair, '&')) {
         if (pair.empty()) {

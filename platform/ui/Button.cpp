@@ -252,6 +252,26 @@ std::string Button::dumpDetails() const
     if (auto bg = currentBackgroundImage()) {
         add("bg=" + describeImage(bg));
     }
+    // The pictures of the other states, by name, where they differ.
+    static const std::pair<unsigned, const char*> states[] = {{ControlStateNormal, "normal"},
+                                                              {ControlStateHighlighted, "highlighted"},
+                                                              {ControlStateSelected, "selected"},
+                                                              {ControlStateDisabled, "disabled"}};
+    for (const auto& [s, word] : states) {
+        if (s == state()) {
+            continue;
+        }
+        auto it = content_.find(s);
+        if (it == content_.end()) {
+            continue;
+        }
+        if (it->second.image && it->second.image != currentImage()) {
+            add(std::string(word) + ".img=" + describeImage(it->second.image));
+        }
+        if (it->second.background && it->second.background != currentBackgroundImage()) {
+            add(std::string(word) + ".bg=" + describeImage(it->second.background));
+        }
+    }
     return d;
 }
 

@@ -45,6 +45,7 @@ ImageView::~ImageView()
 void ImageView::setImage(ImagePtr image)
 {
     image_ = std::move(image);
+    imageURL_.clear();
 }
 
 void ImageView::setImageNamed(const std::string& name)
@@ -113,6 +114,9 @@ Size ImageView::sizeThatFits(Size size) const
 std::string ImageView::dumpDetails() const
 {
     std::string d = describeImage(displayedImage());
+    if (!imageURL_.empty()) {
+        d += (d.empty() ? "url=" : " url=") + imageURL_;
+    }
     if (animating_) {
         d += d.empty() ? "animating" : " animating";
     }

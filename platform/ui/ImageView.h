@@ -28,6 +28,10 @@ public:
     // By picture name (resources) or from PNG/JPEG bytes (null when they do not decode).
     void setImageNamed(const std::string& name);
     void setImageData(const std::string& bytes, double scale = 1);
+    // The address the picture is loaded from (remote pictures); setting a
+    // picture directly forgets it.
+    const std::string& imageURL() const { return imageURL_; }
+    void setImageURL(std::string url) { imageURL_ = std::move(url); }
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(ImagePtr image) { highlightedImage_ = std::move(image); }
     bool isHighlighted() const { return highlighted_; }
@@ -54,6 +58,7 @@ public:
 
 private:
     ImagePtr image_;
+    std::string imageURL_;
     ImagePtr highlightedImage_;
     bool highlighted_ = false;
     ContentMode contentMode_ = ContentMode::ScaleToFill;

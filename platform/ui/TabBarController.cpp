@@ -108,6 +108,13 @@ std::string TabBarButton::dumpDetails() const
     if (auto img = image_->image()) {
         d += (d.empty() ? "img=" : " img=") + describeImage(img);
     }
+    // The item's picture of the other state.
+    if (item_) {
+        const ImagePtr& other = isSelected() ? item_->image() : item_->selectedImage();
+        if (other && other != image_->image()) {
+            d += std::string(isSelected() ? " normal.img=" : " selected.img=") + describeImage(other);
+        }
+    }
     return d;
 }
 

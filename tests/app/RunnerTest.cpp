@@ -59,6 +59,42 @@ TEST(RunnerOptionsTest, ParsesTheCommandLineAndRefusesBadValues)
     EXPECT_TRUE(help);
 }
 
+TEST(RunnerOptionsTest, TakesNameEqualsValueVersionAndRefusesValuesOnSwitches)
+{
+    std::vector<std::string> words = {"lunavy", "--home=/tmp/a=b", "--screen=320x568", "--snapshots=/tmp/s",
+                                      "--failure-dump=/tmp/d.txt", "--version", "-v"};
+    std::vector<char*> argv;
+    for (auto& w : words) {
+        argv.push_back(w.data());
+    }
+    std::string error;
+    auto line = runner::parseCommandLine(static_cast<int>(argv.size()), argv.data(), &error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->options.home, "/tmp/a=b");
+    EXPECT_EQ(line->options.screenWidth, 320);
+    EXPECT_EQ(line->options.screenHeight, 568);
+    EXPECT_EQ(line->options.snapshots, "/tmp/s");
+    EXPECT_EQ(line->options.failureDump, "/tmp/d.txt");
+    EXPECT_TRUE(line->version);
+    EXPECT_TRUE(line->options.verbose);
+    EXPECT_FALSE(line->help);
+
+    bool help = false;
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--help=yes"}, {"--verbose=1"}, {"--home="}}) {
+        SCOPED_TRACE(bad.front());
+        error.clear();
+        auto parsed = parse(bad, &error, &help);
+        if (bad.front() == "--home=") {
+            // An empty value is the default home.
+            ASSERT_TRUE(parsed);
+            EXPECT_FALSE(parsed->home.empty());
+            continue;
+        }
+        EXPECT_FALSE(parsed);
+        EXPECT_NE(error.find("takes no value"), std::string::npos) << error;
+    }
+}
+
 // The runner launches the real application against its built-in stand-in
 // service and drives it from a script.
 TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)

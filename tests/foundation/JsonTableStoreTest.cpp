@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include "foundation/JsonTableStore.h"
 #include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
+#include "tests/support/FileLimits.h"
 #include "tests/support/LoopTest.h"
 
 namespace {
@@ -76,18 +78,76 @@ TEST_F(JsonTableStoreTest, TableNamesComeFromTheFixedSet)
     }
 }
 
-TEST_F(JsonTableStoreTest, CorruptFileIsRefusedAndLeftAsItWas)
+TEST_F(JsonTableStoreTest, CorruptFileIsMovedAsideIntactUnderItsOwnName)
 {
     std::string path = platform::Sandbox::documents() + "/2002.db";
     std::string garbage(8192, '\x5a');
     garbage.replace(0, 16, "not a database!!");
-    std::ofstream(path, std::ios::binary) << garbage;
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << garbage;
+        auto store = JsonTableStore::openForMember("2002");
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->createTableWithName("followingTable"));
+        EXPECT_TRUE(store->putObject(Json{{"n", n}}, "x", "followingTable"));
+        std::ifstream in(path + ".corrupt-" + std::to_string(n), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        EXPECT_EQ(content.str(), garbage);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-3"));
+}
 
-    EXPECT_FALSE(JsonTableStore::openForMember("2002"));
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), garbage);
+TEST_F(JsonTableStoreTest, ALockedStoreIsLeftAsItIs)
+{
+    {
+        auto store = JsonTableStore::openForMember("3003");
+        ASSERT_TRUE(store);
+        store->createTableWithName("followingTable");
+        store->putObject(Json{{"hxKey", "a"}}, "a", "followingTable");
+    }
+    const std::string path = platform::Sandbox::documents() + "/3003.db";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const int saved = JsonTableStore::busyTimeoutMs;
+    JsonTableStore::busyTimeoutMs = 20;
+    EXPECT_FALSE(JsonTableStore::openForMember("3003"));
+    JsonTableStore::busyTimeoutMs = saved;
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    auto store = JsonTableStore::openForMember("3003");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->getCountFromTable("followingTable"), 1);
+}
+
+TEST_F(JsonTableStoreTest, AFullDiskKeepsTheRowsAndTheFilePrivate)
+{
+    testing_support::Umask open(022);
+    auto store = JsonTableStore::openForMember("4004");
+    ASSERT_TRUE(store);
+    store->createTableWithName("followingTable");
+    ASSERT_TRUE(store->replaceAllInTable("followingTable", {{"a", Json{{"n", 1}}}, {"b", Json{{"n", 2}}}}));
+    std::vector<std::pair<std::string, Json>> many;
+    for (int i = 0; i < 200; ++i) {
+        many.emplace_back("k" + std::to_string(i), Json{{"text", std::string(1000, 'x')}});
+    }
+    {
+        testing_support::FileSizeLimit full(0);
+        EXPECT_FALSE(store->replaceAllInTable("followingTable", many));
+    }
+    EXPECT_EQ(store->getCountFromTable("followingTable"), 2);
+    store.reset();
+    auto reopened = JsonTableStore::openForMember("4004");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getCountFromTable("followingTable"), 2);
+    const std::string path = platform::Sandbox::documents() + "/4004.db";
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
+    EXPECT_EQ(testing_support::modeOf(path), 0600);
+    EXPECT_EQ(testing_support::modeOf(platform::Sandbox::documents()), 0700);
 }
 
 TEST_F(JsonTableStoreTest, ReplacingATableIsAllOrNothing)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/MyMD5.h"
+#include "foundation/TvHttpTool.h"
 #include "foundation/TvTools.h"
+#include "platform/core/Json.h"
 
 namespace {
 
@@ -30,9 +32,21 @@ TEST(MyMD5Test, DigestsOverUtf8BytesInBothCases)
     }
 }
 
-TEST(MyMD5Test, DigestStopsAtTheFirstZeroByte)
+TEST(MyMD5Test, ZeroBytesAreHashedNotCut)
 {
-    EXPECT_EQ(MyMD5::md5(std::string("abc\0def", 7)), MyMD5::md5("abc"));
+    EXPECT_EQ(MyMD5::md5(std::string("abc\0def", 7)), "A5E4D5963AE44C1F4BFB37B1A3D55A3C");
+    EXPECT_NE(MyMD5::md5(std::string("abc\0def", 7)), MyMD5::md5("abc"));
+    EXPECT_NE(MyMD5::lowermd5(std::string("pw\0", 3)), MyMD5::lowermd5("pw"));
+}
+
+TEST(MyMD5Test, ASignCoversAZeroByteInsideAParameter)
+{
+    const platform::Json plain = {{"password", "secret"}};
+    const platform::Json withZero = {{"password", std::string("secret\0tail", 11)}};
+    const auto a = TvHttpTool::makeNewParameter(plain, 1000.0);
+    const auto b = TvHttpTool::makeNewParameter(withZero, 1000.0);
+    EXPECT_NE(a["sign"], b["sign"]);
+    EXPECT_EQ(b["sign"], MyMD5::md5(std::string("secret\0tail", 11) + "1001" + "Lp7Rw2Nx(TK4#Hzd_mVb%9Q"));
 }
 
 TEST(TvToolsHxKeyTest, AccountNameIsLowerMd5OfMemberNumberWithSuffix)

@@ -197,7 +197,8 @@ TEST_F(TvToolsFollowTest, MalformedFollowedListNeverEmptiesTheCache)
 {
     openStore({"2001"});
     for (const char* reply : {R"({"success":1,"data":null})", R"({"success":1})", R"([{"success":1}])",
-                              R"({"success":1,"data":"x"})"}) {
+                              R"({"success":1,"data":"x"})", R"({"success":1,"data":[1,2,3]})",
+                              R"({"success":1,"data":[null]})", R"({"success":1,"data":[{"hxKey":"k"},"y"]})"}) {
         SCOPED_TRACE(reply);
         replyJson("attention/list", reply);
         size_t before = requestsTo("attention/list").size();
@@ -207,6 +208,27 @@ TEST_F(TvToolsFollowTest, MalformedFollowedListNeverEmptiesTheCache)
         waitForRefills();
         EXPECT_TRUE(TvTools::isMemberOfFollowingPeopleWithHxKey(TvTools::GetHxKey("2001")));
     }
+}
+
+TEST_F(TvToolsFollowTest, RecordsWithoutAnAccountNameAreSkipped)
+{
+    const std::string valid = TvTools::GetHxKey("2001");
+    replyJson("attention/list", Json{{"success", 1},
+                                     {"data", Json::array({Json{{"pomar", "2001"}, {"hxKey", valid}},
+                                                           Json{{"pomar", "2002"}},
+                                                           Json{{"pomar", "2003"}, {"hxKey", ""}},
+                                                           Json{{"pomar", "2004"}, {"hxKey", nullptr}}})}}
+                                        .dump());
+    size_t before = requestsTo("attention/list").size();
+    TvTools::getAllFollowingPeopleFromServer();
+    waitUntil([&] { return requestsTo("attention/list").size() > before; });
+    waitForTransfers();
+    waitForRefills();
+    ASSERT_TRUE(TvTools::followStore());
+    auto rows = TvTools::followStore()->getAllItemsFromTable("followingTable");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, valid);
+    EXPECT_FALSE(TvTools::isMemberOfFollowingPeopleWithHxKey(""));
 }
 
 TEST_F(TvToolsFollowTest, FollowedListFailureReportsTheCachedRows)
@@ -289,22 +311,25 @@ TEST_F(TvToolsFollowTest, TwoMembersKeepTwoFiles)
     EXPECT_TRUE(TvTools::isMemberOfFollowingPeopleWithHxKey(TvTools::GetHxKey("2001")));
 }
 
-TEST_F(TvToolsFollowTest, UnsafeMemberNumberOrCorruptFileLeavesTheHandleEmpty)
+TEST_F(TvToolsFollowTest, UnsafeMemberNumberLeavesTheHandleEmptyACorruptFileIsMovedAside)
 {
     std::string corrupt = platform::Sandbox::documents() + "/1001.db";
     std::ofstream(corrupt, std::ios::binary) << std::string(4096, 'x');
-    for (const char* pomar : {"../../1001", "1001"}) {
-        SCOPED_TRACE(pomar);
-        storeUser(pomar, "tok");
-        openStore({"2001"});
-        EXPECT_FALSE(TvTools::followStore());
-        EXPECT_FALSE(TvTools::isMemberOfFollowingPeopleWithHxKey(TvTools::GetHxKey("2001")));
-    }
-    // The service still answers follows; the corrupt file stays as it was.
+    storeUser("../../1001", "tok");
+    openStore({"2001"});
+    EXPECT_FALSE(TvTools::followStore());
+    EXPECT_FALSE(TvTools::isMemberOfFollowingPeopleWithHxKey(TvTools::GetHxKey("2001")));
+    // The service still answers follows.
     replyJson("attention/add", R"({"success":1})");
     EXPECT_TRUE(follow("2005", 0).done);
-    EXPECT_EQ(std::filesystem::file_size(corrupt), 4096u);
     EXPECT_FALSE(std::filesystem::exists(platform::Sandbox::home() + "/1001.db"));
+
+    // The damaged file is kept aside intact; a new store takes its place.
+    storeUser("1001", "tok");
+    openStore({"2001"});
+    EXPECT_TRUE(TvTools::followStore());
+    EXPECT_TRUE(TvTools::isMemberOfFollowingPeopleWithHxKey(TvTools::GetHxKey("2001")));
+    EXPECT_EQ(std::filesystem::file_size(corrupt + ".corrupt-1"), 4096u);
 }
 
 }  // namespace

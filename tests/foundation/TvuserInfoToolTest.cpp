@@ -59,6 +59,41 @@ TEST_F(TvuserInfoToolTest, LoginStateAndPreferencesSurviveARestart)
     EXPECT_EQ(TvuserInfoTool::GetUserInfo()["pomar"], "1001");
 }
 
+TEST_F(TvuserInfoToolTest, StoredStateOfTheWrongTypeReadsAsNotLoggedIn)
+{
+    struct Case {
+        Json isLogin;
+        Json userInfo;
+        bool loggedIn;
+    };
+    const Case cases[] = {
+        {true, Json{{"pomar", "1001"}}, true},
+        {1, Json{{"pomar", 1001}}, true},
+        {"YES", Json{{"pomar", "1001"}}, false},
+        {"1", Json{{"pomar", "1001"}}, false},
+        {Json::array({true}), Json{{"pomar", "1001"}}, false},
+        {true, "a text", false},
+        {true, Json::array({Json{{"pomar", "1001"}}}), false},
+        {true, Json::object(), false},
+        {true, Json{{"pomar", ""}}, false},
+        {true, Json{{"pomar", nullptr}}, false},
+        {false, Json{{"pomar", "1001"}}, false},
+    };
+    auto& defaults = platform::UserDefaults::standard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isLogin.dump() + " " + c.userInfo.dump());
+        defaults.setObject("isLogin", c.isLogin);
+        defaults.setObject("userInfo", c.userInfo);
+        ASSERT_TRUE(defaults.synchronize());
+        restart();
+        EXPECT_EQ(TvuserInfoTool::isLogin(), c.loggedIn);
+        if (!c.userInfo.is_object()) {
+            EXPECT_TRUE(TvuserInfoTool::GetUserInfo().is_null());
+            EXPECT_FALSE(TvuserInfoTool::getLoginUserData());
+        }
+    }
+}
+
 TEST_F(TvuserInfoToolTest, StoredRecordKeepsOnlyPresentFieldsAndIgnoresExtraKeysWhenRead)
 {
     FriendData user;

@@ -1,6 +1,7 @@
 #include "chat/MessageViewController.h"
 #include "foundation/TvTools.h"
 #include "foundation/TvuserInfoTool.h"
+#include "platform/core/UserDefaults.h"
 #include "friends/ApplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
@@ -212,7 +213,9 @@ TEST_F(ImEventsTest, LoginGateChoosesByTheStoredRecord)
         if (std::string(c.screen) == "LoggedUserViewController") {
             EXPECT_EQ(account_screens::loggedUserSelection(*screen), std::optional<unsigned>(7));
         }
-        EXPECT_TRUE(TvuserInfoTool::isLogin());
+        // The gate leaves the stored flag as it was (without a record it no longer reads as logged in).
+        EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("isLogin"));
+        EXPECT_EQ(TvuserInfoTool::isLogin(), c.record);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/TvTools.h"
 #include "foundation/TvuserInfoTool.h"
 #include "platform/core/Json.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
 #include "platform/im/ImService.h"
@@ -15,6 +16,7 @@
 #include "shell/RegisterViewController.h"
 #include "shell/TvTabBarViewController.h"
 #include "tests/shell/AccountScreenTest.h"
+#include "tests/support/FileLimits.h"
 
 using namespace account_testing;
 
@@ -150,6 +152,65 @@ TEST_F(LoginScreenTest, ARefusedLoginShowsTheServicesTextAndKeepsEverything)
         EXPECT_FALSE(TvuserInfoTool::isLogin());
         EXPECT_FALSE(TvuserInfoTool::getLoginUserData());
     }
+}
+
+TEST_F(LoginScreenTest, AnAcceptedReplyWithoutAUsableRecordIsARefusalAndStoresNothing)
+{
+    const char* const replies[] = {
+        R"({"success": 1, "message": "登录异常"})",
+        R"({"success": 1, "message": "登录异常", "data": null})",
+        R"({"success": 1, "message": "登录异常", "data": "10086"})",
+        R"({"success": 1, "message": "登录异常", "data": [{"pomar": "10086"}]})",
+        R"({"success": 2, "message": "登录异常", "data": {"userName": "林小月"}})",
+        R"({"success": 1, "message": "登录异常", "data": {"pomar": ""}})",
+    };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        replyJson("home/login/index", reply);
+        auto screen = openLogin();
+        typeAndLogin(*screen, "13912345678", "abc123");
+        waitUntil([&] { return driver.isAlertShown(); });
+        EXPECT_EQ(dismissAlert(), "登录异常");
+        advance(1.5);
+        EXPECT_FALSE(rootIsTabBar());
+        EXPECT_FALSE(TvuserInfoTool::isLogin());
+        EXPECT_TRUE(TvuserInfoTool::GetUserInfo().is_null());
+        EXPECT_FALSE(platform::UserDefaults::standard().hasKey("isLogin"));
+        EXPECT_EQ(platform::ImClient::shared().currentImAccountName(), "");
+        EXPECT_FALSE(shows("登录成功"));
+    }
+    finishRequests();
+    EXPECT_TRUE(requestsTo("baiduPushInfo/add").empty());
+}
+
+TEST_F(LoginScreenTest, FilesOfTheLoggedInUserArePrivateWhateverTheUmask)
+{
+    testing_support::Umask open(022);
+    replyJson("home/login/index", kLoginReply);
+    replyJson("baiduPushInfo/add", R"({"code": 1})");
+    replyJson("attention/list", R"({"success": 1, "data": [{"pomar": "2001", "hxKey": "k2001", "tel": "13800000000"}]})");
+    const std::string account = TvTools::GetHxKey(kPomar);
+    platform::ImService::shared()->registerAccount(account, account);
+    auto screen = openLogin();
+    typeAndLogin(*screen, "13912345678", "abc123");
+    waitUntil([&] { return postedFlag("loginStateChange").has_value(); });
+    TvTools::getAllFollowingPeopleFromServer();  // as the application does on "loginStateChange"
+    waitUntil([&] { return !requestsTo("attention/list").empty(); });
+    finishRequests();
+    waitUntil([&] { return TvTools::isMemberOfFollowingPeopleWithHxKey("k2001"); });
+
+    using testing_support::modeOf;
+    const std::string preferences = platform::Sandbox::preferences();
+    const std::string documents = platform::Sandbox::documents();
+    EXPECT_EQ(modeOf(preferences), 0700);
+    EXPECT_EQ(modeOf(preferences + "/defaults.json"), 0600);  // the token
+    EXPECT_EQ(modeOf(documents), 0700);
+    EXPECT_EQ(modeOf(documents + "/" + kPomar + ".db"), 0600);  // followed members' phone numbers
+    const std::string im = documents + "/ImClient";
+    EXPECT_EQ(modeOf(im), 0700);
+    EXPECT_EQ(modeOf(im + "/client.json"), 0600);  // the instant-messaging credentials
+    EXPECT_EQ(modeOf(im + "/" + account), 0700);
+    EXPECT_EQ(modeOf(im + "/" + account + "/im.sqlite"), 0600);  // the chat history
 }
 
 TEST_F(LoginScreenTest, PushRebindingSendsTheStoredIdsAndReportsProblems)
@@ -334,6 +395,23 @@ TEST_F(RememberedLoginTest, ARefusalIsShownInAnAlertControllerAndTheOverlayGoes)
     waitUntil([&] { return driver.isAlertShown(); });
     EXPECT_EQ(dismissAlert(), "密码错误");
     EXPECT_FALSE(TvuserInfoTool::isLogin());
+}
+
+TEST_F(RememberedLoginTest, AnAcceptedReplyWithoutARecordIsShownAsARefusal)
+{
+    storeRememberedUser("13912345678");
+    const auto before = TvuserInfoTool::GetUserInfo();
+    replyJson("home/login/index", R"({"success": 1, "message": "登录异常", "data": []})");
+    auto screen = std::make_shared<LoggedUserViewController>();
+    showInNavigation(screen);
+    driver.type(*screen->loggedpw, "abc123");
+    tapButton("登录");
+    waitUntil([&] { return driver.isAlertShown(); });
+    EXPECT_EQ(dismissAlert(), "登录异常");
+    driver.advance(1.5);
+    EXPECT_FALSE(rootIsTabBar());
+    EXPECT_FALSE(TvuserInfoTool::isLogin());
+    EXPECT_EQ(TvuserInfoTool::GetUserInfo(), before);
 }
 
 TEST_F(RememberedLoginTest, SwitchingAccountAndCancellingComesBackWithThePasswordTyped)

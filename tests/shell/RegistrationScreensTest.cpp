@@ -203,6 +203,27 @@ TEST_F(RegistrationTest, ARegistrationSendsTheCityLogsInAndOpensTheBasicInformat
     EXPECT_EQ(basics->model->message.value_or(""), kToken);
 }
 
+TEST_F(RegistrationTest, AnAcceptedRegistrationWithoutARecordIsARefusalAndStoresNothing)
+{
+    replyJson("home/register/newIndex", R"({"success": 1, "message": "4821"})");
+    replyJson("home/register/newConfirm", R"({"success": 1, "message": "注册异常", "data": {"userName": "x"}})");
+    auto screen = openRegistration(1);
+    fill(*screen->registerUser, "13912345678");
+    requestCode(*screen);
+    fill(*screen->verField, "4821");
+    fill(*screen->PwdField, "p");
+    driver.tap("完成注册");
+    waitUntil([&] { return driver.isAlertShown(); });
+    EXPECT_EQ(dismissAlert(), "注册异常");
+    finishRequests();
+    driver.advance(1.5);
+    EXPECT_FALSE(TvuserInfoTool::isLogin());
+    EXPECT_TRUE(TvuserInfoTool::GetUserInfo().is_null());
+    EXPECT_FALSE(postedFlag("registerSuccessful").has_value());
+    EXPECT_FALSE(dynamic_cast<BasicsViewController*>(driver.topScreen()));
+    EXPECT_TRUE(requestsTo("baiduPushInfo/add").empty());
+}
+
 TEST_F(RegistrationTest, WithoutAPlaceOrAgreementTheCityIsEmptyAndNothingIsSent)
 {
     platform::LocationEnvironment::shared().setServicesEnabled(false);

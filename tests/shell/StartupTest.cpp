@@ -3,6 +3,7 @@
 #include "chat/MessageViewController.h"
 #include "foundation/TvuserInfoTool.h"
 #include "platform/core/Json.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/Animation.h"
@@ -70,6 +71,27 @@ TEST_F(StartupTest, EachStoredStateLaunchesItsRootWithItsTransition)
          "NavigationController", "LoginViewController", true},
         {"nothing stored", [](StartupTest& t) { t.markNotFirstRun(); }, "NqNavigationController",
          "IndicatorViewController", true},
+        {"login flag without a record",
+         [](StartupTest& t) {
+             t.markNotFirstRun();
+             TvuserInfoTool::login();
+         },
+         "NqNavigationController", "IndicatorViewController", true},
+        {"login flag over a record that is not a dictionary",
+         [](StartupTest& t) {
+             t.markNotFirstRun();
+             platform::UserDefaults::standard().setObject("userInfo", platform::Json::array({"10086"}));
+             TvuserInfoTool::login();
+         },
+         "NqNavigationController", "IndicatorViewController", true},
+        {"login flag as text",
+         [](StartupTest& t) {
+             t.markNotFirstRun();
+             t.storeUser();
+             platform::UserDefaults::standard().setString("isLogin", "YES");
+             platform::UserDefaults::standard().synchronize();
+         },
+         "NavigationController", "LoggedUserViewController", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -165,6 +166,14 @@ CannedReply CannedReply::dropped()
     return reply;
 }
 
+CannedReply CannedReply::redirect(const std::string& location, int status)
+{
+    CannedReply reply = text("moved", "text/plain");
+    reply.status = status;
+    reply.headers.emplace_back("Location", location);
+    return reply;
+}
+
 CannedReply& CannedReply::after(double seconds)
 {
     delay = seconds;
@@ -205,6 +214,35 @@ struct LoopbackServer::Impl {
             changed.wait_for(lock, std::chrono::duration<double>(reply.delay), [this] { return stopping; });
         }
         res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) {
+            res.set_header(name, value);
+        }
+        if (reply.trickle > 0) {
+            auto body = std::make_shared<std::string>(reply.body);
+            const double interval = reply.trickle;
+            res.set_content_provider(body->size(), reply.contentType,
+                                     [this, body, interval](size_t offset, size_t, httplib::DataSink& sink) {
+                                         std::unique_lock lock(mutex);
+                                         if (changed.wait_for(lock, std::chrono::duration<double>(interval),
+                                                              [this] { return stopping; })) {
+                                             return false;
+                                         }
+                                         lock.unlock();
+                                         return sink.write(body->data() + offset, 1);
+                                     });
+            return;
+        }
+        if (reply.chunked) {
+            auto body = std::make_shared<std::string>(reply.body);
+            res.set_chunked_content_provider(reply.contentType, [body](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body->data() + offset, std::min<size_t>(64 * 1024, body->size() - offset));
+            });
+            return;
+        }
         if (reply.dropConnection) {
             // The headers promise a body that never comes: the connection closes early.
             res.set_content_provider(64, reply.contentType,

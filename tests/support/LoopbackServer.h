@@ -44,12 +44,17 @@ struct CannedReply {
     std::string body = "{}";
     double delay = 0;           // real seconds before answering (keep short)
     bool dropConnection = false;  // send the headers, then close without the body
+    double trickle = 0;         // real seconds between single bytes of the body (0: all at once)
+    bool chunked = false;       // the body in chunks of 64 KiB, without a Content-Length
+    Fields headers;             // extra reply header fields ("Location", ...)
 
     static CannedReply json(const std::string& body, int status = 200);
     static CannedReply text(const std::string& body, const std::string& contentType = "text/plain");
     static CannedReply failure(int status, const std::string& body = "{}");
     static CannedReply malformedJson();
     static CannedReply dropped();
+    // A redirect (302 unless given) to `location`.
+    static CannedReply redirect(const std::string& location, int status = 302);
     CannedReply& after(double seconds);
 };
 

@@ -124,7 +124,7 @@ platform::Json StandinService::Impl::reply(const ServiceRequest& request)
             if (!body.is_discarded()) {
                 return body;
             }
-            platform::debugLog("standin: demo reply for %s is not JSON", request.path.c_str());
+            platform::debugLog(platform::LogLevel::Warning, "standin: demo reply for %s is not JSON", request.path.c_str());
         }
     }
     // Unknown paths answer an empty success, as a lenient service would.
@@ -149,6 +149,8 @@ void StandinService::Impl::handle(const httplib::Request& req, httplib::Response
         for (const auto& [name, file] : req.files) {
             if (file.filename.empty()) {
                 request.parameters.emplace_back(name, file.content);
+            } else {
+                request.files.push_back({name, file.filename, file.content_type, file.content});
             }
         }
     } else {
@@ -194,6 +196,13 @@ bool StandinService::start(int port)
     impl_->server.Post(R"(/a2a/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         impl_->handle(req, res);
     });
+    // Pictures and files of the demo, served as files (byte ranges included).
+    for (const char* folder : {"pictures", "files"}) {
+        std::string path = impl_->demoFolder + "/" + folder;
+        if (std::filesystem::is_directory(path)) {
+            impl_->server.set_mount_point(std::string("/") + folder, path);
+        }
+    }
     impl_->port = port > 0 ? (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1)
                            : impl_->server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) {
@@ -220,6 +229,11 @@ void StandinService::setHandler(const std::string& path, Handler handler)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->handlers[path] = std::move(handler);
+}
+
+bool StandinService::serveFolder(const std::string& urlPrefix, const std::string& folder)
+{
+    return std::filesystem::is_directory(folder) && impl_->server.set_mount_point(urlPrefix, folder);
 }
 
 std::vector<ServiceRequest> StandinService::requests() const

@@ -10,12 +10,21 @@
 
 namespace standin {
 
+// A file part of a multipart request (an uploaded picture).
+struct UploadedFile {
+    std::string name;  // the form field
+    std::string filename;
+    std::string contentType;
+    std::string content;
+};
+
 // One request as the stand-in service saw it.
 struct ServiceRequest {
     std::string method;
     std::string path;  // below "/a2a/", e.g. "home/login/index"
     std::vector<std::pair<std::string, std::string>> parameters;  // query or form, in order
     std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<UploadedFile> files;
     bool signatureValid = false;
     std::string header(const std::string& name) const;
     std::string parameter(const std::string& name) const;
@@ -24,7 +33,8 @@ struct ServiceRequest {
 // A small loopback HTTP server that plays the service: it answers paths under
 // "/a2a/" from canned replies kept as JSON files (resources/demo/<path>.json),
 // or from handlers registered in code, checks each request's signature and
-// logs every request.
+// logs every request. Pictures and files below the demo folder's "pictures/"
+// and "files/" are served at "/pictures/..." and "/files/...", with byte ranges.
 class StandinService {
 public:
     using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;
@@ -41,6 +51,10 @@ public:
 
     // A reply computed in code takes precedence over the demo file for `path`.
     void setHandler(const std::string& path, Handler handler);
+
+    // Serves the files of `folder` at "URL_PREFIX/..." (e.g. "/uploads"), byte
+    // ranges included. Call before start(); false when the folder is missing.
+    bool serveFolder(const std::string& urlPrefix, const std::string& folder);
 
     // Every request seen so far.
     std::vector<ServiceRequest> requests() const;

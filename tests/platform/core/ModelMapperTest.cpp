@@ -120,4 +120,34 @@ TEST(ModelMapperTest, MismatchesAndNullsLeaveDefaultsAndNeverThrow)
     EXPECT_EQ(platform::modelsFromJson<Reply>(Json::parse(R"([{"id":1},null,3,{"id":2}])")).size(), 2u);
 }
 
+TEST(ModelMapperTest, NumbersThatDoNotFitKeepTheDefault)
+{
+    // "fansCount" is 64-bit, "age" 32-bit (default -1).
+    struct Case {
+        const char* json;
+        int64_t fansCount;
+        int age;
+    };
+    const Case cases[] = {
+        {R"({"fansCount":1234567890123456789012345678901234567890123456789012345678901234567890,"age":1e70})", 0, -1},
+        {R"({"fansCount":"1234567890123456789012345678901234567890123456789012345678901234567890","age":"-1e70"})", 0, -1},
+        {R"({"fansCount":9223372036854775808,"age":2147483648})", 0, -1},
+        {R"({"fansCount":9.2233720368547758e18,"age":-2147483649})", 0, -1},
+        {R"({"fansCount":18446744073709551615,"age":"2147483648"})", 0, -1},
+        {R"({"fansCount":"NaN","age":"inf"})", 0, -1},
+        {R"({"fansCount":"1e999","age":"-infinity"})", 0, -1},
+        {R"({"fansCount":9223372036854775807,"age":2147483647})", INT64_MAX, INT32_MAX},
+        {R"({"fansCount":-9223372036854775808,"age":-2147483648})", INT64_MIN, INT32_MIN},
+        {R"({"fansCount":-9.2233720368547758e18,"age":"2147483647.9"})", INT64_MIN, INT32_MAX},
+        {R"({"fansCount":"12.7","age":-2147483648.5})", 12, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto reply = platform::modelFromJson<Reply>(Json::parse(c.json));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->fansCount, c.fansCount);
+        EXPECT_EQ(reply->age, c.age);
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/FileLimits.h"
 #include "tests/support/LoopTest.h"
 
 using platform::Json;
@@ -102,7 +103,8 @@ TEST_F(UserDefaultsTest, ValuesConvertBetweenTypesAsThePlatformDoes)
 
 TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReported)
 {
-    for (const std::string& text : std::vector<std::string>{"{\"isLogin\": tru", "[1, 2]", "\"text\"", std::string("\xFF\xFE\x00", 3)}) {
+    int copies = 0;
+    for (const std::string& text : std::vector<std::string>{"{\"isLogin\": tru", "[1, 2]", "\"text\"", std::string("\xFF\xFE\x00", 3), ""}) {
         SCOPED_TRACE(text);
         writeFile(text);
         std::vector<std::string> lines;
@@ -113,9 +115,11 @@ TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReported)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("defaults.json"), std::string::npos);
 
-        // The unreadable text is kept aside, and the store works on.
-        std::ifstream copy(file() + ".corrupt", std::ios::binary);
-        EXPECT_TRUE(copy.good());
+        // The unreadable text is kept aside under a name of its own, and the store works on.
+        std::ifstream copy(file() + ".corrupt-" + std::to_string(++copies), std::ios::binary);
+        ASSERT_TRUE(copy.good());
+        std::string kept((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, text);
         defaults().setBool("isLogin", true);
         ASSERT_TRUE(defaults().synchronize());
         defaults().reload();
@@ -187,6 +191,38 @@ TEST_F(UserDefaultsTest, ConcurrentReadersAndWritersKeepEveryValue)
             EXPECT_EQ(defaults().integerForKey("k" + std::to_string(t) + "-" + std::to_string(i)), i);
         }
     }
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteKeepsThePreviousFile)
+{
+    defaults().setObject("userInfo", Json{{"pomar", "10086"}, {"message", "TOKEN"}});
+    ASSERT_TRUE(defaults().synchronize());
+    const auto before = std::filesystem::file_size(file());
+    for (rlim_t limit : {rlim_t(0), rlim_t(before / 2), rlim_t(before + 10)}) {
+        SCOPED_TRACE(limit);
+        defaults().setString("note", std::string(4096, 'n'));
+        {
+            testing_support::FileSizeLimit full(limit);
+            EXPECT_FALSE(defaults().synchronize());
+        }
+        defaults().reload();
+        EXPECT_EQ(defaults().dictionaryForKey("userInfo")["message"], "TOKEN");
+        EXPECT_FALSE(defaults().hasKey("note"));
+        EXPECT_EQ(std::filesystem::file_size(file()), before);
+        for (const auto& entry : std::filesystem::directory_iterator(platform::Sandbox::preferences())) {
+            EXPECT_EQ(entry.path().filename().string(), "defaults.json");
+        }
+    }
+}
+
+TEST_F(UserDefaultsTest, TheFileIsPrivateWhateverTheUmask)
+{
+    testing_support::Umask open(022);
+    std::filesystem::permissions(platform::Sandbox::preferences(), std::filesystem::perms(0755));
+    defaults().setString("k", "v");
+    ASSERT_TRUE(defaults().synchronize());
+    EXPECT_EQ(testing_support::modeOf(file()), 0600);
+    EXPECT_EQ(testing_support::modeOf(platform::Sandbox::preferences()), 0700);
 }
 
 }  // namespace

@@ -180,6 +180,21 @@ TEST_F(NamedImageTest, FindsTheBestFileForAName)
     EXPECT_EQ(Image::named("tab_home"), Image::named("tab_home"));
 }
 
+// A picture read from a file is named after it, so dumps can say what shows.
+TEST_F(NamedImageTest, APictureFromAFileIsNamedAfterIt)
+{
+    writePicture("introductory1_iPhone6@2x.png", {10, 10}, 2, Color::red());
+    writePicture("overlay/splash.jpg", {10, 10}, 1, Color::blue(), true);
+    const std::pair<const char*, const char*> cases[] = {{"introductory1_iPhone6@2x.png", "introductory1_iPhone6"},
+                                                         {"overlay/splash.jpg", "splash"}};
+    for (const auto& [file, name] : cases) {
+        ImagePtr image = Image::fromFile(resources_ + "/images/" + file);
+        ASSERT_TRUE(image) << file;
+        EXPECT_EQ(image->name(), name);
+        EXPECT_FALSE(image->isPlaceholder());
+    }
+}
+
 TEST_F(NamedImageTest, MissingOrUnreadablePicturesGivePlaceholders)
 {
     std::ofstream(resources_ + "/images/broken.png") << "not a picture";

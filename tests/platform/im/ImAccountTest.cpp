@@ -6,6 +6,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/im/ImDemoPartner.h"
 #include "tests/platform/im/ImTestSupport.h"
+#include "tests/support/FileLimits.h"
 
 namespace im_test {
 namespace {
@@ -60,6 +61,27 @@ TEST_F(ImAccountTest, AutomaticLoginAtTheNextLaunch)
     third->forwardImAppEvent(ImAppEvent::DidFinishLaunching);
     settle();
     EXPECT_TRUE(third.events->events.empty());
+}
+
+TEST_F(ImAccountTest, ThePreferencesSurviveAFailedWrite)
+{
+    {
+        auto first = device("alice");
+        ASSERT_FALSE(login(first));
+        first->setAutoLoginEnabled(true);
+        const std::string prefs = folderOf("alice") + "/client.json";
+        const auto before = std::filesystem::file_size(prefs);
+        {
+            testing_support::FileSizeLimit full(0);  // a full disk
+            first->setAutoLoginEnabled(false);
+        }
+        EXPECT_EQ(std::filesystem::file_size(prefs), before);
+        EXPECT_EQ(testing_support::modeOf(prefs), 0600);
+        EXPECT_EQ(testing_support::modeOf(folderOf("alice")), 0700);
+        parties.clear();
+    }
+    auto relaunched = device("alice");
+    EXPECT_TRUE(relaunched->autoLoginEnabled());  // the last preferences written in full
 }
 
 TEST_F(ImAccountTest, SessionEndingEvents)

@@ -469,6 +469,154 @@ TEST_F(HttpClientTest, RedirectedConnectionsKeepTheUrlAndHostHeader)
     EXPECT_TRUE(host == "api.lunavy.test" || host == "api.lunavy.test:80") << host;
 }
 
+TEST_F(HttpClientTest, ATricklingReplyEndsAtTheDeadline)
+{
+    // One byte every 50 ms: never idle, but far from done when the deadline comes.
+    CannedReply trickled = CannedReply::json("{\"data\":\"" + std::string(200, 'x') + "\"}");
+    trickled.trickle = 0.05;
+    server().reply("GET", "/trickle", trickled);
+    HttpClient client;
+    client.timeoutInterval = 0.5;
+    auto started = std::chrono::steady_clock::now();
+    Result result = fetch(client, "/trickle");
+    ASSERT_EQ(result.failures, 1);
+    EXPECT_EQ(result.error.kind, HttpError::Kind::TimedOut) << result.error.description;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST_F(HttpClientTest, JsonRepliesBeyondTheCapFail)
+{
+    const std::string huge = "[\"" + std::string(platform::kMaxJsonReplyBytes, 'x') + "\"]";
+    const std::string fits = "[\"" + std::string(1024 * 1024, 'x') + "\"]";
+    server().reply("GET", "/huge", CannedReply::json(huge));
+    CannedReply chunked = CannedReply::json(huge);
+    chunked.chunked = true;  // no length announced: the bytes are counted as they come
+    server().reply("GET", "/hugeChunked", chunked);
+    server().reply("GET", "/fits", CannedReply::json(fits));
+    HttpClient client;
+    for (const char* path : {"/huge", "/hugeChunked"}) {
+        SCOPED_TRACE(path);
+        Result tooLarge = fetch(client, path);
+        ASSERT_EQ(tooLarge.failures, 1);
+        EXPECT_EQ(tooLarge.error.kind, HttpError::Kind::TooLarge) << tooLarge.error.description;
+    }
+    Result belowTheCap = fetch(client, "/fits");
+    ASSERT_EQ(belowTheCap.successes, 1) << belowTheCap.error.description;
+    EXPECT_EQ(belowTheCap.json[0].get<std::string>().size(), 1024u * 1024u);
+}
+
+TEST_F(HttpClientTest, RedirectsStayWithinTheOrigin)
+{
+    testing_support::LoopbackServer elsewhere;
+    elsewhere.replyToAll(CannedReply::json(R"({"where":"elsewhere"})"));
+    server().redirectServiceHost("api.lunavy.test:80");
+    const std::string service = "http://api.lunavy.test:80";
+    server().reply("GET", "/a2a/final", CannedReply::json(R"({"where":"final"})"));
+    server().reply("POST", "/a2a/final", CannedReply::json(R"({"where":"final"})"));
+    server().reply("GET", "/a2a/otherPort", CannedReply::redirect(elsewhere.url("/steal")));
+    server().reply("POST", "/a2a/otherPort", CannedReply::redirect(elsewhere.url("/steal"), 307));
+    server().reply("GET", "/a2a/otherScheme", CannedReply::redirect("https://api.lunavy.test:80/a2a/final"));
+    server().reply("GET", "/a2a/otherHost", CannedReply::redirect("http://other.lunavy.test:80/a2a/final"));
+    server().reply("GET", "/a2a/same", CannedReply::redirect("/a2a/final"));
+    server().reply("POST", "/a2a/see", CannedReply::redirect(service + "/a2a/final", 303));
+    server().reply("POST", "/a2a/keep", CannedReply::redirect(service + "/a2a/final", 307));
+    server().reply("GET", "/a2a/loop", CannedReply::redirect("/a2a/loop"));
+
+    struct Case {
+        const char* path;
+        bool post;
+        bool followed;
+        const char* finalMethod;  // followed only
+        bool bodyResent;
+    };
+    const Case cases[] = {
+        {"/a2a/otherPort", false, false, "", false},
+        {"/a2a/otherPort", true, false, "", false},
+        {"/a2a/otherScheme", false, false, "", false},
+        {"/a2a/otherHost", false, false, "", false},
+        {"/a2a/same", false, true, "GET", false},
+        {"/a2a/see", true, true, "GET", false},
+        {"/a2a/keep", true, true, "POST", true},
+        {"/a2a/loop", false, false, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server().clearRequests();
+        HttpClient client;
+        client.headerFields = {{"token", "SESSION"}};
+        Result result;
+        if (c.post) {
+            client.postForm(service + c.path, {{"password", "secret"}}, jsonInto(result), failureInto(result));
+        } else {
+            client.fetchJson(service + c.path, {}, jsonInto(result), failureInto(result));
+        }
+        finish(result);
+        if (!c.followed) {
+            ASSERT_EQ(result.failures, 1);
+            EXPECT_EQ(result.error.kind, HttpError::Kind::BadStatus) << result.error.description;
+            EXPECT_GE(result.error.status, 300);
+            EXPECT_TRUE(server().requestsTo("/a2a/final").empty());
+            continue;
+        }
+        ASSERT_EQ(result.successes, 1) << result.error.description;
+        EXPECT_EQ(result.json["where"], "final");
+        auto finals = server().requestsTo("/a2a/final");
+        ASSERT_EQ(finals.size(), 1u);
+        EXPECT_EQ(finals[0].method, c.finalMethod);
+        EXPECT_EQ(finals[0].header("token"), "SESSION");
+        EXPECT_EQ(finals[0].parameter("password"), c.bodyResent ? "secret" : "");
+        EXPECT_EQ(finals[0].hasHeader("Content-Type"), c.bodyResent);
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST_F(HttpClientTest, HeaderValuesWithLineBreaksOrNulAreNeverSent)
+{
+    server().replyToAll(CannedReply::json("{}"));
+    const HttpFields unsafe[] = {
+        {{"token", "T\r\nX-Injected: 1"}},
+        {{"token", "T\nX-Injected: 1"}},
+        {{"token", std::string("T\0X", 3)}},
+        {{"to\r\nken", "T"}},
+    };
+    for (const auto& fields : unsafe) {
+        HttpClient client;
+        client.headerFields = fields;
+        Result get = fetch(client, "/a2a/x");
+        Result form = post(client, "/a2a/y", {{"a", "1"}});
+        for (const Result* result : {&get, &form}) {
+            ASSERT_EQ(result->failures, 1);
+            EXPECT_EQ(result->error.kind, HttpError::Kind::Refused);
+            EXPECT_EQ(result->error.description.find("X-Injected"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(server().requests().empty());
+}
+
+TEST(UrlTest, QueriesAreAppendedAndOriginsCompared)
+{
+    EXPECT_EQ(platform::appendQuery("http://h:80/a2a/x", "a=1"), "http://h:80/a2a/x?a=1");
+    EXPECT_EQ(platform::appendQuery("http://h:80/a2a/x?b=2", "a=1"), "http://h:80/a2a/x?b=2&a=1");
+    EXPECT_EQ(platform::appendQuery("http://h:80/a2a/x", ""), "http://h:80/a2a/x");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"http://h.test/a", "http://H.TEST:80/b?c", true},
+        {"http://h.test:80/a", "http://h.test:8080/a", false},
+        {"http://h.test/a", "https://h.test/a", false},
+        {"https://h.test/a", "https://h.test:443/b", true},
+        {"http://h.test/a", "http://g.test/a", false},
+        {"http://h.test/a", "not a url", false},
+        {"http://h.test/a", "http://h.test@evil.test/a", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::sameOrigin(c.a, c.b), c.same) << c.a << " vs " << c.b;
+    }
+}
+
 class DownloadTest : public HttpClientTest {
 protected:
     Result download(const std::string& path, const std::string& destination, ProgressLog* progress = nullptr)
@@ -555,6 +703,26 @@ TEST_F(DownloadTest, FailuresLeaveNoFileBehind)
         EXPECT_EQ(result.error.kind, c.kind) << result.error.description;
     }
     EXPECT_TRUE(filesIn(folder).empty());
+}
+
+TEST_F(DownloadTest, RedirectsAreFollowedOnlyWithinTheOrigin)
+{
+    testing_support::LoopbackServer elsewhere;
+    elsewhere.replyToAll(CannedReply::text("stolen", "audio/mpeg"));
+    server().reply("GET", "/moved.mp3", CannedReply::redirect("/real.mp3", 301));
+    server().reply("GET", "/away.mp3", CannedReply::redirect(elsewhere.url("/real.mp3")));
+    server().reply("GET", "/real.mp3", CannedReply::text("real audio", "audio/mpeg"));
+    const std::string folder = platform::Sandbox::documents();
+
+    Result moved = download("/moved.mp3", folder + "/moved.mp3");
+    ASSERT_EQ(moved.successes, 1) << moved.error.description;
+    EXPECT_EQ(contents(folder + "/moved.mp3"), "real audio");
+
+    Result away = download("/away.mp3", folder + "/away.mp3");
+    ASSERT_EQ(away.failures, 1);
+    EXPECT_EQ(away.error.kind, HttpError::Kind::BadStatus);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/away.mp3"));
+    EXPECT_TRUE(elsewhere.requests().empty());
 }
 
 }  // namespace

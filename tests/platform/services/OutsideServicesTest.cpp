@@ -94,6 +94,29 @@ TEST_F(OutsideServicesTest, WalletReturnsAndUrlParsing)
     EXPECT_EQ(parts.path, "/a2a/x");
     EXPECT_EQ(parts.queryValue("y"), "1");
     EXPECT_EQ(parseUrl("lunavy://platformapi/auth?x=1").host, "platformapi");
+
+    struct Case {
+        const char* url;
+        const char* scheme;
+        const char* host;
+        const char* path;
+        const char* name;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"safepay://result?memo=a+b%26c%3D&x=1", "safepay", "result", "", "memo", "a b&c="},
+        {"wxAPP://oauth?code=%E4%BD%A0&state=s", "wxapp", "oauth", "", "code", "你"},
+        {"lunavy:platformapi/auth?x=%00y", "lunavy", "platformapi", "/auth", "x", std::string("\0y", 2)},
+        {"http://h.test:8080/p/q?a=%zz", "http", "h.test", "/p/q", "a", "%zz"},
+        {"", "", "", "", "a", ""},
+    };
+    for (const auto& c : cases) {
+        auto parts = parseUrl(c.url);
+        EXPECT_EQ(parts.scheme, c.scheme) << c.url;
+        EXPECT_EQ(parts.host, c.host) << c.url;
+        EXPECT_EQ(parts.path, c.path) << c.url;
+        EXPECT_EQ(parts.queryValue(c.name), c.value) << c.url;
+    }
 }
 
 struct LocationRecorder : LocationManagerDelegate {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace platform::files {
+
+// Replaces the file at `path` with `contents`: a temporary file in the same
+// folder is written, flushed, checked, synced and only then renamed over the
+// old one (the folder is synced after). A failure at any step (a full disk,
+// an I/O error) leaves the old file as it was and removes the temporary one;
+// `error`, when given, then says why. The file is created 0600.
+bool writeAtomically(const std::string& path, const std::string& contents, std::string* error = nullptr);
+
+// Creates the folder (with its parents) and makes it 0700, whatever the umask.
+bool makePrivateFolder(const std::string& path);
+
+// Makes the file 0600, creating it empty when missing (a store about to be
+// opened: SQLite gives its journal files the mode of the store).
+bool makePrivateFile(const std::string& path);
+
+// "<path>.<label>-<n>" with the first n (from 1) whose name is not taken, so
+// a copy moved aside never replaces an earlier one.
+std::string unusedAsideName(const std::string& path, const std::string& label);
+
+// Moves a damaged file aside under unusedAsideName (its "-wal" and "-shm"
+// companions go along with the same new name). Returns the new name, or ""
+// when the file could not be moved.
+std::string moveAside(const std::string& path, const std::string& label);
+
+}  // namespace platform::files

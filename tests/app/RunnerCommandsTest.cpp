@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/Runner.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/ReachabilityMonitor.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// A screen of hand-built controls in a navigation container, driven by
+// script lines through the runner (manual clock, no service).
+class RunnerCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& loop = platform::RunLoop::main();
+        loop.bindToCurrentThread();
+        loop.reset();
+        loop.useManualClock();
+        ui::resetUiState();
+        window_ = std::make_shared<ui::Window>();
+        screen_ = std::make_shared<ui::ViewController>();
+        navigation_ = std::make_shared<ui::NavigationController>(screen_);
+        window_->setRootViewController(navigation_);
+        window_->makeKeyAndVisible();
+        options_.manualClock = true;
+        options_.findTimeout = 0.5;
+        runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
+    }
+    void TearDown() override
+    {
+        runner_.reset();
+        window_.reset();
+        platform::RunLoop::main().reset();
+        ui::resetUiState();
+    }
+
+    bool run(const std::string& script)
+    {
+        std::istringstream in(script);
+        return runner_->runScript(in);
+    }
+
+    std::shared_ptr<ui::TextField> addField(ui::ViewController& screen, const std::string& placeholder, double y)
+    {
+        auto field = std::make_shared<ui::TextField>(platform::Rect(20, y, 200, 40));
+        field->setPlaceholder(placeholder);
+        screen.view()->addSubview(field);
+        return field;
+    }
+
+    runner::RunnerOptions options_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::ViewController> screen_;
+    std::shared_ptr<ui::NavigationController> navigation_;
+    std::unique_ptr<runner::Runner> runner_;
+};
+
+// A person types into a screen that is still sliding in: the runner lets the
+// push finish first, so the script needs no wait.
+TEST_F(RunnerCommandsTest, StepsWaitForARunningPushToFinish)
+{
+    auto next = std::make_shared<ui::ViewController>();
+    next->view();
+    auto field = addField(*next, "昵称", 100);
+    navigation_->pushViewController(next, true);
+    ASSERT_TRUE(run("type \"昵称\" \"小月\"\ntype \"昵称\" \"亮\"\n")) << err_.str();
+    EXPECT_EQ(field->text(), "小月亮");  // typing appends
+
+    ASSERT_TRUE(run("clear \"小月亮\"\n")) << err_.str();
+    EXPECT_EQ(field->text(), "");
+    ASSERT_TRUE(run("type \"昵称\" \"再来\"\nback\n")) << err_.str();
+    EXPECT_EQ(navigation_->viewControllers().size(), 1u);
+}
+
+TEST_F(RunnerCommandsTest, ReturnPressesTheReturnKeyOfTheNamedField)
+{
+    struct Delegate : ui::TextFieldDelegate {
+        int returns = 0;
+        bool textFieldShouldReturn(ui::TextField&) override
+        {
+            ++returns;
+            return true;
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    auto field = addField(*screen_, "搜索", 100);
+    field->setDelegate(delegate);
+    addField(*screen_, "其他", 200);
+    ASSERT_TRUE(run("type \"搜索\" \"西湖\"\nreturn \"西湖\"\n")) << err_.str();
+    EXPECT_EQ(delegate->returns, 1);
+    EXPECT_FALSE(run("return \"没有这个输入框\"\n"));
+    EXPECT_NE(err_.str().find("line 1: return: no field shows \"没有这个输入框\""), std::string::npos) << err_.str();
+}
+
+// A control with the text under something else is not tapped, and nothing
+// else with the same text is tapped in its place.
+TEST_F(RunnerCommandsTest, ACoveredControlFailsTheTapWithTheReason)
+{
+    auto title = std::make_shared<ui::Label>(platform::Rect(20, 80, 100, 30));
+    title->setText("发送");
+    screen_->view()->addSubview(title);
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, platform::Rect(20, 300, 100, 44));
+    button->setTitle("发送");
+    int taps = 0;
+    button->addAction(ui::ControlEventTouchUpInside, [&](ui::Control&) { ++taps; });
+    screen_->view()->addSubview(button);
+    auto cover = std::make_shared<ui::View>(platform::Rect(0, 280, 375, 100));
+    screen_->view()->addSubview(cover);
+
+    EXPECT_FALSE(run("tap \"发送\"\n"));
+    EXPECT_EQ(taps, 0);
+    EXPECT_NE(err_.str().find("covered by"), std::string::npos) << err_.str();
+
+    cover->removeFromSuperview();
+    EXPECT_TRUE(run("tap \"发送\"\n")) << err_.str();
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(RunnerCommandsTest, TapByPictureNameAndDumpNamesPicturesPerState)
+{
+    auto star = platform::Image::placeholder("star", {30, 30});
+    auto starOn = platform::Image::placeholder("star_on", {30, 30});
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, platform::Rect(20, 300, 44, 44));
+    button->setImage(star);
+    button->setImage(starOn, ui::ControlStateSelected);
+    int taps = 0;
+    button->addAction(ui::ControlEventTouchUpInside, [&](ui::Control& c) {
+        ++taps;
+        c.setSelected(!c.isSelected());
+    });
+    screen_->view()->addSubview(button);
+    auto avatar = std::make_shared<ui::ImageView>(platform::Rect(20, 100, 60, 60));
+    avatar->setImage(star);
+    avatar->setImageURL("http://api.lunavy.app/pictures/avatar/10086.png");
+    screen_->view()->addSubview(avatar);
+
+    // The button comes before the plain picture showing the same name.
+    ASSERT_TRUE(run("tap \"@star\"\ntap \"@star_on\"\ndump\n")) << err_.str();
+    EXPECT_EQ(taps, 2);
+    EXPECT_NE(out_.str().find("img=missing:star selected.img=missing:star_on"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("url=http://api.lunavy.app/pictures/avatar/10086.png"), std::string::npos);
+    ASSERT_TRUE(run("tap \"@http://api.lunavy.app/pictures/avatar/10086.png\"\n")) << err_.str();
+
+    EXPECT_FALSE(run("tap \"@moon\"\n"));
+    EXPECT_NE(err_.str().find("nothing visible shows the picture \"moon\""), std::string::npos) << err_.str();
+}
+
+TEST_F(RunnerCommandsTest, HoldPressesLongByTextAndAtAPoint)
+{
+    auto label = std::make_shared<ui::Label>(platform::Rect(20, 200, 200, 40));
+    label->setText("长按复制");
+    label->setUserInteractionEnabled(true);
+    int began = 0;
+    label->addGestureRecognizer(std::make_shared<ui::LongPressGestureRecognizer>([&](ui::GestureRecognizer& g) {
+        if (g.state() == ui::GestureState::Began) {
+            ++began;
+        }
+    }));
+    screen_->view()->addSubview(label);
+
+    ASSERT_TRUE(run("hold \"长按复制\" 1\nhold-at 100 220 0.8\n")) << err_.str();
+    EXPECT_EQ(began, 2);
+    // Too short a press is no long press.
+    ASSERT_TRUE(run("hold-at 100 220 0.1\n")) << err_.str();
+    EXPECT_EQ(began, 2);
+
+    const char* bad[] = {"hold \"长按复制\"\n", "hold-at 1 2\n", "hold \"长按复制\" -1\n", "hold-at x 2 1\n"};
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(run(line));
+    }
+}
+
+TEST_F(RunnerCommandsTest, NetworkSwitchesTheReachabilityStandIn)
+{
+    using Status = platform::ReachabilityMonitor::Status;
+    auto& monitor = platform::ReachabilityMonitor::shared();
+    const struct {
+        const char* line;
+        Status status;
+    } cases[] = {{"network none\n", Status::NotReachable},
+                 {"network cellular\n", Status::Cellular},
+                 {"network wifi\n", Status::WiFi}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(run(c.line)) << err_.str();
+        EXPECT_EQ(monitor.status(), c.status);
+    }
+    EXPECT_FALSE(run("network 5g\n"));
+    EXPECT_NE(err_.str().find("takes wifi, cellular or none"), std::string::npos);
+}
+
+TEST_F(RunnerCommandsTest, PushNotificationTakesPlainOrQuotedJson)
+{
+    struct Recorder : ui::ApplicationDelegate {
+        std::vector<platform::Json> received;
+        void didReceiveRemoteNotification(ui::Application&, const platform::Json& userInfo) override
+        {
+            received.push_back(userInfo);
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    ui::Application::shared().setDelegate(recorder);
+    ASSERT_TRUE(run("push-notification {\"aps\": {\"alert\": \"有人关注了你\"}, \"type\": 3}\n"
+                    "push-notification \"{\\\"type\\\": 4}\"\n"))
+        << err_.str();
+    ASSERT_EQ(recorder->received.size(), 2u);
+    EXPECT_EQ(recorder->received[0]["aps"]["alert"], "有人关注了你");
+    EXPECT_EQ(recorder->received[0]["type"], 3);
+    EXPECT_EQ(recorder->received[1]["type"], 4);
+    for (const char* line : {"push-notification [1, 2]\n", "push-notification {broken\n", "push-notification\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(run(line));
+    }
+    ui::Application::shared().setDelegate(nullptr);
+}
+
+// Messages of a failed step go to the error stream, its view tree only with
+// --verbose; at the prompt (no line numbers) a step names no line.
+TEST_F(RunnerCommandsTest, FailuresGoToTheErrorStreamWithoutTheTreeUnlessVerbose)
+{
+    EXPECT_FALSE(run("expect \"不在屏幕上\"\n"));
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), "line 1: expect: \"不在屏幕上\" is not on the screen\n");
+
+    err_.str("");
+    runner::ScriptCommand prompt{"expect", {"不在屏幕上"}, "\"不在屏幕上\"", 0};
+    EXPECT_FALSE(runner_->execute(prompt));
+    EXPECT_EQ(err_.str(), "expect: \"不在屏幕上\" is not on the screen\n");
+
+    err_.str("");
+    options_.verbose = true;
+    runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
+    EXPECT_FALSE(run("expect \"不在屏幕上\"\n"));
+    EXPECT_NE(err_.str().find("-- window level"), std::string::npos) << err_.str();
+}
+
+}  // namespace

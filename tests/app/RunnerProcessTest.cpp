@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/LoopTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs a program with `input` on its standard input, in `folder`, with the
+// environment changed by `env` (an empty value removes the variable).
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                   const fs::path& folder, const std::map<std::string, std::string>& env = {})
+{
+    const fs::path in = folder / ".stdin", out = folder / ".stdout", err = folder / ".stderr";
+    std::ofstream(in) << input;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) {
+            _exit(120);
+        }
+        int fds[3] = {open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                      open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+        for (int i = 0; i < 3; ++i) {
+            dup2(fds[i], i);
+            close(fds[i]);
+        }
+        for (const auto& [name, value] : env) {
+            if (value.empty()) {
+                unsetenv(name.c_str());
+            } else {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = readFile(out);
+    outcome.err = readFile(err);
+    fs::remove(in);
+    fs::remove(out);
+    fs::remove(err);
+    return outcome;
+}
+
+// Only the suppressions built into the program count, not the test runner's file.
+const std::map<std::string, std::string> kOwnLeakCheck = {{"LSAN_OPTIONS", ""}};
+
+class RunnerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder_ = testing_support::makeTempFolder("runner-process"); }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    Outcome lunavy(std::vector<std::string> args, const std::string& input = "",
+                   std::map<std::string, std::string> env = kOwnLeakCheck)
+    {
+        return runProgram(LUNAVY_RUNNER_PATH, args, input, folder_, env);
+    }
+    std::string home() const { return (fs::path(folder_) / "home").string(); }
+
+    std::string folder_;
+};
+
+TEST_F(RunnerProcessTest, HelpAndVersionGoToStandardOutput)
+{
+    auto help = lunavy({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: lunavy", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    auto version = lunavy({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "lunavy 1.0.0\n");
+}
+
+// A bad command line stops before the application starts: no home folder is made.
+TEST_F(RunnerProcessTest, BadCommandLinesFailAtOnceWithStatusTwo)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"}, {"--screen=10x10"}, {"--verbose=yes"}, {"--script", "/no/such/script.txt"}, {"--script=/"}};
+    for (auto args : bad) {
+        SCOPED_TRACE(args.front());
+        args.push_back("--home=" + home());
+        auto outcome = lunavy(args, "quit\n");
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.err.find("lunavy: "), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(home()));
+    }
+}
+
+TEST_F(RunnerProcessTest, MissingResourcesFailAtStartWithOneLine)
+{
+    const std::string empty = folder_ + "/resources-without-demo";
+    fs::create_directories(empty);
+    const struct {
+        std::string resources;
+        std::string says;
+    } cases[] = {{folder_ + "/nowhere", "lunavy: no resources at " + folder_ + "/nowhere"},
+                 {empty, "lunavy: no demo replies at " + empty + "/demo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resources);
+        auto env = kOwnLeakCheck;
+        env["LUNAVY_RESOURCES"] = c.resources;
+        auto outcome = lunavy({"--home", home()}, "quit\n", env);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err.rfind(c.says, 0), 0u) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+}
+
+// Commands piped on standard input run as a script; snapshots without
+// --snapshots land in the current folder's snapshots/, absolute paths where they say.
+TEST_F(RunnerProcessTest, PipedCommandsRunAsAScriptAndSnapshotsLandWhereAsked)
+{
+    const std::string absolute = folder_ + "/elsewhere/b.png";
+    auto outcome = lunavy({"--home=" + home()}, "snapshot a.png\nsnapshot " + absolute + "\nquit\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(fs::exists(folder_ + "/snapshots/a.png"));
+    EXPECT_TRUE(fs::exists(absolute));
+    EXPECT_NE(outcome.out.find("wrote " + folder_ + "/snapshots/a.png\n"), std::string::npos) << outcome.out;
+
+    // A script that ends without quit ends too; a failing step fails it.
+    EXPECT_EQ(lunavy({"--home=" + home()}, "").status, 0);
+    auto failing = lunavy({"--home=" + home()}, "expect \"没有这段文字\"\nquit\n");
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_NE(failing.err.find("line 1: expect: \"没有这段文字\" is not on the screen"), std::string::npos);
+    EXPECT_EQ(failing.out.find("-- window level"), std::string::npos);
+}
+
+// The account road under the sanitizers ends with status 0 (the library
+// caches are suppressed by the program itself); the account it registered is
+// known to the next run, which logs in with it.
+TEST_F(RunnerProcessTest, AccountRoadEndsCleanAndTheNextRunKnowsItsAccount)
+{
+    const std::string road = std::string(LUNAVY_SOURCE_PATH) + "/resources/scripts/account_road.txt";
+    auto first = lunavy({"--home", home(), "--script", road});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("wrote " + folder_ + "/snapshots/account-12-tabbar.png"), std::string::npos);
+    // Its dump names the first welcome picture.
+    EXPECT_NE(first.out.find("ImageView (0,0 375x667) introductory1_iPhone6\n"), std::string::npos) << first.out;
+
+    // A new device state with the same home: only the service's memory is kept.
+    for (const auto& entry : fs::directory_iterator(home())) {
+        if (entry.path().filename() != "standin") {
+            fs::remove_all(entry.path());
+        }
+    }
+    const std::string login = "swipe left\nswipe left\nswipe left\ntap-at 187 600\ntap \"登录\"\n"
+                              "type \"手机号\" \"13900139000\"\ntype \"密码\" \"abc123\"\ntap \"登录\"\n"
+                              "expect \"首页\"\nquit\n";
+    auto second = lunavy({"--home", home()}, login);
+    EXPECT_EQ(second.status, 0) << second.err;
+}
+
+// At a terminal: a prompt with line editing, no line numbers in messages,
+// the history kept in the home folder, quit ends the program.
+TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
+{
+    int terminal = -1;
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("LSAN_OPTIONS");
+        execl(LUNAVY_RUNNER_PATH, LUNAVY_RUNNER_PATH, "--home", home().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    // Reads until `text` shows (or the program ends); false after 60 s.
+    auto readUntil = [&](const std::string& text, size_t from) {
+        for (int turn = 0; turn < 600; ++turn) {
+            if (seen.find(text, from) != std::string::npos) {
+                return true;
+            }
+            pollfd p{terminal, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buffer[4096];
+                ssize_t n = read(terminal, buffer, sizeof buffer);
+                if (n <= 0) {
+                    return seen.find(text, from) != std::string::npos;
+                }
+                seen.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        return false;
+    };
+    auto send = [&](const std::string& line) { ASSERT_EQ(write(terminal, line.data(), line.size()), ssize_t(line.size())); };
+
+    ASSERT_TRUE(readUntil("lunavy> ", 0)) << seen;
+    size_t mark = seen.size();
+    send("tap-at left top\r");
+    ASSERT_TRUE(readUntil("takes X Y in points", mark)) << seen;
+    ASSERT_TRUE(readUntil("lunavy> ", mark)) << seen;
+    EXPECT_EQ(seen.find("line 1"), std::string::npos) << seen;
+    // Ctrl-A goes to the start of the line: "uit" typed, then "q" in front.
+    mark = seen.size();
+    send("uit\x01q\r");
+    readUntil("\n\n\n", mark);  // to the end of the output
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    std::string history = readFile(fs::path(home()) / "runner_history");
+    // The history file's own encoding writes spaces as octal escapes.
+    EXPECT_NE(history.find("tap-at\\040left\\040top"), std::string::npos) << history;
+    EXPECT_NE(history.find("quit"), std::string::npos) << history;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Run by the test below in a child process: a leak of our own.
+TEST(RunnerLeakProbe, DISABLED_LeaksOnPurpose)
+{
+    static volatile char* lost;
+    lost = new char[64];
+    lost = nullptr;
+    (void)lost;
+}
+
+// The suppressions built into the programs hide the library caches, not a
+// real leak: a process that leaks ends with a failure.
+TEST(RunnerLeakTest, ARealLeakStillFails)
+{
+    std::string folder = testing_support::makeTempFolder("leak-probe");
+    auto outcome = runProgram("/proc/self/exe",
+                              {"--gtest_also_run_disabled_tests", "--gtest_filter=RunnerLeakProbe.DISABLED_LeaksOnPurpose"},
+                              "", folder, kOwnLeakCheck);
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.err.find("detected memory leaks"), std::string::npos) << outcome.err;
+    fs::remove_all(folder);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+
+namespace standin {
+
+// The service host as the application addresses it; pictures and files of
+// the stand-in live under it ("http://<host>/pictures/...").
+inline constexpr const char* kDemoServiceHost = "api.lunavy.app";
+
+// One member of the demo service. Every demo reply that shows a member
+// takes it from this table.
+struct DemoMember {
+    std::string pomar;         // member number
+    std::string userName;
+    std::string realName;
+    std::string gender;        // "1" male, "2" female
+    std::string emotionStage;  // "1" single, "2" in love
+    std::string occupation;
+    std::vector<std::string> labels;
+    std::string signature;
+    std::string birthday;
+    std::string age;
+    std::string constellation;
+    int ranking = 0;
+    int fansCount = 0;         // followers besides the demo accounts of the run
+    std::string tel;
+    std::string hxKey() const;       // the instant-messaging account name of the member number
+    std::string avatarPath() const;  // below the service host, e.g. "pictures/avatar/10086.png"
+    std::string avatarURL() const;
+};
+
+// The instant-messaging account name the application derives from a member
+// number: lower-case MD5 hex of the number followed by "vz".
+std::string demoHxKey(const std::string& pomar);
+
+// Every demo member; the first is the demo account (13800138000).
+const std::vector<DemoMember>& demoMembers();
+const DemoMember* demoMemberByPomar(const std::string& pomar);
+const DemoMember* demoMemberByHxKey(const std::string& hxKey);
+
+// The member's profile as the service sends it (a `FriendData` object).
+platform::Json demoMemberRecord(const DemoMember& member);
+
+// The picture address of a path below the service host.
+std::string demoServiceURL(const std::string& path);
+
+}  // namespace standin

@@ -253,6 +253,16 @@ TEST_F(ChatCellsTest, SendStatesWithTheReadMark)
     EXPECT_EQ(place(makeModel(1, false, 0, "x"))->activityView, nullptr);
 }
 
+TEST_F(ChatCellsTest, AvatarWithoutAProfilePageOpensNothingButStillReports)
+{
+    auto cell = place(makeModel(1, false, 0, "hi"));
+    driver.tap(*cell->headImageView);
+    driver.settle();
+    EXPECT_EQ(nav->topViewController(), screen.get());
+    ASSERT_EQ(screen->events.size(), 1u);
+    EXPECT_EQ(screen->events[0].first, kRouterEventChatHeadImageTapEventName);
+}
+
 TEST_F(ChatCellsTest, AvatarOpensTheProfileThenReportsForEitherSide)
 {
     auto opened = std::make_shared<std::vector<std::shared_ptr<RecordingProfile>>>();

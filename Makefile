@@ -2,16 +2,19 @@
 # make test  - install what is missing, build with AddressSanitizer and
 #              UndefinedBehaviorSanitizer (halting on error; UBSAN=OFF leaves it
 #              out), run every test and replay the fuzz corpora; one CTest entry
-#              per test executable (the per-suite entries, label "suite", are for ctest -R)
+#              per test executable (the per-suite entries, label "suite", are for
+#              ctest -R)
 # make fuzz  - build the libFuzzer targets of tests/fuzz with clang and run each
 #              for FUZZ_TIME seconds (default 60); reports executions and crashes
 # make bench - build the benchmarks (Release) and run them
+# make tsan  - build with ThreadSanitizer and run the concurrency stress tests
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 ARGS ?=
 UBSAN ?= ON
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
 
@@ -24,7 +27,7 @@ export CCACHE_NOHASHDIR := true
 NINJA := $(shell command -v ninja 2>/dev/null)
 generator = $(if $(and $(NINJA),$(if $(wildcard $(1)/CMakeCache.txt),,yes)),-G Ninja)
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps build run test bench tsan fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -47,6 +50,15 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DLUNAVY_TSAN=ON \
+		-DLUNAVY_TESTS=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_platform_ui test_platform_net
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		$(TSAN_BUILD)/tests/platform/ui/test_platform_ui \
+		--gtest_filter='HttpStress*'
+	@TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" $(TSAN_BUILD)/tests/platform/net/test_platform_net
+
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DLUNAVY_TESTS=OFF -DLUNAVY_FUZZ=ON >/dev/null
@@ -54,4 +66,4 @@ fuzz: deps
 	@./tests/fuzz/run.sh $(FUZZ_BUILD)/tests/fuzz $(FUZZ_TIME)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

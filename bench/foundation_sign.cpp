@@ -42,12 +42,13 @@ const std::vector<platform::Json>& listSets()
     return sets;
 }
 
+// What a request does: the signed fields it sends.
 void BM_SignDictionaryForm(benchmark::State& state)
 {
     const auto& sets = dictionarySets();
     for (auto _ : state) {
         for (const auto& set : sets) {
-            benchmark::DoNotOptimize(TvHttpTool::makeNewParameter(set, 1700000000.5));
+            benchmark::DoNotOptimize(TvHttpTool::signedParameterFields(set, 1700000000.5));
         }
     }
     state.SetItemsProcessed(state.iterations() * kSets);
@@ -59,12 +60,25 @@ void BM_SignListForm(benchmark::State& state)
     const auto& sets = listSets();
     for (auto _ : state) {
         for (const auto& set : sets) {
-            benchmark::DoNotOptimize(TvHttpTool::makeSignDic(set, 1700000000.5));
+            benchmark::DoNotOptimize(TvHttpTool::signedListFields(set, 1700000000.5));
         }
     }
     state.SetItemsProcessed(state.iterations() * kSets);
 }
 BENCHMARK(BM_SignListForm)->Unit(benchmark::kMillisecond);
+
+// The signed set as a dictionary (for callers that read it back).
+void BM_SignDictionaryFormAsDictionary(benchmark::State& state)
+{
+    const auto& sets = dictionarySets();
+    for (auto _ : state) {
+        for (const auto& set : sets) {
+            benchmark::DoNotOptimize(TvHttpTool::makeNewParameter(set, 1700000000.5));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSets);
+}
+BENCHMARK(BM_SignDictionaryFormAsDictionary)->Unit(benchmark::kMillisecond);
 
 // The floor: the MD5 of the same text built by hand, no parameter set.
 void BM_BareDigestOfTheSameText(benchmark::State& state)

@@ -1,10 +1,14 @@
 // The per-user store: JsonTableStore put/get against bare prepared SQLite
-// statements on the same kind of file and rows.
+// statements on the same kind of file and rows. The bare get parses the row
+// too (a get answers an object); the store's repeated gets come from its
+// cache of parsed rows.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/JsonTableStore.h"
 #include "platform/core/Json.h"
@@ -13,6 +17,8 @@
 namespace {
 
 constexpr int kRows = 1000;
+// More rows than the store keeps parsed: reads that go to SQLite and parse.
+constexpr int kColdRows = 20000;
 
 std::string benchHome()
 {
@@ -47,21 +53,70 @@ void BM_StorePut(benchmark::State& state)
 }
 BENCHMARK(BM_StorePut)->Unit(benchmark::kMicrosecond);
 
-void BM_StoreGet(benchmark::State& state)
+std::shared_ptr<JsonTableStore> filledStore(int rows)
 {
     benchHome();
-    auto store = JsonTableStore::openForMember("900001");
+    auto store = JsonTableStore::openForMember("900002");
     store->createTableWithName("followingTable");
-    for (int i = 0; i < kRows; ++i) {
-        store->putObject(profile(i), "hx" + std::to_string(i), "followingTable");
+    if (store->getCountFromTable("followingTable") < rows) {
+        std::vector<std::pair<std::string, platform::Json>> all;
+        for (int i = 0; i < rows; ++i) {
+            all.emplace_back("hx" + std::to_string(i), profile(i));
+        }
+        store->replaceAllInTable("followingTable", all);
     }
-    int i = 0;
+    return store;
+}
+
+std::vector<std::string> ids(int rows, int stride)
+{
+    std::vector<std::string> made;
+    for (int i = 0; i < rows; ++i) {
+        made.push_back("hx" + std::to_string((static_cast<int64_t>(i) * stride) % rows));
+    }
+    return made;
+}
+
+// A get that queries and parses: rows spread over more than the cache keeps.
+void BM_StoreGet(benchmark::State& state)
+{
+    auto store = filledStore(kColdRows);
+    const auto keys = ids(kColdRows, 7919);
+    size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(store->getObjectById("hx" + std::to_string(i % kRows), "followingTable"));
-        ++i;
+        benchmark::DoNotOptimize(store->getObjectById(keys[i++ % keys.size()], "followingTable"));
     }
 }
 BENCHMARK(BM_StoreGet)->Unit(benchmark::kMicrosecond);
+
+// Repeated gets of rows read before: served from the parsed rows, shared or copied.
+void BM_StoreGetCachedShared(benchmark::State& state)
+{
+    auto store = filledStore(kColdRows);
+    const auto keys = ids(kRows, 1);
+    for (const auto& key : keys) {
+        store->getSharedObjectById(key, "followingTable");
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store->getSharedObjectById(keys[i++ % keys.size()], "followingTable"));
+    }
+}
+BENCHMARK(BM_StoreGetCachedShared)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreGetCachedCopy(benchmark::State& state)
+{
+    auto store = filledStore(kColdRows);
+    const auto keys = ids(kRows, 1);
+    for (const auto& key : keys) {
+        store->getObjectById(key, "followingTable");
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store->getObjectById(keys[i++ % keys.size()], "followingTable"));
+    }
+}
+BENCHMARK(BM_StoreGetCachedCopy)->Unit(benchmark::kMicrosecond);
 
 struct Bare {
     sqlite3* db = nullptr;
@@ -105,27 +160,32 @@ void BM_BarePreparedPut(benchmark::State& state)
 }
 BENCHMARK(BM_BarePreparedPut)->Unit(benchmark::kMicrosecond);
 
+// The floor of a get: a prepared query of the same rows and a parse of the row's text.
 void BM_BarePreparedGet(benchmark::State& state)
 {
     Bare bare;
-    std::string json = profile(1).dump();
-    for (int i = 0; i < kRows; ++i) {
+    sqlite3_exec(bare.db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kColdRows; ++i) {
         std::string id = "hx" + std::to_string(i);
+        std::string json = profile(i).dump();
         sqlite3_reset(bare.put);
         sqlite3_bind_text(bare.put, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(bare.put, 2, json.data(), int(json.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(bare.put, 3, "2026-01-01 00:00:00", -1, SQLITE_STATIC);
         sqlite3_step(bare.put);
     }
-    int i = 0;
+    sqlite3_exec(bare.db, "COMMIT", nullptr, nullptr, nullptr);
+    const auto keys = ids(kColdRows, 7919);
+    size_t i = 0;
     for (auto _ : state) {
-        std::string id = "hx" + std::to_string(i % kRows);
+        const std::string& id = keys[i++ % keys.size()];
         sqlite3_reset(bare.get);
-        sqlite3_bind_text(bare.get, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(bare.get, 1, id.data(), int(id.size()), SQLITE_STATIC);
         if (sqlite3_step(bare.get) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(bare.get, 0));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(bare.get, 0));
+            auto parsed = platform::Json::parse(text, text + sqlite3_column_bytes(bare.get, 0), nullptr, false);
+            benchmark::DoNotOptimize(parsed);
         }
-        ++i;
     }
 }
 BENCHMARK(BM_BarePreparedGet)->Unit(benchmark::kMicrosecond);

@@ -1,11 +1,15 @@
-// A signed form POST round trip on loopback: through HttpClient (worker thread,
-// multi handle, reply handed to the main run loop, JSON decoded) against the
-// same request on one reused bare libcurl easy handle with the same JSON decoding.
+// A signed form POST round trip on loopback: the parameters signed, then sent
+// through HttpClient (the multi handle driven on the main run loop, the reply
+// decoded and delivered there) against the same request signed by hand and
+// sent on one reused bare libcurl easy handle with the same JSON decoding.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <string>
 
+#include <openssl/evp.h>
+
+#include "foundation/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
@@ -18,14 +22,30 @@ const char* const kReply =
     R"({"success":1,"code":1,"message":"","data":{"id":10086,"userName":"小月","gender":"2","pomar":"10086",)"
     R"("hxKey":"3f2a9c0d8e7b6a5f4e3d2c1b0a9f8e7dzz","ranking":12,"fansCount":340,"labels":["读书","电影"]}})";
 
-platform::HttpFields signedFields()
+// The request's parameters; both sides sign them on every request.
+const platform::Json& parameters()
 {
-    return {{"pomar", "10086"},
-            {"keyWord", "月亮"},
-            {"page", "1"},
-            {"pageSize", "20"},
-            {"ts", "1700000001"},
-            {"sign", "9B2E6C1D4F8A0B3C5D7E9F1A2B4C6D8E"}};
+    static const platform::Json set{{"pomar", "10086"}, {"keyWord", "月亮"}, {"page", 1}, {"pageSize", 20}};
+    return set;
+}
+
+// The bare floor of signing: the values, the time and the salt digested by hand.
+platform::HttpFields bareSignedFields()
+{
+    static const char* hex = "0123456789ABCDEF";
+    platform::HttpFields fields = {{"pomar", "10086"}, {"keyWord", "月亮"}, {"page", "1"}, {"pageSize", "20"},
+                                   {"ts", "1700000001"}};
+    std::string text = "10086月亮1201700000001Lp7Rw2Nx(TK4#Hzd_mVb%9Q";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    std::string sign(32, '0');
+    for (unsigned int k = 0; k < length; ++k) {
+        sign[2 * k] = hex[digest[k] >> 4];
+        sign[2 * k + 1] = hex[digest[k] & 15];
+    }
+    fields.emplace_back("sign", std::move(sign));
+    return fields;
 }
 
 testing_support::LoopbackServer& server()
@@ -43,7 +63,6 @@ void BM_HttpClientPostForm(benchmark::State& state)
     auto& loop = platform::RunLoop::main();
     loop.bindToCurrentThread();
     const std::string url = server().url(kPath);
-    const auto fields = signedFields();
     int64_t n = 0;
     for (auto _ : state) {
         bool done = false;
@@ -51,7 +70,7 @@ void BM_HttpClientPostForm(benchmark::State& state)
         platform::HttpClient client;
         client.headerFields = {{"token", "0123456789abcdef"}, {"communityId", "1"}};
         client.postForm(
-            url, fields,
+            url, TvHttpTool::signedParameterFields(parameters(), 1700000000.5),
             [&](const platform::Json& reply) {
                 ok = reply.value("success", 0) == 1;
                 done = true;
@@ -96,7 +115,7 @@ void BM_BareCurlReusedHandle(benchmark::State& state)
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &received);
     int64_t n = 0;
     for (auto _ : state) {
-        const std::string body = platform::formEncode(signedFields());
+        const std::string body = platform::formEncode(bareSignedFields());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         received.clear();

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <unordered_map>
+
+#include "platform/graphics/TextEngine.h"
 #include "platform/graphics/TextMeasure.h"
 
 using namespace platform;
@@ -70,5 +73,43 @@ void BM_MeasureCached(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(shortTexts().size()));
 }
 BENCHMARK(BM_MeasureCached)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond);
+
+// The floor of cold measuring: one reused bare PangoLayout on the same context and font.
+void BM_BarePangoLayoutReused(benchmark::State& state)
+{
+    double width = static_cast<double>(state.range(0));
+    shortTexts();
+    PangoLayout* layout = pango_layout_new(text_engine::threadContext());
+    pango_layout_set_font_description(layout, text_engine::describe(Font::systemFont(14)));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(layout, width > 0 ? pango_units_from_double(width) : -1);
+    for (auto _ : state) {
+        for (const std::string& text : shortTexts()) {
+            pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+            PangoRectangle logical;
+            pango_layout_get_extents(layout, nullptr, &logical);
+            benchmark::DoNotOptimize(logical);
+        }
+    }
+    g_object_unref(layout);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(shortTexts().size()));
+}
+BENCHMARK(BM_BarePangoLayoutReused)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond);
+
+// The floor of cached measuring: a plain hash map from the text to its size.
+void BM_BareHashMapLookup(benchmark::State& state)
+{
+    std::unordered_map<std::string, Size> sizes;
+    for (const std::string& text : shortTexts()) {
+        sizes.emplace(text, Size{static_cast<double>(text.size()), 20});
+    }
+    for (auto _ : state) {
+        for (const std::string& text : shortTexts()) {
+            benchmark::DoNotOptimize(sizes.find(text)->second);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(shortTexts().size()));
+}
+BENCHMARK(BM_BareHashMapLookup)->Unit(benchmark::kMillisecond);
 
 }  // namespace

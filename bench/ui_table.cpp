@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/graphics/TextMeasure.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
@@ -68,6 +69,7 @@ Result buildAndScroll(double step)
     double end = table->maxContentOffset().y;
     for (double y = 0;; y += step) {
         table->setContentOffset({0, std::min(y, end)});
+        table->layoutIfNeeded();  // the frame's layout pass
         result.mostVisible = std::max(result.mostVisible, table->visibleCells().size());
         if (y >= end) {
             break;
@@ -97,3 +99,44 @@ void BM_TableBuildLayoutAndScroll(benchmark::State& state)
 
 // Scroll steps in points: a slow drag and a fast flick.
 BENCHMARK(BM_TableBuildLayoutAndScroll)->Arg(10)->Arg(120)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// One scroll step and its layout pass per iteration, on a table of 1,000 or
+// 100,000 rows already scrolled end to end once (the second pass: the texts'
+// sizes come from the measuring cache). The step's cost should not grow with
+// the list.
+void BM_TableScrollStep(benchmark::State& state)
+{
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.useManualClock();
+    const int count = static_cast<int>(state.range(0));
+    const double step = 120;
+    auto rows = std::make_shared<Rows>(count);
+    auto table = std::make_shared<TableView>(platform::Rect(0, 0, 320, kScreenHeight));
+    table->registerClass([] { return std::make_shared<TableViewCell>(TableViewCellStyle::Value1, "Row"); }, "Row");
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->layoutIfNeeded();
+    const double end = table->maxContentOffset().y;
+    for (double y = 0; y <= end; y += step) {
+        table->setContentOffset({0, y});
+        table->layoutIfNeeded();
+    }
+    const auto before = platform::textMeasureStats();
+    double y = 0;
+    for (auto _ : state) {
+        y = y + step > end ? 0 : y + step;
+        table->setContentOffset({0, y});
+        table->layoutIfNeeded();
+    }
+    const auto after = platform::textMeasureStats();
+    const double measured = static_cast<double>((after.hits - before.hits) + (after.misses - before.misses));
+    state.counters["cache_hit_ratio"] = measured > 0 ? static_cast<double>(after.hits - before.hits) / measured : 1;
+    state.counters["rows"] = count;
+    loop.runUntilIdle();
+}
+BENCHMARK(BM_TableScrollStep)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

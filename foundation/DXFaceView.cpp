@@ -5,64 +5,108 @@
 #include "foundation/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/Localized.h"
 
-DXFaceView::DXFaceView(ui::Rect frame) : View(frame), faces_(Emoji::allEmoji())
+FacialView::FacialView(ui::Rect frame) : View(frame), faces_(Emoji::allEmoji()) {}
+
+void FacialView::loadFacialView(int, ui::Size)
 {
-    grid_ = std::make_shared<ui::View>(ui::Rect(5, 5, frame.width() - 10, frame.height() - 10));
-    addSubview(grid_);
-    const double cellW = grid_->width() / kColumns;
-    const double cellH = grid_->height() / kRows;
-    auto cell = [&](int index) {
-        return ui::Rect((index % kColumns) * cellW, (index / kColumns) * cellH, cellW, cellH);
-    };
-    for (size_t i = 0; i < faces_.size(); ++i) {
-        auto button = ui::Button::create(ui::ButtonType::Custom, cell(int(i)));
-        button->setTitle(faces_[i], ui::ControlStateNormal);
-        button->titleLabel()->setFont(platform::Font::named("AppleColorEmoji", 29));
-        button->setTag(int(i));
-        std::string face = faces_[i];
-        button->addAction(ui::ControlEventTouchUpInside, [this, face](ui::Control&) {
-            if (auto d = delegate()) {
-                d->selectedFacialView(&face, false);
-            }
-        });
-        grid_->addSubview(button);
-        faceButtons_.push_back(button);
+    for (auto& b : faceButtons_) {
+        b->removeFromSuperview();
     }
-    const int last = kColumns * kRows - 1;
-    delete_ = ui::Button::create(ui::ButtonType::Custom, cell(last));
+    faceButtons_.clear();
+    const double w = width() / kColumns;
+    const double h = height() / kRows;
+    delete_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect(7 * w, 4 * h, w, h));
+    delete_->setBackgroundColor(platform::Color::clear());
     delete_->setImage(platform::Image::named("faceDelete"), ui::ControlStateNormal);
     delete_->setAccessibilityLabel("faceDelete");
-    delete_->addAction(ui::ControlEventTouchUpInside, [this](ui::Control&) {
-        if (auto d = delegate()) {
-            d->selectedFacialView(nullptr, true);
-        }
-    });
-    grid_->addSubview(delete_);
+    delete_->setTag(kDeleteTag);
+    delete_->addAction(ui::ControlEventTouchUpInside, [this](ui::Control& c) { selected(static_cast<ui::Button&>(c)); });
+    addSubview(delete_);
 
-    // The send button takes the two cells before the delete key.
-    ui::Rect sendRect = cell(last - 2);
-    sendRect.size.width = 2 * cellW;
-    sendRect = ui::Rect(sendRect.x() + 4, sendRect.y() + 6, sendRect.width() - 8, std::max(0.0, cellH - 12));
-    send_ = ui::Button::create(ui::ButtonType::Custom, sendRect);
+    send_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect(6 * w - 10, 4 * h + 5, w + 10, h - 10));
     send_->setTitle(Localized("send"), ui::ControlStateNormal);
     send_->titleLabel()->setFont(platform::Font::boldSystemFont(15));
-    send_->setTitleColor(platform::Color::white(), ui::ControlStateNormal);
-    send_->setBackgroundColor(platform::Color::rgb(10, 96, 254));
-    send_->setCornerRadius(sendRect.height() / 2);
-    send_->addAction(ui::ControlEventTouchUpInside, [this](ui::Control&) {
-        if (auto d = delegate()) {
-            d->sendFace();
-        }
-    });
-    grid_->addSubview(send_);
+    send_->setCornerRadius(send_->height() / 2);
+    send_->setBackgroundColor(platform::Color::rgb(248, 215, 28));
+    send_->setOpaque(true);
+    send_->addAction(ui::ControlEventTouchUpInside, [this](ui::Control& c) { sendAction(static_cast<ui::Button&>(c)); });
+    addSubview(send_);
+
+    for (size_t k = 0; k < faces_.size(); ++k) {
+        const int row = int(k) / kColumns, column = int(k) % kColumns;
+        auto button = ui::Button::create(ui::ButtonType::Custom, ui::Rect(column * w, row * h, w, h));
+        button->setBackgroundColor(platform::Color::clear());
+        button->setTitle(faces_[k], ui::ControlStateNormal);
+        button->titleLabel()->setFont(platform::Font::named("AppleColorEmoji", 29));
+        button->setTag(int(k));
+        button->addAction(ui::ControlEventTouchUpInside,
+                          [this](ui::Control& c) { selected(static_cast<ui::Button&>(c)); });
+        addSubview(button);
+        faceButtons_.push_back(button);
+    }
+}
+
+void FacialView::selected(ui::Button& button)
+{
+    FacialViewDelegate* d = delegate();
+    if (!d) {
+        return;
+    }
+    if (button.tag() == kDeleteTag) {
+        d->deleteSelected(nullptr);
+    } else if (button.tag() >= 0 && size_t(button.tag()) < faces_.size()) {
+        d->selectedFacialView(faces_[size_t(button.tag())]);
+    }
+}
+
+void FacialView::sendAction(ui::Button&)
+{
+    if (FacialViewDelegate* d = delegate()) {
+        d->sendFace();
+    }
+}
+
+std::shared_ptr<ui::Button> FacialView::faceButton(size_t index) const
+{
+    return index < faceButtons_.size() ? faceButtons_[index] : nullptr;
+}
+
+DXFaceView::DXFaceView(ui::Rect frame) : View(frame)
+{
+    facialView_ = std::make_shared<FacialView>(ui::Rect(5, 5, frame.width() - 10, frame.height() - 10));
+    facialView_->loadFacialView(1, {30, 30});
+    facialView_->setDelegate(this);
+    addSubview(facialView_);
+}
+
+DXFaceView::~DXFaceView()
+{
+    facialView_->setDelegate(nullptr);
 }
 
 bool DXFaceView::stringIsFace(const std::string& text) const
 {
-    return std::find(faces_.begin(), faces_.end(), text) != faces_.end();
+    const auto& all = faces();
+    return std::find(all.begin(), all.end(), text) != all.end();
 }
 
-std::shared_ptr<ui::Button> DXFaceView::faceButton(size_t index) const
+void DXFaceView::selectedFacialView(const std::string& face)
 {
-    return index < faceButtons_.size() ? faceButtons_[index] : nullptr;
+    if (auto d = delegate()) {
+        d->selectedFacialView(&face, false);
+    }
+}
+
+void DXFaceView::deleteSelected(const std::string* text)
+{
+    if (auto d = delegate()) {
+        d->selectedFacialView(text, true);
+    }
+}
+
+void DXFaceView::sendFace()
+{
+    if (auto d = delegate()) {
+        d->sendFace();
+    }
 }

@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/core/Json.h"
@@ -29,6 +33,30 @@ std::string writeTime()
 std::string compact(const platform::Json& object)
 {
     return object.dump(-1, ' ', false, platform::Json::error_handler_t::replace);
+}
+
+// The index of a known table in kTables, or kTables.size().
+size_t tableIndex(const std::string& table)
+{
+    for (size_t i = 0; i < kTables.size(); ++i) {
+        if (table == kTables[i]) {
+            return i;
+        }
+    }
+    return kTables.size();
+}
+
+// Parsed rows kept per table; past this many the table's cache starts again.
+constexpr size_t kParsedRowsPerTable = 4096;
+
+// The row's JSON parsed straight from SQLite's column text; discarded when not JSON.
+platform::Json parseColumn(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text) {
+        return platform::Json(platform::Json::value_t::discarded);
+    }
+    return platform::Json::parse(text, text + sqlite3_column_bytes(statement, column), nullptr, false);
 }
 
 std::string columnText(sqlite3_stmt* statement, int column)
@@ -133,10 +161,19 @@ std::shared_ptr<JsonTableStore> JsonTableStore::openDatabase(const std::string& 
     return std::shared_ptr<JsonTableStore>(new JsonTableStore(db, path));
 }
 
-JsonTableStore::JsonTableStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+JsonTableStore::JsonTableStore(sqlite3* db, std::string path)
+    : db_(db), path_(std::move(path)), tables_(kTables.size()), writes_(writeCounter(path_)), seenWrites_(writes_->load())
+{
+}
 
 JsonTableStore::~JsonTableStore()
 {
+    for (Table& table : tables_) {
+        for (sqlite3_stmt* statement : {table.put, table.get, table.all, table.count, table.remove}) {
+            sqlite3_finalize(statement);
+        }
+    }
+    sqlite3_finalize(dataVersion_);
     for (auto& [sql, statement] : statements_) {
         sqlite3_finalize(statement);
     }
@@ -165,6 +202,112 @@ sqlite3_stmt* JsonTableStore::statement(const std::string& sql)
     return prepared;
 }
 
+sqlite3_stmt* JsonTableStore::tableStatement(size_t index, Kind kind)
+{
+    Table& table = tables_[index];
+    sqlite3_stmt** slot = nullptr;
+    const char* pattern = nullptr;
+    switch (kind) {
+    case Kind::Put:
+        slot = &table.put;
+        pattern = "REPLACE INTO \"%s\" (id, json, createdTime) values (?, ?, ?)";
+        break;
+    case Kind::Get:
+        slot = &table.get;
+        pattern = "SELECT json FROM \"%s\" WHERE id = ? LIMIT 1";
+        break;
+    case Kind::All:
+        slot = &table.all;
+        pattern = "SELECT id, json, createdTime FROM \"%s\"";
+        break;
+    case Kind::Count:
+        slot = &table.count;
+        pattern = "SELECT count(*) FROM \"%s\"";
+        break;
+    case Kind::Remove:
+        slot = &table.remove;
+        pattern = "DELETE FROM \"%s\" WHERE id = ?";
+        break;
+    }
+    if (*slot) {
+        sqlite3_reset(*slot);
+        sqlite3_clear_bindings(*slot);
+        return *slot;
+    }
+    // Table names come from the fixed set: they are safe to quote into the text.
+    char sql[160];
+    std::snprintf(sql, sizeof sql, pattern, kTables[index]);
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
+        logError("prepare");
+        *slot = nullptr;
+    }
+    return *slot;
+}
+
+// Writes to each database file by the stores of this process, counted.
+std::shared_ptr<std::atomic<uint64_t>> JsonTableStore::writeCounter(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<std::atomic<uint64_t>>> counters;
+    std::lock_guard lock(mutex);
+    auto& slot = counters[path];
+    auto counter = slot.lock();
+    if (!counter) {
+        counter = std::make_shared<std::atomic<uint64_t>>(0);
+        slot = counter;
+    }
+    return counter;
+}
+
+void JsonTableStore::noteOwnWrite()
+{
+    // Another store's write since the last look leaves seenWrites_ behind: the next read drops everything.
+    const uint64_t before = writes_->fetch_add(1);
+    if (before == seenWrites_) {
+        seenWrites_ = before + 1;
+    }
+}
+
+void JsonTableStore::checkOtherWriters()
+{
+    bool changed = false;
+    const uint64_t writes = writes_->load();
+    if (writes != seenWrites_) {
+        seenWrites_ = writes;
+        changed = true;
+    }
+    // Another process's writes show in PRAGMA data_version, which costs a
+    // lock of the file: looked at no more than four times a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastVersionCheck_ >= std::chrono::milliseconds(250)) {
+        lastVersionCheck_ = now;
+        int64_t version = -1;
+        if (dataVersion_ || sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                               &dataVersion_, nullptr) == SQLITE_OK) {
+            if (sqlite3_step(dataVersion_) == SQLITE_ROW) {
+                version = sqlite3_column_int64(dataVersion_, 0);
+            }
+            sqlite3_reset(dataVersion_);
+        } else {
+            dataVersion_ = nullptr;
+        }
+        if (version != lastDataVersion_ || version < 0) {
+            lastDataVersion_ = version;
+            changed = true;
+        }
+    }
+    if (changed) {
+        for (size_t i = 0; i < tables_.size(); ++i) {
+            forgetParsed(i);
+        }
+    }
+}
+
+void JsonTableStore::forgetParsed(size_t table)
+{
+    tables_[table].parsed.clear();
+}
+
 bool JsonTableStore::exec(const std::string& sql)
 {
     char* error = nullptr;
@@ -190,7 +333,13 @@ bool JsonTableStore::createTableWithName(const std::string& table)
 bool JsonTableStore::putLocked(const std::string& table, const std::string& id, const std::string& json,
                                const std::string& now)
 {
-    sqlite3_stmt* s = statement("REPLACE INTO \"" + table + "\" (id, json, createdTime) values (?, ?, ?)");
+    const size_t index = tableIndex(table);
+    if (index >= tables_.size()) {
+        return false;
+    }
+    tables_[index].parsed.erase(id);
+    noteOwnWrite();
+    sqlite3_stmt* s = tableStatement(index, Kind::Put);
     if (!s) {
         return false;
     }
@@ -218,34 +367,50 @@ bool JsonTableStore::putObject(const platform::Json& object, const std::string& 
 
 std::optional<platform::Json> JsonTableStore::getObjectById(const std::string& id, const std::string& table)
 {
-    if (!isKnownTable(table)) {
+    platform::JsonPtr object = getSharedObjectById(id, table);
+    if (!object) {
         return std::nullopt;
     }
-    std::string text;
-    {
-        std::lock_guard lock(mutex_);
-        sqlite3_stmt* s = statement("SELECT json FROM \"" + table + "\" WHERE id = ? LIMIT 1");
-        if (!s) {
-            return std::nullopt;
-        }
-        sqlite3_bind_text(s, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
-        int rc = sqlite3_step(s);
-        if (rc != SQLITE_ROW) {
-            if (rc != SQLITE_DONE) {
-                logError("get");
-            }
-            sqlite3_reset(s);
-            return std::nullopt;
-        }
-        text = columnText(s, 0);
-        sqlite3_reset(s);
+    return *object;
+}
+
+platform::JsonPtr JsonTableStore::getSharedObjectById(const std::string& id, const std::string& table)
+{
+    const size_t index = tableIndex(table);
+    if (index >= kTables.size()) {
+        return nullptr;
     }
-    auto object = platform::Json::parse(text, nullptr, false);
+    std::lock_guard lock(mutex_);
+    checkOtherWriters();
+    auto& parsed = tables_[index].parsed;
+    if (auto found = parsed.find(id); found != parsed.end()) {
+        return found->second;
+    }
+    sqlite3_stmt* s = tableStatement(index, Kind::Get);
+    if (!s) {
+        return nullptr;
+    }
+    sqlite3_bind_text(s, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) {
+            logError("get");
+        }
+        sqlite3_reset(s);
+        return nullptr;
+    }
+    auto object = parseColumn(s, 0);
+    sqlite3_reset(s);
     if (object.is_discarded()) {
         platform::debugLog("JsonTableStore: the row \"%s\" of %s is not JSON", id.c_str(), table.c_str());
-        return std::nullopt;
+        return nullptr;
     }
-    return object;
+    if (parsed.size() >= kParsedRowsPerTable) {
+        parsed.clear();
+    }
+    auto shared = std::make_shared<const platform::Json>(std::move(object));
+    parsed.emplace(id, shared);
+    return shared;
 }
 
 std::vector<JsonTableStore::Item> JsonTableStore::getAllItemsFromTable(const std::string& table)
@@ -255,13 +420,13 @@ std::vector<JsonTableStore::Item> JsonTableStore::getAllItemsFromTable(const std
         return items;
     }
     std::lock_guard lock(mutex_);
-    sqlite3_stmt* s = statement("SELECT id, json, createdTime FROM \"" + table + "\"");
+    sqlite3_stmt* s = tableStatement(tableIndex(table), Kind::All);
     if (!s) {
         return items;
     }
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        auto object = platform::Json::parse(columnText(s, 1), nullptr, false);
+        auto object = parseColumn(s, 1);
         if (object.is_discarded()) {
             continue;
         }
@@ -280,7 +445,7 @@ int64_t JsonTableStore::getCountFromTable(const std::string& table)
         return 0;
     }
     std::lock_guard lock(mutex_);
-    sqlite3_stmt* s = statement("SELECT count(*) FROM \"" + table + "\"");
+    sqlite3_stmt* s = tableStatement(tableIndex(table), Kind::Count);
     if (!s) {
         return 0;
     }
@@ -295,7 +460,10 @@ bool JsonTableStore::deleteObjectById(const std::string& id, const std::string& 
         return false;
     }
     std::lock_guard lock(mutex_);
-    sqlite3_stmt* s = statement("DELETE FROM \"" + table + "\" WHERE id = ?");
+    const size_t index = tableIndex(table);
+    tables_[index].parsed.erase(id);
+    noteOwnWrite();
+    sqlite3_stmt* s = tableStatement(index, Kind::Remove);
     if (!s) {
         return false;
     }
@@ -314,6 +482,8 @@ bool JsonTableStore::clearTable(const std::string& table)
         return false;
     }
     std::lock_guard lock(mutex_);
+    forgetParsed(tableIndex(table));
+    noteOwnWrite();
     return exec("DELETE FROM \"" + table + "\"");
 }
 
@@ -330,6 +500,8 @@ bool JsonTableStore::replaceAllInTable(const std::string& table,
     }
     std::string now = writeTime();
     std::lock_guard lock(mutex_);
+    forgetParsed(tableIndex(table));
+    noteOwnWrite();
     if (!exec("BEGIN IMMEDIATE")) {
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,6 +55,9 @@ public:
     bool putObject(const platform::Json& object, const std::string& id, const std::string& table);
     // The object of the id; nothing when absent or unreadable.
     std::optional<platform::Json> getObjectById(const std::string& id, const std::string& table);
+    // The same object shared with the store's cache of parsed rows (null when
+    // absent or unreadable): repeated reads neither query nor parse again.
+    platform::JsonPtr getSharedObjectById(const std::string& id, const std::string& table);
     // All rows in stored order.
     std::vector<Item> getAllItemsFromTable(const std::string& table);
     int64_t getCountFromTable(const std::string& table);
@@ -62,7 +67,27 @@ public:
     bool replaceAllInTable(const std::string& table, const std::vector<std::pair<std::string, platform::Json>>& rows);
 
 private:
+    // The prepared statements of one table (made on first use) and its parsed rows.
+    struct Table {
+        sqlite3_stmt* put = nullptr;
+        sqlite3_stmt* get = nullptr;
+        sqlite3_stmt* all = nullptr;
+        sqlite3_stmt* count = nullptr;
+        sqlite3_stmt* remove = nullptr;
+        std::unordered_map<std::string, platform::JsonPtr> parsed;
+    };
+    enum class Kind { Put, Get, All, Count, Remove };
+
     JsonTableStore(sqlite3* db, std::string path);
+    // The table's statement of that kind, reset and unbound; null when it cannot be prepared.
+    sqlite3_stmt* tableStatement(size_t table, Kind kind);
+    // Drops the parsed rows of every table when another connection wrote the
+    // file: at once for the stores of this process, within a quarter second
+    // for other processes.
+    void checkOtherWriters();
+    void noteOwnWrite();
+    static std::shared_ptr<std::atomic<uint64_t>> writeCounter(const std::string& path);
+    void forgetParsed(size_t table);
     sqlite3_stmt* statement(const std::string& sql);
     bool exec(const std::string& sql);
     bool putLocked(const std::string& table, const std::string& id, const std::string& json, const std::string& now);
@@ -72,6 +97,12 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::vector<Table> tables_;
+    sqlite3_stmt* dataVersion_ = nullptr;
+    int64_t lastDataVersion_ = -1;
+    std::shared_ptr<std::atomic<uint64_t>> writes_;  // this file's writes by the stores of the process
+    uint64_t seenWrites_ = 0;
+    std::chrono::steady_clock::time_point lastVersionCheck_{};
 };
 
 using JsonTableStorePtr = std::shared_ptr<JsonTableStore>;

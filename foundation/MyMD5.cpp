@@ -7,7 +7,7 @@ namespace {
 // The digest covers every byte of the text, zero bytes included.
 std::string hexDigest(const std::string& text, bool upperCase)
 {
-    return platform::crypto::hex(platform::crypto::md5(text), upperCase);
+    return platform::crypto::md5Hex(text.data(), text.size(), upperCase);
 }
 
 }  // namespace

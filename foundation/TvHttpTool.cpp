@@ -1,5 +1,7 @@
 #include "foundation/TvHttpTool.h"
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <mutex>
 
@@ -25,26 +27,37 @@ long long timestampFor(platform::TimeInterval now)
     return static_cast<long long>(now + 1.0);
 }
 
-platform::Json finishSign(platform::Json signedSet, std::string signText, long long ts)
+// Adds ts and sign to a signed set (after the parameters, or in the place of
+// parameters of those names, as the dictionary form sends them).
+void finishSign(platform::HttpFields& fields, std::string& signText, long long ts)
 {
-    signText += std::to_string(ts);
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, ts);
+    const std::string tsText(digits, written.ptr);
+    signText += tsText;
     signText += kSignSalt;
-    signedSet["ts"] = ts;
-    signedSet["sign"] = MyMD5::md5(signText);
-    return signedSet;
+    auto place = [&fields](const char* name, std::string value) {
+        auto at = std::find_if(fields.begin(), fields.end(), [name](const auto& field) { return field.first == name; });
+        if (at != fields.end()) {
+            at->second = std::move(value);
+        } else {
+            fields.emplace_back(name, std::move(value));
+        }
+    };
+    place("ts", tsText);
+    place("sign", MyMD5::md5(signText));
 }
 
-platform::HttpFields fieldsOf(const platform::Json& signedSet)
+// The dictionary a signing call returns: the values as given, then ts and sign.
+platform::Json withSign(platform::Json signedSet, const platform::HttpFields& fields, long long ts)
 {
-    platform::HttpFields fields;
-    if (!signedSet.is_object()) {
-        return fields;
+    signedSet["ts"] = ts;
+    for (const auto& [name, value] : fields) {
+        if (name == "sign") {
+            signedSet["sign"] = value;
+        }
     }
-    fields.reserve(signedSet.size());
-    for (auto it = signedSet.begin(); it != signedSet.end(); ++it) {
-        fields.emplace_back(it.key(), TvHttpTool::parameterText(it.value()));
-    }
-    return fields;
+    return signedSet;
 }
 
 // The token headers of the stored user record, or the client identification.
@@ -65,7 +78,7 @@ void setHeaders(platform::HttpClient& client, HeaderKind kind)
 enum class Method { Get, Post };
 
 platform::HttpTaskPtr send(std::unique_ptr<platform::HttpClient> client, Method method, const std::string& path,
-                           const platform::Json& signedSet, HeaderKind headers, TvHttpTool::Success success,
+                           platform::HttpFields signedFields, HeaderKind headers, TvHttpTool::Success success,
                            TvHttpTool::Failure failure)
 {
     setHeaders(*client, headers);
@@ -81,9 +94,9 @@ platform::HttpTaskPtr send(std::unique_ptr<platform::HttpClient> client, Method 
     };
     std::string url = TvHttpTool::requestURL(path);
     if (method == Method::Get) {
-        return client->fetchJson(url, fieldsOf(signedSet), std::move(onSuccess), std::move(onFailure));
+        return client->fetchJson(url, signedFields, std::move(onSuccess), std::move(onFailure));
     }
-    return client->postForm(url, fieldsOf(signedSet), std::move(onSuccess), std::move(onFailure));
+    return client->postForm(url, signedFields, std::move(onSuccess), std::move(onFailure));
 }
 
 struct DownloadTasks {
@@ -128,16 +141,8 @@ platform::Json TvHttpTool::makeNewParameter(const platform::Json& parameters)
 
 platform::Json TvHttpTool::makeNewParameter(const platform::Json& parameters, platform::TimeInterval now)
 {
-    long long ts = timestampFor(now);
-    platform::Json signedSet = platform::Json::object();
-    std::string signText;
-    if (parameters.is_object()) {
-        for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-            signText += parameterText(it.value());
-            signedSet[it.key()] = it.value();
-        }
-    }
-    return finishSign(std::move(signedSet), std::move(signText), ts);
+    platform::Json signedSet = parameters.is_object() ? parameters : platform::Json::object();
+    return withSign(std::move(signedSet), signedParameterFields(parameters, now), timestampFor(now));
 }
 
 platform::Json TvHttpTool::makeSignDic(const platform::Json& parameters)
@@ -147,21 +152,59 @@ platform::Json TvHttpTool::makeSignDic(const platform::Json& parameters)
 
 platform::Json TvHttpTool::makeSignDic(const platform::Json& parameters, platform::TimeInterval now)
 {
-    long long ts = timestampFor(now);
-    platform::debugLog("ts = %lld", ts);
     platform::Json signedSet = platform::Json::object();
+    if (parameters.is_array()) {
+        for (const auto& element : parameters) {
+            if (element.is_object() && !element.empty()) {
+                signedSet[element.begin().key()] = element.begin().value();
+            }
+        }
+    }
+    return withSign(std::move(signedSet), signedListFields(parameters, now), timestampFor(now));
+}
+
+platform::HttpFields TvHttpTool::signedParameterFields(const platform::Json& parameters, platform::TimeInterval now)
+{
+    platform::HttpFields fields;
+    std::string signText;
+    if (parameters.is_object()) {
+        fields.reserve(parameters.size() + 2);
+        signText.reserve(64);
+        for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+            std::string text = parameterText(it.value());
+            signText += text;
+            fields.emplace_back(it.key(), std::move(text));
+        }
+    }
+    finishSign(fields, signText, timestampFor(now));
+    return fields;
+}
+
+platform::HttpFields TvHttpTool::signedListFields(const platform::Json& parameters, platform::TimeInterval now)
+{
+    platform::HttpFields fields;
     std::string signText;
     if (parameters.is_array()) {
+        fields.reserve(parameters.size() + 2);
         for (const auto& element : parameters) {
             if (!element.is_object() || element.empty()) {
                 continue;
             }
             auto first = element.begin();
-            signText += parameterText(first.value());
-            signedSet[first.key()] = first.value();
+            std::string text = parameterText(first.value());
+            signText += text;
+            // A name given twice keeps its first place and sends its last value (both are signed).
+            auto same = std::find_if(fields.begin(), fields.end(),
+                                     [&](const auto& field) { return field.first == first.key(); });
+            if (same != fields.end()) {
+                same->second = std::move(text);
+            } else {
+                fields.emplace_back(first.key(), std::move(text));
+            }
         }
     }
-    return finishSign(std::move(signedSet), std::move(signText), ts);
+    finishSign(fields, signText, timestampFor(now));
+    return fields;
 }
 
 std::unique_ptr<platform::HttpClient> TvHttpTool::getTunedManager()
@@ -199,35 +242,35 @@ std::string TvHttpTool::clientIdentification()
 void TvHttpTool::requestGETWithURL(const std::string& path, const platform::Json& parameters, Success success,
                                    Failure failure)
 {
-    send(std::make_unique<platform::HttpClient>(), Method::Get, path, makeNewParameter(parameters), HeaderKind::Get,
+    send(std::make_unique<platform::HttpClient>(), Method::Get, path, signedParameterFields(parameters, platform::RunLoop::main().now()), HeaderKind::Get,
          std::move(success), std::move(failure));
 }
 
 void TvHttpTool::requestPOSTWithURL(const std::string& path, const platform::Json& parameters, Success success,
                                     Failure failure)
 {
-    send(std::make_unique<platform::HttpClient>(), Method::Post, path, makeNewParameter(parameters),
+    send(std::make_unique<platform::HttpClient>(), Method::Post, path, signedParameterFields(parameters, platform::RunLoop::main().now()),
          HeaderKind::Post, std::move(success), std::move(failure));
 }
 
 void TvHttpTool::requestNSArrayGETWithURL(const std::string& path, const platform::Json& parameters,
                                           Success success, Failure failure)
 {
-    send(std::make_unique<platform::HttpClient>(), Method::Get, path, makeSignDic(parameters), HeaderKind::Get,
+    send(std::make_unique<platform::HttpClient>(), Method::Get, path, signedListFields(parameters, platform::RunLoop::main().now()), HeaderKind::Get,
          std::move(success), std::move(failure));
 }
 
 void TvHttpTool::requestNSArrayPOSTWithURL(const std::string& path, const platform::Json& parameters,
                                            Success success, Failure failure)
 {
-    send(std::make_unique<platform::HttpClient>(), Method::Post, path, makeSignDic(parameters), HeaderKind::Post,
+    send(std::make_unique<platform::HttpClient>(), Method::Post, path, signedListFields(parameters, platform::RunLoop::main().now()), HeaderKind::Post,
          std::move(success), std::move(failure));
 }
 
 void TvHttpTool::requestLoginPOSTWithURL(const std::string& path, const platform::Json& parameters,
                                          Success success, Failure failure)
 {
-    send(std::make_unique<platform::HttpClient>(), Method::Post, path, makeNewParameter(parameters),
+    send(std::make_unique<platform::HttpClient>(), Method::Post, path, signedParameterFields(parameters, platform::RunLoop::main().now()),
          HeaderKind::Login, std::move(success), std::move(failure));
 }
 
@@ -244,7 +287,7 @@ platform::HttpTaskPtr TvHttpTool::searchKeyWordWithUrlStr(const std::string& pat
             success(reply);
         }
     };
-    auto task = send(getTunedManager(), Method::Post, path, makeSignDic(parameters), HeaderKind::Post,
+    auto task = send(getTunedManager(), Method::Post, path, signedListFields(parameters, platform::RunLoop::main().now()), HeaderKind::Post,
                      std::move(onSuccess), std::move(failure));
     *running = task;
     return task;

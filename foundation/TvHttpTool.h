@@ -71,6 +71,9 @@ public:
     static platform::Json makeSignDic(const platform::Json& parameters);
     static platform::Json makeNewParameter(const platform::Json& parameters, platform::TimeInterval now);
     static platform::Json makeSignDic(const platform::Json& parameters, platform::TimeInterval now);
+    // The same signed sets as the fields a request sends, in that order.
+    static platform::HttpFields signedParameterFields(const platform::Json& parameters, platform::TimeInterval now);
+    static platform::HttpFields signedListFields(const platform::Json& parameters, platform::TimeInterval now);
     // The text form a parameter value takes in the sign and on the wire.
     static std::string parameterText(const platform::Json& value);
     static std::unique_ptr<platform::HttpClient> getTunedManager();

@@ -1,6 +1,8 @@
 #include "foundation/XHMessageTextView.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/ComposedCharacters.h"
+#include "platform/ui/Device.h"
 
 namespace {
 
@@ -67,6 +69,39 @@ XHMessageTextView::XHMessageTextView(ui::Rect frame) : TextView(frame)
     setTextColor(platform::Color::black());
     setBackgroundColor(platform::Color::white());
     setTextAlignment(platform::TextAlignment::Left);
+    // Every change of the text redraws the view (the placeholder comes and goes).
+    textChangeToken_ = platform::NotificationCenter::defaultCenter().observe(
+        this, ui::kTextViewTextDidChangeNotification, [this](const platform::Notification&) { setNeedsDisplay(); });
+}
+
+XHMessageTextView::~XHMessageTextView()
+{
+    textChangeToken_.reset();
+}
+
+size_t XHMessageTextView::maxCharactersPerLine()
+{
+    return ui::Device::userInterfaceIdiom() == ui::UserInterfaceIdiom::Phone ? kMaxCharactersPerLine : 109;
+}
+
+size_t XHMessageTextView::numberOfLinesForMessage(const std::string& text)
+{
+    size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) {
+            units += c >= 0xF0 ? 2 : 1;
+        }
+    }
+    return units / maxCharactersPerLine() + 1;
+}
+
+void XHMessageTextView::setPlaceHolderTextColor(const platform::Color& color)
+{
+    if (color == placeHolderColor_) {
+        return;
+    }
+    placeHolderColor_ = color;
+    setNeedsDisplay();
 }
 
 void XHMessageTextView::setPlaceHolder(const std::string& placeHolder)
@@ -74,9 +109,14 @@ void XHMessageTextView::setPlaceHolder(const std::string& placeHolder)
     if (placeHolder == placeHolder_) {
         return;
     }
-    std::u32string chars = toU32(placeHolder);
-    if (chars.size() > kMaxCharactersPerLine) {
-        chars.resize(kMaxCharactersPerLine - 8);
+    const size_t limit = maxCharactersPerLine();
+    if (platform::composedCharacterCount(placeHolder) > limit) {
+        // Whole characters only: an emoji with its skin tone is never split.
+        size_t end = 0;
+        for (size_t n = 0; n < limit - 8; ++n) {
+            end = platform::composedCharacterRangeAt(placeHolder, end).end();
+        }
+        std::u32string chars = toU32(platform::prefixWithinLength(placeHolder, end));
         while (!chars.empty() && isSpace(chars.back())) {
             chars.pop_back();
         }
@@ -100,7 +140,7 @@ void XHMessageTextView::draw(platform::Canvas& canvas)
 {
     TextView::draw(canvas);
     if (showsPlaceHolder()) {
-        canvas.drawText(placeHolder_, ui::Rect(8, 8, bounds().width() - 16, bounds().height() - 16), font(),
+        canvas.drawText(placeHolder_, ui::Rect(10, 7, bounds().width(), bounds().height()), font(),
                         placeHolderColor_);
     }
 }

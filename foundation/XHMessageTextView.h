@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/TextView.h"
 
 // A text view that draws a light grey placeholder while it holds no text.
@@ -9,16 +10,22 @@ class XHMessageTextView : public ui::TextView {
 public:
     // Characters of a placeholder line before it is shortened (phone screens).
     static constexpr size_t kMaxCharactersPerLine = 33;
+    // 33 on a phone, 109 on any other device.
+    static size_t maxCharactersPerLine();
+    // The text's UTF-16 length over maxCharactersPerLine, plus one.
+    static size_t numberOfLinesForMessage(const std::string& text);
+    size_t numberOfLinesOfText() const { return numberOfLinesForMessage(text()); }
 
     explicit XHMessageTextView(ui::Rect frame = ui::Rect());
+    ~XHMessageTextView() override;
     std::string className() const override { return "XHMessageTextView"; }
 
     const std::string& placeHolder() const { return placeHolder_; }
-    // A placeholder longer than a line is cut to the line length minus 8,
-    // trimmed and followed by "...".
+    // A placeholder longer than a line (in whole characters) is cut to the
+    // line length minus 8 whole characters, trimmed and followed by "...".
     void setPlaceHolder(const std::string& placeHolder);
     const platform::Color& placeHolderTextColor() const { return placeHolderColor_; }
-    void setPlaceHolderTextColor(const platform::Color& color) { placeHolderColor_ = color; }
+    void setPlaceHolderTextColor(const platform::Color& color);
     // Whether the placeholder is drawn now.
     bool showsPlaceHolder() const { return text().empty() && !placeHolder_.empty(); }
 
@@ -26,6 +33,7 @@ public:
     void draw(platform::Canvas& canvas) override;
 
 private:
+    platform::ObserverToken textChangeToken_;
     std::string placeHolder_;
     platform::Color placeHolderColor_ = platform::Color::lightGray();
 };

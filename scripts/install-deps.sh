@@ -6,8 +6,8 @@ packages=(
   build-essential cmake pkg-config ccache
   libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libssl-dev
   libicu-dev libopencore-amrnb-dev libpango1.0-dev libcairo2-dev
-  fonts-noto-cjk fonts-noto-color-emoji libjpeg-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libedit-dev
+  fonts-noto-cjk fonts-noto-color-emoji libjpeg-dev libpng-dev liblitehtml-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libedit-dev libsndfile1-dev
 )
 
 missing=()

@@ -13,6 +13,8 @@
 class IndicatorViewController : public ui::ViewController {
 public:
     std::string className() const override { return "IndicatorViewController"; }
+    // Light status bar text over the dark full-screen picture.
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

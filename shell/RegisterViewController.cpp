@@ -1,5 +1,7 @@
 #include "shell/RegisterViewController.h"
 
+#include <algorithm>
+
 #include "foundation/ButtonExtension.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
@@ -18,6 +20,13 @@
 #include "shell/PomarProtocolViewController.h"
 
 using namespace account_form;
+
+namespace {
+
+// The least room between the agreement label's text and the link's.
+constexpr double kAgreeGap = 2;
+
+}  // namespace
 
 RegisterViewController::~RegisterViewController()
 {
@@ -129,6 +138,8 @@ void RegisterViewController::CreateLogin()
     agreeUnderline_->setText("___________");
     agreeUnderline_->setTextColor(kThemeYellow);
     agreeUnderline_->setUserInteractionEnabled(false);
+    agreeUnderline_->setLineBreakMode(platform::LineBreakMode::Clip);
+    agreeUnderline_->setClipsToBounds(true);
     registertable->addSubview(agreeUnderline_);
 }
 
@@ -144,10 +155,17 @@ void RegisterViewController::viewDidLayoutSubviews()
     ui::Size label = fittingSize(*agreeLabel_);
     placeCentred(*agreeLabel_, 50 + label.width / 2, agreeY, label);
     // A text button is as high as its title and a margin above and below.
+    // Its right edge sits 78 points right of the label's, but never so close
+    // that the link would run into the label's text.
     ui::Size link = fittingSize(*agreeLink_);
+    const double titleWidth = link.width;
     link.height += 12;
-    placeCentred(*agreeLink_, agreeLabel_->right() + 78 - link.width / 2, agreeY, link);
-    placeCentred(*agreeUnderline_, agreeLink_->centerX(), agreeLink_->bottom() - 15, fittingSize(*agreeUnderline_));
+    const double linkRight = std::max(agreeLabel_->right() + 78, agreeLabel_->right() + kAgreeGap + link.width);
+    placeCentred(*agreeLink_, linkRight - link.width / 2, agreeY, link);
+    // The underline runs under the link's title only.
+    ui::Size line = fittingSize(*agreeUnderline_);
+    line.width = std::min(line.width, titleWidth);
+    placeCentred(*agreeUnderline_, agreeLink_->centerX(), agreeLink_->bottom() - 15, line);
 }
 
 void RegisterViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&)

@@ -2,7 +2,7 @@
 
 #include <any>
 
-#include "chat/EMCDDeviceManager.h"
+#include "chat/device/EMCDDeviceManager.h"
 #include "chat/MessageViewController.h"
 #include "circles/QSForumViewController.h"
 #include "foundation/Localized.h"

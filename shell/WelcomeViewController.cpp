@@ -1,5 +1,6 @@
 #include "shell/WelcomeViewController.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "foundation/TvuserInfoTool.h"
@@ -41,7 +42,7 @@ platform::ImagePtr WelcomeViewController::pictureFromFile(const std::string& nam
             }
         }
     }
-    return platform::Image::placeholder(name, size);
+    return platform::Image::missing(name);
 }
 
 void WelcomeViewController::viewDidLoad()
@@ -54,11 +55,13 @@ void WelcomeViewController::viewDidLoad()
     scrollView->setPagingEnabled(true);
     scrollView->setBounces(false);
     scrollView->setShowsHorizontalScrollIndicator(false);
+    scrollView->setDelegate(static_cast<ui::ScrollViewDelegate*>(this));
     view()->addSubview(scrollView);
 
+    pages.clear();
     for (int i = 0; i < kPageCount; ++i) {
         auto page = std::make_shared<ui::ImageView>(ui::Rect(i * w, 0, w, h));
-        page->setImage(pictureFromFile(pictureName(i + 1, h), {w, h}));
+        pages.push_back(page);
         scrollView->addSubview(page);
         if (i == kPageCount - 1) {
             page->setUserInteractionEnabled(true);
@@ -74,6 +77,27 @@ void WelcomeViewController::viewDidLoad()
             page->addSubview(button);
         }
     }
+    showPicture(0);
+}
+
+void WelcomeViewController::showPicture(int index)
+{
+    if (index < 0 || index >= static_cast<int>(pages.size()) || pages[index]->image()) {
+        return;
+    }
+    const ui::Size size = pages[index]->frame().size;
+    pages[index]->setImage(pictureFromFile(pictureName(index + 1, size.height), size));
+}
+
+void WelcomeViewController::scrollViewDidScroll(ui::ScrollView& scrolled)
+{
+    const double width = scrolled.bounds().width();
+    if (width <= 0) {
+        return;
+    }
+    const double position = scrolled.contentOffset().x / width;
+    showPicture(static_cast<int>(std::floor(position)));
+    showPicture(static_cast<int>(std::ceil(position)));
 }
 
 void WelcomeViewController::GotoMainVc(ui::Button&)

@@ -100,16 +100,6 @@ int main(int argc, char** argv)
         c.fillEllipse(Rect(14, 46, 52, 40), white);
     });
 
-    // Full-screen pictures for a screen of 375 x 667 points.
-    const Size screen{375, 667};
-    const Font title = Font::boldSystemFont(34);
-    const Font line = Font::systemFont(17);
-    ok &= write(folder, "welcomepage_bg", screen, [&](Canvas& c) {
-        c.fillLinearGradient(Rect(0, 0, 375, 667), {0, 0}, Color::rgb(44, 52, 92), {0, 667}, Color::rgb(236, 140, 96));
-        moon(c, Rect(147, 150, 80, 80), Color::rgb(52, 60, 100));
-        c.drawText("Lunavy", Rect(0, 260, 375, 44), title, white, TextAlignment::Center);
-        c.drawText("在城市里，遇见对的人", Rect(0, 314, 375, 26), line, white, TextAlignment::Center);
-    });
     struct Page {
         const char* heading;
         const char* text;
@@ -122,18 +112,192 @@ int main(int argc, char** argv)
         {"印象", "编辑为你写一篇个人故事", Color::rgb(250, 170, 180), Color::rgb(190, 100, 160)},
         {"开始吧", "轻触下方，开启你的旅程", Color::rgb(44, 52, 92), Color::rgb(236, 140, 96)},
     };
-    for (int i = 0; i < 4; ++i) {
-        const Page& page = pages[i];
-        std::string name = "introductory" + std::to_string(i + 1) + "_iPhone6";
-        ok &= write(folder, name, screen, [&](Canvas& c) {
-            c.fillLinearGradient(Rect(0, 0, 375, 667), {0, 0}, page.top, {0, 667}, page.bottom);
-            moon(c, Rect(157, 170, 60, 60), page.top);
-            c.drawText(page.heading, Rect(0, 270, 375, 44), title, white, TextAlignment::Center);
-            c.drawText(page.text, Rect(0, 326, 375, 26), line, white, TextAlignment::Center);
-            for (int dot = 0; dot < 4; ++dot) {
-                c.fillEllipse(Rect(160 + dot * 14, 600, 7, 7), dot == i ? white : Color::white(1, 0.4));
-            }
-        });
+    // The same pictures in the loading overlay's own bundle.
+    std::filesystem::create_directories(folder + "/LoadingOverlay.bundle");
+    ok &= write(folder + "/LoadingOverlay.bundle", "success", {37, 37}, [&](Canvas& c) {
+        c.strokePath(Path().moveTo({8, 19.5}).lineTo({15, 26.5}).lineTo({29.5, 11}), stroke, white);
+    });
+    ok &= write(folder + "/LoadingOverlay.bundle", "error", {37, 37}, [&](Canvas& c) {
+        c.strokePath(Path().moveTo({10, 10}).lineTo({27, 27}), stroke, white);
+        c.strokePath(Path().moveTo({27, 10}).lineTo({10, 27}), stroke, white);
+    });
+
+    // Tab bar: house, speech bubbles, person; grey, and yellow when selected.
+    const Color tabGrey = Color::rgb(160, 160, 160);
+    auto house = [&](Canvas& c, Color ink) {
+        c.strokePath(Path().moveTo({3, 12}).lineTo({12.5, 3.5}).lineTo({22, 12}), 2, ink);
+        c.strokePath(Path().moveTo({6, 10}).lineTo({6, 21.5}).lineTo({19, 21.5}).lineTo({19, 10}), 2, ink);
+        c.fillRect(Rect(10.5, 15, 4, 6.5), ink);
+    };
+    auto bubbles = [&](Canvas& c, Color ink) {
+        c.strokeRoundedRect(Rect(2, 3, 16, 12), 4, 2, ink);
+        c.fillPath(Path().moveTo({6, 14}).lineTo({5, 19}).lineTo({10, 14.5}).close(), ink);
+        c.strokePath(Path().moveTo({20, 8}).lineTo({23, 8}).lineTo({23, 19}).lineTo({20, 19}).lineTo({20, 22}).lineTo({16, 19})
+                         .lineTo({10, 19}).lineTo({10, 17}),
+                     1.6, ink);
+    };
+    auto person = [&](Canvas& c, Color ink) {
+        c.strokeEllipse(Rect(8, 2.5, 9, 9), 2, ink);
+        c.strokePath(Path().moveTo({3.5, 22.5}).curveTo({4, 15}, {21, 15}, {21.5, 22.5}).close(), 2, ink);
+    };
+    const std::pair<const char*, std::function<void(Canvas&, Color)>> tabs[] = {
+        {"tab_home", house}, {"tab_forum", bubbles}, {"tab_me", person}};
+    for (const auto& [name, drawTab] : tabs) {
+        ok &= write(folder, name, {25, 25}, [&](Canvas& c) { drawTab(c, tabGrey); });
+        ok &= write(folder, std::string(name) + "_selected", {25, 25}, [&](Canvas& c) { drawTab(c, yellow); });
     }
+
+    // Navigation bar: the back arrow and the forum's notice bell (with a red
+    // dot when something is unread); pressed states are lighter.
+    const Color dark = Color::rgb(33, 33, 33);
+    const Color pressed = Color::rgb(150, 150, 150);
+    auto back = [&](Canvas& c, Color ink) {
+        c.strokePath(Path().moveTo({14, 3}).lineTo({6, 11}).lineTo({14, 19}), 2.2, ink);
+    };
+    ok &= write(folder, "community_back", {22, 22}, [&](Canvas& c) { back(c, dark); });
+    ok &= write(folder, "community_pressed", {22, 22}, [&](Canvas& c) { back(c, pressed); });
+    auto bell = [&](Canvas& c, Color ink, bool unread) {
+        c.strokePath(Path().moveTo({4, 16.5}).lineTo({6, 14}).lineTo({6, 9}).curveTo({6, 5}, {8.5, 3}, {11, 3})
+                         .curveTo({13.5, 3}, {16, 5}, {16, 9}).lineTo({16, 14}).lineTo({18, 16.5}).close(),
+                     1.8, ink);
+        c.fillEllipse(Rect(9, 17.5, 4, 3.5), ink);
+        if (unread) {
+            c.fillEllipse(Rect(15, 1, 7, 7), Color::rgb(255, 59, 48));
+        }
+    };
+    ok &= write(folder, "pomar_community_notice", {22, 22}, [&](Canvas& c) { bell(c, dark, false); });
+    ok &= write(folder, "pomar_community_notice_pressed", {22, 22}, [&](Canvas& c) { bell(c, pressed, false); });
+    ok &= write(folder, "community_newNotice", {22, 22}, [&](Canvas& c) { bell(c, dark, true); });
+    ok &= write(folder, "community_newNotice_pressed", {22, 22}, [&](Canvas& c) { bell(c, pressed, true); });
+    // The small dropdown arrows beside bar titles and bar buttons.
+    ok &= write(folder, "msg_navbar_dropdownlist", {20, 30}, [&](Canvas& c) {
+        c.fillPath(Path().moveTo({5, 12}).lineTo({15, 12}).lineTo({10, 18}).close(), dark);
+    });
+    ok &= write(folder, "profile_others_navbar_dropdown", {22, 22}, [&](Canvas& c) {
+        for (int i = 0; i < 3; ++i) {
+            c.fillEllipse(Rect(3 + i * 6.5, 9.5, 3.5, 3.5), dark);
+        }
+    });
+
+    // Comment bar: keyboard, smiley (selected: yellow), delete key.
+    auto keyboard = [&](Canvas& c) {
+        c.strokeEllipse(Rect(1, 1, 32, 32), 1.2, grey);
+        c.strokeRoundedRect(Rect(8, 11, 18, 12), 2, 1.4, grey);
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 4; ++col) {
+                c.fillRect(Rect(10.5 + col * 3.6, 13.5 + row * 3.4, 2, 2), grey);
+            }
+        }
+        c.fillRect(Rect(12, 20.3, 10, 1.4), grey);
+    };
+    auto smiley = [&](Canvas& c, Color ink) {
+        c.strokeEllipse(Rect(1, 1, 32, 32), 1.2, ink);
+        c.fillEllipse(Rect(11, 12, 3, 4), ink);
+        c.fillEllipse(Rect(20, 12, 3, 4), ink);
+        c.strokePath(Path().moveTo({10, 20}).curveTo({13, 25}, {21, 25}, {24, 20}), 1.5, ink);
+    };
+    ok &= write(folder, "chatBar_keyboard", {34, 34}, keyboard);
+    ok &= write(folder, "chatBar_more_face", {34, 34}, [&](Canvas& c) { smiley(c, grey); });
+    ok &= write(folder, "chatBar_more_faceSelected", {34, 34}, [&](Canvas& c) { smiley(c, yellow); });
+    ok &= write(folder, "faceDelete", {35, 34}, [&](Canvas& c) {
+        Path key = Path().moveTo({4, 17}).lineTo({11, 9}).lineTo({30, 9}).lineTo({30, 25}).lineTo({11, 25}).close();
+        c.strokePath(key, 1.5, grey);
+        c.strokeLine({16, 13}, {24, 21}, 1.5, grey);
+        c.strokeLine({24, 13}, {16, 21}, 1.5, grey);
+    });
+
+    // Avatars: the default avatar of lists and chats.
+    ok &= write(folder, "chatListCellHead", {40, 40}, [&](Canvas& c) {
+        c.fillRoundedRect(Rect(0, 0, 40, 40), 4, Color::rgb(225, 225, 225));
+        c.fillEllipse(Rect(13.5, 8, 13, 13), white);
+        c.fillEllipse(Rect(7, 23, 26, 20), white);
+    });
+
+    // Popover backgrounds of the dropdown menus: a dark rounded panel with
+    // an arrow at the top (stretched by the menus).
+    const Color panel = Color::rgb(60, 60, 64, 0.96);
+    auto popover = [&](Canvas& c, Size size, double arrowX) {
+        c.fillRoundedRect(Rect(0, 8, size.width, size.height - 8), 6, panel);
+        c.fillPath(Path().moveTo({arrowX - 7, 8.5}).lineTo({arrowX, 0.5}).lineTo({arrowX + 7, 8.5}).close(), panel);
+    };
+    ok &= write(folder, "popover_background_middle", {60, 40}, [&](Canvas& c) { popover(c, {60, 40}, 30); });
+    ok &= write(folder, "home_states_pop", {90, 90}, [&](Canvas& c) { popover(c, {90, 90}, 45); });
+    ok &= write(folder, "filter_dropdown_bg", {110, 100}, [&](Canvas& c) { popover(c, {110, 100}, 90); });
+    ok &= write(folder, "home_dropdown_popup", {100, 100}, [&](Canvas& c) { popover(c, {100, 100}, 80); });
+
+    // Empty states: a soft round picture with a short mark.
+    const Color emptyGround = Color::rgb(238, 238, 238);
+    const Color emptyInk = Color::rgb(190, 190, 190);
+    ok &= write(folder, "emptyChat", {120, 120}, [&](Canvas& c) {
+        c.fillEllipse(Rect(0, 0, 120, 120), emptyGround);
+        c.fillRoundedRect(Rect(28, 34, 64, 44), 12, emptyInk);
+        c.fillPath(Path().moveTo({40, 76}).lineTo({36, 92}).lineTo({56, 77}).close(), emptyInk);
+        for (int i = 0; i < 3; ++i) {
+            c.fillEllipse(Rect(44 + i * 13, 52, 7, 7), white);
+        }
+    });
+    ok &= write(folder, "noPost", {120, 120}, [&](Canvas& c) {
+        c.fillEllipse(Rect(0, 0, 120, 120), emptyGround);
+        c.fillRoundedRect(Rect(36, 24, 48, 66), 4, emptyInk);
+        for (int i = 0; i < 4; ++i) {
+            c.fillRect(Rect(44, 36 + i * 12, i == 3 ? 20 : 32, 4), white);
+        }
+    });
+    ok &= write(folder, "notFound", {120, 120}, [&](Canvas& c) {
+        c.fillEllipse(Rect(0, 0, 120, 120), emptyGround);
+        c.strokeEllipse(Rect(30, 28, 44, 44), 7, emptyInk);
+        c.strokeLine({67, 66}, {88, 88}, 9, emptyInk);
+    });
+
+    // Full-screen pictures, one for each screen size the welcome pages and
+    // the launch know: 320 x 480, 320 x 568, 375 x 667 and 414 x 736 points.
+    struct ScreenSize {
+        const char* setWord;
+        const char* launchName;
+        Size size;
+    };
+    const ScreenSize screens[] = {
+        {"iPhone4", "LaunchImage-700", {320, 480}},
+        {"iPhone5s", "LaunchImage-700-568h", {320, 568}},
+        {"iPhone6", "LaunchImage-800-667h", {375, 667}},
+        {"iPhone6plus", "LaunchImage-800-Portrait-736h", {414, 736}},
+    };
+    const Color night = Color::rgb(44, 52, 92);
+    const Color dusk = Color::rgb(236, 140, 96);
+    auto poster = [&](Canvas& c, Size size, Color top, Color bottom, double moonSize, const std::string& heading,
+                      const std::string& text, int dots) {
+        double w = size.width, h = size.height, k = w / 375;
+        c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, top, {0, h}, bottom);
+        // A shade along the top, so that the light status bar reads on every page.
+        c.fillLinearGradient(Rect(0, 0, w, 40), {0, 0}, Color::rgb(0, 0, 0, 0.3), {0, 40}, Color::rgb(0, 0, 0, 0.12));
+        c.fillLinearGradient(Rect(0, 40, w, 80), {0, 40}, Color::rgb(0, 0, 0, 0.12), {0, 120}, Color::clear());
+        double moonY = h * 0.255;
+        // The moon's shadow takes the sky's colour where the moon stands.
+        double t = (moonY + moonSize * k / 2) / h;
+        Color sky = Color::rgbf(top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                                top.b + (bottom.b - top.b) * t);
+        moon(c, Rect((w - moonSize * k) / 2, moonY, moonSize * k, moonSize * k), sky);
+        double y = moonY + moonSize * k + 40 * k;
+        c.drawText(heading, Rect(0, y, w, 44), Font::boldSystemFont(34 * k), white, TextAlignment::Center);
+        c.drawText(text, Rect(0, y + 56 * k, w, 26), Font::systemFont(17 * k), white, TextAlignment::Center);
+        for (int dot = 0; dot < 4 && dots >= 0; ++dot) {
+            c.fillEllipse(Rect(w / 2 - 27.5 + dot * 14, h - 67, 7, 7), dot == dots ? white : Color::white(1, 0.4));
+        }
+    };
+    for (const ScreenSize& screen : screens) {
+        const Size size = screen.size;
+        ok &= write(folder, screen.launchName, size, [&](Canvas& c) {
+            poster(c, size, night, Color::rgb(92, 76, 120), 96, "Lunavy", "在城市里，遇见对的人", -1);
+        });
+        for (int i = 0; i < 4; ++i) {
+            const Page& page = pages[i];
+            std::string name = "introductory" + std::to_string(i + 1) + "_" + screen.setWord;
+            ok &= write(folder, name, size,
+                        [&](Canvas& c) { poster(c, size, page.top, page.bottom, 60, page.heading, page.text, i); });
+        }
+    }
+    ok &= write(folder, "welcomepage_bg", {375, 667}, [&](Canvas& c) {
+        poster(c, {375, 667}, night, dusk, 80, "Lunavy", "在城市里，遇见对的人", -1);
+    });
     return ok ? 0 : 1;
 }

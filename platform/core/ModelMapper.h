@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,56 @@ void emitValue(Json& out, const V& v)
     }
 }
 
+// As convertValue, from a value the caller gives up: texts are moved out of it.
+template <class V>
+bool convertOwned(Json& in, V& out)
+{
+    if constexpr (std::is_same_v<V, std::string>) {
+        if (in.is_string()) {
+            out = std::move(in.get_ref<std::string&>());
+            return true;
+        }
+        return convertValue(in, out);
+    } else if constexpr (IsSharedModel<V>::value) {
+        using U = typename V::element_type;
+        if (!in.is_object()) {
+            return false;
+        }
+        auto model = std::make_shared<U>();
+        U::schema().readOwned(*model, in);
+        out = std::move(model);
+        return true;
+    } else if constexpr (IsOptional<V>::value) {
+        if (in.is_null()) {
+            return false;
+        }
+        typename V::value_type inner{};
+        if (!convertOwned(in, inner)) {
+            return false;
+        }
+        out = std::move(inner);
+        return true;
+    } else if constexpr (requires { typename V::value_type; } && !std::is_same_v<V, Json>) {
+        if (!in.is_array()) {
+            return false;
+        }
+        V list;
+        for (auto& element : in) {
+            typename V::value_type item{};
+            if (convertOwned(element, item)) {
+                list.push_back(std::move(item));
+            }
+        }
+        out = std::move(list);
+        return true;
+    } else if constexpr (std::is_same_v<V, Json>) {
+        out = std::move(in);
+        return true;
+    } else {
+        return convertValue(in, out);
+    }
+}
+
 }  // namespace mapping
 
 template <class T>
@@ -152,14 +203,21 @@ public:
     template <class V>
     ModelSchema& property(const std::string& name, V T::*member)
     {
-        fields_.push_back({name,
+        fields_.push_back({name, {},
                            [member](T& model, const Json& in) {
                                V value{};
                                if (mapping::convertValue(in, value)) {
                                    model.*member = std::move(value);
                                }
                            },
+                           [member](T& model, Json& in) {
+                               V value{};
+                               if (mapping::convertOwned(in, value)) {
+                                   model.*member = std::move(value);
+                               }
+                           },
                            [member](const T& model, Json& out) { mapping::emitValue(out, model.*member); }});
+        resolveKeys();
         return *this;
     }
 
@@ -168,14 +226,21 @@ public:
     template <class V, class Arg>
     ModelSchema& property(const std::string& name, V T::*member, void (T::*setter)(Arg))
     {
-        fields_.push_back({name,
+        fields_.push_back({name, {},
                            [setter](T& model, const Json& in) {
                                V value{};
                                if (mapping::convertValue(in, value)) {
                                    (model.*setter)(std::move(value));
                                }
                            },
+                           [setter](T& model, Json& in) {
+                               V value{};
+                               if (mapping::convertOwned(in, value)) {
+                                   (model.*setter)(std::move(value));
+                               }
+                           },
                            [member](const T& model, Json& out) { mapping::emitValue(out, model.*member); }});
+        resolveKeys();
         return *this;
     }
 
@@ -183,6 +248,7 @@ public:
     ModelSchema& keyTable(std::map<std::string, std::string> table)
     {
         keys_ = std::move(table);
+        resolveKeys();
         return *this;
     }
 
@@ -192,15 +258,48 @@ public:
         return it == keys_.end() ? property : it->second;
     }
 
+    // Sets the properties the dictionary has, in the order the properties are
+    // listed (setters may read what an earlier property set). The dictionary is
+    // walked once; each of its keys is looked up among the resolved keys.
     void read(T& model, const Json& dictionary) const
     {
         if (!dictionary.is_object()) {
             return;
         }
-        for (const auto& field : fields_) {
-            auto it = dictionary.find(jsonKey(field.name));
-            if (it != dictionary.end()) {
-                field.read(model, *it);
+        Slots<const Json*> found(fields_.size());
+        if (!collect(dictionary, found.data)) {
+            return;
+        }
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (found.data[i]) {
+                fields_[i].read(model, *found.data[i]);
+            }
+        }
+    }
+
+    // The same from a dictionary the caller gives up: texts are moved, not copied.
+    void readOwned(T& model, Json& dictionary) const
+    {
+        if (!dictionary.is_object()) {
+            return;
+        }
+        Slots<Json*> found(fields_.size());
+        if (!collect(dictionary, found.data)) {
+            return;
+        }
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (!found.data[i]) {
+                continue;
+            }
+            // A key read by two properties is copied for the first.
+            bool shared = false;
+            for (size_t j = i + 1; j < fields_.size() && !shared; ++j) {
+                shared = found.data[j] == found.data[i];
+            }
+            if (shared) {
+                fields_[i].read(model, *found.data[i]);
+            } else {
+                fields_[i].readOwned(model, *found.data[i]);
             }
         }
     }
@@ -212,7 +311,7 @@ public:
             Json value;
             field.write(model, value);
             if (!value.is_discarded()) {
-                out[jsonKey(field.name)] = std::move(value);
+                out[field.key] = std::move(value);
             }
         }
         return out;
@@ -221,11 +320,56 @@ public:
 private:
     struct Field {
         std::string name;
+        std::string key;  // the JSON key, resolved through the key table
         std::function<void(T&, const Json&)> read;
+        std::function<void(T&, Json&)> readOwned;
         std::function<void(const T&, Json&)> write;
     };
+
+    // Per-read slots for the fields: on the stack for the usual sizes.
+    template <class P>
+    struct Slots {
+        P local[48] = {};
+        std::vector<P> heap;
+        P* data;
+        explicit Slots(size_t count) : data(local)
+        {
+            if (count > 48) {
+                heap.assign(count, nullptr);
+                data = heap.data();
+            }
+        }
+    };
+
+    template <class Dictionary, class P>
+    bool collect(Dictionary& dictionary, P* found) const
+    {
+        bool any = false;
+        for (auto it = dictionary.begin(); it != dictionary.end(); ++it) {
+            auto hit = byKey_.find(it.key());
+            if (hit == byKey_.end()) {
+                continue;
+            }
+            for (size_t index : hit->second) {
+                found[index] = &it.value();
+                any = true;
+            }
+        }
+        return any;
+    }
+
+    void resolveKeys()
+    {
+        byKey_.clear();
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            fields_[i].key = jsonKey(fields_[i].name);
+            byKey_[fields_[i].key].push_back(i);
+        }
+    }
+
     std::vector<Field> fields_;
     std::map<std::string, std::string> keys_;
+    std::unordered_map<std::string, std::vector<size_t>> byKey_;
 };
 
 // A model object from a dictionary; null when `json` is not a dictionary.
@@ -251,6 +395,34 @@ std::vector<std::shared_ptr<T>> modelsFromJson(const Json& json)
     models.reserve(json.size());
     for (const auto& element : json) {
         if (auto model = modelFromJson<T>(element)) {
+            models.push_back(std::move(model));
+        }
+    }
+    return models;
+}
+
+// The same from a reply the caller gives up (texts move into the models).
+template <mapping::Mappable T>
+std::shared_ptr<T> modelFromJson(Json&& json)
+{
+    if (!json.is_object()) {
+        return nullptr;
+    }
+    auto model = std::make_shared<T>();
+    T::schema().readOwned(*model, json);
+    return model;
+}
+
+template <mapping::Mappable T>
+std::vector<std::shared_ptr<T>> modelsFromJson(Json&& json)
+{
+    std::vector<std::shared_ptr<T>> models;
+    if (!json.is_array()) {
+        return models;
+    }
+    models.reserve(json.size());
+    for (auto& element : json) {
+        if (auto model = modelFromJson<T>(std::move(element))) {
             models.push_back(std::move(model));
         }
     }

@@ -1,7 +1,15 @@
 #include "platform/core/RunLoop.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -71,7 +79,43 @@ void Timer::fire()
 
 // ---- RunLoop ----
 
-RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()), clock_(std::make_shared<SystemClock>()) {}
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+uint32_t toEpoll(uint32_t events)
+{
+    uint32_t mask = 0;
+    if (events & RunLoop::IoRead) {
+        mask |= EPOLLIN;
+    }
+    if (events & RunLoop::IoWrite) {
+        mask |= EPOLLOUT;
+    }
+    return mask;
+}
+
+Steady::time_point steadyAfter(double seconds)
+{
+    seconds = std::clamp(seconds, 0.0, 1e7);
+    return Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()), clock_(std::make_shared<SystemClock>())
+{
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    eventFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (epoll_ < 0 || eventFd_ < 0) {
+        std::fprintf(stderr, "run loop: cannot create its epoll set or eventfd\n");
+        std::abort();
+    }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = eventFd_;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, eventFd_, &event);
+}
 
 RunLoop& RunLoop::main()
 {
@@ -129,11 +173,17 @@ void RunLoop::post(std::function<void()> work)
     if (!work) {
         return;
     }
+    bool signal = false;
     {
         std::lock_guard lock(mutex_);
         posted_.push_back(std::move(work));
+        signal = !wakeSignalled_;
+        wakeSignalled_ = true;
     }
-    wake_.notify_all();
+    if (signal) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(eventFd_, &one, sizeof one);
+    }
 }
 
 TimerPtr RunLoop::postDelayed(TimeInterval delay, std::function<void()> work)
@@ -149,6 +199,7 @@ TimerPtr RunLoop::postDelayed(TimeInterval delay, std::function<void()> work)
 
 void RunLoop::schedule(const TimerPtr& timer, TimeInterval fireDate)
 {
+    bool signal = false;
     {
         std::lock_guard lock(mutex_);
         if (!timer->valid_) {
@@ -158,8 +209,15 @@ void RunLoop::schedule(const TimerPtr& timer, TimeInterval fireDate)
         timer->sequence_ = nextSequence_++;
         timerOrder_.insert({fireDate, timer->sequence_, timer.get()});
         timers_.emplace(timer.get(), timer);
+        // The main thread computes its wait after this; another thread must wake it.
+        if (mainThread_ != std::this_thread::get_id() && !wakeSignalled_) {
+            signal = wakeSignalled_ = true;
+        }
     }
-    wake_.notify_all();
+    if (signal) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(eventFd_, &one, sizeof one);
+    }
 }
 
 void RunLoop::unschedule(Timer& timer)
@@ -237,9 +295,158 @@ bool RunLoop::fireDueTimers(TimeInterval upTo)
     return !due.empty();
 }
 
+void RunLoop::watch(int fd, uint32_t events, IoCallback callback)
+{
+    epoll_event event{};
+    event.events = toEpoll(events);
+    event.data.fd = fd;
+    auto found = watches_.find(fd);
+    int op = found == watches_.end() ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+    if (::epoll_ctl(epoll_, op, fd, &event) != 0) {
+        // A descriptor closed and reused without unwatch left the set on its own.
+        if (errno == ENOENT) {
+            ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+        } else if (errno == EEXIST) {
+            ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event);
+        }
+    }
+    Watch& entry = watches_[fd];
+    entry.events = events;
+    entry.callback = std::make_shared<IoCallback>(std::move(callback));
+}
+
+void RunLoop::unwatch(int fd)
+{
+    auto found = watches_.find(fd);
+    if (found == watches_.end()) {
+        return;
+    }
+    watches_.erase(found);
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+uint64_t RunLoop::addDeadline(SteadyTime at, std::function<void()> work)
+{
+    const uint64_t id = nextDeadline_++;
+    deadlines_.emplace(std::make_pair(at, id), std::move(work));
+    deadlineDates_.emplace(id, at);
+    return id;
+}
+
+void RunLoop::cancelDeadline(uint64_t id)
+{
+    auto found = deadlineDates_.find(id);
+    if (found == deadlineDates_.end()) {
+        return;
+    }
+    deadlines_.erase({found->second, id});
+    deadlineDates_.erase(found);
+}
+
+bool RunLoop::fireDeadlines()
+{
+    if (deadlines_.empty()) {
+        return false;
+    }
+    const auto now = Steady::now();
+    bool ran = false;
+    while (!deadlines_.empty() && deadlines_.begin()->first.first <= now) {
+        auto first = deadlines_.begin();
+        auto work = std::move(first->second);
+        deadlineDates_.erase(first->first.second);
+        deadlines_.erase(first);
+        ran = true;
+        if (work) {
+            work();
+        }
+    }
+    return ran;
+}
+
+bool RunLoop::dispatchIo(int timeoutMs)
+{
+    epoll_event events[64];
+    int count = ::epoll_wait(epoll_, events, 64, timeoutMs);
+    if (timeoutMs != 0) {
+        wakes_.fetch_add(1, std::memory_order_relaxed);
+    }
+    bool ran = false;
+    for (int i = 0; i < count; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == eventFd_) {
+            uint64_t value = 0;
+            [[maybe_unused]] ssize_t got = ::read(eventFd_, &value, sizeof value);
+            std::lock_guard lock(mutex_);
+            wakeSignalled_ = false;
+            continue;
+        }
+        auto found = watches_.find(fd);
+        if (found == watches_.end()) {
+            continue;
+        }
+        uint32_t ready = 0;
+        if (events[i].events & EPOLLIN) {
+            ready |= IoRead;
+        }
+        if (events[i].events & EPOLLOUT) {
+            ready |= IoWrite;
+        }
+        if (events[i].events & (EPOLLERR | EPOLLHUP)) {
+            ready |= IoError;
+        }
+        // The callback may unwatch (or watch again) its own descriptor.
+        auto callback = found->second.callback;
+        ran = true;
+        if (callback && *callback) {
+            (*callback)(fd, ready);
+        }
+    }
+    return ran;
+}
+
+void RunLoop::wait(SteadyTime until)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!posted_.empty() || stopRequested_) {
+            return;
+        }
+    }
+    int timeoutMs = -1;
+    if (until != SteadyTime::max()) {
+        auto remaining = until - Steady::now();
+        if (remaining <= Steady::duration::zero()) {
+            timeoutMs = 0;
+        } else {
+            // Rounded up, so the loop does not wake just before the time and spin.
+            auto micros = std::chrono::duration_cast<std::chrono::microseconds>(remaining).count();
+            timeoutMs = static_cast<int>(std::min<int64_t>((micros + 999) / 1000, 24 * 3600 * 1000));
+        }
+    }
+    dispatchIo(timeoutMs);
+}
+
+RunLoop::SteadyTime RunLoop::nextWake() const
+{
+    SteadyTime at = SteadyTime::max();
+    if (!deadlines_.empty()) {
+        at = deadlines_.begin()->first.first;
+    }
+    std::lock_guard lock(mutex_);
+    if (!manual_ && !timerOrder_.empty()) {
+        // On the system clock a timer coming due wakes the wait too.
+        at = std::min(at, steadyAfter(std::get<0>(*timerOrder_.begin()) - clock_->now()));
+    }
+    return at;
+}
+
 bool RunLoop::runOnce()
 {
     bool ran = drainPosted();
+    ran = fireDeadlines() || ran;
+    if (!watches_.empty()) {
+        ran = dispatchIo(0) || ran;
+    }
     ran = fireDueTimers(now()) || ran;
     return ran;
 }
@@ -253,39 +460,34 @@ void RunLoop::runUntilIdle()
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double timeout)
 {
-    using Steady = std::chrono::steady_clock;
-    const Steady::time_point deadline =
-        Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(timeout));
+    return runUntilDeadline(&done, steadyAfter(timeout));
+}
+
+bool RunLoop::runUntilDeadline(const std::function<bool()>* done, SteadyTime deadline)
+{
+    // A condition may turn on another thread without a post (a server saw a
+    // request): it is looked at again every few milliseconds while waiting.
+    constexpr auto kRecheck = std::chrono::milliseconds(5);
     while (true) {
         runUntilIdle();
-        if (done()) {
+        if (done && (*done)()) {
             return true;
         }
-        std::unique_lock lock(mutex_);
-        if (!posted_.empty()) {
-            continue;
+        const SteadyTime now = Steady::now();
+        if (now >= deadline) {
+            return false;
         }
-        auto wakeAt = deadline;
-        if (!manual_ && !timerOrder_.empty()) {
-            // On the system clock a timer coming due wakes the wait too.
-            double untilTimer = std::get<0>(*timerOrder_.begin()) - clock_->now();
-            Steady::time_point timerAt =
-                Steady::now() +
-                std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(std::max(0.0, untilTimer)));
-            wakeAt = std::min(wakeAt, timerAt);
+        SteadyTime until = std::min(deadline, nextWake());
+        if (done) {
+            until = std::min(until, now + kRecheck);
         }
-        wake_.wait_until(lock, wakeAt);
-        if (Steady::now() >= deadline && posted_.empty()) {
-            lock.unlock();
-            runUntilIdle();
-            return done();
-        }
+        wait(until);
     }
 }
 
 void RunLoop::runFor(double seconds)
 {
-    runUntil([] { return false; }, seconds);
+    runUntilDeadline(nullptr, steadyAfter(seconds));
 }
 
 void RunLoop::advance(TimeInterval seconds)
@@ -323,33 +525,30 @@ void RunLoop::run()
     }
     while (true) {
         runUntilIdle();
-        std::unique_lock lock(mutex_);
-        if (stopRequested_) {
-            stopRequested_ = false;
-            return;
-        }
-        if (!posted_.empty()) {
-            continue;
-        }
-        if (!timerOrder_.empty() && !manual_) {
-            double wait = std::get<0>(*timerOrder_.begin()) - clock_->now();
-            if (wait <= 0) {
-                continue;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopRequested_) {
+                stopRequested_ = false;
+                return;
             }
-            wake_.wait_for(lock, std::chrono::duration<double>(wait));
-        } else {
-            wake_.wait(lock);
         }
+        wait(nextWake());
     }
 }
 
 void RunLoop::stop()
 {
+    bool signal = false;
     {
         std::lock_guard lock(mutex_);
         stopRequested_ = true;
+        signal = !wakeSignalled_;
+        wakeSignalled_ = true;
     }
-    wake_.notify_all();
+    if (signal) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(eventFd_, &one, sizeof one);
+    }
 }
 
 void RunLoop::reset()
@@ -372,6 +571,12 @@ size_t RunLoop::pendingTimerCount() const
 {
     std::lock_guard lock(mutex_);
     return timerOrder_.size();
+}
+
+size_t RunLoop::postedCount() const
+{
+    std::lock_guard lock(mutex_);
+    return posted_.size();
 }
 
 TimeInterval RunLoop::nextFireDate() const

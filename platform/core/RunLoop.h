@@ -1,9 +1,11 @@
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -55,12 +57,21 @@ private:
 
 using TimerPtr = std::shared_ptr<Timer>;
 
-// The main run loop: posted closures, timers and delayed calls, driven on the
-// main thread. Other threads reach the main thread only by posting here.
-// Closures are drained outside the lock, so work posted while a batch runs
-// runs on the next turn. There are no nested run loops.
+// The main run loop: posted closures, timers, delayed calls and watched file
+// descriptors, driven on the main thread. Other threads reach the main thread
+// only by posting here. Closures are drained outside the lock, so work posted
+// while a batch runs runs on the next turn. There are no nested run loops.
+//
+// The loop waits in epoll: an eventfd written by post() wakes it, the earliest
+// timer (on the system clock) and the earliest steady deadline bound the wait,
+// and watched descriptors wake it when they are ready.
 class RunLoop {
 public:
+    // What a watched descriptor is waited for, and what it was found ready for.
+    enum IoEvents : uint32_t { IoRead = 1, IoWrite = 2, IoError = 4 };
+    using IoCallback = std::function<void(int fd, uint32_t events)>;
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
     static RunLoop& main();
 
     // The thread that drives the loop; the first caller of main() unless bound again.
@@ -92,9 +103,10 @@ public:
     bool runOnce();
     // Runs turns until nothing is posted and no timer is due (never waits).
     void runUntilIdle();
-    // Runs turns, waiting in real time for posted work (from worker threads),
-    // until `done` holds or `timeout` real seconds pass. Timers fire only when due
-    // on the loop's clock. Returns whether `done` held.
+    // Runs turns, waiting in real time for posted work (from worker threads)
+    // and watched descriptors, until `done` holds or `timeout` real seconds
+    // pass; `done` is also looked at every few milliseconds while waiting.
+    // Timers fire only when due on the loop's clock. Returns whether `done` held.
     bool runUntil(const std::function<bool()>& done, double timeout = 10.0);
     // Runs the loop for `seconds` of real time (posted work and, on the system
     // clock, timers as they come due).
@@ -112,6 +124,24 @@ public:
     size_t pendingTimerCount() const;
     // The fire date of the earliest valid timer, or a negative value when none.
     TimeInterval nextFireDate() const;
+    // Closures posted and not yet run.
+    size_t postedCount() const;
+
+    // Watched descriptors (main thread only). `events` is a mask of IoRead and
+    // IoWrite; the callback runs on the loop with the events found (IoError
+    // for a hang-up or error). Watching a descriptor again replaces its watch.
+    // The watches and deadlines outlive reset(): their owners remove them.
+    void watch(int fd, uint32_t events, IoCallback callback);
+    void unwatch(int fd);
+    size_t watchCount() const { return watches_.size(); }
+    // A call at a point of real (steady) time, whatever clock the timers use:
+    // transfer time-outs run on it. Main thread only; returns an id for cancelDeadline.
+    uint64_t addDeadline(SteadyTime at, std::function<void()> work);
+    void cancelDeadline(uint64_t id);
+    size_t deadlineCount() const { return deadlines_.size(); }
+
+    // Wake-ups of the loop's wait so far (a descriptor, a post, a time-out).
+    uint64_t wakeCount() const { return wakes_.load(); }
 
 private:
     friend class Timer;
@@ -120,13 +150,31 @@ private:
     void schedule(const TimerPtr& timer, TimeInterval fireDate);
     void unschedule(Timer& timer);
     bool drainPosted();
+    bool fireDeadlines();
+    bool dispatchIo(int timeoutMs);
+    // Waits until something is posted, a descriptor is ready or `until` passes.
+    void wait(SteadyTime until);
+    // The earliest steady deadline or system-clock timer; max() when none.
+    SteadyTime nextWake() const;
+    bool runUntilDeadline(const std::function<bool()>* done, SteadyTime deadline);
     bool fireDueTimers(TimeInterval upTo);
     TimerPtr takeEarliestDue(TimeInterval upTo, uint64_t sequenceLimit);
 
     using TimerKey = std::tuple<TimeInterval, uint64_t, Timer*>;
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    int epoll_ = -1;
+    int eventFd_ = -1;
+    bool wakeSignalled_ = false;  // the eventfd holds a count (guarded by mutex_)
+    std::atomic<uint64_t> wakes_{0};
+    struct Watch {
+        uint32_t events = 0;
+        std::shared_ptr<IoCallback> callback;
+    };
+    std::unordered_map<int, Watch> watches_;  // main thread only
+    std::map<std::pair<SteadyTime, uint64_t>, std::function<void()>> deadlines_;  // main thread only
+    std::unordered_map<uint64_t, SteadyTime> deadlineDates_;
+    uint64_t nextDeadline_ = 1;
     std::deque<std::function<void()>> posted_;
     std::set<TimerKey> timerOrder_;
     std::unordered_map<Timer*, TimerPtr> timers_;

@@ -7,12 +7,93 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/graphics/TextEngine.h"
 
 namespace platform {
 
 namespace {
+
+struct PngSink {
+    std::string* out;
+    const char* error = nullptr;
+};
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<PngSink*>(png_get_io_ptr(png))->out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void pngFlush(png_structp) {}
+
+void pngError(png_structp png, png_const_charp message)
+{
+    static_cast<PngSink*>(png_get_error_ptr(png))->error = message;
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// Encodes premultiplied BGRA rows as cairo's own writer lays them out (RGB when
+// every pixel is opaque, else straight RGBA), at compression level 1 without
+// row filters: the same pixels, several times faster. `row` holds one output row.
+// No objects with destructors live here: libpng leaves by longjmp on errors.
+bool encodePng(const unsigned char* data, int width, int height, int stride, bool opaque, unsigned char* row,
+               PngSink* sink)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, pngError, pngWarning);
+    if (!png) {
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, sink, pngWrite, pngFlush);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        unsigned char* out = row;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t pixel = in[x];
+            const uint32_t a = pixel >> 24;
+            uint32_t r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+            if (opaque) {
+                *out++ = static_cast<unsigned char>(r);
+                *out++ = static_cast<unsigned char>(g);
+                *out++ = static_cast<unsigned char>(b);
+                continue;
+            }
+            if (a == 0) {
+                r = g = b = 0;
+            } else if (a != 255) {
+                r = (r * 255 + a / 2) / a;
+                g = (g * 255 + a / 2) / a;
+                b = (b * 255 + a / 2) / a;
+            }
+            *out++ = static_cast<unsigned char>(r);
+            *out++ = static_cast<unsigned char>(g);
+            *out++ = static_cast<unsigned char>(b);
+            *out++ = static_cast<unsigned char>(a);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
 
 cairo_surface_t* surfaceOf(const Image& image)
 {
@@ -50,12 +131,6 @@ void ellipsePath(cairo_t* cr, const Rect& r)
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_close_path(cr);
     cairo_restore(cr);
-}
-
-cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length)
-{
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -712,8 +787,28 @@ bool Canvas::writePng(const std::string& path)
 std::string Canvas::pngData()
 {
     cairo_surface_flush(surface_);
+    const int width = cairo_image_surface_get_width(surface_);
+    const int height = cairo_image_surface_get_height(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    if (!data || width <= 0 || height <= 0) {
+        return {};
+    }
+    bool opaque = true;
+    for (int y = 0; y < height && opaque; ++y) {
+        const uint32_t* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            if ((in[x] >> 24) != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
     std::string bytes;
-    if (cairo_surface_write_to_png_stream(surface_, appendToString, &bytes) != CAIRO_STATUS_SUCCESS) {
+    bytes.reserve(static_cast<size_t>(width) * height);
+    std::vector<unsigned char> row(static_cast<size_t>(width) * 4);
+    PngSink sink{&bytes};
+    if (!encodePng(data, width, height, stride, opaque, row.data(), &sink)) {
         return {};
     }
     return bytes;
@@ -726,7 +821,7 @@ ImagePtr Canvas::makeImage()
     int height = cairo_image_surface_get_height(surface_);
     int stride = cairo_image_surface_get_stride(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    PixelBuffer pixels(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         std::memcpy(pixels.data() + static_cast<size_t>(y) * width, data + static_cast<size_t>(y) * stride,
                     static_cast<size_t>(width) * 4);

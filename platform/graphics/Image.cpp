@@ -67,18 +67,23 @@ ImagePtr decodePng(const std::string& bytes, double scale)
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         return nullptr;
     }
+    // Without an alpha channel (or transparency chunk) every pixel is opaque:
+    // premultiplying would change nothing.
+    const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_BGRA;
     if (image.width == 0 || image.height == 0 || image.width > 20000 || image.height > 20000) {
         png_image_free(&image);
         return nullptr;
     }
-    std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+    PixelBuffer pixels(static_cast<size_t>(image.width) * image.height);
     if (!png_image_finish_read(&image, nullptr, pixels.data(), static_cast<png_int_32>(image.width * 4), nullptr)) {
         png_image_free(&image);
         return nullptr;
     }
-    for (uint32_t& p : pixels) {
-        p = premultiply(p);
+    if (hasAlpha) {
+        for (uint32_t& p : pixels) {
+            p = premultiply(p);
+        }
     }
     return std::make_shared<Image>(static_cast<int>(image.width), static_cast<int>(image.height), std::move(pixels),
                                    scale);
@@ -92,7 +97,7 @@ ImagePtr decodeJpeg(const std::string& bytes, double scale)
                             &height)) {
         return nullptr;
     }
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    PixelBuffer pixels(static_cast<size_t>(width) * height);
     std::memcpy(pixels.data(), buffer, pixels.size() * 4);
     std::free(buffer);
     return std::make_shared<Image>(width, height, std::move(pixels), scale);
@@ -189,7 +194,7 @@ ImagePtr imageFromSurface(cairo_surface_t* surface, double scale)
     int height = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    PixelBuffer pixels(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         std::memcpy(pixels.data() + static_cast<size_t>(y) * width, data + static_cast<size_t>(y) * stride,
                     static_cast<size_t>(width) * 4);
@@ -203,9 +208,18 @@ Image::Image(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, doub
     : pixelWidth_(std::max(0, pixelWidth)),
       pixelHeight_(std::max(0, pixelHeight)),
       scale_(scale > 0 ? scale : 1),
+      pixels_(pixels.begin(), pixels.end())
+{
+    pixels_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_, 0);
+}
+
+Image::Image(int pixelWidth, int pixelHeight, PixelBuffer pixels, double scale)
+    : pixelWidth_(std::max(0, pixelWidth)),
+      pixelHeight_(std::max(0, pixelHeight)),
+      scale_(scale > 0 ? scale : 1),
       pixels_(std::move(pixels))
 {
-    pixels_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_);
+    pixels_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_, 0);
 }
 
 ImagePtr Image::fromData(const std::string& bytes, double scale)
@@ -244,6 +258,11 @@ ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t
     return std::make_shared<Image>(pixelWidth, pixelHeight, std::move(pixels), scale);
 }
 
+ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, PixelBuffer pixels, double scale)
+{
+    return std::make_shared<Image>(pixelWidth, pixelHeight, std::move(pixels), scale);
+}
+
 ImagePtr Image::solid(Color color, Size points, double scale)
 {
     int width = std::max(0, static_cast<int>(std::lround(points.width * scale)));
@@ -251,8 +270,7 @@ ImagePtr Image::solid(Color color, Size points, double scale)
     auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     uint32_t straight = (byte(color.a) << 24) | (byte(color.r) << 16) | (byte(color.g) << 8) | byte(color.b);
     return std::make_shared<Image>(width, height,
-                                   std::vector<uint32_t>(static_cast<size_t>(width) * height, premultiply(straight)),
-                                   scale);
+                                   PixelBuffer(static_cast<size_t>(width) * height, premultiply(straight)), scale);
 }
 
 ImagePtr Image::placeholder(const std::string& name, Size points)
@@ -286,16 +304,26 @@ ImagePtr Image::named(const std::string& name)
             }
         }
     }
-    std::lock_guard lock(cache.mutex);
     if (image) {
         image->name_ = name;
     } else {
-        image = placeholder(name);
-        if (cache.reportedMissing.insert(name).second) {
-            debugLog("picture \"%s\" is missing; drawing a placeholder", name.c_str());
-        }
+        image = missing(name);
     }
+    std::lock_guard lock(cache.mutex);
     cache.images.emplace(name, image);
+    return image;
+}
+
+ImagePtr Image::missing(const std::string& name)
+{
+    auto image = std::make_shared<Image>(0, 0, std::vector<uint32_t>{}, 2);
+    image->name_ = name;
+    image->placeholder_ = true;
+    NamedCache& cache = namedCache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.reportedMissing.insert(name).second) {
+        debugLog(LogLevel::Warning, "picture \"%s\" is missing", name.c_str());
+    }
     return image;
 }
 

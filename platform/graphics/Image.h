@@ -14,6 +14,33 @@ namespace platform {
 class Image;
 using ImagePtr = std::shared_ptr<Image>;
 
+// A vector whose new elements are left uninitialised: decoders write every
+// pixel, so the buffer is not zero-filled first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelBuffer = std::vector<uint32_t, UninitializedAllocator<uint32_t>>;
+
 // How a picture is drawn where a tint applies (bar items, buttons).
 enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
@@ -24,7 +51,7 @@ class Image {
 public:
     // A picture of the resources: BundleInfo::resourcePath() + "/images/",
     // trying "name@2x.png", then "name.png" (a name may end in ".png" or
-    // ".jpg"). Cached. A missing file gives a placeholder that keeps the name.
+    // ".jpg"). Cached. A missing file gives missing(name).
     static ImagePtr named(const std::string& name);
     // Decodes PNG or JPEG bytes; nullptr for anything else or corrupt data.
     static ImagePtr fromData(const std::string& bytes, double scale = 1);
@@ -33,19 +60,25 @@ public:
     static ImagePtr fromFile(const std::string& path);
     // Premultiplied ARGB32 pixels, pixelWidth * pixelHeight words.
     static ImagePtr fromPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale = 1);
+    static ImagePtr fromPixels(int pixelWidth, int pixelHeight, PixelBuffer pixels, double scale = 1);
     static ImagePtr solid(Color color, Size points, double scale = 2);
     // The stand-in for a picture that could not be found.
     static ImagePtr placeholder(const std::string& name, Size points = {30, 30});
+    // A picture that is not there: no pixels (it draws nothing and has no
+    // size), keeps the name and counts as a placeholder. The first use of
+    // each name logs one line.
+    static ImagePtr missing(const std::string& name);
     static void clearNamedCache();
 
     Image(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale);
+    Image(int pixelWidth, int pixelHeight, PixelBuffer pixels, double scale);
 
     // Size in points.
     Size size() const { return {pixelWidth_ / scale_, pixelHeight_ / scale_}; }
     double scale() const { return scale_; }
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
-    const std::vector<uint32_t>& pixels() const { return pixels_; }
+    const PixelBuffer& pixels() const { return pixels_; }
     // Straight colour of a pixel (pixel coordinates); clear outside.
     Color pixelAt(int x, int y) const;
     std::size_t bytesSize() const { return pixels_.size() * sizeof(uint32_t); }
@@ -72,7 +105,7 @@ private:
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
     double scale_ = 1;
-    std::vector<uint32_t> pixels_;
+    PixelBuffer pixels_;
     std::string name_;
     bool placeholder_ = false;
     bool resizable_ = false;

@@ -54,9 +54,15 @@ void checkFamily(PangoContext* context)
     });
 }
 
+PangoAttribute* noHyphens();
+
 struct ThreadState {
     PangoContext* context = nullptr;
     std::unordered_map<Font, PangoFontDescription*> descriptions;
+    // One layout and attribute list reused by every measuring call of the thread.
+    PangoLayout* measuring = nullptr;
+    PangoAttrList* plainAttributes = nullptr;
+    bool measuringInUse = false;
 
     ThreadState()
     {
@@ -76,6 +82,12 @@ struct ThreadState {
 
     ~ThreadState()
     {
+        if (measuring) {
+            g_object_unref(measuring);
+        }
+        if (plainAttributes) {
+            pango_attr_list_unref(plainAttributes);
+        }
         for (auto& entry : descriptions) {
             pango_font_description_free(entry.second);
         }
@@ -238,6 +250,35 @@ Laid::~Laid()
     if (layout) {
         g_object_unref(layout);
     }
+}
+
+Size measurePlain(const std::string& text, const Font& font, double lineSpacing, const LayoutRequest& request)
+{
+    ThreadState& thread = state();
+    if (thread.measuringInUse) {
+        return layoutPlain(text, font, lineSpacing, request).size;
+    }
+    if (!thread.measuring) {
+        thread.measuring = pango_layout_new(thread.context);
+        thread.plainAttributes = pango_attr_list_new();
+        pango_attr_list_insert(thread.plainAttributes, noHyphens());
+        pango_layout_set_attributes(thread.measuring, thread.plainAttributes);
+    }
+    thread.measuringInUse = true;
+    PangoLayout* layout = thread.measuring;
+    // Back to a fresh layout's settings where the last call may have changed them.
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_height(layout, -1);
+    pango_layout_set_justify(layout, FALSE);
+    pango_layout_set_font_description(layout, describe(font));
+    pango_layout_set_spacing(layout, units(lineSpacing));
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    Laid laid;
+    laid.layout = layout;
+    arrange(laid, request);
+    laid.layout = nullptr;  // the thread keeps it
+    thread.measuringInUse = false;
+    return laid.size;
 }
 
 Laid layoutPlain(const std::string& text, const Font& font, double lineSpacing, const LayoutRequest& request)

@@ -47,6 +47,8 @@ struct Laid {
 };
 
 Laid layoutPlain(const std::string& text, const Font& font, double lineSpacing, const LayoutRequest& request);
+// The size of a plain text laid out on the thread's one reused layout.
+Size measurePlain(const std::string& text, const Font& font, double lineSpacing, const LayoutRequest& request);
 Laid layoutAttributed(const AttributedString& text, const LayoutRequest& request, bool withColors);
 
 bool isUnlimited(double extent);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <string_view>
 #include <mutex>
 #include <unordered_map>
 
@@ -58,44 +60,225 @@ double AttributedString::lineSpacing() const
 
 namespace {
 
-// Measured sizes by a key made of everything that shapes the layout.
+// The key of a measurement is everything that shapes the layout, walked by one
+// routine into one of three sinks: a hash (every lookup), a comparison with a
+// stored key (a hit), and the stored key itself (a miss). No key text is built
+// to look a size up.
+struct KeyHasher {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    void mix(uint64_t v) { h = (h ^ v) * 0x100000001b3ULL; h ^= h >> 29; }
+    void bytes(std::string_view text) { mix(std::hash<std::string_view>()(text)); mix(text.size()); }
+    void number(double v) { uint64_t bits; std::memcpy(&bits, &v, sizeof bits); mix(bits); }
+    void small(int v) { mix(static_cast<uint64_t>(static_cast<uint32_t>(v)) | 0x100000000ULL); }
+};
+
+struct KeyWriter {
+    std::string& out;
+    void bytes(std::string_view text) { small(static_cast<int>(text.size())); out.append(text); }
+    void number(double v) { char raw[sizeof v]; std::memcpy(raw, &v, sizeof v); out.append(raw, sizeof v); }
+    void small(int v) { char raw[sizeof v]; std::memcpy(raw, &v, sizeof v); out.append(raw, sizeof v); }
+};
+
+struct KeyMatcher {
+    std::string_view stored;
+    size_t at = 0;
+    bool same = true;
+    void take(const void* data, size_t size)
+    {
+        if (!same || stored.size() - at < size || std::memcmp(stored.data() + at, data, size) != 0) {
+            same = false;
+            return;
+        }
+        at += size;
+    }
+    void bytes(std::string_view text) { small(static_cast<int>(text.size())); take(text.data(), text.size()); }
+    // Fixed-size parts are read into a value and compared as one (no call per part).
+    template <class V>
+    void fixed(V v)
+    {
+        V kept;
+        if (!same || stored.size() - at < sizeof kept) {
+            same = false;
+            return;
+        }
+        std::memcpy(&kept, stored.data() + at, sizeof kept);
+        same = std::memcmp(&kept, &v, sizeof v) == 0;
+        at += sizeof kept;
+    }
+    void number(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        fixed(bits);
+    }
+    void small(int v) { fixed(v); }
+    bool matched() const { return same && at == stored.size(); }
+};
+
+template <class Sink>
+void walkFont(Sink& sink, const Font& font)
+{
+    sink.bytes(font.name);
+    sink.number(font.size);
+    sink.small(font.bold ? 1 : 0);
+}
+
+struct PlainKey {
+    char kind;
+    const std::string& text;
+    const Font& font;
+    Size bound;
+    LineBreakMode mode;
+    double spacing;
+    int lines;
+
+    template <class Sink>
+    void walk(Sink& sink) const
+    {
+        sink.small(kind);
+        walkFont(sink, font);
+        sink.number(bound.width);
+        sink.number(bound.height);
+        sink.number(spacing);
+        sink.small(static_cast<int>(mode));
+        sink.small(lines);
+        sink.bytes(text);
+    }
+};
+
+struct AttributedKey {
+    char kind;
+    const AttributedString& text;
+    Size bound;
+    LineBreakMode mode;
+    int lines;
+
+    template <class Sink>
+    void walk(Sink& sink) const
+    {
+        sink.small(kind);
+        sink.number(bound.width);
+        sink.number(bound.height);
+        sink.small(static_cast<int>(mode));
+        sink.small(lines);
+        sink.small(static_cast<int>(text.runs.size()));
+        for (const TextRun& run : text.runs) {
+            walkFont(sink, run.font);
+            sink.number(run.lineSpacing);
+            sink.number(run.kern);
+            if (run.image) {
+                sink.small(1);
+                sink.number(run.imageSize.width);
+                sink.number(run.imageSize.height);
+            } else {
+                sink.small(0);
+                sink.bytes(run.text);
+            }
+        }
+    }
+};
+
+// A lock for a few dozen instructions at a time: cheaper than a mutex when,
+// as almost always, one thread measures.
+class SpinLock {
+public:
+    void lock()
+    {
+        while (flag_.test_and_set(std::memory_order_acquire)) {
+            while (flag_.test(std::memory_order_relaxed)) {
+            }
+        }
+    }
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag flag_;
+};
+
+// Measured sizes, least recently used first out once the entries pass a byte
+// budget. The lock covers the table only: measuring runs outside it.
 class MeasureCache {
 public:
-    template <class Compute>
-    Size get(const std::string& key, Compute compute)
+    template <class Key, class Compute>
+    Size get(const Key& key, Compute compute)
     {
+        KeyHasher hasher;
+        key.walk(hasher);
+        const uint64_t hash = hasher.h;
         {
             std::lock_guard lock(mutex_);
-            auto found = map_.find(key);
-            if (found != map_.end()) {
-                hits_.fetch_add(1, std::memory_order_relaxed);
-                return found->second;
+            auto found = index_.find(hash);
+            if (found != index_.end()) {
+                KeyMatcher matcher{found->second->key};
+                key.walk(matcher);
+                if (matcher.matched()) {
+                    if (found->second != entries_.begin()) {
+                        entries_.splice(entries_.begin(), entries_, found->second);
+                    }
+                    hits_.fetch_add(1, std::memory_order_relaxed);
+                    return found->second->size;
+                }
             }
         }
         misses_.fetch_add(1, std::memory_order_relaxed);
         Size size = compute();
+        std::string stored;
+        KeyWriter writer{stored};
+        key.walk(writer);
         std::lock_guard lock(mutex_);
-        if (map_.size() >= kCapacity) {
-            map_.clear();
+        auto found = index_.find(hash);
+        if (found != index_.end()) {  // measured meanwhile, or another key of the same hash
+            bytes_ -= cost(*found->second);
+            entries_.erase(found->second);
+            index_.erase(found);
         }
-        map_.emplace(key, size);
+        entries_.push_front(Entry{hash, std::move(stored), size});
+        bytes_ += cost(entries_.front());
+        index_.emplace(hash, entries_.begin());
+        while (bytes_ > budget_ && entries_.size() > 1) {
+            bytes_ -= cost(entries_.back());
+            index_.erase(entries_.back().hash);
+            entries_.pop_back();
+        }
         return size;
     }
 
     void clear()
     {
         std::lock_guard lock(mutex_);
-        map_.clear();
+        index_.clear();
+        entries_.clear();
+        bytes_ = 0;
         hits_ = 0;
         misses_ = 0;
     }
 
-    TextMeasureStats stats() const { return {hits_.load(), misses_.load()}; }
+    void setBudget(size_t bytes)
+    {
+        std::lock_guard lock(mutex_);
+        budget_ = bytes;
+    }
+
+    TextMeasureStats stats() const
+    {
+        std::lock_guard lock(mutex_);
+        return {hits_.load(), misses_.load(), entries_.size(), bytes_};
+    }
 
 private:
-    static constexpr size_t kCapacity = 100000;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Size> map_;
+    struct Entry {
+        uint64_t hash;
+        std::string key;
+        Size size;
+    };
+    // The key's bytes and what an entry and its index slot take besides.
+    static size_t cost(const Entry& entry) { return entry.key.capacity() + sizeof(Entry) + 64; }
+
+    mutable SpinLock mutex_;
+    std::list<Entry> entries_;  // most recently used first
+    std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
+    size_t bytes_ = 0;
+    size_t budget_ = kDefaultTextMeasureCacheBytes;
     std::atomic<long long> hits_{0};
     std::atomic<long long> misses_{0};
 };
@@ -104,61 +287,6 @@ MeasureCache& cache()
 {
     static MeasureCache instance;
     return instance;
-}
-
-void appendNumber(std::string& key, double value)
-{
-    char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    key.append(bytes, sizeof value);
-}
-
-void appendFont(std::string& key, const Font& font)
-{
-    key += font.name;
-    key += '\x1f';
-    appendNumber(key, font.size);
-    key += font.bold ? 'B' : 'R';
-}
-
-std::string plainKey(char kind, const std::string& text, const Font& font, Size bound, LineBreakMode mode,
-                     double spacing, int lines)
-{
-    std::string key;
-    key.reserve(text.size() + font.name.size() + 48);
-    key += kind;
-    appendFont(key, font);
-    appendNumber(key, bound.width);
-    appendNumber(key, bound.height);
-    appendNumber(key, spacing);
-    key += static_cast<char>(mode);
-    appendNumber(key, lines);
-    key += text;
-    return key;
-}
-
-std::string attributedKey(char kind, const AttributedString& text, Size bound, LineBreakMode mode, int lines)
-{
-    std::string key;
-    key += kind;
-    appendNumber(key, bound.width);
-    appendNumber(key, bound.height);
-    key += static_cast<char>(mode);
-    appendNumber(key, lines);
-    for (const TextRun& run : text.runs) {
-        key += '\x1e';
-        appendFont(key, run.font);
-        appendNumber(key, run.lineSpacing);
-        appendNumber(key, run.kern);
-        if (run.image) {
-            key += 'I';
-            appendNumber(key, run.imageSize.width);
-            appendNumber(key, run.imageSize.height);
-        } else {
-            key += run.text;
-        }
-    }
-    return key;
 }
 
 double ceilPoints(double value)
@@ -174,12 +302,12 @@ Size measureText(const std::string& text, const Font& font, Size maxSize, LineBr
     if (text.empty()) {
         return {0, 0};
     }
-    return cache().get(plainKey('m', text, font, maxSize, mode, lineSpacing, 0), [&] {
+    return cache().get(PlainKey{'m', text, font, maxSize, mode, lineSpacing, 0}, [&] {
         LayoutRequest request;
         request.width = maxSize.width;
         request.height = maxSize.height;
         request.mode = mode;
-        return text_engine::layoutPlain(text, font, lineSpacing, request).size;
+        return text_engine::measurePlain(text, font, lineSpacing, request);
     });
 }
 
@@ -188,7 +316,7 @@ Size measureAttributed(const AttributedString& text, Size maxSize, LineBreakMode
     if (text.empty()) {
         return {0, 0};
     }
-    return cache().get(attributedKey('a', text, maxSize, mode, 0), [&] {
+    return cache().get(AttributedKey{'a', text, maxSize, mode, 0}, [&] {
         LayoutRequest request;
         request.width = maxSize.width;
         request.height = maxSize.height;
@@ -205,13 +333,13 @@ Size sizeThatFits(const std::string& text, const Font& font, Size fit, int numbe
     }
     // A one-line label reports its whole text's width whatever it is offered.
     double width = numberOfLines == 1 ? 0 : fit.width;
-    Size size = cache().get(plainKey('f', text, font, {width, 0}, mode, lineSpacing, numberOfLines), [&] {
+    Size size = cache().get(PlainKey{'f', text, font, {width, 0}, mode, lineSpacing, numberOfLines}, [&] {
         LayoutRequest request;
         request.width = width;
         request.mode = mode;
         request.maxLines = numberOfLines;
         request.truncate = true;
-        return text_engine::layoutPlain(text, font, lineSpacing, request).size;
+        return text_engine::measurePlain(text, font, lineSpacing, request);
     });
     return {ceilPoints(size.width), ceilPoints(size.height)};
 }
@@ -222,7 +350,7 @@ Size sizeThatFitsAttributed(const AttributedString& text, Size fit, int numberOf
         return {0, 0};
     }
     double width = numberOfLines == 1 ? 0 : fit.width;
-    Size size = cache().get(attributedKey('g', text, {width, 0}, mode, numberOfLines), [&] {
+    Size size = cache().get(AttributedKey{'g', text, {width, 0}, mode, numberOfLines}, [&] {
         LayoutRequest request;
         request.width = width;
         request.mode = mode;
@@ -270,6 +398,11 @@ TextMeasureStats textMeasureStats()
 void clearTextMeasureCache()
 {
     cache().clear();
+}
+
+void setTextMeasureCacheBudget(size_t bytes)
+{
+    cache().setBudget(bytes);
 }
 
 }  // namespace platform

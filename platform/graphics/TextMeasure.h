@@ -82,8 +82,13 @@ int characterIndexAtPoint(const AttributedString& text, double width, Point poin
 struct TextMeasureStats {
     long long hits = 0;
     long long misses = 0;
+    size_t entries = 0;
+    size_t bytes = 0;  // what the cached entries take, keys included
 };
 TextMeasureStats textMeasureStats();
 void clearTextMeasureCache();
+// The cache keeps the most recently used sizes within this many bytes.
+inline constexpr size_t kDefaultTextMeasureCacheBytes = 64u << 20;
+void setTextMeasureCacheBudget(size_t bytes);
 
 }  // namespace platform

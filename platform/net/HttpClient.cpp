@@ -18,6 +18,7 @@ struct RedirectTable {
     std::mutex mutex;
     std::map<std::string, std::string> entries;  // "host:port" -> "addr:port"
     bool environmentRead = false;
+    uint64_t version = 1;  // moves on every change of the entries
 };
 
 // Splits "host:port:addr:port" after its second colon.
@@ -118,9 +119,13 @@ std::shared_ptr<net::Transfer> makeTransfer(const HttpClient& client, const std:
     return transfer;
 }
 
+// JSON and small byte replies run on the main loop; uploads, downloads to
+// disk and byte fetches that report progress run on the worker.
 HttpTaskPtr start(std::shared_ptr<net::Transfer> transfer)
 {
-    net::Engine::shared().start(transfer);
+    const bool heavy = transfer->multipart || transfer->reply == net::Transfer::Reply::File ||
+                       (transfer->reply == net::Transfer::Reply::Bytes && transfer->progress);
+    (heavy ? net::Engine::shared() : net::Engine::onLoop()).start(transfer);
     return transfer;
 }
 
@@ -137,6 +142,14 @@ std::vector<std::string> connectToEntries()
         entries.push_back(from + ":" + to);
     }
     return entries;
+}
+
+uint64_t connectToVersion()
+{
+    auto& table = redirectTable();
+    std::lock_guard lock(table.mutex);
+    redirects(table);
+    return table.version;
 }
 
 }  // namespace net
@@ -260,6 +273,7 @@ void HttpClient::redirect(const std::string& hostPort, const std::string& target
     auto& table = redirectTable();
     std::lock_guard lock(table.mutex);
     redirects(table)[hostPort] = targetHostPort;
+    ++table.version;
 }
 
 void HttpClient::removeRedirect(const std::string& hostPort)
@@ -267,6 +281,7 @@ void HttpClient::removeRedirect(const std::string& hostPort)
     auto& table = redirectTable();
     std::lock_guard lock(table.mutex);
     redirects(table).erase(hostPort);
+    ++table.version;
 }
 
 void HttpClient::clearRedirects()
@@ -274,16 +289,18 @@ void HttpClient::clearRedirects()
     auto& table = redirectTable();
     std::lock_guard lock(table.mutex);
     redirects(table).clear();
+    ++table.version;
 }
 
 bool HttpClient::closeIdleConnections(double timeout)
 {
-    return net::Engine::shared().closeIdleConnections(timeout);
+    const bool loopClosed = net::Engine::onLoop().closeIdleConnections(timeout);
+    return net::Engine::shared().closeIdleConnections(timeout) && loopClosed;
 }
 
 size_t HttpClient::transfersInFlight()
 {
-    return net::Engine::shared().inFlight();
+    return net::Engine::shared().inFlight() + net::Engine::onLoop().inFlight();
 }
 
 }  // namespace platform

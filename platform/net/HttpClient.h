@@ -56,9 +56,12 @@ using HttpTaskPtr = std::shared_ptr<HttpTask>;
 inline constexpr size_t kMaxJsonReplyBytes = 16u * 1024 * 1024;
 
 // The HTTP client. A new client object is made for each request by its one
-// caller (the REST client). Transfers run on a worker thread (one libcurl
-// multi handle, connections reused); success and failure arrive on the main
-// run loop. Upload and download progress arrive on the worker thread.
+// caller (the REST client). JSON requests and byte fetches without progress
+// run on the main run loop (one libcurl multi handle driven by its socket and
+// timer callbacks, connections reused) and their success or failure arrives
+// in the loop turn that read the reply. Uploads, downloads to disk and byte
+// fetches with progress run on a worker thread (their progress arrives
+// there); their success and failure are posted to the main run loop.
 class HttpClient {
 public:
     enum class Profile {
@@ -111,11 +114,13 @@ public:
     static void removeRedirect(const std::string& hostPort);
     static void clearRedirects();
 
-    // Transfers started and not yet finished on the worker thread (tests wait
-    // for zero before they end, so no reply outlives its test).
+    // Transfers started and not yet finished (tests wait for zero before they
+    // end, so no reply outlives its test).
     static size_t transfersInFlight();
-    // Closes the idle pooled connections once no transfer runs (a test server
-    // going away). Returns false when transfers kept running for `timeout` seconds.
+    // Closes the idle pooled connections (a test server going away, the process
+    // ending). Transfers on the main loop that still run are dropped unanswered;
+    // the worker's are waited for. Returns false when the worker's kept running
+    // for `timeout` seconds.
     static bool closeIdleConnections(double timeout = 5.0);
 
     Profile profile() const { return profile_; }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cctype>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -99,10 +100,12 @@ bool blank(const std::string& bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-std::string userAgent()
+// Made once: the bundle and the device do not change while the process runs.
+const std::string& userAgent()
 {
-    return "lunavy/" + BundleInfo::value("CFBundleShortVersionString") + " (" + Device::machineModel() + "; iOS " +
-           Device::systemVersion() + "; Scale/2.00)";
+    static const std::string agent = "lunavy/" + BundleInfo::value("CFBundleShortVersionString") + " (" +
+                                     Device::machineModel() + "; iOS " + Device::systemVersion() + "; Scale/2.00)";
+    return agent;
 }
 
 bool hasField(const HttpFields& fields, const char* name)
@@ -175,6 +178,20 @@ void setHeaders(Transfer& t)
 {
     curl_slist_free_all(t.headerList);
     t.headerList = nullptr;
+    if (t.headerFields.empty()) {
+        // Only the defaults: lists made once and shared (never freed).
+        auto made = [](bool form) {
+            curl_slist* list = curl_slist_append(nullptr, "Accept-Language: zh-Hans-CN;q=1");
+            if (form) {
+                list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded");
+            }
+            return curl_slist_append(list, "Expect:");
+        };
+        static curl_slist* const plain = made(false);
+        static curl_slist* const form = made(true);
+        curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.post && !t.multipart && !t.bodyDropped ? form : plain);
+        return;
+    }
     auto append = [&](const std::string& line) { t.headerList = curl_slist_append(t.headerList, line.c_str()); };
     for (const auto& [name, value] : t.headerFields) {
         // "Name;" sends an empty field; "Name:" would remove it.
@@ -264,8 +281,10 @@ void Transfer::cancel()
     if (!cancelled_.compare_exchange_strong(expected, true)) {
         return;
     }
-    Engine::shared().wake();
     auto self = shared_from_this();
+    if (engine) {
+        engine->cancelled(self);
+    }
     RunLoop::main().post([self] { self->deliver(Outcome{}); });
 }
 
@@ -320,18 +339,38 @@ void Transfer::deliver(const Outcome& outcome)
 
 Engine& Engine::shared()
 {
-    static Engine engine;
+    static Engine engine(false);
     return engine;
 }
 
-Engine::Engine()
+Engine& Engine::onLoop()
+{
+    static Engine engine(true);
+    return engine;
+}
+
+Engine::Engine(bool onLoop) : onLoop_(onLoop)
 {
     // The run loop outlives the engine: it is made first, so it is destroyed last.
     RunLoop::main();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    setUpMulti();
+    if (!onLoop_) {
+        thread_ = std::thread([this] { run(); });
+    }
+}
+
+void Engine::setUpMulti()
+{
     multi_ = curl_multi_init();
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 16L);
-    thread_ = std::thread([this] { run(); });
+    if (onLoop_) {
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    }
 }
 
 Engine::~Engine()
@@ -351,12 +390,35 @@ Engine::~Engine()
     }
     active_.clear();
     incoming_.clear();
+    // The run loop may be gone at exit: its watches and deadlines are left as they are.
     curl_multi_cleanup(multi_);
-    curl_global_cleanup();
+    for (CURL* easy : pool_) {
+        curl_easy_cleanup(easy);
+    }
+    curl_slist_free_all(connectTo_);
+    for (curl_slist* list : retiredConnectTo_) {
+        curl_slist_free_all(list);
+    }
 }
 
 void Engine::start(const std::shared_ptr<Transfer>& transfer)
 {
+    transfer->engine = this;
+    if (onLoop_) {
+        ++inFlight_;
+        auto run = [this, transfer] {
+            // What fails at once is still answered on a later turn.
+            ++beginning_;
+            begin(transfer);
+            --beginning_;
+        };
+        if (RunLoop::main().isMainThread()) {
+            run();
+        } else {
+            RunLoop::main().post(run);
+        }
+        return;
+    }
     std::lock_guard lock(mutex_);
     if (stopping_) {
         return;
@@ -366,14 +428,35 @@ void Engine::start(const std::shared_ptr<Transfer>& transfer)
     curl_multi_wakeup(multi_);
 }
 
-void Engine::wake()
+void Engine::cancelled(const std::shared_ptr<Transfer>& transfer)
 {
+    if (onLoop_) {
+        RunLoop::main().post([this] { dropCancelled(); });
+        return;
+    }
     std::lock_guard lock(mutex_);
     curl_multi_wakeup(multi_);
 }
 
 bool Engine::closeIdleConnections(double timeout)
 {
+    if (onLoop_) {
+        if (!RunLoop::main().isMainThread()) {
+            return false;
+        }
+        // Nothing drives these transfers while the caller blocks: the ones
+        // still running are dropped unanswered (a test server going away, the
+        // process ending).
+        std::vector<Transfer*> running;
+        for (auto& [raw, transfer] : active_) {
+            running.push_back(raw);
+        }
+        for (Transfer* transfer : running) {
+            finish(transfer, Outcome{}, false);
+        }
+        renewLoopMulti();
+        return true;
+    }
     std::unique_lock lock(mutex_);
     const uint64_t ticket = ++closeRequests_;
     curl_multi_wakeup(multi_);
@@ -488,7 +571,7 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
         fail(makeError(HttpError::Kind::Refused, reason));
         return;
     }
-    t.easy = curl_easy_init();
+    t.easy = onLoop_ ? takeEasy() : curl_easy_init();
     if (!t.easy) {
         fail(makeError(HttpError::Kind::Network, "The network connection could not be set up."));
         return;
@@ -519,11 +602,17 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     }
     setHeaders(t);
 
-    for (const auto& entry : connectToEntries()) {
-        t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
-    }
-    if (t.connectTo) {
-        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectTo);
+    if (onLoop_) {
+        if (curl_slist* list = sharedConnectTo()) {
+            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, list);
+        }
+    } else {
+        for (const auto& entry : connectToEntries()) {
+            t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
+        }
+        if (t.connectTo) {
+            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectTo);
+        }
     }
 
     if (t.multipart) {
@@ -718,16 +807,188 @@ void Engine::finish(Transfer* transfer, Outcome outcome, bool post)
     }
     std::shared_ptr<Transfer> shared = std::move(it->second);
     active_.erase(it);
+    if (onLoop_ && shared->easy) {
+        // Back to the pool: the connection stays with the multi handle.
+        curl_multi_remove_handle(multi_, shared->easy);
+        curl_easy_reset(shared->easy);
+        if (pool_.size() < 16) {
+            pool_.push_back(shared->easy);
+        } else {
+            curl_easy_cleanup(shared->easy);
+        }
+        shared->easy = nullptr;
+    }
     releaseHandles(*shared, multi_);
     removeTemporary(*shared);
     shared->received.clear();
     shared->received.shrink_to_fit();
-    if (post) {
-        RunLoop::main().post([shared, outcome = std::move(outcome)] { shared->deliver(outcome); });
+    if (onLoop_ && active_.empty()) {
+        for (curl_slist* list : retiredConnectTo_) {
+            curl_slist_free_all(list);
+        }
+        retiredConnectTo_.clear();
     }
     --inFlight_;
-    // Wakes a main loop that waits for the count to reach zero.
-    RunLoop::main().post([] {});
+    if (!onLoop_) {
+        if (post) {
+            RunLoop::main().post([shared, outcome = std::move(outcome)] { shared->deliver(outcome); });
+        }
+        // Wakes a main loop that waits for the count to reach zero.
+        RunLoop::main().post([] {});
+        return;
+    }
+    if (!post) {
+        return;
+    }
+    if (beginning_ > 0) {
+        RunLoop::main().post([shared, outcome = std::move(outcome)] { shared->deliver(outcome); });
+    } else {
+        shared->deliver(outcome);  // in this turn of the loop, on the main thread
+    }
+}
+
+// ---- The loop engine ----
+
+CURL* Engine::takeEasy()
+{
+    if (pool_.empty()) {
+        return curl_easy_init();
+    }
+    CURL* easy = pool_.back();
+    pool_.pop_back();
+    return easy;
+}
+
+// The redirections as one list, made again only when they change. A list
+// replaced while transfers use it is kept until none runs.
+curl_slist* Engine::sharedConnectTo()
+{
+    const uint64_t version = connectToVersion();
+    if (version != connectToVersion_) {
+        if (connectTo_) {
+            retiredConnectTo_.push_back(connectTo_);
+        }
+        connectTo_ = nullptr;
+        for (const auto& entry : connectToEntries()) {
+            connectTo_ = curl_slist_append(connectTo_, entry.c_str());
+        }
+        connectToVersion_ = version;
+    }
+    return connectTo_;
+}
+
+int Engine::onSocket(CURL*, curl_socket_t fd, int what, void* context, void*)
+{
+    auto* engine = static_cast<Engine*>(context);
+    RunLoop& loop = RunLoop::main();
+    if (what == CURL_POLL_REMOVE) {
+        engine->sockets_.erase(fd);
+        loop.unwatch(fd);
+        return 0;
+    }
+    uint32_t events = 0;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) {
+        events |= RunLoop::IoRead;
+    }
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) {
+        events |= RunLoop::IoWrite;
+    }
+    engine->sockets_[fd] = what;
+    loop.watch(fd, events, [engine](int ready, uint32_t found) {
+        int flags = 0;
+        if (found & RunLoop::IoRead) {
+            flags |= CURL_CSELECT_IN;
+        }
+        if (found & RunLoop::IoWrite) {
+            flags |= CURL_CSELECT_OUT;
+        }
+        if (found & RunLoop::IoError) {
+            flags |= CURL_CSELECT_ERR;
+        }
+        engine->socketAction(ready, flags);
+    });
+    return 0;
+}
+
+int Engine::onTimer(CURLM*, long timeoutMs, void* context)
+{
+    auto* engine = static_cast<Engine*>(context);
+    RunLoop& loop = RunLoop::main();
+    if (engine->timerSet_) {
+        loop.cancelDeadline(engine->timer_);
+        engine->timerSet_ = false;
+    }
+    if (timeoutMs < 0) {
+        return 0;
+    }
+    // Not from inside libcurl: the deadline runs on the loop's next turn at the earliest.
+    engine->timerAt_ = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    engine->timer_ = loop.addDeadline(engine->timerAt_, [engine] {
+        engine->timerSet_ = false;
+        engine->socketAction(CURL_SOCKET_TIMEOUT, 0);
+    });
+    engine->timerSet_ = true;
+    return 0;
+}
+
+void Engine::socketAction(curl_socket_t fd, int flags)
+{
+    int running = 0;
+    curl_multi_socket_action(multi_, fd, flags, &running);
+    collectDone();
+}
+
+// The finished transfers, taken from libcurl before any is completed: a
+// completion may start, cancel or finish other transfers.
+void Engine::collectDone()
+{
+    std::vector<std::pair<std::shared_ptr<Transfer>, CURLcode>> done;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
+        auto found = active_.find(transfer);
+        if (found != active_.end()) {
+            done.emplace_back(found->second, message->data.result);
+        }
+    }
+    for (auto& [transfer, result] : done) {
+        auto found = active_.find(transfer.get());
+        if (found != active_.end() && found->second == transfer) {
+            complete(transfer.get(), result);
+        }
+    }
+}
+
+void Engine::dropCancelled()
+{
+    std::vector<Transfer*> cancelled;
+    for (auto& [raw, transfer] : active_) {
+        if (transfer->cancelled()) {
+            cancelled.push_back(raw);
+        }
+    }
+    for (Transfer* transfer : cancelled) {
+        finish(transfer, Outcome{}, false);
+    }
+}
+
+// A new multi handle drops every pooled connection; done only while nothing runs.
+void Engine::renewLoopMulti()
+{
+    curl_multi_cleanup(multi_);
+    for (const auto& [fd, what] : sockets_) {
+        RunLoop::main().unwatch(fd);
+    }
+    sockets_.clear();
+    if (timerSet_) {
+        RunLoop::main().cancelDeadline(timer_);
+        timerSet_ = false;
+    }
+    setUpMulti();
 }
 
 }  // namespace platform::net

@@ -62,7 +62,10 @@ public:
 
     bool cancelled() const { return cancelled_.load(); }
 
-    // Worker-thread state.
+    // The engine that runs it (set when started).
+    class Engine* engine = nullptr;
+
+    // The engine's state (its thread's only).
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     curl_slist* connectTo = nullptr;
@@ -85,22 +88,28 @@ private:
     std::atomic<bool> delivered_{false};
 };
 
-// One libcurl multi handle driven by one worker thread, shared by every client.
+// One libcurl multi handle shared by the clients. The worker engine drives its
+// handle on its own thread (uploads, downloads to disk) and posts completions
+// to the main run loop. The loop engine drives its handle on the main run loop
+// through libcurl's socket and timer callbacks and delivers completions in the
+// same turn, pooling its easy handles and the fixed lists.
 class Engine {
 public:
-    static Engine& shared();
+    static Engine& shared();  // the worker
+    static Engine& onLoop();
 
     void start(const std::shared_ptr<Transfer>& transfer);
-    // Wakes the worker (a transfer was cancelled).
-    void wake();
+    // A transfer was cancelled: the worker is woken; the loop engine drops it on the main loop.
+    void cancelled(const std::shared_ptr<Transfer>& transfer);
     size_t inFlight() const { return inFlight_.load(); }
-    // Closes the pooled connections once no transfer runs; waits up to `timeout` seconds.
+    // Closes the pooled connections once no transfer runs: the worker waits up
+    // to `timeout` seconds; the loop engine drops its running transfers unanswered.
     bool closeIdleConnections(double timeout);
 
     ~Engine();
 
 private:
-    Engine();
+    explicit Engine(bool onLoop);
     void run();
     void begin(const std::shared_ptr<Transfer>& transfer);
     void complete(Transfer* transfer, CURLcode result);
@@ -109,7 +118,19 @@ private:
     void sweep();
     long pollTimeout();
     void renewMultiIfAsked();
+    void setUpMulti();
+    void collectDone();
 
+    // The loop engine.
+    static int onSocket(CURL* easy, curl_socket_t fd, int what, void* engine, void* socketData);
+    static int onTimer(CURLM* multi, long timeoutMs, void* engine);
+    void socketAction(curl_socket_t fd, int flags);
+    void dropCancelled();
+    void renewLoopMulti();
+    CURL* takeEasy();
+    curl_slist* sharedConnectTo();
+
+    const bool onLoop_;
     CURLM* multi_ = nullptr;
     std::thread thread_;
     std::mutex mutex_;
@@ -118,8 +139,18 @@ private:
     uint64_t closeRequests_ = 0;   // asked for by closeIdleConnections
     uint64_t closesDone_ = 0;
     std::condition_variable closed_;
-    std::unordered_map<Transfer*, std::shared_ptr<Transfer>> active_;  // worker thread only
+    std::unordered_map<Transfer*, std::shared_ptr<Transfer>> active_;  // the engine's thread only
     std::atomic<size_t> inFlight_{0};
+
+    std::unordered_map<curl_socket_t, int> sockets_;  // watched descriptors and libcurl's interest
+    uint64_t timer_ = 0;                              // the run loop deadline of libcurl's timer
+    std::chrono::steady_clock::time_point timerAt_;
+    bool timerSet_ = false;
+    int beginning_ = 0;
+    std::vector<CURL*> pool_;
+    curl_slist* connectTo_ = nullptr;
+    uint64_t connectToVersion_ = 0;
+    std::vector<curl_slist*> retiredConnectTo_;
 };
 
 // How a reply that arrived in full is judged: its status, its content type
@@ -130,5 +161,7 @@ Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool chec
 
 // The connection redirections as libcurl's CONNECT_TO entries ("host:port:addr:port").
 std::vector<std::string> connectToEntries();
+// Moves on every change of the redirections.
+uint64_t connectToVersion();
 
 }  // namespace platform::net

@@ -63,6 +63,20 @@ std::string hex(const std::string& bytes, bool upperCase)
     return out;
 }
 
+std::string md5Hex(const char* data, size_t size, bool upperCase)
+{
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data, size, digest, &length, EVP_md5(), nullptr);
+    std::string out(2 * length, '0');
+    for (unsigned int i = 0; i < length; ++i) {
+        out[2 * i] = digits[digest[i] >> 4];
+        out[2 * i + 1] = digits[digest[i] & 15];
+    }
+    return out;
+}
+
 std::string base64Encode(const std::string& bytes, unsigned lineLength)
 {
     std::string flat(4 * ((bytes.size() + 2) / 3) + 1, '\0');

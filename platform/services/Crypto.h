@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace crypto {
 std::string md5(const std::string& bytes);   // 16 raw bytes
 std::string sha1(const std::string& bytes);  // 20 raw bytes
 std::string hex(const std::string& bytes, bool upperCase);
+// The MD5 of `size` bytes at `data` as 32 hex digits, without intermediate strings.
+std::string md5Hex(const char* data, size_t size, bool upperCase);
 
 // Standard alphabet with "=" padding; with lineLength > 0 a line feed follows a
 // group whenever the characters since the last line feed reach that length.

@@ -8,6 +8,8 @@ namespace ui {
 namespace {
 constexpr double kRowHeight = 57;
 constexpr double kMargin = 8;
+constexpr double kCornerRadius = 13;
+constexpr double kSeparator = 0.5;
 }  // namespace
 
 ActionSheet::ActionSheet(const std::string& title, std::weak_ptr<ActionSheetDelegate> delegate,
@@ -54,7 +56,19 @@ void ActionSheet::rebuild()
     removeAllSubviews();
     panel_ = std::make_shared<View>();
     addSubview(panel_);
+    group_ = std::make_shared<View>();
+    group_->setCornerRadius(kCornerRadius);
+    group_->setClipsToBounds(true);
+    panel_->addSubview(group_);
     titleLabel_.reset();
+    separators_.clear();
+    auto separator = [this] {
+        auto line = std::make_shared<View>();
+        line->setBackgroundColor(Color::rgb(205, 205, 210));
+        line->setUserInteractionEnabled(false);
+        separators_.push_back(line);
+        return line;
+    };
     if (!title_.empty()) {
         titleLabel_ = std::make_shared<Label>();
         titleLabel_->setFont(platform::Font::systemFont(13));
@@ -63,9 +77,10 @@ void ActionSheet::rebuild()
         titleLabel_->setNumberOfLines(0);
         titleLabel_->setText(title_);
         titleLabel_->setBackgroundColor(Color::white().withAlpha(0.97));
-        panel_->addSubview(titleLabel_);
+        group_->addSubview(titleLabel_);
     }
     buttons_.clear();
+    bool first = !titleLabel_;
     for (int i = 0; i < int(buttonTitles_.size()); ++i) {
         auto button = makeButton(i, i == cancelIndex_ ? platform::Font::boldSystemFont(20)
                                                       : platform::Font::systemFont(20));
@@ -74,7 +89,18 @@ void ActionSheet::rebuild()
             button->setTitleColor(Color::rgb(255, 59, 48));
         }
         buttons_.push_back(button);
-        panel_->addSubview(button);
+        if (i == cancelIndex_) {
+            // Cancel stands apart, below a gap, rounded on its own.
+            button->setCornerRadius(kCornerRadius);
+            button->setClipsToBounds(true);
+            panel_->addSubview(button);
+            continue;
+        }
+        group_->addSubview(button);
+        if (!first) {
+            group_->addSubview(separator());
+        }
+        first = false;
     }
     setNeedsLayout();
     layoutSubviews();
@@ -88,20 +114,36 @@ void ActionSheet::layoutSubviews()
     Rect b = bounds();
     double w = b.width() - 2 * kMargin;
     double y = 0;
+    size_t line = 0;
+    auto placeSeparator = [&](double at) {
+        if (line < separators_.size()) {
+            separators_[line++]->setFrame(Rect(0, at, w, kSeparator));
+        }
+    };
     if (titleLabel_) {
         Size s = titleLabel_->sizeThatFits({w - 32, 0});
         titleLabel_->setFrame(Rect(0, y, w, s.height + 28));
         y += s.height + 28;
     }
+    bool first = !titleLabel_;
     for (size_t i = 0; i < buttons_.size(); ++i) {
         if (int(i) == cancelIndex_) {
             continue;
         }
+        if (!first) {
+            placeSeparator(y);
+            y += kSeparator;
+        }
+        first = false;
         buttons_[i]->setFrame(Rect(0, y, w, kRowHeight));
         y += kRowHeight;
     }
+    group_->setFrame(Rect(0, 0, w, y));
+    group_->setHidden(y <= 0);
     if (cancelIndex_ >= 0 && size_t(cancelIndex_) < buttons_.size()) {
-        y += kMargin;
+        if (y > 0) {
+            y += kMargin;
+        }
         buttons_[size_t(cancelIndex_)]->setFrame(Rect(0, y, w, kRowHeight));
         y += kRowHeight;
     }

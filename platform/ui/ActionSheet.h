@@ -70,7 +70,11 @@ private:
     ClickHandler clickHandler_;
     int destructiveIndex_ = -1;
     std::shared_ptr<View> panel_;
+    // The rounded group of the title and the buttons other than cancel.
+    std::shared_ptr<View> group_;
     std::shared_ptr<Label> titleLabel_;
+    // Hairlines between the rows of the group, top to bottom.
+    std::vector<std::shared_ptr<View>> separators_;
 };
 
 using ActionSheetPtr = std::shared_ptr<ActionSheet>;

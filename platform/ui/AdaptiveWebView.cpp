@@ -6,14 +6,14 @@
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/HtmlDocument.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
 
 namespace {
 
 constexpr double kStartProgress = 0.1;
-constexpr double kMargin = 12;
-constexpr double kTitleHeight = 24;
 
 std::string lower(std::string text)
 {
@@ -109,6 +109,29 @@ std::string foldSpaces(const std::string& text, bool keepLines)
     return out;
 }
 
+// The laid-out page inside the web view's scroll view: draws the document
+// and reads as the page's text.
+class HtmlPageView : public View {
+public:
+    using View::View;
+    std::string className() const override { return "HtmlPageView"; }
+    std::string accessibilityText() const override { return text; }
+    void draw(platform::Canvas& canvas) override
+    {
+        if (document) {
+            canvas.save();
+            canvas.scaleBy(scale, scale);
+            Rect b = bounds();
+            document->draw(canvas, Point{0, 0}, Rect(0, 0, b.width() / scale, b.height() / scale));
+            canvas.restore();
+        }
+    }
+    std::shared_ptr<platform::HtmlDocument> document;
+    std::string text;
+    // Page points to view points (below 1 when a wide page is fitted in).
+    double scale = 1;
+};
+
 WebLoadError errorFrom(const platform::HttpError& e, const std::string& url)
 {
     WebLoadError error;
@@ -167,10 +190,15 @@ void UrlCache::removeAllCachedResponses()
 
 // --- AdaptiveWebView -----------------------------------------------------------
 
-AdaptiveWebView::AdaptiveWebView(Rect frame) : View(frame)
+AdaptiveWebView::AdaptiveWebView(Rect frame)
+    : View(frame),
+      scrollView_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))),
+      pageView_(std::make_shared<HtmlPageView>(Rect(0, 0, frame.width(), 0)))
 {
     setBackgroundColor(Color::white());
     setClipsToBounds(true);
+    scrollView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    scrollView_->setAlwaysBounceVertical(true);
 }
 
 AdaptiveWebView::~AdaptiveWebView()
@@ -183,9 +211,15 @@ AdaptiveWebView::~AdaptiveWebView()
 void AdaptiveWebView::loadRequest(const UrlRequest& request)
 {
     auto self = std::static_pointer_cast<AdaptiveWebView>(sharedView());
-    if (auto d = delegate(); d && !d->webViewShouldStartLoad(*this, request)) {
+    if (auto d = delegate(); d && !d->webViewShouldStartLoad(*this, request, WebNavigationType::Other)) {
         return;
     }
+    startLoad(request);
+}
+
+void AdaptiveWebView::startLoad(const UrlRequest& request)
+{
+    auto self = std::static_pointer_cast<AdaptiveWebView>(sharedView());
     cancelCurrent();
     request_ = request;
     url_ = request.url;
@@ -307,8 +341,21 @@ void AdaptiveWebView::showPage(uint64_t id, const std::string& html)
     auto self = sharedView();
     task_.reset();
     html_ = html;
-    title_ = titleOfHtml(html);
-    text_ = textOfHtml(html);
+    document_ = std::make_shared<platform::HtmlDocument>(html, url_);
+    std::weak_ptr<AdaptiveWebView> weak = std::static_pointer_cast<AdaptiveWebView>(self);
+    document_->setPicturesChanged([weak] {
+        if (auto web = weak.lock()) {
+            web->laidOutWidth_ = -1;
+            web->layoutPage();
+        }
+    });
+    installPageViews();
+    laidOutWidth_ = -1;
+    layoutPage();
+    title_ = document_->title().empty() ? titleOfHtml(html) : document_->title();
+    text_ = document_->text();
+    static_cast<HtmlPageView&>(*pageView_).text = text_;
+    static_cast<HtmlPageView&>(*pageView_).document = document_;
     loading_ = false;
     setProgress(1);
     setNeedsLayout();
@@ -399,22 +446,81 @@ std::string AdaptiveWebView::dumpDetails() const
 
 void AdaptiveWebView::draw(platform::Canvas& canvas)
 {
-    Rect b = bounds();
-    canvas.fillRect(b, Color::white());
-    double width = std::max(0.0, b.width() - 2 * kMargin);
-    double y = b.y() + kMargin;
-    if (!title_.empty()) {
-        canvas.drawText(title_, Rect(b.x() + kMargin, y, width, kTitleHeight), platform::Font::boldSystemFont(17),
-                        Color::black(), platform::TextAlignment::Center);
-        y += kTitleHeight + 8;
+    canvas.fillRect(bounds(), Color::white());
+}
+
+void AdaptiveWebView::installPageViews()
+{
+    if (scrollView_->superview() != this) {
+        auto self = sharedView();
+        addSubview(scrollView_);
+        scrollView_->addSubview(pageView_);
+        std::weak_ptr<AdaptiveWebView> weak = std::static_pointer_cast<AdaptiveWebView>(self);
+        pageView_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer& tap) {
+            if (auto web = weak.lock(); web && tap.state() == GestureState::Ended) {
+                web->tapPage(tap.locationInView(web->pageView_.get()));
+            }
+        }));
     }
-    if (!text_.empty() && b.maxY() > y) {
-        canvas.drawText(text_, Rect(b.x() + kMargin, y, width, b.maxY() - y - kMargin), platform::Font::systemFont(14),
-                        Color::rgb(51, 51, 51), platform::TextAlignment::Left, platform::LineBreakMode::WordWrap, 0, 4);
+}
+
+void AdaptiveWebView::layoutSubviews()
+{
+    installPageViews();
+    scrollView_->setFrame(Rect(0, 0, bounds().width(), bounds().height()));
+    if (bounds().width() != laidOutWidth_) {
+        layoutPage();
     }
-    if (loading_ && progress_ > 0) {
-        canvas.fillRect(Rect(b.x(), b.y(), b.width() * progress_, 2), Color::rgb(0, 122, 255));
+}
+
+void AdaptiveWebView::layoutPage()
+{
+    double width = bounds().width();
+    laidOutWidth_ = width;
+    double height = document_ ? document_->layout(width, bounds().height()) : 0;
+    // A page wider than the view is shown whole, scaled down, when asked.
+    double scale = 1;
+    if (document_ && scalesPageToFit_ && width > 0 && document_->width() > width) {
+        scale = width / document_->width();
     }
+    auto& page = static_cast<HtmlPageView&>(*pageView_);
+    page.scale = scale;
+    pageView_->setFrame(Rect(0, 0, width, height * scale));
+    pageView_->setNeedsDisplay();
+    scrollView_->setContentSize(Size{width, height * scale});
+}
+
+double AdaptiveWebView::pageHeight() const
+{
+    return document_ ? document_->height() : 0;
+}
+
+double AdaptiveWebView::pageScale() const
+{
+    return static_cast<const HtmlPageView&>(*pageView_).scale;
+}
+
+int AdaptiveWebView::picturesPending() const
+{
+    return document_ ? document_->picturesPending() : 0;
+}
+
+void AdaptiveWebView::tapPage(Point point)
+{
+    if (!document_) {
+        return;
+    }
+    double scale = static_cast<HtmlPageView&>(*pageView_).scale;
+    std::string link = document_->linkAt(Point{point.x / scale, point.y / scale});
+    if (link.empty()) {
+        return;
+    }
+    auto self = sharedView();
+    UrlRequest request(link);
+    if (auto d = delegate(); d && !d->webViewShouldStartLoad(*this, request, WebNavigationType::LinkClicked)) {
+        return;
+    }
+    startLoad(request);
 }
 
 std::string AdaptiveWebView::titleOfHtml(const std::string& html)
@@ -438,55 +544,6 @@ std::string AdaptiveWebView::titleOfHtml(const std::string& html)
     size_t end = low.find("</title", start);
     std::string raw = html.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
     return foldSpaces(decodeEntities(raw), false);
-}
-
-std::string AdaptiveWebView::textOfHtml(const std::string& html)
-{
-    std::string low = lower(html);
-    std::string out;
-    size_t i = 0;
-    while (i < html.size()) {
-        if (html[i] != '<') {
-            out += html[i++];
-            continue;
-        }
-        size_t close = html.find('>', i);
-        if (close == std::string::npos) {
-            break;
-        }
-        std::string tag = low.substr(i + 1, close - i - 1);
-        std::string name = tag.substr(0, tag.find_first_of(" \t\r\n/>", tag[0] == '/' ? 1 : 0));
-        // Scripts and styles are not text; the title shows apart.
-        if (name == "script" || name == "style" || name == "title") {
-            size_t end = low.find("</" + name, close);
-            i = end == std::string::npos ? html.size() : low.find('>', end);
-            i = i == std::string::npos ? html.size() : i + 1;
-            continue;
-        }
-        static const char* const breaks[] = {"br", "br/", "/p", "/div", "/h1", "/h2", "/h3", "/h4", "/li", "/tr", "p"};
-        bool lineBreak = std::any_of(std::begin(breaks), std::end(breaks), [&name](const char* b) { return name == b; });
-        out += lineBreak ? "\n" : " ";
-        i = close + 1;
-    }
-    // Lines fold their spaces; empty lines go.
-    std::string decoded = decodeEntities(out);
-    std::string result;
-    size_t start = 0;
-    while (start <= decoded.size()) {
-        size_t nl = decoded.find('\n', start);
-        std::string line = foldSpaces(decoded.substr(start, nl == std::string::npos ? std::string::npos : nl - start), false);
-        if (!line.empty()) {
-            if (!result.empty()) {
-                result += '\n';
-            }
-            result += line;
-        }
-        if (nl == std::string::npos) {
-            break;
-        }
-        start = nl + 1;
-    }
-    return result;
 }
 
 }  // namespace ui

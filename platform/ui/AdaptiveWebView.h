@@ -8,7 +8,12 @@
 #include <string>
 
 #include "platform/net/HttpClient.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
+
+namespace platform {
+class HtmlDocument;
+}
 
 namespace ui {
 
@@ -24,6 +29,9 @@ struct UrlRequest {
 };
 
 class AdaptiveWebView;
+
+// Why a page is about to load.
+enum class WebNavigationType { LinkClicked, Other };
 
 // Why a page did not load. Codes follow the platform's URL loading errors.
 struct WebLoadError {
@@ -46,8 +54,12 @@ struct WebLoadError {
 class AdaptiveWebViewDelegate {
 public:
     virtual ~AdaptiveWebViewDelegate() = default;
-    // Asked before a load starts; false keeps the current page.
-    virtual bool webViewShouldStartLoad(AdaptiveWebView& webView, const UrlRequest& request) { return true; }
+    // Asked before a load starts (a tapped link too); false keeps the current page.
+    virtual bool webViewShouldStartLoad(AdaptiveWebView& webView, const UrlRequest& request,
+                                        WebNavigationType navigationType)
+    {
+        return true;
+    }
     virtual void webViewDidStartLoad(AdaptiveWebView& webView) {}
     virtual void webViewDidFinishLoad(AdaptiveWebView& webView) {}
     virtual void webViewDidFailLoadWithError(AdaptiveWebView& webView, const WebLoadError& error) {}
@@ -72,10 +84,12 @@ private:
 };
 
 // Shows a web page. Pages come through the HTTP client (pages, text and
-// pictures accepted) or from an HTML string; there is no page engine: the
-// view draws a white page with the page's title and its plain text. Load
-// events go to the delegate on the main loop, and the progress (0..1) moves
-// from start to finish.
+// pictures accepted) or from an HTML string and are laid out and drawn by the
+// HTML engine (platform::HtmlDocument) at the view's width, inside a scroll
+// view as tall as the page; the page's pictures come through the remote
+// image loader. A tap on a link asks the delegate (LinkClicked) and, when it
+// agrees, loads the link. Load events go to the delegate on the main loop,
+// and the progress (0..1) moves from start to finish.
 class AdaptiveWebView : public View {
 public:
     explicit AdaptiveWebView(Rect frame = Rect());
@@ -97,14 +111,29 @@ public:
     bool isLoading() const { return loading_; }
 
     bool scalesPageToFit() const { return scalesPageToFit_; }
-    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    void setScalesPageToFit(bool scales)
+    {
+        scalesPageToFit_ = scales;
+        laidOutWidth_ = -1;
+        setNeedsLayout();
+    }
 
     // 0 before a load, moving while data arrives, 1 when the page is shown.
     double progress() const { return progress_; }
     void setProgressHandler(std::function<void(double progress)> handler) { progressHandler_ = std::move(handler); }
 
+    // The scroll view that holds the page (content size: the laid-out page).
+    const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
+    // The laid-out page's height in page points (0 before a page is shown).
+    double pageHeight() const;
+    // Page points to view points: below 1 when scalesPageToFit() shows a
+    // page wider than the view whole.
+    double pageScale() const;
+    // Pictures of the page still on their way.
+    int picturesPending() const;
+
     // The page shown: its address (the request's, or the base of an HTML
-    // string), its source, its <title> and its text without markup.
+    // string), its source, its <title> and its text (one line per block).
     const std::string& url() const { return url_; }
     const UrlRequest& request() const { return request_; }
     const std::string& html() const { return html_; }
@@ -114,13 +143,16 @@ public:
     std::string accessibilityText() const override;
     std::string dumpDetails() const override;
     void draw(platform::Canvas& canvas) override;
+    void layoutSubviews() override;
 
     // The text of a page's <title> element (entities decoded, spaces folded).
     static std::string titleOfHtml(const std::string& html);
-    // The readable text of a page: markup, scripts and styles removed.
-    static std::string textOfHtml(const std::string& html);
 
 private:
+    void startLoad(const UrlRequest& request);
+    void installPageViews();
+    void layoutPage();
+    void tapPage(Point point);
     void beginLoad();
     void startFetch(uint64_t id);
     void showPage(uint64_t id, const std::string& html);
@@ -142,6 +174,10 @@ private:
     uint64_t loadId_ = 0;
     platform::HttpTaskPtr task_;
     std::function<void(double)> progressHandler_;
+    std::shared_ptr<ScrollView> scrollView_;
+    std::shared_ptr<View> pageView_;
+    std::shared_ptr<platform::HtmlDocument> document_;
+    double laidOutWidth_ = -1;
 };
 
 }  // namespace ui

@@ -108,6 +108,10 @@ std::string line(const View& view, int depth)
     s += viewClassLabel(view) + " " + frameText(view.frame());
     std::string text = Driver::textOf(view);
     if (!text.empty()) {
+        // One line per view: line breaks inside a text show as \n.
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+            text.replace(at, 1, "\\n");
+        }
         s += " \"" + text + "\"";
     }
     std::string details = view.dumpDetails();
@@ -415,6 +419,53 @@ void Driver::doubleTap(View& view)
 {
     check(tryTap(view), "double tap (first)");
     check(tryTap(view), "double tap (second)");
+}
+
+void Driver::holdDown(View& view)
+{
+    auto keep = view.sharedView();
+    std::string why = whyNotVisible(view);
+    check(why.empty() ? DriverResult::success() : DriverResult::failure(why), "hold down");
+    check(isHolding() ? DriverResult::failure("a finger is already down") : DriverResult::success(), "hold down");
+    Window* window = view.window();
+    Rect r = visibleRectInWindow(view);
+    Point p{r.midX(), r.midY()};
+    auto& loop = platform::RunLoop::main();
+    held_ = {window->sharedView(), p, p};
+    Event began;
+    began.timestamp = loop.now();
+    began.touches.push_back({TouchPhase::Began, p, p, 1, loop.now(), {}, nullptr});
+    window->sendEvent(began);
+    loop.runUntilIdle();
+}
+
+void Driver::dragHeld(Point offset)
+{
+    check(isHolding() ? DriverResult::success() : DriverResult::failure("no finger is down"), "drag held");
+    auto* window = static_cast<Window*>(held_.window.get());
+    auto& loop = platform::RunLoop::main();
+    Point p{held_.start.x + offset.x, held_.start.y + offset.y};
+    Event moved;
+    moved.timestamp = loop.now();
+    moved.touches.push_back({TouchPhase::Moved, p, held_.last, 1, loop.now(), {}, nullptr});
+    held_.last = p;
+    window->sendEvent(moved);
+    loop.runUntilIdle();
+}
+
+void Driver::releaseHeld()
+{
+    check(isHolding() ? DriverResult::success() : DriverResult::failure("no finger is down"), "release held");
+    auto keep = held_.window;
+    auto* window = static_cast<Window*>(keep.get());
+    Point p = held_.last;
+    held_ = {};
+    auto& loop = platform::RunLoop::main();
+    Event ended;
+    ended.timestamp = loop.now();
+    ended.touches.push_back({TouchPhase::Ended, p, p, 1, loop.now(), {}, nullptr});
+    window->sendEvent(ended);
+    loop.runUntilIdle();
 }
 
 void Driver::longPress(View& view, double seconds)

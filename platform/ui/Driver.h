@@ -88,6 +88,13 @@ public:
     void doubleTap(View& view);
     // Holds a finger on the view for `seconds` of the clock.
     void longPress(View& view, double seconds = 0.6);
+    // A finger that stays down: holdDown puts it on the middle of the view,
+    // dragHeld moves it to `offset` from where it went down (one move event),
+    // releaseHeld lifts it where it is. Each step runs what is due.
+    void holdDown(View& view);
+    void dragHeld(Point offset);
+    void releaseHeld();
+    bool isHolding() const { return held_.window != nullptr; }
 
     // Focuses the input (by tapping it unless it already edits) and types
     // the text one character at a time through the delegate path.
@@ -148,6 +155,12 @@ public:
     void check(const DriverResult& result, const std::string& step) const;
 
 private:
+    struct Held {
+        std::shared_ptr<View> window;
+        Point start;
+        Point last;
+    };
+    Held held_;
     DriverResult sendTouchSequence(Point screenPoint, const std::vector<Point>& moves, double seconds);
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
 
@@ -87,6 +88,7 @@ void Keyboard::reset()
 {
     visible_ = false;
     accessoryHeight_ = 0;
+    numberPad_ = false;
     language_ = "en-US";
     handOver_ = 0;
     inFlight_.reset();
@@ -108,6 +110,90 @@ void Keyboard::post(const std::string& willName, const std::string& didName, Rec
         center.post(kKeyboardDidChangeFrameNotification, {}, info);
         center.post(didName, {}, info);
     });
+}
+
+void Keyboard::draw(platform::Canvas& canvas) const
+{
+    if (!visible_) {
+        return;
+    }
+    const Rect whole = frame();
+    const Rect keys(whole.x(), whole.y() + accessoryHeight_, whole.width(), whole.height() - accessoryHeight_);
+    const Color ground = Color::rgb(209, 212, 217);
+    const Color cap = Color::white();
+    const Color darkCap = Color::rgb(172, 179, 188);
+    const Color shadow = Color::rgb(136, 138, 142);
+    const Color ink = Color::black();
+    canvas.fillRect(keys, ground);
+    if (numberPad_) {
+        // Four rows of three flush keys parted by thin lines.
+        const char* const labels[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "0", "⌫"};
+        const double line = 0.5;
+        const double keyWidth = (keys.width() - 2 * line) / 3;
+        const double keyHeight = (keys.height() - 4 * line) / 4;
+        for (int i = 0; i < 12; ++i) {
+            int row = i / 3, column = i % 3;
+            Rect r(keys.x() + column * (keyWidth + line), keys.y() + line + row * (keyHeight + line), keyWidth,
+                   keyHeight);
+            bool blank = i == 9 || i == 11;
+            canvas.fillRect(r, blank ? ground : cap);
+            platform::Font font = platform::Font::systemFont(i == 11 ? 22 : 26);
+            double lineHeight = font.lineHeight();
+            canvas.drawText(labels[i], Rect(r.x(), r.midY() - lineHeight / 2, r.width(), lineHeight), font, ink,
+                            platform::TextAlignment::Center);
+        }
+        return;
+    }
+    double top = keys.y();
+    const bool chinese = language_.rfind("zh", 0) == 0;
+    if (chinese) {
+        // The candidate strip above the keys.
+        canvas.fillRect(Rect(keys.x(), top, keys.width(), 36), Color::rgb(235, 237, 240));
+        canvas.fillRect(Rect(keys.x(), top + 35.5, keys.width(), 0.5), Color::rgb(190, 192, 196));
+        top += 36;
+    }
+    const double w = keys.width();
+    const double gap = 6;
+    const double keyWidth = (w - gap * 11) / 10;
+    const double rowHeight = 54;
+    const double keyHeight = 42;
+    auto key = [&](const Rect& r, const std::string& label, bool dark, double fontSize) {
+        canvas.fillRoundedRect(Rect(r.x(), r.y() + 1, r.width(), r.height()), 5, shadow);
+        canvas.fillRoundedRect(r, 5, dark ? darkCap : cap);
+        if (!label.empty()) {
+            platform::Font font = platform::Font::systemFont(fontSize);
+            double lineHeight = font.lineHeight();
+            canvas.drawText(label, Rect(r.x(), r.midY() - lineHeight / 2, r.width(), lineHeight), font, ink,
+                            platform::TextAlignment::Center);
+        }
+    };
+    const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    for (int row = 0; row < 3; ++row) {
+        std::string letters = rows[row];
+        double y = top + 11 + row * rowHeight;
+        double rowWidth = letters.size() * keyWidth + (letters.size() - 1) * gap;
+        double x = keys.x() + (w - rowWidth) / 2;
+        for (char letter : letters) {
+            key(Rect(x, y, keyWidth, keyHeight), std::string(1, letter), false, 22);
+            x += keyWidth + gap;
+        }
+        if (row == 2) {
+            double side = (w - rowWidth) / 2 - gap * 2;
+            key(Rect(keys.x() + gap / 2 + 2, y, side, keyHeight), "⇧", true, 18);
+            key(Rect(keys.maxX() - gap / 2 - 2 - side, y, side, keyHeight), "⌫", true, 18);
+        }
+    }
+    double y = top + 11 + 3 * rowHeight;
+    double small = keyWidth * 1.3;
+    double returnWidth = keyWidth * 2.5;
+    double x = keys.x() + gap / 2;
+    key(Rect(x, y, small, keyHeight), "123", true, 15);
+    x += small + gap;
+    key(Rect(x, y, small, keyHeight), chinese ? "英" : "🌐", true, 15);
+    x += small + gap;
+    double spaceWidth = keys.maxX() - gap / 2 - returnWidth - gap - x;
+    key(Rect(x, y, spaceWidth, keyHeight), chinese ? "空格" : "space", false, 15);
+    key(Rect(keys.maxX() - gap / 2 - returnWidth, y, returnWidth, keyHeight), chinese ? "换行" : "return", true, 15);
 }
 
 }  // namespace ui

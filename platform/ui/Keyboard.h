@@ -7,6 +7,10 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Responder.h"
 
+namespace platform {
+class Canvas;
+}
+
 namespace ui {
 
 // Keyboard notifications on the default centre. userInfo carries the begin
@@ -43,6 +47,9 @@ public:
     Rect frame() const;
     double height() const;
     void setAccessoryHeight(double height) { accessoryHeight_ = height; }
+    // The digit pad (number and phone inputs) instead of letters; same height.
+    bool isNumberPad() const { return numberPad_; }
+    void setNumberPad(bool numberPad) { numberPad_ = numberPad; }
 
     // "en-US" by default; "zh-Hans" for Chinese (a taller keyboard).
     const std::string& inputLanguage() const { return language_; }
@@ -57,6 +64,11 @@ public:
     // Back to hidden, English, no accessory (tests).
     void reset();
 
+    // Draws the keyboard where it stands (screen points): a plain letter
+    // keyboard (with a candidate strip for Chinese) or the digit pad, filling
+    // its frame below the accessory's band. Nothing while hidden.
+    void draw(platform::Canvas& canvas) const;
+
 private:
     void post(const std::string& willName, const std::string& didName, Rect begin, Rect end);
     Rect shownFrame() const;
@@ -64,6 +76,7 @@ private:
 
     bool visible_ = false;
     double accessoryHeight_ = 0;
+    bool numberPad_ = false;
     std::string language_ = "en-US";
     int handOver_ = 0;
     std::shared_ptr<void> inFlight_;

@@ -9,6 +9,7 @@
 namespace ui {
 
 namespace {
+constexpr double kBoxAlpha = 0.9;
 
 constexpr double kIndicatorSize = 37;
 constexpr double kPadding = 4;  // between the indicator and the label
@@ -305,7 +306,8 @@ void LoadingOverlay::draw(platform::Canvas& canvas)
     if (dimBackground_) {
         canvas.fillRect(bounds(), Color::white(0, 0.5));
     }
-    canvas.fillRoundedRect(box_, kCornerRadius, Color::white(0, 0.8));
+    // Dark enough that a hint reads over any control under it.
+    canvas.fillRoundedRect(box_, kCornerRadius, Color::white(0, kBoxAlpha));
 }
 
 }  // namespace ui

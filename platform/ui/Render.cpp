@@ -4,6 +4,9 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -59,6 +62,43 @@ void View::render(platform::Canvas& canvas)
     canvas.restore();
 }
 
+namespace {
+
+// Windows from this level up are drawn over the keyboard.
+constexpr double kKeyboardWindowLevel = WindowLevelStatusBar - 1;
+
+// The screen in front: through presented screens, the top of navigation
+// stacks and the selected tab.
+const ViewController* frontScreen(const ViewController* controller)
+{
+    while (controller) {
+        if (const ViewController* presented = controller->presentedViewController()) {
+            controller = presented;
+        } else if (auto* nav = dynamic_cast<const NavigationController*>(controller); nav && nav->topViewController()) {
+            controller = nav->topViewController();
+        } else if (auto* tabs = dynamic_cast<const TabBarController*>(controller);
+                   tabs && tabs->selectedViewController()) {
+            controller = tabs->selectedViewController();
+        } else {
+            break;
+        }
+    }
+    return controller;
+}
+
+}  // namespace
+
+StatusBarStyle effectiveStatusBarStyle()
+{
+    Application& app = Application::shared();
+    if (app.statusBarStyle() == StatusBarStyle::LightContent) {
+        return StatusBarStyle::LightContent;
+    }
+    Window* key = Window::keyWindow();
+    const ViewController* front = key ? frontScreen(key->rootViewController()) : nullptr;
+    return front ? front->preferredStatusBarStyle() : app.statusBarStyle();
+}
+
 void renderWindows(platform::Canvas& canvas, const std::vector<Window*>& windows)
 {
     Rect screen = Screen::bounds();
@@ -66,13 +106,23 @@ void renderWindows(platform::Canvas& canvas, const std::vector<Window*>& windows
     std::vector<Window*> ordered = windows;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](Window* a, Window* b) { return a->windowLevel() < b->windowLevel(); });
+    // The keyboard lies over the application's windows and under the
+    // windows that stand above it (its toolbar, the status bar's level).
+    bool keyboardDrawn = false;
     for (Window* w : ordered) {
+        if (!keyboardDrawn && w->windowLevel() >= kKeyboardWindowLevel) {
+            Keyboard::shared().draw(canvas);
+            keyboardDrawn = true;
+        }
         w->layoutIfNeeded();
         w->render(canvas);
     }
+    if (!keyboardDrawn) {
+        Keyboard::shared().draw(canvas);
+    }
     Application& app = Application::shared();
     if (!app.isStatusBarHidden()) {
-        Color text = app.statusBarStyle() == StatusBarStyle::LightContent ? Color::white() : Color::black();
+        Color text = effectiveStatusBarStyle() == StatusBarStyle::LightContent ? Color::white() : Color::black();
         canvas.drawText("9:41", Rect(0, 2, screen.width(), 16), platform::Font::boldSystemFont(12), text,
                         platform::TextAlignment::Center);
         canvas.strokeRoundedRect(Rect(screen.width() - 32, 6, 24, 10), 2, 1, text);

@@ -10,6 +10,11 @@ class Canvas;
 namespace ui {
 
 class Window;
+enum class StatusBarStyle;
+
+// The style the status bar shows: the application's light setting, else the
+// preference of the screen in front in the key window.
+StatusBarStyle effectiveStatusBarStyle();
 
 // Draws the windows (lowest level first) with the status bar area on top.
 void renderWindows(platform::Canvas& canvas, const std::vector<Window*>& windows);

@@ -60,6 +60,13 @@ void Responder::routerEvent(const std::string& name, const platform::Json& userI
     }
 }
 
+void Responder::routerEventWithName(const std::string& name, const RouterUserInfo& userInfo)
+{
+    if (Responder* next = nextResponder()) {
+        next->routerEventWithName(name, userInfo);
+    }
+}
+
 bool Responder::becomeFirstResponder()
 {
     if (g_firstResponder == this) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <any>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,10 @@ struct Event {
 
 // Something that takes part in event handling: views, screens, the
 // application. The default handlers pass touches on to the next responder.
+// The user information of a router event: values of any kind under text keys
+// (a model, a link, the reporting cell itself).
+using RouterUserInfo = std::map<std::string, std::any>;
+
 class Responder : public std::enable_shared_from_this<Responder> {
 public:
     virtual ~Responder();
@@ -55,6 +61,10 @@ public:
 
     // Chat cells report taps upward under an event name.
     virtual void routerEvent(const std::string& name, const platform::Json& userInfo);
+    // A tap reported upward by name: every responder hands it to its next
+    // responder unchanged until one overrides this and handles it, or the
+    // chain ends.
+    virtual void routerEventWithName(const std::string& name, const RouterUserInfo& userInfo);
 
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool canResignFirstResponder() const { return true; }

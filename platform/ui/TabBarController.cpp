@@ -197,6 +197,18 @@ std::shared_ptr<TabBarButton> TabBar::buttonAt(size_t index) const
 
 void TabBar::layoutSubviews()
 {
+    // The hairline along the top stays over anything put into the bar.
+    if (!hairline_) {
+        hairline_ = std::make_shared<View>();
+        hairline_->setBackgroundColor(Color::rgb(178, 178, 178));
+        hairline_->setUserInteractionEnabled(false);
+    }
+    if (hairline_->superview() != this) {
+        addSubview(hairline_);
+    }
+    hairline_->setFrame(Rect(0, 0, bounds().width(), 0.5));
+    hairline_->setHidden(shadowSet_);
+    bringSubviewToFront(hairline_.get());
     if (buttons_.empty()) {
         return;
     }
@@ -214,9 +226,6 @@ void TabBar::draw(platform::Canvas& canvas)
     } else {
         Color c = barTintColor().value_or(Color::rgb(248, 248, 248));
         canvas.fillRect(bounds(), translucent_ ? c.withAlpha(std::min(c.a, 0.94)) : c);
-    }
-    if (!shadowSet_) {
-        canvas.fillRect(Rect(0, 0, bounds().width(), 0.5), Color::rgb(178, 178, 178));
     }
 }
 
@@ -397,10 +406,23 @@ void TabBarController::updateTabBarVisibility()
             }
         }
     }
+    bool wasHidden = tabBar_->isHidden();
     tabBar_->setHidden(hide);
+    // The container owns the bar's place: whatever a screen did to its frame
+    // while it was out of sight, it comes back where it belongs.
+    if (!hide && (wasHidden || !(tabBar_->frame() == standardTabBarFrame()))) {
+        tabBar_->setFrame(standardTabBarFrame());
+    }
     if (auto* nav = dynamic_cast<NavigationController*>(selectedViewController())) {
         nav->layoutContainer();
     }
+}
+
+Rect TabBarController::standardTabBarFrame() const
+{
+    View* container = viewIfLoaded();
+    Rect b = container ? container->bounds() : Screen::bounds();
+    return Rect(0, b.height() - TabBar::kHeight, b.width(), TabBar::kHeight);
 }
 
 std::vector<std::shared_ptr<ViewController>> TabBarController::childrenForAppearance() const
@@ -418,15 +440,20 @@ void TabBarController::layoutContainer()
         return;
     }
     Size size = container->bounds().size;
-    if (!(size == laidOutSize_)) {
+    if (!(size == laidOutSize_) || (!tabBar_->isHidden() && !(tabBar_->frame() == standardTabBarFrame()))) {
         laidOutSize_ = size;
-        tabBar_->setFrame(Rect(0, size.height - TabBar::kHeight, size.width, TabBar::kHeight));
+        tabBar_->setFrame(standardTabBarFrame());
     }
-    if (auto* selected = selectedViewController(); selected && selected->viewIfLoaded()) {
+    ViewController* selected = selectedViewController();
+    if (selected && selected->viewIfLoaded()) {
         selected->viewIfLoaded()->setFrame(container->bounds());
     }
-    if (tabBar_->superview() == container) {
-        container->bringSubviewToFront(tabBar_.get());
+    // The selected screen lies under the bar; views put over the container
+    // (the launch picture) stay over both.
+    if (tabBar_->superview() == container && selected && selected->viewIfLoaded() &&
+        selected->viewIfLoaded()->superview() == container &&
+        container->indexOfSubview(selected->viewIfLoaded()) > container->indexOfSubview(tabBar_.get())) {
+        container->insertSubviewBelow(selected->view(), tabBar_.get());
     }
 }
 

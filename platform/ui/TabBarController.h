@@ -69,7 +69,15 @@ public:
     const ImagePtr& backgroundImage() const { return background_; }
     void setBackgroundImage(ImagePtr image) { background_ = std::move(image); }
     const ImagePtr& shadowImage() const { return shadow_; }
-    void setShadowImage(ImagePtr image) { shadow_ = std::move(image); shadowSet_ = true; }
+    // A shadow image set (even an empty one) takes the place of the hairline.
+    void setShadowImage(ImagePtr image)
+    {
+        shadow_ = std::move(image);
+        shadowSet_ = true;
+        setNeedsLayout();
+    }
+    // The hairline along the top of the bar.
+    const std::shared_ptr<View>& hairline() const { return hairline_; }
 
     // Runs when the user taps a tab.
     void setSelectAction(std::function<void(int)> action) { selectAction_ = std::move(action); }
@@ -95,6 +103,7 @@ private:
     ImagePtr background_;
     ImagePtr shadow_;
     bool shadowSet_ = false;
+    std::shared_ptr<View> hairline_;
     std::function<void(int)> selectAction_;
 };
 
@@ -131,6 +140,8 @@ public:
     // hides the bottom bar when pushed; re-reads the items.
     void updateTabBarVisibility();
     void refreshTabBar();
+    // Where the bar sits: along the bottom of the container, full width.
+    Rect standardTabBarFrame() const;
 
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
     void loadView() override;

@@ -4,6 +4,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
@@ -43,6 +44,7 @@ void resetUiState()
     TabBar::appearance() = {};
     ViewController::setViewDidLoadHook({});
     Screen::setBounds(Rect(0, 0, 375, 667));
+    Device::setUserInterfaceIdiom(UserInterfaceIdiom::Phone);
     while (Window::isIgnoringInteractionEvents()) {
         Window::endIgnoringInteractionEvents();
         if (Window::isIgnoringInteractionEvents()) {

@@ -205,6 +205,9 @@ bool TextField::becomeFirstResponder()
         selection_ = {};
     }
     Keyboard::shared().setAccessoryHeight(accessoryView_ ? accessoryView_->height() : 0);
+    Keyboard::shared().setNumberPad(keyboardType_ == KeyboardType::NumberPad ||
+                                    keyboardType_ == KeyboardType::PhonePad ||
+                                    keyboardType_ == KeyboardType::DecimalPad);
     Keyboard::shared().show();
     if (auto d = delegate()) {
         d->textFieldDidBeginEditing(*this);

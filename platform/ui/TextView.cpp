@@ -196,6 +196,7 @@ bool TextView::becomeFirstResponder()
         return false;
     }
     Keyboard::shared().setAccessoryHeight(accessoryView_ ? accessoryView_->height() : 0);
+    Keyboard::shared().setNumberPad(false);
     Keyboard::shared().show();
     if (auto d = delegate()) {
         d->textViewDidBeginEditing(*this);

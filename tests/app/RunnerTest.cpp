@@ -10,14 +10,17 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "shell/Main.h"
 #include "tests/support/LoopTest.h"
 
 namespace {
@@ -135,6 +138,100 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
     loop.reset();
     ui::resetUiState();
     std::filesystem::remove_all(home);
+}
+
+// The agreement link of registration opens the service's agreement page,
+// drawn by the web view; `expect` reads the page's text.
+TEST(RunnerTest, TheAgreementPageIsDrawnAndItsTextCanBeExpected)
+{
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.reset();
+    loop.useManualClock();
+    ui::resetUiState();
+    std::string home = testing_support::makeTempFolder("runner");
+    platform::Sandbox::setHome(home);
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setBool("First", true);
+    defaults.synchronize();
+
+    runner::RunnerOptions options;
+    options.home = home;
+    options.snapshots = home + "/shots";
+    options.manualClock = true;
+    options.findTimeout = 2;
+    std::ostringstream out;
+    runner::Runner app(options, out);
+    ASSERT_TRUE(app.start());
+    std::istringstream script("wait 3\ntap \"注册\"\nwait 1\ntap \"Lunavy用户协议\"\nwait 1\n"
+                              "expect \"二、账号与安全\"\nexpect \"一个手机号码只能注册一个账号\"\n"
+                              "snapshot agreement.png\n");
+    EXPECT_TRUE(app.runScript(script)) << out.str();
+    EXPECT_TRUE(std::filesystem::file_size(home + "/shots/agreement.png") > 1000) << out.str();
+    if (const char* keep = std::getenv("LUNAVY_KEEP_PNG")) {
+        std::filesystem::copy_file(home + "/shots/agreement.png", std::string(keep) + "/agreement.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    loop.reset();
+    ui::resetUiState();
+    std::filesystem::remove_all(home);
+}
+
+// The welcome pages, the landing screen, a login, the tab bar and the next
+// logged-in launch at three screen sizes: every picture on the way is there.
+TEST(RunnerTest, TheScreenSizeScriptsFindEveryPicture)
+{
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    const std::string scripts = platform::BundleInfo::resourcePath() + "/scripts/";
+    const std::pair<int, int> sizes[] = {{320, 568}, {375, 667}, {414, 736}};
+    for (auto [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        std::vector<std::string> missing;
+        platform::LogSink previous = platform::setLogSink([&missing](const std::string& line) {
+            if (line.find("is missing") != std::string::npos) {
+                missing.push_back(line);
+            }
+        });
+        platform::Image::clearNamedCache();
+        std::string home = testing_support::makeTempFolder("sizes");
+        for (const char* script : {"screen_sizes.txt", "screen_sizes_again.txt"}) {
+            SCOPED_TRACE(script);
+            loop.reset();
+            loop.useManualClock();
+            ui::resetUiState();
+            platform::Sandbox::setHome(home);
+            platform::UserDefaults::standard().reload();
+            // Each run stands for a new process: the class-load set-up runs again.
+            ThirdPartSevice::resetForTesting();
+            runner::RunnerOptions options;
+            options.home = home;
+            options.snapshots = home + "/shots";
+            options.manualClock = true;
+            options.findTimeout = 2;
+            options.verbose = true;
+            options.screenWidth = width;
+            options.screenHeight = height;
+            std::ostringstream out;
+            {
+                runner::Runner app(options, out);
+                ASSERT_TRUE(app.start());
+                std::ifstream file(scripts + script);
+                ASSERT_TRUE(file.good());
+                EXPECT_TRUE(app.runScript(file)) << out.str();
+            }
+        }
+        for (const char* shot : {"welcome-1.png", "welcome-4.png", "landing.png", "tabbar-forum.png", "launch.png"}) {
+            EXPECT_TRUE(std::filesystem::exists(home + "/shots/" + shot)) << shot;
+        }
+        EXPECT_TRUE(missing.empty()) << missing.front();
+        platform::setLogSink(previous);
+        loop.reset();
+        ui::resetUiState();
+        std::filesystem::remove_all(home);
+    }
+    ui::Screen::setBounds(platform::Rect(0, 0, 375, 667));
 }
 
 }  // namespace

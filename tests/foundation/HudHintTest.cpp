@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/LoadingOverlayHints.h"
 #include "foundation/TvInteraction.h"
 #include "foundation/ViewControllerDismissKeyboard.h"
 #include "foundation/ViewControllerHUD.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/TextField.h"
 #include "tests/platform/ui/UiTest.h"
 
@@ -79,6 +83,27 @@ TEST_F(HudHintTest, TapsGoThroughAHintToTheScreen)
     driver.tapAt({187, 333 + 150});
     EXPECT_EQ(taps, 1);
     EXPECT_TRUE(driver.hasText("提示"));
+}
+
+// A hint over the application's bright yellow button reads as white text on
+// a dark box: the button shows through the box only faintly.
+TEST_F(HudHintTest, AHintIsDarkEnoughToReadOverAnyButton)
+{
+    open();
+    const auto yellow = platform::Color::rgb(248, 215, 28);
+    auto button = ui::Button::create(ui::ButtonType::Custom, ui::Rect(0, 0, 375, 667));
+    button->setBackgroundColor(yellow);
+    screen->view()->addSubview(button);
+    showHint("验证码已发送");
+    driver.advance(0.5);
+    auto overlay = hintOverlay("验证码已发送");
+    ASSERT_TRUE(overlay);
+    ui::Rect box = overlay->convertRectToView(overlay->boxFrame(), nullptr);
+    platform::Canvas canvas(ui::Screen::bounds().size, 2);
+    ui::renderWindows(canvas, ui::Window::visibleWindows());
+    // Inside the box's margin, clear of its corners and its text.
+    platform::Color ground = canvas.pixelAt({box.minX() + 12, box.minY() + 4});
+    EXPECT_LT(std::max({ground.r, ground.g, ground.b}), 0.1);
 }
 
 TEST_F(HudHintTest, HudHidesButStaysAndANewOneDoesNotHideTheOld)

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "foundation/JsonTableStore.h"
@@ -47,6 +49,48 @@ TEST_F(JsonTableStoreTest, RowsArePutReplacedReadAndDeletedInAFile)
     EXPECT_EQ(reopened->getCountFromTable("followingTable"), 2);
     EXPECT_TRUE(reopened->clearTable("followingTable"));
     EXPECT_EQ(reopened->getCountFromTable("followingTable"), 0);
+}
+
+// Parsed rows are served from the store's cache; every write of the table,
+// through this handle or another connection on the file, is seen by the next read.
+TEST_F(JsonTableStoreTest, CachedRowsFollowEveryWrite)
+{
+    auto store = JsonTableStore::openForMember("1002");
+    auto other = JsonTableStore::openForMember("1002");
+    ASSERT_TRUE(store && other);
+    ASSERT_TRUE(store->createTableWithName("buddyTable"));
+    ASSERT_TRUE(store->createTableWithName("newslist_Tabel"));
+    const char* table = "buddyTable";
+    ASSERT_TRUE(store->putObject(Json{{"v", 1}}, "a", table));
+    ASSERT_TRUE(store->putObject(Json{{"w", 1}}, "a", "newslist_Tabel"));
+    auto first = store->getSharedObjectById("a", table);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(store->getSharedObjectById("a", table), first);  // the same parsed object
+
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        std::optional<Json> expected;
+    };
+    const std::vector<Step> steps = {
+        {"put here", [&] { store->putObject(Json{{"v", 2}}, "a", table); }, Json{{"v", 2}}},
+        {"put by the other connection", [&] { other->putObject(Json{{"v", 3}}, "a", table); }, Json{{"v", 3}}},
+        {"delete here", [&] { store->deleteObjectById("a", table); }, std::nullopt},
+        {"replace by the other connection", [&] { other->replaceAllInTable(table, {{"a", Json{{"v", 4}}}}); },
+         Json{{"v", 4}}},
+        {"clear by the other connection", [&] { other->clearTable(table); }, std::nullopt},
+        {"replace here", [&] { store->replaceAllInTable(table, {{"a", Json{{"v", 5}}}}); }, Json{{"v", 5}}},
+        {"clear here", [&] { store->clearTable(table); }, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        store->getObjectById("a", table);  // cached before the write
+        step.write();
+        EXPECT_EQ(store->getObjectById("a", table), step.expected);
+        EXPECT_EQ(other->getObjectById("a", table), step.expected);
+    }
+    // Another table's rows stayed as they were.
+    EXPECT_EQ(store->getObjectById("a", "newslist_Tabel"), Json({{"w", 1}}));
 }
 
 TEST_F(JsonTableStoreTest, OnlyDigitMemberNumbersNameAFile)

@@ -77,6 +77,39 @@ TEST(TvHttpToolSignTest, ListFormSignsFirstKeyOfEachElementInListOrder)
     EXPECT_FALSE(signedSet.contains("ignored"));
 }
 
+// Requests send the signed fields without the dictionary: the same names, texts and order.
+TEST(TvHttpToolSignTest, SignedFieldsMatchTheSignedDictionary)
+{
+    const double now = 1700000000.0;
+    auto textsOf = [](const Json& signedSet) {
+        platform::HttpFields fields;
+        for (auto it = signedSet.begin(); it != signedSet.end(); ++it) {
+            fields.emplace_back(it.key(), TvHttpTool::parameterText(it.value()));
+        }
+        return fields;
+    };
+    const Json dictionaries[] = {
+        Json::object(),
+        Json{{"z", "b"}, {"a", 1}, {"score", 1.5}, {"flag", true}},
+        // Names of the signature itself keep their place and take the signature's values.
+        Json{{"sign", "mine"}, {"page", 2}, {"ts", 5}},
+    };
+    for (const auto& parameters : dictionaries) {
+        SCOPED_TRACE(parameters.dump());
+        EXPECT_EQ(TvHttpTool::signedParameterFields(parameters, now),
+                  textsOf(TvHttpTool::makeNewParameter(parameters, now)));
+    }
+    const Json lists[] = {
+        Json::array(),
+        Json::array({Json{{"id", ""}}, Json{{"hxKey", "abc"}}, Json{{"pomar", 77}}, Json{{"hxKey", "def"}}}),
+        Json::array({Json{{"ts", 1}}, Json::object(), Json{{"b", "x"}}}),
+    };
+    for (const auto& parameters : lists) {
+        SCOPED_TRACE(parameters.dump());
+        EXPECT_EQ(TvHttpTool::signedListFields(parameters, now), textsOf(TvHttpTool::makeSignDic(parameters, now)));
+    }
+}
+
 TEST(TvHttpToolSignTest, RequestUrlAppendsThePathUnchanged)
 {
     EXPECT_EQ(TvHttpTool::requestURL("forum/typeList"), "http://api.lunavy.app:80/a2a/forum/typeList");

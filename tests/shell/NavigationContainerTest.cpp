@@ -1,5 +1,7 @@
 #include "chat/MessageViewController.h"
 #include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/im/ImClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -12,6 +14,16 @@ namespace shell_testing {
 namespace {
 
 using Screens = std::vector<std::string>;
+
+// A pushed screen that keeps the tab bar in sight.
+class KeepsTabBarScreen : public ui::ViewController {
+public:
+    void viewDidLoad() override
+    {
+        ui::ViewController::viewDidLoad();
+        setHidesBottomBarWhenPushed(false);
+    }
+};
 
 class NavigationContainerTest : public ShellTest {
 protected:
@@ -38,6 +50,24 @@ protected:
             advance(1);
         }
         return screen;
+    }
+
+    // The tab bar is where it belongs and answers taps on its tabs.
+    void expectTabBarUsable(TvTabBarViewController& tabs, int tab)
+    {
+        const auto& bar = tabs.tabBar();
+        const ui::Rect screen = ui::Screen::bounds();
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_EQ(bar->frame(), ui::Rect(0, screen.height() - ui::TabBar::kHeight, screen.width(), ui::TabBar::kHeight));
+        EXPECT_TRUE(driver.isVisible(*bar)) << driver.whyNotVisible(*bar);
+        const int other = (tab + 1) % 3;
+        auto result = driver.tryTap(*bar->buttonAt(size_t(other)));
+        ASSERT_TRUE(result) << result.reason;
+        advance(1);
+        EXPECT_EQ(tabs.selectedIndex(), other);
+        driver.tap(*bar->buttonAt(size_t(tab)));
+        advance(1);
+        EXPECT_EQ(tabs.selectedIndex(), tab);
     }
 };
 
@@ -163,6 +193,88 @@ TEST_F(NavigationContainerTest, SwipeBackBeginsOnlyUnderItsRule)
             expected = before;
         }
         EXPECT_EQ(nav->viewControllers().size(), expected);
+    }
+}
+
+TEST_F(NavigationContainerTest, TheTabBarComesBackWholeOnEveryWayBack)
+{
+    enum class Way { BackItem, Swipe, PopToRoot, DelayedPop };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::BackItem, "back item"},
+        {Way::Swipe, "swipe-back"},
+        {Way::PopToRoot, "pop to root"},
+        {Way::DelayedPop, "pop after a delay"},
+    };
+    for (int tab = 0; tab < 3; ++tab) {
+        for (bool hides : {true, false}) {
+            for (const auto& [way, name] : ways) {
+                SCOPED_TRACE(std::string(name) + " on tab " + std::to_string(tab) +
+                             (hides ? ", pushed screen hides the bar" : ", pushed screen keeps the bar"));
+                TearDown();
+                SetUp();
+                tabs().setSelectedIndex(tab);
+                advance(1);
+                auto root = rootScreen(tab);
+                std::shared_ptr<ui::ViewController> pushed =
+                    hides ? std::make_shared<ui::ViewController>() : std::make_shared<KeepsTabBarScreen>();
+                root->navigationController()->pushViewController(pushed, true);
+                advance(1);
+                ASSERT_EQ(container(tab)->viewControllers().size(), 2u);
+                EXPECT_EQ(tabs().tabBar()->isHidden(), hides);
+                if (!hides) {
+                    EXPECT_FALSE(tabs().tabBar()->frame().isEmpty());
+                }
+                switch (way) {
+                case Way::BackItem:
+                    driver.pressBack();
+                    break;
+                case Way::Swipe:
+                    ASSERT_TRUE(driver.panAt(ui::Point{60, 300}, ui::Point{220, 0}, 0.2, 10));
+                    break;
+                case Way::PopToRoot:
+                    pushed->navigationController()->popToRootViewController(true);
+                    break;
+                case Way::DelayedPop: {
+                    std::weak_ptr<ui::ViewController> weak = pushed;
+                    platform::RunLoop::main().postDelayed(2, [weak] {
+                        if (auto screen = weak.lock()) {
+                            screen->navigationController()->popViewController(true);
+                        }
+                    });
+                    advance(3);
+                    break;
+                }
+                }
+                advance(1);
+                ASSERT_EQ(container(tab)->viewControllers().size(), 1u);
+                expectTabBarUsable(tabs(), tab);
+            }
+        }
+    }
+}
+
+TEST_F(NavigationContainerTest, NoticeButtonAndBackLeaveTheForumTabBarWhole)
+{
+    for (bool swipe : {false, true}) {
+        SCOPED_TRACE(swipe ? "swipe-back" : "back item");
+        TearDown();
+        SetUp();
+        driver.tap(*tabs().tabBar()->buttonAt(1));
+        advance(1);
+        auto item = rootScreen(1)->navigationItem().rightBarButtonItem();
+        ASSERT_NE(item, nullptr);
+        driver.tap(*item->customView());
+        advance(1);
+        ASSERT_EQ(selectedTabScreens(), (Screens{"QSForumViewController", "MessageViewController"}));
+        EXPECT_TRUE(tabs().tabBar()->isHidden());
+        if (swipe) {
+            ASSERT_TRUE(driver.panAt(ui::Point{60, 300}, ui::Point{220, 0}, 0.2, 10));
+        } else {
+            driver.pressBack();
+        }
+        advance(1);
+        ASSERT_EQ(selectedTabScreens(), Screens{"QSForumViewController"});
+        expectTabBarUsable(tabs(), 1);
     }
 }
 

@@ -269,6 +269,39 @@ TEST_F(RegistrationTest, ThePasswordShowsUntilTheEyeIsTappedAndTheAgreementOpens
     EXPECT_EQ(driver.topScreen(), screen.get());
 }
 
+TEST_F(RegistrationTest, TheAgreementRowKeepsItsTextsApartAtEveryScreenWidth)
+{
+    const ui::Size sizes[] = {{320, 568}, {375, 667}, {414, 736}};
+    for (ui::Size size : sizes) {
+        SCOPED_TRACE(size.width);
+        ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
+        window->setFrame(ui::Screen::bounds());
+        auto screen = openRegistration();
+        driver.settle();
+        auto label = driver.find("我已阅读并同意");
+        auto link = std::dynamic_pointer_cast<ui::Button>(driver.find("Lunavy用户协议"));
+        auto underline = driver.find("___________");
+        ASSERT_TRUE(label && link && underline) << driver.dump();
+        ui::View* root = screen->view().get();
+        ui::Rect labelText = label->convertRectToView(label->bounds(), root);
+        ui::Rect linkText = link->titleLabel()->convertRectToView(link->titleLabel()->bounds(), root);
+        ui::Rect line = underline->convertRectToView(underline->bounds(), root);
+        EXPECT_LE(labelText.maxX(), linkText.minX()) << "the link starts after the label's text";
+        EXPECT_NEAR(labelText.midY(), linkText.midY(), 1);
+        EXPECT_LE(linkText.maxX(), size.width);
+        EXPECT_GE(line.minX(), linkText.minX() - 0.5) << "the underline starts under the link";
+        EXPECT_LE(line.maxX(), linkText.maxX() + 0.5) << "the underline ends under the link";
+        EXPECT_GT(line.midY(), linkText.minY());
+        // The link still answers a tap.
+        driver.tap(*link);
+        driver.settle();
+        EXPECT_NE(dynamic_cast<PomarProtocolViewController*>(driver.topScreen()), nullptr);
+        driver.tap("返回");
+        driver.settle();
+    }
+    ui::Screen::setBounds(ui::Rect(0, 0, 375, 667));
+}
+
 TEST_F(RegistrationTest, CancelHidesTheStatusBarAgainOnlyWhenOpenedFromTheLandingScreen)
 {
     for (uint64_t lastVc : {0u, 1u}) {
@@ -468,6 +501,31 @@ TEST_F(WelcomeTest, PictureSetsFollowTheScreenHeight)
     for (const auto& c : cases) {
         EXPECT_EQ(WelcomeViewController::pictureName(4, c.height), c.name);
     }
+}
+
+// Only the first picture is decoded at start; the others when the scroll brings them into view.
+TEST_F(WelcomeTest, PicturesAreDecodedWhenTheirPageComesIntoView)
+{
+    auto welcome = std::make_shared<WelcomeViewController>();
+    window->setRootViewController(welcome);
+    window->makeKeyAndVisible();
+    driver.settle();
+    auto decoded = [&] {
+        std::vector<bool> shown;
+        for (const auto& page : welcome->pages) {
+            shown.push_back(page->image() != nullptr);
+        }
+        return shown;
+    };
+    ASSERT_EQ(welcome->pages.size(), 4u);
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, false, false, false}));
+    const double width = ui::Screen::bounds().width();
+    welcome->scrollView->setContentOffset({width * 0.3, 0});
+    driver.settle();
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, true, false, false}));
+    welcome->scrollView->setContentOffset({width * 3, 0});
+    driver.settle();
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, true, false, true}));
 }
 
 TEST_F(WelcomeTest, OnlyTheLowerPartOfTheLastPageLeadsToTheLandingScreen)

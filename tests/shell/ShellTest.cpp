@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "chat/EMCDDeviceManager.h"
+#include "chat/device/EMCDDeviceManager.h"
 #include "chat/MessageViewController.h"
 #include "foundation/ScreenRoutes.h"
 #include "foundation/Localized.h"
@@ -15,6 +15,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
+#include "platform/media/SystemSounds.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/services/PushChannelClient.h"
 #include "platform/ui/AlertView.h"
@@ -58,6 +59,7 @@ void ShellTest::SetUp()
     QvFollowingUserViewController::resetSharedForTesting();
     ApplyViewController::resetSharedForTesting();
     EMCDDeviceManager::sharedInstance().resetForTesting();
+    platform::SystemSounds::shared().reset();
     NqWarpViewController::resetSavedTabBarFrame();
     ThirdPartSevice::resetForTesting();
     TvTools::resetFollowStore();

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/Testing.h"
 #include "shell/AccountScreens.h"
 #include "shell/Main.h"
@@ -55,9 +56,12 @@ TEST_F(StartupTest, EachStoredStateLaunchesItsRootWithItsTransition)
         const char* rootClass;
         const char* screenClass;
         bool transition;
+        // The status bar's text is light over the dark full-screen pictures.
+        ui::StatusBarStyle statusBar = ui::StatusBarStyle::Default;
     };
     const Case cases[] = {
-        {"first run", [](StartupTest&) {}, "WelcomeViewController", "WelcomeViewController", false},
+        {"first run", [](StartupTest&) {}, "WelcomeViewController", "WelcomeViewController", false,
+         ui::StatusBarStyle::LightContent},
         {"logged in", [](StartupTest& t) { t.markLoggedIn(); }, "TvTabBarViewController", "TvTabBarViewController",
          true},
         {"stored record", [](StartupTest& t) { t.markNotFirstRun(); t.storeUser(); }, "NavigationController",
@@ -70,20 +74,20 @@ TEST_F(StartupTest, EachStoredStateLaunchesItsRootWithItsTransition)
          },
          "NavigationController", "LoginViewController", true},
         {"nothing stored", [](StartupTest& t) { t.markNotFirstRun(); }, "NqNavigationController",
-         "IndicatorViewController", true},
+         "IndicatorViewController", true, ui::StatusBarStyle::LightContent},
         {"login flag without a record",
          [](StartupTest& t) {
              t.markNotFirstRun();
              TvuserInfoTool::login();
          },
-         "NqNavigationController", "IndicatorViewController", true},
+         "NqNavigationController", "IndicatorViewController", true, ui::StatusBarStyle::LightContent},
         {"login flag over a record that is not a dictionary",
          [](StartupTest& t) {
              t.markNotFirstRun();
              platform::UserDefaults::standard().setObject("userInfo", platform::Json::array({"10086"}));
              TvuserInfoTool::login();
          },
-         "NqNavigationController", "IndicatorViewController", true},
+         "NqNavigationController", "IndicatorViewController", true, ui::StatusBarStyle::LightContent},
         {"login flag as text",
          [](StartupTest& t) {
              t.markNotFirstRun();
@@ -107,6 +111,7 @@ TEST_F(StartupTest, EachStoredStateLaunchesItsRootWithItsTransition)
         EXPECT_EQ(delegate()->mainController().get(), dynamic_cast<TvTabBarViewController*>(root()));
         EXPECT_EQ(launchPicture(*root()) != nullptr, c.transition);
         EXPECT_TRUE(delegate()->window()->isKeyWindow());
+        EXPECT_EQ(ui::effectiveStatusBarStyle(), c.statusBar);
     }
 }
 
@@ -128,6 +133,11 @@ TEST_F(StartupTest, LaunchPictureGrowsAndFadesAfterHalfASecondThenGoes)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->image()->name(), "LaunchImage-800-667h");
     EXPECT_EQ(picture->alpha(), 1.0);
+    // It lies over the whole screen, the tab bar included, also after layout.
+    root()->view()->setNeedsLayout();
+    root()->view()->layoutIfNeeded();
+    ASSERT_NE(picture->superview(), nullptr);
+    EXPECT_EQ(picture->superview()->subviews().back(), picture);
 
     ui::clearRecordedAnimations();
     advance(0.49);

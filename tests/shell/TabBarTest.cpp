@@ -1,9 +1,10 @@
-#include "chat/EMCDDeviceManager.h"
+#include "chat/device/EMCDDeviceManager.h"
 #include "chat/MessageViewController.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
+#include "platform/media/SystemSounds.h"
 #include "platform/ui/Application.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "tests/shell/ShellTest.h"
@@ -26,7 +27,7 @@ protected:
         launch();
         TvuserInfoTool::setPlaySound(true);
         TvuserInfoTool::setPlayVibration(true);
-        EMCDDeviceManager::sharedInstance().resetForTesting();
+        platform::SystemSounds::shared().reset();
     }
 
     void receive(const std::string& from, const std::string& to, const std::string& text,
@@ -39,8 +40,8 @@ protected:
         finishWork();
     }
 
-    int rings() const { return EMCDDeviceManager::sharedInstance().vibrationsPlayed(); }
-    int sounds() const { return EMCDDeviceManager::sharedInstance().soundsPlayed(); }
+    int rings() const { return platform::SystemSounds::shared().vibrations(); }
+    int sounds() const { return platform::SystemSounds::shared().soundPlays(); }
 };
 
 TEST_F(TabBarTest, ThreeTabsEachInItsOwnContainer)
@@ -85,7 +86,7 @@ TEST_F(TabBarTest, MessagesRingAtMostOnceEveryThreeSeconds)
     for (double gap : {2.9, 3.0}) {
         SCOPED_TRACE(gap);
         tabs().setLastPlaySoundDate(std::nullopt);
-        EMCDDeviceManager::sharedInstance().resetForTesting();
+        platform::SystemSounds::shared().reset();
         receive("u1", me, "一");
         advance(gap);
         receive("u1", me, "二");

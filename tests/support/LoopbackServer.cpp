@@ -1,5 +1,7 @@
 #include "tests/support/LoopbackServer.h"
 
+#include "platform/core/RunLoop.h"
+
 #include <httplib.h>
 #include <strings.h>
 
@@ -395,6 +397,16 @@ std::vector<RecordedRequest> LoopbackServer::requestsTo(const std::string& path)
 
 bool LoopbackServer::waitForRequests(size_t count, double timeout) const
 {
+    auto& loop = platform::RunLoop::main();
+    if (loop.isMainThread()) {
+        // Requests go out from the main run loop: it runs while this waits.
+        return loop.runUntil(
+            [&] {
+                std::lock_guard lock(impl_->mutex);
+                return impl_->requests.size() >= count;
+            },
+            timeout);
+    }
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeout),
                                    [&] { return impl_->requests.size() >= count; });

@@ -90,6 +90,17 @@ TEST_F(StandinServiceTest, RefusesRequestsWithAMissingOrWrongSign)
     }
 }
 
+TEST_F(StandinServiceTest, ServesTheAgreementPageAsAPlainWebPage)
+{
+    httplib::Client client("127.0.0.1", service_->port());
+    auto res = client.Get("/a2a/h/i/pomar/agreement");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u);
+    EXPECT_NE(res->body.find("<title>Lunavy用户协议</title>"), std::string::npos);
+    EXPECT_EQ(res->body.find("签名错误"), std::string::npos);
+}
+
 TEST(StandinSignTest, SignIsUpperMd5OfValuesThenTsThenSalt)
 {
     // Values in order, keys ignored; no parameters signs ts and the salt alone.

@@ -11,6 +11,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/services/Crypto.h"
+#include "tools/standin/AgreementPage.h"
 
 namespace standin {
 namespace {
@@ -190,6 +191,13 @@ StandinService::~StandinService()
 bool StandinService::start(int port)
 {
     impl_->server.set_tcp_nodelay(true);
+    // The server's workers poll a kept-alive connection while it is idle: close
+    // it after a second, so an idle client leaves the service asleep.
+    impl_->server.set_keep_alive_timeout(1);
+    // The agreement is a web page, asked for like any page: no sign.
+    impl_->server.Get(kAgreementPath, [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(agreementPageHtml(), "text/html; charset=utf-8");
+    });
     impl_->server.Get(R"(/a2a/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         impl_->handle(req, res);
     });

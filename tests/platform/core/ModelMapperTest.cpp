@@ -106,18 +106,69 @@ TEST(ModelMapperTest, MismatchesAndNullsLeaveDefaultsAndNeverThrow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        auto reply = platform::modelFromJson<Reply>(Json::parse(c.json));
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->userName, c.userName);
-        EXPECT_EQ(reply->age, c.age);
-        EXPECT_EQ(reply->top, c.top);
-        EXPECT_DOUBLE_EQ(reply->score, c.score);
-        EXPECT_EQ(reply->labels.size(), c.labels);
+        const Json kept = Json::parse(c.json);
+        // From a reply the caller keeps and from one it gives up.
+        for (auto reply : {platform::modelFromJson<Reply>(kept), platform::modelFromJson<Reply>(Json::parse(c.json))}) {
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->userName, c.userName);
+            EXPECT_EQ(reply->age, c.age);
+            EXPECT_EQ(reply->top, c.top);
+            EXPECT_DOUBLE_EQ(reply->score, c.score);
+            EXPECT_EQ(reply->labels.size(), c.labels);
+        }
     }
     EXPECT_EQ(platform::modelFromJson<Reply>(Json()), nullptr);
     EXPECT_EQ(platform::modelFromJson<Reply>(Json::array()), nullptr);
     EXPECT_TRUE(platform::modelsFromJson<Reply>(Json::object()).empty());
     EXPECT_EQ(platform::modelsFromJson<Reply>(Json::parse(R"([{"id":1},null,3,{"id":2}])")).size(), 2u);
+}
+
+struct Twin {
+    std::string name;
+    std::string alias;  // read from the same key as name
+    std::string title;
+    std::string summary;  // set after title, from it
+    void setSummary(const std::string& text) { summary = title + ":" + text; }
+    static const platform::ModelSchema<Twin>& schema()
+    {
+        static const auto s = platform::ModelSchema<Twin>()
+                                  .property("name", &Twin::name)
+                                  .property("alias", &Twin::alias)
+                                  .property("title", &Twin::title)
+                                  .property("summary", &Twin::summary, &Twin::setSummary)
+                                  .keyTable({{"alias", "name"}});
+        return s;
+    }
+};
+
+// A reply given up moves its texts into the models and maps exactly as a kept one:
+// properties are set in their listed order whatever the key order, and a key
+// read by two properties reaches both.
+TEST(ModelMapperTest, OwnedReplyMovesTextsAndMapsTheSame)
+{
+    const std::string longText(200, 'x');
+    const Json source = Json::parse(R"({"success":1,"message":")" + longText + R"(","data":[
+        {"content":")" + longText + R"(","id":5,"userName":"小王","labels":["a",")" + longText + R"("]}],
+        "first":{"userName":")" + longText + R"("}})");
+    auto kept = platform::modelFromJson<Envelope>(source);
+    Json owned = source;
+    auto moved = platform::modelFromJson<Envelope>(std::move(owned));
+    ASSERT_TRUE(kept && moved);
+    EXPECT_EQ(platform::jsonFromModel(*moved), platform::jsonFromModel(*kept));
+    EXPECT_EQ(moved->message, longText);
+    EXPECT_DOUBLE_EQ(moved->data.at(0)->contentHeight, 400);
+    EXPECT_EQ(moved->data.at(0)->labels.at(1), longText);
+    EXPECT_EQ(moved->first->userName, longText);
+    EXPECT_EQ(platform::modelsFromJson<Reply>(Json(source["data"])).at(0)->userName, "小王");
+
+    const char* twin = R"({"summary":"s","name":")" "名字很长很长很长很长很长很长很长很长" R"(","title":"t"})";
+    for (auto model : {platform::modelFromJson<Twin>(Json::parse(twin)),
+                       platform::modelFromJson<Twin>(static_cast<const Json&>(Json::parse(twin)))}) {
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->name, "名字很长很长很长很长很长很长很长很长");
+        EXPECT_EQ(model->alias, model->name);
+        EXPECT_EQ(model->summary, "t:s");
+    }
 }
 
 TEST(ModelMapperTest, NumbersThatDoNotFitKeepTheDefault)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/DispatchQueue.h"
@@ -165,6 +169,60 @@ TEST(RunLoopSystemClockTest, RunForFiresTimersAsTheyComeDueInRealTime)
     EXPECT_GE(fired, 3);
     loop.useManualClock();
     loop.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// A watched descriptor wakes the waiting loop and its callback runs on the
+// main thread; steady deadlines fire in real time whatever clock the timers
+// use; a watch removed, or a deadline cancelled, is never heard of again.
+TEST_F(RunLoopTest, WatchedDescriptorsAndSteadyDeadlinesWakeTheLoop)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::vector<std::string> seen;
+    loop().watch(ends[0], platform::RunLoop::IoRead, [&](int fd, uint32_t events) {
+        char byte = 0;
+        ASSERT_EQ(::read(fd, &byte, 1), 1);
+        EXPECT_TRUE(events & platform::RunLoop::IoRead);
+        EXPECT_TRUE(platform::isMainThread());
+        seen.push_back(std::string("read ") + byte);
+    });
+    std::thread writer([&] { ASSERT_EQ(::write(ends[1], "a", 1), 1); });
+    EXPECT_TRUE(waitFor([&] { return seen.size() == 1; }));
+    writer.join();
+
+    auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    loop().addDeadline(soon, [&] { seen.push_back("deadline"); });
+    const uint64_t cancelled = loop().addDeadline(soon, [&] { seen.push_back("cancelled"); });
+    loop().cancelDeadline(cancelled);
+    EXPECT_EQ(loop().deadlineCount(), 1u);
+    loop().runFor(0.1);  // the manual clock does not move: only real time brings the deadline
+    EXPECT_EQ(seen, (std::vector<std::string>{"read a", "deadline"}));
+
+    loop().unwatch(ends[0]);
+    ASSERT_EQ(::write(ends[1], "b", 1), 1);
+    loop().runFor(0.05);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(loop().watchCount(), 0u);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+// Posts from another thread wake a loop that waits with nothing else to do;
+// an idle wait does not wake by itself.
+TEST_F(RunLoopTest, AnIdleLoopWakesOnlyForWork)
+{
+    const uint64_t before = loop().wakeCount();
+    loop().runFor(0.2);
+    EXPECT_LE(loop().wakeCount() - before, 2u);
+    EXPECT_EQ(loop().postedCount(), 0u);
+    bool ran = false;
+    std::thread poster([&] { loop().post([&] { ran = true; }); });
+    EXPECT_TRUE(waitFor([&] { return ran; }));
+    poster.join();
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstring>
+#include <vector>
+
 #include <cmath>
 #include <string>
 
@@ -270,6 +275,71 @@ TEST(Canvas, PlaceholdersDrawAsNeutralBoxes)
     EXPECT_NEAR(corner.r, corner.g, 1e-9);
     EXPECT_NEAR(corner.g, corner.b, 1e-9);
     EXPECT_TRUE(hasInk(canvas, Rect(10, 20, 80, 20), corner)) << "the picture's name is written in the box";
+}
+
+// Snapshots are written by our own encoder: read back, they hold exactly the
+// pixels cairo's own PNG writer gives for the same surface, opaque or not.
+TEST(Canvas, PngOutputMatchesCairosWriterPixelForPixel)
+{
+    struct Reader {
+        const std::string* bytes;
+        size_t at = 0;
+    };
+    auto decode = [](const std::string& bytes) {
+        Reader reader{&bytes};
+        cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+            [](void* closure, unsigned char* data, unsigned int length) {
+                auto* r = static_cast<Reader*>(closure);
+                if (r->bytes->size() - r->at < length) {
+                    return CAIRO_STATUS_READ_ERROR;
+                }
+                std::memcpy(data, r->bytes->data() + r->at, length);
+                r->at += length;
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &reader);
+        std::vector<uint32_t> pixels;
+        EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            const int width = cairo_image_surface_get_width(surface);
+            const int height = cairo_image_surface_get_height(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            for (int y = 0; y < height; ++y) {
+                auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) + y * stride);
+                pixels.insert(pixels.end(), row, row + width);
+            }
+        }
+        cairo_surface_destroy(surface);
+        return pixels;
+    };
+    for (bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque ? "opaque" : "translucent");
+        Canvas canvas({40, 24}, 2);
+        if (opaque) {
+            canvas.fillRect(Rect(0, 0, 40, 24), Color::white());
+        }
+        canvas.fillRect(Rect(0, 0, 15, 20), Color::rgb(12, 200, 99));
+        canvas.fillRoundedRect(Rect(15, 0, 15, 20), 4, Color::rgb(30, 60, 90, 0.37));
+        canvas.fillRoundedRect(Rect(20, 4, 18, 18), 9, Color::rgb(250, 3, 7, 0.02));
+        ImagePtr image = canvas.makeImage();
+        cairo_surface_t* reference = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->pixels().data())), CAIRO_FORMAT_ARGB32,
+            image->pixelWidth(), image->pixelHeight(), image->pixelWidth() * 4);
+        std::string cairoBytes;
+        cairo_surface_write_to_png_stream(
+            reference,
+            [](void* closure, const unsigned char* data, unsigned int length) {
+                static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &cairoBytes);
+        cairo_surface_destroy(reference);
+        const std::string ours = canvas.pngData();
+        ASSERT_FALSE(ours.empty());
+        std::vector<uint32_t> expected = decode(cairoBytes);
+        ASSERT_EQ(expected.size(), 80u * 48u);
+        EXPECT_TRUE(decode(ours) == expected);
+    }
 }
 
 TEST(Canvas, PngOutputDecodesToTheSamePixels)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
@@ -44,6 +45,23 @@ void expectNear(Color actual, Color expected, double tolerance, const std::strin
 }
 
 }  // namespace
+
+// An opaque snapshot is written without an alpha channel; read back, every
+// pixel is the canvas's own, opaque, as when it had one.
+TEST(Image, OpaquePngWithoutAlphaDecodesToTheSamePixels)
+{
+    Canvas canvas({9, 5}, 1);
+    canvas.fillRect(Rect(0, 0, 9, 5), Color::white());
+    canvas.fillRect(Rect(1, 1, 4, 3), Color::rgb(12, 34, 56));
+    canvas.fillRoundedRect(Rect(4, 0, 5, 5), 2, Color::rgb(200, 10, 90, 0.6));
+    ImagePtr original = canvas.makeImage();
+    std::string png = canvas.pngData();
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(static_cast<unsigned char>(png[25]), 2) << "colour type RGB";
+    ImagePtr decoded = Image::fromData(png, 1);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->pixels() == original->pixels());
+}
 
 TEST(Image, PngKeepsEveryPixelIncludingTransparency)
 {
@@ -195,16 +213,30 @@ TEST_F(NamedImageTest, APictureFromAFileIsNamedAfterIt)
     }
 }
 
-TEST_F(NamedImageTest, MissingOrUnreadablePicturesGivePlaceholders)
+TEST_F(NamedImageTest, MissingOrUnreadablePicturesDrawNothingAndAreLoggedOnce)
 {
+    std::vector<std::string> lines;
+    LogSink previous = setLogSink([&lines](const std::string& line) { lines.push_back(line); });
     std::ofstream(resources_ + "/images/broken.png") << "not a picture";
     for (const char* name : {"no_such_picture", "no_such_picture.png", "broken", ""}) {
         ImagePtr image = Image::named(name);
         ASSERT_TRUE(image) << name;
         EXPECT_TRUE(image->isPlaceholder()) << name;
         EXPECT_EQ(image->name(), name);
-        EXPECT_GT(image->size().width, 0) << name;
+        EXPECT_EQ(image->size(), (Size{0, 0})) << name;
+        Canvas canvas({20, 20}, 2);
+        canvas.drawImage(*image, Rect(0, 0, 20, 20));
+        EXPECT_EQ(canvas.pixelAt({10, 10}).a, 0) << name << " draws nothing";
     }
+    Image::named("no_such_picture");
+    Image::missing("no_such_picture");
+    setLogSink(previous);
+    auto mentions = [&lines](const std::string& quoted) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(quoted) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions("\"no_such_picture\" is missing"), 1);
+    EXPECT_EQ(mentions("\"broken\" is missing"), 1);
     // A placeholder keeps being answered from the cache, not looked up again.
     ImagePtr first = Image::named("no_such_picture");
     writePicture("no_such_picture.png", {5, 5}, 1, Color::red());

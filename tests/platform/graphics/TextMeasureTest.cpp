@@ -298,3 +298,57 @@ TEST(TextMeasure, SameResultsOnEveryThreadAndFromTheCache)
         EXPECT_EQ(result, expected);
     }
 }
+
+namespace {
+
+// The cache stays within its byte budget by dropping the least recently used sizes.
+TEST(TextMeasureCache, KeepsTheRecentlyUsedWithinItsBudget)
+{
+    Font font = Font::systemFont(14);
+    clearTextMeasureCache();
+    setTextMeasureCacheBudget(20 * 1024);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i) {
+        texts.push_back("消息" + std::to_string(i));
+    }
+    const Size first = measureText(texts[0], font, {100, 0});
+    for (const std::string& text : texts) {
+        measureText(text, font, {100, 0});
+        measureText(texts[0], font, {100, 0});  // kept in use
+    }
+    TextMeasureStats stats = textMeasureStats();
+    EXPECT_LE(stats.bytes, 20u * 1024);
+    EXPECT_LT(stats.entries, texts.size());
+    // The size in constant use is still cached; the oldest of the rest is gone.
+    const long long misses = stats.misses;
+    EXPECT_EQ(measureText(texts[0], font, {100, 0}), first);
+    EXPECT_EQ(textMeasureStats().misses, misses);
+    measureText(texts[1], font, {100, 0});
+    EXPECT_EQ(textMeasureStats().misses, misses + 1);
+    // Keys that differ in any part are different entries.
+    measureText(texts[0], font, {101, 0});
+    measureText(texts[0], Font::boldSystemFont(14), {100, 0});
+    measureText(texts[0], font, {100, 0}, LineBreakMode::CharWrap);
+    EXPECT_EQ(textMeasureStats().misses, misses + 4);
+    setTextMeasureCacheBudget(kDefaultTextMeasureCacheBytes);
+    clearTextMeasureCache();
+}
+
+// Measuring reuses one layout per thread: what one call set (truncation, a
+// line limit, a wrap width) does not leak into the next.
+TEST(TextMeasureCache, ReusedLayoutGivesFreshResults)
+{
+    Font font = Font::systemFont(15);
+    const std::string text = "今天天气不错，我们一起去看电影吧，周末有空吗？晚上见。社区活动报名了";
+    clearTextMeasureCache();
+    const Size unlimited = measureText(text, font, kUnlimited);
+    const Size wrapped = measureText(text, font, {90, 0});
+    clearTextMeasureCache();
+    sizeThatFits(text, font, {90, 0}, 2, LineBreakMode::TruncateTail);
+    EXPECT_EQ(measureText(text, font, kUnlimited), unlimited);
+    sizeThatFits(text, font, {60, 0}, 1, LineBreakMode::TruncateMiddle);
+    EXPECT_EQ(measureText(text, font, {90, 0}), wrapped);
+    EXPECT_GT(wrapped.height, unlimited.height);
+}
+
+}  // namespace

@@ -96,16 +96,6 @@ protected:
         EXPECT_TRUE(result.onMainThread);
     }
 
-    // Waits for the worker to finish without running the main loop, so the reply is
-    // handed over but its callback has not run.
-    static void waitForWorkerOnly()
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (HttpClient::transfersInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
-        }
-        ASSERT_EQ(HttpClient::transfersInFlight(), 0u);
-    }
 };
 
 const HttpFields kChineseFields = {
@@ -335,9 +325,9 @@ TEST_F(HttpClientTest, ANetworkFailureIsReported)
 
 TEST_F(HttpClientTest, ACancelledTaskReachesOnlyItsFailure)
 {
-    // Before the reply arrives, after it arrived but before its callback ran, and after it finished.
-    enum class When { BeforeReply, BeforeCallback, AfterCallback };
-    for (When when : {When::BeforeReply, When::BeforeCallback, When::AfterCallback}) {
+    // Before anything was sent, before the reply arrives, and after it finished.
+    enum class When { BeforeSent, BeforeReply, AfterCallback };
+    for (When when : {When::BeforeSent, When::BeforeReply, When::AfterCallback}) {
         SCOPED_TRACE(static_cast<int>(when));
         server().reply("POST", "/search",
                        CannedReply::json(R"({"success":1})").after(when == When::BeforeReply ? 5 : 0));
@@ -348,8 +338,8 @@ TEST_F(HttpClientTest, ACancelledTaskReachesOnlyItsFailure)
         EXPECT_FALSE(task->isCancelling());
         if (when == When::BeforeReply) {
             ASSERT_TRUE(server().waitForRequests(1));
-        } else if (when == When::BeforeCallback) {
-            waitForWorkerOnly();
+        } else if (when == When::BeforeSent) {
+            EXPECT_EQ(HttpClient::transfersInFlight(), 1u);
         } else {
             ASSERT_TRUE(waitFor([&] { return result.done(); }));
         }
@@ -369,6 +359,9 @@ TEST_F(HttpClientTest, ACancelledTaskReachesOnlyItsFailure)
         }
         EXPECT_TRUE(task->isFinished());
         EXPECT_TRUE(result.onMainThread);
+        if (when == When::BeforeSent) {
+            EXPECT_TRUE(server().requestsTo("/search").empty()) << "a request cancelled before it went out stays home";
+        }
         server().clearRequests();
     }
 }

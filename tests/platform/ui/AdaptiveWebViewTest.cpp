@@ -4,6 +4,8 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/ui/AdaptiveWebView.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
@@ -204,6 +206,164 @@ TEST_F(AdaptiveWebViewTest, StoppingOrReplacingALoadCancelsIt)
     web.reset();
     ASSERT_TRUE(waitForTransfers());
     EXPECT_TRUE(delegate->events.empty());
+}
+
+// Says which links were tapped and lets through only the ones it is told to.
+class LinkDelegate : public RecordingDelegate {
+public:
+    bool webViewShouldStartLoad(AdaptiveWebView&, const UrlRequest& request, WebNavigationType type) override
+    {
+        if (type == WebNavigationType::LinkClicked) {
+            tapped.push_back(request.url);
+            return follow;
+        }
+        return true;
+    }
+    std::vector<std::string> tapped;
+    bool follow = false;
+};
+
+TEST_F(AdaptiveWebViewTest, DrawsThePageScrollsItAndReportsLinkTaps)
+{
+    auto links = std::make_shared<LinkDelegate>();
+    web->setDelegate(links);
+    auto picture = platform::Image::solid(platform::Color::rgb(0, 160, 0), {120, 300}, 2);
+    server().reply("GET", "/img/tall.png", testing_support::CannedReply::text(picture->pngData(), "image/png"));
+    server().reply("GET", "/docs/next", testing_support::CannedReply::text("<title>下一页</title><p>到了</p>", "text/html"));
+    std::string paragraph;
+    for (int i = 0; i < 12; ++i) {
+        paragraph += "会员在使用本服务时应当遵守法律法规，尊重他人，文明交流。";
+    }
+    const std::string page = "<html><head><title>测试页</title></head><body style=\"margin:10px\">"
+                             "<a href=\"next\" style=\"display:block;height:40px;background:#eeeeee\">下一页</a>"
+                             "<h1>第一章</h1><h2>第一节</h2><p>" +
+                             paragraph + "</p><img src=\"/img/tall.png\" width=\"120\" height=\"300\"><p>结尾</p></body></html>";
+    web->loadHTMLString(page, server().url("/docs/"));
+    finishLoad();
+    ASSERT_TRUE(waitFor([this] { return web->picturesPending() == 0; }));
+    settle();
+
+    // Laid out by the engine: Chinese text wraps at the view's width, the
+    // page is taller than the view and scrolls.
+    EXPECT_EQ(web->pageText().substr(0, std::string("下一页\n第一章\n第一节\n会员").size()), "下一页\n第一章\n第一节\n会员");
+    EXPECT_NE(web->pageText().find("结尾"), std::string::npos);
+    EXPECT_EQ(server().requestsTo("/img/tall.png").size(), 1u);
+    EXPECT_GT(web->pageHeight(), 603);
+    EXPECT_EQ(web->scrollView()->contentSize().height, web->pageHeight());
+    EXPECT_EQ(web->scrollView()->contentSize().width, 375);
+
+    auto window = std::make_shared<Window>();
+    auto screen = std::make_shared<ViewController>();
+    screen->view()->addSubview(web);
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    Driver driver;
+    driver.settle();
+    auto render = [&](const std::string& name) {
+        platform::Canvas canvas(Screen::bounds().size, 2);
+        renderWindows(canvas, {window.get()});
+        if (const char* keep = std::getenv("LUNAVY_KEEP_PNG")) {
+            canvas.writePng(std::string(keep) + "/" + name);
+        }
+        return canvas.makeImage();
+    };
+    auto top = render("web-page-top.png");
+    auto dark = [](const platform::Image& image, Rect r) {
+        int count = 0;
+        for (int y = int(r.minY() * 2); y < int(r.maxY() * 2); ++y) {
+            for (int x = int(r.minX() * 2); x < int(r.maxX() * 2); ++x) {
+                platform::Color c = image.pixelAt(x, y);
+                count += c.r + c.g + c.b < 1.5;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(dark(*top, Rect(10, 60, 200, 40)), 50) << "the heading is drawn";
+    EXPECT_GT(dark(*top, Rect(10, 160, 355, 100)), 200) << "the paragraph is drawn over several lines";
+
+    // A drag scrolls to the picture.
+    driver.pan(*web->scrollView(), Point{0, -400}, 0.5, 10);
+    driver.settle();
+    EXPECT_GT(web->scrollView()->contentOffset().y, 0);
+    auto scrolled = render("web-page-scrolled.png");
+    bool green = false;
+    for (double y = 0; y < 603 && !green; y += 4) {
+        platform::Color c = scrolled->pixelAt(int(20 * 2), int(y * 2));
+        green = c.g > 0.5 && c.r < 0.2;
+    }
+    EXPECT_TRUE(green) << "the picture came through the image loader and is drawn";
+
+    // A tap on the link asks the delegate; refused, the page stays.
+    web->scrollView()->setContentOffset(Point{0, 0});
+    driver.settle();
+    ASSERT_TRUE(driver.tapAt(Point{60, 30}));
+    driver.settle();
+    EXPECT_EQ(links->tapped, std::vector<std::string>{server().url("/docs/next")});
+    EXPECT_EQ(web->title(), "测试页");
+    // A tap on plain text is no link.
+    ASSERT_TRUE(driver.tapAt(Point{60, 200}));
+    driver.settle();
+    EXPECT_EQ(links->tapped.size(), 1u);
+    // Allowed, the link loads.
+    links->follow = true;
+    ASSERT_TRUE(driver.tapAt(Point{60, 30}));
+    EXPECT_EQ(links->tapped.size(), 2u);
+    finishLoad();
+    EXPECT_EQ(web->title(), "下一页");
+    EXPECT_EQ(web->url(), server().url("/docs/next"));
+    window->setRootViewController(nullptr);
+    resetUiState();
+}
+
+// A page laid out wider than the view is shown whole when the view scales
+// pages to fit; otherwise it keeps its size.
+TEST_F(AdaptiveWebViewTest, WidePagesAreScaledToFitWhenAsked)
+{
+    const std::string page = "<body style=\"margin:0\"><div style=\"width:750px;height:300px;background:#ff0000\">宽</div></body>";
+    for (bool fit : {false, true}) {
+        SCOPED_TRACE(fit);
+        web->setScalesPageToFit(fit);
+        web->loadHTMLString(page, "http://api.lunavy.app/");
+        finishLoad();
+        web->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(web->pageScale(), fit ? 0.5 : 1.0);
+        EXPECT_DOUBLE_EQ(web->scrollView()->contentSize().height, fit ? 150 : 300);
+    }
+}
+
+// Pages the engine must survive: empty, broken or odd markup, bytes that are
+// not UTF-8, pictures at addresses that cannot load.
+TEST_F(AdaptiveWebViewTest, OddPagesLoadWithoutHarm)
+{
+    std::string nested;
+    for (int i = 0; i < 300; ++i) {
+        nested += "<div>";
+    }
+    nested += "深";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"<", "<"},
+        {"just text", "just text"},
+        {"<p>a\xff\xfe" "b</p>", ""},
+        {"<table><tr><td>格<td>子</table>", ""},
+        {"<img src=\"http://\"><img src=\"javascript:alert(1)\"><img src=\"/img/none.png\"><p>图</p>", "图"},
+        {nested, "深"},
+    };
+    server().reply("GET", "/img/none.png", testing_support::CannedReply::failure(404, "no"));
+    for (const auto& [html, text] : cases) {
+        SCOPED_TRACE(html.substr(0, 40));
+        delegate->events.clear();
+        web->loadHTMLString(html, server().url("/"));
+        finishLoad();
+        EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "finish"}));
+        ASSERT_TRUE(waitFor([this] { return web->picturesPending() == 0; }));
+        if (!text.empty()) {
+            EXPECT_NE(web->pageText().find(text), std::string::npos) << web->pageText();
+        }
+        platform::Canvas canvas({375, 603}, 2);
+        web->layoutIfNeeded();
+        web->render(canvas);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
@@ -112,6 +116,75 @@ TEST_F(KeyboardAvoiderTest, MovesTheScreenSoTheInputClearsTheKeyboard)
         EXPECT_FALSE(avoider().toolbar());
         window->setRootViewController(nullptr);
     }
+}
+
+// Snapshots draw the keyboard while an input is edited: the toolbar stands
+// on it and the moved input shows above both.
+TEST_F(KeyboardAvoiderTest, TheKeyboardIsDrawnUnderItsToolbarAndTheInputShowsAbove)
+{
+    configureLikeStartUp();
+    auto screen = std::make_shared<InputScreen>("ProfileEditViewController", std::vector<double>{500});
+    show(screen);
+    auto snapshot = [] {
+        platform::Canvas canvas(Screen::bounds().size, 2);
+        renderWindows(canvas, Window::visibleWindows());
+        return canvas.makeImage();
+    };
+    auto colourAt = [](const platform::ImagePtr& image, Point p) { return image->pixelAt(int(p.x * 2), int(p.y * 2)); };
+    const Color keyboardGround = Color::rgb(209, 212, 217);
+    auto near = [](Color a, Color b) {
+        return std::abs(a.r - b.r) < 0.02 && std::abs(a.g - b.g) < 0.02 && std::abs(a.b - b.b) < 0.02;
+    };
+    // The strip under the bottom row of keys, at the left edge.
+    const Point belowKeys{1, Screen::bounds().height() - 1};
+    EXPECT_FALSE(near(colourAt(snapshot(), belowKeys), keyboardGround)) << "no keyboard before editing";
+
+    driver.tap(*screen->fields[0]);
+    driver.settle();
+    const Rect keyboard = Keyboard::shared().frame();
+    auto bar = avoider().toolbar();
+    ASSERT_TRUE(bar);
+    Rect barOnScreen = bar->convertRectToView(bar->bounds(), nullptr);
+    barOnScreen.origin.y += bar->window()->frame().y();
+    EXPECT_EQ(barOnScreen.maxY(), keyboard.minY()) << "the toolbar stands on the keyboard";
+    auto image = snapshot();
+    EXPECT_TRUE(near(colourAt(image, belowKeys), keyboardGround));
+    EXPECT_TRUE(near(colourAt(image, Point{keyboard.midX(), keyboard.minY() + 4}), keyboardGround))
+        << "the keyboard starts right under the toolbar";
+    Rect field = screen->fields[0]->convertRectToView(screen->fields[0]->bounds(), nullptr);
+    EXPECT_LE(field.maxY(), barOnScreen.minY() - avoider().keyboardDistance() + 0.01);
+    bool placeholderInk = false;
+    for (double x = field.minX(); x < field.minX() + 60 && !placeholderInk; x += 0.5) {
+        Color c = colourAt(image, Point{x, field.midY()});
+        placeholderInk = c.r < 0.9 && !near(c, keyboardGround);
+    }
+    EXPECT_TRUE(placeholderInk) << "the input is drawn above the toolbar, not under the keyboard";
+
+    screen->fields[0]->resignFirstResponder();
+    driver.settle();
+    EXPECT_FALSE(near(colourAt(snapshot(), belowKeys), keyboardGround)) << "the keyboard goes with the editing";
+}
+
+// Number and phone inputs bring the digit pad; other inputs the letters.
+TEST_F(KeyboardAvoiderTest, NumberInputsBringTheDigitPad)
+{
+    auto screen = std::make_shared<InputScreen>("ProfileEditViewController", std::vector<double>{100, 160});
+    show(screen);
+    screen->fields[1]->setKeyboardType(KeyboardType::PhonePad);
+    driver.tap(*screen->fields[0]);
+    driver.settle();
+    EXPECT_FALSE(Keyboard::shared().isNumberPad());
+    driver.tap(*screen->fields[1]);
+    driver.settle();
+    ASSERT_TRUE(Keyboard::shared().isVisible());
+    EXPECT_TRUE(Keyboard::shared().isNumberPad());
+    // The pad's keys are white and fill the keyboard's width in three columns:
+    // the lower left key is blank, the "0" key next to it is white.
+    platform::Canvas canvas(Screen::bounds().size, 2);
+    renderWindows(canvas, Window::visibleWindows());
+    Rect k = Keyboard::shared().frame();
+    EXPECT_EQ(canvas.pixelAt({k.width() / 2, k.maxY() - 5}), Color::white());
+    EXPECT_EQ(canvas.pixelAt({5, k.maxY() - 5}), Color::rgb(209, 212, 217));
 }
 
 TEST_F(KeyboardAvoiderTest, ToolbarMovesBetweenInputsAndEndsEditing)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Render.h"
@@ -53,6 +55,82 @@ TEST_F(RenderTest, BarsCornersBordersAndHiddenViewsAreDrawnAsLaidOut)
     platform::Color tabBar = canvas.pixelAt({5, 640});
     EXPECT_GT(tabBar.r, 0.9);
     EXPECT_LT(canvas.pixelAt({375 * 0.75 + 15, 620}).g, 0.5);      // the red badge on the second tab
+}
+
+// A light screen in front turns the status bar's text white; the tab bar's
+// hairline stays over anything put into the bar.
+TEST_F(RenderTest, StatusBarFollowsTheScreenInFrontAndTheTabBarKeepsItsHairline)
+{
+    struct LightScreen : ViewController {
+        StatusBarStyle preferredStatusBarStyle() const override { return StatusBarStyle::LightContent; }
+    };
+    auto dark = std::make_shared<LightScreen>();
+    auto plain = std::make_shared<ViewController>();
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({std::make_shared<NavigationController>(plain), std::make_shared<NavigationController>(dark)});
+    show(tabs);
+    dark->view()->setBackgroundColor(Color::black());
+    plain->view()->setBackgroundColor(Color::black());
+    // A white ground inserted into the bar, as the application's tab bar does.
+    auto ground = std::make_shared<View>(tabs->tabBar()->bounds());
+    ground->setBackgroundColor(Color::white());
+    tabs->tabBar()->insertSubview(ground, 0);
+    driver.settle();
+
+    auto render = [] {
+        auto canvas = std::make_shared<platform::Canvas>(Screen::bounds().size, 2);
+        renderWindows(*canvas, Window::visibleWindows());
+        return canvas;
+    };
+    // The clock's text (the navigation bar is light, so look into the status bar's dark text).
+    auto clockInk = [](platform::Canvas& canvas) {
+        double darkest = 1;
+        for (double x = 170; x < 205; x += 0.5) {
+            for (double y = 4; y < 16; y += 0.5) {
+                platform::Color c = canvas.pixelAt({x, y});
+                darkest = std::min(darkest, c.r + c.g + c.b);
+            }
+        }
+        return darkest;
+    };
+    EXPECT_EQ(effectiveStatusBarStyle(), StatusBarStyle::Default);
+    auto first = render();
+    EXPECT_LT(clockInk(*first), 0.5) << "dark text over the light bar";
+    double hairlineY = tabs->tabBar()->frame().minY() + 0.25;
+    platform::Color hairline = first->pixelAt({100, hairlineY});
+    EXPECT_LT(hairline.r, 0.8) << "the hairline is drawn over the bar's white ground";
+    EXPECT_GT(first->pixelAt({100, hairlineY + 2}).r, 0.95);
+
+    tabs->setSelectedIndex(1);
+    driver.settle();
+    EXPECT_EQ(effectiveStatusBarStyle(), StatusBarStyle::LightContent);
+}
+
+// The sheet's rows are parted by hairlines, cancel stands apart, and the
+// whole keeps a margin from the screen's bottom edge.
+TEST_F(RenderTest, ActionSheetRowsHaveSeparatorsAndABottomMargin)
+{
+    auto screen = std::make_shared<ViewController>();
+    show(screen);
+    screen->view()->setBackgroundColor(Color::white());
+    auto sheet = ActionSheet::create("选择图像", {}, std::string("取消"), std::nullopt, {"拍照", "从相册选择"});
+    sheet->showInView(screen->view().get());
+    driver.settle();
+    auto photo = driver.find("拍照");
+    auto album = driver.find("从相册选择");
+    auto cancel = driver.find("取消");
+    ASSERT_TRUE(photo && album && cancel);
+    Rect a = photo->convertRectToView(photo->bounds(), nullptr);
+    Rect b = album->convertRectToView(album->bounds(), nullptr);
+    Rect c = cancel->convertRectToView(cancel->bounds(), nullptr);
+    EXPECT_NEAR(Screen::bounds().height() - c.maxY(), 8, 0.01) << "bottom margin";
+    EXPECT_GE(c.minY() - b.maxY(), 8) << "cancel stands apart";
+    EXPECT_GT(b.minY(), a.maxY()) << "a separator between the rows";
+    platform::Canvas canvas(Screen::bounds().size, 2);
+    renderWindows(canvas, Window::visibleWindows());
+    platform::Color line = canvas.pixelAt({b.midX(), (a.maxY() + b.minY()) / 2});
+    platform::Color row = canvas.pixelAt({b.midX() + 100, b.midY()});
+    EXPECT_LT(line.r, row.r - 0.05) << "the separator is darker than the rows";
 }
 
 }  // namespace

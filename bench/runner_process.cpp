@@ -1,0 +1,204 @@
+// The runner as a process and an idle application:
+// - exec to `main` (the runner asked for its usage: every shared object loaded, nothing launched);
+// - the whole process for a `quit` script, on a first run (the welcome pages) and logged in (the tab bar);
+// - the launch inside the process, from the runner's start to the first screen laid out;
+// - the wake-ups of an idle runner: voluntary context switches of all its threads a second,
+//   after two seconds without a request.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Testing.h"
+
+extern char** environ;
+
+namespace {
+
+std::string tempFolder(const char* prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// A home whose stored login launches into the tab bar.
+std::string loggedInHome()
+{
+    static const std::string home = [] {
+        std::string folder = tempFolder("lunavy-bench-login");
+        platform::Sandbox::setHome(folder);
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setBool("First", true);
+        defaults.setBool("isLogin", true);
+        defaults.setObject("userInfo", platform::Json{{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}});
+        defaults.synchronize();
+        return folder;
+    }();
+    return home;
+}
+
+std::string quitScript()
+{
+    static const std::string path = [] {
+        std::string file = tempFolder("lunavy-bench-script") + "/quit.txt";
+        std::ofstream(file) << "quit\n";
+        return file;
+    }();
+    return path;
+}
+
+bool spawnAndWait(const std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (const auto& word : words) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return false;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_ExecToMain(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!spawnAndWait({LUNAVY_RUNNER, "--help"})) {
+            state.SkipWithError("the runner did not run");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ExecToMain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RunnerQuitScript(benchmark::State& state)
+{
+    const bool loggedIn = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string home = loggedIn ? loggedInHome() : tempFolder("lunavy-bench-first");
+        state.ResumeTiming();
+        if (!spawnAndWait({LUNAVY_RUNNER, "--home", home, "--script", quitScript()})) {
+            state.SkipWithError("the runner failed");
+            break;
+        }
+        state.PauseTiming();
+        if (!loggedIn) {
+            std::filesystem::remove_all(home);
+        }
+        state.ResumeTiming();
+    }
+    state.SetLabel(loggedIn ? "logged in" : "first run");
+}
+BENCHMARK(BM_RunnerQuitScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the runner's start (the process is in `main`) to the first screen laid
+// out, on the system clock as the application runs.
+void BM_LaunchToFirstScreen(benchmark::State& state)
+{
+    const bool loggedIn = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string home = loggedIn ? loggedInHome() : tempFolder("lunavy-bench-first");
+        platform::RunLoop::main().reset();
+        ui::resetUiState();
+        runner::RunnerOptions options;
+        options.home = home;
+        std::ostringstream out;
+        state.ResumeTiming();
+        {
+            runner::Runner app(options, out);
+            if (!app.start()) {
+                state.SkipWithError("the runner did not start");
+                break;
+            }
+            state.PauseTiming();
+        }
+        platform::RunLoop::main().reset();
+        ui::resetUiState();
+        if (!loggedIn) {
+            std::filesystem::remove_all(home);
+        }
+        state.ResumeTiming();
+    }
+    state.SetLabel(loggedIn ? "logged in" : "first run");
+}
+BENCHMARK(BM_LaunchToFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Voluntary context switches of every thread of this process so far.
+long long voluntarySwitches()
+{
+    long long total = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) {
+        return -1;
+    }
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                total += std::stoll(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    closedir(tasks);
+    return total;
+}
+
+void BM_IdleRunnerWakeups(benchmark::State& state)
+{
+    auto& loop = platform::RunLoop::main();
+    loop.reset();
+    ui::resetUiState();
+    runner::RunnerOptions options;
+    options.home = loggedInHome();
+    std::ostringstream out;
+    runner::Runner app(options, out);
+    if (!app.start()) {
+        state.SkipWithError("the runner did not start");
+        return;
+    }
+    double perSecond = 0;
+    for (auto _ : state) {
+        loop.runFor(2.0);  // two seconds without a request
+        const long long before = voluntarySwitches();
+        const auto started = std::chrono::steady_clock::now();
+        loop.runFor(2.0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        perSecond = static_cast<double>(voluntarySwitches() - before) / seconds;
+    }
+    state.counters["wakeups_per_second"] = perSecond;
+    loop.reset();
+    ui::resetUiState();
+}
+BENCHMARK(BM_IdleRunnerWakeups)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,8 @@
+#include "chat/device/DeviceError.h"
+
+#include "foundation/Localized.h"
+
+DeviceError DeviceError::withKey(const std::string& key, int code)
+{
+    return DeviceError{Localized(key), code};
+}

@@ -1,0 +1,498 @@
+#include "chat/views/DXMessageToolBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Localized.h"
+#include "platform/core/Json.h"
+#include "platform/core/Sandbox.h"
+#include "platform/graphics/ComposedCharacters.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+platform::ImagePtr stretched(const std::string& name, double leftCap, double topCap)
+{
+    // Stretched by its one-point column and row after the caps; the rest of
+    // the picture keeps its size.
+    auto image = platform::Image::named(name);
+    if (!image) {
+        return image;
+    }
+    const platform::Size size = image->size();
+    return image->resizableImage(platform::EdgeInsets{topCap, leftCap, std::max(0.0, size.height - topCap - 1),
+                                                      std::max(0.0, size.width - leftCap - 1)});
+}
+
+ui::Rect atLeastDefault(ui::Rect frame)
+{
+    frame.size.height = std::max(frame.height(), DXMessageToolBar::defaultHeight());
+    return frame;
+}
+
+}  // namespace
+
+DXMessageToolBar::DXMessageToolBar(ui::Rect frame) : View(atLeastDefault(frame))
+{
+    version_ = platform::Device::systemVersionNumber();
+    backgroundImageView = std::make_shared<ui::ImageView>(bounds());
+    backgroundImageView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    backgroundImageView->setBackgroundColor(platform::Color::clear());
+    backgroundImageView->setImage(stretched("messageToolbarBg", 0, 10));
+    addSubview(backgroundImageView);
+    toolbarView = std::make_shared<ui::View>(ui::Rect(0, 0, width(), defaultHeight()));
+    toolbarView->setBackgroundColor(platform::Color::clear());
+    toolbarBackgroundImageView = std::make_shared<ui::ImageView>(toolbarView->bounds());
+    toolbarBackgroundImageView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    toolbarBackgroundImageView->setBackgroundColor(platform::Color::clear());
+    toolbarView->addSubview(toolbarBackgroundImageView);
+    addSubview(toolbarView);
+    keyboardToken_ = platform::NotificationCenter::defaultCenter().observe(
+        this, ui::kKeyboardWillChangeFrameNotification,
+        [this](const platform::Notification& note) { keyboardWillChangeFrame(note); });
+}
+
+DXMessageToolBar::~DXMessageToolBar()
+{
+    keyboardToken_.reset();
+    if (inputTextView) {
+        inputTextView->setDelegate(std::weak_ptr<ui::TextViewDelegate>());
+    }
+}
+
+void DXMessageToolBar::setFrame(const ui::Rect& frame)
+{
+    View::setFrame(atLeastDefault(frame));
+}
+
+void DXMessageToolBar::setMaxTextInputViewHeight(double height)
+{
+    maxTextInputViewHeight_ = std::min(height, kMaxTextHeight);
+}
+
+void DXMessageToolBar::setBackgroundImage(platform::ImagePtr image)
+{
+    backgroundImage = image;
+    backgroundImageView->setImage(std::move(image));
+}
+
+void DXMessageToolBar::setToolbarBackgroundImage(platform::ImagePtr image)
+{
+    toolbarBackgroundImage = image;
+    toolbarBackgroundImageView->setImage(std::move(image));
+}
+
+template <class F>
+void DXMessageToolBar::onTap(const std::shared_ptr<ui::Button>& button, unsigned events, F f)
+{
+    std::weak_ptr<DXMessageToolBar> weak = std::static_pointer_cast<DXMessageToolBar>(sharedView());
+    button->addAction(events, [weak, f](ui::Control& control) {
+        if (auto bar = weak.lock()) {
+            f(*bar, static_cast<ui::Button&>(control));
+        }
+    });
+}
+
+void DXMessageToolBar::willMoveToSuperview(ui::View* newSuperview)
+{
+    View::willMoveToSuperview(newSuperview);
+    if (!newSuperview) {
+        return;
+    }
+    auto self = std::static_pointer_cast<DXMessageToolBar>(sharedView());
+    // Controls built on an earlier entry give way to new ones.
+    for (ui::View* old : std::initializer_list<ui::View*>{styleChangeButton.get(), moreButton.get(), faceButton.get(),
+                                                          inputTextView.get(), recordButton.get()}) {
+        if (old) {
+            old->removeFromSuperview();
+        }
+    }
+    const double W = toolbarView->width();
+    const unsigned stick = ui::FlexibleTopMargin;
+    styleChangeButton = ui::Button::create(ui::ButtonType::Custom, ui::Rect(8, 5, 36, 36));
+    styleChangeButton->setAutoresizingMask(stick);
+    styleChangeButton->setImage(platform::Image::named("chatBar_record"), ui::ControlStateNormal);
+    styleChangeButton->setImage(platform::Image::named("chatBar_keyboard"), ui::ControlStateSelected);
+    styleChangeButton->setAccessibilityLabel("chatBar_record");
+    styleChangeButton->setTag(0);
+    onTap(styleChangeButton, ui::ControlEventTouchUpInside, [](DXMessageToolBar& b, ui::Button& x) { b.buttonAction(x); });
+
+    moreButton = ui::Button::create(ui::ButtonType::Custom, ui::Rect(W - 44, 5, 36, 36));
+    moreButton->setAutoresizingMask(stick | ui::FlexibleLeftMargin);
+    moreButton->setImage(platform::Image::named("chatBar_more"), ui::ControlStateNormal);
+    moreButton->setImage(platform::Image::named("chatBar_moreSelected"), ui::ControlStateHighlighted);
+    moreButton->setImage(platform::Image::named("chatBar_keyboard"), ui::ControlStateSelected);
+    moreButton->setAccessibilityLabel("chatBar_more");
+    moreButton->setTag(2);
+    onTap(moreButton, ui::ControlEventTouchUpInside, [](DXMessageToolBar& b, ui::Button& x) { b.buttonAction(x); });
+
+    faceButton = ui::Button::create(ui::ButtonType::Custom, ui::Rect(W - 88, 5, 36, 36));
+    faceButton->setAutoresizingMask(stick | ui::FlexibleLeftMargin);
+    faceButton->setImage(platform::Image::named("chatBar_face"), ui::ControlStateNormal);
+    faceButton->setImage(platform::Image::named("chatBar_faceSelected"), ui::ControlStateHighlighted);
+    faceButton->setImage(platform::Image::named("chatBar_keyboard"), ui::ControlStateSelected);
+    faceButton->setAccessibilityLabel("chatBar_face");
+    faceButton->setTag(1);
+    onTap(faceButton, ui::ControlEventTouchUpInside, [](DXMessageToolBar& b, ui::Button& x) { b.buttonAction(x); });
+
+    inputTextView = std::make_shared<XHMessageTextView>(ui::Rect(50, 5, width() - 148, 36));
+    inputTextView->setAutoresizingMask(ui::FlexibleHeight);
+    inputTextView->setScrollEnabled(true);
+    inputTextView->setReturnKeyType(ui::ReturnKeyType::Send);
+    inputTextView->setEnablesReturnKeyAutomatically(true);
+    inputTextView->setPlaceHolder(Localized("message.toolBar.inputPlaceHolder"));
+    inputTextView->setBackgroundColor(platform::Color::clear());
+    inputTextView->setBorder(0.65, platform::Color::white(0.8, 1));
+    inputTextView->setCornerRadius(6);
+    inputTextView->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self));
+    previousTextViewContentHeight = getTextViewContentH(*inputTextView);
+
+    recordButton = ui::Button::create(ui::ButtonType::Custom, inputTextView->frame());
+    recordButton->setAutoresizingMask(ui::FlexibleHeight);
+    recordButton->titleLabel()->setFont(platform::Font::systemFont(15));
+    recordButton->setTitleColor(platform::Color::darkGray(), ui::ControlStateNormal);
+    recordButton->setBackgroundImage(stretched("chatBar_recordBg", 10, 10), ui::ControlStateNormal);
+    recordButton->setBackgroundImage(stretched("chatBar_recordSelectedBg", 10, 10), ui::ControlStateHighlighted);
+    recordButton->setTitle(Localized("message.toolBar.record.touch"), ui::ControlStateNormal);
+    recordButton->setTitle(Localized("message.toolBar.record.send"), ui::ControlStateHighlighted);
+    recordButton->setHidden(true);
+    onTap(recordButton, ui::ControlEventTouchDown, [](DXMessageToolBar& b, ui::Button&) { b.recordButtonTouchDown(); });
+    onTap(recordButton, ui::ControlEventTouchUpOutside,
+          [](DXMessageToolBar& b, ui::Button&) { b.recordButtonTouchUpOutside(); });
+    onTap(recordButton, ui::ControlEventTouchUpInside,
+          [](DXMessageToolBar& b, ui::Button&) { b.recordButtonTouchUpInside(); });
+    onTap(recordButton, ui::ControlEventTouchDragExit, [](DXMessageToolBar& b, ui::Button&) { b.recordDragOutside(); });
+    onTap(recordButton, ui::ControlEventTouchDragEnter, [](DXMessageToolBar& b, ui::Button&) { b.recordDragInside(); });
+
+    if (!moreView) {
+        auto more = std::make_shared<DXChatBarMoreView>(ui::Rect(0, defaultHeight(), width(), 80), 1);
+        more->setBackgroundColor(platform::Color::lightGray());
+        more->setAutoresizingMask(ui::FlexibleTopMargin);
+        moreView = more;
+    }
+    if (!faceView) {
+        auto face = std::make_shared<DXFaceView>(ui::Rect(0, defaultHeight(), width(), 200));
+        face->setDelegate(std::static_pointer_cast<DXFaceDelegate>(self));
+        face->setBackgroundColor(platform::Color::rgbf(249 / 255.0, 249 / 255.0, 249 / 255.0));
+        face->setAutoresizingMask(ui::FlexibleTopMargin);
+        faceView = face;
+    }
+    if (!recordView) {
+        recordView = std::make_shared<DXRecordView>(ui::Rect(90, 130, 140, 140));
+    }
+    toolbarView->addSubview(styleChangeButton);
+    toolbarView->addSubview(moreButton);
+    toolbarView->addSubview(faceButton);
+    toolbarView->addSubview(inputTextView);
+    toolbarView->addSubview(recordButton);
+}
+
+bool DXMessageToolBar::endEditing(bool force)
+{
+    bool result = View::endEditing(force);
+    if (faceButton) {
+        faceButton->setSelected(false);
+    }
+    if (moreButton) {
+        moreButton->setSelected(false);
+    }
+    willShowBottomView(nullptr);
+    return result;
+}
+
+void DXMessageToolBar::cancelTouchRecord()
+{
+    if (auto overlay = std::dynamic_pointer_cast<DXRecordView>(recordView)) {
+        overlay->recordButtonTouchUpInside();
+        overlay->removeFromSuperview();
+    }
+}
+
+double DXMessageToolBar::getTextViewContentH(const ui::TextView& textView) const
+{
+    double h = textView.sizeThatFits({textView.width(), 1e6}).height;
+    return std::ceil(h);
+}
+
+void DXMessageToolBar::willShowInputTextViewToHeight(double height)
+{
+    const double h = std::min(std::max(height, kMinTextHeight), maxTextInputViewHeight_);
+    if (h == previousTextViewContentHeight) {
+        return;
+    }
+    const double d = h - previousTextViewContentHeight;
+    ui::Rect f = frame();
+    setFrame(ui::Rect(f.x(), f.y() - d, f.width(), f.height() + d));
+    ui::Rect t = toolbarView->frame();
+    toolbarView->setFrame(ui::Rect(t.x(), t.y(), t.width(), t.height() + d));
+    previousTextViewContentHeight = h;
+    if (auto d2 = delegate()) {
+        d2->didChangeFrameToHeight(this->height());
+    }
+}
+
+void DXMessageToolBar::textViewDidChange(ui::TextView& view)
+{
+    willShowInputTextViewToHeight(getTextViewContentH(view));
+}
+
+void DXMessageToolBar::willShowBottomHeight(double height)
+{
+    const double s = toolbarView->height();
+    if (height == 0 && this->height() == s) {
+        return;
+    }
+    isShowButtomView_ = height != 0;
+    const double newHeight = s + height;
+    ui::Rect f = frame();
+    setFrame(ui::Rect(f.x(), f.y() + (f.height() - newHeight), f.width(), newHeight));
+    if (auto d = delegate()) {
+        d->didChangeFrameToHeight(newHeight);
+    }
+}
+
+void DXMessageToolBar::willShowBottomView(const std::shared_ptr<ui::View>& view)
+{
+    if (view == activityButtomView) {
+        return;
+    }
+    if (view) {
+        willShowBottomHeight(view->height());
+        view->setY(toolbarView->bottom());
+        addSubview(view);
+    } else {
+        willShowBottomHeight(0);
+    }
+    if (activityButtomView) {
+        activityButtomView->removeFromSuperview();
+    }
+    activityButtomView = view;
+}
+
+void DXMessageToolBar::willShowKeyboardFromFrame(ui::Rect begin, ui::Rect end)
+{
+    const double screenHeight = ui::Screen::bounds().height();
+    if (begin.y() == screenHeight) {
+        willShowBottomHeight(end.height());
+        if (activityButtomView) {
+            activityButtomView->removeFromSuperview();
+            activityButtomView = nullptr;
+        }
+    } else if (end.y() == screenHeight) {
+        willShowBottomHeight(0);
+    } else {
+        willShowBottomHeight(end.height());
+    }
+}
+
+void DXMessageToolBar::keyboardWillChangeFrame(const platform::Notification& note)
+{
+    if (!note.userInfo || !inputTextView) {
+        return;
+    }
+    const platform::Json& info = *note.userInfo;
+    ui::Rect begin = ui::keyboardFrameFromInfo(info, ui::kKeyboardFrameBeginUserInfoKey);
+    ui::Rect end = ui::keyboardFrameFromInfo(info, ui::kKeyboardFrameEndUserInfoKey);
+    double duration = 0.25;
+    int curve = 7;
+    if (auto it = info.find(ui::kKeyboardAnimationDurationUserInfoKey); it != info.end() && it->is_number()) {
+        duration = it->get<double>();
+    }
+    if (auto it = info.find(ui::kKeyboardAnimationCurveUserInfoKey); it != info.end() && it->is_number()) {
+        curve = it->get<int>();
+    }
+    auto keep = weak_from_this().lock();
+    ui::animate(duration, 0, unsigned(curve) * 65536u + ui::AnimationOptionBeginFromCurrentState,
+                [this, begin, end] { willShowKeyboardFromFrame(begin, end); });
+}
+
+void DXMessageToolBar::showRecordButton(bool voice)
+{
+    ui::animate(0.2, [this, voice] {
+        recordButton->setHidden(!voice);
+        inputTextView->setHidden(voice);
+    });
+}
+
+void DXMessageToolBar::buttonAction(ui::Button& button)
+{
+    auto keep = sharedView();
+    button.setSelected(!button.isSelected());
+    const bool selected = button.isSelected();
+    switch (button.tag()) {
+    case 0:
+        if (selected) {
+            faceButton->setSelected(false);
+            moreButton->setSelected(false);
+            willShowBottomView(nullptr);
+            inputTextView->setText("");
+            textViewDidChange(*inputTextView);
+            inputTextView->resignFirstResponder();
+        } else {
+            inputTextView->becomeFirstResponder();
+        }
+        showRecordButton(selected);
+        if (auto d = delegate()) {
+            d->didStyleChangeToRecord(selected);
+        }
+        break;
+    case 1:
+    case 2: {
+        auto& other = button.tag() == 1 ? moreButton : faceButton;
+        if (selected) {
+            other->setSelected(false);
+            if (styleChangeButton->isSelected()) {
+                styleChangeButton->setSelected(false);
+            } else {
+                inputTextView->resignFirstResponder();
+            }
+            willShowBottomView(button.tag() == 1 ? faceView : moreView);
+            showRecordButton(false);
+        } else if (button.tag() == 1) {
+            if (!styleChangeButton->isSelected()) {
+                inputTextView->becomeFirstResponder();
+            } else {
+                willShowBottomView(nullptr);
+            }
+        } else {
+            styleChangeButton->setSelected(false);
+            inputTextView->becomeFirstResponder();
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+bool DXMessageToolBar::textViewShouldBeginEditing(ui::TextView&)
+{
+    if (auto d = delegate()) {
+        d->inputTextViewWillBeginEditing(*inputTextView);
+    }
+    faceButton->setSelected(false);
+    styleChangeButton->setSelected(false);
+    moreButton->setSelected(false);
+    return true;
+}
+
+void DXMessageToolBar::textViewDidBeginEditing(ui::TextView& view)
+{
+    if (!view.isFirstResponder()) {
+        view.becomeFirstResponder();
+    }
+    if (auto d = delegate()) {
+        d->inputTextViewDidBeginEditing(*inputTextView);
+    }
+}
+
+void DXMessageToolBar::textViewDidEndEditing(ui::TextView& view)
+{
+    if (view.isFirstResponder()) {
+        view.resignFirstResponder();
+    }
+}
+
+void DXMessageToolBar::sendText()
+{
+    if (auto d = delegate()) {
+        d->didSendText(inputTextView->text());
+        inputTextView->setText("");
+        willShowInputTextViewToHeight(getTextViewContentH(*inputTextView));
+    }
+}
+
+bool DXMessageToolBar::shouldChangeTextInRange(ui::TextView&, ui::TextRange, const std::string& replacement)
+{
+    if (replacement == "\n") {
+        sendText();
+        return false;
+    }
+    return true;
+}
+
+void DXMessageToolBar::sendFace()
+{
+    if (!inputTextView->text().empty()) {
+        sendText();
+    }
+}
+
+void DXMessageToolBar::selectedFacialView(const std::string* face, bool isDelete)
+{
+    std::string text = inputTextView->text();
+    if (!isDelete && face && !face->empty()) {
+        text += *face;
+    } else if (!text.empty()) {
+        // A trailing panel face goes whole; otherwise the last whole character
+        // (an emoji outside the panel included), never half of one.
+        auto panel = std::dynamic_pointer_cast<DXFaceView>(faceView);
+        const std::string last = platform::lastComposedCharacter(text);
+        if (panel && panel->stringIsFace(last)) {
+            text.resize(text.size() - last.size());
+        } else {
+            text = platform::dropLastComposedCharacter(text);
+        }
+    }
+    inputTextView->setText(text);
+    textViewDidChange(*inputTextView);
+}
+
+void DXMessageToolBar::recordButtonTouchDown()
+{
+    if (auto overlay = std::dynamic_pointer_cast<DXRecordView>(recordView)) {
+        overlay->recordButtonTouchDown();
+    }
+    if (auto d = delegate()) {
+        d->didStartRecordingVoiceAction(recordView.get());
+    }
+}
+
+void DXMessageToolBar::recordButtonTouchUpOutside()
+{
+    auto keep = recordView;
+    if (auto d = delegate()) {
+        d->didCancelRecordingVoiceAction(recordView.get());
+    }
+    if (auto overlay = std::dynamic_pointer_cast<DXRecordView>(keep)) {
+        overlay->recordButtonTouchUpOutside();
+    }
+    if (keep) {
+        keep->removeFromSuperview();
+    }
+}
+
+void DXMessageToolBar::recordButtonTouchUpInside()
+{
+    auto keep = recordView;
+    if (auto overlay = std::dynamic_pointer_cast<DXRecordView>(keep)) {
+        overlay->recordButtonTouchUpInside();
+    }
+    if (auto d = delegate()) {
+        d->didFinishRecoingVoiceAction(recordView.get());
+    }
+    if (keep) {
+        keep->removeFromSuperview();
+    }
+}
+
+void DXMessageToolBar::recordDragOutside()
+{
+    if (auto overlay = std::dynamic_pointer_cast<DXRecordView>(recordView)) {
+        overlay->recordButtonDragOutside();
+    }
+    if (auto d = delegate()) {
+        d->didDragOutsideAction(recordView.get());
+    }
+}
+
+void DXMessageToolBar::recordDragInside()
+{
+    if (auto overlay = std::dynamic_pointer_cast<DXRecordView>(recordView)) {
+        overlay->recordButtonDragInside();
+    }
+    if (auto d = delegate()) {
+        d->didDragInsideAction(recordView.get());
+    }
+}

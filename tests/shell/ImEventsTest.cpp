@@ -246,6 +246,9 @@ TEST_F(ImEventsTest, FailedMessagingLoginAsksToWaitAndShowsTheNetworkHeader)
 TEST_F(ImEventsTest, ConnectionChangesReachTheTabBarOnceItExists)
 {
     markNotFirstRun();
+    // Today's login report is already sent: its failure hint would race the
+    // connection hints this test reads.
+    TvuserInfoTool::recordBootTime();
     launch();
     delegate()->onImConnectionChanged(platform::ImConnectionDisconnected);
     EXPECT_EQ(delegate()->connectionState(), 1u);

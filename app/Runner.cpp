@@ -39,6 +39,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/Main.h"
+#include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/StandinService.h"
 
@@ -210,7 +211,7 @@ const char* usage()
            "  --version            the program's version\n"
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
            "commands: tap \"TEXT\" | tap \"@PICTURE\" | type \"FIELD\" \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
-           "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down |\n"
+           "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down [\"TEXT\"] |\n"
            "          row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump | snapshot NAME.png |\n"
            "          open-url URL | push-notification JSON | network wifi|cellular|none |\n"
            "          open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
@@ -394,6 +395,7 @@ bool Runner::start()
     std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
     partner_ = platform::ImDemoPartner::start(platform::ImService::shared(), partner, partner,
                                               options_.home + "/DemoPartner");
+    standin::installDemoFriends(platform::ImService::shared(), partner);
 
     ThirdPartSevice::load();
     launchApplication(platform::Json::object());
@@ -629,7 +631,19 @@ bool Runner::execute(const ScriptCommand& command)
         }
         waitUntilCalm();
         platform::Rect screen = ui::Screen::bounds();
-        platform::Point start{screen.midX() - move->x / 2, screen.midY() - move->y / 2};
+        platform::Point middle{screen.midX(), screen.midY()};
+        if (args.size() > 1) {
+            // Across the row (or column) of the view showing TEXT.
+            waitFor([&] { return bool(driver.find(args[1])); });
+            auto view = driver.find(args[1]);
+            if (!view) {
+                return fail(command, "nothing visible shows \"" + args[1] + "\"");
+            }
+            platform::Rect r = view->convertRectToView(view->bounds(), nullptr);
+            platform::Rect w = view->window()->frame();
+            (move->x != 0 ? middle.y : middle.x) = move->x != 0 ? r.midY() + w.y() : r.midX() + w.x();
+        }
+        platform::Point start{middle.x - move->x / 2, middle.y - move->y / 2};
         auto result = driver.panAt(start, *move, 0.25, 10);
         ok = result ? true : fail(command, result.reason);
     } else if (name == "row") {

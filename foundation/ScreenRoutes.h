@@ -297,6 +297,9 @@ struct PromptBlackListView {
     using Kind = ui::View;
     using Arguments = std::tuple<ui::Rect>;
     virtual ~PromptBlackListView() = default;
+    // The member's nickname (shown in its top bar) and account name (taken off the blacklist).
+    virtual void setUserName(const std::string& userName) {}
+    virtual void setUnblockHxkey(const std::string& unblockHxkey) {}
 };
 
 // ---- Circles --------------------------------------------------------------------------

@@ -1,8 +1,13 @@
 #include "friends/FriendsRoutes.h"
 
+#include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
 #include "friends/ApplyViewController.h"
 #include "friends/QvFollowingUserViewController.h"
+#include "friends/blacklist/BlacklistTableViewController.h"
+#include "friends/blacklist/PromptBlackListView.h"
+#include "friends/following/QvUserAttentionListVC.h"
+#include "friends/groups/GroupListViewController.h"
 
 namespace {
 
@@ -46,4 +51,15 @@ void registerFriendsRoutes()
         auto screen = ::ApplyViewController::shareController();
         return routes::made<routes::ApplyViewController>(screen, std::make_shared<ApplyOperations>(screen));
     });
+    routes::fill<routes::BlacklistTableViewController>([] {
+        return routes::made<routes::BlacklistTableViewController>(std::make_shared<::BlacklistTableViewController>());
+    });
+    routes::fill<routes::QvUserAttentionListVC>(
+        [] { return routes::made<routes::QvUserAttentionListVC>(std::make_shared<::QvUserAttentionListVC>()); });
+    routes::fill<routes::PromptBlackListView>([](ui::Rect frame) {
+        return routes::made<routes::PromptBlackListView>(::PromptBlackListView::create(frame));
+    });
+    // My groups opens from the followed-users list; by name for the runner.
+    ScreenRegistry::add("GroupListViewController",
+                        [](const std::string&) { return std::make_shared<::GroupListViewController>(); });
 }

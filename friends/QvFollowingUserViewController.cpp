@@ -1,14 +1,40 @@
 #include "friends/QvFollowingUserViewController.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "foundation/BaseTableViewCell.h"
+#include "foundation/ChineseToPinyin.h"
+#include "foundation/EMSearchBar.h"
+#include "foundation/EMSearchDisplayController.h"
+#include "foundation/ImageViewRemote.h"
+#include "foundation/Localized.h"
 #include "foundation/TvTools.h"
 #include "foundation/ViewControllerHUD.h"
+#include "friends/groups/GroupListViewController.h"
+#include "friends/lists/ListSearchParts.h"
+#include "platform/graphics/Image.h"
+#include "platform/im/ImClient.h"
+#include "platform/ui/IndexedCollation.h"
+#include "platform/ui/Label.h"
 
 namespace {
+
 std::shared_ptr<QvFollowingUserViewController>& instance()
 {
     static std::shared_ptr<QvFollowingUserViewController> one;
     return one;
 }
+
+const platform::Color kSectionBackground = platform::Color::rgbf(242 / 255.0, 242 / 255.0, 242 / 255.0);
+
+FriendDataPtr userOf(const std::any& item)
+{
+    const auto* user = std::any_cast<FriendDataPtr>(&item);
+    return user ? *user : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<QvFollowingUserViewController> QvFollowingUserViewController::shareInstance()
@@ -25,22 +51,495 @@ void QvFollowingUserViewController::resetSharedForTesting()
     instance().reset();
 }
 
+QvFollowingUserViewController::QvFollowingUserViewController() = default;
+
+// The client holds its listeners weakly: a released screen hears nothing more.
+QvFollowingUserViewController::~QvFollowingUserViewController() = default;
+
+void QvFollowingUserViewController::listenToImClient()
+{
+    if (listening_) {
+        return;
+    }
+    listening_ = true;
+    platform::ImClient::shared().addImListener(as<platform::ImChatDelegate>());
+}
+
+// ---- Lazily made parts ----------------------------------------------------------
+
+const std::shared_ptr<ui::TableView>& QvFollowingUserViewController::tableView()
+{
+    if (!tableView_) {
+        tableView_ = std::make_shared<ui::TableView>(ui::Rect(), ui::TableViewStyle::Plain);
+        tableView_->setDataSource(as<ui::TableViewDataSource>());
+        tableView_->setDelegate(as<ui::TableViewDelegate>());
+    }
+    return tableView_;
+}
+
+const std::shared_ptr<EMSearchBar>& QvFollowingUserViewController::searchBar()
+{
+    if (!searchBar_) {
+        searchBar_ = list_parts::makeSearchBar(as<ui::SearchBarDelegate>());
+    }
+    return searchBar_;
+}
+
+const std::shared_ptr<EMSearchDisplayController>& QvFollowingUserViewController::searchController()
+{
+    if (!searchController_) {
+        searchController_ = EMSearchDisplayController::create(searchBar(), this);
+        searchController_->searchResultsTableView()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+        std::weak_ptr<ui::ViewController> weak = sharedController();
+        auto self = [weak] { return std::static_pointer_cast<QvFollowingUserViewController>(weak.lock()); };
+        std::weak_ptr<EMSearchDisplayController> weakSearch = searchController_;
+        searchController_->cellForRowAtIndexPathCompletion = [self, weakSearch](ui::TableView& table,
+                                                                                const ui::IndexPath& path) {
+            auto me = self();
+            auto search = weakSearch.lock();
+            FriendDataPtr user;
+            if (search && path.row >= 0 && size_t(path.row) < search->resultsSource.size()) {
+                user = userOf(search->resultsSource[size_t(path.row)]);
+            }
+            return me ? me->userCell(table, user)
+                      : std::shared_ptr<ui::TableViewCell>(std::make_shared<BaseTableViewCell>());
+        };
+        searchController_->heightForRowAtIndexPathCompletion = [](ui::TableView&, const ui::IndexPath&) {
+            return kRowHeight;
+        };
+        searchController_->didSelectRowAtIndexPathCompletion = [self, weakSearch](ui::TableView& table,
+                                                                                  const ui::IndexPath& path) {
+            table.deselectRowAtIndexPath(path, true);
+            auto me = self();
+            auto search = weakSearch.lock();
+            if (!me || !search || path.row < 0 || size_t(path.row) >= search->resultsSource.size()) {
+                return;
+            }
+            FriendDataPtr user = userOf(search->resultsSource[size_t(path.row)]);
+            me->searchBar()->resignFirstResponder();
+            me->openChatWith(user);
+        };
+    }
+    return searchController_;
+}
+
+const std::shared_ptr<ui::ElasticRefreshView>& QvFollowingUserViewController::slimeView()
+{
+    if (!slimeView_) {
+        slimeView_ = list_parts::makeSlimeView(as<ui::ElasticRefreshViewDelegate>());
+    }
+    return slimeView_;
+}
+
+// ---- Life cycle -------------------------------------------------------------------
+
+void QvFollowingUserViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    listenToImClient();
+    searchController();
+    auto& root = view();
+    root->setBackgroundColor(platform::Color::white());
+    setEdgesForExtendedLayout(ui::RectEdgeNone);
+
+    auto& bar = searchBar();
+    bar->setFrame(ui::Rect(0, 0, root->width(), 44));
+    root->addSubview(bar);
+
+    auto& table = tableView();
+    table->setFrame(ui::Rect(0, bar->height(), root->width(), root->height() - bar->height() + 49));
+    table->setContentInset(ui::EdgeInsets{0, 0, 49, 0});
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(platform::Color::white());
+    table->setAutoresizingMask(ui::FlexibleHeight);
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->setSectionIndexColor(platform::Color::rgbf(76 / 255.0, 76 / 255.0, 76 / 255.0));
+    table->setSectionIndexBackgroundColor(platform::Color::clear());
+    table->addSubview(slimeView());
+    root->addSubview(table);
+
+    reloadDataSource();
+}
+
+void QvFollowingUserViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    if (contactsSource.empty()) {
+        showHint(*this, kEmptyHint);
+    }
+}
+
+// ---- Loading ----------------------------------------------------------------------
+
 void QvFollowingUserViewController::reloadDataSource()
 {
-    dataSource_.clear();
-    filtered_.clear();
-    reloading_ = true;
-    showHudInView(*this, *view(), "");
+    listenToImClient();
+    // Loading the view runs a reload of its own; this one then supersedes it.
+    auto& root = view();
+    const uint64_t generation = ++reloadGeneration_;
+    dataSource.clear();
+    contactsSource.clear();
+    // The table must not ask for rows of the emptied lists until the answer comes.
+    if (tableView_) {
+        tableView_->reloadData();
+    }
+    hideHud(*this);
+    showHudInView(*this, *root, "");
     std::weak_ptr<ui::ViewController> weak = sharedController();
-    auto refill = [weak](const std::vector<FriendDataPtr>& records) {
+    auto answer = [weak, generation](const std::vector<FriendDataPtr>& users) {
+        auto self = std::static_pointer_cast<QvFollowingUserViewController>(weak.lock());
+        if (!self || generation != self->reloadGeneration_) {
+            return;  // a later reload asked again
+        }
+        self->fillLists(users);
+    };
+    TvTools::getAllFollowingPeopleSucceedBlock(
+        answer, [weak, generation, answer](const platform::HttpError& error, const std::vector<FriendDataPtr>& kept) {
+            auto self = std::static_pointer_cast<QvFollowingUserViewController>(weak.lock());
+            if (!self || generation != self->reloadGeneration_) {
+                return;
+            }
+            showHint(*self, error.description);
+            answer(kept);
+        });
+}
+
+void QvFollowingUserViewController::fillLists(const std::vector<FriendDataPtr>& users)
+{
+    for (const auto& user : users) {
+        if (user) {
+            contactsSource.push_back(user);
+        }
+    }
+    auto sections = sortDataArray(contactsSource);
+    dataSource.insert(dataSource.end(), sections.begin(), sections.end());
+    tableView()->reloadData();
+    hideHud(*this);
+}
+
+std::string QvFollowingUserViewController::sortKey(const FriendData& user)
+{
+    std::optional<std::string> pinyin;
+    if (user.userName) {
+        pinyin = ChineseToPinyin::pinyinFromChineseString(*user.userName);
+    }
+    return pinyin && !pinyin->empty() ? *pinyin : std::string("123");
+}
+
+std::vector<std::vector<FriendDataPtr>> QvFollowingUserViewController::sortDataArray(
+    const std::vector<FriendDataPtr>& users)
+{
+    auto collation = ui::IndexedCollation::currentCollation();
+    sectionTitles.clear();
+    if (tableView_) {
+        tableView_->reloadData();
+    }
+    sectionTitles = collation->sectionTitles();
+    const size_t count = sectionTitles.size();
+    std::vector<std::vector<FriendDataPtr>> sections(count + 1);
+    auto firstLetter = [](const FriendData& user) {
+        return char(std::toupper(static_cast<unsigned char>(sortKey(user).front())));
+    };
+    // Each user with its first letter, worked out once; the collation is
+    // asked once per letter.
+    std::vector<std::vector<std::pair<char, FriendDataPtr>>> keyed(count + 1);
+    std::array<int, 256> sectionOfLetter;
+    sectionOfLetter.fill(-2);
+    for (const auto& user : users) {
+        if (!user) {
+            continue;
+        }
+        const char letter = firstLetter(*user);
+        int& section = sectionOfLetter[static_cast<unsigned char>(letter)];
+        if (section == -2) {
+            section = collation->sectionForObject(std::string(1, letter));
+        }
+        if (section >= 0 && size_t(section) < count) {
+            keyed[size_t(section)].emplace_back(letter, user);
+        }
+    }
+    for (size_t s = 0; s < count; ++s) {
+        // The first letter only: users with the same letter keep their order.
+        std::stable_sort(keyed[s].begin(), keyed[s].end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        sections[s].reserve(keyed[s].size());
+        for (auto& [letter, user] : keyed[s]) {
+            sections[s].push_back(std::move(user));
+        }
+    }
+    return sections;
+}
+
+// ---- Chat -------------------------------------------------------------------------
+
+void QvFollowingUserViewController::openChatWith(const FriendDataPtr& user)
+{
+    if (!user) {
+        return;
+    }
+    auto chat = routes::open<routes::ChatViewController>(user->hxKey.value_or(""), false);
+    if (chat.screen()) {
+        chat.screen()->setTitle(user->userName.value_or(""));
+    }
+    chat->setPomar(user->pomar.value_or(""));
+    chat->setDelelgate(as<ChatViewControllerDelegate>());
+    chat.push(navigationController(), true);
+}
+
+void QvFollowingUserViewController::avatarWithChatter(const std::string& chatter,
+                                                      std::function<void(const FriendDataPtr&)> successBlock,
+                                                      std::function<void(const platform::HttpError&)> failedBlock)
+{
+    TvTools::getOneUserInfomationByHxKey(
+        chatter,
+        [successBlock](const FriendDataPtr& record, const std::optional<std::string>&) {
+            if (successBlock) {
+                successBlock(record);
+            }
+        },
+        [failedBlock](const platform::HttpError& error) {
+            if (failedBlock) {
+                failedBlock(error);
+            }
+        });
+}
+
+// ---- Table ------------------------------------------------------------------------
+
+int QvFollowingUserViewController::numberOfSectionsInTableView(ui::TableView&)
+{
+    return int(dataSource.size()) + 1;
+}
+
+int QvFollowingUserViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    if (section == 0) {
+        return 1;
+    }
+    const size_t list = size_t(section - 1);
+    return list < dataSource.size() ? int(dataSource[list].size()) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> QvFollowingUserViewController::userCell(ui::TableView& tableView,
+                                                                          const FriendDataPtr& user)
+{
+    auto cell = std::dynamic_pointer_cast<BaseTableViewCell>(tableView.dequeueReusableCell("ContactListCell"));
+    if (!cell) {
+        cell = std::make_shared<BaseTableViewCell>(ui::TableViewCellStyle::Default, "ContactListCell");
+    }
+    const auto placeholder = platform::Image::named("AvatarPlaceHolder");
+    image_view_remote::TvSetImageWithUrl(cell->imageViewShared(), user ? user->userImg.value_or("") : "", placeholder);
+    cell->textLabel()->setText(user ? user->userName.value_or("") : "");
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> QvFollowingUserViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                       const ui::IndexPath& indexPath)
+{
+    if (indexPath.section == 0) {
+        auto cell = std::dynamic_pointer_cast<BaseTableViewCell>(tableView.dequeueReusableCell("FriendCell"));
+        if (!cell) {
+            cell = std::make_shared<BaseTableViewCell>(ui::TableViewCellStyle::Default, "FriendCell");
+        }
+        cell->imageView()->setImage(platform::Image::named("friendslist_groups"));
+        cell->textLabel()->setText(kGroupRowText);
+        return cell;
+    }
+    FriendDataPtr user;
+    const size_t list = size_t(indexPath.section - 1);
+    if (list < dataSource.size() && indexPath.row >= 0 && size_t(indexPath.row) < dataSource[list].size()) {
+        user = dataSource[list][size_t(indexPath.row)];
+    }
+    return userCell(tableView, user);
+}
+
+double QvFollowingUserViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return kRowHeight;
+}
+
+double QvFollowingUserViewController::heightForHeaderInSection(ui::TableView&, int section)
+{
+    const size_t list = size_t(section - 1);
+    return section >= 1 && list < dataSource.size() && !dataSource[list].empty() ? kHeaderHeight : 0;
+}
+
+std::shared_ptr<ui::View> QvFollowingUserViewController::viewForHeaderInSection(ui::TableView& tableView, int section)
+{
+    if (heightForHeaderInSection(tableView, section) == 0) {
+        return nullptr;
+    }
+    auto header = std::make_shared<ui::View>(ui::Rect(0, 0, tableView.width(), kHeaderHeight));
+    header->setBackgroundColor(kSectionBackground);
+    auto label = std::make_shared<ui::Label>(ui::Rect(15, 0, 100, kHeaderHeight));
+    label->setBackgroundColor(platform::Color::clear());
+    label->setTextColor(platform::Color::rgbf(140 / 255.0, 140 / 255.0, 140 / 255.0));
+    const size_t title = size_t(section - 1);
+    label->setText(title < sectionTitles.size() ? sectionTitles[title] : std::string());
+    header->addSubview(label);
+    return header;
+}
+
+std::vector<std::string> QvFollowingUserViewController::sectionIndexTitlesForTableView(ui::TableView&)
+{
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < dataSource.size() && i < sectionTitles.size(); ++i) {
+        if (!dataSource[i].empty()) {
+            titles.push_back(sectionTitles[i]);
+        }
+    }
+    return titles;
+}
+
+int QvFollowingUserViewController::sectionForSectionIndexTitle(ui::TableView&, const std::string& title, int index)
+{
+    for (size_t i = 0; i < dataSource.size() && i < sectionTitles.size(); ++i) {
+        if (!dataSource[i].empty() && sectionTitles[i] == title) {
+            return int(i) + 1;
+        }
+    }
+    return index;
+}
+
+void QvFollowingUserViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
+{
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.section == 0) {
+        if (groupController) {
+            groupController->reloadDataSource();
+        } else {
+            groupController = std::make_shared<GroupListViewController>(ui::TableViewStyle::Plain);
+        }
+        if (auto* nav = navigationController()) {
+            nav->pushViewController(groupController, true);
+        }
+        return;
+    }
+    const size_t list = size_t(indexPath.section - 1);
+    if (list < dataSource.size() && indexPath.row >= 0 && size_t(indexPath.row) < dataSource[list].size()) {
+        openChatWith(dataSource[list][size_t(indexPath.row)]);
+    }
+}
+
+bool QvFollowingUserViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    return indexPath.section > 0;
+}
+
+ui::TableViewCellEditingStyle QvFollowingUserViewController::editingStyleForRowAtIndexPath(ui::TableView&,
+                                                                                          const ui::IndexPath&)
+{
+    return ui::TableViewCellEditingStyle::Delete;
+}
+
+std::string QvFollowingUserViewController::titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&,
+                                                                                            const ui::IndexPath&)
+{
+    return "取消关注";
+}
+
+void QvFollowingUserViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style,
+                                                       const ui::IndexPath& indexPath)
+{
+    const size_t list = size_t(indexPath.section - 1);
+    if (style != ui::TableViewCellEditingStyle::Delete || indexPath.section < 1 || list >= dataSource.size() ||
+        indexPath.row < 0 || size_t(indexPath.row) >= dataSource[list].size()) {
+        return;
+    }
+    FriendDataPtr user = dataSource[list][size_t(indexPath.row)];
+    std::weak_ptr<ui::ViewController> weak = sharedController();
+    auto refused = [weak](const std::string& reason) {
         auto self = std::static_pointer_cast<QvFollowingUserViewController>(weak.lock());
         if (!self) {
             return;
         }
-        self->reloading_ = false;
-        self->dataSource_ = records;
-        hideHud(*self);
+        showHint(*self, formatWithText(Localized("deleteFailed"), reason));
+        self->tableView()->reloadData();
     };
-    TvTools::getAllFollowingPeopleSucceedBlock(
-        refill, [refill](const platform::HttpError&, const std::vector<FriendDataPtr>& cached) { refill(cached); });
+    TvTools::addOrDeleteLocalFollowingPeopleByPomarStr(
+        user->pomar.value_or(""), 1, user,
+        [weak, user, refused](bool done, const std::optional<std::string>& message) {
+            if (!done) {
+                refused(message.value_or(""));
+                return;
+            }
+            platform::ImClient::shared().removeImConversation(user->hxKey.value_or(""), true, true);
+            if (auto self = std::static_pointer_cast<QvFollowingUserViewController>(weak.lock())) {
+                self->unfollowed(user);
+            }
+        },
+        [refused](const platform::HttpError& error) { refused(error.description); });
+}
+
+void QvFollowingUserViewController::unfollowed(const FriendDataPtr& user)
+{
+    // Found where it is now: the lists may have been rebuilt meanwhile (the
+    // shared list reloads on the same news), and then it is gone already.
+    for (size_t list = 0; list < dataSource.size(); ++list) {
+        auto& users = dataSource[list];
+        auto it = std::find(users.begin(), users.end(), user);
+        if (it == users.end()) {
+            continue;
+        }
+        auto& table = tableView();
+        const ui::IndexPath path = ui::IndexPath::forRow(int(it - users.begin()), int(list) + 1);
+        table->beginUpdates();
+        users.erase(it);
+        contactsSource.erase(std::remove(contactsSource.begin(), contactsSource.end(), user), contactsSource.end());
+        table->deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Fade);
+        table->endUpdates();
+        return;
+    }
+}
+
+void QvFollowingUserViewController::scrollViewDidScroll(ui::ScrollView&)
+{
+    if (slimeView_) {
+        slimeView_->scrollViewDidScroll();
+    }
+}
+
+void QvFollowingUserViewController::scrollViewDidEndDragging(ui::ScrollView&, bool)
+{
+    if (slimeView_) {
+        slimeView_->scrollViewDidEndDragging();
+    }
+}
+
+// ---- Search -----------------------------------------------------------------------
+
+bool QvFollowingUserViewController::searchBarShouldBeginEditing(ui::SearchBar& bar)
+{
+    bar.setShowsCancelButton(true, true);
+    return true;
+}
+
+void QvFollowingUserViewController::searchBarTextDidChange(ui::SearchBar&, const std::string& text)
+{
+    searchSource_ = std::make_shared<RealtimeSearchUtil::Items>(contactsSource.begin(), contactsSource.end());
+    list_parts::search(
+        searchSource_, text,
+        [](const std::any& item) -> std::optional<std::string> {
+            FriendDataPtr user = userOf(item);
+            return user ? user->userName : std::nullopt;
+        },
+        searchController());
+}
+
+void QvFollowingUserViewController::searchBarSearchButtonClicked(ui::SearchBar& bar)
+{
+    bar.resignFirstResponder();
+}
+
+void QvFollowingUserViewController::searchBarCancelButtonClicked(ui::SearchBar& bar)
+{
+    list_parts::cancel(bar);
+}
+
+// ---- Pull to refresh --------------------------------------------------------------
+
+void QvFollowingUserViewController::onElasticRefresh(ui::ElasticRefreshView& view)
+{
+    reloadDataSource();
+    view.endRefresh();
 }

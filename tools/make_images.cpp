@@ -299,5 +299,26 @@ int main(int argc, char** argv)
     ok &= write(folder, "welcomepage_bg", {375, 667}, [&](Canvas& c) {
         poster(c, {375, 667}, night, dusk, 80, "Lunavy", "在城市里，遇见对的人", -1);
     });
+
+    // The friends lists: the group rows' pictures and the blacklist prompt's.
+    auto people = [](Canvas& c, double size, Color ground, int heads) {
+        c.fillEllipse(Rect(0, 0, size, size), ground);
+        const Color white = Color::white();
+        for (int i = 0; i < heads; ++i) {
+            const double cx = size / 2 + (i - (heads - 1) / 2.0) * size * 0.22;
+            const double r = size * (i == (heads - 1) / 2 ? 0.11 : 0.09);
+            c.fillEllipse(Rect(cx - r, size * 0.3 - r + size * 0.05, 2 * r, 2 * r), white);
+            c.fillRoundedRect(Rect(cx - r * 1.6, size * 0.5, r * 3.2, size * 0.22), r, white);
+        }
+    };
+    ok &= write(folder, "friendslist_groups", {44, 44},
+                [&](Canvas& c) { people(c, 44, Color::rgb(76, 175, 160), 2); });
+    ok &= write(folder, "friendslist_groups-1", {44, 44},
+                [&](Canvas& c) { people(c, 44, Color::rgb(240, 150, 60), 3); });
+    ok &= write(folder, "addBlackList", {200, 200}, [&](Canvas& c) {
+        people(c, 200, Color::rgb(200, 200, 200), 1);
+        c.strokeEllipse(Rect(20, 20, 160, 160), 10, Color::rgb(220, 70, 70));
+        c.strokeLine({57, 57}, {143, 143}, 10, Color::rgb(220, 70, 70));
+    });
     return ok ? 0 : 1;
 }

@@ -165,22 +165,40 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
     if (name.empty()) {
         return error(ImErrorInvalidArgument, "empty account name");
     }
-    std::lock_guard lock(mutex_);
-    auto account = accounts_.find(name);
-    if (account == accounts_.end()) {
-        accounts_[name] = password;
-    } else if (account->second != password) {
-        return error(ImErrorInvalidPassword, "invalid user name or password");
-    }
-    auto it = sessions_.find(name);
-    if (it != sessions_.end()) {
-        auto previous = it->second.client.lock();
-        if (previous && previous != client) {
-            postToClient(previous, [name](ImClient& c) { c.receiveSessionEnded(name, false); });
+    std::function<void(const std::string&)> firstLogin;
+    {
+        std::lock_guard lock(mutex_);
+        auto account = accounts_.find(name);
+        if (account == accounts_.end()) {
+            accounts_[name] = password;
+            firstLogin = firstLoginHandler_;
+        } else if (account->second != password) {
+            return error(ImErrorInvalidPassword, "invalid user name or password");
         }
+        auto it = sessions_.find(name);
+        if (it != sessions_.end()) {
+            auto previous = it->second.client.lock();
+            if (previous && previous != client) {
+                postToClient(previous, [name](ImClient& c) { c.receiveSessionEnded(name, false); });
+            }
+        }
+        sessions_[name] = Session{client, ImConnectionConnected};
     }
-    sessions_[name] = Session{client, ImConnectionConnected};
+    if (firstLogin) {
+        firstLogin(name);
+    }
     return std::nullopt;
+}
+
+void ImService::setFirstLoginHandler(std::function<void(const std::string& name)> handler)
+{
+    std::lock_guard lock(mutex_);
+    firstLoginHandler_ = std::move(handler);
+}
+
+void ImService::blockAs(const std::string& name, const std::string& other)
+{
+    block(name, other, true);
 }
 
 void ImService::logout(const std::string& name, const ImClient* client)

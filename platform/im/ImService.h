@@ -85,6 +85,12 @@ public:
     void leaveChatRoomAs(const std::string& roomId, const std::string& name);
     void removeFromChatRoom(const std::string& roomId, const std::string& name);
     void addRobot(const std::string& name, const std::string& nickname);
+    // `name` puts `other` on its blacklist (as its client would).
+    void blockAs(const std::string& name, const std::string& other);
+    // Runs when an account logs in for the first time on this service, on the
+    // thread of that login, before its client reads its lists (the runner's
+    // demo gives each new account its groups and blacklist there).
+    void setFirstLoginHandler(std::function<void(const std::string& name)> handler);
 
 private:
     friend class ImClient;
@@ -188,6 +194,7 @@ private:
     std::string folder_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> accounts_;
+    std::function<void(const std::string& name)> firstLoginHandler_;
     std::map<std::string, Session> sessions_;
     std::map<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages_;
     std::map<std::string, std::vector<ClientEvent>> offlineEvents_;

@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoForum.h"
+#include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
@@ -51,6 +52,7 @@ struct DemoWorld {
     {
         const DemoMember& demo = standin::demoMembers().front();
         byPhone[demo.tel] = Account{demo.pomar, hexMd5("123456", true), "demo-token-" + demo.pomar, demo.userName};
+        follows = standin::demoMemberFollows();
         follows[demo.pomar] = {std::begin(kInitialFollows), std::end(kInitialFollows)};
     }
 

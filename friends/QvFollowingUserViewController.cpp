@@ -174,7 +174,11 @@ void QvFollowingUserViewController::viewDidAppear(bool animated)
 void QvFollowingUserViewController::reloadDataSource()
 {
     listenToImClient();
-    // Loading the view runs a reload of its own; this one then supersedes it.
+    if (!isViewLoaded()) {
+        // Loading the view runs the reload: one request, each user once.
+        loadViewIfNeeded();
+        return;
+    }
     auto& root = view();
     const uint64_t generation = ++reloadGeneration_;
     dataSource.clear();

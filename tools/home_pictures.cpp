@@ -91,7 +91,7 @@ void hills(Canvas& c, double w, double h, double top, Color color, double phase)
 // moves, and the two lines that explain it.
 void drawSwipeGuide(Canvas& c, double w, double h)
 {
-    c.fillRect(Rect(0, 0, w, h), Color::rgb(0, 0, 0, 0.72));
+    c.fillRect(Rect(0, 0, w, h), Color::rgb(0, 0, 0, 0.8));
     const double y = h * 0.42;
     c.fillRoundedRect(Rect(0, y - 60, 8, 120), 4, Color::rgb(255, 255, 255, 0.5));
     for (int i = 0; i < 3; ++i) {

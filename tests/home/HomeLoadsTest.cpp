@@ -304,3 +304,42 @@ TEST_F(HomeScreenTest, TheRowsComeInTheirOrderAndRowFourIsTheImpressionsOwn)
 
 }  // namespace
 }  // namespace home_testing
+
+namespace home_testing {
+namespace {
+
+TEST_F(HomeScreenTest, TheLoadsNothingStartsSendTheirRequests)
+{
+    rememberThisBuild();
+    showHome();
+    // The broadcast list: a refusal shows its message in an alert; a success nothing.
+    replyJson("broadcast/files", R"({"code": 0, "message": "暂无电台"})");
+    server().clearRequests();
+    home->loadMusic();
+    finishRequests();
+    ASSERT_EQ(requestsTo("broadcast/files").size(), 1u);
+    EXPECT_EQ(fieldsOf(requestsTo("broadcast/files")[0]), (std::vector<std::pair<std::string, std::string>>{
+                                                              {"page", "1"}, {"pageSize", "5"}}));
+    ASSERT_TRUE(driver.isAlertShown()) << driver.dump();
+    EXPECT_TRUE(driver.hasText("暂无电台"));
+    EXPECT_TRUE(driver.hasText("提示"));
+    driver.tapAlertButton("确定");
+    driver.settle();
+    replyJson("broadcast/files", R"({"code": 1, "data": []})");
+    home->loadMusic();
+    finishRequests();
+    EXPECT_FALSE(driver.isAlertShown());
+
+    // The games list: nothing shows on success, a hint on failure.
+    replyJson("h5game/list", R"({"success": 1, "data": []})");
+    home->loadH5Game();
+    finishRequests();
+    EXPECT_TRUE(hints().empty());
+    replyWith("h5game/list", testing_support::CannedReply::failure(500));
+    home->loadH5Game();
+    finishRequests();
+    EXPECT_EQ(hints().size(), 1u);
+}
+
+}  // namespace
+}  // namespace home_testing

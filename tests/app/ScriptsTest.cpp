@@ -41,6 +41,7 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"forum_tab.txt", {Start::FreshHome}},
     // Logs in through the login screen, so that the instant-messaging account is logged in too.
     {"followed_users.txt", {Start::FreshHome}},
+    {"home_tab.txt", {Start::FreshHome}},
     // A first launch, then the logged-in launch in the same home, at three sizes.
     {"screen_sizes.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
     {"screen_sizes_again.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
@@ -97,6 +98,8 @@ TEST_P(ScriptsTest, RunsToTheEnd)
         defaults.setObject("userInfo",
                            platform::Json{{"pomar", "10086"}, {"userName", "林小月"}, {"message", "TOKEN"},
                                           {"emotionStage", "1"}});
+        // Launched before with this build: no swipe guide over the tab bar.
+        defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
         defaults.synchronize();
     }
     runner::RunnerOptions options;

@@ -14,6 +14,7 @@
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
+#include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
@@ -423,4 +424,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
 
     // The forum's topics, kept in their own file.
     standin::installDemoForum(service);
+    standin::installDemoHome(service);
 }

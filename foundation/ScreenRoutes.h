@@ -51,6 +51,7 @@
 #include "platform/core/JsonFwd.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
 
 class ForumListDataModel;    // circles/records
@@ -375,6 +376,16 @@ struct NewImpressionVc : ScreenRoute {
 // The impression application questionnaire.
 struct ResumeViewController : ScreenRoute {
     static constexpr const char* className = "ResumeViewController";
+};
+
+// Row 4 of the home table: impressions of the opposite sex and the member's
+// own application. The row loads and refreshes itself; the home table only
+// shows it (under the reuse identifier "ImpressionCell").
+struct ImpressionTableViewCell {
+    static constexpr const char* className = "ImpressionTableViewCell";
+    using Kind = ui::TableViewCell;
+    using Arguments = std::tuple<>;
+    virtual ~ImpressionTableViewCell() = default;
 };
 
 // The member's own impression page.

@@ -1,43 +1,12 @@
 #include "circles/list/HandpickForumViewController.h"
 
-#include <any>
 #include <cstdio>
 
 #include "circles/records/ForumSections.h"
+#include "foundation/NotificationObject.h"
 #include "foundation/TvReply.h"
 #include "foundation/TvuserInfoTool.h"
 #include "platform/core/Json.h"
-
-namespace {
-
-// The notification's object as an integer (numbers, booleans and texts holding one).
-int intFromObject(const std::any& object)
-{
-    if (auto v = std::any_cast<int>(&object)) {
-        return *v;
-    }
-    if (auto v = std::any_cast<int64_t>(&object)) {
-        return int(*v);
-    }
-    if (auto v = std::any_cast<long long>(&object)) {
-        return int(*v);
-    }
-    if (auto v = std::any_cast<double>(&object)) {
-        return int(*v);
-    }
-    if (auto v = std::any_cast<bool>(&object)) {
-        return *v ? 1 : 0;
-    }
-    if (auto v = std::any_cast<std::string>(&object)) {
-        return std::atoi(v->c_str());
-    }
-    if (auto v = std::any_cast<const char*>(&object)) {
-        return *v ? std::atoi(*v) : 0;
-    }
-    return 0;
-}
-
-}  // namespace
 
 int HandpickForumViewController::stageFromStoredValue(int64_t stored)
 {
@@ -79,7 +48,7 @@ void HandpickForumViewController::loadHandpickDate()
 
 void HandpickForumViewController::changeLoginUserEmotionStage(const platform::Notification& note)
 {
-    loginUserEmotionStage = intFromObject(note.object);
+    loginUserEmotionStage = int(notificationIntValue(note));
     loadHandpickDate();
 }
 

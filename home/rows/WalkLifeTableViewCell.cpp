@@ -2,6 +2,7 @@
 
 #include "foundation/ScreenRoutes.h"
 #include "foundation/ViewUtils.h"
+#include "home/rows/HomeSectionHeader.h"
 #include "home/rows/WalkLifeCollectionViewCell.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"
@@ -25,18 +26,7 @@ WalkLifeTableViewCell::WalkLifeTableViewCell(ui::TableViewCellStyle style, const
 void WalkLifeTableViewCell::setUI()
 {
     const double w = ui::Screen::bounds().width();
-    auto band = std::make_shared<ui::View>(ui::Rect(0, 0, w, 8));
-    band->setBackgroundColor(platform::Color::rgb(238, 238, 238));
-    contentView()->addSubview(band);
-    auto bar = std::make_shared<ui::View>(ui::Rect(8, 22.5, 3, 15));
-    bar->setCornerRadius(1.5);
-    bar->setBackgroundColor(platform::Color::rgb(248, 215, 28));
-    contentView()->addSubview(bar);
-    auto title = std::make_shared<ui::Label>(ui::Rect(bar->right() + 14, 20, 120, 20));
-    title->setFont(platform::Font::boldSystemFont(16));
-    title->setTextColor(platform::Color::rgb(131, 131, 131));
-    title->setText(kTitle);
-    contentView()->addSubview(title);
+    addHomeSectionHeader(*contentView(), kTitle);
 
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);

@@ -3,6 +3,8 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -133,6 +135,27 @@ std::string prefixWithinLength(const std::string& text, size_t maxUtf16)
     }
     int32_t end = clusterAround(iteratorFor(u), u, static_cast<int32_t>(maxUtf16)).first;
     return toUtf8(u, 0, end);
+}
+
+std::vector<std::string> splitAtUtf16Indexes(const std::string& text, std::vector<size_t> indexes)
+{
+    icu::UnicodeString u = toUnicode(text);
+    const auto length = static_cast<size_t>(u.length());
+    std::sort(indexes.begin(), indexes.end());
+    std::vector<std::string> pieces;
+    pieces.reserve(indexes.size() + 1);
+    int32_t start = 0;
+    for (size_t index : indexes) {
+        auto cut = static_cast<int32_t>(std::min(index, length));
+        if (cut > 0 && cut < u.length() && U16_IS_TRAIL(u.charAt(cut)) && U16_IS_LEAD(u.charAt(cut - 1))) {
+            ++cut;
+        }
+        cut = std::max(cut, start);
+        pieces.push_back(toUtf8(u, start, cut - start));
+        start = cut;
+    }
+    pieces.push_back(toUtf8(u, start, u.length() - start));
+    return pieces;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -35,5 +36,9 @@ size_t composedCharacterCount(const std::string& text);
 std::string limitKeepingWholeCharacters(const std::string& text, size_t maxUtf16);
 // The longest prefix of whole characters within `maxUtf16` units.
 std::string prefixWithinLength(const std::string& text, size_t maxUtf16);
+// The text cut at the UTF-16 indexes (taken in ascending order, clamped to
+// the text; an index between the halves of a surrogate pair moves past the
+// pair): one piece more than there are indexes, empty pieces included.
+std::vector<std::string> splitAtUtf16Indexes(const std::string& text, std::vector<size_t> indexes);
 
 }  // namespace platform

@@ -1,0 +1,6 @@
+#include "home/QSHomeHeaderView.h"
+
+QSHomeHeaderView::QSHomeHeaderView()
+{
+    setBackgroundColor(platform::Color::white());
+}

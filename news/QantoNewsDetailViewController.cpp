@@ -150,18 +150,19 @@ void QantoNewsDetailViewController::createAuthorHeader()
 
 void QantoNewsDetailViewController::installAuthorHeader()
 {
-    if (headerInstalled_ || !userImageView) {
+    if (!userImageView) {
         return;
     }
     ui::NavigationController* nav = navigationController();
     if (!nav) {
         return;
     }
+    // The container may give the page's navigation controller its own bar
+    // after the page's view has loaded: the header follows the bar shown.
     const auto& bar = nav->navigationBar();
-    if (!bar) {
+    if (!bar || userImageView->superview() == bar.get()) {
         return;
     }
-    headerInstalled_ = true;
     const double w = ui::Screen::bounds().width();
     view_utils::setBottom(*userImageView, bar->height() - 3);
     userNameLabel->setY(userImageView->top() + 3);

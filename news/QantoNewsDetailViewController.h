@@ -99,7 +99,7 @@ private:
         return std::shared_ptr<T>(sharedController(), static_cast<T*>(this));
     }
     void createAuthorHeader();
-    // Puts the author header into this screen's navigation bar (once there is one).
+    // Puts the author header into this screen's navigation bar (again when the bar changed).
     void installAuthorHeader();
     void setHeaderHidden(bool hidden);
     // A toolbar button at x with its pictures and action, and its caption.
@@ -108,5 +108,4 @@ private:
     void showFollowed();
 
     platform::ObserverToken replyObserver_;
-    bool headerInstalled_ = false;
 };

@@ -165,7 +165,8 @@ void ItemPageTest::openFollowStore(const std::vector<std::string>& followedPomar
 }
 
 std::shared_ptr<QantoNewsDetailViewController> ItemPageTest::openPage(const newsDataModelPtr& item, int64_t type,
-                                                                      bool isImpression, const std::string& title)
+                                                                      bool isImpression, const std::string& title,
+                                                                      bool waitForPage)
 {
     if (!tabs) {
         root = std::make_shared<ui::ViewController>();
@@ -184,6 +185,9 @@ std::shared_ptr<QantoNewsDetailViewController> ItemPageTest::openPage(const news
     }
     root->navigationController()->pushViewController(page, false);
     driver.settle();
+    if (waitForPage) {
+        finishRequests();
+    }
     return page;
 }
 

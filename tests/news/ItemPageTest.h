@@ -63,9 +63,11 @@ protected:
     // Opens the member's followed-user cache with these members followed.
     void openFollowStore(const std::vector<std::string>& followedPomars);
 
-    // A root screen in a tab's container with the page pushed on it.
+    // A root screen in a tab's container with the page pushed on it, by
+    // default with its web page in (the progress indicator takes the touches until then).
     std::shared_ptr<QantoNewsDetailViewController> openPage(const newsDataModelPtr& item, int64_t type,
-                                                             bool isImpression, const std::string& title = "");
+                                                             bool isImpression, const std::string& title = "",
+                                                             bool waitForPage = true);
     // Pops the page and lets it go; true when nothing keeps it alive.
     bool closePage(std::shared_ptr<QantoNewsDetailViewController>& page);
 

@@ -92,7 +92,8 @@ TEST_F(QantoNewsDetailTest, LayoutsByTypeAndScreenWidth)
             EXPECT_EQ(page->addOrContactLabel->text(), "加关注");
             EXPECT_EQ(page->addOrContactLabel->frame(), ui::Rect(buttons[3]->x() - 5, 34, 40, 15));
             auto* bar = dynamic_cast<ui::NavigationBar*>(page->userImageView->superview());
-            ASSERT_NE(bar, nullptr) << "the author sits in the page's navigation bar";
+            ASSERT_NE(bar, nullptr) << "the author sits in the page's navigation bar: "
+                                    << (page->userImageView->superview() ? page->userImageView->superview()->className() : "none");
             EXPECT_EQ(page->userImageView->frame(), ui::Rect(c.width - 66, bar->height() - 3 - 40, 40, 40));
             EXPECT_EQ(page->userImageView->cornerRadius(), 20);
             EXPECT_EQ(page->userNameLabel->text(), "作者100003");
@@ -164,9 +165,10 @@ TEST_F(QantoNewsDetailTest, ALikeWhileLoggedOutPresentsTheLoginAndSendsNothing)
     driver.settle();
     finishRequests();
     EXPECT_EQ(*opened, std::vector<std::string>{"login"});
-    auto* presented = page->presentedViewController();
+    auto* presented = tabs->presentedViewController();
     ASSERT_NE(presented, nullptr);
     EXPECT_NE(dynamic_cast<NqNavigationController*>(presented), nullptr) << "the login comes in its own container";
+    EXPECT_EQ(driver.topScreen()->className(), "RecordingLogin");
     EXPECT_TRUE(requestsTo("news/star").empty());
     EXPECT_TRUE(requestsTo("impressApi/star").empty());
     EXPECT_EQ(page->likeLabel->text(), "3");
@@ -549,11 +551,12 @@ TEST_F(QantoNewsDetailTest, WebEventsAndTheTearDownWhenThePageGoes)
     auto& defaults = platform::UserDefaults::standard();
     defaults.setInteger(WebPageLoading::kCacheModelKey, 5);
     auto item = makeItem("91", "0", "0");
-    auto page = openPage(item, 1, false);
+    auto page = openPage(item, 1, false, "", false);
     // The load started: a progress indicator without text.
     auto hud = HUD(*page);
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->isHidden());
+    EXPECT_EQ(hud->labelText(), "");
     finishRequests();
     EXPECT_EQ(page->webView->request().url, item->url);
     EXPECT_TRUE(page->webView->pageText().find("正文") != std::string::npos) << page->webView->pageText();
@@ -576,7 +579,7 @@ TEST_F(QantoNewsDetailTest, WebEventsAndTheTearDownWhenThePageGoes)
     ASSERT_EQ(platform::NotificationCenter::defaultCenter().observerCount("ReplySuccessful"), 1u);
     ASSERT_TRUE(closePage(page)) << "nothing keeps the page alive";
     EXPECT_EQ(web->delegate(), nullptr);
-    EXPECT_EQ(web->html(), "");
+    EXPECT_EQ(web->request().url, "") << "an empty page without address went in";
     EXPECT_FALSE(web->isLoading());
     EXPECT_EQ(web->superview(), nullptr);
     EXPECT_EQ(ui::UrlCache::shared().responseCount(), 0u);

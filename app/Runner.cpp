@@ -395,6 +395,11 @@ bool Runner::start()
     partner_ = platform::ImDemoPartner::start(platform::ImService::shared(), partner, partner,
                                               options_.home + "/DemoPartner");
 
+    // The stand-in phone has the share apps, so the share panels offer every target.
+    for (auto app : {platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,
+                     platform::SharePlatform::WeChatTimeline, platform::SharePlatform::QQ, platform::SharePlatform::Qzone}) {
+        platform::ShareService::shared().setInstalled(app, true);
+    }
     ThirdPartSevice::load();
     launchApplication(platform::Json::object());
     registerControlsGallery();

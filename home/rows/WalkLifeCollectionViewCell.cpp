@@ -26,6 +26,8 @@ void addWalkLifeShading(ui::View& maskView)
                         black.withAlpha(0.6)};
     gradient->locations = {0, 0.3, 0.5, 0.7, 1.0, 1.0};
     ui::insertSublayer(maskView, gradient, 0);
+    // Shading only: touches go to the tile.
+    maskView.setUserInteractionEnabled(false);
 }
 
 WalkLifeCollectionViewCell::WalkLifeCollectionViewCell() : ui::CollectionViewCell(ui::Rect(0, 0, tileSide(), tileSide()))

@@ -212,59 +212,44 @@ std::shared_ptr<ui::Label> QantoNewsDetailViewController::addCaption(const ui::B
     return label;
 }
 
-void QantoNewsDetailViewController::createSlowLifeToolBar()
+void QantoNewsDetailViewController::createToolBar(double shareX, double gap)
 {
     const ui::Rect screen = ui::Screen::bounds();
-    const double w = screen.width();
     toolBar = std::make_shared<ui::Toolbar>(
-        ui::Rect(0, screen.height() - kToolBarHeight - kTopBarsHeight, w, kToolBarHeight));
+        ui::Rect(0, screen.height() - kToolBarHeight - kTopBarsHeight, screen.width(), kToolBarHeight));
     view()->addSubview(toolBar);
-    std::weak_ptr<QantoNewsDetailViewController> weak = self<QantoNewsDetailViewController>();
-    auto act = [weak](void (QantoNewsDetailViewController::*action)()) {
-        return [weak, action] {
-            if (auto page = weak.lock()) {
-                ((*page).*action)();
-            }
-        };
-    };
-    const double gap = (w - 90 - 120) / 2;
-    auto shareBtn = addToolButton(60, "community_detail_share", act(&QantoNewsDetailViewController::shareBtnClick));
+    auto shareBtn = addToolButton(shareX, "community_detail_share", action(&QantoNewsDetailViewController::shareBtnClick));
     addCaption(*shareBtn, "分享");
     auto commentBtn = addToolButton(shareBtn->right() + gap, "community_detail_comment",
-                                    act(&QantoNewsDetailViewController::commentBtnClick));
+                                    action(&QantoNewsDetailViewController::commentBtnClick));
     commentLabel = addCaption(*commentBtn, model->replyTimes);
     starBtn = addToolButton(commentBtn->right() + gap, "community_detail_like",
-                            act(&QantoNewsDetailViewController::likeBtnClick));
+                            action(&QantoNewsDetailViewController::likeBtnClick));
     likeLabel = addCaption(*starBtn, model->star);
+}
+
+std::function<void()> QantoNewsDetailViewController::action(void (QantoNewsDetailViewController::*member)())
+{
+    std::weak_ptr<QantoNewsDetailViewController> weak = self<QantoNewsDetailViewController>();
+    return [weak, member] {
+        if (auto page = weak.lock()) {
+            ((*page).*member)();
+        }
+    };
+}
+
+void QantoNewsDetailViewController::createSlowLifeToolBar()
+{
+    createToolBar(60, (ui::Screen::bounds().width() - 90 - 120) / 2);
 }
 
 void QantoNewsDetailViewController::createQantoToolBar()
 {
-    const ui::Rect screen = ui::Screen::bounds();
-    const double w = screen.width();
-    toolBar = std::make_shared<ui::Toolbar>(
-        ui::Rect(0, screen.height() - kToolBarHeight - kTopBarsHeight, w, kToolBarHeight));
-    view()->addSubview(toolBar);
-    std::weak_ptr<QantoNewsDetailViewController> weak = self<QantoNewsDetailViewController>();
-    auto act = [weak](void (QantoNewsDetailViewController::*action)()) {
-        return [weak, action] {
-            if (auto page = weak.lock()) {
-                ((*page).*action)();
-            }
-        };
-    };
-    const double gap = (w - 180) / 3;
-    auto shareBtn = addToolButton(30, "community_detail_share", act(&QantoNewsDetailViewController::shareBtnClick));
-    addCaption(*shareBtn, "分享");
-    auto commentBtn = addToolButton(shareBtn->right() + gap, "community_detail_comment",
-                                    act(&QantoNewsDetailViewController::commentBtnClick));
-    commentLabel = addCaption(*commentBtn, model->replyTimes);
-    starBtn = addToolButton(commentBtn->right() + gap, "community_detail_like",
-                            act(&QantoNewsDetailViewController::likeBtnClick));
-    likeLabel = addCaption(*starBtn, model->star);
+    const double gap = (ui::Screen::bounds().width() - 180) / 3;
+    createToolBar(30, gap);
     const bool followed = isAuthorFollowed();
     addOrContactBtn = addToolButton(starBtn->right() + gap, followed ? kFollowedPicture : kNotFollowedPicture,
-                                    act(&QantoNewsDetailViewController::chatOrAddFriendBtn));
+                                    action(&QantoNewsDetailViewController::chatOrAddFriendBtn));
     addOrContactLabel = addCaption(*addOrContactBtn, followed ? "发消息" : "加关注", 10);
 }
 

@@ -102,6 +102,10 @@ private:
     // Puts the author header into this screen's navigation bar (again when the bar changed).
     void installAuthorHeader();
     void setHeaderHidden(bool hidden);
+    // The toolbar with the share, comment and like buttons from `shareX`, `gap` apart.
+    void createToolBar(double shareX, double gap);
+    // A member action that runs while the page lives.
+    std::function<void()> action(void (QantoNewsDetailViewController::*member)());
     // A toolbar button at x with its pictures and action, and its caption.
     std::shared_ptr<ui::Button> addToolButton(double x, const std::string& picture, std::function<void()> action);
     std::shared_ptr<ui::Label> addCaption(const ui::Button& button, const std::string& text, double widen = 0);

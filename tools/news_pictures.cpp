@@ -1,5 +1,5 @@
 // Draws the item pages' pictures: the detail toolbar's buttons and the home
-// slow-life tiles' pictures into resources/images/, and writes the demo
+// slow-life tiles' shading, more tile and placeholder into resources/images/, and writes the demo
 // items' pictures and web pages into resources/demo/pictures/news/ and
 // resources/demo/files/news/. Every picture is drawn here from shapes and
 // gradients.
@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/graphics/Canvas.h"
-#include "platform/graphics/Image.h"
 #include "tools/standin/DemoNews.h"
 
 using namespace platform;
@@ -35,18 +34,6 @@ bool writePng(const std::string& path, Size points, double scale, const std::fun
     Canvas canvas(points, scale);
     draw(canvas);
     return saved(canvas.writePng(path), path);
-}
-
-bool writeJpeg(const std::string& path, Size points, double scale, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, scale);
-    canvas.fillRect(Rect(0, 0, points.width, points.height), Color::white());
-    draw(canvas);
-    auto image = canvas.makeImage();
-    std::string bytes = image ? image->jpegData(0.85) : std::string();
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return saved(!bytes.empty() && bool(out), path);
 }
 
 // The toolbar's icons, 30 × 30: grey, darker when pressed, the liked heart red.
@@ -171,7 +158,6 @@ int main(int argc, char** argv)
 
     // The slow-life tiles.
     const double tile = 187.5;
-    ok &= writeJpeg(images + "/4@2x.jpg", {tile, tile}, 2, [&](Canvas& c) { scene(c, tile, tile, 2); });
     ok &= writePng(images + "/home_article_mask@2x.png", {tile, tile}, 2, [&](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, tile, tile * 0.3), {0, 0}, Color::black().withAlpha(0.12), {0, tile * 0.3},
                              Color::clear());

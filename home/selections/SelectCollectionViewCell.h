@@ -9,7 +9,7 @@
 // One sample card of the selections screen.
 class SelectCollectionViewCell : public ui::CollectionViewCell {
 public:
-    static constexpr const char* kSampleTitle = "周末的江边，风很轻，适合和喜欢的人慢慢走一段";
+    static constexpr const char* kSampleTitle = "周末的江边，风很轻";
 
     SelectCollectionViewCell();
 

@@ -113,6 +113,8 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
     defaults.setBool("First", true);
     defaults.setBool("isLogin", true);
     defaults.setObject("userInfo", platform::Json{{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}});
+    // Launched before with this build: no swipe guide over the tab bar.
+    defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
     defaults.synchronize();
 
     runner::RunnerOptions options;
@@ -297,6 +299,8 @@ protected:
         defaults.setBool("First", true);
         defaults.setBool("isLogin", true);
         defaults.setObject("userInfo", platform::Json{{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}});
+        // Launched before with this build: no swipe guide over the tab bar.
+        defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
         defaults.synchronize();
         options.home = home;
         options.snapshots = home + "/shots";

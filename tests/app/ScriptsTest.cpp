@@ -39,6 +39,7 @@ struct ScriptSetup {
 const std::map<std::string, ScriptSetup> kSetups = {
     {"account_road.txt", {Start::FreshHome, "RunnerProcessTest.AccountRoadEndsCleanAndTheNextRunKnowsItsAccount"}},
     {"forum_tab.txt", {Start::FreshHome}},
+    {"home_tab.txt", {Start::FreshHome}},
     // A first launch, then the logged-in launch in the same home, at three sizes.
     {"screen_sizes.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
     {"screen_sizes_again.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
@@ -95,6 +96,8 @@ TEST_P(ScriptsTest, RunsToTheEnd)
         defaults.setObject("userInfo",
                            platform::Json{{"pomar", "10086"}, {"userName", "林小月"}, {"message", "TOKEN"},
                                           {"emotionStage", "1"}});
+        // Launched before with this build: no swipe guide over the tab bar.
+        defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
         defaults.synchronize();
     }
     runner::RunnerOptions options;

@@ -13,6 +13,7 @@
 #include "friends/QvFollowingUserViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
 #include "platform/media/SystemSounds.h"
@@ -51,6 +52,8 @@ void ShellTest::SetUp()
     ui::Application::shared().setRemoteRegistrationAnswer(std::string("d0e1f2a3b4c5d6e7f8091a2b3c4d5e6f"));
     ui::UserNotificationCenter::current().reset();
     platform::UserDefaults::standard().reload();
+    // This build ran before: the home tab's swipe guide stays away.
+    platform::UserDefaults::standard().setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
     reloadLocalizedTable();
     imService_ = platform::ImService::create(home() + "/im-service");
     platform::ImService::setShared(imService_);

@@ -62,8 +62,9 @@ TEST_F(StartupTest, EachStoredStateLaunchesItsRootWithItsTransition)
     const Case cases[] = {
         {"first run", [](StartupTest&) {}, "WelcomeViewController", "WelcomeViewController", false,
          ui::StatusBarStyle::LightContent},
+        // The home tab asks for light text too.
         {"logged in", [](StartupTest& t) { t.markLoggedIn(); }, "TvTabBarViewController", "TvTabBarViewController",
-         true},
+         true, ui::StatusBarStyle::LightContent},
         {"stored record", [](StartupTest& t) { t.markNotFirstRun(); t.storeUser(); }, "NavigationController",
          "LoggedUserViewController", true},
         {"stored record after WeChat",

@@ -138,6 +138,8 @@ Json demoTopicRecord(const DemoTopic& topic)
                         {"height", picture.height}});
     }
     const DemoMember* author = demoMemberByPomar(topic.pomar);
+    // The small form of the first picture: the card picture of the home tab's strip.
+    const std::string firstPicture = topic.pictures.empty() ? "" : imgs[0]["miniImg"].get<std::string>();
     Json record = {{"id", topic.id},
                    {"anonymous", topic.anonymous ? 1 : 0},
                    {"top", 0},
@@ -148,7 +150,7 @@ Json demoTopicRecord(const DemoTopic& topic)
                    {"imgs", imgs},
                    {"forumType", topic.forumType},
                    {"replyTimes", std::to_string(topic.replyTimes)},
-                   {"img", ""},
+                   {"img", firstPicture},
                    {"userId", author ? number(author->pomar, 0) : 0},
                    {"createTime", topic.createTime},
                    {"frList", ""},
@@ -156,7 +158,7 @@ Json demoTopicRecord(const DemoTopic& topic)
                    {"headImg", topic.anonymous || !author ? "" : author->avatarURL()},
                    {"pomar", topic.pomar},
                    {"nice", topic.nice},
-                   {"indexImg", topic.pictures.empty() ? "" : imgs[0]["miniImg"].get<std::string>()},
+                   {"indexImg", firstPicture},
                    {"phone", "iPhone"}};
     return record;
 }

@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoForum.h"
+#include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
@@ -422,5 +423,6 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
 
     // The forum's topics, kept in their own file.
     standin::installDemoForum(service);
+    standin::installDemoHome(service);
     standin::installDemoNews(service);
 }

@@ -82,6 +82,7 @@ struct StandinService::Impl {
     mutable std::mutex mutex;
     std::vector<ServiceRequest> requests;
     std::map<std::string, Handler> handlers;
+    std::map<std::string, std::string> pages;  // web pages by path
 
     void handle(const httplib::Request& req, httplib::Response& res);
     platform::Json reply(const ServiceRequest& request);
@@ -181,6 +182,12 @@ void StandinService::Impl::handle(const httplib::Request& req, httplib::Response
 StandinService::StandinService(std::string demoFolder) : impl_(std::make_unique<Impl>())
 {
     impl_->demoFolder = std::move(demoFolder);
+    setPage(kAgreementPath, agreementPageHtml());
+}
+
+void StandinService::setPage(const std::string& path, std::string html)
+{
+    impl_->pages[path] = std::move(html);
 }
 
 StandinService::~StandinService()
@@ -194,10 +201,12 @@ bool StandinService::start(int port)
     // The server's workers poll a kept-alive connection while it is idle: close
     // it after a second, so an idle client leaves the service asleep.
     impl_->server.set_keep_alive_timeout(1);
-    // The agreement is a web page, asked for like any page: no sign.
-    impl_->server.Get(kAgreementPath, [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(agreementPageHtml(), "text/html; charset=utf-8");
-    });
+    // Web pages are asked for like any page: no sign.
+    for (const auto& [path, html] : impl_->pages) {
+        impl_->server.Get(path, [page = html](const httplib::Request&, httplib::Response& res) {
+            res.set_content(page, "text/html; charset=utf-8");
+        });
+    }
     impl_->server.Get(R"(/a2a/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         impl_->handle(req, res);
     });

@@ -52,6 +52,10 @@ public:
     // A reply computed in code takes precedence over the demo file for `path`.
     void setHandler(const std::string& path, Handler handler);
 
+    // Serves `html` as the web page at `path` (e.g. "/a2a/h/i/pomar/agreement"),
+    // asked for like any page: no sign. Call before start().
+    void setPage(const std::string& path, std::string html);
+
     // Serves the files of `folder` at "URL_PREFIX/..." (e.g. "/uploads"), byte
     // ranges included. Call before start(); false when the folder is missing.
     bool serveFolder(const std::string& urlPrefix, const std::string& folder);

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoHandlers.h"
+#include "tools/standin/DemoHome.h"
+#include "tools/standin/StandinService.h"
+
+using platform::Json;
+using standin::StandinService;
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The demo home tab behind the stand-in service, as the runner starts it.
+class DemoHomeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
+        installDemoHandlers(*service_);
+        ASSERT_TRUE(service_->start());
+    }
+    void TearDown() override { service_->stop(); }
+
+    Json post(const std::string& path, Fields params)
+    {
+        params.emplace_back("ts", "1700000001");
+        params.emplace_back("sign", StandinService::expectedSign(params));
+        std::string body;
+        for (const auto& [k, v] : params) {
+            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
+        }
+        httplib::Client client("127.0.0.1", service_->port());
+        auto res = client.Post(("/a2a/" + path).c_str(), body, "application/x-www-form-urlencoded");
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+
+    std::unique_ptr<StandinService> service_;
+};
+
+TEST_F(DemoHomeTest, TheFestivalLiesAFewDaysAheadOnAnyDay)
+{
+    // Across a month's and a year's end.
+    for (int64_t now : {1781490600000LL, 1798684200000LL, 1782613800000LL}) {
+        const Json festival = standin::demoNextFestival(now, 5);
+        std::time_t today = std::time_t(now / 1000);
+        std::time_t day = std::time_t(festival["festivalTime"].get<int64_t>() / 1000);
+        std::tm a{}, b{};
+        localtime_r(&today, &a);
+        localtime_r(&day, &b);
+        a.tm_mday += 5;
+        a.tm_isdst = -1;
+        std::mktime(&a);
+        EXPECT_EQ(b.tm_year, a.tm_year);
+        EXPECT_EQ(b.tm_yday, a.tm_yday);
+        char name[32];
+        std::snprintf(name, sizeof name, "约会节(%02d.%02d)", b.tm_mon + 1, b.tm_mday);
+        EXPECT_EQ(festival["name"], name);
+    }
+    const Json reply = post("festival/next", {});
+    EXPECT_EQ(reply["success"], 1);
+    EXPECT_TRUE(reply["data"]["img"].get<std::string>().find("/pictures/home/festival.png") != std::string::npos);
+}
+
+TEST_F(DemoHomeTest, TheListsPageAndEveryPictureIsThere)
+{
+    const Json slowLife = post("news/sd/list", {{"page", "1"}, {"pageSize", "3"}});
+    ASSERT_EQ(slowLife["data"].size(), 3u);
+    EXPECT_EQ(post("news/sd/list", {{"page", "3"}, {"pageSize", "3"}})["data"].size(), 0u);
+    const Json subjects = post("news/dissertation", {{"queryData", ""}, {"page", "1"}, {"pageSize", "1"}});
+    ASSERT_EQ(subjects["data"].size(), 1u);
+    EXPECT_EQ(post("news/dissertation", {{"queryData", "见家长"}, {"page", "1"}, {"pageSize", "10"}})["data"].size(), 1u);
+    EXPECT_EQ(post("newsmoreimg/newsmoreimg", {})["code"], 1);
+    EXPECT_EQ(post("h5game/list", {})["data"].size(), 3u);
+    EXPECT_EQ(post("broadcast/files", {{"page", "1"}, {"pageSize", "5"}})["data"].size(), 3u);
+    for (const auto& picture : standin::demoHomePictures()) {
+        EXPECT_TRUE(std::filesystem::exists(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo/pictures/home/" +
+                                            picture.name + ".png"))
+            << picture.name;
+    }
+    httplib::Client client("127.0.0.1", service_->port());
+    auto page = client.Get(standin::kFestivalGiftPath);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<title>礼物推荐</title>"), std::string::npos);
+    // The agreement page is still served beside it.
+    auto agreement = client.Get("/a2a/h/i/pomar/agreement");
+    ASSERT_TRUE(agreement);
+    EXPECT_EQ(agreement->status, 200);
+}
+
+}  // namespace

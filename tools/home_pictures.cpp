@@ -1,0 +1,251 @@
+// Draws the home tab's pictures: the swipe guide for each screen height, the
+// sample card and tile pictures, the topic card placeholder and the search
+// button into resources/images/, and the demo home's pictures (festival,
+// more tile, slow-life articles, subjects, games, broadcasts) into
+// resources/demo/pictures/home/. Every picture is drawn here from shapes.
+// Usage: make_home_pictures [SOURCE_FOLDER]   (default: the source tree)
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
+#include "tools/standin/DemoHome.h"
+
+using namespace platform;
+
+namespace {
+
+const Color kYellow = Color::rgb(248, 215, 28);
+const Color kFestivalBlue = Color::rgb(174, 187, 229);
+const Color kPink = Color::rgb(245, 173, 152);
+
+bool savePng(Canvas& canvas, const std::string& path)
+{
+    if (!canvas.writePng(path)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+bool saveJpeg(Canvas& canvas, const std::string& path)
+{
+    const std::string bytes = canvas.makeImage()->jpegData(0.9);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (bytes.empty() || !out) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+Path heart(double cx, double cy, double size)
+{
+    Path path;
+    const double s = size / 2;
+    path.moveTo({cx, cy + s * 0.9});
+    path.curveTo({cx - s * 1.6, cy - s * 0.1}, {cx - s * 0.7, cy - s * 1.3}, {cx, cy - s * 0.45});
+    path.curveTo({cx + s * 0.7, cy - s * 1.3}, {cx + s * 1.6, cy - s * 0.1}, {cx, cy + s * 0.9});
+    path.close();
+    return path;
+}
+
+Path star(double cx, double cy, double outer, double inner)
+{
+    Path path;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? inner : outer;
+        const double a = -3.14159265 / 2 + i * 3.14159265 / 5;
+        const Point p{cx + std::cos(a) * r, cy + std::sin(a) * r};
+        if (i == 0) {
+            path.moveTo(p);
+        } else {
+            path.lineTo(p);
+        }
+    }
+    path.close();
+    return path;
+}
+
+void hills(Canvas& c, double w, double h, double top, Color color, double phase)
+{
+    Path path;
+    path.moveTo({0, h});
+    for (int i = 0; i <= 40; ++i) {
+        const double x = w * i / 40.0;
+        path.lineTo({x, top + std::sin(x / w * 6.28 * 1.3 + phase) * h * 0.05});
+    }
+    path.lineTo({w, h}).close();
+    c.fillPath(path, color);
+}
+
+// The swipe guide: a dark veil, a finger at the left edge with the way it
+// moves, and the two lines that explain it.
+void drawSwipeGuide(Canvas& c, double w, double h)
+{
+    c.fillRect(Rect(0, 0, w, h), Color::rgb(0, 0, 0, 0.8));
+    const double y = h * 0.42;
+    c.fillRoundedRect(Rect(0, y - 60, 8, 120), 4, Color::rgb(255, 255, 255, 0.5));
+    for (int i = 0; i < 3; ++i) {
+        const double x = 40 + i * 26;
+        c.strokePath(Path().moveTo({x, y - 12}).lineTo({x + 12, y}).lineTo({x, y + 12}), 4,
+                     Color::rgb(255, 255, 255, 0.45 + 0.25 * i));
+    }
+    c.fillEllipse(Rect(14, y - 26, 52, 52), Color::rgb(255, 255, 255, 0.25));
+    c.fillEllipse(Rect(26, y - 14, 28, 28), kYellow);
+    c.drawText("从屏幕左边缘向右滑动", Rect(0, y + 60, w, 30), Font::boldSystemFont(20), Color::white(),
+               TextAlignment::Center);
+    c.drawText("返回上一页", Rect(0, y + 92, w, 26), Font::systemFont(17), Color::white(), TextAlignment::Center);
+    c.strokeRoundedRect(Rect(w / 2 - 70, h * 0.78, 140, 40), 20, 2, kYellow);
+    c.drawText("我知道了", Rect(w / 2 - 70, h * 0.78 + 9, 140, 24), Font::boldSystemFont(16), kYellow,
+               TextAlignment::Center);
+}
+
+bool writeAppPictures(const std::string& images)
+{
+    bool ok = true;
+    const struct {
+        const char* name;
+        double w, h;
+    } guides[] = {{"侧滑引导_4s", 320, 480}, {"侧滑引导_5s", 320, 568}, {"侧滑引导_6", 375, 667}, {"侧滑引导_6plus", 414, 736}};
+    for (const auto& guide : guides) {
+        Canvas c({guide.w, guide.h}, 2);
+        drawSwipeGuide(c, guide.w, guide.h);
+        ok &= savePng(c, images + "/" + guide.name + "@2x.png");
+    }
+    {
+        // The sample picture of a topic card: a sky, a hill and a heart.
+        Canvas c({110, 72}, 2);
+        c.fillLinearGradient(Rect(0, 0, 110, 72), {0, 0}, Color::rgb(250, 200, 180), {0, 72}, Color::rgb(255, 235, 220));
+        hills(c, 110, 72, 52, Color::rgb(240, 160, 150), 0.6);
+        c.fillPath(heart(55, 30, 30), Color::rgb(235, 90, 110));
+        ok &= saveJpeg(c, images + "/4@2x.jpg");
+    }
+    {
+        // The sample picture of a selection card: a meadow with flowers.
+        Canvas c({110, 72}, 2);
+        c.fillLinearGradient(Rect(0, 0, 110, 72), {0, 0}, Color::rgb(180, 220, 245), {0, 72}, Color::rgb(230, 245, 250));
+        hills(c, 110, 72, 48, Color::rgb(130, 190, 120), 1.4);
+        for (int i = 0; i < 5; ++i) {
+            c.fillEllipse(Rect(12 + i * 20, 54 + (i % 2) * 6, 8, 8), i % 2 ? Color::rgb(250, 210, 70) : kPink);
+        }
+        ok &= saveJpeg(c, images + "/5@2x.jpg");
+    }
+    {
+        // The sample picture of an H5 game tile: a night sky with a star.
+        Canvas c({106, 100}, 2);
+        c.fillLinearGradient(Rect(0, 0, 106, 100), {0, 0}, Color::rgb(60, 50, 120), {0, 100}, Color::rgb(130, 90, 170));
+        c.fillPath(star(53, 40, 22, 9), kYellow);
+        for (int i = 0; i < 12; ++i) {
+            c.fillEllipse(Rect(std::fmod(i * 37.0, 100), std::fmod(i * 23.0, 60), 2.5, 2.5), Color::white());
+        }
+        ok &= saveJpeg(c, images + "/1@2x.jpg");
+    }
+    {
+        // A topic card's picture while it loads: a grey frame with a small landscape mark.
+        Canvas c({110, 72}, 2);
+        c.fillRect(Rect(0, 0, 110, 72), Color::rgb(228, 228, 228));
+        c.strokeRoundedRect(Rect(38, 21, 34, 28), 3, 2, Color::rgb(190, 190, 190));
+        c.fillPath(Path().moveTo({41, 46}).lineTo({51, 34}).lineTo({58, 41}).lineTo({62, 37}).lineTo({69, 46}).close(),
+                   Color::rgb(190, 190, 190));
+        c.fillEllipse(Rect(60, 25, 6, 6), Color::rgb(190, 190, 190));
+        ok &= savePng(c, images + "/home_forum_holder@2x.png");
+    }
+    {
+        // The search button of the selections screen: a magnifier.
+        Canvas c({22, 22}, 2);
+        c.strokeEllipse(Rect(3, 3, 12, 12), 2, Color::rgb(90, 90, 90));
+        c.strokeLine({13.5, 13.5}, {19, 19}, 2.4, Color::rgb(90, 90, 90));
+        ok &= savePng(c, images + "/navbar_search@2x.png");
+    }
+    return ok;
+}
+
+void drawDemoPicture(Canvas& c, const std::string& name, double w, double h)
+{
+    if (name == "festival") {
+        // A gift box with a bow.
+        c.fillRect(Rect(0, 0, w, h), Color::clear());
+        c.fillRoundedRect(Rect(w * 0.18, h * 0.42, w * 0.64, h * 0.46), 6, Color::rgb(235, 90, 110));
+        c.fillRoundedRect(Rect(w * 0.12, h * 0.3, w * 0.76, h * 0.16), 6, Color::rgb(245, 120, 135));
+        c.fillRect(Rect(w * 0.45, h * 0.3, w * 0.1, h * 0.58), kYellow);
+        c.fillEllipse(Rect(w * 0.26, h * 0.12, w * 0.24, h * 0.2), kYellow);
+        c.fillEllipse(Rect(w * 0.5, h * 0.12, w * 0.24, h * 0.2), kYellow);
+        return;
+    }
+    if (name == "more") {
+        c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, Color::rgb(120, 170, 150), {w, h}, Color::rgb(70, 120, 110));
+        for (int i = 0; i < 3; ++i) {
+            c.fillEllipse(Rect(w * (0.3 + 0.15 * i) - 8, h * 0.5 - 8, 16, 16), Color::white());
+        }
+        return;
+    }
+    if (name.rfind("slowlife", 0) == 0) {
+        const size_t seed = name.size() * 7 + static_cast<unsigned char>(name.back());
+        const Color top = Color::rgb(int(150 + seed % 80), int(190 + seed % 50), 230);
+        c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, top, {0, h}, Color::rgb(250, 240, 225));
+        c.fillEllipse(Rect(w * (0.55 + 0.05 * double(seed % 4)), h * 0.18, w * 0.16, w * 0.16), Color::rgb(255, 200, 110));
+        hills(c, w, h, h * 0.62, Color::rgb(110, int(140 + seed % 60), 110), double(seed % 5));
+        hills(c, w, h, h * 0.76, Color::rgb(80, int(110 + seed % 50), 90), double(seed % 3) + 1);
+        return;
+    }
+    if (name.rfind("subject", 0) == 0) {
+        c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, kFestivalBlue, {w, h}, kPink);
+        for (int i = 0; i < 6; ++i) {
+            c.fillPath(heart(w * (0.12 + 0.16 * i), h * (0.35 + 0.2 * (i % 2)), h * 0.22),
+                       Color::rgb(255, 255, 255, 0.55));
+        }
+        return;
+    }
+    if (name.rfind("game", 0) == 0) {
+        c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, Color::rgb(70, 60, 130), {0, h}, Color::rgb(150, 100, 180));
+        if (name == "game-hearts") {
+            c.fillPath(heart(w / 2, h * 0.42, h * 0.4), kPink);
+        } else {
+            c.fillPath(star(w / 2, h * 0.42, h * 0.22, h * 0.09), kYellow);
+        }
+        return;
+    }
+    // Broadcasts: a sound wave over a coloured ground.
+    const Color ground = name == "broadcast-moon" ? Color::rgb(40, 50, 100)
+                         : name == "broadcast-sun" ? Color::rgb(240, 160, 90)
+                                                   : Color::rgb(90, 160, 170);
+    c.fillRect(Rect(0, 0, w, h), ground);
+    for (int i = 0; i < 13; ++i) {
+        const double bar = h * (0.15 + 0.35 * std::fabs(std::sin(i * 0.9)));
+        c.fillRoundedRect(Rect(w * 0.12 + i * w * 0.06, h / 2 - bar / 2, w * 0.03, bar), 2, Color::white());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+#ifdef LUNAVY_SOURCE_DIR
+    std::string source = LUNAVY_SOURCE_DIR;
+#else
+    std::string source = ".";
+#endif
+    if (argc > 1) {
+        source = argv[1];
+    }
+    const std::string images = source + "/resources/images";
+    const std::string home = source + "/resources/demo/pictures/home";
+    std::filesystem::create_directories(images);
+    std::filesystem::create_directories(home);
+    bool ok = writeAppPictures(images);
+    for (const auto& picture : standin::demoHomePictures()) {
+        Canvas c({double(picture.width), double(picture.height)}, 1);
+        drawDemoPicture(c, picture.name, picture.width, picture.height);
+        ok &= savePng(c, home + "/" + picture.name + ".png");
+    }
+    return ok ? 0 : 1;
+}

@@ -230,13 +230,18 @@ void installDemoNews(StandinService& service)
     service.setHandler("news/sd/list", [likes](const ServiceRequest& request, platform::Json& reply) {
         std::lock_guard lock(likes->mutex);
         const int64_t page = std::max<int64_t>(1, number(request.parameter("page")));
+        const std::string sizeText = request.parameter("pageSize");
+        const int64_t pageSize = sizeText.empty() ? 20 : std::max<int64_t>(1, number(sizeText));
         platform::Json list = platform::Json::array();
-        if (page == 1) {
-            for (const auto& item : demoNewsItems()) {
-                if (item.kind == DemoNewsKind::SlowLife) {
-                    list.push_back(demoNewsRecord(item, likes->likesOf(item)));
-                }
+        int64_t index = 0;
+        for (const auto& item : demoNewsItems()) {
+            if (item.kind != DemoNewsKind::SlowLife) {
+                continue;
             }
+            if (index >= (page - 1) * pageSize && index < page * pageSize) {
+                list.push_back(demoNewsRecord(item, likes->likesOf(item)));
+            }
+            ++index;
         }
         succeed(reply, std::move(list));
     });

@@ -397,6 +397,11 @@ bool Runner::start()
                                               options_.home + "/DemoPartner");
     standin::installDemoFriends(platform::ImService::shared(), partner);
 
+    // The stand-in phone has the share apps, so the share panels offer every target.
+    for (auto app : {platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,
+                     platform::SharePlatform::WeChatTimeline, platform::SharePlatform::QQ, platform::SharePlatform::Qzone}) {
+        platform::ShareService::shared().setInstalled(app, true);
+    }
     ThirdPartSevice::load();
     launchApplication(platform::Json::object());
     registerControlsGallery();

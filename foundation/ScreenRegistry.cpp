@@ -95,6 +95,7 @@ void registerRoutedScreens()
     addRoute<routes::QSResumeImpressionViewController>([](auto& s, const std::string& t) { s.setUrl(t); });
     addRoute<routes::QantoNewsDetailViewController>([](auto& s, const std::string& t) { s.setType(number(t)); });
     addRoute<routes::ReplyViewController>([](auto& s, const std::string& t) { s.setNewsId(t); });
+    addRoute<routes::OldCommunityVC>();
     addRoute<routes::neighbourViewController>();
     addRoute<routes::LoggedUserViewController>();
     addRoute<routes::LoginViewController>();

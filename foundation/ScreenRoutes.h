@@ -414,6 +414,12 @@ struct ReplyViewController : ScreenRoute {
     virtual void setReplytype(int64_t replytype) {}
 };
 
+// The article list of a column (the opener sets the title, which picks the
+// column: "两性百科" lists the slow-life column).
+struct OldCommunityVC : ScreenRoute {
+    static constexpr const char* className = "OldCommunityVC";
+};
+
 // The discover feed, embedded as a child screen.
 struct neighbourViewController : ScreenRoute {
     static constexpr const char* className = "neighbourViewController";

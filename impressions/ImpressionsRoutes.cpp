@@ -1,8 +1,12 @@
 #include "impressions/ImpressionsRoutes.h"
 
 #include "foundation/ScreenRoutes.h"
+#include "impressions/QSResumeImpressionViewController.h"
 
 void registerImpressionsRoutes()
 {
-    // None of its screens is opened from another subsystem yet.
+    routes::fill<routes::QSResumeImpressionViewController>([] {
+        return routes::made<routes::QSResumeImpressionViewController>(
+            std::make_shared<::QSResumeImpressionViewController>());
+    });
 }

@@ -1,19 +1,14 @@
 #include "shell/PomarProtocolViewController.h"
 
 #include "foundation/TvHttpTool.h"
+#include "foundation/WebPageLoading.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Window.h"
 
 PomarProtocolViewController::~PomarProtocolViewController()
 {
-    if (webView) {
-        webView->setDelegate({});
-        webView->loadHTMLString("");
-        webView->stopLoading();
-        webView->removeFromSuperview();
-    }
-    ui::UrlCache::shared().removeAllCachedResponses();
+    WebPageLoading::tearDown(webView);
 }
 
 std::string PomarProtocolViewController::agreementURL()

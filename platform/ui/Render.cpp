@@ -5,6 +5,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Sublayers.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
@@ -46,6 +47,7 @@ void View::render(platform::Canvas& canvas)
         }
     }
     draw(canvas);
+    drawSublayers(*this, canvas);
     auto snapshot = subviews_;
     std::stable_sort(snapshot.begin(), snapshot.end(),
                      [](const auto& a, const auto& c) { return a->layer_.zPosition < c->layer_.zPosition; });

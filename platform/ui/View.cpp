@@ -4,6 +4,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Sublayers.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -97,6 +98,7 @@ View::View(Rect frame)
 
 View::~View()
 {
+    forgetSublayers(this);
     for (auto& sub : subviews_) {
         sub->superview_ = nullptr;
     }

@@ -15,6 +15,7 @@
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
+#include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
@@ -425,4 +426,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     // The forum's topics, kept in their own file.
     standin::installDemoForum(service);
     standin::installDemoHome(service);
+    standin::installDemoNews(service);
 }

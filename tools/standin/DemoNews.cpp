@@ -1,0 +1,250 @@
+#include "tools/standin/DemoNews.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoMembers.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+
+namespace {
+
+std::vector<DemoNewsItem> makeItems()
+{
+    using K = DemoNewsKind;
+    std::vector<DemoNewsItem> items;
+    items.push_back({K::SlowLife, 301, "slowlife-301", "慢下来，才看得见身边的人",
+                     "周末不赶路，陪喜欢的人走一段长长的河岸。",
+                     {"忙碌的一周过去，周末最好的安排，也许是什么都不安排。",
+                      "沿着河岸慢慢走，说些平时来不及说的话，你会发现身边的人比想象中更有趣。",
+                      "慢一点，再慢一点，好的关系需要留白。"},
+                     12, 3, 240, "", "", 0});
+    items.push_back({K::SlowLife, 302, "slowlife-302", "一起做饭的晚上",
+                     "两个人的厨房，是最容易靠近的地方。",
+                     {"洗菜、切菜、等水开，一起做饭的时间里，话题会自己冒出来。",
+                      "不必做得多好吃，重要的是有人在旁边递一把勺子。"},
+                     8, 1, 180, "", "", 0});
+    items.push_back({K::SlowLife, 303, "slowlife-303", "有人爱就好像有人撑腰，做什么底气都会足一点",
+                     "被认真喜欢的人，眼里是有光的。",
+                     {"被认真喜欢着的时候，人会变得勇敢。", "那份底气不是来自对方替你做了什么，而是知道有人站在你这边。"},
+                     25, 6, 512, "", "", 0});
+    items.push_back({K::SlowLife, 304, "slowlife-304", "旅行是检验关系的好办法", "一次旅行，看清两个人的节奏。",
+                     {"订票、找路、等车，旅行里的小事最能看出两个人是否合拍。"}, 5, 0, 96, "", "", 0});
+    items.push_back({K::Interview, 201, "interview-201", "MR.Right｜在城市里种花的人", "他说，认真生活的人最迷人。",
+                     {"每天下班后，他会去楼顶的小花园浇水。", "“认真对待一件小事，也就学会了认真对待一个人。”"}, 31,
+                     4, 820, "100003", "园艺设计师，喜欢慢生活", 0});
+    items.push_back({K::Interview, 202, "interview-202", "MS.Right｜会做甜点的律师", "理性和甜，可以同时存在。",
+                     {"白天处理案件，晚上烤一炉饼干。", "她说，最好的关系是彼此都能做自己。"}, 18, 2, 615, "100004",
+                     "律师，周末烘焙", 0});
+    items.push_back({K::Headline, 101, "news-101", "社区读书会本周六开放报名", "这次读的是一本关于相遇的小说。",
+                     {"本周六下午两点，社区读书会在活动室举行。", "欢迎带上你最喜欢的一句话。"}, 9, 2, 300, "", "", 0});
+    items.push_back({K::Impression, 501, "impression-501", "印象｜爱笑的摄影师", "镜头后面的她，总在等一个好天气。",
+                     {"她的相机里存满了云。", "采访中她说，想找一个愿意陪她等日落的人。"}, 14, 3, 410, "100005",
+                     "摄影师，喜欢看云", 10});
+    items.push_back({K::Impression, 502, "impression-502", "印象｜跑马拉松的程序员", "他把生活过成了一场长跑。",
+                     {"每周三次晨跑，雷打不动。", "他说，感情也一样，需要耐心和坚持。"}, 7, 1, 233, "100006",
+                     "程序员，马拉松爱好者", 0});
+    return items;
+}
+
+std::string escapeHtml(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Likes added during the run, by kind and id.
+struct DemoLikes {
+    std::mutex mutex;
+    std::map<std::pair<DemoNewsKind, int64_t>, int> added;
+    int likesOf(const DemoNewsItem& item)
+    {
+        auto it = added.find({item.kind, item.id});
+        return item.star + (it == added.end() ? 0 : it->second);
+    }
+};
+
+void succeed(platform::Json& reply, platform::Json data, const std::string& message = "")
+{
+    reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", std::move(data)}};
+}
+
+void refuse(platform::Json& reply, const std::string& message)
+{
+    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
+}
+
+int64_t number(const std::string& text)
+{
+    try {
+        return std::stoll(text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+platform::Json authorOf(const DemoNewsItem& item)
+{
+    const DemoMember* member = demoMemberByPomar(item.authorPomar);
+    if (!member) {
+        return nullptr;
+    }
+    return {{"gender", number(member->gender)},
+            {"userName", member->userName},
+            {"hxKey", member->hxKey()},
+            {"signature", member->signature},
+            {"message", item.authorRemark},
+            {"userImg", member->avatarURL()},
+            {"ranking", member->ranking},
+            {"pomar", member->pomar}};
+}
+
+}  // namespace
+
+const std::vector<DemoNewsItem>& demoNewsItems()
+{
+    static const std::vector<DemoNewsItem> items = makeItems();
+    return items;
+}
+
+const DemoNewsItem* demoNewsItem(DemoNewsKind kind, int64_t id)
+{
+    for (const auto& item : demoNewsItems()) {
+        if (item.kind == kind && item.id == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+std::string demoNewsPageURL(const DemoNewsItem& item)
+{
+    return demoServiceURL("files/news/" + item.page + ".html?id=" + std::to_string(item.id));
+}
+
+std::string demoNewsPictureURL(const DemoNewsItem& item)
+{
+    return demoServiceURL("pictures/news/" + item.page + ".png");
+}
+
+std::string demoNewsPageHtml(const DemoNewsItem& item)
+{
+    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escapeHtml(item.title) +
+                       "</title></head>\n<body style=\"margin:0;padding:16px;font-size:16px;color:#333333\">\n";
+    html += "<h2 style=\"font-size:21px;color:#222222\">" + escapeHtml(item.title) + "</h2>\n";
+    html += "<p style=\"color:#999999;font-size:13px\">" + escapeHtml(item.introduction) + "</p>\n";
+    html += "<img src=\"../../pictures/news/" + item.page + ".png\" width=\"100%\">\n";
+    for (const auto& paragraph : item.paragraphs) {
+        html += "<p style=\"line-height:1.6\">" + escapeHtml(paragraph) + "</p>\n";
+    }
+    html += "</body></html>\n";
+    return html;
+}
+
+platform::Json demoNewsRecord(const DemoNewsItem& item, int likes)
+{
+    platform::Json record = {{"id", item.id},
+                             {"title", item.title},
+                             {"introduction", item.introduction},
+                             {"img", demoNewsPictureURL(item)},
+                             {"indexImg", demoNewsPictureURL(item)},
+                             {"url", demoNewsPageURL(item)},
+                             {"star", likes},
+                             {"replyTimes", std::to_string(item.replyTimes)},
+                             {"click", item.click},
+                             {"type", item.kind == DemoNewsKind::SlowLife ? 1 : 0}};
+    platform::Json author = authorOf(item);
+    if (!author.is_null()) {
+        record["poMarUser"] = std::move(author);
+    }
+    return record;
+}
+
+platform::Json demoImpressionRecord(const DemoNewsItem& item, int likes)
+{
+    const DemoMember* member = demoMemberByPomar(item.authorPomar);
+    platform::Json record = {{"impressEditId", std::to_string(item.id)},
+                             {"title", item.title},
+                             {"introduction", item.introduction},
+                             {"img", demoNewsPictureURL(item)},
+                             {"url", demoNewsPageURL(item)},
+                             {"star", std::to_string(likes)},
+                             {"replyTimes", std::to_string(item.replyTimes)},
+                             {"click", item.click},
+                             {"impressType", item.impressType},
+                             {"remark", item.authorRemark},
+                             {"status", 1}};
+    if (member) {
+        record["pomar"] = member->pomar;
+        record["userName"] = member->userName;
+        record["userImg"] = member->avatarURL();
+        record["hxKey"] = member->hxKey();
+        record["occupation"] = member->occupation;
+        record["userAge"] = member->age;
+        record["reporter"] = number(member->gender);
+    }
+    return record;
+}
+
+void installDemoNews(StandinService& service)
+{
+    auto likes = std::make_shared<DemoLikes>();
+    auto like = [likes](DemoNewsKind kind, const std::string& id, platform::Json& reply) {
+        std::lock_guard lock(likes->mutex);
+        const DemoNewsItem* item = demoNewsItem(kind, number(id));
+        if (!item && kind == DemoNewsKind::Headline) {
+            // "news/star" likes every kind of article.
+            for (DemoNewsKind other : {DemoNewsKind::Interview, DemoNewsKind::SlowLife}) {
+                if ((item = demoNewsItem(other, number(id)))) {
+                    break;
+                }
+            }
+        }
+        if (!item) {
+            refuse(reply, "内容不存在");
+            return;
+        }
+        ++likes->added[{item->kind, item->id}];
+        succeed(reply, {{"star", likes->likesOf(*item)}}, "点赞成功");
+    };
+    service.setHandler("news/star", [like](const ServiceRequest& request, platform::Json& reply) {
+        like(DemoNewsKind::Headline, request.parameter("id"), reply);
+    });
+    service.setHandler("impressApi/star", [like](const ServiceRequest& request, platform::Json& reply) {
+        like(DemoNewsKind::Impression, request.parameter("impressEditId"), reply);
+    });
+    service.setHandler("share/out", [](const ServiceRequest&, platform::Json& reply) { succeed(reply, nullptr); });
+    service.setHandler("news/sd/list", [likes](const ServiceRequest& request, platform::Json& reply) {
+        std::lock_guard lock(likes->mutex);
+        const int64_t page = std::max<int64_t>(1, number(request.parameter("page")));
+        const std::string sizeText = request.parameter("pageSize");
+        const int64_t pageSize = sizeText.empty() ? 20 : std::max<int64_t>(1, number(sizeText));
+        platform::Json list = platform::Json::array();
+        int64_t index = 0;
+        for (const auto& item : demoNewsItems()) {
+            if (item.kind != DemoNewsKind::SlowLife) {
+                continue;
+            }
+            if (index >= (page - 1) * pageSize && index < page * pageSize) {
+                list.push_back(demoNewsRecord(item, likes->likesOf(item)));
+            }
+            ++index;
+        }
+        succeed(reply, std::move(list));
+    });
+}
+
+}  // namespace standin

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+
+namespace standin {
+
+class StandinService;
+
+// The kinds of demo items.
+enum class DemoNewsKind { Headline, Interview, SlowLife, Impression };
+
+// One demo item: a news article, an interview, a slow-life article or an
+// impression. Its web page is a file below the service host
+// ("files/news/<page>.html"), its picture "pictures/news/<page>.png".
+struct DemoNewsItem {
+    DemoNewsKind kind = DemoNewsKind::Headline;
+    int64_t id = 0;            // the item id (an impression's impressEditId)
+    std::string page;          // file name without extension
+    std::string title;
+    std::string introduction;
+    std::vector<std::string> paragraphs;  // the page's text
+    int star = 0;              // likes when the run starts
+    int replyTimes = 0;
+    int64_t click = 0;
+    std::string authorPomar;   // interviews and impressions: a demo member
+    std::string authorRemark;  // the line under the author's name
+    int impressType = 0;       // impressions: 10 in person, otherwise online
+};
+
+// Every demo item, in a fixed order.
+const std::vector<DemoNewsItem>& demoNewsItems();
+const DemoNewsItem* demoNewsItem(DemoNewsKind kind, int64_t id);
+
+// Addresses on the service host.
+std::string demoNewsPageURL(const DemoNewsItem& item);
+std::string demoNewsPictureURL(const DemoNewsItem& item);
+// The item's web page as HTML (what the page file holds).
+std::string demoNewsPageHtml(const DemoNewsItem& item);
+
+// An item as the news lists send it (a `newsDataModel` object), with `likes` likes.
+platform::Json demoNewsRecord(const DemoNewsItem& item, int likes);
+// An impression as the impression lists send it (a `QSFriendInfoModel` object).
+platform::Json demoImpressionRecord(const DemoNewsItem& item, int likes);
+
+// Answers "news/star" and "impressApi/star" (a like raises the item's count
+// for the rest of the run; an unknown id is refused), "share/out", and the
+// slow-life column "news/sd/list" (its articles with their current counts).
+void installDemoNews(StandinService& service);
+
+}  // namespace standin

@@ -14,6 +14,7 @@
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/StandinService.h"
 
 using standin::DemoMember;
@@ -421,4 +422,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
 
     // The forum's topics, kept in their own file.
     standin::installDemoForum(service);
+    standin::installDemoTopicDetail(service);
 }

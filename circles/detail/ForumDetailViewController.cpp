@@ -177,24 +177,15 @@ void ForumDetailViewController::initTableView()
 void ForumDetailViewController::setToolBar()
 {
     const double viewHeight = view()->bounds().height();
-    auto bar = std::make_shared<DetailReplyBar>(
+    auto bar = std::make_shared<ForumDetailPostView>(
         ui::Rect(0, viewHeight - kBarHeight - 64, view()->bounds().width(), kComposerHeight));
     std::weak_ptr<ForumDetailViewController> weak = self();
-    bar->photosCountBlock = [weak](const std::vector<PostPhotoPtr>& photos) {
+    bar->setPhotosCountBlock([weak](const PostPhotoList& photos) {
         if (auto screen = weak.lock()) {
             screen->choosedImageArr = photos;
         }
-    };
-    bar->didClickImageButton = [weak](bool selected) {
-        if (auto screen = weak.lock()) {
-            screen->forumPostViewDidClickImageButton(selected);
-        }
-    };
-    bar->didClickPostButton = [weak] {
-        if (auto screen = weak.lock()) {
-            screen->forumPostViewDidClickPostButton();
-        }
-    };
+    });
+    bar->setQv_delegate(std::shared_ptr<ForumPostViewDelegate>(self(), static_cast<ForumPostViewDelegate*>(this)));
     view()->addSubview(bar);
     postView = bar;
 
@@ -216,7 +207,7 @@ void ForumDetailViewController::moveComposer(double y, double duration, unsigned
     if (!postView) {
         return;
     }
-    auto composer = postView->composerView();
+    std::shared_ptr<ui::View> composer = postView;
     ui::animate(duration, 0, options | ui::AnimationOptionBeginFromCurrentState, [composer, y] { composer->setY(y); });
 }
 
@@ -251,25 +242,23 @@ void ForumDetailViewController::keyboardWillShow(const platform::Notification& n
 void ForumDetailViewController::keyboardWillHide(const platform::Notification& note)
 {
     if (postView) {
-        postView->setPhotoButtonSelected(false);
+        postView->imageChooseBtn->setSelected(false);
     }
     const auto [duration, options] = keyboardAnimation(note);
     moveComposer(view()->bounds().height() - kBarHeight, duration, options);
 }
 
-void ForumDetailViewController::forumPostViewDidClickImageButton(bool selected)
+void ForumDetailViewController::forumPostViewDidClickImageButton(ForumDetailPostView&, ui::Button& button)
 {
     const double height = view()->bounds().height();
-    moveComposer(selected ? height - kComposerHeight : height - kBarHeight, 0.3, ui::AnimationOptionCurveEaseInOut);
+    moveComposer(button.isSelected() ? height - kComposerHeight : height - kBarHeight, 0.3,
+                 ui::AnimationOptionCurveEaseInOut);
 }
 
-void ForumDetailViewController::forumPostViewDidClickPostButton()
+void ForumDetailViewController::forumPostViewDidClickPostButton(ForumDetailPostView& composer, ui::Button&)
 {
     moveComposer(view()->bounds().height() - kBarHeight, 0.3, ui::AnimationOptionCurveEaseInOut);
-    if (!postView) {
-        return;
-    }
-    sendReply(postView->replyText(), choosedImageArr);
+    sendReply(composer.textView->text(), choosedImageArr);
 }
 
 void ForumDetailViewController::scrollViewWillBeginDragging(ui::ScrollView&)
@@ -277,8 +266,8 @@ void ForumDetailViewController::scrollViewWillBeginDragging(ui::ScrollView&)
     if (!postView) {
         return;
     }
-    postView->giveUpKeyboard();
-    postView->setPhotoButtonSelected(false);
+    postView->textView->resignFirstResponder();
+    postView->imageChooseBtn->setSelected(false);
     moveComposer(view()->bounds().height() - kBarHeight, 0.3, ui::AnimationOptionCurveEaseInOut);
 }
 
@@ -494,7 +483,7 @@ void ForumDetailViewController::avatarWithChatter(const std::string& chatter,
 std::shared_ptr<ForumFloorDetailVc> ForumDetailViewController::makeFloorPage(int64_t index, const std::string& title)
 {
     if (postView) {
-        postView->giveUpKeyboard();
+        postView->textView->resignFirstResponder();
     }
     auto page = std::make_shared<ForumFloorDetailVc>();
     page->setTitle(title);
@@ -643,7 +632,7 @@ void ForumDetailViewController::finishPublish(const platform::Json& reply)
     }
     showHint("发表成功");
     if (postView) {
-        postView->setReplyText("");
+        postView->textView->setText("");
         postView->clearChooseImage();
     }
     hideHud(*this);

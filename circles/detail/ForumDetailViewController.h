@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "circles/detail/DetailReplyBar.h"
+#include "circles/compose/ForumDetailPostView.h"
 #include "circles/detail/ForumDetailCommentCell.h"
 #include "circles/detail/ForumDetailHeadView.h"
 #include "circles/records/FloorDataModel.h"
@@ -41,6 +41,7 @@ class ForumDetailViewController : public ui::ViewController,
                                   public ui::TableViewDelegate,
                                   public ForumCommentDelegate,
                                   public detailHeadDelegate,
+                                  public ForumPostViewDelegate,
                                   public ChatViewControllerDelegate {
 public:
     using RefreshBlock = std::function<void(int64_t row)>;
@@ -73,7 +74,7 @@ public:
     std::vector<std::string> menuTitleArr;
     std::shared_ptr<ForumDetailHeadView> headView;
     // The reply bar (205 high: the 55-point bar on top of the 150-point photo strip).
-    std::shared_ptr<ReplyComposer> postView;
+    std::shared_ptr<ForumDetailPostView> postView;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
     ui::RowHeightCache rowHeights;
 
@@ -116,8 +117,8 @@ public:
                            std::function<void(const platform::HttpError&)> failedBlock) override;
 
     // The reply bar's buttons.
-    void forumPostViewDidClickImageButton(bool selected);
-    void forumPostViewDidClickPostButton();
+    void forumPostViewDidClickImageButton(ForumDetailPostView& view, ui::Button& button) override;
+    void forumPostViewDidClickPostButton(ForumDetailPostView& view, ui::Button& button) override;
     // Keyboard notifications.
     void keyboardWillShow(const platform::Notification& note);
     void keyboardWillHide(const platform::Notification& note);

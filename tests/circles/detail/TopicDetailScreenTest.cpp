@@ -5,7 +5,7 @@
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvTools.h"
-#include "circles/detail/DetailReplyBar.h"
+#include "circles/compose/ForumDetailPostView.h"
 #include "platform/ui/Keyboard.h"
 #include "foundation/ViewControllerHUD.h"
 #include "platform/core/NotificationCenter.h"
@@ -464,7 +464,7 @@ protected:
         }
         return out;
     }
-    DetailReplyBar& bar() { return static_cast<DetailReplyBar&>(*detail->postView->composerView()); }
+    ForumDetailPostView& bar() { return *detail->postView; }
     // Types the text into the bar and chooses the photos as the bar reports them.
     void compose(const std::string& text, int photoCount)
     {
@@ -495,7 +495,7 @@ TEST_F(TopicReplyTest, ATextReplyIsPublishedAndTheListStartsAgainNewestFirst)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(sent(requests[0]), (Params{{"content", "写得好[:D]"}, {"id", "7"}, {"imgs", ""}, {"phoneType", "1"}}));
     EXPECT_EQ(hints(), std::vector<std::string>{"发表成功"});
-    EXPECT_EQ(bar().replyText(), "");
+    EXPECT_EQ(bar().textView->text(), "");
     finishRequests();
     auto pages = requestsTo("forumReply/detailedShow");
     ASSERT_EQ(pages.size(), 2u);
@@ -586,7 +586,7 @@ TEST_F(TopicReplyTest, EveryFailureShowsItsHintAndKeepsTheComposer)
         EXPECT_EQ(hints(), std::vector<std::string>{c.hint});
         driver.settle();
         EXPECT_FALSE(indicatorShown());
-        EXPECT_EQ(bar().replyText(), "留言");
+        EXPECT_EQ(bar().textView->text(), "留言");
         EXPECT_EQ(detail->choosedImageArr.size(), size_t(c.photos));
         EXPECT_EQ(requestsTo("forumReply/detailedShow").size(), 1u);
         server().clearRequests();
@@ -611,7 +611,7 @@ TEST_F(TopicReplyTest, ATooLargePhotoReachesOnlyThePageThatUploadsIt)
     driver.settle();
     EXPECT_FALSE(indicatorShown());
     EXPECT_TRUE(requestsTo("img/uploads").empty());
-    EXPECT_EQ(bar().replyText(), "看图");
+    EXPECT_EQ(bar().textView->text(), "看图");
     EXPECT_EQ(detail->choosedImageArr.size(), 1u);
 }
 
@@ -636,20 +636,20 @@ TEST_F(TopicReplyTest, TheComposerFollowsTheKeyboardThePhotoButtonAndDragging)
     EXPECT_DOUBLE_EQ(composer.y(), height - (205 + 216) + 150);
     EXPECT_DOUBLE_EQ(composer.containerView->frame().y() + composer.y() + 55, height - 216);
 
-    composer.setPhotoButtonSelected(true);
+    composer.imageChooseBtn->setSelected(true);
     post(ui::kKeyboardWillHideNotification, 216);
     EXPECT_DOUBLE_EQ(composer.y(), height - 55);
-    EXPECT_FALSE(composer.isPhotoButtonSelected());
+    EXPECT_FALSE(composer.imageChooseBtn->isSelected());
 
     driver.tap(*composer.imageChooseBtn);
-    EXPECT_TRUE(composer.isPhotoButtonSelected());
+    EXPECT_TRUE(composer.imageChooseBtn->isSelected());
     EXPECT_DOUBLE_EQ(composer.y(), height - 205);
     driver.tap(*composer.imageChooseBtn);
     EXPECT_DOUBLE_EQ(composer.y(), height - 55);
 
     driver.tap(*composer.imageChooseBtn);
     detail->scrollViewWillBeginDragging(*detail->tableView);
-    EXPECT_FALSE(composer.isPhotoButtonSelected());
+    EXPECT_FALSE(composer.imageChooseBtn->isSelected());
     EXPECT_DOUBLE_EQ(composer.y(), height - 55);
 }
 

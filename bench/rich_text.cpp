@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BarePangoLayout.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/RegexMatcher.h"
 #include "platform/graphics/RichTextContainer.h"
@@ -103,93 +104,17 @@ double layOutAll()
 
 // --- Bare Pango: the same flattened texts and attributes, laid out directly ----------------
 
-struct BareText {
-    std::string text;
-    struct Span {
-        size_t start, end;
-        bool bold;
-        bool image;
-        Size imageSize;
-    };
-    std::vector<Span> spans;
-};
-
-const std::vector<BareText>& bareTexts()
+const std::vector<bench_support::BareText>& bareTexts()
 {
-    static const std::vector<BareText> made = [] {
-        std::vector<BareText> out;
+    static const std::vector<bench_support::BareText> made = [] {
+        std::vector<bench_support::BareText> out;
         for (const Reply& r : replies()) {
-            auto container = compose(r, kWidth);
-            const AttributedString& a = container->attributedString();
-            BareText bare;
-            for (const TextRun& run : a.runs) {
-                size_t start = bare.text.size();
-                bare.text += run.image ? "\xEF\xBF\xBC" : run.text;
-                bare.spans.push_back({start, bare.text.size(), run.font.bold, bool(run.image), run.imageSize});
-            }
-            out.push_back(std::move(bare));
+            out.push_back(bench_support::BareText::of(compose(r, kWidth)->attributedString()));
         }
         return out;
     }();
     return made;
 }
-
-struct BarePango {
-    PangoContext* context;
-    PangoFontDescription* regular;
-    PangoFontDescription* bold;
-    bool noHyphens = true;
-    BarePango()
-    {
-        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        pango_cairo_context_set_resolution(context, 72);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(context, FALSE);
-        pango_context_set_language(context, pango_language_from_string("zh-cn"));
-        regular = pango_font_description_from_string("Noto Sans CJK SC");
-        pango_font_description_set_absolute_size(regular, 13 * PANGO_SCALE);
-        bold = pango_font_description_copy(regular);
-        pango_font_description_set_weight(bold, PANGO_WEIGHT_BOLD);
-    }
-    double height(const BareText& t) const
-    {
-        PangoLayout* layout = pango_layout_new(context);
-        PangoAttrList* attributes = pango_attr_list_new();
-        if (noHyphens) {
-            pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
-        }
-        for (const auto& span : t.spans) {
-            auto add = [&](PangoAttribute* a) {
-                a->start_index = guint(span.start);
-                a->end_index = guint(span.end);
-                pango_attr_list_insert(attributes, a);
-            };
-            add(pango_attr_font_desc_new(span.bold ? bold : regular));
-            if (span.image) {
-                PangoRectangle rect{0, -pango_units_from_double(span.imageSize.height),
-                                    pango_units_from_double(span.imageSize.width),
-                                    pango_units_from_double(span.imageSize.height)};
-                add(pango_attr_shape_new(&rect, &rect));
-            } else {
-                add(pango_attr_letter_spacing_new(pango_units_from_double(1)));
-            }
-        }
-        pango_layout_set_text(layout, t.text.data(), int(t.text.size()));
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
-        pango_layout_set_spacing(layout, pango_units_from_double(2));
-        pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
-        pango_layout_set_width(layout, pango_units_from_double(kWidth));
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        g_object_unref(layout);
-        return pango_units_to_double(logical.height);
-    }
-};
 
 void BM_RichTextLayout(benchmark::State& state)
 {
@@ -206,7 +131,7 @@ BENCHMARK(BM_RichTextLayout)->Unit(benchmark::kMillisecond);
 
 void BM_BarePangoLayout(benchmark::State& state)
 {
-    static BarePango pango;
+    static bench_support::BarePango pango(kWidth);
     pango.noHyphens = state.range(0) != 0;
     const auto& texts = bareTexts();
     for (const auto& t : texts) {

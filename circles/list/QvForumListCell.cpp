@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/PhotoBrowser.h"
 #include "circles/records/ForumSections.h"
 #include "foundation/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/ImageViewRemote.h"
@@ -209,44 +210,7 @@ void QvForumListCell::gotoFloorDetail()
 
 void QvForumListCell::tapToPhotoBroswerView(ui::GestureRecognizer& tap)
 {
-    ui::ViewController* screen = view_utils::ViewController(*this);
-    ui::Window* window = this->window();
-    if (!screen || !window || !tap.view()) {
-        return;
+    if (tap.view()) {
+        circles::openPhotoBrowser(*tap.view(), originalImageUrlArr);
     }
-    // The viewer covers the tab bar too; a screen outside a tab bar covers its window.
-    ui::View* host = window;
-    if (ui::TabBarController* tabs = screen->tabBarController()) {
-        host = tabs->view().get();
-    }
-    auto black = std::make_shared<ui::View>(window->bounds());
-    black->setBackgroundColor(platform::Color::black());
-    host->addSubview(black);
-    ui::Application::shared().setStatusBarHidden(true, true);
-
-    std::vector<TvShowImageView::Item> items(originalImageUrlArr.begin(), originalImageUrlArr.end());
-    auto viewer = TvShowImageView::create(black->frame(), tap.view()->tag(), std::move(items));
-    std::weak_ptr<TvShowImageView> weakViewer = viewer;
-    std::weak_ptr<ui::View> weakBlack = black;
-    viewer->show(*black, [weakViewer, weakBlack] {
-        ui::Application::shared().setStatusBarHidden(false, false);
-        ui::animate(
-            0.3,
-            [weakViewer, weakBlack] {
-                if (auto v = weakViewer.lock()) {
-                    v->setAlpha(0);
-                }
-                if (auto b = weakBlack.lock()) {
-                    b->setAlpha(0);
-                }
-            },
-            [weakViewer, weakBlack](bool) {
-                if (auto v = weakViewer.lock()) {
-                    v->removeFromSuperview();
-                }
-                if (auto b = weakBlack.lock()) {
-                    b->removeFromSuperview();
-                }
-            });
-    });
 }

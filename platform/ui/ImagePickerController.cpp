@@ -177,6 +177,17 @@ void ImagePickerController::viewDidLoad()
     NavigationController::viewDidLoad();
 }
 
+void ImagePickerController::viewWillAppear(bool animated)
+{
+    auto page = viewControllers().empty() ? nullptr
+                                          : std::dynamic_pointer_cast<ImagePickerPage>(viewControllers().front());
+    if (page) {
+        shown_ = ImagePickerEnvironment::shared().picture();
+        page->picture = shown_;
+    }
+    NavigationController::viewWillAppear(animated);
+}
+
 void ImagePickerController::choose()
 {
     auto keep = sharedController();

@@ -93,6 +93,9 @@ public:
     static platform::ImagePtr squareCrop(const platform::ImagePtr& image);
 
     void viewDidLoad() override;
+    // A picker shown again offers the environment's picture of that moment
+    // (a camera takes a new picture every time).
+    void viewWillAppear(bool animated) override;
 
 private:
     ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;

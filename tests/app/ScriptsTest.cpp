@@ -42,6 +42,7 @@ const std::map<std::string, ScriptSetup> kSetups = {
     // Logs in through the login screen, so that the instant-messaging account is logged in too.
     {"followed_users.txt", {Start::FreshHome}},
     {"home_tab.txt", {Start::FreshHome}},
+    {"topic_detail.txt", {Start::FreshHome}},
     // A first launch, then the logged-in launch in the same home, at three sizes.
     {"screen_sizes.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
     {"screen_sizes_again.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -79,12 +80,25 @@ Json listReply(const std::vector<const DemoTopic*>& topics)
     return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}};
 }
 
-struct Forum {
-    std::mutex mutex;
-    std::vector<DemoTopic> topics;
-};
-
 }  // namespace
+
+std::shared_ptr<DemoForumStore> demoForumStore(StandinService& service)
+{
+    static std::mutex mutex;
+    static std::map<StandinService*, std::weak_ptr<DemoForumStore>> stores;
+    std::lock_guard lock(mutex);
+    auto& slot = stores[&service];
+    if (auto store = slot.lock()) {
+        return store;
+    }
+    auto store = std::make_shared<DemoForumStore>();
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    store->topics = makeDemoTopics(now);
+    slot = store;
+    return store;
+}
 
 const std::vector<DemoForumPicture>& demoForumPictures()
 {
@@ -165,11 +179,7 @@ Json demoTopicRecord(const DemoTopic& topic)
 
 void installDemoForum(StandinService& service)
 {
-    auto forum = std::make_shared<Forum>();
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-    forum->topics = makeDemoTopics(now);
+    auto forum = demoForumStore(service);
 
     service.setHandler("forum/recommend/withIndexImg", [forum](const ServiceRequest& request, Json& reply) {
         const int64_t stage = number(request.parameter("emotionStage"), 1) == 2 ? 2 : 1;

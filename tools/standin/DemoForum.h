@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,16 @@ struct DemoTopic {
     int64_t updateTime = 0;
     int recommendStage = 0;     // 1 or 2: hand-picked for that relationship stage; 0: not hand-picked
 };
+
+// The topics of a service's demo forum, shared by the forum's handlers
+// (the lists, the topic page's likes, replies and deletions).
+struct DemoForumStore {
+    std::mutex mutex;
+    std::vector<DemoTopic> topics;
+};
+
+// The forum of `service`: made (with the topics of makeDemoTopics) by the first caller.
+std::shared_ptr<DemoForumStore> demoForumStore(StandinService& service);
 
 // The demo forum for the life of the run: topics of sections 1..15, written
 // by the demo members (some anonymously), with 0..6 pictures each. `now` is

@@ -17,6 +17,7 @@
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/StandinService.h"
 
 using standin::DemoMember;
@@ -223,6 +224,22 @@ struct DemoWorld {
     }
 
     bool knows(const std::string& pomar) const { return !recordOf(pomar, {}).is_null(); }
+
+    // Keeps an uploaded picture with the uploads; its address, or "" when it cannot be kept.
+    std::string keepUpload(const std::string& member, const std::string& content)
+    {
+        if (uploadFolder.empty()) {
+            return {};
+        }
+        const bool png = content.rfind("\x89PNG", 0) == 0;
+        std::string name;
+        do {
+            name = member + "-" + std::to_string(++uploads) + (png ? ".png" : ".jpg");
+        } while (std::filesystem::exists(uploadFolder + "/" + name));
+        std::ofstream out(uploadFolder + "/" + name, std::ios::binary);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        return out ? standin::demoServiceURL("uploads/" + name) : std::string();
+    }
 };
 
 void refuse(platform::Json& reply, const std::string& message)
@@ -278,25 +295,32 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
             refuse(reply, "请选择头像");
             return;
         }
-        std::string url;
-        if (!world->uploadFolder.empty()) {
-            const std::string& content = request.files.front().content;
-            const bool png = content.rfind("\x89PNG", 0) == 0;
-            std::string name;
-            do {
-                name = member + "-" + std::to_string(++world->uploads) + (png ? ".png" : ".jpg");
-            } while (std::filesystem::exists(world->uploadFolder + "/" + name));
-            std::ofstream out(world->uploadFolder + "/" + name, std::ios::binary);
-            out.write(content.data(), static_cast<std::streamsize>(content.size()));
-            if (out) {
-                url = standin::demoServiceURL("uploads/" + name);
-            }
-        }
+        std::string url = world->keepUpload(member, request.files.front().content);
         if (url.empty()) {
             const DemoMember* demo = standin::demoMemberByPomar(member);
             url = (demo ? *demo : standin::demoMembers().front()).avatarURL();
         }
         reply = {{"success", 1}, {"code", 1}, {"message", url}, {"data", Json::object()}};
+    });
+
+    // Pictures of replies and topics: kept with the uploads, answered with their addresses joined by ",".
+    service.setHandler("img/uploads", [world](const Request& request, Json& reply) {
+        std::lock_guard lock(world->mutex);
+        const std::string member = world->memberOf(request);
+        std::string addresses;
+        for (const auto& file : request.files) {
+            const std::string url = world->keepUpload(member, file.content);
+            if (url.empty()) {
+                refuse(reply, "图片上传失败");
+                return;
+            }
+            addresses += (addresses.empty() ? "" : ",") + url;
+        }
+        if (addresses.empty()) {
+            refuse(reply, "请选择图片");
+            return;
+        }
+        reply = {{"success", 1}, {"code", 1}, {"message", addresses}, {"data", Json::object()}};
     });
 
     service.setHandler("home/login/index", [world](const Request& request, Json& reply) {
@@ -427,4 +451,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoForum(service);
     standin::installDemoHome(service);
     standin::installDemoNews(service);
+    standin::installDemoTopicDetail(service);
 }

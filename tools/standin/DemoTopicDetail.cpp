@@ -1,0 +1,299 @@
+#include "tools/standin/DemoTopicDetail.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoForum.h"
+#include "tools/standin/DemoMembers.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+namespace {
+
+using platform::Json;
+
+const char* const kFloorTexts[] = {
+    "沙发！写得真好[:D]",
+    "同感，去年也是这样过来的。",
+    "楼主加油，看好你们",
+    "",
+    "我也想去，下次带上我[:p]",
+    "这个问题我来回答一下：先从小事做起，慢慢就熟悉了。多聊聊彼此的日常，周末一起出去走走，比什么都强。",
+    "顶一下",
+    "图片拍得不错",
+};
+
+const char* const kReplyTexts[] = {"哈哈哈", "说得对", "+1", "真的吗？", "我也这么觉得", "谢谢分享[:D]", "同问", "周末见"};
+
+int64_t number(const std::string& text, int64_t fallback)
+{
+    try {
+        size_t used = 0;
+        int64_t value = std::stoll(text, &used);
+        return used == text.size() ? value : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+int64_t nowMillis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The member behind a request's token ("demo-token-<member number>").
+std::string requester(const ServiceRequest& request)
+{
+    const std::string token = request.header("token");
+    const std::string prefix = "demo-token-";
+    return token.rfind(prefix, 0) == 0 ? token.substr(prefix.size()) : std::string();
+}
+
+std::string nameOf(const std::string& pomar)
+{
+    const DemoMember* member = demoMemberByPomar(pomar);
+    return member ? member->userName : "会员" + pomar;
+}
+
+void refuse(Json& reply, const std::string& message)
+{
+    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
+}
+
+void succeed(Json& reply, Json data, const std::string& message = "")
+{
+    reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", std::move(data)}};
+}
+
+// The floors of the topics opened so far, made on first request.
+struct Floors {
+    std::mutex mutex;
+    std::map<int64_t, std::vector<DemoFloor>> byTopic;
+    int64_t nextFloorId = 900000;
+};
+
+std::vector<std::string> splitAddresses(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        if (!item.empty()) {
+            out.push_back(item);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<DemoFloor> makeDemoFloors(const DemoTopic& topic)
+{
+    std::vector<DemoFloor> floors;
+    const auto& members = demoMembers();
+    const auto& pictures = demoForumPictures();
+    for (int i = 0; i < topic.replyTimes; ++i) {
+        DemoFloor floor;
+        floor.id = topic.id * 100 + i + 1;
+        // Every third floor is the author's own.
+        floor.pomar = i % 3 == 1 ? topic.pomar : members[size_t(i + topic.id) % members.size()].pomar;
+        floor.content = kFloorTexts[size_t(i) % std::size(kFloorTexts)];
+        if (i % 4 == 3) {
+            for (int p = 0; p < 1 + i % 3; ++p) {
+                floor.pictures.push_back(
+                    demoServiceURL("pictures/forum/" + pictures[size_t(i + p) % pictures.size()].name + ".png"));
+            }
+        }
+        // 0, 5 and more inline replies in turn.
+        const int replies[] = {0, 2, 5, 0, 8, 1};
+        const int count = replies[size_t(i) % std::size(replies)];
+        for (int r = 0; r < count; ++r) {
+            DemoFloorReply reply;
+            reply.id = floor.id * 100 + r + 1;
+            reply.fromPomar = r % 2 == 0 ? members[size_t(r + i) % members.size()].pomar : topic.pomar;
+            reply.toPomar = r == 0 ? "" : (r % 3 == 0 ? topic.pomar : floor.pomar);
+            if (reply.toPomar == reply.fromPomar) {
+                reply.toPomar.clear();
+            }
+            reply.content = kReplyTexts[size_t(r + i) % std::size(kReplyTexts)];
+            reply.createTime = topic.createTime + int64_t(i * 10 + r + 1) * 60 * 1000;
+            floor.replies.push_back(std::move(reply));
+        }
+        floor.createTime = topic.createTime + int64_t(i + 1) * 10 * 60 * 1000;
+        floors.push_back(std::move(floor));
+    }
+    return floors;
+}
+
+Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place)
+{
+    const DemoMember* author = demoMemberByPomar(floor.pomar);
+    Json imgs = Json::array();
+    for (const auto& address : floor.pictures) {
+        std::string mini = address;
+        if (auto at = mini.find("/pictures/forum/"); at != std::string::npos) {
+            mini.insert(at + std::string("/pictures/forum/").size(), "mini/");
+        }
+        imgs.push_back({{"originalImg", address}, {"miniImg", mini}, {"width", 0}, {"height", 0}});
+    }
+    Json replies = Json::array();
+    for (const auto& reply : floor.replies) {
+        replies.push_back({{"id", reply.id},
+                           {"userId", number(reply.fromPomar, 0)},
+                           {"content", reply.content},
+                           {"fromPomar", reply.fromPomar},
+                           {"toPomar", reply.toPomar},
+                           {"userName", nameOf(reply.fromPomar)},
+                           {"toUserName", reply.toPomar.empty() ? "" : nameOf(reply.toPomar)},
+                           {"forumReplyId", floor.id},
+                           {"status", 1},
+                           {"createTime", reply.createTime}});
+    }
+    return {{"id", floor.id},
+            {"headImg", author ? author->avatarURL() : ""},
+            {"pomar", floor.pomar},
+            {"floorReplyTimes", floor.replies.size()},
+            {"content", floor.content},
+            {"status", 1},
+            {"host", floor.pomar == topic.pomar ? 1 : 0},
+            {"userId", number(floor.pomar, 0)},
+            {"createTime", floor.createTime},
+            {"frmList", replies},
+            {"userName", nameOf(floor.pomar)},
+            {"floor", std::to_string(place) + "楼"},
+            {"imgs", imgs},
+            {"forumId", topic.id},
+            {"phone", "iPhone"}};
+}
+
+void installDemoTopicDetail(StandinService& service)
+{
+    auto forum = demoForumStore(service);
+    auto floors = std::make_shared<Floors>();
+
+    // The floors of a topic (made on first use); both locks held by the caller.
+    auto floorsOf = [floors](const DemoTopic& topic) -> std::vector<DemoFloor>& {
+        auto it = floors->byTopic.find(topic.id);
+        if (it == floors->byTopic.end()) {
+            it = floors->byTopic.emplace(topic.id, makeDemoFloors(topic)).first;
+        }
+        return it->second;
+    };
+    auto topicOf = [forum](int64_t id) -> DemoTopic* {
+        for (auto& topic : forum->topics) {
+            if (topic.id == id) {
+                return &topic;
+            }
+        }
+        return nullptr;
+    };
+
+    auto showFloors = [forum, floors, floorsOf, topicOf](bool ownerOnly) {
+        return [=](const ServiceRequest& request, Json& reply) {
+            std::scoped_lock lock(forum->mutex, floors->mutex);
+            const DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
+            if (!topic) {
+                refuse(reply, "帖子不存在或已删除");
+                return;
+            }
+            const auto& all = floorsOf(*topic);
+            std::vector<std::pair<size_t, const DemoFloor*>> chosen;  // (number from the oldest, floor)
+            for (size_t i = 0; i < all.size(); ++i) {
+                if (!ownerOnly || all[i].pomar == topic->pomar) {
+                    chosen.emplace_back(i + 1, &all[i]);
+                }
+            }
+            if (number(request.parameter("sort"), 1) == 2) {
+                std::reverse(chosen.begin(), chosen.end());
+            }
+            const int64_t page = number(request.parameter("page"), 1);
+            const int64_t pageSize = number(request.parameter("pageSize"), 20);
+            Json data = Json::array();
+            if (page >= 1 && pageSize >= 1) {
+                for (size_t i = size_t((page - 1) * pageSize); i < chosen.size() && i < size_t(page * pageSize); ++i) {
+                    data.push_back(demoFloorRecord(*chosen[i].second, *topic, chosen[i].first));
+                }
+            }
+            succeed(reply, std::move(data));
+        };
+    };
+    service.setHandler("forumReply/detailedShow", showFloors(false));
+    service.setHandler("forumReply/showOwner", showFloors(true));
+
+    service.setHandler("forumReply/publish", [forum, floors, floorsOf, topicOf](const ServiceRequest& request, Json& reply) {
+        const std::string member = requester(request);
+        if (member.empty()) {
+            refuse(reply, "请重新登录");
+            return;
+        }
+        std::scoped_lock lock(forum->mutex, floors->mutex);
+        DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
+        if (!topic) {
+            refuse(reply, "帖子不存在或已删除");
+            return;
+        }
+        const std::string content = request.parameter("content");
+        const auto pictures = splitAddresses(request.parameter("imgs"));
+        if (content.empty() && pictures.empty()) {
+            refuse(reply, "回复内容不能为空");
+            return;
+        }
+        DemoFloor floor;
+        floor.id = ++floors->nextFloorId;
+        floor.pomar = member;
+        floor.content = content;
+        floor.pictures = pictures;
+        floor.createTime = nowMillis();
+        auto& list = floorsOf(*topic);
+        list.push_back(std::move(floor));
+        topic->replyTimes += 1;
+        topic->updateTime = list.back().createTime;
+        succeed(reply, demoFloorRecord(list.back(), *topic, list.size()), "发表成功");
+    });
+
+    service.setHandler("forum/star", [forum, topicOf](const ServiceRequest& request, Json& reply) {
+        std::lock_guard lock(forum->mutex);
+        DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
+        if (!topic) {
+            refuse(reply, "帖子不存在或已删除");
+            return;
+        }
+        topic->nice += 1;
+        succeed(reply, Json::object(), "点赞成功");
+    });
+
+    service.setHandler("forum/delForum", [forum, topicOf](const ServiceRequest& request, Json& reply) {
+        const std::string member = requester(request);
+        std::lock_guard lock(forum->mutex);
+        const int64_t id = number(request.parameter("forumId"), 0);
+        DemoTopic* topic = topicOf(id);
+        if (!topic) {
+            refuse(reply, "帖子不存在或已删除");
+            return;
+        }
+        if (member.empty() || topic->pomar != member) {
+            refuse(reply, "只能删除自己的帖子");
+            return;
+        }
+        forum->topics.erase(std::remove_if(forum->topics.begin(), forum->topics.end(),
+                                           [id](const DemoTopic& t) { return t.id == id; }),
+                            forum->topics.end());
+        succeed(reply, Json::object(), "删除成功");
+    });
+
+    service.setHandler("complaint/complain", [](const ServiceRequest& request, Json& reply) {
+        if (request.parameter("content").empty()) {
+            refuse(reply, "请选择举报原因");
+            return;
+        }
+        succeed(reply, Json::object(), "举报成功");
+    });
+}
+
+}  // namespace standin

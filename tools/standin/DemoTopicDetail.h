@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+
+namespace standin {
+
+class StandinService;
+struct DemoTopic;
+
+// One inline reply under a demo floor.
+struct DemoFloorReply {
+    int64_t id = 0;
+    std::string fromPomar;
+    std::string toPomar;  // empty: a reply to the floor itself
+    std::string content;
+    int64_t createTime = 0;
+};
+
+// One floor of a demo topic.
+struct DemoFloor {
+    int64_t id = 0;
+    std::string pomar;
+    std::string content;
+    std::vector<std::string> pictures;  // full picture addresses
+    std::vector<DemoFloorReply> replies;
+    int64_t createTime = 0;
+};
+
+// The floors a demo topic starts with: as many as its reply count, by the
+// demo members in turn (its author among them), with 0, 5 or more inline
+// replies and now and then pictures.
+std::vector<DemoFloor> makeDemoFloors(const DemoTopic& topic);
+
+// A floor as the service sends it; `place` is its place from the oldest (1 for "1楼").
+platform::Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place);
+
+// Answers the topic page's requests from the demo forum: "forumReply/detailedShow"
+// and "forumReply/showOwner" (floors by order and page), "forumReply/publish"
+// (a new floor, the reply count raised), "forum/star" (a like),
+// "forum/delForum" (the requester's own topic only) and "complaint/complain".
+void installDemoTopicDetail(StandinService& service);
+
+}  // namespace standin

@@ -153,13 +153,18 @@ MessageReadManager& ChatViewController::messageReadManager()
 void ChatViewController::setupBarButtonItem()
 {
     std::weak_ptr<ChatViewController> weak = weakSelf();
-    navigationItem().setLeftBarButtonItem(barItemWithImages(
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->back();
-            }
-        },
-        "community_back_pressed", "community_back"));
+    // A screen pushed through the navigation container already shows the
+    // container's back button, which its wrapper mirrors; leaving that way
+    // removes an empty conversation just the same (viewDidDisappear).
+    if (!navigationItem().leftBarButtonItem()) {
+        navigationItem().setLeftBarButtonItem(barItemWithImages(
+            [weak] {
+                if (auto self = weak.lock()) {
+                    self->back();
+                }
+            },
+            "community_back_pressed", "community_back"));
+    }
     if (isChatGroup()) {
         navigationItem().setRightBarButtonItem(barItemWithImages(
             [weak] {

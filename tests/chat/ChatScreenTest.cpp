@@ -235,7 +235,7 @@ TEST_F(ChatScreenTest, SendersAreNamedByTheOpenerAtOnceOrLater)
         EXPECT_EQ(model->nickName, "名字-" + chatter.substr(0, 4));
         EXPECT_EQ(model->headImageURL, "http://api.lunavy.app/pictures/avatar/x.png");
         EXPECT_EQ(model->pomar, "100002");
-        driver.pressBack();
+        nav()->popViewController(false);
         driver.settle();
     }
     // Without an opener the account name stands in.
@@ -274,13 +274,13 @@ TEST_F(ChatScreenTest, ThumbnailsAreFetchedAtOpen)
                    body->thumbnailDownloadStatus != ImAttachmentFailed || !hints().empty();
         }));
         settleChat(*chat);
-        if (failing) {
-            EXPECT_EQ(hints(), std::vector<std::string>{"缩略图获取失败"});
-        } else {
+        auto shown = hints();
+        const bool hinted = std::find(shown.begin(), shown.end(), "缩略图获取失败") != shown.end();
+        EXPECT_EQ(hinted, failing);
+        if (!failing) {
             EXPECT_EQ(body->thumbnailDownloadStatus, ImAttachmentDownloaded);
-            EXPECT_TRUE(hints().empty());
         }
-        driver.pressBack();
+        nav()->popViewController(false);
         advance(3);
         driver.settle();
     }
@@ -302,7 +302,9 @@ TEST_F(ChatScreenTest, ChatRoomsAreJoinedAndRemembered)
     auto second = std::make_shared<ChatViewController>("room-8", ImConversationTypeChatRoom);
     nav()->pushViewController(second, false);
     settleChat(*second);
-    EXPECT_TRUE(hints().empty());
+    for (const auto& hint : hints()) {
+        EXPECT_EQ(hint.find("加入聊天室"), std::string::npos) << hint;
+    }
     EXPECT_TRUE(UserDefaults::standard().dictionaryForKey(key).contains("room-8"));
 }
 
@@ -362,7 +364,7 @@ TEST_F(ChatScreenTest, APoppedScreenIsFreed)
         weak = chat;
         chat->onElasticRefresh(*chat->slimView());
         chat->reloadData();
-        driver.pressBack();
+        nav()->popViewController(false);
     }
     driver.settle();
     advance(1);

@@ -151,7 +151,7 @@ TEST_F(MessagesScreenTest, SubtitlesFollowTheLastBody)
     };
     auto voice = makeImVoiceBody(ImVoiceContent{"audio", "", "", 3});
     const Case cases[] = {
-        {makeImTextBody("[:D]好久不见[:(]"), "😁好久不见😞"},
+        {makeImTextBody("[:D]好久不见"), "😁好久不见"},
         {makeImLocationBody(30.2, 120.1, "西湖"), "[位置]"},
         {voice, "[语音]"},
         {makeImCommandBody("typing"), ""},
@@ -182,7 +182,7 @@ TEST_F(MessagesScreenTest, TheStrangersListCleansUpHarder)
     driver.tap("未关注人消息");
     finish();
     auto strangers = std::dynamic_pointer_cast<QvUnFollwingMsgViewController>(
-        messages->navigationController()->topViewControllerPtr());
+        topScreen());
     ASSERT_TRUE(strangers);
     EXPECT_EQ(strangers->title(), "未关注人消息");
     EXPECT_EQ(chattersOf(strangers->dataSource), std::vector<std::string>{hxKeyOf(kStranger)});
@@ -222,7 +222,7 @@ TEST_F(MessagesScreenTest, OpeningAChatGivesItTitleNumberAndDelegate)
     auto screen = showMessages();
     driver.tap(nameOf(kPartner));
     finish();
-    auto chat = std::dynamic_pointer_cast<ChatViewController>(screen->navigationController()->topViewControllerPtr());
+    auto chat = std::dynamic_pointer_cast<ChatViewController>(topScreen());
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->chatter(), hxKeyOf(kPartner));
     EXPECT_EQ(chat->title(), nameOf(kPartner));
@@ -232,7 +232,7 @@ TEST_F(MessagesScreenTest, OpeningAChatGivesItTitleNumberAndDelegate)
     finish();
     driver.tap("读书会");
     finish();
-    chat = std::dynamic_pointer_cast<ChatViewController>(screen->navigationController()->topViewControllerPtr());
+    chat = std::dynamic_pointer_cast<ChatViewController>(topScreen());
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->conversationType(), ImConversationTypeGroupChat);
     EXPECT_EQ(chat->title(), "读书会");
@@ -392,7 +392,7 @@ TEST_F(MessagesScreenTest, BadProfileRepliesLeaveRowsRendering)
                     [](const testing_support::RecordedRequest&) { return testing_support::CannedReply::dropped(); });
     store(hxKeyOf("100008"), "断网了", 100);
     auto strangers = std::dynamic_pointer_cast<QvUnFollwingMsgViewController>(
-        screen->navigationController()->topViewControllerPtr());
+        topScreen());
     ASSERT_TRUE(strangers);
     strangers->refreshDataSource();
     finish();

@@ -190,6 +190,16 @@ std::vector<std::string> MessagesTest::hints() const
     return texts;
 }
 
+std::shared_ptr<ui::ViewController> MessagesTest::topScreen() const
+{
+    auto* nav = tabs ? dynamic_cast<ui::NavigationController*>(tabs->selectedViewController()) : nullptr;
+    auto top = nav ? nav->topViewControllerPtr() : nullptr;
+    if (auto wrapper = std::dynamic_pointer_cast<NqWarpViewController>(top)) {
+        return wrapper->rootViewController();
+    }
+    return top;
+}
+
 std::vector<std::shared_ptr<ChatListCell>> MessagesTest::listCells(ui::TableView& table)
 {
     std::vector<std::shared_ptr<ChatListCell>> cells;

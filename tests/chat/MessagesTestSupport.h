@@ -51,6 +51,8 @@ protected:
     // Waits for the look-ups in flight and settles the interface.
     void finish();
     std::vector<std::string> hints() const;
+    // The screen in front on the selected tab (unwrapped from its container).
+    std::shared_ptr<ui::ViewController> topScreen() const;
     // The cells the table shows, in row order.
     static std::vector<std::shared_ptr<ChatListCell>> listCells(ui::TableView& table);
 

@@ -17,7 +17,7 @@ namespace {
 // The partner's earlier notes, oldest first, a few minutes apart, the day
 // before yesterday and yesterday.
 const char* const kHistory[] = {
-    "你好呀，看到你也喜欢摄影[:)]",
+    "你好呀，看到你也喜欢摄影[):]",
     "周末常去西湖边拍照吗？",
     "我用的是一台老胶片机，慢慢拍",
     "胶片好有感觉，有空给你看看我的作品",
@@ -27,7 +27,7 @@ const char* const kHistory[] = {
     "我一般七点左右，偶尔加班",
     "记得按时吃饭哦",
     "今天江边的晚霞特别好看",
-    "可惜你没看到[:(]",
+    "可惜你没看到[:s]",
     "下次一起去看吧",
     "一言为定[:D]",
     "今天下雨了，带伞了吗",
@@ -41,9 +41,9 @@ const char* const kHistory[] = {
     "我会早点到，占个靠窗的位子",
     "对了，你喜欢猫还是狗？",
     "我家有只橘猫，很胖",
-    "晚安[:)]",
+    "晚安[):]",
 };
-constexpr const char* kGreeting = "欢迎来到Lunavy！我是周知远，有什么想聊的随时找我[:)]";
+constexpr const char* kGreeting = "欢迎来到Lunavy！我是周知远，有什么想聊的随时找我[):]";
 
 platform::ImMessage textMessage(const std::string& from, const std::string& to, const std::string& text,
                                 int64_t timestamp, int index)

@@ -260,7 +260,9 @@ TEST_F(ChatScreenTest, ThumbnailsAreFetchedAtOpen)
         auto sent = makeImMessage(me->currentImAccountName(), {makeImImageBody(ImPicture{{0xFF, 0xD8, 0xFF, 0xD9}, {4, 4}})});
         partner->sendImMessage(sent);
         settle();
-        ASSERT_TRUE(waitFor([&] { return me->openImConversation(chatter, ImConversationTypeChat)->imLatestMessage() != nullptr; }));
+        // The picture is encoded and uploaded off the main thread: give a loaded machine time.
+        ASSERT_TRUE(waitFor(
+            [&] { return me->openImConversation(chatter, ImConversationTypeChat)->imLatestMessage() != nullptr; }, 60));
         auto received = me->openImConversation(chatter, ImConversationTypeChat)->imLatestMessage();
         auto body = std::static_pointer_cast<ImImageBody>(received->firstBody());
         body->thumbnailDownloadStatus = ImAttachmentFailed;

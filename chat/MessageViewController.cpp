@@ -312,10 +312,12 @@ void MessageViewController::networkChanged(uint64_t connectionState)
 
 void MessageViewController::isConnect(bool connected)
 {
-    if (!tableView_ || !networkStateView_) {
+    // A failed login reports the lost connection before the screen was ever
+    // shown: the header is built for it, as networkChanged does.
+    if (connected && !tableView_) {
         return;
     }
-    tableView_->setTableHeaderView(connected ? nullptr : networkStateView_);
+    tableView()->setTableHeaderView(connected ? nullptr : networkStateView());
 }
 
 void MessageViewController::avatarWithChatter(const std::string& chatter,

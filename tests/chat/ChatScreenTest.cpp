@@ -257,12 +257,24 @@ TEST_F(ChatScreenTest, ThumbnailsAreFetchedAtOpen)
     for (bool failing : {false, true}) {
         SCOPED_TRACE(failing);
         me->removeImConversation(chatter, true);
-        auto sent = makeImMessage(me->currentImAccountName(), {makeImImageBody(ImPicture{{0xFF, 0xD8, 0xFF, 0xD9}, {4, 4}})});
-        partner->sendImMessage(sent);
+        // The partner's picture, as the service routes it (its files uploaded first).
+        auto image = std::make_shared<ImImageBody>();
+        image->displayName = "image.jpg";
+        image->localPath = picture;
+        image->thumbnailLocalPath = picture;
+        image->size = {4, 4};
+        image->thumbnailSize = {4, 4};
+        ImMessage sent;
+        sent.messageId = makeImMessageId();
+        sent.from = hxKeyOf(kPartner);
+        sent.to = me->currentImAccountName();
+        sent.conversationChatter = hxKeyOf(kPartner);
+        sent.timestamp = nowMs();
+        sent.bodies = {image};
+        service->injectMessage(sent);
         settle();
-        // The picture is encoded and uploaded off the main thread: give a loaded machine time.
         ASSERT_TRUE(waitFor(
-            [&] { return me->openImConversation(chatter, ImConversationTypeChat)->imLatestMessage() != nullptr; }, 60));
+            [&] { return me->openImConversation(chatter, ImConversationTypeChat)->imLatestMessage() != nullptr; }));
         auto received = me->openImConversation(chatter, ImConversationTypeChat)->imLatestMessage();
         auto body = std::static_pointer_cast<ImImageBody>(received->firstBody());
         body->thumbnailDownloadStatus = ImAttachmentFailed;

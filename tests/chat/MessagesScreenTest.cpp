@@ -302,7 +302,9 @@ TEST_F(MessagesScreenTest, TheRepliesFlagOpensRepliesOnTheForumTabOnly)
 TEST_F(MessagesScreenTest, TheNetworkHeaderFollowsTheConnection)
 {
     auto screen = MessageViewController::shareIntance();
-    screen->isConnect(false);  // nothing built yet: no effect
+    screen->isConnect(false);  // before the screen was shown: the header is built for it
+    EXPECT_TRUE(screen->isNetworkHeaderShown());
+    screen->isConnect(true);
     screen->networkChanged(1);
     EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->networkStateView());
     showMessages();

@@ -20,7 +20,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
-#include "platform/im/ImDemoPartner.h"
+#include "platform/ui/TableView.h"
+#include "tools/standin/DemoChat.h"
 #include "platform/im/ImService.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -212,7 +213,8 @@ const char* usage()
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
            "commands: tap \"TEXT\" | tap \"@PICTURE\" | type \"FIELD\" \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
            "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down [\"TEXT\"] |\n"
-           "          row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump | snapshot NAME.png |\n"
+           "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |\n"
+           "          snapshot NAME.png |\n"
            "          open-url URL | push-notification JSON | network wifi|cellular|none |\n"
            "          open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
            "          background | foreground | quit\n";
@@ -391,11 +393,10 @@ bool Runner::start()
     }
     platform::HttpClient::redirect(std::string(TvHttpTool::kServiceHost) + ":80", target);
 
-    // Someone to chat with on the in-process instant-messaging service.
-    std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
-    partner_ = platform::ImDemoPartner::start(platform::ImService::shared(), partner, partner,
-                                              options_.home + "/DemoPartner");
-    standin::installDemoFriends(platform::ImService::shared(), partner);
+    // The demo members on the in-process instant-messaging service, one of them to chat with.
+    demoChat_ = std::make_unique<standin::DemoChat>(platform::ImService::shared(), kDemoPartnerPomar,
+                                                    options_.home + "/DemoPartner");
+    standin::installDemoFriends(platform::ImService::shared(), TvTools::GetHxKey(kDemoPartnerPomar));
 
     // The stand-in phone has the share apps, so the share panels offer every target.
     for (auto app : {platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,
@@ -659,6 +660,26 @@ bool Runner::execute(const ScriptCommand& command)
         waitUntilCalm();
         auto result = driver.trySelectRow(static_cast<int>(row), static_cast<int>(section));
         ok = result ? true : fail(command, result.reason);
+    } else if (name == "swipe-row") {
+        double row = 0, section = 0;
+        if (!needs(1) || !parseNumber(args[0], row) || (args.size() > 1 && !parseNumber(args[1], section))) {
+            return fail(command, "takes N [SECTION]", false);
+        }
+        waitUntilCalm();
+        const ui::IndexPath path = ui::IndexPath::forRow(static_cast<int>(row), static_cast<int>(section));
+        // The front-most table that has the row.
+        std::shared_ptr<ui::TableView> table;
+        for (auto& candidate : driver.findAllOf<ui::TableView>()) {
+            if (path.section < candidate->numberOfSections() &&
+                path.row < candidate->numberOfRowsInSection(path.section)) {
+                table = candidate;
+            }
+        }
+        if (!table) {
+            return fail(command, "no table on screen has row " + args[0]);
+        }
+        table->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::None, false);
+        ok = table->swipeToDeleteRowAtIndexPath(path) ? true : fail(command, "the row cannot be swiped");
     } else if (name == "back") {
         waitUntilCalm();
         auto result = driver.tryPressBack();

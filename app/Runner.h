@@ -11,9 +11,7 @@
 
 namespace standin {
 class StandinService;
-}
-namespace platform {
-class ImDemoPartner;
+class DemoChat;
 }
 
 namespace runner {
@@ -89,7 +87,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<standin::StandinService> service_;
-    std::shared_ptr<platform::ImDemoPartner> partner_;
+    std::unique_ptr<standin::DemoChat> demoChat_;
     std::atomic<bool> finished_{false};
 };
 

@@ -1,6 +1,7 @@
 #include "chat/ChatRoutes.h"
 
 #include "chat/MessageViewController.h"
+#include "chat/screen/ChatViewController.h"
 #include "foundation/ScreenRoutes.h"
 
 namespace {
@@ -45,5 +46,8 @@ void registerChatRoutes()
     routes::fill<routes::MessageViewController>([] {
         auto screen = ::MessageViewController::shareIntance();
         return routes::made<routes::MessageViewController>(screen, std::make_shared<MessageOperations>(screen));
+    });
+    routes::fill<routes::ChatViewController>([](const std::string& chatter, bool isGroup) {
+        return routes::made<routes::ChatViewController>(std::make_shared<::ChatViewController>(chatter, isGroup));
     });
 }

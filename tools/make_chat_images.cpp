@@ -183,5 +183,48 @@ int main(int argc, char** argv)
             }
         });
     }
+    // The conversation lists: the strangers' row and the group placeholders
+    // ("AvatarPlaceHolder" and "friendslist_groups-1" are drawn with the topic
+    // page's and the friends lists' pictures).
+    auto person = [](Canvas& c, Color ground, Color figure) {
+        c.fillEllipse(Rect(0, 0, 50, 50), ground);
+        c.fillEllipse(Rect(17, 10, 16, 16), figure);
+        c.fillRoundedRect(Rect(11, 29, 28, 14), 7, figure);
+    };
+    ok &= write(folder, "home_msg_stranger", {50, 50}, [&](Canvas& c) {
+        person(c, Color::rgb(255, 190, 90), Color::white());
+        c.fillEllipse(Rect(33, 4, 13, 13), Color::white());
+        c.drawText("?", Rect(33, 3, 13, 13), Font::boldSystemFont(11), Color::rgb(255, 150, 40),
+                   TextAlignment::Center);
+    });
+    struct Group {
+        const char* name;
+        Color ground;
+    };
+    for (const Group& g : {Group{"group_headportrai", Color::rgb(120, 160, 230)},
+                           Group{"group_headportrait", Color::rgb(170, 170, 180)}}) {
+        ok &= write(folder, g.name, {50, 50}, [&](Canvas& c) {
+            c.fillEllipse(Rect(0, 0, 50, 50), g.ground);
+            c.fillEllipse(Rect(10, 13, 12, 12), Color::white());
+            c.fillEllipse(Rect(28, 13, 12, 12), Color::white());
+            c.fillRoundedRect(Rect(6, 28, 18, 11), 5, Color::white());
+            c.fillRoundedRect(Rect(26, 28, 18, 11), 5, Color::white());
+        });
+    }
+    // The chat screen's bar buttons: group settings and the partner's details.
+    for (bool pressed : {false, true}) {
+        const Color ink = pressed ? Color::rgb(120, 120, 120) : Color::rgb(60, 60, 60);
+        const std::string suffix = pressed ? "_pressed" : "";
+        ok &= write(folder, "msg_navbar_groupsetting" + suffix, {22, 22}, [&](Canvas& c) {
+            c.fillEllipse(Rect(3, 3, 8, 8), ink);
+            c.fillEllipse(Rect(12, 3, 8, 8), ink);
+            c.fillRoundedRect(Rect(1, 12, 11, 7), 3, ink);
+            c.fillRoundedRect(Rect(11, 12, 11, 7), 3, ink);
+        });
+        ok &= write(folder, "msg_dialog_single_navbar_details" + suffix, {22, 22}, [&](Canvas& c) {
+            c.fillEllipse(Rect(7, 2, 8, 8), ink);
+            c.fillRoundedRect(Rect(3, 12, 16, 8), 4, ink);
+        });
+    }
     return ok ? 0 : 1;
 }

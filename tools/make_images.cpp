@@ -156,6 +156,7 @@ int main(int argc, char** argv)
     };
     ok &= write(folder, "community_back", {22, 22}, [&](Canvas& c) { back(c, dark); });
     ok &= write(folder, "community_pressed", {22, 22}, [&](Canvas& c) { back(c, pressed); });
+    ok &= write(folder, "community_back_pressed", {22, 22}, [&](Canvas& c) { back(c, pressed); });
     auto bell = [&](Canvas& c, Color ink, bool unread) {
         c.strokePath(Path().moveTo({4, 16.5}).lineTo({6, 14}).lineTo({6, 9}).curveTo({6, 5}, {8.5, 3}, {11, 3})
                          .curveTo({13.5, 3}, {16, 5}, {16, 9}).lineTo({16, 14}).lineTo({18, 16.5}).close(),

@@ -1,0 +1,214 @@
+// The chat screen's history and the messages screen's lists.
+//
+// Paging: a chat of 10,000 stored messages paged back to the oldest, 20 at a
+// time, as pulls on the chat screen do (ChatHistory: the page read, formatted
+// into rows with time rows, put in front of what is loaded) against the bare
+// page reads of the instant-messaging store. Time per page should stay within
+// twice the bare read; memory after the first full pass must not grow.
+//
+// Lists: the messages screen rebuilding its two lists for 1,000 conversations
+// against the bare reads it makes (the conversations, plus one prepared
+// followed-user look-up each); within 1.5 times.
+
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "chat/MessageViewController.h"
+#include "chat/screen/ChatHistory.h"
+#include "foundation/JsonTableStore.h"
+#include "foundation/TvTools.h"
+#include "foundation/TvuserInfoTool.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/im/ImClient.h"
+#include "platform/im/ImService.h"
+#include "foundation/TvHttpTool.h"
+#include "platform/net/HttpClient.h"
+#include "tests/support/LoopTest.h"
+#include "tests/support/LoopbackServer.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kMessages = 10000;
+constexpr int kPage = 20;
+constexpr int kConversations = 1000;
+
+long residentKilobytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct Setup {
+    std::string folder;
+    std::shared_ptr<ImService> service;
+    std::shared_ptr<ImClient> client;
+
+    Setup()
+    {
+        RunLoop::main().bindToCurrentThread();
+        folder = testing_support::makeTempFolder("lunavy-bench-chat");
+        Sandbox::setHome(folder);
+        UserDefaults::standard().reload();
+        service = ImService::create(folder + "/service");
+        client = ImClient::create(service, folder + "/reader");
+        client->loginImAccount("reader", "secret");
+        RunLoop::main().runUntilIdle();
+        ImClient::setShared(client);
+    }
+    ~Setup()
+    {
+        ImClient::setShared(nullptr);
+        client.reset();
+        RunLoop::main().runUntilIdle();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // One conversation of kMessages texts, 30 seconds apart.
+    void fillOneChat()
+    {
+        for (int i = 0; i < kMessages; ++i) {
+            auto message = makeImMessage("reader", {makeImTextBody("message number " + std::to_string(i) +
+                                                                   " with a little text [:)] to make it realistic")});
+            message->from = "partner";
+            message->timestamp = 1700000000000 + i * 30000LL;
+            message->deliveryState = ImDeliveryStateDelivered;
+            client->insertLocalImMessage(message);
+        }
+        RunLoop::main().runUntilIdle();
+    }
+};
+
+void BM_BarePageReads(benchmark::State& state)
+{
+    Setup setup;
+    setup.fillOneChat();
+    auto conversation = setup.client->openImConversation("partner", ImConversationTypeChat);
+    for (auto _ : state) {
+        int64_t cursor = INT64_MAX;
+        while (true) {
+            auto page = conversation->loadEarlierImMessages(cursor, kPage);
+            if (page.empty()) {
+                break;
+            }
+            cursor = page.front()->timestamp;
+        }
+    }
+    state.counters["per_page_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kMessages / kPage),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BarePageReads)->Unit(benchmark::kMillisecond);
+
+void BM_ChatHistoryPaging(benchmark::State& state)
+{
+    Setup setup;
+    setup.fillOneChat();
+    auto conversation = setup.client->openImConversation("partner", ImConversationTypeChat);
+    long before = 0;
+    long after = 0;
+    int pass = 0;
+    for (auto _ : state) {
+        ChatHistory history(conversation);
+        history.loadMoreMessagesFrom(INT64_MAX, kPage, false);
+        while (true) {
+            history.setChatTagDate(std::nullopt);
+            if (!history.loadMoreMessagesFrom(history.messages().front()->timestamp, kPage, true)) {
+                break;
+            }
+        }
+        if (history.messages().size() != kMessages) {
+            state.SkipWithError("paging lost messages");
+            break;
+        }
+        if (++pass == 1) {
+            before = residentKilobytes();
+        }
+        after = residentKilobytes();
+    }
+    state.counters["per_page_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kMessages / kPage),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["rss_growth_kB"] = static_cast<double>(after - before);
+}
+BENCHMARK(BM_ChatHistoryPaging)->Unit(benchmark::kMillisecond);
+
+// 1,000 one-to-one conversations, every third partner followed.
+struct ListSetup : Setup {
+    testing_support::LoopbackServer server;
+    ListSetup()
+    {
+        TvuserInfoTool::SaveUserInfo(Json{{"pomar", "100001"}, {"userName", "读者"}, {"message", "TOKEN"}});
+        TvTools::resetFollowStore();
+        // Opening the followed-user store asks the service too: the loopback server answers it.
+        server.redirectServiceHost(std::string(TvHttpTool::kServiceHost) + ":" + TvHttpTool::kServicePort);
+        server.replyToAll(testing_support::CannedReply::json(R"({"success":0,"data":null})"));
+        TvTools::getAllFollowingPeopleFromServer();
+        RunLoop::main().runUntil([] { return HttpClient::transfersInFlight() == 0; }, 10);
+        std::vector<FriendDataPtr> followed;
+        for (int i = 0; i < kConversations; ++i) {
+            const std::string partner = "partner-" + std::to_string(i);
+            auto message = makeImMessage("reader", {makeImTextBody("你好 " + std::to_string(i))});
+            message->from = partner;
+            message->timestamp = 1700000000000 + (i * 7919 % kConversations) * 1000LL;
+            client->insertLocalImMessage(message);
+            if (i % 3 == 0) {
+                auto record = std::make_shared<FriendData>();
+                record->hxKey = partner;
+                record->userName = partner;
+                followed.push_back(record);
+            }
+        }
+        TvTools::insertJsonIntoFollowingTabelWithDataSource(followed);
+        RunLoop::main().runUntilIdle();
+    }
+    ~ListSetup() { TvTools::resetFollowStore(); }
+};
+
+// What rebuilding reads: the conversations, each one's latest message, and one
+// prepared look-up of the followed-user table per conversation.
+void BM_BareListReads(benchmark::State& state)
+{
+    ListSetup setup;
+    auto store = TvTools::followStore();
+    for (auto _ : state) {
+        int followed = 0;
+        for (auto& conversation : setup.client->allImConversations()) {
+            benchmark::DoNotOptimize(conversation->imLatestMessage());
+            followed += store->getObjectById(conversation->chatter(), "followingTable") ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(followed);
+    }
+}
+BENCHMARK(BM_BareListReads)->Unit(benchmark::kMillisecond);
+
+void BM_MessagesScreenLists(benchmark::State& state)
+{
+    ListSetup setup;
+    auto screen = MessageViewController::shareIntance();
+    for (auto _ : state) {
+        screen->loadDataSource();
+        benchmark::DoNotOptimize(screen->followingDataSource.size());
+    }
+    if (screen->followingDataSource.size() != (kConversations + 2) / 3) {
+        state.SkipWithError("the followed list is wrong");
+    }
+    MessageViewController::resetSharedForTesting();
+}
+BENCHMARK(BM_MessagesScreenLists)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "chat/list/ConversationRows.h"
+
+#include "chat/list/ConversationSummary.h"
+#include "chat/screen/ChatViewController.h"
+#include "foundation/TvTools.h"
+#include "platform/ui/Label.h"
+
+namespace conversation_rows {
+
+using platform::Color;
+
+void lookUpProfile(const std::string& chatter, std::function<void(const FriendDataPtr&)> success,
+                   std::function<void(const platform::HttpError&)> failed)
+{
+    TvTools::getOneUserInfomationByHxKey(
+        chatter,
+        [success](const FriendDataPtr& record, const std::optional<std::string>&) {
+            if (success) {
+                success(record);
+            }
+        },
+        [failed](const platform::HttpError& error) {
+            if (failed) {
+                failed(error);
+            }
+        });
+}
+
+std::shared_ptr<ui::TableView> makeListTable(const ui::Rect& frame)
+{
+    auto table = std::make_shared<ui::TableView>(frame, ui::TableViewStyle::Plain);
+    table->setBackgroundColor(Color::rgb(242, 242, 242));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->registerClass<ChatListCell>(ChatListCell::kReuseIdentifier);
+    return table;
+}
+
+std::shared_ptr<ui::ElasticRefreshView> makeRefreshView()
+{
+    auto slim = std::make_shared<ui::ElasticRefreshView>();
+    slim->topInset = 0;
+    slim->vanishesWhenPulledBack = true;
+    slim->bodyColor = Color::gray();
+    slim->skinColor = Color::gray();
+    slim->shadowColor = Color::gray();
+    slim->lineWidth = 1;
+    slim->shadowBlur = 4;
+    slim->setBackgroundColor(Color::rgb(242, 242, 242));
+    return slim;
+}
+
+bool bind(ChatListCell& cell, const std::string& key)
+{
+    if (cell.representedConversation == key) {
+        return false;
+    }
+    cell.representedConversation = key;
+    cell.setName("");
+    return true;
+}
+
+std::function<void(const FriendDataPtr&)> whileBound(const std::shared_ptr<ChatListCell>& cell, const std::string& key,
+                                                     std::function<void(ChatListCell&, const FriendData&)> fill)
+{
+    std::weak_ptr<ChatListCell> weak = cell;
+    return [weak, key, fill](const FriendDataPtr& record) {
+        auto cell = weak.lock();
+        if (!cell || !record || cell->representedConversation != key) {
+            return;
+        }
+        fill(*cell, *record);
+        cell->setNeedsLayout();
+    };
+}
+
+void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::ImConversation& conversation,
+                     const platform::ImagePtr& placeholder, const Lookup& lookup)
+{
+    const std::string key = "chat:" + conversation.chatter();
+    cell->setPlaceholderImage(placeholder);
+    if (bind(*cell, key)) {
+        cell->setImageURL("");
+    }
+    cell->setDetailMsg(conversation_summary::subTitleMessageByConversation(conversation));
+    cell->setTime(conversation_summary::lastMessageTimeByConversation(conversation));
+    cell->setUnreadCount(conversation_summary::unreadMessageCountByConversation(conversation));
+    lookup(conversation.chatter(), whileBound(cell, key, [](ChatListCell& row, const FriendData& record) {
+               row.setImageURL(record.userImg.value_or(""));
+               row.setName(record.userName.value_or(""));
+           }),
+           nullptr);
+}
+
+std::shared_ptr<ui::ViewController> makeChat(const platform::ImConversation& conversation,
+                                             std::weak_ptr<ChatViewControllerDelegate> delegate, const Lookup& lookup)
+{
+    auto chat = std::make_shared<ChatViewController>(conversation.chatter(), conversation.conversationType());
+    chat->setDelelgate(delegate);
+    if (conversation.conversationType() == platform::ImConversationTypeChat) {
+        std::weak_ptr<ChatViewController> weakChat = chat;
+        lookup(
+            conversation.chatter(),
+            [weakChat](const FriendDataPtr& record) {
+                auto chat = weakChat.lock();
+                if (!chat || !record) {
+                    return;
+                }
+                chat->setTitle(record->userName.value_or(""));
+                chat->setPomar(record->pomar.value_or(""));
+            },
+            nullptr);
+    }
+    return chat;
+}
+
+}  // namespace conversation_rows

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "chat/list/ChatListCell.h"
+#include "foundation/FriendData.h"
+#include "foundation/ScreenRoutes.h"
+#include "platform/im/ImConversation.h"
+#include "platform/ui/ElasticRefreshView.h"
+#include "platform/ui/TableView.h"
+
+// What the conversation lists share: their table and pull view, the profile
+// look-up they answer for themselves and the chat screens they open, the
+// filling of a one-to-one row, and opening a chat.
+namespace conversation_rows {
+
+using Lookup = std::function<void(const std::string& chatter, std::function<void(const FriendDataPtr&)> success,
+                                  std::function<void(const platform::HttpError&)> failed)>;
+
+// The profile of an account name from the followed-user cache, the strangers'
+// cache or the service; a service reply without success answers null.
+void lookUpProfile(const std::string& chatter, std::function<void(const FriendDataPtr&)> success,
+                   std::function<void(const platform::HttpError&)> failed);
+
+// A plain list of 68-point rows on the lists' grey, cells of "chatListCell".
+std::shared_ptr<ui::TableView> makeListTable(const ui::Rect& frame);
+std::shared_ptr<ui::ElasticRefreshView> makeRefreshView();
+
+// Binds the cell to the conversation `key`: a cell that showed another
+// conversation forgets its name and avatar, so a stale name never stands in a
+// new row. Answers whether the cell changed hands.
+bool bind(ChatListCell& cell, const std::string& key);
+// Runs `fill` with the cell when it still shows `key`.
+std::function<void(const FriendDataPtr&)> whileBound(const std::shared_ptr<ChatListCell>& cell, const std::string& key,
+                                                     std::function<void(ChatListCell&, const FriendData&)> fill);
+
+// A one-to-one row: the placeholder, the partner's avatar and name once the
+// look-up delivers them, the subtitle, the time and the badge.
+void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::ImConversation& conversation,
+                     const platform::ImagePtr& placeholder, const Lookup& lookup);
+
+// Creates the chat of a stored conversation for `delegate`; a one-to-one chat
+// gets its title and member number when the look-up delivers the profile.
+std::shared_ptr<ui::ViewController> makeChat(const platform::ImConversation& conversation,
+                                             std::weak_ptr<ChatViewControllerDelegate> delegate, const Lookup& lookup);
+
+}  // namespace conversation_rows

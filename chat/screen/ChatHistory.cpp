@@ -1,0 +1,124 @@
+#include "chat/screen/ChatHistory.h"
+
+#include <cmath>
+
+#include "chat/model/MessageModelManager.h"
+#include "foundation/NSDate.h"
+
+std::vector<ChatRow> ChatHistory::formatMessage(const platform::ImMessagePtr& message)
+{
+    std::vector<ChatRow> rows;
+    if (!message) {
+        return rows;
+    }
+    const NSDate date = NSDate::dateWithTimeIntervalInMilliSecondSince1970(static_cast<double>(message->timestamp));
+    if (std::fabs(date.timeIntervalSince1970() - chatTagDate()) > kTimeRowGap) {
+        rows.push_back(ChatRow::timeRow(date.formattedTime()));
+        chatTagDate_ = date.timeIntervalSince1970();
+    }
+    rows.push_back(ChatRow::messageRow(MessageModelManager::modelWithMessage(message)));
+    return rows;
+}
+
+std::vector<ChatRow> ChatHistory::formatMessages(const std::vector<platform::ImMessagePtr>& messages)
+{
+    std::vector<ChatRow> rows;
+    rows.reserve(messages.size() * 2);
+    for (const auto& message : messages) {
+        for (auto& row : formatMessage(message)) {
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+namespace {
+std::vector<MessageModelPtr> modelsOf(const std::vector<ChatRow>& rows)
+{
+    std::vector<MessageModelPtr> models;
+    for (const auto& row : rows) {
+        if (!row.isTime()) {
+            models.push_back(row.model);
+        }
+    }
+    return models;
+}
+}  // namespace
+
+std::optional<ChatHistory::Page> ChatHistory::loadMoreMessagesFrom(int64_t before, int count, bool append)
+{
+    if (!conversation_) {
+        return std::nullopt;
+    }
+    auto page = conversation_->loadEarlierImMessages(before, count);
+    if (page.empty()) {
+        return std::nullopt;
+    }
+    Page result;
+    result.messages = page;
+    if (!append) {
+        messages_ = page;
+        rows_ = formatMessages(page);
+        result.models = modelsOf(rows_);
+        result.earlierRows = 0;
+        return result;
+    }
+    messages_.insert(messages_.begin(), page.begin(), page.end());
+    auto pageRows = formatMessages(page);
+    if (!rows_.empty() && rows_.front().isTime()) {
+        for (auto it = pageRows.rbegin(); it != pageRows.rend(); ++it) {
+            if (it->isTime() && it->time == rows_.front().time) {
+                rows_.erase(rows_.begin());
+                break;
+            }
+        }
+    }
+    result.earlierRows = rows_.size();
+    result.models = modelsOf(pageRows);
+    rows_.insert(rows_.begin(), std::make_move_iterator(pageRows.begin()), std::make_move_iterator(pageRows.end()));
+    const auto& newest = messages_.back();
+    chatTagDate_ =
+        NSDate::dateWithTimeIntervalInMilliSecondSince1970(static_cast<double>(newest->timestamp)).timeIntervalSince1970();
+    return result;
+}
+
+std::vector<MessageModelPtr> ChatHistory::reformatAll()
+{
+    chatTagDate_.reset();
+    rows_ = formatMessages(messages_);
+    return modelsOf(rows_);
+}
+
+MessageModelPtr ChatHistory::appendMessage(const platform::ImMessagePtr& message)
+{
+    auto rows = formatMessage(message);
+    if (rows.empty()) {
+        return nullptr;
+    }
+    messages_.push_back(message);
+    auto model = rows.back().model;
+    rows_.insert(rows_.end(), rows.begin(), rows.end());
+    return model;
+}
+
+std::optional<ChatHistory::Replacement> ChatHistory::rebuildRow(const platform::ImMessagePtr& message)
+{
+    if (!message || !conversation_ || message->conversationChatter != conversation_->chatter()) {
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        auto& row = rows_[i];
+        if (!row.isTime() && row.model->messageId() == message->messageId) {
+            Replacement replacement{i, row.model, MessageModelManager::modelWithMessage(message)};
+            row.model = replacement.newModel;
+            return replacement;
+        }
+    }
+    return std::nullopt;
+}
+
+void ChatHistory::clear()
+{
+    messages_.clear();
+    rows_.clear();
+}

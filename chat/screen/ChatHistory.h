@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chat/model/MessageModel.h"
+#include "platform/im/ImConversation.h"
+
+// One row of the chat list: a time row (its display text) or a message row.
+struct ChatRow {
+    std::string time;
+    MessageModelPtr model;
+
+    bool isTime() const { return model == nullptr; }
+    static ChatRow timeRow(std::string text) { return ChatRow{std::move(text), nullptr}; }
+    static ChatRow messageRow(MessageModelPtr model) { return ChatRow{{}, std::move(model)}; }
+};
+
+// The chat screen's history as its message queue keeps it: the loaded
+// messages (oldest first), the rows made of them with time rows between, and
+// the date the next time-row decision compares with. Only the queue touches
+// it; the screen shows copies handed to the main thread.
+class ChatHistory {
+public:
+    explicit ChatHistory(platform::ImConversationPtr conversation) : conversation_(std::move(conversation)) {}
+
+    // A message more than this many seconds away from the last time row gets one of its own.
+    static constexpr double kTimeRowGap = 60;
+
+    const std::vector<platform::ImMessagePtr>& messages() const { return messages_; }
+    const std::vector<ChatRow>& rows() const { return rows_; }
+
+    // The date of the last time row, in seconds; the date of timestamp 0 when emptied.
+    double chatTagDate() const { return chatTagDate_.value_or(0); }
+    void setChatTagDate(std::optional<double> seconds) { chatTagDate_ = seconds; }
+
+    // The rows of one message (a time row first when it is due) and of a list.
+    std::vector<ChatRow> formatMessage(const platform::ImMessagePtr& message);
+    std::vector<ChatRow> formatMessages(const std::vector<platform::ImMessagePtr>& messages);
+
+    struct Page {
+        std::vector<platform::ImMessagePtr> messages;  // the page read, oldest first
+        std::vector<MessageModelPtr> models;           // the page's message rows
+        size_t earlierRows = 0;                         // rows that were there before the page
+    };
+    // Reads up to `count` messages older than `before` (milliseconds). A
+    // first page replaces everything; an earlier one goes in front, its last
+    // time row dropping the current first one when both say the same. An
+    // empty page changes nothing and answers nothing.
+    std::optional<Page> loadMoreMessagesFrom(int64_t before, int count, bool append);
+    // Every loaded message formatted again from a blank time.
+    std::vector<MessageModelPtr> reformatAll();
+    // Adds a message at the end (with its time row when due); answers its model.
+    MessageModelPtr appendMessage(const platform::ImMessagePtr& message);
+    // Replaces the row of the message with the same id by a new model; the
+    // index of the row and the model it replaced, or nothing when the message is
+    // not of this conversation or not in the list.
+    struct Replacement {
+        size_t index = 0;
+        MessageModelPtr oldModel;
+        MessageModelPtr newModel;
+    };
+    std::optional<Replacement> rebuildRow(const platform::ImMessagePtr& message);
+    // Empties the messages and rows.
+    void clear();
+
+private:
+    platform::ImConversationPtr conversation_;
+    std::vector<platform::ImMessagePtr> messages_;
+    std::vector<ChatRow> rows_;
+    std::optional<double> chatTagDate_;
+};

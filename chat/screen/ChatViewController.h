@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chat/device/EMCDDeviceManager.h"
+#include "chat/screen/ChatHistory.h"
+#include "chat/views/DXChatInputPanels.h"
+#include "chat/views/DXMessageToolBar.h"
+#include "foundation/ScreenRoutes.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/im/ImChatDelegate.h"
+#include "platform/im/ImConversation.h"
+#include "platform/ui/ElasticRefreshView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+class MessageReadManager;
+
+// The chat screen of one conversation: one-to-one, group or chat room. It
+// shows the history in pages of 20 with time rows between the messages,
+// loads earlier pages on a pull, keeps the input bar at the bottom, joins and
+// leaves chat rooms, and listens to the instant-messaging client while it
+// exists.
+//
+// Threads: the history (messages, rows, the time-row date) is read and
+// formatted on the screen's own serial `messageQueue`; what the table shows
+// are copies handed to the main thread together with their reload, so the
+// table never reads a list that is being changed. Work queued for a screen
+// that is gone does nothing.
+class ChatViewController : public ui::ViewController,
+                           public routes::ChatViewController,
+                           public ui::TableViewDataSource,
+                           public ui::TableViewDelegate,
+                           public platform::ImChatDelegate,
+                           public DXMessageToolBarDelegate,
+                           public DXChatBarMoreViewDelegate,
+                           public EMCDDeviceManagerDelegate,
+                           public ui::ElasticRefreshViewDelegate {
+public:
+    static constexpr int kPageSize = 20;
+
+    ChatViewController(const std::string& chatter, bool isGroup);
+    ChatViewController(const std::string& chatter, platform::ImConversationType conversationType);
+    ~ChatViewController() override;
+    std::string className() const override { return "ChatViewController"; }
+
+    const std::string& chatter() const { return chatter_; }
+    platform::ImConversationType conversationType() const { return conversationType_; }
+    bool isChatGroup() const { return conversationType_ != platform::ImConversationTypeChat; }
+    const std::string& pomar() const { return pomar_; }
+    void setPomar(const std::string& pomar) override { pomar_ = pomar; }
+    std::shared_ptr<ChatViewControllerDelegate> delelgate() const { return delelgate_.lock(); }
+    void setDelelgate(std::weak_ptr<ChatViewControllerDelegate> delegate) override { delelgate_ = std::move(delegate); }
+    const platform::ImConversationPtr& conversation() const { return conversation_; }
+    // What the table shows (main thread).
+    const std::vector<platform::ImMessagePtr>& messages() const { return messages_; }
+    const std::vector<ChatRow>& dataSource() const { return dataSource_; }
+    // The history as the message queue keeps it (read it on the queue).
+    ChatHistory& history() { return *history_; }
+    const platform::DispatchQueuePtr& messageQueue() const { return messageQueue_; }
+
+    bool isInvisible() const { return isInvisible_; }
+    void setIsInvisible(bool isInvisible);
+    bool isPlayingAudio = false;
+    bool isKicked = false;
+    bool isScrollToBottom = false;
+
+    const std::shared_ptr<ui::TableView>& tableView();
+    const std::shared_ptr<DXMessageToolBar>& chatToolBar();
+    const std::shared_ptr<ui::ElasticRefreshView>& slimView();
+    MessageReadManager& messageReadManager();
+
+    // History
+    void loadMoreMessagesFrom(int64_t timestamp, int count, bool append);
+    void reloadData();
+    void reloadTableViewDataWithMessage(const platform::ImMessagePtr& message);
+    void downloadMessageAttachments(const platform::ImMessagePtr& message);
+    void scrollViewToBottom(bool animated);
+    void keyBoardHidden();
+
+    // Sending and receiving
+    platform::ImConversationType messageType() const;
+    void sendTextMessage(const std::string& text);
+    void addMessage(const platform::ImMessagePtr& message);
+
+    // Receipts and read marks
+    bool shouldAckMessage(const platform::ImMessage& message, bool read) const;
+    bool shouldMarkMessageAsRead() const;
+    void sendHasReadResponseForMessages(const std::vector<platform::ImMessagePtr>& messages);
+    void markMessagesAsRead(const std::vector<platform::ImMessagePtr>& messages);
+
+    // Chat rooms
+    void joinChatroom(const std::string& chatroomId);
+    static void saveChatroom(const platform::ImChatRoom& chatroom);
+
+    // Bar buttons and the life cycle
+    void back();
+    void showRoomContact();
+    void showAlbum();
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    // Table
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
+    void onElasticRefresh(ui::ElasticRefreshView& view) override;
+
+    // Input bar and more panel (sending comes with the composing of messages)
+    void didChangeFrameToHeight(double toHeight) override;
+    void didSendText(const std::string& text) override;
+    void moreViewTakePicAction(DXChatBarMoreView& moreView) override {}
+    void moreViewPhotoAction(DXChatBarMoreView& moreView) override {}
+    void moreViewTopicAction(DXChatBarMoreView& moreView) override {}
+    void moreViewGameAction(DXChatBarMoreView& moreView) override {}
+    void proximitySensorChanged(bool isCloseToUser) override {}
+
+    // Instant-messaging events
+    void onImMessageReceived(const platform::ImMessagePtr& message) override;
+    void onImMessageSent(const platform::ImMessagePtr& message, const platform::ImErrorOpt& error) override;
+    void onImReadReceipt(const platform::ImReadReceipt& receipt) override;
+    void onImOfflineMessagesReceived(const std::vector<platform::ImMessagePtr>& messages) override;
+
+private:
+    std::weak_ptr<ChatViewController> weakSelf();
+    // The first message row of the message id, or null.
+    MessageModelPtr rowOfMessage(const std::string& messageId) const;
+    void setupBarButtonItem();
+    // Queues `work` with the history; it runs only while the screen exists.
+    void onQueue(std::function<void(ChatHistory&)> work);
+    // Runs `work` on the main queue with the screen, when it still exists.
+    static void onMain(std::weak_ptr<ChatViewController> weak, std::function<void(ChatViewController&)> work);
+    // Shows the history's lists (main thread).
+    void publish(std::vector<platform::ImMessagePtr> messages, std::vector<ChatRow> rows);
+    // Fills the sender display data of new rows through the delegate (main thread).
+    void lookUpSenders(const std::vector<MessageModelPtr>& models, bool reload);
+    void removeEmptyConversation();
+    void handleCallNotification(const platform::Notification& notification);
+
+    std::string chatter_;
+    platform::ImConversationType conversationType_;
+    std::string pomar_;
+    std::weak_ptr<ChatViewControllerDelegate> delelgate_;
+    platform::ImConversationPtr conversation_;
+    std::vector<platform::ImMessagePtr> messages_;
+    std::vector<ChatRow> dataSource_;
+    std::shared_ptr<ChatHistory> history_;
+    platform::DispatchQueuePtr messageQueue_;
+    bool isInvisible_ = false;
+    int64_t chatCounts = 0;
+
+    std::shared_ptr<ui::TableView> tableView_;
+    std::shared_ptr<DXMessageToolBar> chatToolBar_;
+    std::shared_ptr<ui::ElasticRefreshView> slimView_;
+    std::vector<platform::ObserverToken> observers_;
+};

@@ -1,0 +1,393 @@
+// The chat screen's opening: pages of history with time rows, attachment
+// fetches, sender look-ups, chat rooms and the screen's life cycle.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "chat/screen/ChatHistory.h"
+#include "chat/screen/ChatViewController.h"
+#include "foundation/NSDate.h"
+#include "foundation/ScreenRoutes.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Json.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+#include "tests/chat/MessagesTestSupport.h"
+#include "tests/platform/im/ImTestSupport.h"
+
+using namespace messages_test;
+
+namespace {
+
+// Answers the chat's profile questions at once or when told.
+class Opener : public ChatViewControllerDelegate {
+public:
+    bool later = false;
+    std::vector<std::function<void()>> pending;
+    std::vector<std::string> asked;
+
+    void avatarWithChatter(const std::string& chatter, std::function<void(const FriendDataPtr&)> success,
+                           std::function<void(const HttpError&)>) override
+    {
+        asked.push_back(chatter);
+        auto record = std::make_shared<FriendData>();
+        record->userName = "名字-" + chatter.substr(0, 4);
+        record->userImg = "http://api.lunavy.app/pictures/avatar/x.png";
+        record->pomar = "100002";
+        auto answer = [success, record] { success(record); };
+        if (later) {
+            pending.push_back(answer);
+        } else {
+            answer();
+        }
+    }
+};
+
+class ChatScreenTest : public MessagesTest {
+protected:
+    // A chat pushed on a navigation container, its first page shown.
+    std::shared_ptr<ChatViewController> open(const std::string& chatter,
+                                             ImConversationType type = ImConversationTypeChat)
+    {
+        auto chat = std::make_shared<ChatViewController>(chatter, type);
+        chat->setDelelgate(opener);
+        showInTab(std::make_shared<ui::ViewController>(), 0);
+        nav()->pushViewController(chat, false);
+        settleChat(*chat);
+        return chat;
+    }
+    // Lets the message queue finish and the main queue apply what it handed over.
+    void settleChat(ChatViewController& chat)
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (chat.messageQueue()) {
+                chat.messageQueue()->waitUntilIdle();
+            }
+            driver.settle();
+        }
+    }
+    ui::NavigationController* nav()
+    {
+        return dynamic_cast<ui::NavigationController*>(tabs->selectedViewController());
+    }
+    static std::vector<std::string> shape(const std::vector<ChatRow>& rows)
+    {
+        std::vector<std::string> out;
+        for (const auto& row : rows) {
+            out.push_back(row.isTime() ? "T" : "M");
+        }
+        return out;
+    }
+    std::shared_ptr<Opener> opener = std::make_shared<Opener>();
+};
+
+TEST_F(ChatScreenTest, AnEmptyConversationOpensWithoutRows)
+{
+    auto chat = open(hxKeyOf(kPartner));
+    EXPECT_TRUE(chat->dataSource().empty());
+    chat->onElasticRefresh(*chat->slimView());
+    settleChat(*chat);
+    EXPECT_TRUE(chat->dataSource().empty());
+    EXPECT_FALSE(chat->slimView()->isLoading());
+}
+
+// Time rows: a message more than 60 seconds from the last time row, after or
+// before it, gets one of its own; exactly 60 seconds does not.
+TEST_F(ChatScreenTest, TimeRowsComeAfterMoreThanSixtySeconds)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> secondsAgo;
+        std::vector<std::string> shape;
+    };
+    const Case cases[] = {
+        {"exactly 60", {600, 540}, {"T", "M", "M"}},
+        {"61", {600, 539}, {"T", "M", "T", "M"}},
+        {"older by 61 (clock skew)", {600, 661}, {"T", "M", "T", "M"}},
+        {"chained from the time row, not the previous message", {600, 560, 530}, {"T", "M", "M", "T", "M"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto conversation = me->openImConversation("time-" + std::string(c.name), ImConversationTypeChat);
+        ChatHistory history(conversation);
+        std::vector<ImMessagePtr> list;
+        for (double ago : c.secondsAgo) {
+            auto message = makeImMessage("x", {makeImTextBody("t")});
+            message->timestamp = nowMs() - static_cast<int64_t>(ago * 1000);
+            list.push_back(message);
+        }
+        EXPECT_EQ(shape(history.formatMessages(list)), c.shape);
+    }
+}
+
+// A long history opens on its newest 20 messages; a pull adds the 20 before
+// them without doubling a time row and keeps the former first row in view.
+TEST_F(ChatScreenTest, HistoryPagesByTwenty)
+{
+    const std::string chatter = hxKeyOf(kPartner);
+    // 45 messages, 10 seconds apart: time rows every 70 seconds.
+    for (int i = 0; i < 45; ++i) {
+        store(chatter, "消息" + std::to_string(i), 3600 - i * 10.0);
+    }
+    auto chat = open(chatter);
+    ASSERT_EQ(chat->messages().size(), 20u);
+    EXPECT_EQ(im_test::bodyText(chat->messages().front()), "消息25");
+    EXPECT_EQ(im_test::bodyText(chat->messages().back()), "消息44");
+    EXPECT_TRUE(chat->dataSource().front().isTime());
+    auto visible = chat->tableView()->indexPathsForVisibleRows();
+    ASSERT_FALSE(visible.empty());
+    EXPECT_EQ(visible.back().row, static_cast<int>(chat->dataSource().size()) - 1);
+
+    const std::string firstTime = chat->dataSource().front().time;
+    const auto formerFirstMessage = chat->dataSource()[1].model;
+    chat->onElasticRefresh(*chat->slimView());
+    settleChat(*chat);
+    ASSERT_EQ(chat->messages().size(), 40u);
+    EXPECT_EQ(im_test::bodyText(chat->messages().front()), "消息5");
+    // No two time rows in a row, and every time text differs from its neighbours'.
+    const auto& rows = chat->dataSource();
+    for (size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_FALSE(rows[i].isTime() && rows[i - 1].isTime()) << i;
+    }
+    size_t index = 0;
+    for (; index < rows.size(); ++index) {
+        if (rows[index].model == formerFirstMessage) {
+            break;
+        }
+    }
+    ASSERT_LT(index, rows.size());
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const ChatRow& r) { return r.isTime() && r.time == firstTime; }),
+              1);
+    visible = chat->tableView()->indexPathsForVisibleRows();
+    ASSERT_FALSE(visible.empty());
+    EXPECT_LE(visible.front().row, static_cast<int>(index));
+    EXPECT_GE(visible.front().row, static_cast<int>(index) - 2);
+
+    chat->onElasticRefresh(*chat->slimView());
+    settleChat(*chat);
+    EXPECT_EQ(chat->messages().size(), 45u);
+    chat->onElasticRefresh(*chat->slimView());
+    settleChat(*chat);
+    EXPECT_EQ(chat->messages().size(), 45u);
+}
+
+// After a page the next time row is decided against the newest loaded message.
+TEST_F(ChatScreenTest, AfterAPageNewMessagesCompareWithTheNewest)
+{
+    auto conversation = me->openImConversation(hxKeyOf(kStranger), ImConversationTypeChat);
+    for (int i = 0; i < 25; ++i) {
+        store(hxKeyOf(kStranger), "m" + std::to_string(i), 2000 - i * 5.0);
+    }
+    ChatHistory history(conversation);
+    ASSERT_TRUE(history.loadMoreMessagesFrom(nowMs() + 1, 20, false));
+    history.setChatTagDate(std::nullopt);
+    ASSERT_TRUE(history.loadMoreMessagesFrom(history.messages().front()->timestamp, 20, true));
+    const double newest = history.messages().back()->timestamp / 1000.0;
+    EXPECT_EQ(history.chatTagDate(), newest);
+    auto near = makeImMessage("x", {makeImTextBody("t")});
+    near->timestamp = static_cast<int64_t>((newest + 60) * 1000);
+    EXPECT_EQ(shape(history.formatMessage(near)), std::vector<std::string>{"M"});
+    auto far = makeImMessage("x", {makeImTextBody("t")});
+    far->timestamp = static_cast<int64_t>((newest + 121) * 1000);
+    EXPECT_EQ(shape(history.formatMessage(far)), (std::vector<std::string>{"T", "M"}));
+}
+
+// An earlier page whose last time row says what the current first one says
+// shows that time once.
+TEST_F(ChatScreenTest, AnEarlierPageDoesNotRepeatTheTimeRow)
+{
+    const int64_t minute = (nowMs() / 60000 - 30) * 60000;  // half an hour ago, on the minute
+    auto conversation = me->openImConversation(hxKeyOf(kStranger), ImConversationTypeChat);
+    for (int64_t offset : {0, 50000}) {
+        auto message = makeImMessage(me->currentImAccountName(), {makeImTextBody("m")});
+        message->from = hxKeyOf(kStranger);
+        message->timestamp = minute + offset;
+        me->insertLocalImMessage(message);
+    }
+    ChatHistory history(conversation);
+    ASSERT_TRUE(history.loadMoreMessagesFrom(nowMs() + 1, 1, false));
+    EXPECT_EQ(shape(history.rows()), (std::vector<std::string>{"T", "M"}));
+    history.setChatTagDate(std::nullopt);
+    auto page = history.loadMoreMessagesFrom(history.messages().front()->timestamp, 20, true);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(shape(history.rows()), (std::vector<std::string>{"T", "M", "M"}));
+    EXPECT_EQ(page->earlierRows, 1u);
+}
+
+TEST_F(ChatScreenTest, SendersAreNamedByTheOpenerAtOnceOrLater)
+{
+    const std::string chatter = hxKeyOf(kPartner);
+    store(chatter, "你好", 30);
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later);
+        opener->later = later;
+        opener->pending.clear();
+        auto chat = open(chatter);
+        ASSERT_EQ(chat->dataSource().size(), 2u);
+        auto model = chat->dataSource()[1].model;
+        EXPECT_EQ(model->nickName, later ? "" : "名字-" + chatter.substr(0, 4));
+        for (auto& answer : opener->pending) {
+            answer();
+        }
+        driver.settle();
+        EXPECT_EQ(model->nickName, "名字-" + chatter.substr(0, 4));
+        EXPECT_EQ(model->headImageURL, "http://api.lunavy.app/pictures/avatar/x.png");
+        EXPECT_EQ(model->pomar, "100002");
+        nav()->popViewController(false);
+        driver.settle();
+    }
+    // Without an opener the account name stands in.
+    auto chat = std::make_shared<ChatViewController>(chatter, false);
+    showInTab(chat, 0);
+    settleChat(*chat);
+    ASSERT_EQ(chat->dataSource().size(), 2u);
+    EXPECT_EQ(chat->dataSource()[1].model->nickName, chatter);
+}
+
+// Thumbnails not yet fetched are fetched at open; a failed fetch says so.
+TEST_F(ChatScreenTest, ThumbnailsAreFetchedAtOpen)
+{
+    const std::string chatter = hxKeyOf(kPartner);
+    std::string picture = home() + "/picture.jpg";
+    {
+        std::ofstream(picture, std::ios::binary) << "\xFF\xD8\xFF\xD9";
+    }
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        me->removeImConversation(chatter, true);
+        // The partner's picture, as the service routes it (its files uploaded first).
+        auto image = std::make_shared<ImImageBody>();
+        image->displayName = "image.jpg";
+        image->localPath = picture;
+        image->thumbnailLocalPath = picture;
+        image->size = {4, 4};
+        image->thumbnailSize = {4, 4};
+        ImMessage sent;
+        sent.messageId = makeImMessageId();
+        sent.from = hxKeyOf(kPartner);
+        sent.to = me->currentImAccountName();
+        sent.conversationChatter = hxKeyOf(kPartner);
+        sent.timestamp = nowMs();
+        sent.bodies = {image};
+        service->injectMessage(sent);
+        settle();
+        ASSERT_TRUE(waitFor(
+            [&] { return me->openImConversation(chatter, ImConversationTypeChat)->imLatestMessage() != nullptr; }));
+        auto received = me->openImConversation(chatter, ImConversationTypeChat)->imLatestMessage();
+        auto body = std::static_pointer_cast<ImImageBody>(received->firstBody());
+        body->thumbnailDownloadStatus = ImAttachmentFailed;
+        if (failing) {
+            service->failNextDownloads(5);
+        }
+        auto chat = open(chatter);
+        ASSERT_TRUE(waitFor([&] {
+            settleChat(*chat);
+            return body->thumbnailDownloadStatus != ImAttachmentDownloading &&
+                   body->thumbnailDownloadStatus != ImAttachmentFailed || !hints().empty();
+        }));
+        settleChat(*chat);
+        auto shown = hints();
+        const bool hinted = std::find(shown.begin(), shown.end(), "缩略图获取失败") != shown.end();
+        EXPECT_EQ(hinted, failing);
+        if (!failing) {
+            EXPECT_EQ(body->thumbnailDownloadStatus, ImAttachmentDownloaded);
+        }
+        nav()->popViewController(false);
+        advance(3);
+        driver.settle();
+    }
+}
+
+TEST_F(ChatScreenTest, ChatRoomsAreJoinedAndRemembered)
+{
+    service->createChatRoom("room-7", "夜聊");
+    const std::string key = "OnceJoinedChatrooms_" + me->currentImAccountName();
+    auto chat = open("room-7", ImConversationTypeChatRoom);
+    auto rooms = UserDefaults::standard().dictionaryForKey(key);
+    ASSERT_TRUE(rooms.is_object());
+    EXPECT_EQ(rooms["room-7"], "夜聊");
+
+    // Joined already (1044) counts as joined; the first stored subject stays.
+    ChatViewController::saveChatroom(ImChatRoom("room-7", "新名字"));
+    EXPECT_EQ(UserDefaults::standard().dictionaryForKey(key)["room-7"], "夜聊");
+    service->joinChatRoomAs("room-8", me->currentImAccountName());
+    auto second = std::make_shared<ChatViewController>("room-8", ImConversationTypeChatRoom);
+    nav()->pushViewController(second, false);
+    settleChat(*second);
+    for (const auto& hint : hints()) {
+        EXPECT_EQ(hint.find("加入聊天室"), std::string::npos) << hint;
+    }
+    EXPECT_TRUE(UserDefaults::standard().dictionaryForKey(key).contains("room-8"));
+}
+
+// A join finishing after the screen is gone leaves the room and deletes its conversation.
+TEST_F(ChatScreenTest, AJoinFinishingAfterTheScreenLeavesAgain)
+{
+    service->createChatRoom("room-9", "晚安");
+    store("room-9", "有人吗", 5, false, ImConversationTypeChatRoom);
+    std::weak_ptr<ChatViewController> weak;
+    {
+        auto chat = std::make_shared<ChatViewController>("room-9", ImConversationTypeChatRoom);
+        weak = chat;
+        chat->loadViewIfNeeded();
+    }
+    EXPECT_TRUE(weak.expired());
+    for (int i = 0; i < 5; ++i) {
+        settle();
+    }
+    for (auto& conversation : me->allImConversations()) {
+        EXPECT_NE(conversation->chatter(), "room-9");
+    }
+    EXPECT_TRUE(UserDefaults::standard().dictionaryForKey("OnceJoinedChatrooms_" + me->currentImAccountName()).is_null());
+}
+
+// Leaving removes a one-to-one conversation in which nothing was said; groups stay.
+TEST_F(ChatScreenTest, EmptyConversationsGoOnLeavingButGroupsStay)
+{
+    struct Case {
+        std::string chatter;
+        ImConversationType type;
+        bool stays;
+    };
+    for (const auto& c : {Case{hxKeyOf(kOther), ImConversationTypeChat, false},
+                          Case{"group-1", ImConversationTypeGroupChat, true}}) {
+        SCOPED_TRACE(c.chatter);
+        auto chat = open(c.chatter, c.type);
+        chat->back();
+        driver.settle();
+        bool present = false;
+        for (auto& conversation : me->allImConversations()) {
+            present |= conversation->chatter() == c.chatter;
+        }
+        EXPECT_EQ(present, c.stays);
+    }
+}
+
+// After a pop the screen is freed; work it queued reaches nothing.
+TEST_F(ChatScreenTest, APoppedScreenIsFreed)
+{
+    const std::string chatter = hxKeyOf(kPartner);
+    for (int i = 0; i < 30; ++i) {
+        store(chatter, "m" + std::to_string(i), 600 - i);
+    }
+    std::weak_ptr<ChatViewController> weak;
+    {
+        auto chat = open(chatter);
+        weak = chat;
+        chat->onElasticRefresh(*chat->slimView());
+        chat->reloadData();
+        nav()->popViewController(false);
+    }
+    driver.settle();
+    advance(1);
+    driver.settle();
+    EXPECT_TRUE(weak.expired());
+    partner->sendImMessage(makeImMessage(me->currentImAccountName(), {makeImTextBody("还在吗")}));
+    settle();
+    EXPECT_EQ(me->openImConversation(chatter, ImConversationTypeChat)->loadEarlierImMessages(nowMs() + 100000, 50).size(),
+              31u);
+}
+
+}  // namespace

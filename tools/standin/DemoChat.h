@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace platform {
+class ImService;
+class ImDemoPartner;
+}  // namespace platform
+
+namespace standin {
+
+// The chat side of the demo: every demo member has an account on the
+// in-process instant-messaging service, and the chat partner (one of them)
+// answers messages. At an account's first login the partner greets it and
+// leaves a short history of earlier talk, so the messages screen and the
+// chat have something to show. Who was greeted is kept in `folder`.
+class DemoChat {
+public:
+    DemoChat(const std::shared_ptr<platform::ImService>& service, const std::string& partnerPomar,
+             const std::string& folder);
+    ~DemoChat();
+    DemoChat(const DemoChat&) = delete;
+    DemoChat& operator=(const DemoChat&) = delete;
+
+    const std::shared_ptr<platform::ImDemoPartner>& partner() const { return partner_; }
+    // The messages an account finds at its first login: the history, then the greeting.
+    static int greetingCount();
+
+private:
+    void load();
+    void save() const;
+
+    std::shared_ptr<platform::ImService> service_;
+    std::shared_ptr<platform::ImDemoPartner> partner_;
+    std::string folder_;
+    std::string partnerName_;
+    std::set<std::string> greeted_;
+};
+
+}  // namespace standin

@@ -40,6 +40,7 @@
 #include "platform/ui/Window.h"
 #include "shell/Main.h"
 #include "tools/standin/DemoHandlers.h"
+#include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
 namespace runner {
@@ -394,6 +395,10 @@ bool Runner::start()
     std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
     partner_ = platform::ImDemoPartner::start(platform::ImService::shared(), partner, partner,
                                               options_.home + "/DemoPartner");
+    // The demo account's buddies: the partner accepts at once; another member leaves the request pending.
+    const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
+    platform::ImService::shared()->sendBuddyRequestAs(demoAccount, partner, "");
+    platform::ImService::shared()->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
 
     ThirdPartSevice::load();
     launchApplication(platform::Json::object());

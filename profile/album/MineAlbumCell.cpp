@@ -165,6 +165,7 @@ void MineAlbumCell::setModel(const dataModelPtr& post, bool isMine)
 
     textView = std::make_shared<MyTextView>();
     textView->setPlacehoder("我也说一句");
+    textView->setAccessibilityLabel("我也说一句");
     textView->setReturnKeyType(ui::ReturnKeyType::Send);
     textView->setEnablesReturnKeyAutomatically(true);
     textView->setBorder(1, kLightGrey);

@@ -39,14 +39,14 @@ std::string pictureURL(int64_t post, int index)
            std::to_string(index) + ".png";
 }
 
-Json postJson(const PostSpec& spec)
+Json postJson(const PostShape& shape)
 {
     Json imgs = Json::array();
-    for (int i = 0; i < spec.pictures; ++i) {
-        imgs.push_back(pictureURL(spec.id, i));
+    for (int i = 0; i < shape.pictures; ++i) {
+        imgs.push_back(pictureURL(shape.id, i));
     }
     Json comments = Json::array();
-    for (const auto& [pomar, name, message] : spec.comments) {
+    for (const auto& [pomar, name, message] : shape.comments) {
         comments.push_back({{"pomar", pomar},
                             {"userName", name},
                             {"message", message},
@@ -55,12 +55,12 @@ Json postJson(const PostSpec& spec)
                             {"userImg", ""},
                             {"ranking", 1}});
     }
-    return {{"id", spec.id},         {"content", spec.content}, {"imgs", imgs},
-            {"comment", comments},   {"star", spec.star},       {"hasStar", spec.hasStar},
+    return {{"id", shape.id},         {"content", shape.content}, {"imgs", imgs},
+            {"comment", comments},   {"star", shape.star},       {"hasStar", shape.hasStar},
             {"createTime", 1700000000000LL}};
 }
 
-std::string pageReply(const std::vector<PostSpec>& posts)
+std::string pageReply(const std::vector<PostShape>& posts)
 {
     Json data = Json::array();
     for (const auto& post : posts) {
@@ -71,12 +71,12 @@ std::string pageReply(const std::vector<PostSpec>& posts)
 
 std::string simplePage(int64_t first, int count)
 {
-    std::vector<PostSpec> posts;
+    std::vector<PostShape> posts;
     for (int i = 0; i < count; ++i) {
-        PostSpec spec;
-        spec.id = first + i;
-        spec.pictures = 1;
-        posts.push_back(spec);
+        PostShape shape;
+        shape.id = first + i;
+        shape.pictures = 1;
+        posts.push_back(shape);
     }
     return pageReply(posts);
 }

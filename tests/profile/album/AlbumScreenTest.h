@@ -27,7 +27,7 @@ inline const std::string kThirdPomar = "3003";
 // A picture address below the service host.
 std::string pictureURL(int64_t post, int index);
 // A post as "friend/album/index" sends it.
-struct PostSpec {
+struct PostShape {
     int64_t id = 1;
     std::string content;
     int pictures = 0;
@@ -36,8 +36,8 @@ struct PostSpec {
     int64_t star = 0;
     bool hasStar = false;
 };
-platform::Json postJson(const PostSpec& spec);
-std::string pageReply(const std::vector<PostSpec>& posts);
+platform::Json postJson(const PostShape& shape);
+std::string pageReply(const std::vector<PostShape>& posts);
 // Posts `first` .. `first + count - 1` with one picture each.
 std::string simplePage(int64_t first, int count);
 

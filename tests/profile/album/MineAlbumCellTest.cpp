@@ -20,9 +20,9 @@ namespace {
 class MineAlbumCellTest : public AlbumScreenTest {
 protected:
     // A cell built for the post, sized as the page sizes its row, and laid out.
-    static std::shared_ptr<MineAlbumCell> layOut(const PostSpec& spec, bool isMine)
+    static std::shared_ptr<MineAlbumCell> layOut(const PostShape& shape, bool isMine)
     {
-        auto post = dataModel::fromJson(postJson(spec));
+        auto post = dataModel::fromJson(postJson(shape));
         auto cell = std::make_shared<MineAlbumCell>(ui::TableViewCellStyle::Default, "MineAlbumCell");
         cell->setModel(post, isMine);
         cell->setFrame(ui::Rect(0, 0, ui::Screen::bounds().width(), MinePhotoAlbumVC::rowHeight(*post)));
@@ -57,14 +57,14 @@ TEST_F(MineAlbumCellTest, PicturesRunInRowsOfThreeWithTheControlsBelowTheLast)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.pictures) + " pictures, text \"" + c.content + "\"");
-        PostSpec spec;
-        spec.id = 4;
-        spec.content = c.content;
-        spec.pictures = c.pictures;
+        PostShape shape;
+        shape.id = 4;
+        shape.content = c.content;
+        shape.pictures = c.pictures;
         for (int i = 0; i < c.comments; ++i) {
-            spec.comments.emplace_back(kThirdPomar, "苏晴", "第" + std::to_string(i) + "条：这是哪里？拍得真好");
+            shape.comments.emplace_back(kThirdPomar, "苏晴", "第" + std::to_string(i) + "条：这是哪里？拍得真好");
         }
-        auto cell = layOut(spec, c.isMine);
+        auto cell = layOut(shape, c.isMine);
         const auto& post = *cell->model;
         const double t = dataModel::tile();
         const auto pictures = cell->pictureViews();
@@ -112,12 +112,12 @@ TEST_F(MineAlbumCellTest, PicturesRunInRowsOfThreeWithTheControlsBelowTheLast)
 
 TEST_F(MineAlbumCellTest, MoreThanNineAddressesShowTheFirstNineAndEveryControl)
 {
-    PostSpec spec;
-    spec.id = 10;
-    spec.content = "十二张";
-    spec.pictures = 12;
-    spec.comments.emplace_back(kThirdPomar, "苏晴", "好多照片");
-    auto cell = layOut(spec, true);
+    PostShape shape;
+    shape.id = 10;
+    shape.content = "十二张";
+    shape.pictures = 12;
+    shape.comments.emplace_back(kThirdPomar, "苏晴", "好多照片");
+    auto cell = layOut(shape, true);
     const auto pictures = cell->pictureViews();
     ASSERT_EQ(pictures.size(), 9u);
     EXPECT_EQ(cell->imagesArr.size(), 9u);
@@ -133,7 +133,7 @@ TEST_F(MineAlbumCellTest, MoreThanNineAddressesShowTheFirstNineAndEveryControl)
 TEST_F(MineAlbumCellTest, ALikedPostShowsTheRedHeartAndSendsNothing)
 {
     replyJson("friend/album/index",
-              pageReply({PostSpec{1, "喜欢", 1, {}, 5, true}, PostSpec{2, "还没赞", 1, {}, 3, false}}));
+              pageReply({PostShape{1, "喜欢", 1, {}, 5, true}, PostShape{2, "还没赞", 1, {}, 3, false}}));
     auto page = openAlbum(kOtherPomar);
     auto liked = cellAt(*page, 0);
     EXPECT_EQ(liked->starBtn->currentImage()->name(), "heart_red");
@@ -159,7 +159,7 @@ TEST_F(MineAlbumCellTest, LikeAppliesOnlyWhenTheServiceAccepts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hint);
-        replyJson("friend/album/index", pageReply({PostSpec{31, "", 2, {}, 3, false}}));
+        replyJson("friend/album/index", pageReply({PostShape{31, "", 2, {}, 3, false}}));
         replyJson("friend/album/star", c.reply);
         server().clearRequests();
         auto page = openAlbum(kOtherPomar);
@@ -236,8 +236,8 @@ TEST_F(MineAlbumCellTest, TheSendKeyPublishesTheTextAsTyped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.added);
-        PostSpec spec{8, "雨后的街道", 1, {{kThirdPomar, "苏晴", "拍得真好"}}, 0, false};
-        replyJson("friend/album/index", pageReply({spec}));
+        PostShape shape{8, "雨后的街道", 1, {{kThirdPomar, "苏晴", "拍得真好"}}, 0, false};
+        replyJson("friend/album/index", pageReply({shape}));
         replyJson("friend/album/publish", c.reply);
         server().clearRequests();
         auto page = openAlbum(kOtherPomar);
@@ -271,9 +271,9 @@ TEST_F(MineAlbumCellTest, TheSendKeyPublishesTheTextAsTyped)
 
 TEST_F(MineAlbumCellTest, ACommentersNameOpensTheirAlbumExceptOwnAndOwners)
 {
-    PostSpec spec{5, "晒晒", 0,
+    PostShape shape{5, "晒晒", 0,
                   {{kThirdPomar, "苏晴", "好美"}, {kOwnPomar, kOwnName, "谢谢"}, {kOtherPomar, kOtherName, "哈哈"}}};
-    replyJson("friend/album/index", pageReply({spec}));
+    replyJson("friend/album/index", pageReply({shape}));
     auto page = openAlbum(kOtherPomar);
     auto cell = cellAt(*page, 0);
     // The own name and the album owner's name do nothing.
@@ -303,7 +303,7 @@ TEST_F(MineAlbumCellTest, TheViewerOpensOnTheTappedPictureWithWhatLoaded)
     platform::Canvas canvas({40, 30}, 1);
     canvas.fillRect(ui::Rect(0, 0, 40, 30), platform::Color::rgb(200, 40, 40));
     server().reply("GET", "/pictures/album/p6-1.png", CannedReply::text(canvas.pngData(), "image/png"));
-    replyJson("friend/album/index", pageReply({PostSpec{6, "三张", 3}}));
+    replyJson("friend/album/index", pageReply({PostShape{6, "三张", 3}}));
     auto page = openAlbum(kOtherPomar);
     auto cell = cellAt(*page, 0);
     waitUntil([&] {

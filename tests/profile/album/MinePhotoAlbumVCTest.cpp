@@ -2,6 +2,8 @@
 // the report sheet and the friend request over the instant-messaging service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/Localized.h"
 #include "foundation/TvTools.h"
 #include "foundation/TvHttpTool.h"
@@ -250,6 +252,40 @@ TEST_F(MinePhotoAlbumVCTest, CellReportsReachTheirPostAfterADeletionAbove)
     EXPECT_EQ(ids(*page), (std::vector<int64_t>{2, 3}));
     EXPECT_EQ(page->dataSourceArr[0]->star, 0);
     EXPECT_EQ(page->dataSourceArr[1]->star, 1);
+}
+
+TEST_F(MinePhotoAlbumVCTest, CellsAreBuiltPerDisplayedRowAndReleasedOffScreen)
+{
+    replyJson("friend/album/index", simplePage(1, 20));
+    auto page = openAlbum(kOtherPomar);
+    replyJson("friend/album/index", simplePage(21, 20));
+    loadMore(*page);
+    ASSERT_EQ(page->dataSourceArr.size(), 40u);
+
+    std::vector<std::weak_ptr<ui::TableViewCell>> seen;
+    size_t mostVisible = 0;
+    size_t mostAlive = 0;
+    const double end = page->tableView->maxContentOffset().y;
+    for (double y = 0;; y += 200) {
+        page->tableView->setContentOffset({0, std::min(y, end)});
+        page->tableView->layoutIfNeeded();
+        const auto visible = page->tableView->visibleCells();
+        mostVisible = std::max(mostVisible, visible.size());
+        for (const auto& cell : visible) {
+            if (std::none_of(seen.begin(), seen.end(), [&](const auto& w) { return w.lock() == cell; })) {
+                seen.push_back(cell);
+            }
+        }
+        const auto alive = size_t(std::count_if(seen.begin(), seen.end(), [](const auto& w) { return !w.expired(); }));
+        mostAlive = std::max(mostAlive, alive);
+        if (y >= end) {
+            break;
+        }
+    }
+    // Every row got a cell of its own, and the cells that left were let go.
+    EXPECT_GE(seen.size(), 40u);
+    EXPECT_LE(mostAlive, mostVisible + 2);
+    EXPECT_EQ(page->tableView->dequeueReusableCell(MinePhotoAlbumVC::kCellIdentifier), nullptr);
 }
 
 TEST_F(MinePhotoAlbumVCTest, ThePublisherCallbackReloadsTheFirstPage)

@@ -42,6 +42,7 @@
 #include "shell/Main.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHandlers.h"
+#include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
 namespace runner {
@@ -396,7 +397,12 @@ bool Runner::start()
     // The demo members on the in-process instant-messaging service, one of them to chat with.
     demoChat_ = std::make_unique<standin::DemoChat>(platform::ImService::shared(), kDemoPartnerPomar,
                                                     options_.home + "/DemoPartner");
-    standin::installDemoFriends(platform::ImService::shared(), TvTools::GetHxKey(kDemoPartnerPomar));
+    const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
+    standin::installDemoFriends(platform::ImService::shared(), partner);
+    // The demo account's buddies: the partner accepts at once; another member leaves the request pending.
+    const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
+    platform::ImService::shared()->sendBuddyRequestAs(demoAccount, partner, "");
+    platform::ImService::shared()->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
 
     // The stand-in phone has the share apps, so the share panels offer every target.
     for (auto app : {platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,

@@ -93,5 +93,7 @@ private:
 
 // The demo chat partner's member number (its IM account derives from it).
 inline constexpr const char* kDemoPartnerPomar = "100002";
+// A member whose friend request from the demo account is still pending.
+inline constexpr const char* kDemoPendingBuddyPomar = "100004";
 
 }  // namespace runner

@@ -1,8 +1,10 @@
 #include "profile/ProfileRoutes.h"
 
 #include "foundation/ScreenRoutes.h"
+#include "profile/album/MinePhotoAlbumVC.h"
 
 void registerProfileRoutes()
 {
-    // None of its screens is opened from another subsystem yet.
+    routes::fill<routes::MinePhotoAlbumVC>(
+        [] { return routes::made<routes::MinePhotoAlbumVC>(std::make_shared<::MinePhotoAlbumVC>()); });
 }

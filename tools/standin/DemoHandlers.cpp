@@ -12,6 +12,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/services/Crypto.h"
+#include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
@@ -452,4 +453,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoHome(service);
     standin::installDemoNews(service);
     standin::installDemoTopicDetail(service);
+    standin::installDemoAlbum(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
 }

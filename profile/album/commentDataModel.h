@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/JsonFwd.h"
+#include "platform/core/ModelFwd.h"
+
+// One comment under an album post, as the album reply sends it (or as the
+// post cell makes it after the member published one).
+class commentDataModel {
+public:
+    std::string gender;
+    std::string userName;
+    std::string hxKey;    // the commenter's instant-messaging account name
+    std::string message;  // the comment, emoji codes as the service sends them
+    std::string userImg;
+    int64_t ranking = 0;
+    std::string pomar;    // the commenter's member number
+
+    // The line a comment shows: "name: message".
+    std::string displayText() const { return userName + ": " + message; }
+
+    static const platform::ModelSchema<commentDataModel>& schema();
+    static std::shared_ptr<commentDataModel> fromJson(const platform::Json& dictionary);
+};
+
+using commentDataModelPtr = std::shared_ptr<commentDataModel>;

@@ -1,0 +1,229 @@
+#include "tools/standin/DemoAlbum.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoMembers.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+namespace {
+
+using platform::Json;
+
+const char* const kTexts[] = {
+    "周末去西湖边骑车，风很舒服",
+    "今天做的戚风终于没有塌[:D]",
+    "",
+    "下班路上的晚霞，停下来拍了几张。城市的灯一盏一盏亮起来，突然觉得今天也没那么累了。",
+    "新买的多肉，希望这次能养活",
+    "",
+    "和朋友去看了一场展览，每一幅都想带回家",
+    "雨后的街道",
+};
+
+const char* const kComments[] = {
+    "好美啊！", "下次带上我[:p]", "这是哪里？", "拍得真好", "羡慕了", "周末一起去吧", "看起来好好吃",
+};
+
+int64_t number(const std::string& text, int64_t fallback)
+{
+    try {
+        size_t used = 0;
+        const int64_t value = std::stoll(text, &used);
+        return used == text.size() ? value : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+void refuse(Json& reply, const std::string& message)
+{
+    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
+}
+
+void succeed(Json& reply, const std::string& message)
+{
+    reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", Json::object()}};
+}
+
+struct Albums {
+    std::mutex mutex;
+    std::vector<DemoAlbumPost> posts;  // newest first
+    int64_t nextId = 1;
+
+    DemoAlbumPost* find(int64_t id)
+    {
+        auto it = std::find_if(posts.begin(), posts.end(), [id](const DemoAlbumPost& p) { return p.id == id; });
+        return it == posts.end() ? nullptr : &*it;
+    }
+};
+
+}  // namespace
+
+const std::vector<std::string>& demoAlbumPictures()
+{
+    static const std::vector<std::string> names = {"sunrise", "meadow", "ocean", "dusk",    "snow",  "lantern",
+                                                   "tea",     "garden", "stars", "rain",    "kite",  "autumn"};
+    return names;
+}
+
+std::vector<DemoAlbumPost> makeDemoAlbumPosts(int64_t now)
+{
+    const auto& members = demoMembers();
+    const size_t pictureCount = demoAlbumPictures().size();
+    std::vector<DemoAlbumPost> posts;
+    int64_t id = 500;
+    int64_t age = 0;
+    auto add = [&](const std::string& owner, size_t index, size_t pictures, size_t comments, bool likedByDemo) {
+        DemoAlbumPost post;
+        post.id = id++;
+        post.owner = owner;
+        post.content = kTexts[index % std::size(kTexts)];
+        for (size_t i = 0; i < pictures; ++i) {
+            post.pictures.push_back((index + i) % pictureCount);
+        }
+        for (size_t i = 0; i < comments; ++i) {
+            const DemoMember& by = members[(index + i + 1) % members.size()];
+            post.comments.push_back({by.pomar, kComments[(index + i) % std::size(kComments)]});
+        }
+        post.star = int64_t((index * 3) % 11);
+        if (likedByDemo) {
+            post.starredBy.push_back(members.front().pomar);
+            post.star += 1;
+        }
+        age += 5 * 3600 * 1000LL + int64_t(index) * 7 * 60 * 1000;
+        post.createTime = now - age;
+        posts.push_back(std::move(post));
+    };
+    // The demo account: 24 posts, two pages; the second post carries twelve addresses.
+    const std::string demo = members.front().pomar;
+    const size_t demoPictures[] = {3, 12, 1, 9, 0, 4, 6, 7, 2, 5, 8, 3, 1, 2, 4, 9, 6, 1, 3, 2, 5, 7, 1, 4};
+    for (size_t i = 0; i < std::size(demoPictures); ++i) {
+        add(demo, i, demoPictures[i], i % 4, i % 3 == 1);
+    }
+    // Everyone else: a few posts each.
+    for (size_t m = 1; m < members.size(); ++m) {
+        for (size_t i = 0; i < 3 + m % 3; ++i) {
+            add(members[m].pomar, m + i, 1 + (m * 2 + i * 3) % 9, (m + i) % 3, (m + i) % 2 == 0);
+        }
+    }
+    std::stable_sort(posts.begin(), posts.end(),
+                     [](const DemoAlbumPost& a, const DemoAlbumPost& b) { return a.createTime > b.createTime; });
+    return posts;
+}
+
+Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer)
+{
+    Json imgs = Json::array();
+    for (size_t index : post.pictures) {
+        imgs.push_back(demoServiceURL("pictures/album/" + demoAlbumPictures()[index] + ".png"));
+    }
+    Json comments = Json::array();
+    for (const auto& comment : post.comments) {
+        const DemoMember* by = demoMemberByPomar(comment.pomar);
+        comments.push_back({{"gender", by ? by->gender : "1"},
+                            {"userName", by ? by->userName : comment.pomar},
+                            {"hxKey", demoHxKey(comment.pomar)},
+                            {"message", comment.message},
+                            {"userImg", by ? by->avatarURL() : ""},
+                            {"ranking", by ? by->ranking : 0},
+                            {"pomar", comment.pomar}});
+    }
+    const bool starred = std::find(post.starredBy.begin(), post.starredBy.end(), viewer) != post.starredBy.end();
+    return {{"id", post.id},          {"content", post.content}, {"imgs", imgs},
+            {"comment", comments},    {"star", post.star},       {"hasStar", starred},
+            {"createTime", post.createTime}};
+}
+
+void installDemoAlbum(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf)
+{
+    auto albums = std::make_shared<Albums>();
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    albums->posts = makeDemoAlbumPosts(now);
+    for (const auto& post : albums->posts) {
+        albums->nextId = std::max(albums->nextId, post.id + 1);
+    }
+
+    service.setHandler("friend/album/index", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+        const std::string viewer = memberOf(request);
+        const std::string owner = request.parameter("pomar");
+        const int64_t page = number(request.parameter("page"), 1);
+        const int64_t pageSize = number(request.parameter("pageSize"), 20);
+        std::lock_guard lock(albums->mutex);
+        Json data = Json::array();
+        if (page >= 1 && pageSize >= 1) {
+            int64_t index = 0;
+            for (const auto& post : albums->posts) {
+                if (post.owner != owner) {
+                    continue;
+                }
+                if (index >= (page - 1) * pageSize && index < page * pageSize) {
+                    data.push_back(demoAlbumRecord(post, viewer));
+                }
+                ++index;
+            }
+        }
+        reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}};
+    });
+
+    service.setHandler("friend/album/star", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+        const std::string viewer = memberOf(request);
+        std::lock_guard lock(albums->mutex);
+        DemoAlbumPost* post = albums->find(number(request.parameter("id"), -1));
+        if (!post) {
+            refuse(reply, "动态不存在");
+            return;
+        }
+        if (std::find(post->starredBy.begin(), post->starredBy.end(), viewer) != post->starredBy.end()) {
+            refuse(reply, "已经赞过了");
+            return;
+        }
+        post->starredBy.push_back(viewer);
+        post->star += 1;
+        succeed(reply, "点赞成功");
+    });
+
+    service.setHandler("friend/album/del", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+        const std::string viewer = memberOf(request);
+        std::lock_guard lock(albums->mutex);
+        const int64_t id = number(request.parameter("id"), -1);
+        DemoAlbumPost* post = albums->find(id);
+        if (!post) {
+            refuse(reply, "动态不存在");
+            return;
+        }
+        if (post->owner != viewer) {
+            refuse(reply, "只能删除自己的动态");
+            return;
+        }
+        albums->posts.erase(std::remove_if(albums->posts.begin(), albums->posts.end(),
+                                           [id](const DemoAlbumPost& p) { return p.id == id; }),
+                            albums->posts.end());
+        succeed(reply, "删除成功");
+    });
+
+    service.setHandler("friend/album/publish", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+        const std::string viewer = memberOf(request);
+        const std::string content = request.parameter("content");
+        std::lock_guard lock(albums->mutex);
+        DemoAlbumPost* post = albums->find(number(request.parameter("id"), -1));
+        if (!post) {
+            refuse(reply, "动态不存在");
+            return;
+        }
+        if (content.empty()) {
+            refuse(reply, "评论内容不能为空");
+            return;
+        }
+        post->comments.push_back({viewer, content});
+        succeed(reply, "评论成功");
+    });
+}
+
+}  // namespace standin

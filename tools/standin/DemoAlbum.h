@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+
+namespace standin {
+
+class StandinService;
+struct ServiceRequest;
+
+// The pictures of the demo albums: "pictures/album/<name>.png" below the
+// service host; the generator draws exactly these.
+const std::vector<std::string>& demoAlbumPictures();
+
+// One comment under a demo album post.
+struct DemoAlbumComment {
+    std::string pomar;  // a demo member
+    std::string message;
+};
+
+// One post of a demo album.
+struct DemoAlbumPost {
+    int64_t id = 0;
+    std::string owner;  // member number
+    std::string content;
+    std::vector<size_t> pictures;  // indexes into demoAlbumPictures()
+    std::vector<DemoAlbumComment> comments;
+    int64_t star = 0;
+    std::vector<std::string> starredBy;  // member numbers
+    int64_t createTime = 0;               // milliseconds since 1970
+};
+
+// The demo albums for the life of the run: the demo account's album runs
+// over two pages; the other demo members have a few posts each. Among them
+// are posts without text, with one to nine pictures and one with more than
+// nine, with and without comments, liked and not liked by the demo account.
+std::vector<DemoAlbumPost> makeDemoAlbumPosts(int64_t now);
+
+// A post as "friend/album/index" sends it, seen by `viewer` (its "hasStar").
+platform::Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer);
+
+// Answers "friend/album/index" (a member's posts, newest first, paged),
+// "friend/album/star" (a like, once per member), "friend/album/del" (the
+// owner deletes a post) and "friend/album/publish" (a comment; an empty
+// text is refused) from one in-memory set of albums. `memberOf` names the
+// member a request comes from.
+void installDemoAlbum(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf);
+
+}  // namespace standin

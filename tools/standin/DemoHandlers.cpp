@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoForum.h"
+#include "tools/standin/DemoMe.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
@@ -421,4 +422,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
 
     // The forum's topics, kept in their own file.
     standin::installDemoForum(service);
+    standin::installDemoMe(service);
 }

@@ -44,9 +44,11 @@ void AnyProblemViewController::AllController()
     // Invisible holders of the category's type and of the name sent.
     typenumber = std::make_shared<ui::Label>(ui::Rect());
     typenumber->setText(ComplainNumber);
+    typenumber->setHidden(true);
     view()->addSubview(typenumber);
     username = std::make_shared<ui::Label>(ui::Rect());
     username->setText(TvReply::text(TvuserInfoTool::GetUserInfo(), "userName").value_or(""));
+    username->setHidden(true);
     view()->addSubview(username);
 }
 
@@ -109,6 +111,8 @@ std::shared_ptr<ui::TableViewCell> AnyProblemViewController::cellForRowAtIndexPa
     if (!cell) {
         cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "CellIn");
     }
+    // The rows hold inputs: a touch edits, it does not select the row.
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     makeInputs();
     ui::View* content = cell->contentView();
     if (indexPath.section == 0) {

@@ -88,7 +88,10 @@ TEST_F(FeedbackTest, EachCategorySendsItsTypeAndGoesBackToTheMeTab)
         EXPECT_EQ(form.title(), c.title);
         driver.type(*form.comments, "第一行");
         driver.type(*form.iphonenumber, "13900001111");
-        submit();
+        // Without moving the clock: the reply arrives, nothing is due yet.
+        driver.tap("提交");
+        ASSERT_TRUE(waitForTransfers());
+        settle();
         auto requests = sent();
         ASSERT_EQ(requests.size(), i + 1);
         const auto& request = requests.back();

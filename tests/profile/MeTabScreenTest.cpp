@@ -103,8 +103,8 @@ TEST_F(MeTabTest, PostsRowHeightFollowsTheTopicCount)
             auto cards = driver.findAllOf<WJMyPostCollectionViewCell>();
             ASSERT_EQ(cards.size(), 2u);
             EXPECT_EQ(cards[0]->frame().x(), cards[1]->frame().x());
-            EXPECT_GE(cards[1]->frame().y() - cards[0]->frame().bottom(), 2);
-            EXPECT_LE(cards[1]->frame().bottom(), strip->collectionView->height());
+            EXPECT_GE(cards[1]->frame().y() - cards[0]->frame().maxY(), 2);
+            EXPECT_LE(cards[1]->frame().maxY(), strip->collectionView->height());
         }
     }
 }

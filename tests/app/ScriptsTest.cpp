@@ -39,6 +39,7 @@ struct ScriptSetup {
 const std::map<std::string, ScriptSetup> kSetups = {
     {"account_road.txt", {Start::FreshHome, "RunnerProcessTest.AccountRoadEndsCleanAndTheNextRunKnowsItsAccount"}},
     {"forum_tab.txt", {Start::FreshHome}},
+    {"me_tab.txt", {Start::FreshHome}},
     // A first launch, then the logged-in launch in the same home, at three sizes.
     {"screen_sizes.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
     {"screen_sizes_again.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},

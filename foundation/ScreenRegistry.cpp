@@ -71,6 +71,8 @@ void registerRoutedScreens()
 {
     addRoute<routes::OtherPeopleViewController>([](auto& s, const std::string& t) { s.setPomarId(t); });
     addRoute<routes::MinePhotoAlbumVC>([](auto& s, const std::string& t) { s.setPomarString(t); });
+    addRoute<routes::WJBasicInformationViewController>();
+    addRoute<routes::SettingViewController>();
     addRoute<routes::OccupationViewController>();
     addRoute<routes::LabelViewController>();
     ScreenRegistry::add(routes::ChatViewController::className, [](const std::string& text) {

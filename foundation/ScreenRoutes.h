@@ -210,6 +210,16 @@ struct MinePhotoAlbumVC : ScreenRoute {
     virtual void setPomarString(const std::string& pomar) {}
 };
 
+// The own basic information editor (the opener sets the title).
+struct WJBasicInformationViewController : ScreenRoute {
+    static constexpr const char* className = "WJBasicInformationViewController";
+};
+
+// The settings (the opener sets the title).
+struct SettingViewController : ScreenRoute {
+    static constexpr const char* className = "SettingViewController";
+};
+
 // Receives the occupation picker's choice: {"occupation": name, "occupationId": id}.
 class BackOccupationTarget {
 public:

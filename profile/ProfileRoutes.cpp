@@ -1,10 +1,26 @@
 #include "profile/ProfileRoutes.h"
 
+#include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
+#include "profile/CommentsAndFeedbackViewController.h"
+#include "profile/SettingViewController.h"
+#include "profile/WJBasicInformationViewController.h"
 #include "profile/album/MinePhotoAlbumVC.h"
 
 void registerProfileRoutes()
 {
     routes::fill<routes::MinePhotoAlbumVC>(
         [] { return routes::made<routes::MinePhotoAlbumVC>(std::make_shared<::MinePhotoAlbumVC>()); });
+    routes::fill<routes::SettingViewController>(
+        [] { return routes::made<routes::SettingViewController>(std::make_shared<::SettingViewController>()); });
+    routes::fill<routes::WJBasicInformationViewController>([] {
+        return routes::made<routes::WJBasicInformationViewController>(
+            std::make_shared<::WJBasicInformationViewController>());
+    });
+    // Opened by the Me tab and the older Me screen only.
+    ScreenRegistry::add("CommentsAndFeedbackViewController", [](const std::string&) {
+        auto picker = std::make_shared<CommentsAndFeedbackViewController>();
+        picker->setTitle("意见与反馈");
+        return picker;
+    });
 }

@@ -55,14 +55,7 @@ bool writeIcons(const std::string& images)
         }
         ok &= save(c, images + "/navbar_more@2x.png");
     }
-    {
-        // The avatar before the profile arrives: a light figure on grey.
-        Canvas c({80, 80}, 2);
-        c.fillRect(Rect(0, 0, 80, 80), Color::rgb(200, 200, 205));
-        c.fillEllipse(Rect(26, 14, 28, 28), Color::rgb(245, 245, 248));
-        c.fillEllipse(Rect(12, 46, 56, 50), Color::rgb(245, 245, 248));
-        ok &= save(c, images + "/me@2x.png");
-    }
+    // The avatar before the profile arrives ("me") is drawn with the Me tab's pictures.
     for (const auto& [name, color] : {std::pair<const char*, Color>{"placeHolder", Color::rgb(225, 225, 228)}}) {
         // The avatar placeholder while the picture loads.
         Canvas c({80, 80}, 2);

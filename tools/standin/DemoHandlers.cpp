@@ -17,6 +17,7 @@
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoNews.h"
+#include "tools/standin/DemoMe.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/StandinService.h"
@@ -454,4 +455,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoNews(service);
     standin::installDemoTopicDetail(service);
     standin::installDemoAlbum(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
+    standin::installDemoMe(service);
 }

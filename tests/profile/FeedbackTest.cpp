@@ -1,0 +1,199 @@
+#include "foundation/ViewControllerHUD.h"
+#include "platform/core/Json.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/LoadingOverlay.h"
+#include "profile/AnyProblemViewController.h"
+#include "profile/CommentsAndFeedbackViewController.h"
+#include "tests/profile/MeTabTest.h"
+
+namespace profile_testing {
+namespace {
+
+using platform::Json;
+using Screens = std::vector<std::string>;
+
+// The feedback form reached from the Me tab as a member does: "意见反馈",
+// then a category.
+class FeedbackTest : public MeTabTest {
+protected:
+    void SetUp() override
+    {
+        MeTabTest::SetUp();
+        replyJson("feedback/add", R"({"success": 1, "message": "反馈成功"})");
+        showMeTab();
+        driver.tap("意见反馈");
+        finish();
+    }
+
+    AnyProblemViewController& openForm(const std::string& category)
+    {
+        driver.tap(category);
+        finish();
+        auto* form = dynamic_cast<AnyProblemViewController*>(driver.topScreen());
+        if (!form) {
+            throw std::runtime_error("no feedback form\n" + driver.dump());
+        }
+        return *form;
+    }
+
+    void submit()
+    {
+        driver.tap("提交");
+        finish();
+    }
+
+    std::vector<testing_support::RecordedRequest> sent() { return requestsTo("feedback/add"); }
+
+    bool hudShown(AnyProblemViewController& form)
+    {
+        auto hud = HUD(form);
+        return hud && !hud->isHidden();
+    }
+};
+
+TEST_F(FeedbackTest, CategoriesShowInOrderUnderTheirTitleAndHeader)
+{
+    EXPECT_EQ(driver.topScreen()->title(), "意见与反馈");
+    EXPECT_TRUE(driver.hasText(CommentsAndFeedbackViewController::kHeaderText));
+    // The tab bar is hidden while the picker is pushed.
+    EXPECT_FALSE(driver.tryTap("首页"));
+    const char* titles[] = {"程序有问题", "产品有问题", "界面不够美", "内容吸引力不够", "点赞/吐槽/idea"};
+    const char* subtitles[] = {"@程序哥哥", "@产品妹妹", "@设计妹妹", "@主编妹妹", "@Boss大大"};
+    auto* picker = dynamic_cast<CommentsAndFeedbackViewController*>(driver.topScreen());
+    ASSERT_TRUE(picker);
+    for (int row = 0; row < 5; ++row) {
+        auto cell = picker->comments->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->textLabel()->text(), titles[row]);
+        EXPECT_EQ(cell->detailTextLabel()->text(), subtitles[row]);
+    }
+}
+
+TEST_F(FeedbackTest, EachCategorySendsItsTypeAndGoesBackToTheMeTab)
+{
+    struct Case {
+        const char* title;
+        const char* type;
+    };
+    const Case cases[] = {{"程序有问题", "1"}, {"产品有问题", "2"}, {"界面不够美", "3"},
+                          {"内容吸引力不够", "4"}, {"点赞/吐槽/idea", "5"}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.title);
+        if (i > 0) {
+            driver.tap("意见反馈");
+            finish();
+        }
+        auto& form = openForm(c.title);
+        EXPECT_EQ(form.title(), c.title);
+        driver.type(*form.comments, "第一行");
+        driver.type(*form.iphonenumber, "13900001111");
+        // Without moving the clock: the reply arrives, nothing is due yet.
+        driver.tap("提交");
+        ASSERT_TRUE(waitForTransfers());
+        settle();
+        auto requests = sent();
+        ASSERT_EQ(requests.size(), i + 1);
+        const auto& request = requests.back();
+        EXPECT_EQ(request.parameter("type"), c.type);
+        EXPECT_EQ(request.parameter("content"), "第一行");
+        EXPECT_EQ(request.parameter("tel"), "13900001111");
+        // The stored record's user name.
+        EXPECT_EQ(request.parameter("userName"), "小明");
+        EXPECT_TRUE(driver.hasText("提交成功"));
+        // One second later both screens are gone.
+        driver.advance(0.9);
+        EXPECT_EQ(selectedTabScreens().size(), 3u);
+        driver.advance(0.2);
+        driver.settle();
+        EXPECT_EQ(selectedTabScreens(), Screens{"WJMineViewController"});
+        driver.advance(2);
+    }
+}
+
+TEST_F(FeedbackTest, EmptyContentAlertsAndSendsNothing)
+{
+    auto& form = openForm("界面不够美");
+    for (const char* contact : {"", "qq123456"}) {
+        SCOPED_TRACE(contact);
+        if (*contact) {
+            driver.type(*form.iphonenumber, contact);
+        }
+        submit();
+        EXPECT_EQ(alerts(), std::vector<std::string>{"提示|请输入您宝贵的意见或反馈!|确定"});
+        driver.tapAlertButton("确定");
+        driver.settle();
+        EXPECT_TRUE(alerts().empty());
+    }
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(hudShown(form));
+}
+
+TEST_F(FeedbackTest, SpacesAreContent)
+{
+    auto& form = openForm("产品有问题");
+    driver.type(*form.comments, "   ");
+    submit();
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].parameter("content"), "   ");
+    EXPECT_EQ(sent()[0].parameter("tel"), "");
+}
+
+TEST_F(FeedbackTest, PlaceholderHidesWhileThereIsTextAndReturnOnlyClosesTheKeyboard)
+{
+    auto& form = openForm("程序有问题");
+    ASSERT_FALSE(form.commentsview->isHidden());
+    EXPECT_EQ(form.commentsview->text(), AnyProblemViewController::kPlaceholder);
+    driver.type(*form.comments, "a");
+    EXPECT_TRUE(form.commentsview->isHidden());
+    driver.type(*form.comments, "b");
+    driver.pressReturn(*form.comments);
+    EXPECT_EQ(form.comments->text(), "ab");
+    EXPECT_FALSE(form.comments->isEditing());
+    // Deleting down to nothing shows the placeholder again.
+    driver.clearText(*form.comments);
+    EXPECT_EQ(form.comments->text(), "");
+    EXPECT_FALSE(form.commentsview->isHidden());
+    // No limit on the length.
+    const std::string longText(600, 'x');
+    driver.type(*form.comments, longText);
+    EXPECT_EQ(form.comments->text(), longText);
+    // The contact field's return key closes its keyboard.
+    driver.type(*form.iphonenumber, "a@b.c");
+    driver.pressReturn(*form.iphonenumber);
+    EXPECT_FALSE(form.iphonenumber->isEditing());
+}
+
+TEST_F(FeedbackTest, RefusedAndFailedSubmissionsKeepTheFormAndCanBeRepeated)
+{
+    auto& form = openForm("内容吸引力不够");
+    driver.type(*form.comments, "希望多一些活动");
+    driver.type(*form.iphonenumber, "13900001111");
+
+    replyJson("feedback/add", R"({"success": 0, "message": "今天已经反馈过了"})");
+    submit();
+    EXPECT_EQ(alerts(), std::vector<std::string>{"提示|今天已经反馈过了|确定"});
+    EXPECT_FALSE(hudShown(form));
+    driver.tapAlertButton("确定");
+    driver.settle();
+
+    server().reply("POST", "/a2a/feedback/add", testing_support::CannedReply::dropped());
+    submit();
+    EXPECT_TRUE(driver.hasText("网络错误，请检查网络"));
+    EXPECT_FALSE(hudShown(form));
+    EXPECT_EQ(form.comments->text(), "希望多一些活动");
+    EXPECT_EQ(form.iphonenumber->text(), "13900001111");
+    driver.advance(3);
+
+    // "success" 2 counts as taken.
+    replyJson("feedback/add", R"({"success": 2})");
+    submit();
+    EXPECT_EQ(sent().size(), 3u);
+    EXPECT_TRUE(driver.hasText("提交成功"));
+    driver.advance(1.1);
+    driver.settle();
+    EXPECT_EQ(selectedTabScreens(), Screens{"WJMineViewController"});
+}
+
+}  // namespace
+}  // namespace profile_testing

@@ -1,0 +1,121 @@
+#include "foundation/TvShowImageView.h"
+#include "platform/core/Json.h"
+#include "platform/ui/Window.h"
+#include "profile/WJMineHeaderView.h"
+#include "tests/profile/MeTabTest.h"
+
+namespace profile_testing {
+namespace {
+
+using platform::Json;
+
+class MeHeaderTest : public MeTabTest {
+protected:
+    WJMineHeaderView& header() const { return *me().headerView; }
+    std::string genderPicture() const
+    {
+        auto image = header().genderImage->image();
+        return image ? image->name() : std::string();
+    }
+};
+
+TEST_F(MeHeaderTest, ShowsTheStoredMember)
+{
+    showMeTab();
+    EXPECT_TRUE(driver.hasText("小明"));
+    EXPECT_TRUE(driver.hasText("关注"));
+    EXPECT_TRUE(driver.hasText("12"));
+    EXPECT_EQ(genderPicture(), "profile_male");
+}
+
+TEST_F(MeHeaderTest, GenderPictureFollowsTheRecord)
+{
+    struct Case {
+        const char* name;
+        Json gender;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"1", "1", "profile_male"},   {"2", "2", "profile_female"}, {"0", "0", "profile_female"},
+        {"missing", nullptr, "profile_female"}, {"1 again", "1", "profile_male"},
+    };
+    showMeTab();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json record = {{"pomar", "10086"}, {"userName", "小明"}};
+        if (!c.gender.is_null()) {
+            record["gender"] = c.gender;
+        }
+        storeRecord(record);
+        returnToMeTab();
+        EXPECT_EQ(genderPicture(), c.picture);
+    }
+}
+
+TEST_F(MeHeaderTest, SameRecordTwiceChangesNothingAnEqualNewOneRefreshes)
+{
+    showMeTab();
+    auto record = header().loginUserData;
+    ASSERT_TRUE(record);
+    header().nameLab->setText("别的名字");
+    header().followBtn->setTitle("99");
+    header().setLoginUserData(record);
+    EXPECT_EQ(header().nameLab->text(), "别的名字");
+    EXPECT_EQ(header().followBtn->currentTitle(), "99");
+
+    // Every appearance builds a new record from the stored one: all values come back.
+    returnToMeTab();
+    EXPECT_NE(header().loginUserData, record);
+    EXPECT_EQ(header().nameLab->text(), "小明");
+    EXPECT_EQ(header().followBtn->currentTitle(), "12");
+}
+
+TEST_F(MeHeaderTest, CaptionAndCountOpenANewFollowedUsersListEachTime)
+{
+    showMeTab();
+    for (const char* text : {"关注", "12", "关注"}) {
+        SCOPED_TRACE(text);
+        driver.tap(text);
+        finish();
+        EXPECT_EQ(selectedTabScreens(), (std::vector<std::string>{"WJMineViewController", "QvFollowingUserViewController"}));
+        driver.pressBack();
+        finish();
+    }
+    ASSERT_EQ(followingScreens.size(), 3u);
+    EXPECT_NE(followingScreens[0], followingScreens[1]);
+    EXPECT_NE(followingScreens[1], followingScreens[2]);
+}
+
+TEST_F(MeHeaderTest, SettingsButtonPushesTheSettings)
+{
+    showMeTab();
+    driver.tap(*header().settingBtn);
+    finish();
+    EXPECT_EQ(selectedTabScreens(), (std::vector<std::string>{"WJMineViewController", "SettingViewController"}));
+    EXPECT_EQ(driver.topScreen()->title(), "设置");
+}
+
+TEST_F(MeHeaderTest, FullScreenAvatarCoversTheTabBarAndFadesAfterOneTap)
+{
+    showMeTab();
+    driver.tap(*header().userImage);
+    driver.settle();
+    auto viewer = driver.findOf<TvShowImageView>();
+    ASSERT_TRUE(viewer) << driver.dump();
+    std::shared_ptr<ui::View> black = viewer->superviewShared();
+    ASSERT_TRUE(black);
+    EXPECT_EQ(black->superview(), tabs().view().get());
+    EXPECT_EQ(black->frame(), black->window()->bounds());
+    // The tab bar is covered: its items take no tap.
+    EXPECT_FALSE(driver.tryTap("首页"));
+
+    driver.tapAt({187, 333});
+    driver.advance(1);
+    driver.settle();
+    EXPECT_FALSE(driver.findOf<TvShowImageView>());
+    EXPECT_EQ(black->superview(), nullptr);
+    EXPECT_EQ(tabs().selectedIndex(), 2);
+}
+
+}  // namespace
+}  // namespace profile_testing

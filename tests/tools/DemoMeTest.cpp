@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <memory>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoHandlers.h"
+#include "tools/standin/DemoMe.h"
+#include "tools/standin/DemoMembers.h"
+#include "tools/standin/StandinService.h"
+
+using platform::Json;
+using standin::StandinService;
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The Me tab's replies of the stand-in service, as the runner starts it.
+class DemoMeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
+        installDemoHandlers(*service_);
+        ASSERT_TRUE(service_->start());
+    }
+    void TearDown() override { service_->stop(); }
+
+    Json post(const std::string& path, Fields params, const std::string& token = "")
+    {
+        params.emplace_back("ts", "1700000001");
+        params.emplace_back("sign", StandinService::expectedSign(params));
+        std::string body;
+        for (const auto& [k, v] : params) {
+            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
+        }
+        httplib::Headers headers;
+        if (!token.empty()) {
+            headers.emplace("token", token);
+        }
+        httplib::Client client("127.0.0.1", service_->port());
+        auto res = client.Post(("/a2a/" + path).c_str(), headers, body, "application/x-www-form-urlencoded");
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    Json myTopics(const std::string& pomar, int page, const std::string& token = "")
+    {
+        return post("forum/myForum", {{"pomar", pomar}, {"page", std::to_string(page)}, {"pageSize", "2"}}, token);
+    }
+
+    std::unique_ptr<StandinService> service_;
+};
+
+TEST_F(DemoMeTest, OwnTopicsAreTheTokensMembersNewestFirstPageByPage)
+{
+    Json first = myTopics("", 1, "demo-token-10086");
+    ASSERT_EQ(first["code"], 1);
+    ASSERT_EQ(first["data"].size(), 2u);
+    Json second = myTopics("", 2, "demo-token-10086");
+    ASSERT_EQ(second["data"].size(), 2u);
+    int64_t last = INT64_MAX;
+    for (const Json& page : {first, second}) {
+        for (const Json& topic : page["data"]) {
+            EXPECT_EQ(topic["pomar"], "10086");
+            // The card picture is the first small picture (empty for a topic without pictures).
+            EXPECT_EQ(topic["img"], topic["indexImg"]);
+            EXPECT_LT(topic["createTime"].get<int64_t>(), last);
+            last = topic["createTime"].get<int64_t>();
+        }
+    }
+    // Another member by number or by token; without either, the demo account.
+    for (const Json& reply : {myTopics("100003", 1), myTopics("", 1, "demo-token-100003")}) {
+        ASSERT_FALSE(reply["data"].empty());
+        EXPECT_EQ(reply["data"][0]["pomar"], "100003");
+    }
+    EXPECT_EQ(myTopics("", 1)["data"][0]["pomar"], "10086");
+    // Past the end, and a member without topics: empty lists.
+    EXPECT_TRUE(myTopics("", 99, "demo-token-10086")["data"].empty());
+    EXPECT_TRUE(myTopics("999999", 1)["data"].empty());
+}
+
+TEST_F(DemoMeTest, FeedbackIsTakenButTheDocumentedContentIsRefused)
+{
+    Fields feedback = {{"type", "3"}, {"userName", "林小月"}, {"tel", ""}, {"content", "希望头像可以换个边框"}};
+    EXPECT_EQ(post("feedback/add", feedback)["success"], 1);
+    feedback[3].second = standin::kRefusedFeedbackContent;
+    Json refused = post("feedback/add", feedback);
+    EXPECT_EQ(refused["success"], 0);
+    EXPECT_EQ(refused["message"], standin::kRefusedFeedbackMessage);
+}
+
+}  // namespace

@@ -79,11 +79,6 @@ Json listReply(const std::vector<const DemoTopic*>& topics)
     return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}};
 }
 
-struct Forum {
-    std::mutex mutex;
-    std::vector<DemoTopic> topics;
-};
-
 }  // namespace
 
 const std::vector<DemoForumPicture>& demoForumPictures()
@@ -137,6 +132,12 @@ Json demoTopicRecord(const DemoTopic& topic)
                         {"width", picture.width},
                         {"height", picture.height}});
     }
+    for (const auto& picture : topic.uploaded) {
+        imgs.push_back({{"originalImg", picture.url},
+                        {"miniImg", picture.url},
+                        {"width", picture.width},
+                        {"height", picture.height}});
+    }
     const DemoMember* author = demoMemberByPomar(topic.pomar);
     Json record = {{"id", topic.id},
                    {"anonymous", topic.anonymous ? 1 : 0},
@@ -156,14 +157,14 @@ Json demoTopicRecord(const DemoTopic& topic)
                    {"headImg", topic.anonymous || !author ? "" : author->avatarURL()},
                    {"pomar", topic.pomar},
                    {"nice", topic.nice},
-                   {"indexImg", topic.pictures.empty() ? "" : imgs[0]["miniImg"].get<std::string>()},
+                   {"indexImg", imgs.empty() ? "" : imgs[0]["miniImg"].get<std::string>()},
                    {"phone", "iPhone"}};
     return record;
 }
 
-void installDemoForum(StandinService& service)
+std::shared_ptr<DemoForumTopics> installDemoForum(StandinService& service)
 {
-    auto forum = std::make_shared<Forum>();
+    auto forum = std::make_shared<DemoForumTopics>();
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
@@ -217,6 +218,7 @@ void installDemoForum(StandinService& service)
         });
         reply = listReply(pageOf(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
     });
+    return forum;
 }
 
 }  // namespace standin

@@ -14,6 +14,7 @@
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoPublish.h"
 #include "tools/standin/StandinService.h"
 
 using standin::DemoMember;
@@ -419,6 +420,10 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
         succeed(reply, std::move(list));
     });
 
-    // The forum's topics, kept in their own file.
-    standin::installDemoForum(service);
+    // The forum's topics, kept in their own file, and publishing into them.
+    standin::installDemoPublish(service, standin::installDemoForum(service), world->uploadFolder,
+                                [world](const Request& request) {
+                                    std::lock_guard lock(world->mutex);
+                                    return world->memberOf(request);
+                                });
 }

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "chat/views/EMChatBubbleViews.h"
 #include "chat/views/EMChatViewCell.h"
+#include "platform/graphics/TextEngine.h"
 #include "platform/graphics/TextMeasure.h"
 
 namespace {
@@ -88,21 +90,14 @@ void BM_ChatRowHeightsCached(benchmark::State& state)
 }
 BENCHMARK(BM_ChatRowHeightsCached)->Unit(benchmark::kMillisecond);
 
-// The bare library: one Pango layout per text row, 14-point system font,
-// wrapping by characters at 200 points.
+// The bare library: one Pango layout per text row on the same context and
+// font set the bubble's 14-point font resolves to, wrapping by characters at
+// 200 points.
 void BM_BarePangoChatTexts(benchmark::State& state)
 {
-    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    pango_cairo_context_set_resolution(context, 72);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context, FALSE);
-    pango_context_set_language(context, pango_language_from_string("zh-cn"));
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC");
-    pango_font_description_set_absolute_size(font, 14 * PANGO_SCALE);
+    rows();
+    PangoContext* context = platform::text_engine::threadContext();
+    const PangoFontDescription* font = platform::text_engine::describe(EMChatTextBubbleView::textLabelFont());
     for (auto _ : state) {
         double total = 0;
         for (const auto& m : rows()) {
@@ -121,8 +116,6 @@ void BM_BarePangoChatTexts(benchmark::State& state)
         }
         benchmark::DoNotOptimize(total);
     }
-    pango_font_description_free(font);
-    g_object_unref(context);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_BarePangoChatTexts)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -367,11 +368,16 @@ bool JsonTableStore::putObject(const platform::Json& object, const std::string& 
 
 std::optional<platform::Json> JsonTableStore::getObjectById(const std::string& id, const std::string& table)
 {
-    platform::JsonPtr object = getSharedObjectById(id, table);
-    if (!object) {
+    const size_t index = tableIndex(table);
+    if (index >= kTables.size()) {
         return std::nullopt;
     }
-    return *object;
+    std::optional<platform::Json> fresh;
+    std::lock_guard lock(mutex_);
+    if (platform::JsonPtr kept = readLocked(index, id, false, &fresh)) {
+        return *kept;
+    }
+    return fresh;
 }
 
 platform::JsonPtr JsonTableStore::getSharedObjectById(const std::string& id, const std::string& table)
@@ -381,6 +387,33 @@ platform::JsonPtr JsonTableStore::getSharedObjectById(const std::string& id, con
         return nullptr;
     }
     std::lock_guard lock(mutex_);
+    return readLocked(index, id, true, nullptr);
+}
+
+bool JsonTableStore::readBefore(Table& table, const std::string& id)
+{
+    constexpr size_t kBits = 1u << 16;
+    if (table.readOnce.empty()) {
+        table.readOnce.assign(kBits / 64, 0);
+    }
+    const size_t bit = std::hash<std::string>()(id) & (kBits - 1);
+    uint64_t& word = table.readOnce[bit / 64];
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    if (word & mask) {
+        return true;
+    }
+    if (table.readOnceMarks >= kParsedRowsPerTable) {
+        std::fill(table.readOnce.begin(), table.readOnce.end(), 0);
+        table.readOnceMarks = 0;
+    }
+    word |= mask;
+    ++table.readOnceMarks;
+    return false;
+}
+
+platform::JsonPtr JsonTableStore::readLocked(size_t index, const std::string& id, bool keep,
+                                             std::optional<platform::Json>* fresh)
+{
     checkOtherWriters();
     auto& parsed = tables_[index].parsed;
     if (auto found = parsed.find(id); found != parsed.end()) {
@@ -402,7 +435,11 @@ platform::JsonPtr JsonTableStore::getSharedObjectById(const std::string& id, con
     auto object = parseColumn(s, 0);
     sqlite3_reset(s);
     if (object.is_discarded()) {
-        platform::debugLog("JsonTableStore: the row \"%s\" of %s is not JSON", id.c_str(), table.c_str());
+        platform::debugLog("JsonTableStore: the row \"%s\" of %s is not JSON", id.c_str(), kTables[index]);
+        return nullptr;
+    }
+    if (!keep && !readBefore(tables_[index], id)) {
+        *fresh = std::move(object);
         return nullptr;
     }
     if (parsed.size() >= kParsedRowsPerTable) {

@@ -75,6 +75,11 @@ private:
         sqlite3_stmt* count = nullptr;
         sqlite3_stmt* remove = nullptr;
         std::unordered_map<std::string, platform::JsonPtr> parsed;
+        // Ids read once by a copying get (hashed, a bit each): a row joins the
+        // parsed rows on its second read, so one-off reads of many rows neither
+        // copy the object nor push the rows in use out.
+        std::vector<uint64_t> readOnce;
+        size_t readOnceMarks = 0;
     };
     enum class Kind { Put, Get, All, Count, Remove };
 
@@ -88,6 +93,10 @@ private:
     void noteOwnWrite();
     static std::shared_ptr<std::atomic<uint64_t>> writeCounter(const std::string& path);
     void forgetParsed(size_t table);
+    // The row of the id, parsed; null when absent or unreadable. Kept among the
+    // parsed rows when `keep` or read before; otherwise handed over in `fresh`.
+    platform::JsonPtr readLocked(size_t table, const std::string& id, bool keep, std::optional<platform::Json>* fresh);
+    bool readBefore(Table& table, const std::string& id);
     sqlite3_stmt* statement(const std::string& sql);
     bool exec(const std::string& sql);
     bool putLocked(const std::string& table, const std::string& id, const std::string& json, const std::string& now);

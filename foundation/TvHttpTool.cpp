@@ -27,6 +27,15 @@ long long timestampFor(platform::TimeInterval now)
     return static_cast<long long>(now + 1.0);
 }
 
+// The text a signature digests, emptied for each call; its buffer stays with
+// the thread, so signing allocates only what it hands back.
+std::string& reusedSignText()
+{
+    thread_local std::string text;
+    text.clear();
+    return text;
+}
+
 // Adds ts and sign to a signed set (after the parameters, or in the place of
 // parameters of those names, as the dictionary form sends them).
 void finishSign(platform::HttpFields& fields, std::string& signText, long long ts)
@@ -166,10 +175,9 @@ platform::Json TvHttpTool::makeSignDic(const platform::Json& parameters, platfor
 platform::HttpFields TvHttpTool::signedParameterFields(const platform::Json& parameters, platform::TimeInterval now)
 {
     platform::HttpFields fields;
-    std::string signText;
+    std::string& signText = reusedSignText();
     if (parameters.is_object()) {
         fields.reserve(parameters.size() + 2);
-        signText.reserve(64);
         for (auto it = parameters.begin(); it != parameters.end(); ++it) {
             std::string text = parameterText(it.value());
             signText += text;
@@ -183,7 +191,7 @@ platform::HttpFields TvHttpTool::signedParameterFields(const platform::Json& par
 platform::HttpFields TvHttpTool::signedListFields(const platform::Json& parameters, platform::TimeInterval now)
 {
     platform::HttpFields fields;
-    std::string signText;
+    std::string& signText = reusedSignText();
     if (parameters.is_array()) {
         fields.reserve(parameters.size() + 2);
         for (const auto& element : parameters) {

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <list>
+#include <algorithm>
+#include <vector>
 #include <string_view>
 #include <mutex>
-#include <unordered_map>
 
 #include "platform/graphics/TextEngine.h"
 
@@ -195,8 +195,12 @@ private:
     std::atomic_flag flag_;
 };
 
-// Measured sizes, least recently used first out once the entries pass a byte
-// budget. The lock covers the table only: measuring runs outside it.
+// Measured sizes, the least recently used going first once the entries pass a
+// byte budget. The entries sit in one array, found through an open-addressed
+// table of their indexes (no node per entry, no division per probe). A hit
+// only stamps its entry with the time of use; when the budget is passed, the
+// oldest quarter of the budget goes in one sweep. The lock covers the table
+// only: measuring runs outside it.
 class MeasureCache {
 public:
     template <class Key, class Compute>
@@ -207,38 +211,37 @@ public:
         const uint64_t hash = hasher.h;
         {
             std::lock_guard lock(mutex_);
-            auto found = index_.find(hash);
-            if (found != index_.end()) {
-                KeyMatcher matcher{found->second->key};
+            if (Entry* entry = find(hash)) {
+                KeyMatcher matcher{entry->key};
                 key.walk(matcher);
                 if (matcher.matched()) {
-                    if (found->second != entries_.begin()) {
-                        entries_.splice(entries_.begin(), entries_, found->second);
-                    }
-                    hits_.fetch_add(1, std::memory_order_relaxed);
-                    return found->second->size;
+                    entry->used = ++clock_;
+                    ++hits_;
+                    return entry->size;
                 }
             }
+            ++misses_;
         }
-        misses_.fetch_add(1, std::memory_order_relaxed);
         Size size = compute();
         std::string stored;
         KeyWriter writer{stored};
         key.walk(writer);
         std::lock_guard lock(mutex_);
-        auto found = index_.find(hash);
-        if (found != index_.end()) {  // measured meanwhile, or another key of the same hash
-            bytes_ -= cost(*found->second);
-            entries_.erase(found->second);
-            index_.erase(found);
+        if (Entry* entry = find(hash)) {  // measured meanwhile, or another key of the same hash
+            bytes_ -= cost(*entry);
+            *entry = Entry{hash, std::move(stored), size, ++clock_};
+            bytes_ += cost(*entry);
+        } else {
+            entries_.push_back(Entry{hash, std::move(stored), size, ++clock_});
+            bytes_ += cost(entries_.back());
+            if (entries_.size() * 2 > slots_.size()) {
+                reindex(std::max<size_t>(64, slots_.size() * 2));
+            } else {
+                place(entries_.size() - 1);
+            }
         }
-        entries_.push_front(Entry{hash, std::move(stored), size});
-        bytes_ += cost(entries_.front());
-        index_.emplace(hash, entries_.begin());
-        while (bytes_ > budget_ && entries_.size() > 1) {
-            bytes_ -= cost(entries_.back());
-            index_.erase(entries_.back().hash);
-            entries_.pop_back();
+        if (bytes_ > budget_) {
+            evictOldest();
         }
         return size;
     }
@@ -246,8 +249,8 @@ public:
     void clear()
     {
         std::lock_guard lock(mutex_);
-        index_.clear();
         entries_.clear();
+        slots_.clear();
         bytes_ = 0;
         hits_ = 0;
         misses_ = 0;
@@ -257,30 +260,91 @@ public:
     {
         std::lock_guard lock(mutex_);
         budget_ = bytes;
+        if (bytes_ > budget_) {
+            evictOldest();
+        }
     }
 
     TextMeasureStats stats() const
     {
         std::lock_guard lock(mutex_);
-        return {hits_.load(), misses_.load(), entries_.size(), bytes_};
+        return {hits_, misses_, entries_.size(), bytes_};
     }
 
 private:
     struct Entry {
-        uint64_t hash;
+        uint64_t hash = 0;
         std::string key;
         Size size;
+        uint64_t used = 0;  // the clock at the last use
     };
-    // The key's bytes and what an entry and its index slot take besides.
-    static size_t cost(const Entry& entry) { return entry.key.capacity() + sizeof(Entry) + 64; }
+    // The key's bytes and what an entry and its slots take besides.
+    static size_t cost(const Entry& entry) { return entry.key.capacity() + sizeof(Entry) + 2 * sizeof(uint32_t); }
+
+    Entry* find(uint64_t hash)
+    {
+        if (slots_.empty()) {
+            return nullptr;
+        }
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const uint32_t slot = slots_[at];
+            if (slot == 0) {
+                return nullptr;
+            }
+            if (entries_[slot - 1].hash == hash) {
+                return &entries_[slot - 1];
+            }
+        }
+    }
+
+    void place(size_t index)
+    {
+        const size_t mask = slots_.size() - 1;
+        size_t at = entries_[index].hash & mask;
+        while (slots_[at] != 0) {
+            at = (at + 1) & mask;
+        }
+        slots_[at] = static_cast<uint32_t>(index + 1);
+    }
+
+    void reindex(size_t slotCount)
+    {
+        slots_.assign(slotCount, 0);
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            place(i);
+        }
+    }
+
+    // Drops the least recently used entries until three quarters of the budget
+    // are left (the newest entry always stays).
+    void evictOldest()
+    {
+        const size_t target = budget_ - budget_ / 4;
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.used > b.used; });  // newest first
+        size_t kept = 0, keptBytes = 0;
+        while (kept < entries_.size() && (kept == 0 || keptBytes + cost(entries_[kept]) <= target)) {
+            keptBytes += cost(entries_[kept]);
+            ++kept;
+        }
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+        bytes_ = keptBytes;
+        size_t slotCount = 64;
+        while (slotCount < entries_.size() * 2) {
+            slotCount *= 2;
+        }
+        reindex(slotCount);
+    }
 
     mutable SpinLock mutex_;
-    std::list<Entry> entries_;  // most recently used first
-    std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;  // index + 1 into entries_; 0: free
+    uint64_t clock_ = 0;
     size_t bytes_ = 0;
     size_t budget_ = kDefaultTextMeasureCacheBytes;
-    std::atomic<long long> hits_{0};
-    std::atomic<long long> misses_{0};
+    long long hits_ = 0;
+    long long misses_ = 0;
 };
 
 MeasureCache& cache()

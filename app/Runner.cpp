@@ -32,6 +32,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/TableViewCell.h"
@@ -213,10 +214,14 @@ const char* usage()
            "  --version            the program's version\n"
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
            "commands: tap \"TEXT\" | tap \"@PICTURE\" | type \"FIELD\" \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
-           "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down [\"TEXT\"] |\n"
-           "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |\n"
-           "          snapshot NAME.png |\n"
-           "          open-url URL | push-notification JSON | network wifi|cellular|none |\n"
+           "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down [\"TEXT\"] |
+"
+           "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |
+"
+           "          snapshot NAME.png |
+"
+           "          open-url URL | push-notification JSON | network wifi|cellular|none | camera on|off |
+"
            "          open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
            "          background | foreground | quit\n";
 }
@@ -753,6 +758,12 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes wifi, cellular or none", false);
         }
         platform::ReachabilityMonitor::shared().setStatus(*status);
+    } else if (name == "camera") {
+        // Whether the phone offers a camera to the picture pickers (off at start).
+        if (args.empty() || (args[0] != "on" && args[0] != "off")) {
+            return fail(command, "takes on or off", false);
+        }
+        ui::ImagePickerEnvironment::shared().setCameraAvailable(args[0] == "on");
     } else if (name == "open-screen") {
         if (!needs(1)) {
             return false;

@@ -1,7 +1,12 @@
 #include "circles/CirclesRoutes.h"
 
 #include "circles/ForumNoticeViewController.h"
+#include "circles/compose/ImageDetailViewController.h"
+#include "circles/compose/PostTopicViewController.h"
+#include "circles/compose/WJPostDropdownMenuWithTitleVC.h"
+#include "circles/records/ForumSections.h"
 #include "circles/detail/ForumDetailViewController.h"
+#include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
 
 void registerCirclesRoutes()
@@ -12,4 +17,21 @@ void registerCirclesRoutes()
     });
     routes::fill<routes::ForumDetailViewController>(
         [] { return routes::made<routes::ForumDetailViewController>(std::make_shared<::ForumDetailViewController>()); });
+    routes::fill<routes::ImageDetailViewController>([] {
+        return routes::made<routes::ImageDetailViewController>(std::make_shared<::ImageDetailViewController>());
+    });
+    routes::fill<routes::WJPostDropdownMenuWithTitleVC>([] {
+        return routes::made<routes::WJPostDropdownMenuWithTitleVC>(std::make_shared<::WJPostDropdownMenuWithTitleVC>());
+    });
+    // The composer as a section list opens it (pushed); TEXT is the section, 10 when not given.
+    ScreenRegistry::add("PostTopicViewController", [](const std::string& text) {
+        auto composer = std::make_shared<PostTopicViewController>();
+        composer->postViewVC = 1;
+        composer->forumType = ForumSections::kComposerDefaultSection;
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 4) {
+            composer->forumType = std::stoll(text);
+        }
+        composer->mostImgsCount = 6;
+        return composer;
+    });
 }

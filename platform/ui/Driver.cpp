@@ -367,7 +367,7 @@ DriverResult Driver::tryTap(View& view)
     Rect r = visibleRectInWindow(view);
     Point p{r.midX(), r.midY()};
     Point screen{p.x + window->frame().x(), p.y + window->frame().y()};
-    if (Keyboard::shared().isVisible() && Keyboard::shared().frame().contains(screen)) {
+    if (Keyboard::shared().isVisible() && Keyboard::shared().keysFrame().contains(screen)) {
         return DriverResult::failure("cannot tap " + describe(view) + ": covered by the keyboard (end editing first)");
     }
     Window* top = Window::windowAt(screen);

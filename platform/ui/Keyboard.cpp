@@ -55,6 +55,12 @@ Rect Keyboard::frame() const
     return visible_ ? shownFrame() : hiddenFrame();
 }
 
+Rect Keyboard::keysFrame() const
+{
+    const Rect whole = frame();
+    return Rect(whole.x(), whole.y() + accessoryHeight_, whole.width(), whole.height() - accessoryHeight_);
+}
+
 void Keyboard::setInputLanguage(const std::string& language)
 {
     if (language == language_) {
@@ -68,10 +74,35 @@ void Keyboard::setInputLanguage(const std::string& language)
     }
 }
 
+void Keyboard::setAccessoryView(std::shared_ptr<View> view)
+{
+    if (accessoryView_ && accessoryView_ != view && accessoryView_->superview() == accessoryWindow_.get()) {
+        accessoryView_->removeFromSuperview();
+    }
+    accessoryView_ = std::move(view);
+    accessoryHeight_ = accessoryView_ ? accessoryView_->height() : 0;
+}
+
 void Keyboard::show()
 {
     Rect begin = visible_ ? shownFrame() : hiddenFrame();
     visible_ = true;
+    if (accessoryView_) {
+        const Rect shown = shownFrame();
+        const Rect band(0, shown.y(), shown.width(), accessoryHeight_);
+        if (!accessoryWindow_) {
+            accessoryWindow_ = std::make_shared<Window>(band);
+            accessoryWindow_->setWindowLevel(WindowLevelStatusBar - 1);
+        }
+        accessoryWindow_->setFrame(band);
+        accessoryView_->setFrame(Rect(0, 0, band.width(), band.height()));
+        if (accessoryView_->superview() != accessoryWindow_.get()) {
+            accessoryWindow_->addSubview(accessoryView_);
+        }
+        accessoryWindow_->setVisible(true);
+    } else if (accessoryWindow_) {
+        accessoryWindow_->setVisible(false);
+    }
     post(kKeyboardWillShowNotification, kKeyboardDidShowNotification, begin, shownFrame());
 }
 
@@ -81,6 +112,9 @@ void Keyboard::hide()
         return;
     }
     visible_ = false;
+    if (accessoryWindow_) {
+        accessoryWindow_->setVisible(false);
+    }
     post(kKeyboardWillHideNotification, kKeyboardDidHideNotification, shownFrame(), hiddenFrame());
 }
 
@@ -88,6 +122,12 @@ void Keyboard::reset()
 {
     visible_ = false;
     accessoryHeight_ = 0;
+    if (accessoryWindow_) {
+        accessoryWindow_->setVisible(false);
+        accessoryWindow_->removeAllSubviews();
+    }
+    accessoryWindow_.reset();
+    accessoryView_.reset();
     numberPad_ = false;
     language_ = "en-US";
     handOver_ = 0;
@@ -117,8 +157,7 @@ void Keyboard::draw(platform::Canvas& canvas) const
     if (!visible_) {
         return;
     }
-    const Rect whole = frame();
-    const Rect keys(whole.x(), whole.y() + accessoryHeight_, whole.width(), whole.height() - accessoryHeight_);
+    const Rect keys = keysFrame();
     const Color ground = Color::rgb(209, 212, 217);
     const Color cap = Color::white();
     const Color darkCap = Color::rgb(172, 179, 188);

@@ -13,6 +13,9 @@ class Canvas;
 
 namespace ui {
 
+class View;
+class Window;
+
 // Keyboard notifications on the default centre. userInfo carries the begin
 // and end frames (objects with "x", "y", "width", "height" in screen
 // coordinates), the animation duration (seconds) and curve (an integer).
@@ -45,8 +48,14 @@ public:
     bool isVisible() const { return visible_; }
     // The keyboard's frame on screen (off the bottom edge when hidden).
     Rect frame() const;
+    // The keys alone: the frame below the accessory view's band.
+    Rect keysFrame() const;
     double height() const;
     void setAccessoryHeight(double height) { accessoryHeight_ = height; }
+    // The input's accessory view: shown on top of the keys while the keyboard
+    // is up (its height adds to the keyboard's); null for none.
+    void setAccessoryView(std::shared_ptr<View> view);
+    std::shared_ptr<View> accessoryView() const { return accessoryView_; }
     // The digit pad (number and phone inputs) instead of letters; same height.
     bool isNumberPad() const { return numberPad_; }
     void setNumberPad(bool numberPad) { numberPad_ = numberPad; }
@@ -80,6 +89,8 @@ private:
     std::string language_ = "en-US";
     int handOver_ = 0;
     std::shared_ptr<void> inFlight_;
+    std::shared_ptr<View> accessoryView_;
+    std::shared_ptr<Window> accessoryWindow_;
 };
 
 }  // namespace ui

@@ -164,7 +164,8 @@ void KeyboardAvoider::keyboardWillShow(const Rect& keyboardFrame)
     auto listed = [&classes](const std::set<std::string>& set) {
         return std::any_of(classes.begin(), classes.end(), [&set](const std::string& c) { return set.count(c) > 0; });
     };
-    bool toolbarOn = autoToolbar_ && !listed(noToolbar_);
+    // An input with an accessory view of its own gets no toolbar over it.
+    bool toolbarOn = autoToolbar_ && !listed(noToolbar_) && !Keyboard::shared().accessoryView();
     bool distanceOn = !listed(noDistance_);
 
     if (toolbarOn) {

@@ -87,6 +87,8 @@ std::shared_ptr<View> NavigationBar::viewForItem(const BarButtonItem* item) cons
 
 std::shared_ptr<View> NavigationBar::viewFor(const std::shared_ptr<BarButtonItem>& item)
 {
+    // A change of the item (enabled, title, picture) lays the bar out again.
+    item->setHost(sharedView());
     if (item->customView()) {
         return item->customView();
     }

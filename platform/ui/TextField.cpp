@@ -204,7 +204,7 @@ bool TextField::becomeFirstResponder()
         text_.clear();
         selection_ = {};
     }
-    Keyboard::shared().setAccessoryHeight(accessoryView_ ? accessoryView_->height() : 0);
+    Keyboard::shared().setAccessoryView(accessoryView_);
     Keyboard::shared().setNumberPad(keyboardType_ == KeyboardType::NumberPad ||
                                     keyboardType_ == KeyboardType::PhonePad ||
                                     keyboardType_ == KeyboardType::DecimalPad);
@@ -363,7 +363,7 @@ void TextField::draw(platform::Canvas& canvas)
     double lh = font_.lineHeight();
     Rect line(r.x(), r.y() + (r.height() - lh) / 2, r.width(), lh);
     if (text_.empty()) {
-        canvas.drawText(placeholder_, line, font_, placeholderColor_, alignment_, platform::LineBreakMode::TruncateTail, 1);
+        canvas.drawText(placeholder_, line, placeholderFont(), placeholderColor_, alignment_, platform::LineBreakMode::TruncateTail, 1);
     } else {
         canvas.drawText(secure_ ? bullets(utf16Length(text_)) : text_, line, font_, textColor_, alignment_,
                         platform::LineBreakMode::TruncateHead, 1);

@@ -57,6 +57,9 @@ public:
     void setPlaceholder(const std::string& placeholder) { placeholder_ = placeholder; }
     const Color& placeholderColor() const { return placeholderColor_; }
     void setPlaceholderColor(const Color& color) { placeholderColor_ = color; }
+    // The placeholder's font: the text's font unless set.
+    const platform::Font& placeholderFont() const { return placeholderFont_ ? *placeholderFont_ : font_; }
+    void setPlaceholderFont(const platform::Font& font) { placeholderFont_ = font; }
     const platform::Font& font() const { return font_; }
     void setFont(const platform::Font& font) { font_ = font; }
     const Color& textColor() const { return textColor_; }
@@ -150,6 +153,7 @@ private:
     std::string text_;
     std::string placeholder_;
     Color placeholderColor_ = Color::rgb(199, 199, 205);
+    std::optional<platform::Font> placeholderFont_;
     platform::Font font_ = platform::Font::systemFont(17);
     Color textColor_ = Color::black();
     platform::TextAlignment alignment_ = platform::TextAlignment::Left;

@@ -195,7 +195,7 @@ bool TextView::becomeFirstResponder()
     if (!ok) {
         return false;
     }
-    Keyboard::shared().setAccessoryHeight(accessoryView_ ? accessoryView_->height() : 0);
+    Keyboard::shared().setAccessoryView(accessoryView_);
     Keyboard::shared().setNumberPad(false);
     Keyboard::shared().show();
     if (auto d = delegate()) {

@@ -46,6 +46,7 @@ protected:
     {
         ComposeTest::SetUp();
         ui::Screen::setBounds({0, 0, 320, 568});
+        window->setFrame(ui::Screen::bounds());
         host = std::make_shared<HostScreen>();
         showInTab(host);
     }

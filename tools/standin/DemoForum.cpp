@@ -151,9 +151,15 @@ Json demoTopicRecord(const DemoTopic& topic)
                         {"width", picture.width},
                         {"height", picture.height}});
     }
+    for (const auto& picture : topic.uploaded) {
+        imgs.push_back({{"originalImg", picture.url},
+                        {"miniImg", picture.url},
+                        {"width", picture.width},
+                        {"height", picture.height}});
+    }
     const DemoMember* author = demoMemberByPomar(topic.pomar);
     // The small form of the first picture: the card picture of the home tab's strip.
-    const std::string firstPicture = topic.pictures.empty() ? "" : imgs[0]["miniImg"].get<std::string>();
+    const std::string firstPicture = imgs.empty() ? "" : imgs[0]["miniImg"].get<std::string>();
     Json record = {{"id", topic.id},
                    {"anonymous", topic.anonymous ? 1 : 0},
                    {"top", 0},
@@ -177,7 +183,7 @@ Json demoTopicRecord(const DemoTopic& topic)
     return record;
 }
 
-void installDemoForum(StandinService& service)
+std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
 {
     auto forum = demoForumStore(service);
 
@@ -229,6 +235,7 @@ void installDemoForum(StandinService& service)
         });
         reply = listReply(pageOf(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
     });
+    return forum;
 }
 
 }  // namespace standin

@@ -23,6 +23,13 @@ struct DemoForumPicture {
 // The pictures the topics use; the generator draws exactly these.
 const std::vector<DemoForumPicture>& demoForumPictures();
 
+// A picture uploaded during the run (its address on the service host).
+struct DemoUploadedPicture {
+    std::string url;
+    int width = 0;
+    int height = 0;
+};
+
 // One topic of the demo forum.
 struct DemoTopic {
     int64_t id = 0;
@@ -30,6 +37,7 @@ struct DemoTopic {
     std::string title;
     std::string content;        // emoji as bracketed text codes
     std::vector<size_t> pictures;  // indexes into demoForumPictures()
+    std::vector<DemoUploadedPicture> uploaded;  // pictures uploaded with a topic published during the run
     std::string pomar;          // author (a demo member)
     bool anonymous = false;
     int replyTimes = 0;
@@ -57,9 +65,12 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now);
 // A topic as the service sends it in a list.
 platform::Json demoTopicRecord(const DemoTopic& topic);
 
+// The topics of one run as the publishing handlers name them.
+using DemoForumTopics = DemoForumStore;
+
 // Answers "forum/recommend/withIndexImg" (the stage's hand-picked topics,
 // page by page) and "forum/allTypeList" (topics of the listed sections,
-// sorted and paged) from one in-memory forum.
-void installDemoForum(StandinService& service);
+// sorted and paged) from the service's one in-memory forum, which it answers.
+std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service);
 
 }  // namespace standin

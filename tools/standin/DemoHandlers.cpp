@@ -19,6 +19,7 @@
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoMe.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoPublish.h"
 #include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/StandinService.h"
 
@@ -306,25 +307,6 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     });
 
     // Pictures of replies and topics: kept with the uploads, answered with their addresses joined by ",".
-    service.setHandler("img/uploads", [world](const Request& request, Json& reply) {
-        std::lock_guard lock(world->mutex);
-        const std::string member = world->memberOf(request);
-        std::string addresses;
-        for (const auto& file : request.files) {
-            const std::string url = world->keepUpload(member, file.content);
-            if (url.empty()) {
-                refuse(reply, "图片上传失败");
-                return;
-            }
-            addresses += (addresses.empty() ? "" : ",") + url;
-        }
-        if (addresses.empty()) {
-            refuse(reply, "请选择图片");
-            return;
-        }
-        reply = {{"success", 1}, {"code", 1}, {"message", addresses}, {"data", Json::object()}};
-    });
-
     service.setHandler("home/login/index", [world](const Request& request, Json& reply) {
         std::lock_guard lock(world->mutex);
         auto it = world->byPhone.find(request.parameter("staffCode"));
@@ -449,11 +431,16 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
         succeed(reply, std::move(list));
     });
 
-    // The forum's topics, kept in their own file.
-    standin::installDemoForum(service);
+    // The forum's topics, kept in their own file, publishing into them (with the
+    // pictures' uploads) and the topic page's replies.
+    standin::installDemoPublish(service, standin::installDemoForum(service), world->uploadFolder,
+                                [world](const Request& request) {
+                                    std::lock_guard lock(world->mutex);
+                                    return world->memberOf(request);
+                                });
+    standin::installDemoTopicDetail(service);
     standin::installDemoHome(service);
     standin::installDemoNews(service);
-    standin::installDemoTopicDetail(service);
     standin::installDemoAlbum(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoMe(service);
 }

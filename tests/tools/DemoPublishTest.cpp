@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
+#include "tests/support/LoopTest.h"
+#include "tools/standin/DemoHandlers.h"
+#include "tools/standin/StandinService.h"
+
+using platform::Json;
+using standin::StandinService;
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// Publishing into the demo forum, with a state folder that keeps the uploads, as the runner starts it.
+class DemoPublishTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        state_ = testing_support::makeTempFolder("publish-state");
+        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
+        installDemoHandlers(*service_, state_);
+        ASSERT_TRUE(service_->start());
+    }
+    void TearDown() override
+    {
+        service_->stop();
+        std::filesystem::remove_all(state_);
+    }
+
+    Json post(const std::string& path, Fields params)
+    {
+        params.emplace_back("ts", "1700000001");
+        params.emplace_back("sign", StandinService::expectedSign(params));
+        std::string body;
+        for (const auto& [k, v] : params) {
+            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
+        }
+        httplib::Client client("127.0.0.1", service_->port());
+        auto res = client.Post(("/a2a/" + path).c_str(), body, "application/x-www-form-urlencoded");
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    Json upload(const std::vector<std::string>& pictures)
+    {
+        httplib::MultipartFormDataItems items = {{"ts", "1700000001", "", ""}, {"sign", "X", "", ""}};
+        for (const auto& bytes : pictures) {
+            items.push_back({"imgs", bytes, "20261212120000.jpg", "image/*"});
+        }
+        httplib::Client client("127.0.0.1", service_->port());
+        auto res = client.Post("/a2a/img/uploads", items);
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    std::string get(const std::string& path)
+    {
+        httplib::Client client("127.0.0.1", service_->port());
+        auto res = client.Get(path.c_str());
+        return res && res->status == 200 ? res->body : std::string();
+    }
+    Json newest()
+    {
+        Json page = post("forum/allTypeList", {{"forumType", "10,11,12,13,14"}, {"sort", "2"}, {"page", "1"},
+                                              {"pageSize", "20"}});
+        return page["data"][0];
+    }
+    Fields topic(const std::string& imgs, const std::string& anonymous = "0")
+    {
+        return {{"anonymous", anonymous}, {"content", "江边的日落[:D]"}, {"forumType", "14"},
+                {"imgs", imgs},           {"phoneType", "1"},           {"title", "今晚的晚霞"}};
+    }
+
+    std::string state_;
+    std::unique_ptr<StandinService> service_;
+};
+
+TEST_F(DemoPublishTest, UploadedPicturesAreKeptServedAndShownWithTheNewTopic)
+{
+    const std::string wide = platform::Image::solid(platform::Color::rgb(200, 90, 40), {64, 48}, 1)->jpegData(0.9);
+    const std::string tall = platform::Image::solid(platform::Color::rgb(40, 90, 200), {30, 50}, 1)->jpegData(0.9);
+    Json uploaded = upload({wide, tall});
+    ASSERT_EQ(uploaded["success"], 1) << uploaded.dump();
+    const std::string addresses = uploaded["message"];
+    const auto comma = addresses.find(',');
+    ASSERT_NE(comma, std::string::npos);
+    const std::string first = addresses.substr(0, comma);
+    const std::string prefix = "http://api.lunavy.app/";
+    ASSERT_EQ(first.rfind(prefix, 0), 0u);
+    EXPECT_EQ(get("/" + first.substr(prefix.size())), wide);
+
+    Json published = post("forum/publish", topic(addresses, "1"));
+    ASSERT_EQ(published["success"], 1) << published.dump();
+    Json shown = newest();
+    EXPECT_EQ(shown["title"], "今晚的晚霞");
+    EXPECT_EQ(shown["content"], "江边的日落[:D]");
+    EXPECT_EQ(shown["forumType"], 14);
+    EXPECT_EQ(shown["anonymous"], 1);
+    EXPECT_EQ(shown["userName"], "匿名用户");
+    ASSERT_EQ(shown["imgs"].size(), 2u);
+    EXPECT_EQ(shown["imgs"][0]["originalImg"], first);
+    EXPECT_EQ(shown["imgs"][0]["width"], 64);
+    EXPECT_EQ(shown["imgs"][1]["height"], 50);
+    EXPECT_EQ(shown["indexImg"], first);
+
+    // Without pictures the topic has none; it is the newest now.
+    ASSERT_EQ(post("forum/publish", topic(""))["success"], 1);
+    EXPECT_TRUE(newest()["imgs"].empty());
+    EXPECT_EQ(newest()["anonymous"], 0);
+    EXPECT_GT(newest()["id"].get<int64_t>(), shown["id"].get<int64_t>());
+}
+
+TEST_F(DemoPublishTest, WhatCannotBeKeptOrFoundIsRefused)
+{
+    EXPECT_EQ(upload({})["success"], 0);
+    EXPECT_EQ(upload({"not a picture"})["success"], 0);
+    struct Case {
+        const char* name;
+        Fields fields;
+    };
+    Fields noTitle = topic("");
+    noTitle.back().second = "";
+    Fields badSection = topic("");
+    badSection[2].second = "99";
+    const Case cases[] = {
+        {"an address that was never uploaded", topic("http://api.lunavy.app/uploads/forum/none.jpg")},
+        {"no title", noTitle},
+        {"no such section", badSection},
+    };
+    const auto before = newest()["id"];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json reply = post("forum/publish", c.fields);
+        EXPECT_EQ(reply["success"], 0);
+        EXPECT_FALSE(reply["message"].get<std::string>().empty());
+    }
+    EXPECT_EQ(newest()["id"], before);
+}
+
+}  // namespace

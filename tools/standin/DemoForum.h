@@ -65,9 +65,6 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now);
 // A topic as the service sends it in a list.
 platform::Json demoTopicRecord(const DemoTopic& topic);
 
-// The topics of one run as the publishing handlers name them.
-using DemoForumTopics = DemoForumStore;
-
 // Answers "forum/recommend/withIndexImg" (the stage's hand-picked topics,
 // page by page) and "forum/allTypeList" (topics of the listed sections,
 // sorted and paged) from the service's one in-memory forum, which it answers.

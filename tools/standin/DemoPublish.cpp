@@ -51,7 +51,7 @@ struct Uploads {
 
 }  // namespace
 
-void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumTopics> forum,
+void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore> forum,
                         const std::string& uploadFolder,
                         std::function<std::string(const ServiceRequest& request)> memberOf)
 {

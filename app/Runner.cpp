@@ -214,14 +214,10 @@ const char* usage()
            "  --version            the program's version\n"
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
            "commands: tap \"TEXT\" | tap \"@PICTURE\" | type \"FIELD\" \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
-           "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down [\"TEXT\"] |
-"
-           "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |
-"
-           "          snapshot NAME.png |
-"
-           "          open-url URL | push-notification JSON | network wifi|cellular|none | camera on|off |
-"
+           "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down [\"TEXT\"] |\n"
+           "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |\n"
+           "          snapshot NAME.png |\n"
+           "          open-url URL | push-notification JSON | network wifi|cellular|none | camera on|off |\n"
            "          open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
            "          background | foreground | quit\n";
 }

@@ -1,4 +1,4 @@
-#include "tests/profile/MeTabTest.h"
+#include "tests/profile/me/MeTabTest.h"
 
 #include "foundation/TvuserInfoTool.h"
 #include "foundation/screens/NqNavigationController.h"

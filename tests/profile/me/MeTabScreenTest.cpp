@@ -5,7 +5,7 @@
 #include "profile/WJMyDataTableViewCell.h"
 #include "profile/WJMyPostCollectionViewCell.h"
 #include "profile/WJMyPostTableViewCell.h"
-#include "tests/profile/MeTabTest.h"
+#include "tests/profile/me/MeTabTest.h"
 
 namespace profile_testing {
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/ui/LoadingOverlay.h"
 #include "profile/AnyProblemViewController.h"
 #include "profile/CommentsAndFeedbackViewController.h"
-#include "tests/profile/MeTabTest.h"
+#include "tests/profile/me/MeTabTest.h"
 
 namespace profile_testing {
 namespace {

@@ -2,7 +2,7 @@
 #include "platform/core/Json.h"
 #include "platform/ui/Window.h"
 #include "profile/WJMineHeaderView.h"
-#include "tests/profile/MeTabTest.h"
+#include "tests/profile/me/MeTabTest.h"
 
 namespace profile_testing {
 namespace {

@@ -171,9 +171,12 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
         auto account = accounts_.find(name);
         if (account == accounts_.end()) {
             accounts_[name] = password;
-            firstLogin = firstLoginHandler_;
         } else if (account->second != password) {
             return error(ImErrorInvalidPassword, "invalid user name or password");
+        }
+        // An account registered ahead (the demo members are) still has its first login.
+        if (loggedInBefore_.insert(name).second) {
+            firstLogin = firstLoginHandler_;
         }
         auto it = sessions_.find(name);
         if (it != sessions_.end()) {
@@ -1018,6 +1021,7 @@ void ImService::removeAccount(const std::string& account)
 {
     std::lock_guard lock(mutex_);
     accounts_.erase(account);
+    loggedInBefore_.erase(account);
     auto it = sessions_.find(account);
     if (it != sessions_.end()) {
         postToClient(it->second.client, [account](ImClient& c) { c.receiveSessionEnded(account, true); });

@@ -194,6 +194,7 @@ private:
     std::string folder_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> accounts_;
+    std::set<std::string> loggedInBefore_;  // accounts that have had a session
     std::function<void(const std::string& name)> firstLoginHandler_;
     std::map<std::string, Session> sessions_;
     std::map<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages_;

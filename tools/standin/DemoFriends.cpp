@@ -21,9 +21,9 @@ void installDemoFriends(const std::shared_ptr<platform::ImService>& service, con
     const std::string demoAccount = demoMembers().front().hxKey();
     service->setFirstLoginHandler([weak, partner, demoAccount](const std::string& name) {
         auto im = weak.lock();
-        const DemoMember* member = demoMemberByHxKey(name);
-        // Only the members of the run, not the other demo members' own clients.
-        if (!im || name == partner || (member && name != demoAccount)) {
+        // Only the demo account: not the other demo members' own clients, nor
+        // accounts registered during the run.
+        if (!im || name != demoAccount) {
             return;
         }
         const platform::ImGroupSetting open;  // members invite, up to 200

@@ -22,6 +22,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/ui/TableView.h"
 #include "tools/standin/DemoChat.h"
+#include "platform/im/ImClient.h"
 #include "platform/im/ImService.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -395,6 +396,10 @@ bool Runner::start()
     }
     platform::HttpClient::redirect(std::string(TvHttpTool::kServiceHost) + ":80", target);
 
+    // Each run starts on a chat service and client of its own, as a new process
+    // does (a runner started again in the same process meets no earlier sessions).
+    platform::ImClient::setShared(nullptr);
+    platform::ImService::setShared(nullptr);
     // The demo members on the in-process instant-messaging service, one of them to chat with.
     demoChat_ = std::make_unique<standin::DemoChat>(platform::ImService::shared(), kDemoPartnerPomar,
                                                     options_.home + "/DemoPartner");

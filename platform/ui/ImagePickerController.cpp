@@ -232,19 +232,27 @@ bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type)
     return type == ImagePickerSourceType::Camera ? environment.cameraAvailable() : environment.libraryAvailable();
 }
 
-void ImagePickerController::viewDidLoad()
+namespace {
+
+// The page shows what is set here when it appears; a picker shown again
+// with another source or other media types shows those.
+void configurePage(ImagePickerController& picker, const platform::ImagePtr& shown)
 {
-    // The page shows what is set here when it appears.
-    auto page = std::dynamic_pointer_cast<ImagePickerPage>(viewControllers().front());
-    bool camera = sourceType_ == ImagePickerSourceType::Camera;
-    shown_ = ImagePickerEnvironment::shared().picture();
-    page->picture = shown_;
-    page->caption = allowsEditing_ ? "移动和缩放" : "";
-    page->offersMovie = camera && offersMovies();
-    page->movieTitle = "录像";
-    page->setTitle(camera ? "相机" : sourceType_ == ImagePickerSourceType::SavedPhotosAlbum ? "相机胶卷" : "照片");
+    auto page = picker.viewControllers().empty()
+                    ? nullptr
+                    : std::dynamic_pointer_cast<ImagePickerPage>(picker.viewControllers().front());
+    if (!page) {
+        return;
+    }
+    const auto source = picker.sourceType();
+    const bool camera = source == ImagePickerSourceType::Camera;
+    page->picture = shown;
+    page->caption = picker.isCapturingVideo() ? "录像中" : picker.allowsEditing() ? "移动和缩放" : "";
+    page->offersMovie = camera && picker.offersMovies();
+    page->movieTitle = picker.isCapturingVideo() ? "停止" : "录像";
+    page->setTitle(camera ? "相机" : source == ImagePickerSourceType::SavedPhotosAlbum ? "相机胶卷" : "照片");
     std::weak_ptr<ImagePickerController> self =
-        std::static_pointer_cast<ImagePickerController>(sharedController());
+        std::static_pointer_cast<ImagePickerController>(picker.sharedController());
     page->navigationItem().setLeftBarButtonItem(BarButtonItem::withTitle("取消", [self](BarButtonItem&) {
         if (auto picker = self.lock()) {
             picker->cancel();
@@ -267,17 +275,22 @@ void ImagePickerController::viewDidLoad()
             picker->startVideoCapture();
         }
     };
+    page->refresh();
+}
+
+}  // namespace
+
+void ImagePickerController::viewDidLoad()
+{
+    shown_ = ImagePickerEnvironment::shared().picture();
+    configurePage(*this, shown_);
     NavigationController::viewDidLoad();
 }
 
 void ImagePickerController::viewWillAppear(bool animated)
 {
-    auto page = viewControllers().empty() ? nullptr
-                                          : std::dynamic_pointer_cast<ImagePickerPage>(viewControllers().front());
-    if (page) {
-        shown_ = ImagePickerEnvironment::shared().picture();
-        page->picture = shown_;
-    }
+    shown_ = ImagePickerEnvironment::shared().picture();
+    configurePage(*this, shown_);
     NavigationController::viewWillAppear(animated);
 }
 

@@ -10,6 +10,7 @@
 #include "tests/circles/sections/SectionScreenTest.h"
 
 using namespace sections_testing;
+using forum_testing::topicJson;
 using platform::Json;
 
 namespace {
@@ -21,7 +22,7 @@ protected:
         replyJson("forum/typeList", Json{{"success", 1}, {"data", topics}}.dump());
         auto list = std::make_shared<ForumListViewController>();
         list->setForumType(10);
-        showInTab(list);
+        show(list);
         finishRequests();
         return list;
     }
@@ -147,7 +148,7 @@ TEST_F(ForumListCodeCellTest, BothHostsSizeRowsFromTheRecord)
     auto posts = std::make_shared<MyPostsViewController>();
     replyJson("forum/myForum", Json{{"success", 1}, {"data", topics}}.dump());
     // Shown on a tab of its own, so that both screens stay alive.
-    showInTab(posts);
+    show(posts);
     finishRequests();
     ASSERT_EQ(posts->mineDataArr.size(), 2u);
     for (int row = 0; row < 2; ++row) {

@@ -8,6 +8,7 @@
 #include "tests/circles/sections/SectionScreenTest.h"
 
 using namespace sections_testing;
+using forum_testing::topicJson;
 using platform::Json;
 using testing_support::CannedReply;
 
@@ -23,7 +24,7 @@ protected:
         if (pomar) {
             posts->setPomarId(*pomar);
         }
-        showInTab(posts);
+        show(posts);
         finishRequests();
         return posts;
     }
@@ -57,7 +58,7 @@ TEST_F(MyPostsTest, AsksForTheMemberOrWithAnEmptyNumberForTheOwnTopics)
         auto posts = openPosts(c.pomar);
         auto requests = requestsTo("forum/myForum");
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(sentParameters(requests[0]), (Params{{"page", "1"}, {"pageSize", "20"}, {"pomar", c.sent}}));
+        EXPECT_EQ(sentParameters(requests[0]), (Params{{"pomar", c.sent}, {"page", "1"}, {"pageSize", "20"}}));
         EXPECT_EQ(requests[0].header("token"), "TOKEN");
         EXPECT_EQ(posts->pomarId, c.sent);
     }
@@ -191,7 +192,7 @@ TEST_F(MyPostsTest, TheRunnerOpensAMembersOrTheOwnTopicsTitledAsTheirOpeners)
         auto screen = ScreenRegistry::make("MyPostsViewController", c.text);
         ASSERT_TRUE(std::dynamic_pointer_cast<MyPostsViewController>(screen));
         EXPECT_EQ(screen->title(), c.title);
-        showInTab(screen);
+        show(screen);
         finishRequests();
         ASSERT_EQ(requestsTo("forum/myForum").size(), 1u);
         EXPECT_EQ(requestsTo("forum/myForum")[0].parameter("pomar"), c.sent);

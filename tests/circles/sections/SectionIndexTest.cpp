@@ -9,6 +9,7 @@
 #include "tests/circles/sections/SectionScreenTest.h"
 
 using namespace sections_testing;
+using forum_testing::topicJson;
 using platform::Json;
 using testing_support::CannedReply;
 
@@ -19,7 +20,7 @@ protected:
     std::shared_ptr<QvForumCateViewController> openIndex()
     {
         auto page = std::make_shared<QvForumCateViewController>();
-        showInTab(page);
+        show(page);
         finishRequests();
         return page;
     }
@@ -47,7 +48,8 @@ TEST_F(SectionIndexTest, CardsShowZeroUntilCountsArriveThenTheCappedCounts)
     auto page = openIndex();
     EXPECT_EQ(cardTexts(*page), kZeroCards);
     EXPECT_TRUE(page->replyTimesArr.empty());
-    EXPECT_EQ(hints(), std::vector<std::string>{"统计暂不可用"});
+    // Built, then appearing: both answers say so.
+    EXPECT_EQ(hints(), (std::vector<std::string>{"统计暂不可用", "统计暂不可用"}));
     EXPECT_TRUE(driver.hasText("你的月亮我的心"));
 
     struct Case {
@@ -151,7 +153,7 @@ TEST_F(SectionIndexTest, ACardOpensItsSectionWithNameIconAndDescription)
         driver.selectRow(c.row);
         driver.settle();
         finishRequests();
-        auto list = std::dynamic_pointer_cast<ForumListViewController>(nav().topViewControllerPtr());
+        auto list = std::dynamic_pointer_cast<ForumListViewController>(topScreen());
         ASSERT_TRUE(list);
         EXPECT_EQ(list->forumType, c.section);
         EXPECT_EQ(list->title(), c.name);

@@ -1,6 +1,8 @@
 #include "tests/circles/sections/SectionScreenTest.h"
 
+#include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
+#include "platform/ui/BarItems.h"
 #include "platform/ui/TabBarController.h"
 
 namespace sections_testing {
@@ -44,14 +46,38 @@ void SectionScreenTest::SetUp()
     replyJson("forumReply/detailedShow", R"({"success":1,"code":1,"data":[]})");
 }
 
+void SectionScreenTest::show(std::shared_ptr<ui::ViewController> screen)
+{
+    shown = screen;
+    showInTab(std::move(screen));
+}
+
 ui::NavigationController& SectionScreenTest::nav()
 {
-    return *std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
+    return *shown->navigationController();
+}
+
+void SectionScreenTest::tapRightItem(ui::ViewController& screen, size_t index)
+{
+    const auto& items = screen.navigationItem().rightBarButtonItems();
+    ASSERT_LT(index, items.size());
+    ASSERT_TRUE(items[index]->customView());
+    driver.tap(*items[index]->customView());
+}
+
+std::shared_ptr<ui::ViewController> SectionScreenTest::topScreen()
+{
+    auto container = std::dynamic_pointer_cast<NqNavigationController>(tabs->viewControllers().front());
+    if (!container) {
+        return nullptr;
+    }
+    auto stack = container->nq_viewControllers();
+    return stack.empty() ? nullptr : stack.back();
 }
 
 std::shared_ptr<ForumDetailViewController> SectionScreenTest::shownTopic()
 {
-    return std::dynamic_pointer_cast<ForumDetailViewController>(nav().topViewControllerPtr());
+    return std::dynamic_pointer_cast<ForumDetailViewController>(topScreen());
 }
 
 void SectionScreenTest::pullUp(ui::TableView& table)

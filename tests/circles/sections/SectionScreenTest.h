@@ -22,13 +22,22 @@ std::vector<std::pair<std::string, std::string>> sentParameters(const testing_su
 class SectionScreenTest : public forum_testing::ForumScreenTest {
 protected:
     void SetUp() override;
+    // Shows the screen as the root of a tab's navigation container and keeps it.
+    void show(std::shared_ptr<ui::ViewController> screen);
+    // The navigation container of the screen shown last.
     ui::NavigationController& nav();
+    // Taps the custom view of the right bar button item `index` of a screen.
+    void tapRightItem(ui::ViewController& screen, size_t index);
+    // The screen on top of the shown tab's stack.
+    std::shared_ptr<ui::ViewController> topScreen();
     // The topic page on top of the stack, or null.
     std::shared_ptr<ForumDetailViewController> shownTopic();
     // Scrolls a table to its end and pulls up past the footer.
     void pullUp(ui::TableView& table);
     // Pulls a table down past its header.
     void pullDown(ui::TableView& table);
+
+    std::shared_ptr<ui::ViewController> shown;
 };
 
 }  // namespace sections_testing

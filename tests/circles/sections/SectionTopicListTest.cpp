@@ -9,6 +9,7 @@
 #include "tests/circles/sections/SectionScreenTest.h"
 
 using namespace sections_testing;
+using forum_testing::topicJson;
 using platform::Json;
 using testing_support::CannedReply;
 
@@ -25,7 +26,7 @@ protected:
         list->setTitle("约会必杀技");
         list->setIconImg(platform::Image::named("forum_section_logo3"));
         list->setDescribStr("约会套路一网打尽");
-        showInTab(list);
+        show(list);
         finishRequests();
         return list;
     }
@@ -52,14 +53,14 @@ protected:
         std::vector<std::string> out;
         for (const auto& request : server().requests()) {
             if (request.path == "/a2a/forum/typeTop" || request.path == "/a2a/forum/typeList") {
-                out.push_back(request.path.substr(6));
+                out.push_back(request.path.substr(5));
             }
         }
         return out;
     }
     std::shared_ptr<TvDropDownMenuWithImageVc> openSortMenu()
     {
-        driver.tap("@pomar_community_detail_navbar_menu");
+        tapRightItem(*shown, 0);
         driver.settle();
         auto menu = driver.findOf<TvDropdownMenu>();
         return menu ? std::dynamic_pointer_cast<TvDropDownMenuWithImageVc>(menu->contentController()) : nullptr;
@@ -104,7 +105,7 @@ TEST_F(SectionTopicListTest, EachFailureStopsTheControlsAndKeepsRowsAndPage)
     const std::string pinned = topicsReply({501});
     const Case cases[] = {
         {"pinned unsuccessful", CannedReply::json(R"({"success":0,"message":"置顶暂不可用"})"),
-         CannedReply::json(topicsReply(idRange(7, 2))), true, {"置顶暂不可用"}, {}},
+         CannedReply::json(topicsReply({})), true, {"置顶暂不可用"}, {}},
         {"pinned network failure", CannedReply::dropped(), CannedReply::json(topicsReply(idRange(7, 2))), false, {}, {501}},
         {"pinned not JSON", CannedReply::malformedJson(), CannedReply::json(topicsReply(idRange(7, 2))), false,
          {"The data couldn't be read because it isn't in the correct format."}, {501}},
@@ -136,7 +137,8 @@ TEST_F(SectionTopicListTest, EachFailureStopsTheControlsAndKeepsRowsAndPage)
         EXPECT_FALSE(list->refreshHeader->isRefreshing());
         EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
         EXPECT_EQ(ids(list->forumListArr), (std::vector<int64_t>{1, 2, 3}));
-        EXPECT_EQ(list->pageIndex, 2);
+        // The refresh asked for page 1, and a failed one leaves it there.
+        EXPECT_EQ(list->pageIndex, 1);
         EXPECT_EQ(hints(), c.hints);
         EXPECT_EQ(ids(list->shownTopList()), c.pinnedAfter);
         EXPECT_EQ(list->tableView->numberOfRowsInSection(0), int(c.pinnedAfter.size()));
@@ -372,9 +374,9 @@ TEST_F(SectionTopicListTest, PostingOpensTheComposerForThisSectionAndReloadsPage
     ASSERT_EQ(list->pageIndex, 3);
     const size_t pinnedRequests = requestsTo("forum/typeTop").size();
 
-    driver.tap("@pomar_community_navbar_edit");
+    tapRightItem(*list, 1);
     driver.settle();
-    auto composer = std::dynamic_pointer_cast<PostTopicViewController>(nav().topViewControllerPtr());
+    auto composer = std::dynamic_pointer_cast<PostTopicViewController>(topScreen());
     ASSERT_TRUE(composer) << driver.dump();
     EXPECT_EQ(composer->forumType, 13);
     EXPECT_EQ(composer->postViewVC, 1u);

@@ -223,8 +223,18 @@ void ForumListViewController::funcChoosen(const std::shared_ptr<ui::View>& sende
 {
     auto menu = TvDropdownMenu::menu();
     menu->setOrendation(2);
+    // The picture stretches between its caps; one too small to hold them is left out.
+    const ui::EdgeInsets caps{40, 10, 10, 10};
     auto background = platform::Image::named("msg_navbar_dropdownlist");
-    menu->setBackGroundImage(background ? background->resizableImage(ui::EdgeInsets{40, 10, 10, 10}) : nullptr);
+    if (background && background->size().height > caps.top + caps.bottom &&
+        background->size().width > caps.left + caps.right) {
+        menu->setBackGroundImage(background->resizableImage(caps));
+    } else {
+        // Without it the light rows still need their dark ground.
+        auto container = menu->containerView();
+        container->setBackgroundColor(platform::Color::rgbf(0, 0, 0, 0.8));
+        container->setCornerRadius(5);
+    }
     auto list = std::make_shared<TvDropDownMenuWithImageVc>();
     list->view()->setFrame(ui::Rect(0, 0, 130, 176));
     list->titleDataSourceArr = menuTitleArr;

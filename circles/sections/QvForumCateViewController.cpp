@@ -39,26 +39,28 @@ WJForumTableViewCell::WJForumTableViewCell(ui::TableViewCellStyle style, const s
     card_->setBackgroundColor(platform::Color::white());
     card_->setCornerRadius(3);
     card_->setClipsToBounds(true);
-    addSubview(card_);
+    // Taps pass through the card to the row.
+    card_->setUserInteractionEnabled(false);
+    contentView()->addSubview(card_);
 
     forumIcon = std::make_shared<ui::ImageView>();
-    addSubview(forumIcon);
+    contentView()->addSubview(forumIcon);
 
     titleLab = std::make_shared<ui::Label>();
     titleLab->setFont(platform::Font::boldSystemFont(16));
     titleLab->setTextColor(platform::Color::rgb(102, 102, 102));
     titleLab->setText("你的月亮我的心");
-    addSubview(titleLab);
+    contentView()->addSubview(titleLab);
 
     subtitleLab = std::make_shared<ui::Label>();
     subtitleLab->setFont(platform::Font::systemFont(14));
     subtitleLab->setTextColor(platform::Color::rgb(148, 148, 148));
     subtitleLab->setText("1.6K 条帖子");
-    addSubview(subtitleLab);
+    contentView()->addSubview(subtitleLab);
 
     arrow_ = std::make_shared<ui::ImageView>();
     arrow_->setImage(platform::Image::named("rightArrow"));
-    addSubview(arrow_);
+    contentView()->addSubview(arrow_);
 }
 
 void WJForumTableViewCell::setForumName(ForumName value)

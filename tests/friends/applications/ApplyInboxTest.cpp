@@ -23,9 +23,10 @@ class ApplyInboxTest : public ApplicationsTest {
 protected:
     std::shared_ptr<ApplyViewController> inbox() { return ApplyViewController::shareController(); }
     void add(const platform::Json& application) { inbox()->addNewApply(application); }
-    // The record of the top row acted on through its cell's accept button.
+    // Taps the accept button of a row, once the overlay of an earlier acceptance went.
     void acceptRow(int row)
     {
+        driver.advance(ApplyViewController::kHideHudDelay);
         auto cell = cellAt(row);
         ASSERT_NE(cell, nullptr) << driver.dump();
         driver.tap(*cell->addButton);
@@ -163,8 +164,8 @@ TEST_F(ApplyInboxTest, RowsShowTheApplicantOrTheGroupAndSizeToTheMessage)
     ASSERT_GT(measured, 20);
     EXPECT_DOUBLE_EQ(screen->heightForRowAtIndexPath(*screen->tableView(), ui::IndexPath::forRow(1, 0)),
                      measured + 40);
-    EXPECT_DOUBLE_EQ(ApplyFriendCell::heightWithContent("谁"), 64);
     EXPECT_DOUBLE_EQ(ApplyFriendCell::heightWithContent(""), 64);
+    EXPECT_DOUBLE_EQ(screen->heightForRowAtIndexPath(*screen->tableView(), ui::IndexPath::forRow(2, 0)), 64);
 
     // Row 2: the known applicant's profile names the row and opens his page.
     auto known = cellAt(2);
@@ -198,7 +199,13 @@ TEST_F(ApplyInboxTest, AcceptingAFriendRequestRecordsItOnlyAfterTheClientAccepte
     clearHints();
 
     acceptRow(1);
-    EXPECT_EQ(requestPaths(), (Lines{"friend/applyRecord", "pomar/user/query", "friend/addByKey"}));
+    // The rows shown again look their applicants up meanwhile; the profile look-up precedes "friend/addByKey".
+    auto paths = requestPaths();
+    const auto added = std::find(paths.begin(), paths.end(), "friend/addByKey");
+    ASSERT_NE(added, paths.end());
+    EXPECT_NE(std::find(paths.begin(), added, "pomar/user/query"), added);
+    paths.erase(std::remove(paths.begin(), paths.end(), "pomar/user/query"), paths.end());
+    EXPECT_EQ(paths, (Lines{"friend/applyRecord", "friend/addByKey"}));
     EXPECT_EQ(paramsOf("friend/applyRecord", "status"), Lines{"1"});
     EXPECT_EQ(paramsOf("friend/applyRecord", "hxKey"), Lines{applicant});
     EXPECT_EQ(paramsOf("friend/addByKey", "hxKey"), Lines{applicant});

@@ -43,6 +43,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/Main.h"
+#include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/DemoMembers.h"
@@ -406,6 +407,7 @@ bool Runner::start()
                                                     options_.home + "/DemoPartner");
     const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
     standin::installDemoFriends(platform::ImService::shared(), partner);
+    standin::installDemoApplications(platform::ImService::shared());
     // The demo account's buddies: the partner accepts at once; another member leaves the request pending.
     const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
     platform::ImService::shared()->sendBuddyRequestAs(demoAccount, partner, "");

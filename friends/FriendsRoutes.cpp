@@ -2,7 +2,8 @@
 
 #include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
-#include "friends/ApplyViewController.h"
+#include "friends/applications/AddFriendViewController.h"
+#include "friends/applications/ApplyViewController.h"
 #include "friends/QvFollowingUserViewController.h"
 #include "friends/blacklist/BlacklistTableViewController.h"
 #include "friends/blacklist/PromptBlackListView.h"
@@ -59,6 +60,9 @@ void registerFriendsRoutes()
     routes::fill<routes::PromptBlackListView>([](ui::Rect frame) {
         return routes::made<routes::PromptBlackListView>(::PromptBlackListView::create(frame));
     });
+    // Adding a friend by member number has no opener; by name for the runner.
+    ScreenRegistry::add("AddFriendViewController",
+                        [](const std::string&) { return std::make_shared<::AddFriendViewController>(); });
     // My groups opens from the followed-users list; by name for the runner.
     ScreenRegistry::add("GroupListViewController",
                         [](const std::string&) { return std::make_shared<::GroupListViewController>(); });

@@ -9,7 +9,7 @@
 #include "foundation/TvReply.h"
 #include "foundation/TvTools.h"
 #include "foundation/TvuserInfoTool.h"
-#include "friends/ApplyViewController.h"
+#include "friends/applications/ApplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"

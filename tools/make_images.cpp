@@ -316,6 +316,9 @@ int main(int argc, char** argv)
                 [&](Canvas& c) { people(c, 44, Color::rgb(76, 175, 160), 2); });
     ok &= write(folder, "friendslist_groups-1", {44, 44},
                 [&](Canvas& c) { people(c, 44, Color::rgb(240, 150, 60), 3); });
+    // The picture of a group application in the applications inbox.
+    ok &= write(folder, "groupPrivateHeader", {44, 44},
+                [&](Canvas& c) { people(c, 44, Color::rgb(55, 198, 229), 3); });
     ok &= write(folder, "addBlackList", {200, 200}, [&](Canvas& c) {
         people(c, 200, Color::rgb(200, 200, 200), 1);
         c.strokeEllipse(Rect(20, 20, 160, 160), 10, Color::rgb(220, 70, 70));

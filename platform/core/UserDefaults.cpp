@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/core/Base64.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/ModelMapper.h"
@@ -19,6 +20,9 @@
 
 namespace platform {
 namespace {
+
+// The one key of the dictionary that stands for a data value.
+constexpr const char* kDataKey = "$data";
 
 // The dictionary behind the one UserDefaults object. Never destroyed, so
 // late users during process exit still find it.
@@ -262,6 +266,20 @@ bool UserDefaults::hasKey(const std::string& key) const
     Store& s = store();
     std::lock_guard lock(s.mutex);
     return find(ready(), key) != nullptr;
+}
+
+std::optional<std::string> UserDefaults::dataForKey(const std::string& key) const
+{
+    Json value = objectForKey(key);
+    if (!value.is_object() || value.size() != 1 || !value.contains(kDataKey) || !value[kDataKey].is_string()) {
+        return std::nullopt;
+    }
+    return crypto::base64Decode(value[kDataKey].get<std::string>());
+}
+
+void UserDefaults::setData(const std::string& key, const std::string& bytes)
+{
+    setObject(key, Json{{kDataKey, crypto::base64Encode(bytes)}});
 }
 
 void UserDefaults::setString(const std::string& key, const std::string& value)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/core/JsonFwd.h"
@@ -9,7 +10,7 @@
 namespace platform {
 
 // The user defaults: a persistent dictionary of texts, numbers, booleans,
-// dictionaries and lists, kept in Library/Preferences of the home folder.
+// data (bytes), dictionaries and lists, kept in Library/Preferences of the home folder.
 // Writes are atomic (temporary file, then rename). A missing or corrupt file
 // starts empty and is reported in the log. Thread-safe.
 class UserDefaults {
@@ -27,12 +28,16 @@ public:
     Json dictionaryForKey(const std::string& key) const;  // null unless a dictionary
     Json arrayForKey(const std::string& key) const;       // null unless a list
     bool hasKey(const std::string& key) const;
+    // Bytes stored with setData; nothing when missing or of another type.
+    std::optional<std::string> dataForKey(const std::string& key) const;
 
     void setString(const std::string& key, const std::string& value);
     void setBool(const std::string& key, bool value);
     void setInteger(const std::string& key, int64_t value);
     void setDouble(const std::string& key, double value);
     void setObject(const std::string& key, const Json& value);  // null removes
+    // Kept in the file as {"$data": the bytes in Base64}.
+    void setData(const std::string& key, const std::string& bytes);
     void removeObjectForKey(const std::string& key);
 
     // Writes pending changes to the file now. Returns false on a write error.

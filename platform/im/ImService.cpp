@@ -199,6 +199,20 @@ void ImService::setFirstLoginHandler(std::function<void(const std::string& name)
     firstLoginHandler_ = std::move(handler);
 }
 
+void ImService::addFirstLoginHandler(std::function<void(const std::string& name)> handler)
+{
+    std::lock_guard lock(mutex_);
+    auto before = std::move(firstLoginHandler_);
+    firstLoginHandler_ = [before, handler](const std::string& name) {
+        if (before) {
+            before(name);
+        }
+        if (handler) {
+            handler(name);
+        }
+    };
+}
+
 void ImService::blockAs(const std::string& name, const std::string& other)
 {
     block(name, other, true);
@@ -799,15 +813,43 @@ ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& gr
         g.setting.groupStyle != ImGroupStylePublicOpenJoin) {
         return error(ImErrorPermissionDenied, "not a public group");
     }
-    g.applicants.insert(name);
-    auto owner = g.owner;
-    auto subject = g.subject;
-    sendEvent(owner, [owner, groupId, subject, name, message](ImClient& c) {
-        c.receiveAccountEvent(owner, [groupId, subject, name, message](ImChatDelegate& d) {
-            d.onImJoinApplication(groupId, subject, name, message, std::nullopt);
+    applyLocked(g, name, message);
+    return std::nullopt;
+}
+
+void ImService::applyLocked(Group& group, const std::string& applicant, const std::string& message)
+{
+    group.applicants.insert(applicant);
+    auto owner = group.owner;
+    auto subject = group.subject;
+    auto groupId = group.id;
+    sendEvent(owner, [owner, groupId, subject, applicant, message](ImClient& c) {
+        c.receiveAccountEvent(owner, [groupId, subject, applicant, message](ImChatDelegate& d) {
+            d.onImJoinApplication(groupId, subject, applicant, message, std::nullopt);
         });
     }, true);
-    return std::nullopt;
+}
+
+void ImService::applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message)
+{
+    std::lock_guard lock(mutex_);
+    auto it = groups_.find(groupId);
+    if (it == groups_.end() || contains(it->second.members, applicant)) {
+        return;
+    }
+    applyLocked(it->second, applicant, message);
+}
+
+std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> ids;
+    for (const auto& [id, group] : groups_) {
+        if (group.owner == owner) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
 }
 
 ImErrorOpt ImService::answerApplication(const std::string& name, const std::string& groupId,

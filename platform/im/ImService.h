@@ -91,6 +91,13 @@ public:
     // thread of that login, before its client reads its lists (the runner's
     // demo gives each new account its groups and blacklist there).
     void setFirstLoginHandler(std::function<void(const std::string& name)> handler);
+    // Runs `handler` at first logins too, after the handlers set before it.
+    void addFirstLoginHandler(std::function<void(const std::string& name)> handler);
+    // `applicant` applies to join the group, whatever its style (the owner is
+    // told as by an application from the applicant's client).
+    void applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message);
+    // The ids of the groups `owner` owns.
+    std::vector<std::string> groupIdsOwnedBy(const std::string& owner) const;
 
 private:
     friend class ImClient;
@@ -165,6 +172,8 @@ private:
                             std::vector<std::pair<std::string, ImGroup::Fields>>& page, std::string& next) const;
     ImErrorOpt joinPublic(const std::string& name, const std::string& groupId);
     ImErrorOpt applyToJoin(const std::string& name, const std::string& groupId, const std::string& message);
+    // Notes the applicant and tells the owner (mutex_ held).
+    void applyLocked(Group& group, const std::string& applicant, const std::string& message);
     ImErrorOpt answerApplication(const std::string& name, const std::string& groupId, const std::string& applicant,
                                  bool accept, const std::string& reason);
     ImErrorOpt rejectInvitation(const std::string& name, const std::string& groupId, const std::string& inviter);

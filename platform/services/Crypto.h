@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Base64.h"
+
 namespace platform {
 
 // Digests, Base64 and RSA signatures over OpenSSL. Byte strings are std::string.
@@ -15,12 +17,7 @@ std::string hex(const std::string& bytes, bool upperCase);
 // The MD5 of `size` bytes at `data` as 32 hex digits, without intermediate strings.
 std::string md5Hex(const char* data, size_t size, bool upperCase);
 
-// Standard alphabet with "=" padding; with lineLength > 0 a line feed follows a
-// group whenever the characters since the last line feed reach that length.
-std::string base64Encode(const std::string& bytes, unsigned lineLength = 0);
-// Lenient decoding: non-ASCII text gives nothing; characters outside the
-// alphabet are skipped; the first "=" ends the data.
-std::string base64Decode(const std::string& text);
+// base64Encode and base64Decode: platform/core/Base64.h.
 
 // RSA PKCS #1 v1.5 signature of SHA-1(message) with a PEM private key held in
 // memory (PKCS #8 or traditional). Nothing when the key cannot be read, fails

@@ -2,7 +2,7 @@
 #include "foundation/TvTools.h"
 #include "foundation/TvuserInfoTool.h"
 #include "platform/core/UserDefaults.h"
-#include "friends/ApplyViewController.h"
+#include "friends/applications/ApplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
 #include "shell/AccountScreens.h"
@@ -27,9 +27,8 @@ protected:
     {
         std::vector<std::string> lines;
         for (const auto& apply : ApplyViewController::shareController()->dataSource()) {
-            lines.push_back(apply["username"].get<std::string>() + "|" + apply["applyMessage"].get<std::string>() + "|" +
-                            std::to_string(apply["applyStyle"].get<int>()) + "|" + apply["groupId"].get<std::string>() +
-                            "|" + apply["groupname"].get<std::string>());
+            lines.push_back(apply->applicantUsername + "|" + apply->reason + "|" + std::to_string(apply->styleValue()) +
+                            "|" + apply->groupId + "|" + apply->groupSubject);
         }
         return lines;
     }
@@ -84,8 +83,7 @@ TEST_F(ImEventsTest, FriendRequestsAndJoinApplicationsReachTheInbox)
     EXPECT_EQ(inbox(), (std::vector<std::string>{
                            "u3|u3 申请加入群组 读书会|2|g1|读书会",
                            "u2|u2 申请加入群组 读书会：让我进|2|g1|读书会",
-                           "u1|u1 请求加你为好友|0||",
-                           "u1|我是小红|0||",
+                           "u1|u1 请求加你为好友|0||",  // the second request took the first one's row
                        }));
     EXPECT_TRUE(alerts().empty());
 }

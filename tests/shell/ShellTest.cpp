@@ -9,7 +9,7 @@
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvTools.h"
 #include "foundation/TvuserInfoTool.h"
-#include "friends/ApplyViewController.h"
+#include "friends/applications/ApplyViewController.h"
 #include "friends/QvFollowingUserViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

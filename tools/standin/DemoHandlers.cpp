@@ -18,6 +18,7 @@
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoMe.h"
+#include "tools/standin/DemoMemberProfile.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoPublish.h"
 #include "tools/standin/DemoTopicDetail.h"
@@ -443,4 +444,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoNews(service);
     standin::installDemoAlbum(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoMe(service);
+    standin::installDemoMemberProfile(service, [world](const std::string& pomar) { std::lock_guard lock(world->mutex); return world->recordOf(pomar, {}); });
 }

@@ -1,5 +1,7 @@
 #include "profile/member/OtherPeopleHeadView.h"
 
+#include <algorithm>
+
 #include "foundation/ImageViewRemote.h"
 #include "foundation/TvClaimTools.h"
 #include "foundation/TvReply.h"
@@ -9,7 +11,6 @@
 #include "platform/ui/AlertController.h"
 #include "profile/member/FullScreenPicture.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "profile/WJMineHeaderView.h"
@@ -40,24 +41,14 @@ OtherPeopleHeadView::OtherPeopleHeadView(ui::Rect) : ui::View(ui::Rect(0, 0, ui:
     addSubview(userImageView);
 
     const double avatarBottom = userImageView->bottom();
-    nameLabel = std::make_shared<ui::Label>();
+    nameLabel = std::make_shared<ui::Label>(ui::Rect(0, avatarBottom + 8, W, 18));
     nameLabel->setFont(platform::Font::boldSystemFont(16));
     nameLabel->setTextColor(platform::Color::black());
     nameLabel->setTextAlignment(platform::TextAlignment::Center);
     addSubview(nameLabel);
-    ui::LayoutBuilder::makeConstraints(nameLabel, [&](ui::ConstraintMaker& make) {
-        make.top().equalTo(avatarBottom + 8);
-        make.centerX().equalTo(backImageView);
-        make.height().equalTo(18);
-    });
 
-    genderImageView = std::make_shared<ui::ImageView>();
+    genderImageView = std::make_shared<ui::ImageView>(ui::Rect(W / 2, avatarBottom + 8, 18, 18));
     addSubview(genderImageView);
-    ui::LayoutBuilder::makeConstraints(genderImageView, [&](ui::ConstraintMaker& make) {
-        make.top().equalTo(avatarBottom + 8);
-        make.left().equalTo(ui::anchors(nameLabel).right()).offset(6);
-        make.width().height().equalTo(18);
-    });
 
     attentionBtn = std::make_shared<ui::Label>(ui::Rect(W / 2 - 40, avatarBottom + 40, 40, 20));
     attentionBtn->setText("关注");
@@ -117,6 +108,7 @@ void OtherPeopleHeadView::setData(const FriendDataPtr& record)
         return;
     }
     nameLabel->setText(record->userName.value_or(""));
+    placeNameAndGender();
     image_view_remote::TvSetImageWithUrl(userImageView, record->userImg.value_or(""),
                                          platform::Image::named("AvatarPlaceHolder"));
     genderImageView->setImageNamed(WJMineHeaderView::genderPictureName(record->gender));
@@ -124,6 +116,16 @@ void OtherPeopleHeadView::setData(const FriendDataPtr& record)
     const bool own = record->pomar && TvReply::text(TvuserInfoTool::GetUserInfo(), "pomar") == *record->pomar;
     claimBtn->setHidden(own);
     backClaimView->setHidden(own);
+}
+
+void OtherPeopleHeadView::placeNameAndGender()
+{
+    // The name and the gender picture, centred together under the avatar.
+    const double W = width();
+    const double nameWidth = std::min(nameLabel->sizeThatFits(ui::Size{W, 18}).width, W - 60);
+    const double left = (W - nameWidth - 6 - 18) / 2;
+    nameLabel->setFrame(ui::Rect(left, nameLabel->frame().y(), nameWidth, 18));
+    genderImageView->setFrame(ui::Rect(left + nameWidth + 6, nameLabel->frame().y(), 18, 18));
 }
 
 void OtherPeopleHeadView::backToPresent(ui::Button&)

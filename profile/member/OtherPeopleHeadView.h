@@ -58,6 +58,7 @@ public:
 
 private:
     void setUp();
+    void placeNameAndGender();
     void confirmBlock();
     routes::Opening<routes::PromptBlackListView> blockView_;
 };

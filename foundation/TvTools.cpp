@@ -125,18 +125,18 @@ platform::Json queryParameters(const std::string& hxKey)
         {platform::Json{{"id", ""}}, platform::Json{{"hxKey", hxKey}}, platform::Json{{"pomar", ""}}});
 }
 
+// Writes "attentionCount" alone back into the stored record: a whole-record
+// write would drop the keys the user record does not carry ("occId", "is",
+// "labelsList", "workDescript").
 void moveFollowedCount(int64_t step)
 {
-    FriendDataPtr user = TvuserInfoTool::getLoginUserData();
-    if (!user) {
+    platform::Json user = TvuserInfoTool::GetUserInfo();
+    if (!user.is_object()) {
         return;
     }
-    int64_t count = 0;
-    if (user->attentionCount) {
-        count = TvReply::intValue(platform::Json{{"n", *user->attentionCount}}, "n");
-    }
-    user->attentionCount = std::to_string(count + step);
-    TvuserInfoTool::saveLoginUserData(*user);
+    int64_t count = TvReply::intValue(user, "attentionCount");
+    user["attentionCount"] = std::to_string(count + step);
+    TvuserInfoTool::SaveUserInfo(user);
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include "profile/SettingViewController.h"
 #include "profile/WJBasicInformationViewController.h"
 #include "profile/album/MinePhotoAlbumVC.h"
+#include "profile/member/OtherPeopleViewController.h"
 
 void registerProfileRoutes()
 {
     routes::fill<routes::MinePhotoAlbumVC>(
         [] { return routes::made<routes::MinePhotoAlbumVC>(std::make_shared<::MinePhotoAlbumVC>()); });
+    routes::fill<routes::OtherPeopleViewController>([] {
+        return routes::made<routes::OtherPeopleViewController>(std::make_shared<::OtherPeopleViewController>());
+    });
     routes::fill<routes::SettingViewController>(
         [] { return routes::made<routes::SettingViewController>(std::make_shared<::SettingViewController>()); });
     routes::fill<routes::WJBasicInformationViewController>([] {

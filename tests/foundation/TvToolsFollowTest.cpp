@@ -135,6 +135,29 @@ TEST_F(TvToolsFollowTest, FollowAndUnfollowKeepCacheCounterAndNotificationInStep
     EXPECT_EQ(reloads, 3);
 }
 
+TEST_F(TvToolsFollowTest, FollowCountIsWrittenAloneEveryOtherStoredKeyKept)
+{
+    // The editors store keys the user record lacks; a follow must not lose them.
+    Json stored = TvuserInfoTool::GetUserInfo();
+    stored["occId"] = "7";
+    stored["is"] = "慢慢来";
+    stored["labelsList"] = Json::array({Json{{"labelId", "3"}, {"labelName", "旅行"}}});
+    stored["workDescript"] = "做面包的";
+    TvuserInfoTool::SaveUserInfo(stored);
+    openStore({});
+    replyJson("attention/add", R"({"success":1})");
+    replyJson("attention/del", R"({"success":1})");
+
+    ASSERT_TRUE(follow("2005", 0).done);
+    Json after = TvuserInfoTool::GetUserInfo();
+    EXPECT_EQ(after["attentionCount"], "4");
+    after["attentionCount"] = stored["attentionCount"];
+    EXPECT_EQ(after, stored);
+
+    ASSERT_TRUE(follow("2005", 1).done);
+    EXPECT_EQ(TvuserInfoTool::GetUserInfo(), stored);
+}
+
 TEST_F(TvToolsFollowTest, RefusedOrFailedFollowChangesNothing)
 {
     openStore({"2001"});

@@ -19,6 +19,7 @@
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoMe.h"
+#include "tools/standin/DemoMemberProfile.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoPublish.h"
 #include "tools/standin/DemoSections.h"
@@ -447,4 +448,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoMe(service);
     standin::installDemoSections(service);
     standin::installDemoApplications(service);
+    standin::installDemoMemberProfile(service, [world](const std::string& pomar) { std::lock_guard lock(world->mutex); return world->recordOf(pomar, {}); });
 }

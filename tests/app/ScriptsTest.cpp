@@ -45,6 +45,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"topic_detail.txt", {Start::FreshHome}},
     {"messages.txt", {Start::FreshHome}},
     {"me_tab.txt", {Start::FreshHome}},
+    // Logs in through the login screen, so that the logout logs the chat account off.
+    {"settings.txt", {Start::FreshHome}},
     // A first launch, then the logged-in launch in the same home, at three sizes.
     {"screen_sizes.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
     {"screen_sizes_again.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},

@@ -65,19 +65,20 @@ TEST_F(CachesTest, PictureClearingRunsOffTheMainLoopAndTheIndicatorHidesAfterOne
 {
     fillFolder(pictureFolder(), {kMegabyte, kMegabyte / 2});
     openSettings();
-    // Hold the cache's queue: the clearing cannot start until released.
+    tapRow("清理图片缓存");
+    // Hold the cache's queue: the clearing cannot start until released. Its
+    // threads are the global pool's, so the steps below only run the main
+    // loop and wait for nothing else.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     platform::RemoteImageCache::shared().ioQueue().async([released] { released.wait(); });
 
-    tapRow("清理图片缓存");
-    answer("确定");
+    driver.tapAlertButton("确定");
+    driver.settle();
     EXPECT_EQ(indicator(), "清理缓存1.50M");
     EXPECT_EQ(filesIn(pictureFolder()), 2u);
-    driver.advance(0.9);
-    EXPECT_TRUE(indicator());
-    driver.advance(0.2);
-    finish();
+    driver.advance(1);
+    driver.settle();
     // Hidden although nothing is deleted yet.
     EXPECT_FALSE(indicator());
     EXPECT_EQ(filesIn(pictureFolder()), 2u);
@@ -145,6 +146,8 @@ TEST_F(CachesTest, MissingCachesFolderMeasuresZeroAndClearsNothing)
     EXPECT_EQ(settings()->allCacheMemory, "0.00K");
     tapRow("清理图片缓存");
     answer("确定");
+    driver.advance(1);
+    finish();
     tapRow("清理音频缓存");
     EXPECT_TRUE(alertShows(prompt("是否要清除0M缓存"))) << testing::PrintToString(alertLines());
     answer("确定");

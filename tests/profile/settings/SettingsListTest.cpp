@@ -104,11 +104,14 @@ TEST_F(SettingsListTest, PopToRootReturnsToTheMeTabWhileTheScreenLives)
 TEST_F(SettingsListTest, InvitationGivesEachTargetItsContentInTheGivenOrder)
 {
     auto& share = platform::ShareService::shared();
-    for (auto target : {platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,
-                        platform::SharePlatform::WeChatTimeline, platform::SharePlatform::QQ,
-                        platform::SharePlatform::Qzone}) {
+    const std::vector<platform::SharePlatform> apps = {
+        platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession, platform::SharePlatform::WeChatTimeline,
+        platform::SharePlatform::QQ, platform::SharePlatform::Qzone};
+    for (auto target : apps) {
         share.setInstalled(target, true);
     }
+    // The launch hid the targets whose apps were missing then.
+    share.hideNotInstalledPlatforms(apps);
     platform::Json record = storedRecord();
     record["userName"] = "阿宝";
     TvuserInfoTool::SaveUserInfo(record);

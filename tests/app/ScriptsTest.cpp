@@ -44,6 +44,7 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"home_tab.txt", {Start::FreshHome}},
     {"topic_detail.txt", {Start::FreshHome}},
     {"messages.txt", {Start::FreshHome}},
+    {"chat_send.txt", {Start::FreshHome}},
     {"me_tab.txt", {Start::FreshHome}},
     // Logs in through the login screen, so that the logout logs the chat account off.
     {"settings.txt", {Start::FreshHome}},

@@ -221,7 +221,7 @@ const char* usage()
            "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |\n"
            "          snapshot NAME.png |\n"
            "          open-url URL | push-notification JSON | network wifi|cellular|none | camera on|off |\n"
-           "          open-screen NAME [TEXT] | share-result ok|cancel|fail |\n"
+           "          open-screen NAME [TEXT] | share-result ok|cancel|fail | fail-next-logoff |\n"
            "          background | foreground | quit\n";
 }
 
@@ -802,6 +802,13 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes ok, cancel or fail", false);
         }
         ok = platform::ShareService::shared().finishShare(*outcome) ? true : fail(command, "no share in progress");
+    } else if (name == "fail-next-logoff") {
+        // The chat service refuses the next logoff of the logged-in account.
+        const std::string account = platform::ImClient::shared().currentImAccountName();
+        if (account.empty()) {
+            return fail(command, "no chat account is logged in", false);
+        }
+        platform::ImClient::shared().service()->failNextLogoff(account);
     } else if (name == "background") {
         ui::Application::shared().resignActive();
         ui::Application::shared().enterBackground();

@@ -3,10 +3,12 @@
 #include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
 #include "profile/CommentsAndFeedbackViewController.h"
-#include "profile/SettingViewController.h"
 #include "profile/WJBasicInformationViewController.h"
 #include "profile/album/MinePhotoAlbumVC.h"
 #include "profile/member/OtherPeopleViewController.h"
+#include "profile/settings/AboutViewController.h"
+#include "profile/settings/SettingViewController.h"
+#include "profile/settings/SystemMessageViewController.h"
 
 void registerProfileRoutes()
 {
@@ -26,5 +28,16 @@ void registerProfileRoutes()
         auto picker = std::make_shared<CommentsAndFeedbackViewController>();
         picker->setTitle("意见与反馈");
         return picker;
+    });
+    // Opened by the settings (and the older Me screen and settings).
+    ScreenRegistry::add("SystemMessageViewController", [](const std::string&) {
+        auto screen = std::make_shared<SystemMessageViewController>();
+        screen->setTitle("新消息通知");
+        return screen;
+    });
+    ScreenRegistry::add("AboutViewController", [](const std::string&) {
+        auto screen = std::make_shared<AboutViewController>();
+        screen->setTitle("关于我们");
+        return screen;
     });
 }

@@ -502,23 +502,28 @@ void ImClient::logoutImAccount(bool unbindDeviceToken, Completion<const ImErrorO
         if (!self) {
             return;
         }
+        ImErrorOpt failure;
         {
             std::lock_guard lock(self->mutex_);
             if (!self->account_.empty()) {
-                self->service_->logout(self->account_, self.get());
+                failure = self->service_->logoff(self->account_, self.get());
             }
-            self->closeAccountLocked();
-            self->autoLoginEnabled_ = false;
-            self->rememberedPassword_.clear();
-            if (unbindDeviceToken) {
-                self->deviceToken_.clear();
+            if (!failure) {
+                self->closeAccountLocked();
+                self->autoLoginEnabled_ = false;
+                self->rememberedPassword_.clear();
+                if (unbindDeviceToken) {
+                    self->deviceToken_.clear();
+                }
             }
         }
-        self->savePrefs();
+        if (!failure) {
+            self->savePrefs();
+        }
         if (completion) {
-            complete(queue, [completion] { completion(std::nullopt); });
+            complete(queue, [completion, failure] { completion(failure); });
         }
-        self->notify([](ImChatDelegate& d) { d.onImLogoffFinished(std::nullopt); });
+        self->notify([failure](ImChatDelegate& d) { d.onImLogoffFinished(failure); });
     });
 }
 
@@ -697,7 +702,7 @@ void ImClient::updateImPushOptions(const ImPushOptions& options,
             std::lock_guard lock(self->mutex_);
             error = self->onlineErrorLocked();
             if (!error) {
-                self->service_->setPushOptions(self->account_, options);
+                self->service_->updatePushOptions(self->account_, options);
                 self->pushOptions_ = options;
             }
             current = self->pushOptions_;

@@ -230,6 +230,18 @@ void ImService::logout(const std::string& name, const ImClient* client)
     }
 }
 
+ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (failingLogoffs_.erase(name) > 0) {
+            return error(ImErrorGeneral, "logoff failed");
+        }
+    }
+    logout(name, client);
+    return std::nullopt;
+}
+
 ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* client) const
 {
     std::lock_guard lock(mutex_);
@@ -966,6 +978,20 @@ void ImService::setPushOptions(const std::string& name, const ImPushOptions& opt
     pushOptions_[name] = options;
 }
 
+void ImService::updatePushOptions(const std::string& name, const ImPushOptions& options)
+{
+    std::lock_guard lock(mutex_);
+    pushOptions_[name] = options;
+    pushOptionsUpdates_[name].push_back(options);
+}
+
+std::vector<ImPushOptions> ImService::pushOptionsUpdates(const std::string& account) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = pushOptionsUpdates_.find(account);
+    return it == pushOptionsUpdates_.end() ? std::vector<ImPushOptions>{} : it->second;
+}
+
 std::vector<ImRobot> ImService::robots() const
 {
     std::lock_guard lock(mutex_);
@@ -1022,6 +1048,12 @@ void ImService::failNextDownloads(int count)
 {
     std::lock_guard lock(mutex_);
     failDownloads_ = count;
+}
+
+void ImService::failNextLogoff(const std::string& account)
+{
+    std::lock_guard lock(mutex_);
+    failingLogoffs_.insert(account);
 }
 
 void ImService::setDownloadProgressSteps(std::vector<float> steps)

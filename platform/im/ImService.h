@@ -60,6 +60,12 @@ public:
     // Progress values reported before a download completes (default 0.5, 1.0).
     void setDownloadProgressSteps(std::vector<float> steps);
 
+    // ---- Injection: logoff and push options
+    // The next logoff of `account` fails (its session stays, its client stays logged in).
+    void failNextLogoff(const std::string& account);
+    // Every push-options update the clients of `account` sent, oldest first.
+    std::vector<ImPushOptions> pushOptionsUpdates(const std::string& account) const;
+
     // ---- Injection: account and connection events
     void setConnectionState(const std::string& account, ImConnectionState state);
     // Another device logged in with the account: its session ends.
@@ -134,6 +140,8 @@ private:
     // Calls of the clients
     ImErrorOpt login(const std::string& name, const std::string& password, const std::shared_ptr<ImClient>& client);
     void logout(const std::string& name, const ImClient* client);
+    // The logoff a client asks for: fails once after failNextLogoff, else logs out.
+    ImErrorOpt logoff(const std::string& name, const ImClient* client);
     ImErrorOpt checkSession(const std::string& name, const ImClient* client) const;
     // Sends the messages and events that waited for `name`.
     void flushOffline(const std::string& name);
@@ -183,6 +191,8 @@ private:
 
     ImPushOptions pushOptions(const std::string& name) const;
     void setPushOptions(const std::string& name, const ImPushOptions& options);
+    // An update a client sends: set and recorded.
+    void updatePushOptions(const std::string& name, const ImPushOptions& options);
     std::vector<ImRobot> robots() const;
 
     // Delivery (mutex_ held): to the online session through the run loop, or
@@ -216,6 +226,8 @@ private:
     std::vector<std::string> groupOrder_;
     std::map<std::string, Room> rooms_;
     std::map<std::string, ImPushOptions> pushOptions_;
+    std::map<std::string, std::vector<ImPushOptions>> pushOptionsUpdates_;
+    std::set<std::string> failingLogoffs_;
     std::vector<ImRobot> robots_;
     int failDownloads_ = 0;
     std::vector<float> progressSteps_{0.5f, 1.0f};

@@ -50,6 +50,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"applications.txt", {Start::FreshHome}},
     // Logs in through the login screen: the blocked member needs the instant-messaging blacklist.
     {"member_profile.txt", {Start::FreshHome}},
+    // Logs in through the login screen, so that the logout logs the chat account off.
+    {"settings.txt", {Start::FreshHome}},
     // A first launch, then the logged-in launch in the same home, at three sizes.
     {"screen_sizes.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
     {"screen_sizes_again.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},

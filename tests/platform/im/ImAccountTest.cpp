@@ -251,5 +251,48 @@ TEST_F(ImAccountTest, TheSharedClientCanBeRenewedBetweenRuns)
     EXPECT_FALSE(service->isOnline("app-user"));
 }
 
+class ImLogoffTest : public ImTest {};
+
+TEST_F(ImLogoffTest, AFailedLogoffKeepsTheSessionOnceThenTheNextOneWorks)
+{
+    auto alice = online("alice");
+    service->failNextLogoff("alice");
+    std::vector<std::string> results;
+    auto logoff = [&] {
+        alice->logoutImAccount(true, [&](const ImErrorOpt& e) { results.push_back(errorText(e)); });
+        settle();
+    };
+    logoff();
+    EXPECT_TRUE(alice->isLoggedIn());
+    EXPECT_TRUE(service->isOnline("alice"));
+    EXPECT_EQ(alice->currentImAccountName(), "alice");
+
+    logoff();
+    EXPECT_FALSE(alice->isLoggedIn());
+    EXPECT_FALSE(service->isOnline("alice"));
+    EXPECT_EQ(results, (std::vector<std::string>{"1", "ok"}));
+}
+
+TEST_F(ImLogoffTest, ServiceRecordsEveryPushOptionsUpdateButNotTheNickname)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    alice->setPushNickname("Alice");
+    for (int style : {1, 0, 0}) {
+        auto options = alice->imPushOptions();
+        options.displayStyle = style;
+        alice->updateImPushOptions(options);
+    }
+    settle();
+    std::vector<int> styles;
+    for (const auto& options : service->pushOptionsUpdates("alice")) {
+        styles.push_back(options.displayStyle);
+        EXPECT_EQ(options.nickname, "Alice");
+    }
+    EXPECT_EQ(styles, (std::vector<int>{1, 0, 0}));
+    EXPECT_TRUE(service->pushOptionsUpdates("bob").empty());
+    EXPECT_TRUE(service->pushOptionsUpdates("nobody").empty());
+}
+
 }  // namespace
 }  // namespace im_test

@@ -1,6 +1,8 @@
 #include "profile/editors/CodeChoiceViewController.h"
 
 #include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -87,6 +89,14 @@ void CodeChoiceViewController::save(int row)
                 self->failed(error);
             }
         });
+}
+
+void CodeChoiceViewController::refused(const platform::Json& reply)
+{
+    const auto message = TvReply::text(reply, "message");
+    if (message && !message->empty()) {
+        showHint(*this, *message);
+    }
 }
 
 void CodeChoiceViewController::popSelf()

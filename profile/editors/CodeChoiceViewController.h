@@ -54,7 +54,8 @@ protected:
     virtual bool isSaved(const platform::Json& reply) const = 0;
     // After the stored record took the code: the notification and the closing.
     virtual void announceAndClose(int row, int64_t code) = 0;
-    virtual void refused(const platform::Json& reply) = 0;
+    // An unsuccessful reply: its "message" as a hint, when it gives one.
+    virtual void refused(const platform::Json& reply);
     virtual void failed(const platform::HttpError& error) = 0;
 
     void popSelf();

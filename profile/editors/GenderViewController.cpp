@@ -28,15 +28,6 @@ void GenderViewController::announceAndClose(int row, int64_t)
     });
 }
 
-void GenderViewController::refused(const platform::Json& reply)
-{
-    // The service's reason, when it gives one.
-    const auto message = TvReply::text(reply, "message");
-    if (message && !message->empty()) {
-        showHint(*this, *message);
-    }
-}
-
 void GenderViewController::failed(const platform::HttpError&)
 {
     showHint(*this, "网络故障");

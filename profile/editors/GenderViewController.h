@@ -37,6 +37,5 @@ protected:
     const char* codeKey() const override { return "gender"; }
     bool isSaved(const platform::Json& reply) const override;
     void announceAndClose(int row, int64_t code) override;
-    void refused(const platform::Json& reply) override;
     void failed(const platform::HttpError& error) override;
 };

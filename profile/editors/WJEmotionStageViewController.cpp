@@ -22,14 +22,6 @@ void WJEmotionStageViewController::announceAndClose(int, int64_t code)
     popSelf();
 }
 
-void WJEmotionStageViewController::refused(const platform::Json& reply)
-{
-    const auto message = TvReply::text(reply, "message");
-    if (message && !message->empty()) {
-        showHint(*this, *message);
-    }
-}
-
 void WJEmotionStageViewController::failed(const platform::HttpError& error)
 {
     showHint(*this, error.description);

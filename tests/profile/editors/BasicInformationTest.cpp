@@ -5,6 +5,7 @@
 #include "foundation/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/ImagePickerController.h"
 #include "tests/profile/editors/EditorsTest.h"
 
@@ -123,7 +124,7 @@ TEST_F(BasicInformationTest, LayoutOfTheRows)
 
 TEST_F(BasicInformationTest, AvatarSheetOffersTheCameraOnlyWhenThereIsOne)
 {
-    auto& editor = openBasicInformation();
+    openBasicInformation();
     for (bool camera : {false, true}) {
         SCOPED_TRACE(camera);
         ui::ImagePickerEnvironment::shared().setCameraAvailable(camera);
@@ -133,17 +134,17 @@ TEST_F(BasicInformationTest, AvatarSheetOffersTheCameraOnlyWhenThereIsOne)
         EXPECT_TRUE(driver.hasText("从相册选择"));
         tapAndFinish("取消");
         EXPECT_FALSE(driver.hasText("选择图像"));
-        EXPECT_FALSE(editor.presentedViewControllerPtr());
+        EXPECT_FALSE(picker());
     }
     // "拍照": the picker on the camera, with editing; cancelling it sends nothing.
     tapAndFinish("头像");
     tapAndFinish("拍照");
-    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(editor.presentedViewControllerPtr());
-    ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::Camera);
-    EXPECT_TRUE(picker->allowsEditing());
+    auto chosen = this->picker();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->sourceType(), ui::ImagePickerSourceType::Camera);
+    EXPECT_TRUE(chosen->allowsEditing());
     tapAndFinish("取消");
-    EXPECT_FALSE(editor.presentedViewControllerPtr());
+    EXPECT_FALSE(picker());
     EXPECT_TRUE(requestsTo("home/info/change/head").empty());
 }
 
@@ -160,10 +161,10 @@ TEST_F(BasicInformationTest, AnUploadedAvatarStoresItsAddressAlone)
     const Json before = stored();
     tapAndFinish("头像");
     tapAndFinish("从相册选择");
-    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(editor.presentedViewControllerPtr());
-    ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
-    EXPECT_TRUE(picker->allowsEditing());
+    auto chosen = this->picker();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
+    EXPECT_TRUE(chosen->allowsEditing());
     tapAndFinish("选取");
 
     auto uploads = requestsTo("home/info/change/head");
@@ -181,8 +182,9 @@ TEST_F(BasicInformationTest, AnUploadedAvatarStoresItsAddressAlone)
     EXPECT_EQ(stored()["img"], address);
     EXPECT_EQ(without(stored(), {"img"}), without(before, {"img"}));
     EXPECT_EQ(editor.personIconImage->imageURL(), address);
+    EXPECT_EQ(hudText(editor), "正在上传");
     EXPECT_FALSE(hudShowing(editor));
-    EXPECT_FALSE(editor.presentedViewControllerPtr());
+    EXPECT_FALSE(picker());
 }
 
 TEST_F(BasicInformationTest, AFailedAvatarUploadShowsWhyAndChangesNothing)
@@ -255,8 +257,8 @@ TEST_F(BasicInformationTest, BirthdayPanelSendsTheShownDateAndStoresWhatTheServi
         "data": {"birthday": "1990.05.01", "constellation": "金牛座", "age": 33}})");
     driver.tap("确定");
     EXPECT_FALSE(editor.isBirthdayPanelShown());
-    EXPECT_TRUE(hudShowing(editor));
     finish();
+    EXPECT_EQ(hudText(editor), "正在修改");
     ASSERT_EQ(requestsTo("home/info/change/userInfo").size(), 1u);
     EXPECT_EQ(requestsTo("home/info/change/userInfo")[0].parameter("birthday"), "1990.05.01");
     EXPECT_FALSE(hudShowing(editor));
@@ -355,7 +357,9 @@ TEST_F(BasicInformationTest, AFailedBirthdayKeepsTheOldOneWithTheReasonAndThePan
 
 TEST_F(BasicInformationTest, AStoredRecordThatIsNoDictionaryStaysAsItIs)
 {
-    storeRecord(Json("not a record"));
+    // Written as it is (the record's own writer would put a dictionary in its place).
+    platform::UserDefaults::standard().setObject("userInfo", Json("not a record"));
+    platform::UserDefaults::standard().synchronize();
     const std::string address = "http://api.lunavy.app/uploads/avatar-new.jpg";
     replyJson("home/info/change/head", Json{{"success", 1}, {"message", address}}.dump());
     replyJson("home/info/change/userInfo", R"({"success": 1, "code": 1,
@@ -369,7 +373,7 @@ TEST_F(BasicInformationTest, AStoredRecordThatIsNoDictionaryStaysAsItIs)
     // The screen shows what was saved; the stored value is left for the next login to replace.
     EXPECT_EQ(editor.personIconImage->imageURL(), address);
     EXPECT_EQ(rowText("星座"), "摩羯座");
-    EXPECT_EQ(stored(), Json("not a record"));
+    EXPECT_EQ(platform::UserDefaults::standard().objectForKey("userInfo"), Json("not a record"));
 }
 
 }  // namespace

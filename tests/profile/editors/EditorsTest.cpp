@@ -118,4 +118,26 @@ bool EditorsTest::hudShowing(const ui::ViewController& screen)
     return hud && hud->isShowing();
 }
 
+std::string EditorsTest::hudText(const ui::ViewController& screen)
+{
+    auto hud = HUD(screen);
+    return hud ? hud->labelText() : std::string();
+}
+
+std::shared_ptr<ui::ImagePickerController> EditorsTest::picker() const
+{
+    // Presented by the screen or by one of its containers.
+    std::vector<ui::ViewController*> presenters = {root(), tabs().viewControllers().at(2).get()};
+    for (auto* screen : driver.screenStack()) {
+        presenters.push_back(screen);
+    }
+    for (auto* presenter : presenters) {
+        if (auto found = std::dynamic_pointer_cast<ui::ImagePickerController>(
+                presenter ? presenter->presentedViewControllerPtr() : nullptr)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace profile_testing

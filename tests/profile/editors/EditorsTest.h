@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/TextField.h"
 #include "profile/editors/WJBasicInformationViewController.h"
 #include "tests/profile/me/MeTabTest.h"
@@ -40,8 +41,11 @@ protected:
     std::shared_ptr<ui::TextField> field() const;
     // Hints now shown, each once.
     bool hintShown(const std::string& text) const;
-    // The HUD of a screen is up.
+    // The HUD of a screen is up; the text it showed last.
     static bool hudShowing(const ui::ViewController& screen);
+    static std::string hudText(const ui::ViewController& screen);
+    // The picture picker presented over the Me tab, or null.
+    std::shared_ptr<ui::ImagePickerController> picker() const;
 
     std::vector<std::shared_ptr<ui::ViewController>> occupationScreens;
 };

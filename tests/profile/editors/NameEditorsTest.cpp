@@ -146,9 +146,9 @@ TEST_F(NameEditorsTest, NicknameSavesTheNameAloneFetchesTheOwnProfileAndClosesOn
 
     typeInto(*editor.nick, "月光 宝盒", "");
     driver.tap("保存");
-    EXPECT_TRUE(hudShowing(editor));
     finishWork();
     EXPECT_EQ(sentNames(), Texts{"月光 宝盒"});
+    EXPECT_EQ(hudText(editor), "正在保存...");
     EXPECT_FALSE(hudShowing(editor));
     EXPECT_TRUE(hintShown("保存成功"));
     EXPECT_EQ(stored()["userName"], "月光 宝盒");

@@ -18,6 +18,7 @@
 #include "foundation/TvHttpTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "foundation/TvTools.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -705,6 +706,9 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes SECONDS", false);
         }
         if (options_.manualClock) {
+            // Work handed to background threads (a recorder stopping, a video
+            // export) ends first, so that its answer takes part in the wait.
+            platform::DispatchQueue::global().waitUntilIdle();
             driver.advance(seconds);
         } else {
             loop.runFor(seconds);

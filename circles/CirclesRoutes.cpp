@@ -6,6 +6,7 @@
 #include "circles/compose/WJPostDropdownMenuWithTitleVC.h"
 #include "circles/records/ForumSections.h"
 #include "circles/detail/ForumDetailViewController.h"
+#include "circles/sections/MyPostsViewController.h"
 #include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
 
@@ -34,4 +35,6 @@ void registerCirclesRoutes()
         composer->mostImgsCount = 6;
         return composer;
     });
+    routes::fill<routes::MyPostsViewController>(
+        [] { return routes::made<routes::MyPostsViewController>(std::make_shared<::MyPostsViewController>()); });
 }

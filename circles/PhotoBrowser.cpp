@@ -4,12 +4,13 @@
 #include "foundation/ViewUtils.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
 namespace circles {
 
-void openPhotoBrowser(ui::View& thumbnail, const std::vector<std::string>& originalUrls)
+void openPhotoBrowser(ui::View& thumbnail, const std::vector<std::string>& originalUrls, BackdropHost over)
 {
     ui::ViewController* screen = view_utils::ViewController(thumbnail);
     ui::Window* window = thumbnail.window();
@@ -17,7 +18,11 @@ void openPhotoBrowser(ui::View& thumbnail, const std::vector<std::string>& origi
         return;
     }
     ui::View* host = window;
-    if (ui::TabBarController* tabs = screen->tabBarController()) {
+    if (over == BackdropHost::Navigation) {
+        if (ui::NavigationController* nav = screen->navigationController()) {
+            host = nav->view().get();
+        }
+    } else if (ui::TabBarController* tabs = screen->tabBarController()) {
         host = tabs->view().get();
     }
     auto black = std::make_shared<ui::View>(window->bounds());

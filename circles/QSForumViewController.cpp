@@ -3,7 +3,7 @@
 #include "circles/compose/PostTopicViewController.h"
 #include "circles/list/AllForumViewController.h"
 #include "circles/list/HandpickForumViewController.h"
-#include "circles/list/QvForumCateViewController.h"
+#include "circles/sections/QvForumCateViewController.h"
 #include "circles/records/ForumSections.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/ui/Window.h"

@@ -86,7 +86,18 @@ void registerRoutedScreens()
     addRoute<routes::QvUserAttentionListVC>([](auto& s, const std::string& t) { s.setPomar(t); });
     addRoute<routes::ForumNoticeViewController>();
     addRoute<routes::ForumViewController>();
-    addRoute<routes::MyPostsViewController>([](auto& s, const std::string& t) { s.setPomarId(t); });
+    // TEXT: a member number, titled as a profile page opens it; without one the
+    // own list, titled as the Me tab opens it.
+    ScreenRegistry::add(routes::MyPostsViewController::className, [](const std::string& text) {
+        auto posts = routes::open<routes::MyPostsViewController>();
+        if (posts && !text.empty()) {
+            posts->setPomarId(text);
+        }
+        if (posts.screen()) {
+            posts.screen()->setTitle(text.empty() ? "我的帖子" : "Ta的帖子");
+        }
+        return posts.screen();
+    });
     addRoute<routes::ForumDetailViewController>([](auto& s, const std::string& t) { s.setForumType(number(t)); });
     addRoute<routes::ImageDetailViewController>();
     addRoute<routes::QvForumVC>();

@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string withExtension(const std::string& path, const char* extension)
-{
-    return fs::path(path).replace_extension(extension).string();
-}
-
 // A file, not a folder, is at `path`.
 bool fileExists(const std::string& path)
 {
@@ -132,7 +127,7 @@ void EMCDDeviceManager::asyncStopRecordingWithCompletion(StopCompletion completi
         }
         std::optional<std::string> amrPath;
         if (wavPath) {
-            std::string amr = withExtension(*wavPath, "amr");
+            std::string amr = fs::path(*wavPath).replace_extension("amr").string();
             if (convertWAV(*wavPath, amr)) {
                 std::error_code ec;
                 fs::remove(*wavPath, ec);
@@ -171,7 +166,7 @@ void EMCDDeviceManager::asyncPlayingWithPath(const std::string& aFilePath, PlayC
     } else {
         setupAudioSessionCategory(kSessionPlayback, true);
     }
-    const std::string wavPath = withExtension(aFilePath, "wav");
+    const std::string wavPath = fs::path(aFilePath).replace_extension("wav").string();
     if (fileExists(wavPath) || convertAMR(aFilePath, wavPath)) {
         EMAudioPlayerUtil::asyncPlayingWithPath(wavPath, [this, completion](const DeviceErrorOpt& error) {
             setupAudioSessionCategory(kSessionAmbient, false);

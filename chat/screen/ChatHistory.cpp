@@ -117,6 +117,17 @@ std::optional<ChatHistory::Replacement> ChatHistory::rebuildRow(const platform::
     return std::nullopt;
 }
 
+bool ChatHistory::replaceModel(const MessageModelPtr& oldModel, const MessageModelPtr& newModel)
+{
+    for (auto& row : rows_) {
+        if (!row.isTime() && row.model == oldModel) {
+            row.model = newModel;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ChatHistory::clear()
 {
     messages_.clear();

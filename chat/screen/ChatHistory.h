@@ -64,6 +64,8 @@ public:
         MessageModelPtr newModel;
     };
     std::optional<Replacement> rebuildRow(const platform::ImMessagePtr& message);
+    // Puts `newModel` in the row that shows `oldModel`; false when no row does.
+    bool replaceModel(const MessageModelPtr& oldModel, const MessageModelPtr& newModel);
     // Empties the messages and rows.
     void clear();
 

@@ -6,12 +6,21 @@
 #include "foundation/Localized.h"
 #include "foundation/ViewControllerHUD.h"
 #include "foundation/screens/BarItemFactory.h"
+#include <filesystem>
+#include <random>
+
+#include "chat/model/MessageModelManager.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/MediaExport.h"
 #include "platform/ui/Application.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 
 using platform::ImClient;
@@ -71,6 +80,9 @@ ChatViewController::~ChatViewController()
     }
     if (chatToolBar_) {
         chatToolBar_->setDelegate(std::weak_ptr<DXMessageToolBarDelegate>());
+    }
+    if (imagePicker_) {
+        imagePicker_->setPickerDelegate(std::weak_ptr<ui::ImagePickerControllerDelegate>());
     }
     auto& device = EMCDDeviceManager::sharedInstance();
     device.stopPlaying();
@@ -208,8 +220,29 @@ void ChatViewController::viewDidLoad()
     auto& im = ImClient::shared();
     im.removeImListener(static_cast<const platform::ImChatDelegate*>(this));
     im.addImListener(std::static_pointer_cast<platform::ImChatDelegate>(weak.lock()));
-    // "RemoveAllMessages", "ExitGroup", "insertCallMessage" and "applicationDidEnterBackground"
-    // are answered by the details, composing and event handling of the chat.
+    // "RemoveAllMessages" and "ExitGroup" are answered by the chat details.
+    observers_.push_back(center.observe(this, "insertCallMessage", [weak](const platform::Notification& note) {
+        auto self = weak.lock();
+        auto message = note.objectAs<ImMessagePtr>();
+        if (!self || !message) {
+            return;
+        }
+        self->addMessage(message);
+        ImClient::shared().insertLocalImMessage(message);
+    }));
+    observers_.push_back(
+        center.observe(this, "applicationDidEnterBackground", [weak](const platform::Notification&) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (self->chatToolBar_) {
+                self->chatToolBar_->cancelTouchRecord();
+            }
+            if (self->conversation_) {
+                self->conversation_->markImMessagesRead();
+            }
+        }));
     messageQueue_ = platform::DispatchQueue::createSerial("chat.messageQueue");
     isScrollToBottom = true;
     setupBarButtonItem();
@@ -544,6 +577,33 @@ void ChatViewController::sendTextMessage(const std::string& text)
     addMessage(ChatSendHelper::sendTextMessageWithString(text, chatter_, messageType(), false, nullptr));
 }
 
+void ChatViewController::sendImageMessage(const platform::ImagePtr& image)
+{
+    addMessage(ChatSendHelper::sendImageMessageWithImage(image, chatter_, messageType(), false, nullptr));
+}
+
+void ChatViewController::sendAudioMessage(const platform::ImVoiceContentPtr& voice)
+{
+    addMessage(ChatSendHelper::sendVoice(voice, chatter_, messageType(), false, nullptr));
+}
+
+void ChatViewController::sendVideoMessage(const platform::ImVideoContentPtr& video)
+{
+    addMessage(ChatSendHelper::sendVideo(video, chatter_, messageType(), false, nullptr));
+}
+
+void ChatViewController::sendTopicMessage(const std::string& text, const std::string& hint)
+{
+    auto ext = std::make_shared<platform::Json>(platform::Json{{"Hint", hint}});
+    addMessage(ChatSendHelper::sendTextMessageWithString(text, chatter_, messageType(), false, ext));
+}
+
+void ChatViewController::sendLocationLatitude(double latitude, double longitude, const std::string& address)
+{
+    addMessage(
+        ChatSendHelper::sendLocationLatitude(latitude, longitude, address, chatter_, messageType(), false, nullptr));
+}
+
 void ChatViewController::addMessage(const ImMessagePtr& message)
 {
     if (!message) {
@@ -583,6 +643,13 @@ void ChatViewController::onImMessageReceived(const ImMessagePtr& message)
     sendHasReadResponseForMessages({message});
     if (shouldMarkMessageAsRead()) {
         markMessagesAsRead({message});
+    }
+}
+
+void ChatViewController::onImCommandReceived(const ImMessagePtr& message)
+{
+    if (message && message->conversationChatter == chatter_) {
+        showHint(*this, Localized("receiveCmd"));
     }
 }
 
@@ -662,7 +729,10 @@ void ChatViewController::sendHasReadResponseForMessages(const std::vector<ImMess
     }
     onQueue([due = std::move(due)](ChatHistory&) {
         for (const auto& message : due) {
-            ImClient::shared().sendImReadReceipt(message);
+            // Queued twice before the first ran (shown, then visible again): sent once.
+            if (!message->isReadAcked) {
+                ImClient::shared().sendImReadReceipt(message);
+            }
         }
     });
 }
@@ -794,5 +864,384 @@ void ChatViewController::scrollViewDidEndDragging(ui::ScrollView&, bool)
 {
     if (slimView_) {
         slimView_->scrollViewDidEndDragging();
+    }
+}
+
+// ---- Composing ------------------------------------------------------------------------------------------
+
+void ChatViewController::inputTextViewWillBeginEditing(XHMessageTextView&)
+{
+    ui::MenuController::sharedMenuController().setMenuItems({});
+}
+
+std::string ChatViewController::recordFileName()
+{
+    static std::mt19937 random{std::random_device{}()};
+    const auto seconds = static_cast<int32_t>(static_cast<int64_t>(platform::RunLoop::main().now()));
+    const int suffix = std::uniform_int_distribution<int>(0, 99999)(random);
+    return std::to_string(seconds) + std::to_string(suffix);
+}
+
+bool ChatViewController::canRecord()
+{
+    if (!recordPermission_) {
+        recordPermission_ = std::make_shared<bool>(true);
+    }
+    auto& session = platform::AudioSession::shared();
+    if (platform::Device::systemVersionNumber() >= 7.0 && session.respondsToRequestRecordPermission()) {
+        // Only an answer given before the request returns counts for this press.
+        *recordPermission_ = true;
+        std::weak_ptr<bool> answer = recordPermission_;
+        session.requestRecordPermission([answer](bool granted) {
+            if (auto stored = answer.lock()) {
+                *stored = granted;
+            }
+        });
+    }
+    return *recordPermission_;
+}
+
+void ChatViewController::didStartRecordingVoiceAction(ui::View* recordView)
+{
+    if (!canRecord()) {
+        return;
+    }
+    if (recordView) {
+        const ui::Rect bounds = view()->bounds();
+        recordView->setCenter({bounds.midX(), bounds.midY()});
+        view()->addSubview(recordView->sharedView());
+        view()->bringSubviewToFront(recordView);
+    }
+    EMCDDeviceManager::sharedInstance().asyncStartRecordingWithFileName(recordFileName(), [](const DeviceErrorOpt& error) {
+        if (error) {
+            platform::debugLog("%s", Localized("message.startRecordFail").c_str());
+        }
+    });
+}
+
+void ChatViewController::didCancelRecordingVoiceAction(ui::View*)
+{
+    EMCDDeviceManager::sharedInstance().cancelCurrentRecording();
+}
+
+void ChatViewController::didFinishRecoingVoiceAction(ui::View*)
+{
+    std::weak_ptr<ChatViewController> weak = weakSelf();
+    // The completion may come from the recorder's thread.
+    EMCDDeviceManager::sharedInstance().asyncStopRecordingWithCompletion(
+        [weak](const std::optional<std::string>& recordPath, int64_t aDuration, const DeviceErrorOpt& error) {
+            onMain(weak, [recordPath, aDuration, error](ChatViewController& self) {
+                if (!error && recordPath) {
+                    auto voice = std::make_shared<platform::ImVoiceContent>();
+                    voice->displayName = "audio";
+                    voice->localPath = *recordPath;
+                    voice->duration = static_cast<int>(aDuration);
+                    self.sendAudioMessage(voice);
+                    return;
+                }
+                showHudInView(self, *self.view(), Localized("media.timeShort"));
+                auto button = self.chatToolBar()->recordButton;
+                if (button) {
+                    button->setEnabled(false);
+                }
+                std::weak_ptr<ChatViewController> later = self.weakSelf();
+                platform::DispatchQueue::main().asyncAfter(1.0, [later] {
+                    auto screen = later.lock();
+                    if (!screen) {
+                        return;
+                    }
+                    hideHud(*screen);
+                    if (auto button = screen->chatToolBar()->recordButton) {
+                        button->setEnabled(true);
+                    }
+                });
+            });
+        });
+}
+
+const std::shared_ptr<ui::ImagePickerController>& ChatViewController::imagePicker()
+{
+    if (!imagePicker_) {
+        imagePicker_ = std::make_shared<ui::ImagePickerController>();
+        imagePicker_->setPickerDelegate(std::static_pointer_cast<ui::ImagePickerControllerDelegate>(weakSelf().lock()));
+    }
+    return imagePicker_;
+}
+
+void ChatViewController::presentImagePicker(ui::ImagePickerSourceType source, std::vector<std::string> mediaTypes)
+{
+    platform::UserDefaults::standard().setBool("isShowPicker", true);
+    keyBoardHidden();
+    auto picker = imagePicker();
+    picker->setSourceType(source);
+    picker->setMediaTypes(std::move(mediaTypes));
+    presentViewController(picker, true);
+    setIsInvisible(true);
+}
+
+void ChatViewController::moreViewPhotoAction(DXChatBarMoreView&)
+{
+    presentImagePicker(ui::ImagePickerSourceType::PhotoLibrary, {ui::kMediaTypeImage});
+}
+
+void ChatViewController::moreViewTakePicAction(DXChatBarMoreView&)
+{
+    presentImagePicker(ui::ImagePickerSourceType::Camera, {ui::kMediaTypeImage, ui::kMediaTypeMovie});
+}
+
+void ChatViewController::imagePickerControllerDidFinishPickingMedia(ui::ImagePickerController& picker,
+                                                                    const ui::ImagePickerMedia& media)
+{
+    auto dismissed = [] { platform::UserDefaults::standard().setBool("isShowPicker", false); };
+    if (media.mediaType == ui::kMediaTypeMovie) {
+        picker.dismissViewController(true, dismissed);
+        sendPickedMovie(media.mediaURL);
+    } else {
+        auto image = media.originalImage;
+        picker.dismissViewController(true, dismissed);
+        if (image) {
+            sendImageMessage(image);
+        }
+    }
+    setIsInvisible(false);
+}
+
+void ChatViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
+{
+    platform::UserDefaults::standard().setBool("isShowPicker", false);
+    picker.dismissViewController(true);
+    setIsInvisible(false);
+}
+
+void ChatViewController::hideImagePicker()
+{
+    if (imagePicker_) {
+        imagePicker_->dismissViewController(true);
+    }
+    setIsInvisible(false);
+}
+
+void ChatViewController::sendPickedMovie(const std::string& movieURL)
+{
+    std::weak_ptr<ChatViewController> weak = weakSelf();
+    convert2Mp4(movieURL, [weak, movieURL](const std::optional<std::string>& mp4) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (!mp4) {
+            // Nothing is sent; the picked movie stays where the camera put it.
+            showHint(*self, Localized("message.videoSendFail"));
+            return;
+        }
+        std::error_code ec;
+        if (std::filesystem::exists(movieURL, ec)) {
+            if (!std::filesystem::remove(movieURL, ec)) {
+                platform::debugLog("failed to remove file, error:%s.", ec.message().c_str());
+            }
+        }
+        auto video = std::make_shared<platform::ImVideoContent>();
+        video->displayName = "video.mp4";
+        video->localPath = *mp4;
+        self->sendVideoMessage(video);
+    });
+}
+
+void ChatViewController::convert2Mp4(const std::string& movieURL,
+                                     std::function<void(const std::optional<std::string>&)> completion)
+{
+    namespace fs = std::filesystem;
+    auto asset = platform::MediaAsset::assetWithURL(movieURL);
+    const auto presets = platform::MediaExportSession::exportPresetsCompatibleWithAsset(*asset);
+    if (std::find(presets.begin(), presets.end(), platform::kExportPresetHighestQuality) == presets.end()) {
+        platform::DispatchQueue::main().async([completion] { completion(std::nullopt); });
+        return;
+    }
+    // A file of its own next to the picked one, never the picked file itself.
+    const fs::path source(movieURL);
+    fs::path output = fs::path(source).replace_extension("mp4");
+    std::error_code ec;
+    for (int n = 1; output == source || fs::exists(output, ec); ++n) {
+        output = source.parent_path() / (source.stem().string() + "-" + std::to_string(n) + ".mp4");
+    }
+    auto session = platform::MediaExportSession::create(asset, platform::kExportPresetHighestQuality);
+    session->outputURL = output.string();
+    session->outputFileType = platform::kFileTypeMPEG4;
+    session->shouldOptimizeForNetworkUse = true;
+    // The export thread only logs; the answer goes back through the main queue.
+    session->exportAsynchronouslyWithCompletionHandler([session, completion] {
+        std::optional<std::string> result;
+        switch (session->status()) {
+        case platform::MediaExportSession::Status::Completed:
+            platform::debugLog("completed.");
+            result = session->outputURL;
+            break;
+        case platform::MediaExportSession::Status::Failed:
+            platform::debugLog("failed, error:%s.", session->error().c_str());
+            break;
+        case platform::MediaExportSession::Status::Cancelled:
+            platform::debugLog("cancelled.");
+            break;
+        default:
+            platform::debugLog("others.");
+            break;
+        }
+        platform::DispatchQueue::main().async([completion, result] { completion(result); });
+    });
+}
+
+// ---- Instant-messaging events -------------------------------------------------------------------------
+
+void ChatViewController::showBarHint(const std::string& text)
+{
+    showHintYOffset(text, static_cast<float>(50 - chatToolBar()->frame().height()));
+}
+
+void ChatViewController::onImDeliveryResult(const std::string& messageId, const std::string& chatter,
+                                            const platform::ImErrorOpt& error)
+{
+    if (!error || chatter != chatter_) {
+        return;
+    }
+    auto oldModel = rowOfMessage(messageId);
+    if (oldModel && oldModel->message) {
+        oldModel->message->deliveryState = platform::ImDeliveryStateFailed;
+        auto newModel = MessageModelManager::modelWithMessage(oldModel->message);
+        if (newModel) {
+            // The rebuilt row keeps who sent it.
+            newModel->nickName = oldModel->nickName;
+            newModel->headImageURL = oldModel->headImageURL;
+            newModel->headImage = oldModel->headImage;
+            newModel->pomar = oldModel->pomar;
+            newModel->gender = oldModel->gender;
+            std::weak_ptr<ChatViewController> weak = weakSelf();
+            onQueue([weak, oldModel, newModel](ChatHistory& history) {
+                history.replaceModel(oldModel, newModel);
+                onMain(weak, [oldModel, newModel](ChatViewController& self) {
+                    for (size_t i = 0; i < self.dataSource_.size(); ++i) {
+                        if (self.dataSource_[i].model != oldModel) {
+                            continue;
+                        }
+                        self.dataSource_[i].model = newModel;
+                        if (self.tableView_) {
+                            const auto path = ui::IndexPath::forRow(static_cast<int>(i), 0);
+                            self.tableView_->beginUpdates();
+                            self.tableView_->reloadRowsAtIndexPaths({path}, ui::TableViewRowAnimation::None);
+                            self.tableView_->endUpdates();
+                        }
+                        return;
+                    }
+                });
+            });
+        }
+    }
+    if (error->code == platform::ImErrorForbiddenWords) {
+        showBarHint(Localized("message.forbiddenWords"));
+    }
+}
+
+void ChatViewController::onImAttachmentStatusChanged(const ImMessagePtr& message, const platform::ImErrorOpt& error)
+{
+    auto body = message && !error ? message->firstBody() : nullptr;
+    if (!body) {
+        return;
+    }
+    bool downloaded = false;
+    switch (body->type()) {
+    case platform::ImMessageBodyTypeImage:
+        downloaded = static_cast<platform::ImImageBody&>(*body).thumbnailDownloadStatus == platform::ImAttachmentDownloaded;
+        break;
+    case platform::ImMessageBodyTypeVideo:
+        downloaded = static_cast<platform::ImVideoBody&>(*body).thumbnailDownloadStatus == platform::ImAttachmentDownloaded;
+        break;
+    case platform::ImMessageBodyTypeVoice:
+        downloaded = static_cast<platform::ImVoiceBody&>(*body).attachmentDownloadStatus == platform::ImAttachmentDownloaded;
+        break;
+    default:
+        break;
+    }
+    if (downloaded) {
+        reloadTableViewDataWithMessage(message);
+    }
+}
+
+void ChatViewController::onImAttachmentProgress(const ImMessagePtr&, float progress)
+{
+    platform::debugLog("didFetchingMessageAttachment: %f", static_cast<double>(progress));
+}
+
+void ChatViewController::onImOfflineMessagesDone(const std::vector<ImMessagePtr>& messages)
+{
+    if (shouldMarkMessageAsRead() && conversation_) {
+        conversation_->markImMessagesRead();
+    }
+    if (messages.empty()) {
+        return;
+    }
+    onQueue([](ChatHistory& history) { history.setChatTagDate(std::nullopt); });
+    loadMoreMessagesFrom(nowMilliseconds() + 1, static_cast<int>(messages_.size() + messages.size()), false);
+}
+
+void ChatViewController::onImGroupLeft(const platform::ImGroupPtr& group, platform::ImGroupLeaveReason,
+                                       const platform::ImErrorOpt&)
+{
+    if (!isChatGroup() || !group || group->groupId() != chatter_) {
+        return;
+    }
+    auto keep = sharedController();
+    if (auto* nav = navigationController()) {
+        nav->popToViewController(this, false);
+        nav->popViewController(false);
+    }
+}
+
+void ChatViewController::onImGroupInfoChanged(const platform::ImGroupPtr& group, const platform::ImErrorOpt& error)
+{
+    if (error || !isChatGroup() || !group || group->groupId() != chatter_) {
+        return;
+    }
+    setTitle(group->groupSubject());
+}
+
+void ChatViewController::stopVideoCaptureOfPicker()
+{
+    if (imagePicker_ && !imagePicker_->mediaTypes().empty() &&
+        imagePicker_->mediaTypes().front() == ui::kMediaTypeMovie) {
+        imagePicker_->stopVideoCapture();
+    }
+}
+
+void ChatViewController::onImLoggedInElsewhere()
+{
+    stopVideoCaptureOfPicker();
+}
+
+void ChatViewController::onImAccountRemoved()
+{
+    stopVideoCaptureOfPicker();
+}
+
+void ChatViewController::onImChatRoomMemberJoined(const platform::ImChatRoomPtr& room, const std::string& username)
+{
+    const std::string roomId = room ? room->chatroomId : std::string();
+    showBarHint(formatWithText(formatWithText(Localized("chatroom.join"), username), roomId));
+}
+
+void ChatViewController::onImChatRoomMemberLeft(const platform::ImChatRoomPtr& room, const std::string& username)
+{
+    const std::string roomId = room ? room->chatroomId : std::string();
+    showBarHint(formatWithText(formatWithText(Localized("chatroom.leave"), username), roomId));
+}
+
+void ChatViewController::onImRemovedFromChatRoom(const platform::ImChatRoomPtr& room, platform::ImChatRoomLeaveReason)
+{
+    if (!room || room->chatroomId != chatter_) {
+        return;
+    }
+    isKicked = true;
+    showBarHint(formatWithText(Localized("chatroom.remove"), room->chatroomId));
+    auto keep = sharedController();
+    if (auto* nav = navigationController()) {
+        nav->popViewController(true);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/im/ImChatDelegate.h"
 #include "platform/im/ImConversation.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ElasticRefreshView.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -39,6 +43,7 @@ class ChatViewController : public ui::ViewController,
                            public DXMessageToolBarDelegate,
                            public DXChatBarMoreViewDelegate,
                            public EMCDDeviceManagerDelegate,
+                           public ui::ImagePickerControllerDelegate,
                            public ui::ElasticRefreshViewDelegate {
 public:
     static constexpr int kPageSize = 20;
@@ -85,7 +90,28 @@ public:
     // Sending and receiving
     platform::ImConversationType messageType() const;
     void sendTextMessage(const std::string& text);
+    void sendImageMessage(const platform::ImagePtr& image);
+    void sendAudioMessage(const platform::ImVoiceContentPtr& voice);
+    void sendVideoMessage(const platform::ImVideoContentPtr& video);
+    // A text travelling with {"Hint": hint} as its extension.
+    void sendTopicMessage(const std::string& text, const std::string& hint);
+    void sendLocationLatitude(double latitude, double longitude, const std::string& address);
+    // Counted, formatted on the message queue, then appended and scrolled into view.
     void addMessage(const platform::ImMessagePtr& message);
+    int64_t chatCount() const { return chatCounts; }
+
+    // Voice: whether the microphone may be used, and the name of a new recording.
+    bool canRecord();
+    static std::string recordFileName();
+
+    // Pictures and videos
+    const std::shared_ptr<ui::ImagePickerController>& imagePicker();
+    void hideImagePicker();
+    // Exports a picked movie to an MPEG-4 file of its own, off the main
+    // thread; the completion runs on the main queue with the new file's path,
+    // or nothing when the movie cannot be converted. The picked file is left
+    // as it is.
+    void convert2Mp4(const std::string& movieURL, std::function<void(const std::optional<std::string>&)> completion);
 
     // Receipts and read marks
     bool shouldAckMessage(const platform::ImMessage& message, bool read) const;
@@ -115,20 +141,43 @@ public:
     void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
     void onElasticRefresh(ui::ElasticRefreshView& view) override;
 
-    // Input bar and more panel (sending comes with the composing of messages)
+    // Input bar and more panel
     void didChangeFrameToHeight(double toHeight) override;
+    void inputTextViewWillBeginEditing(XHMessageTextView& messageInputTextView) override;
     void didSendText(const std::string& text) override;
-    void moreViewTakePicAction(DXChatBarMoreView& moreView) override {}
-    void moreViewPhotoAction(DXChatBarMoreView& moreView) override {}
+    void didStartRecordingVoiceAction(ui::View* recordView) override;
+    void didCancelRecordingVoiceAction(ui::View* recordView) override;
+    void didFinishRecoingVoiceAction(ui::View* recordView) override;
+    void moreViewTakePicAction(DXChatBarMoreView& moreView) override;
+    void moreViewPhotoAction(DXChatBarMoreView& moreView) override;
     void moreViewTopicAction(DXChatBarMoreView& moreView) override {}
     void moreViewGameAction(DXChatBarMoreView& moreView) override {}
     void proximitySensorChanged(bool isCloseToUser) override {}
 
+    // Image picker
+    void imagePickerControllerDidFinishPickingMedia(ui::ImagePickerController& picker,
+                                                    const ui::ImagePickerMedia& media) override;
+    void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override;
+
     // Instant-messaging events
     void onImMessageReceived(const platform::ImMessagePtr& message) override;
+    void onImCommandReceived(const platform::ImMessagePtr& message) override;
     void onImMessageSent(const platform::ImMessagePtr& message, const platform::ImErrorOpt& error) override;
+    void onImDeliveryResult(const std::string& messageId, const std::string& chatter,
+                            const platform::ImErrorOpt& error) override;
     void onImReadReceipt(const platform::ImReadReceipt& receipt) override;
+    void onImAttachmentStatusChanged(const platform::ImMessagePtr& message, const platform::ImErrorOpt& error) override;
+    void onImAttachmentProgress(const platform::ImMessagePtr& message, float progress) override;
     void onImOfflineMessagesReceived(const std::vector<platform::ImMessagePtr>& messages) override;
+    void onImOfflineMessagesDone(const std::vector<platform::ImMessagePtr>& messages) override;
+    void onImGroupLeft(const platform::ImGroupPtr& group, platform::ImGroupLeaveReason reason,
+                       const platform::ImErrorOpt& error) override;
+    void onImGroupInfoChanged(const platform::ImGroupPtr& group, const platform::ImErrorOpt& error) override;
+    void onImLoggedInElsewhere() override;
+    void onImAccountRemoved() override;
+    void onImChatRoomMemberJoined(const platform::ImChatRoomPtr& room, const std::string& username) override;
+    void onImChatRoomMemberLeft(const platform::ImChatRoomPtr& room, const std::string& username) override;
+    void onImRemovedFromChatRoom(const platform::ImChatRoomPtr& room, platform::ImChatRoomLeaveReason reason) override;
 
 private:
     std::weak_ptr<ChatViewController> weakSelf();
@@ -145,6 +194,12 @@ private:
     void lookUpSenders(const std::vector<MessageModelPtr>& models, bool reload);
     void removeEmptyConversation();
     void handleCallNotification(const platform::Notification& notification);
+    // Opens the image picker on `source` offering `mediaTypes`.
+    void presentImagePicker(ui::ImagePickerSourceType source, std::vector<std::string> mediaTypes);
+    void sendPickedMovie(const std::string& movieURL);
+    // A chat-room or forbidden-words hint, moved by 50 minus the input bar's height.
+    void showBarHint(const std::string& text);
+    void stopVideoCaptureOfPicker();
 
     std::string chatter_;
     platform::ImConversationType conversationType_;
@@ -161,5 +216,7 @@ private:
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<DXMessageToolBar> chatToolBar_;
     std::shared_ptr<ui::ElasticRefreshView> slimView_;
+    std::shared_ptr<ui::ImagePickerController> imagePicker_;
+    std::shared_ptr<bool> recordPermission_;
     std::vector<platform::ObserverToken> observers_;
 };

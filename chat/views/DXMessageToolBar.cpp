@@ -1,4 +1,5 @@
 #include "chat/views/DXMessageToolBar.h"
+#include "chat/views/StretchedImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,19 +13,6 @@
 #include "platform/ui/Window.h"
 
 namespace {
-
-platform::ImagePtr stretched(const std::string& name, double leftCap, double topCap)
-{
-    // Stretched by its one-point column and row after the caps; the rest of
-    // the picture keeps its size.
-    auto image = platform::Image::named(name);
-    if (!image) {
-        return image;
-    }
-    const platform::Size size = image->size();
-    return image->resizableImage(platform::EdgeInsets{topCap, leftCap, std::max(0.0, size.height - topCap - 1),
-                                                      std::max(0.0, size.width - leftCap - 1)});
-}
 
 ui::Rect atLeastDefault(ui::Rect frame)
 {

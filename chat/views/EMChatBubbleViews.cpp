@@ -4,22 +4,10 @@
 #include <cmath>
 
 #include "chat/views/ChatRouterEvents.h"
+#include "chat/views/StretchedImage.h"
 #include "platform/ui/GestureRecognizer.h"
 
 namespace {
-
-platform::ImagePtr stretched(const std::string& name, double leftCap, double topCap)
-{
-    // Stretched by its one-point column and row after the caps; the rest of
-    // the picture keeps its size.
-    auto image = platform::Image::named(name);
-    if (!image) {
-        return image;
-    }
-    const platform::Size size = image->size();
-    return image->resizableImage(platform::EdgeInsets{topCap, leftCap, std::max(0.0, size.height - topCap - 1),
-                                                      std::max(0.0, size.width - leftCap - 1)});
-}
 
 // Byte offset of a UTF-16 index in a UTF-8 text (the end when past it).
 size_t byteOfUtf16(const std::string& text, size_t utf16)

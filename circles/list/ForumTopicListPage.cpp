@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "circles/detail/ForumDetailViewController.h"
+#include "circles/list/TopicRows.h"
 #include "circles/records/ForumListModel.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
@@ -207,21 +208,12 @@ void ForumTopicListPage::gotoFloorDetailWithFloorId(int64_t row)
 
 void ForumTopicListPage::removeDeletedTopic(int64_t row, int64_t topicId)
 {
-    auto matches = [topicId](const ForumListDataModelPtr& topic) { return topic->ID == topicId; };
-    int64_t index = -1;
-    if (row >= 0 && size_t(row) < dataArray.size() && matches(dataArray[size_t(row)])) {
-        index = row;
-    } else {
-        auto it = std::find_if(dataArray.begin(), dataArray.end(), matches);
-        if (it != dataArray.end()) {
-            index = int64_t(it - dataArray.begin());
-        }
-    }
-    if (index < 0) {
+    const auto index = circles::rowOfDeletedTopic(dataArray, row, topicId);
+    if (!index) {
         return;
     }
-    dataArray.erase(dataArray.begin() + index);
-    tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(index)}}, ui::TableViewRowAnimation::Fade);
+    dataArray.erase(dataArray.begin() + int64_t(*index));
+    tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(*index)}}, ui::TableViewRowAnimation::Fade);
 }
 
 void ForumTopicListPage::scrollViewWillBeginDragging(ui::ScrollView& scrollView)

@@ -1,45 +1,16 @@
 #include "circles/list/QvForumListCell.h"
 
-#include <algorithm>
-
 #include "circles/PhotoBrowser.h"
 #include "circles/records/ForumSections.h"
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/TvShowImageView.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewUtils.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/Window.h"
 
 namespace {
 
 const platform::Color kMarkYellow = platform::Color::rgb(248, 215, 28);
-const platform::Color kCardBorder = platform::Color::rgb(202, 202, 202);
-const platform::Color kTimeGrey = platform::Color::rgb(155, 155, 155);
-const platform::Color kReplyGrey = platform::Color::rgb(101, 101, 101);
-constexpr int kPictureCount = 3;
-constexpr double kDetailLineSpacing = 2;
-
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
-std::shared_ptr<ui::Label> label(const platform::Font& font, const platform::Color& color)
-{
-    auto l = std::make_shared<ui::Label>();
-    l->setFont(font);
-    l->setTextColor(color);
-    return l;
-}
 
 }  // namespace
 
 QvForumListCell::QvForumListCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
-    : ui::TableViewCell(style, reuseIdentifier)
+    : ForumTopicCardCell(style, reuseIdentifier)
 {
     setupView();
     originalImageUrlArr.clear();
@@ -51,154 +22,37 @@ std::shared_ptr<QvForumListCell> QvForumListCell::initWithStyle(ui::TableViewCel
     return std::make_shared<QvForumListCell>(style, reuseIdentifier);
 }
 
-double QvForumListCell::pictureSide()
-{
-    return (screenWidth() - 10 - 40 - 8) / 3;
-}
-
 void QvForumListCell::setupView()
 {
-    backGroundView = std::make_shared<ui::View>();
-    backGroundView->setBackgroundColor(platform::Color::white());
-    backGroundView->setCornerRadius(5);
-    backGroundView->setBorder(0.5, kCardBorder);
-    backGroundView->setClipsToBounds(true);
-    addSubview(backGroundView);
-
-    markDownLabel = std::make_shared<ui::Label>();
-    markDownLabel->setBackgroundColor(kMarkYellow);
-    markDownLabel->setCornerRadius(3);
-    markDownLabel->setClipsToBounds(true);
-    backGroundView->addSubview(markDownLabel);
-
-    themeLabel = label(platform::Font::systemFont(16), platform::Color::black());
-    backGroundView->addSubview(themeLabel);
-
-    detailLabel = label(platform::Font::systemFont(14), platform::Color::darkGray());
-    detailLabel->setNumberOfLines(2);
-    detailLabel->setLineBreakMode(platform::LineBreakMode::WordWrap);
-    backGroundView->addSubview(detailLabel);
-
-    photosView = std::make_shared<ui::View>();
-    photosView->setBackgroundColor(platform::Color::clear());
-    backGroundView->addSubview(photosView);
-    for (int i = 0; i < kPictureCount; ++i) {
-        auto picture = std::make_shared<ui::ImageView>();
-        picture->setContentMode(platform::ContentMode::AspectFill);
-        picture->setClipsToBounds(true);
-        picture->setUserInteractionEnabled(true);
-        photosView->addSubview(picture);
-        imageArray.push_back(picture);
-    }
-
-    photosNumberLabel = label(platform::Font::boldSystemFont(10), platform::Color::white());
-    photosNumberLabel->setTextAlignment(platform::TextAlignment::Center);
-    photosNumberLabel->setBackgroundColor(platform::Color::rgbf(0, 0, 0, 0.5));
-    imageArray[kPictureCount - 1]->addSubview(photosNumberLabel);
-
-    forumTypeLabel = label(platform::Font::systemFont(11), platform::Color::white());
+    setupCard();
+    forumTypeLabel = std::make_shared<ui::Label>();
+    forumTypeLabel->setFont(platform::Font::systemFont(11));
+    forumTypeLabel->setTextColor(platform::Color::white());
     forumTypeLabel->setTextAlignment(platform::TextAlignment::Center);
     forumTypeLabel->setBackgroundColor(kMarkYellow);
     forumTypeLabel->setCornerRadius(2);
     forumTypeLabel->setClipsToBounds(true);
     forumTypeLabel->setText("你的月亮我的心 ");
     backGroundView->addSubview(forumTypeLabel);
-
-    timeLabel = label(platform::Font::systemFont(11), kTimeGrey);
-    timeLabel->setText("6小时前");
-    backGroundView->addSubview(timeLabel);
-
-    replyTimesLabel = label(platform::Font::systemFont(11), kReplyGrey);
-    replyTimesLabel->setText("6");
-    backGroundView->addSubview(replyTimesLabel);
-
-    commentBtn = ui::Button::create(ui::ButtonType::Custom);
-    commentBtn->setImage(platform::Image::named("home_comment"));
-    commentBtn->addAction(ui::ControlEventTouchUpInside, [this](ui::Control&) { gotoFloorDetail(); });
-    backGroundView->addSubview(commentBtn);
 }
 
-void QvForumListCell::layoutSubviews()
+void QvForumListCell::layoutBottomLeft(double, double ch)
 {
-    ui::TableViewCell::layoutSubviews();
-    const ui::Rect b = bounds();
-    backGroundView->setFrame(ui::Rect(5, 5, b.width() - 10, std::max(0.0, b.height() - 5)));
-    const double cw = backGroundView->width();
-    const double ch = backGroundView->height();
-    const double s = pictureSide();
-
-    markDownLabel->setFrame(ui::Rect(0, 20, 5, 15));
-    themeLabel->setFrame(ui::Rect(20, 20, cw - 50, 20));
-    ui::Size text = detailLabel->sizeThatFits({screenWidth() - 10 - 40, 0});
-    detailLabel->setFrame(ui::Rect(20, 52, cw - 40, std::max(22.0, text.height)));
-    photosView->setFrame(ui::Rect(20, detailLabel->bottom() + 8, cw - 40, s));
-    for (int i = 0; i < kPictureCount; ++i) {
-        imageArray[size_t(i)]->setFrame(ui::Rect(i * (s + 4), 0, s, s));
-    }
-    photosNumberLabel->setFrame(ui::Rect(s - 35, s - 15, 35, 15));
-
     ui::Size tag = forumTypeLabel->sizeThatFits({0, 16});
     forumTypeLabel->setFrame(ui::Rect(20, ch - 13 - 16, tag.width, 16));
     ui::Size time = timeLabel->sizeThatFits({0, 21});
     timeLabel->setFrame(ui::Rect(forumTypeLabel->right() + 8, ch - 10 - 21, time.width, 21));
-    ui::Size replies = replyTimesLabel->sizeThatFits({0, 21});
-    replyTimesLabel->setFrame(ui::Rect(cw - 20 - replies.width, ch - 10 - 21, replies.width, 21));
-    commentBtn->setFrame(ui::Rect(replyTimesLabel->left() - 5 - 22, ch - 8.5 - 22, 22, 22));
 }
 
 void QvForumListCell::setModel(const ForumListDataModelPtr& record)
 {
-    model = record;
+    fillCard(record);
     if (!record) {
         return;
     }
-    themeLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(record->title));
-    markDownLabel->setBackgroundColor(kMarkYellow);
-    const std::string text = ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(record->content);
-    detailLabel->setText(text);
-    replyTimesLabel->setText(record->replyTimes);
-    timeLabel->setText(TvTools::lastMessageTimeByCreateTime(record->createTime));
-    const size_t count = record->imgs.size();
-    photosNumberLabel->setText("共" + std::to_string(count) + "张");
     if (auto tag = ForumSections::listCellTag(record->forumType)) {
         forumTypeLabel->setText(*tag);
     }
-    platform::TextRun run;
-    run.text = text;
-    run.font = detailLabel->font();
-    run.color = detailLabel->textColor();
-    run.lineSpacing = kDetailLineSpacing;
-    detailLabel->setAttributedText(platform::AttributedString({run}));
-    ui::Size fitted = detailLabel->sizeThatFits({screenWidth() - 10 - 40, 500000});
-    detailLabel->setSize(fitted);
-    photosView->setHidden(count == 0);
-
-    originalImageUrlArr.clear();
-    for (const auto& picture : record->imgs) {
-        originalImageUrlArr.push_back(picture->originalImg);
-    }
-    std::weak_ptr<ui::View> weakCell = sharedView();
-    for (size_t i = 0; i < size_t(kPictureCount); ++i) {
-        const auto& picture = imageArray[i];
-        if (count > i) {
-            picture->setHidden(false);
-            picture->setTag(int(TvShowImageView::kThumbnailTagBase + int64_t(i)));
-            image_view_remote::TvSetImageWithUrl(picture, record->imgs[i]->miniImg,
-                                                 platform::Image::named("PlaceHolder"));
-            // One recogniser per picture view, however often the cell is reused.
-            if (picture->gestureRecognizers().empty()) {
-                picture->addGestureRecognizer(
-                    std::make_shared<ui::TapGestureRecognizer>([weakCell](ui::GestureRecognizer& tap) {
-                        if (auto cell = std::static_pointer_cast<QvForumListCell>(weakCell.lock())) {
-                            cell->tapToPhotoBroswerView(tap);
-                        }
-                    }));
-            }
-        } else {
-            picture->setHidden(true);
-        }
-    }
-    setNeedsLayout();
 }
 
 void QvForumListCell::gotoFloorDetail()

@@ -1,8 +1,12 @@
 #include "platform/ui/ImagePickerController.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
+#include "platform/core/Sandbox.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -16,6 +20,20 @@ public:
     std::string className() const override { return "ImagePickerPage"; }
     platform::ImagePtr picture;
     std::string caption;
+    // The filming button of a camera that offers movies (hidden otherwise).
+    bool offersMovie = false;
+    std::string movieTitle = "录像";
+    std::function<void()> onMovie;
+
+    void refresh()
+    {
+        if (!isViewLoaded()) {
+            return;
+        }
+        movieButton_->setHidden(!offersMovie);
+        movieButton_->setTitle(movieTitle);
+        label_->setText(caption);
+    }
 
     void viewDidLoad() override
     {
@@ -31,15 +49,27 @@ public:
         label_->setTextColor(Color::white());
         label_->setFont(platform::Font::systemFont(14));
         v.addSubview(label_);
+        movieButton_ = Button::create(ButtonType::Custom, Rect(v.bounds().width() / 2 - 40, v.bounds().height() - 110, 80, 40));
+        movieButton_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin);
+        movieButton_->setTitleColor(Color::white());
+        movieButton_->setBackgroundColor(Color::rgb(220, 60, 50));
+        movieButton_->setCornerRadius(20);
+        movieButton_->addAction(ControlEventTouchUpInside, [this](Control&) {
+            if (onMovie) {
+                onMovie();
+            }
+        });
+        v.addSubview(movieButton_);
     }
     // The container may load this view before it knows the picture.
     void viewWillAppear(bool) override
     {
         image_->setImage(picture);
-        label_->setText(caption);
+        refresh();
     }
 
 private:
+    std::shared_ptr<Button> movieButton_;
     std::shared_ptr<ImageView> image_;
     std::shared_ptr<Label> label_;
 };
@@ -133,6 +163,55 @@ std::vector<platform::ImagePtr> ImagePickerEnvironment::libraryPictures() const
     return pictures;
 }
 
+void ImagePickerEnvironment::setMovie(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    movie_ = path;
+}
+
+std::string ImagePickerEnvironment::movieSource() const
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!movie_.empty()) {
+            return movie_;
+        }
+    }
+    const std::string path = platform::Sandbox::tmp() + "/ImagePicker/sample.mp4";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        writeSampleMovie(path);
+    }
+    return path;
+}
+
+bool ImagePickerEnvironment::writeSampleMovie(const std::string& path)
+{
+    // An ISO base media file: the type box naming MPEG-4 brands, then a few
+    // seconds' worth of stand-in media data.
+    auto box = [](const std::string& type, const std::string& payload) {
+        const uint32_t size = static_cast<uint32_t>(8 + payload.size());
+        std::string out;
+        out.push_back(char(size >> 24));
+        out.push_back(char(size >> 16));
+        out.push_back(char(size >> 8));
+        out.push_back(char(size));
+        return out + type + payload;
+    };
+    std::string ftyp("isom");
+    ftyp += std::string("\0\0\x02\0", 4);
+    ftyp += "isomiso2mp41";
+    std::string media;
+    for (int i = 0; i < 4096; ++i) {
+        media.push_back(char((i * 37) & 0xFF));
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << box("ftyp", ftyp) << box("free", "") << box("mdat", media);
+    return bool(out);
+}
+
 void ImagePickerEnvironment::reset()
 {
     std::lock_guard lock(mutex_);
@@ -140,6 +219,7 @@ void ImagePickerEnvironment::reset()
     library_ = true;
     picture_ = nullptr;
     libraryPictures_.reset();
+    movie_.clear();
 }
 
 ImagePickerController::ImagePickerController() : NavigationController(std::make_shared<ImagePickerPage>()) {}
@@ -152,17 +232,27 @@ bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type)
     return type == ImagePickerSourceType::Camera ? environment.cameraAvailable() : environment.libraryAvailable();
 }
 
-void ImagePickerController::viewDidLoad()
+namespace {
+
+// The page shows what is set here when it appears; a picker shown again
+// with another source or other media types shows those.
+void configurePage(ImagePickerController& picker, const platform::ImagePtr& shown)
 {
-    // The page shows what is set here when it appears.
-    auto page = std::dynamic_pointer_cast<ImagePickerPage>(viewControllers().front());
-    bool camera = sourceType_ == ImagePickerSourceType::Camera;
-    shown_ = ImagePickerEnvironment::shared().picture();
-    page->picture = shown_;
-    page->caption = allowsEditing_ ? "移动和缩放" : "";
-    page->setTitle(camera ? "相机" : sourceType_ == ImagePickerSourceType::SavedPhotosAlbum ? "相机胶卷" : "照片");
+    auto page = picker.viewControllers().empty()
+                    ? nullptr
+                    : std::dynamic_pointer_cast<ImagePickerPage>(picker.viewControllers().front());
+    if (!page) {
+        return;
+    }
+    const auto source = picker.sourceType();
+    const bool camera = source == ImagePickerSourceType::Camera;
+    page->picture = shown;
+    page->caption = picker.isCapturingVideo() ? "录像中" : picker.allowsEditing() ? "移动和缩放" : "";
+    page->offersMovie = camera && picker.offersMovies();
+    page->movieTitle = picker.isCapturingVideo() ? "停止" : "录像";
+    page->setTitle(camera ? "相机" : source == ImagePickerSourceType::SavedPhotosAlbum ? "相机胶卷" : "照片");
     std::weak_ptr<ImagePickerController> self =
-        std::static_pointer_cast<ImagePickerController>(sharedController());
+        std::static_pointer_cast<ImagePickerController>(picker.sharedController());
     page->navigationItem().setLeftBarButtonItem(BarButtonItem::withTitle("取消", [self](BarButtonItem&) {
         if (auto picker = self.lock()) {
             picker->cancel();
@@ -174,17 +264,33 @@ void ImagePickerController::viewDidLoad()
                 picker->choose();
             }
         }));
+    page->onMovie = [self] {
+        auto picker = self.lock();
+        if (!picker) {
+            return;
+        }
+        if (picker->isCapturingVideo()) {
+            picker->stopVideoCapture();
+        } else {
+            picker->startVideoCapture();
+        }
+    };
+    page->refresh();
+}
+
+}  // namespace
+
+void ImagePickerController::viewDidLoad()
+{
+    shown_ = ImagePickerEnvironment::shared().picture();
+    configurePage(*this, shown_);
     NavigationController::viewDidLoad();
 }
 
 void ImagePickerController::viewWillAppear(bool animated)
 {
-    auto page = viewControllers().empty() ? nullptr
-                                          : std::dynamic_pointer_cast<ImagePickerPage>(viewControllers().front());
-    if (page) {
-        shown_ = ImagePickerEnvironment::shared().picture();
-        page->picture = shown_;
-    }
+    shown_ = ImagePickerEnvironment::shared().picture();
+    configurePage(*this, shown_);
     NavigationController::viewWillAppear(animated);
 }
 
@@ -194,6 +300,58 @@ void ImagePickerController::choose()
     ImagePickerMedia media;
     media.originalImage = shown_ ? shown_ : ImagePickerEnvironment::shared().picture();
     media.editedImage = allowsEditing_ ? squareCrop(media.originalImage) : nullptr;
+    media.sourceType = sourceType_;
+    if (auto delegate = delegate_.lock()) {
+        delegate->imagePickerControllerDidFinishPickingMedia(*this, media);
+    }
+}
+
+bool ImagePickerController::offersMovies() const
+{
+    return std::find(mediaTypes_.begin(), mediaTypes_.end(), kMediaTypeMovie) != mediaTypes_.end();
+}
+
+bool ImagePickerController::startVideoCapture()
+{
+    if (capturing_ || sourceType_ != ImagePickerSourceType::Camera || !offersMovies()) {
+        return false;
+    }
+    capturing_ = true;
+    if (auto page = viewControllers().empty() ? nullptr
+                                              : std::dynamic_pointer_cast<ImagePickerPage>(viewControllers().front())) {
+        page->movieTitle = "停止";
+        page->caption = "录像中";
+        page->refresh();
+    }
+    return true;
+}
+
+void ImagePickerController::stopVideoCapture()
+{
+    if (!capturing_) {
+        return;
+    }
+    capturing_ = false;
+    auto keep = sharedController();
+    if (auto page = viewControllers().empty() ? nullptr
+                                              : std::dynamic_pointer_cast<ImagePickerPage>(viewControllers().front())) {
+        page->movieTitle = "录像";
+        page->caption = "";
+        page->refresh();
+    }
+    // Every capture is a file of its own, as the camera writes it.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(platform::Sandbox::tmp()) / "ImagePicker";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::path target;
+    do {
+        target = folder / ("capture-" + std::to_string(++captures_) + ".mov");
+    } while (fs::exists(target, ec));
+    fs::copy_file(ImagePickerEnvironment::shared().movieSource(), target, ec);
+    ImagePickerMedia media;
+    media.mediaType = kMediaTypeMovie;
+    media.mediaURL = target.string();
     media.sourceType = sourceType_;
     if (auto delegate = delegate_.lock()) {
         delegate->imagePickerControllerDidFinishPickingMedia(*this, media);

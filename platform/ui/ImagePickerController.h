@@ -11,15 +11,23 @@
 
 namespace ui {
 
+class Button;
 class ImagePickerController;
 
 enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
 
+// Media types a picker offers and reports.
+inline constexpr const char* kMediaTypeImage = "public.image";
+inline constexpr const char* kMediaTypeMovie = "public.movie";
+
 // What a picker hands back: the picture as taken or chosen, and the square
-// crop the user settled on when editing was allowed (else null).
+// crop the user settled on when editing was allowed (else null); for a movie
+// the file it was filmed into (the picture stays null).
 struct ImagePickerMedia {
+    std::string mediaType = kMediaTypeImage;
     platform::ImagePtr originalImage;
     platform::ImagePtr editedImage;
+    std::string mediaURL;
     ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
 };
 
@@ -55,6 +63,13 @@ public:
     // none while the library is not available).
     void setLibraryPictures(std::vector<platform::ImagePtr> pictures);
     std::vector<platform::ImagePtr> libraryPictures() const;
+    // The movie the camera films: a file the camera's capture is copied from
+    // (empty: a small MPEG-4 sample the environment writes itself).
+    void setMovie(const std::string& path);
+    // The file a new capture is copied from, written on first use.
+    std::string movieSource() const;
+    // Writes the environment's sample movie (a small MPEG-4 file) at `path`.
+    static bool writeSampleMovie(const std::string& path);
     void reset();
 
 private:
@@ -63,13 +78,17 @@ private:
     bool library_ = true;
     platform::ImagePtr picture_;
     std::optional<std::vector<platform::ImagePtr>> libraryPictures_;
+    std::string movie_;
 };
 
 // The system's picture picker stand-in: a screen in its own navigation
 // container showing the picture the environment offers, with "取消" and
 // "选取" ("拍照" for the camera). Choosing reports the picture (and its
 // square crop when editing is allowed) to the delegate; cancelling reports
-// the cancel. The delegate dismisses the picker.
+// the cancel. The delegate dismisses the picker. A camera picker whose media
+// types hold movies also shows "录像": it starts filming, and the same button
+// (then "停止") stops and reports the movie as a file of its own in the
+// temporary folder.
 class ImagePickerController : public NavigationController {
 public:
     ImagePickerController();
@@ -82,12 +101,22 @@ public:
     void setSourceType(ImagePickerSourceType type) { sourceType_ = type; }
     bool allowsEditing() const { return allowsEditing_; }
     void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+    // Pictures only by default.
+    const std::vector<std::string>& mediaTypes() const { return mediaTypes_; }
+    void setMediaTypes(std::vector<std::string> types) { mediaTypes_ = std::move(types); }
+    bool offersMovies() const;
     void setPickerDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<ImagePickerControllerDelegate> pickerDelegate() const { return delegate_.lock(); }
 
     // What the two buttons do.
     void choose();
     void cancel();
+    // Filming with a camera picker that offers movies: false when it cannot
+    // film or already films. Stopping reports the movie; without a running
+    // capture it does nothing.
+    bool startVideoCapture();
+    void stopVideoCapture();
+    bool isCapturingVideo() const { return capturing_; }
 
     // The square crop around the centre of a picture, as the editor offers it.
     static platform::ImagePtr squareCrop(const platform::ImagePtr& image);
@@ -100,6 +129,9 @@ public:
 private:
     ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;
+    std::vector<std::string> mediaTypes_{kMediaTypeImage};
+    bool capturing_ = false;
+    int captures_ = 0;
     std::weak_ptr<ImagePickerControllerDelegate> delegate_;
     platform::ImagePtr shown_;
 };

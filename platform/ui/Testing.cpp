@@ -6,6 +6,7 @@
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/NavigationBar.h"
@@ -34,6 +35,7 @@ void resetUiState()
     KeyboardAvoider::shared().reset();
     PopupOverlay::reset();
     ImagePickerEnvironment::shared().reset();
+    MenuController::sharedMenuController().reset();
     Keyboard::shared().reset();
     Application::shared().reset();
     clearRecordedAnimations();

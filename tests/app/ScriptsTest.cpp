@@ -44,6 +44,7 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"home_tab.txt", {Start::FreshHome}},
     {"topic_detail.txt", {Start::FreshHome}},
     {"messages.txt", {Start::FreshHome}},
+    {"chat_send.txt", {Start::FreshHome}},
     {"me_tab.txt", {Start::FreshHome}},
     // A first launch, then the logged-in launch in the same home, at three sizes.
     {"screen_sizes.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},

@@ -56,6 +56,7 @@ void ForumScreenTest::SetUp()
     // Lists answer empty pages unless a test says otherwise.
     replyJson("forum/recommend/withIndexImg", topicPage(1, 0));
     replyJson("forum/allTypeList", topicPage(1, 0));
+    replyJson("forum/counts", R"({"code":1,"success":1,"message":"","data":{}})");
     window = std::make_shared<ui::Window>();
 }
 

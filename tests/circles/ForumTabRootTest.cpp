@@ -6,7 +6,7 @@
 #include "platform/core/Json.h"
 #include "circles/list/AllForumViewController.h"
 #include "circles/list/HandpickForumViewController.h"
-#include "circles/list/QvForumCateViewController.h"
+#include "circles/sections/QvForumCateViewController.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/ui/Animation.h"
 #include "tests/circles/ForumScreenTest.h"

@@ -1,16 +1,116 @@
 #include "tools/standin/DemoChat.h"
 
+#include <opencore-amrnb/interf_enc.h>
+
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/im/ImClient.h"
 #include "platform/im/ImDemoPartner.h"
 #include "platform/im/ImService.h"
 #include "tools/standin/DemoMembers.h"
 
 namespace standin {
+
+// The partner's answers to pictures and voices: a photograph of the evening
+// sea and a short hummed tune, each sent a little after the text answer.
+class DemoMediaReplies : public platform::ImChatDelegate, public std::enable_shared_from_this<DemoMediaReplies> {
+public:
+    DemoMediaReplies(std::shared_ptr<platform::ImClient> client, std::string folder)
+        : client_(std::move(client)), folder_(std::move(folder))
+    {
+    }
+
+    void onImMessageReceived(const platform::ImMessagePtr& message) override { answer(message); }
+    void onImOfflineMessagesDone(const std::vector<platform::ImMessagePtr>& messages) override
+    {
+        for (const auto& message : messages) {
+            answer(message);
+        }
+    }
+
+private:
+    void answer(const platform::ImMessagePtr& message)
+    {
+        auto body = message ? message->firstBody() : nullptr;
+        if (!body || message->messageType != platform::ImConversationTypeChat ||
+            (body->type() != platform::ImMessageBodyTypeImage && body->type() != platform::ImMessageBodyTypeVoice)) {
+            return;
+        }
+        const bool picture = body->type() == platform::ImMessageBodyTypeImage;
+        std::weak_ptr<DemoMediaReplies> weak = weak_from_this();
+        const std::string to = message->from;
+        platform::RunLoop::main().postDelayed(1.5, [weak, to, picture] {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            auto reply = picture ? self->pictureBody() : self->voiceBody();
+            if (reply) {
+                self->client_->sendImMessage(platform::makeImMessage(to, {reply}));
+            }
+        });
+    }
+
+    platform::ImMessageBodyPtr pictureBody()
+    {
+        using platform::Color;
+        platform::Canvas canvas({480, 360}, 1);
+        canvas.fillLinearGradient(platform::Rect(0, 0, 480, 220), {0, 0}, Color::rgb(250, 160, 90), {0, 220},
+                                  Color::rgb(252, 214, 150));
+        canvas.fillEllipse(platform::Rect(190, 150, 100, 100), Color::rgb(255, 120, 60));
+        canvas.fillLinearGradient(platform::Rect(0, 200, 480, 160), {0, 200}, Color::rgb(60, 110, 160), {0, 360},
+                                  Color::rgb(24, 52, 96));
+        for (int i = 0; i < 6; ++i) {
+            canvas.fillRect(platform::Rect(200 - i * 6, 215 + i * 18, 80 + i * 12, 3), Color::rgb(255, 190, 120));
+        }
+        auto image = canvas.makeImage();
+        const std::string bytes = image->jpegData(0.8);
+        platform::ImPicture shot{std::vector<uint8_t>(bytes.begin(), bytes.end()), {480, 360}};
+        return platform::makeImImageBody(std::move(shot), "image.jpg");
+    }
+
+    // A tune of four notes, two seconds at 8000 samples a second, as AMR-NB.
+    platform::ImMessageBodyPtr voiceBody()
+    {
+        const std::string path = folder_ + "/voice-" + std::to_string(++voices_) + ".amr";
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "#!AMR\n";
+        void* encoder = Encoder_Interface_init(0);
+        const double notes[] = {392.0, 440.0, 523.25, 440.0};
+        short frame[160];
+        unsigned char coded[64];
+        for (int f = 0; f < 100; ++f) {
+            const double hz = notes[f / 25];
+            for (int i = 0; i < 160; ++i) {
+                const double t = (f * 160 + i) / 8000.0;
+                const double swell = std::sin(M_PI * std::fmod(t, 0.5) / 0.5);
+                frame[i] = static_cast<short>(6000 * swell * std::sin(2 * M_PI * hz * t));
+            }
+            const int size = Encoder_Interface_Encode(encoder, MR122, frame, coded, 0);
+            out.write(reinterpret_cast<const char*>(coded), size > 0 ? size : 0);
+        }
+        Encoder_Interface_exit(encoder);
+        out.close();
+        if (!out) {
+            return nullptr;
+        }
+        platform::ImVoiceContent voice;
+        voice.displayName = "audio";
+        voice.localPath = path;
+        voice.duration = 2;
+        return platform::makeImVoiceBody(voice);
+    }
+
+    std::shared_ptr<platform::ImClient> client_;
+    std::string folder_;
+    int voices_ = 0;
+};
 
 namespace {
 
@@ -77,6 +177,9 @@ DemoChat::DemoChat(const std::shared_ptr<platform::ImService>& service, const st
         service_->registerAccount(member.hxKey(), member.hxKey());
     }
     partner_ = platform::ImDemoPartner::start(service_, partnerName_, partnerName_, folder_ + "/client");
+    std::filesystem::create_directories(folder_ + "/replies", ec);
+    mediaReplies_ = std::make_shared<DemoMediaReplies>(partner_->client(), folder_ + "/replies");
+    partner_->client()->addImListener(mediaReplies_);
 
     // Waiting in each new account's offline queue until it logs in.
     const int64_t now = static_cast<int64_t>(platform::RunLoop::main().now() * 1000);

@@ -11,11 +11,15 @@ class ImDemoPartner;
 
 namespace standin {
 
+class DemoMediaReplies;
+
 // The chat side of the demo: every demo member has an account on the
 // in-process instant-messaging service, and the chat partner (one of them)
 // answers messages. At an account's first login the partner greets it and
 // leaves a short history of earlier talk, so the messages screen and the
-// chat have something to show. Who was greeted is kept in `folder`.
+// chat have something to show. Who was greeted is kept in `folder`. Beside
+// its text answer the partner answers a picture with a picture and a voice
+// with a voice of its own.
 class DemoChat {
 public:
     DemoChat(const std::shared_ptr<platform::ImService>& service, const std::string& partnerPomar,
@@ -34,6 +38,7 @@ private:
 
     std::shared_ptr<platform::ImService> service_;
     std::shared_ptr<platform::ImDemoPartner> partner_;
+    std::shared_ptr<DemoMediaReplies> mediaReplies_;
     std::string folder_;
     std::string partnerName_;
     std::set<std::string> greeted_;

@@ -82,6 +82,30 @@ Json listReply(const std::vector<const DemoTopic*>& topics)
 
 }  // namespace
 
+void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort)
+{
+    auto key = [sort](const DemoTopic* t) -> int64_t {
+        switch (sort) {
+        case 1:
+            return t->updateTime;
+        case 3:
+            return t->replyTimes;
+        case 4:
+            return t->nice;
+        default:
+            return t->createTime;
+        }
+    };
+    std::stable_sort(topics.begin(), topics.end(), [&](const DemoTopic* a, const DemoTopic* b) {
+        return key(a) != key(b) ? key(a) > key(b) : a->id > b->id;
+    });
+}
+
+platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize)
+{
+    return listReply(pageOf(topics, page, pageSize));
+}
+
 std::shared_ptr<DemoForumStore> demoForumStore(StandinService& service)
 {
     static std::mutex mutex;
@@ -127,7 +151,8 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now)
         for (int p = 0; p < pictureCount; ++p) {
             topic.pictures.push_back(size_t(i + p) % pictureKinds);
         }
-        topic.pomar = members[size_t(i) % members.size()].pomar;
+        // The last demo member writes nothing: the member without topics.
+        topic.pomar = members[size_t(i) % (members.size() - 1)].pomar;
         topic.anonymous = i % 6 == 4;
         topic.replyTimes = (i * 7) % 23;
         topic.nice = (i * 11) % 37;
@@ -217,22 +242,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
                 chosen.push_back(&topic);
             }
         }
-        const int64_t sort = number(request.parameter("sort"), 2);
-        auto key = [sort](const DemoTopic* t) -> int64_t {
-            switch (sort) {
-            case 1:
-                return t->updateTime;
-            case 3:
-                return t->replyTimes;
-            case 4:
-                return t->nice;
-            default:
-                return t->createTime;
-            }
-        };
-        std::stable_sort(chosen.begin(), chosen.end(), [&](const DemoTopic* a, const DemoTopic* b) {
-            return key(a) != key(b) ? key(a) > key(b) : a->id > b->id;
-        });
+        sortDemoTopics(chosen, number(request.parameter("sort"), 2));
         reply = listReply(pageOf(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
     });
     return forum;

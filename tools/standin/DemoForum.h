@@ -58,9 +58,16 @@ struct DemoForumStore {
 std::shared_ptr<DemoForumStore> demoForumStore(StandinService& service);
 
 // The demo forum for the life of the run: topics of sections 1..15, written
-// by the demo members (some anonymously), with 0..6 pictures each. `now` is
+// by the demo members but the last (some anonymously), with 0..6 pictures each. `now` is
 // the time the topics' ages count back from (milliseconds since 1970).
 std::vector<DemoTopic> makeDemoTopics(int64_t now);
+
+// Orders topics as the lists' "sort" asks: 1 latest update, 3 replies, 4
+// likes, any other value posting time; newest (or most) first, ties by id.
+void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort);
+
+// A list reply with page `page` (from 1) of `pageSize` of the topics.
+platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize);
 
 // A topic as the service sends it in a list.
 platform::Json demoTopicRecord(const DemoTopic& topic);

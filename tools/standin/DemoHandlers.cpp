@@ -21,6 +21,7 @@
 #include "tools/standin/DemoMe.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoPublish.h"
+#include "tools/standin/DemoSections.h"
 #include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/StandinService.h"
 
@@ -444,5 +445,6 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoNews(service);
     standin::installDemoAlbum(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoMe(service);
+    standin::installDemoSections(service);
     standin::installDemoEditors(service);
 }

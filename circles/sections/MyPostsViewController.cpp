@@ -1,0 +1,164 @@
+#include "circles/sections/MyPostsViewController.h"
+
+#include "circles/list/TopicRows.h"
+#include "circles/sections/SectionTopics.h"
+#include "foundation/TvHttpTool.h"
+#include "foundation/ViewControllerHUD.h"
+#include "platform/core/Json.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
+const char* const kCodeCell = "ForumListCodeCell";
+
+}  // namespace
+
+std::shared_ptr<MyPostsViewController> MyPostsViewController::self()
+{
+    return std::static_pointer_cast<MyPostsViewController>(sharedController());
+}
+
+const std::shared_ptr<QvEmptyView>& MyPostsViewController::emptyView()
+{
+    if (!emptyView_) {
+        emptyView_ = std::make_shared<QvEmptyView>(view()->frame(), platform::Image::named("noPost"));
+    }
+    return emptyView_;
+}
+
+void MyPostsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setEdgesForExtendedLayout(ui::RectEdgeNone);
+    pageIndex = 1;
+    view()->setBackgroundColor(platform::Color::white());
+
+    auto me = self();
+    const ui::Rect screen = ui::Screen::bounds();
+    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height() - 64),
+                                                 ui::TableViewStyle::Plain);
+    table->setBackgroundColor(kListGrey);
+    table->setContentInset(ui::EdgeInsets{0, 0, 5, 0});
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->registerClass<ForumListCodeCell>(kCodeCell);
+    std::weak_ptr<MyPostsViewController> weak = me;
+    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->loadMineData();
+        }
+    });
+    table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
+    table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
+    view()->addSubview(table);
+    tableView = table;
+    loadMineData();
+}
+
+void MyPostsViewController::loadMineData()
+{
+    showHudInView(*this, *view(), "");
+    if (!pomarId) {
+        pomarId = "";
+    }
+    auto screen = self();
+    TvHttpTool::requestPOSTWithURL(
+        "forum/myForum", platform::Json{{"pomar", *pomarId}, {"page", pageIndex}, {"pageSize", kPageSize}},
+        [screen](const platform::Json& reply) { screen->receivePage(reply); },
+        [screen](const platform::HttpError& error) {
+            hideHud(*screen);
+            if (auto hint = section_topics::failureHint(error)) {
+                showHint(*hint);
+            }
+            screen->loadMoreFooter->stopRefreshing();
+        });
+}
+
+void MyPostsViewController::receivePage(const platform::Json& reply)
+{
+    std::string hint;
+    if (auto topics = section_topics::topicsOf(reply, hint)) {
+        if (topics->empty()) {
+            loadMoreFooter->stopRefreshing();
+        } else {
+            pageIndex += 1;
+            mineDataArr.insert(mineDataArr.end(), topics->begin(), topics->end());
+            tableView->reloadData();
+        }
+        if (!mineDataArr.empty()) {
+            emptyView()->removeFromSuperview();
+        } else {
+            view()->addSubview(emptyView());
+            view()->bringSubviewToFront(emptyView().get());
+        }
+    } else {
+        showHint(hint);
+    }
+    loadMoreFooter->stopRefreshing();
+    hideHud(*this);
+}
+
+void MyPostsViewController::loadData()
+{
+    TvHttpTool::requestPOSTWithURL(
+        "friend/myFriend", platform::Json::object(), [](const platform::Json&) {}, [](const platform::HttpError&) {});
+}
+
+int MyPostsViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return int(mineDataArr.size());
+}
+
+std::shared_ptr<ui::TableViewCell> MyPostsViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                 const ui::IndexPath& indexPath)
+{
+    auto cell = std::static_pointer_cast<ForumListCodeCell>(table.dequeueReusableCell(kCodeCell, indexPath));
+    cell->setBackgroundColor(kListGrey);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setModel(mineDataArr[size_t(indexPath.row)]);
+    cell->setRow(indexPath.row);
+    auto me = self();
+    cell->setDelegate(std::shared_ptr<forumListCellDelegate>(me, static_cast<forumListCellDelegate*>(this)));
+    return cell;
+}
+
+double MyPostsViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    const auto& topic = *mineDataArr[size_t(indexPath.row)];
+    return topic.contentHeight + 52 + 10 + topic.photoViewHeight + 10 + 22 + 15 + 7;
+}
+
+void MyPostsViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    const int64_t row = indexPath.row;
+    if (row < 0 || size_t(row) >= mineDataArr.size()) {
+        return;
+    }
+    const auto topic = mineDataArr[size_t(row)];
+    std::weak_ptr<MyPostsViewController> weak = self();
+    const int64_t topicId = topic->ID;
+    section_topics::openTopic(*this, topic, "主题帖", topic->forumType, row, [weak, topicId](int64_t deleted) {
+        if (auto screen = weak.lock()) {
+            screen->removeDeletedTopic(deleted, topicId);
+        }
+    });
+}
+
+void MyPostsViewController::gotoFloorDetailWithFloorId(int64_t row)
+{
+    if (row < 0 || size_t(row) >= mineDataArr.size()) {
+        return;
+    }
+    const auto& topic = mineDataArr[size_t(row)];
+    section_topics::openTopic(*this, topic, "主题帖", topic->forumType, std::nullopt, nullptr);
+}
+
+void MyPostsViewController::removeDeletedTopic(int64_t row, int64_t topicId)
+{
+    const auto index = circles::rowOfDeletedTopic(mineDataArr, row, topicId);
+    if (!index) {
+        return;
+    }
+    mineDataArr.erase(mineDataArr.begin() + int64_t(*index));
+    tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(*index)}}, ui::TableViewRowAnimation::Fade);
+}

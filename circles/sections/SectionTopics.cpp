@@ -1,0 +1,58 @@
+#include "circles/sections/SectionTopics.h"
+
+#include "circles/detail/ForumDetailViewController.h"
+#include "circles/records/ForumListModel.h"
+#include "foundation/TvReply.h"
+#include "platform/core/Json.h"
+#include "platform/ui/NavigationController.h"
+
+namespace section_topics {
+
+namespace {
+
+// Shown when a reply carries no topic list and no text of its own.
+const char* const kBadReplyHint = "网络错误";
+
+}  // namespace
+
+void openTopic(ui::ViewController& screen, const ForumListDataModelPtr& topic, const std::string& title,
+               int64_t forumType, std::optional<int64_t> row, std::function<void(int64_t row)> refresh)
+{
+    auto detail = std::make_shared<ForumDetailViewController>();
+    detail->setTitle(title);
+    detail->setForumType(forumType);
+    detail->setModel(topic);
+    if (row) {
+        detail->setRow(*row);
+    }
+    if (refresh) {
+        detail->setRefreshBlock(std::move(refresh));
+    }
+    if (auto* nav = screen.navigationController()) {
+        nav->pushViewController(detail, true);
+    }
+}
+
+std::optional<std::vector<ForumListDataModelPtr>> topicsOf(const platform::Json& reply, std::string& hint)
+{
+    auto envelope = ForumListModel::fromJson(reply);
+    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
+    if (envelope && envelope->success && hasList) {
+        return envelope->data;
+    }
+    hint = TvReply::text(reply, "message").value_or("");
+    if (hint.empty()) {
+        hint = kBadReplyHint;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> failureHint(const platform::HttpError& error)
+{
+    if (error.kind == platform::HttpError::Kind::BadJson) {
+        return error.description;
+    }
+    return std::nullopt;
+}
+
+}  // namespace section_topics

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <memory>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoHandlers.h"
+#include "tools/standin/DemoSections.h"
+#include "tools/standin/StandinService.h"
+
+using platform::Json;
+using standin::StandinService;
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The section replies of the stand-in service, as the runner starts it.
+class DemoSectionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
+        installDemoHandlers(*service_);
+        ASSERT_TRUE(service_->start());
+    }
+    void TearDown() override { service_->stop(); }
+
+    Json post(const std::string& path, Fields params, const std::string& token = "")
+    {
+        params.emplace_back("ts", "1700000001");
+        params.emplace_back("sign", StandinService::expectedSign(params));
+        std::string body;
+        for (const auto& [k, v] : params) {
+            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
+        }
+        httplib::Headers headers;
+        if (!token.empty()) {
+            headers.emplace("token", token);
+        }
+        httplib::Client client("127.0.0.1", service_->port());
+        auto res = client.Post(("/a2a/" + path).c_str(), headers, body, "application/x-www-form-urlencoded");
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    Json sectionPage(int section, int sort, int page, int pageSize = 5)
+    {
+        return post("forum/typeList", {{"forumType", std::to_string(section)},
+                                       {"page", std::to_string(page)},
+                                       {"pageSize", std::to_string(pageSize)},
+                                       {"sort", std::to_string(sort)}});
+    }
+    static int64_t key(const Json& topic, int sort)
+    {
+        switch (sort) {
+        case 3:
+            return std::stoll(topic["replyTimes"].get<std::string>());
+        case 4:
+            return topic["nice"].get<int64_t>();
+        default:
+            return topic["createTime"].get<int64_t>();
+        }
+    }
+
+    std::unique_ptr<StandinService> service_;
+};
+
+TEST_F(DemoSectionsTest, CountsCoverEverySectionWithOneOfFiveDigits)
+{
+    Json reply = post("forum/counts", {});
+    ASSERT_EQ(reply["code"], 1);
+    bool fiveDigits = false;
+    for (int section = 1; section <= 15; ++section) {
+        const Json& count = reply["data"]["type" + std::to_string(section) + "Counts"];
+        ASSERT_TRUE(count.is_string()) << section;
+        EXPECT_GE(std::stoll(count.get<std::string>()), standin::demoSectionHistoricCount(section));
+        fiveDigits |= count.get<std::string>().size() >= 5;
+    }
+    EXPECT_TRUE(fiveDigits);
+}
+
+TEST_F(DemoSectionsTest, SectionListsAreSortedPagedAndEndWithAnEmptyPage)
+{
+    for (int sort = 2; sort <= 4; ++sort) {
+        SCOPED_TRACE(sort);
+        Json all = Json::array();
+        for (int page = 1;; ++page) {
+            Json reply = sectionPage(11, sort, page);
+            ASSERT_EQ(reply["success"], 1);
+            if (reply["data"].empty()) {
+                break;
+            }
+            for (const Json& topic : reply["data"]) {
+                EXPECT_EQ(topic["forumType"], 11);
+                all.push_back(topic);
+            }
+        }
+        ASSERT_GT(all.size(), 5u);
+        for (size_t i = 1; i < all.size(); ++i) {
+            EXPECT_GE(key(all[i - 1], sort), key(all[i], sort));
+        }
+    }
+    // Sections differ in their pinned topics; the pinned are the section's own.
+    Json pinned = post("forum/typeTop", {{"forumType", "12"}});
+    ASSERT_EQ(pinned["data"].size(), 3u);
+    for (const Json& topic : pinned["data"]) {
+        EXPECT_EQ(topic["forumType"], 12);
+    }
+    EXPECT_TRUE(post("forum/typeTop", {{"forumType", "14"}})["data"].empty());
+}
+
+TEST_F(DemoSectionsTest, AMembersTopicsByNumberOrByTokenAndOneMemberHasNone)
+{
+    for (const Json& reply : {post("forum/myForum", {{"pomar", "100003"}, {"page", "1"}, {"pageSize", "20"}}),
+                              post("forum/myForum", {{"pomar", ""}, {"page", "1"}, {"pageSize", "20"}},
+                                   "demo-token-100003")}) {
+        ASSERT_FALSE(reply["data"].empty());
+        for (const Json& topic : reply["data"]) {
+            EXPECT_EQ(topic["pomar"], "100003");
+            EXPECT_EQ(topic["anonymous"], 0);
+        }
+    }
+    EXPECT_EQ(post("forum/myForum", {{"pomar", ""}, {"page", "1"}, {"pageSize", "20"}})["data"][0]["pomar"], "10086");
+    Json none = post("forum/myForum", {{"pomar", standin::demoMemberWithoutTopics()}, {"page", "1"}, {"pageSize", "20"}});
+    EXPECT_EQ(none["success"], 1);
+    EXPECT_TRUE(none["data"].empty());
+}
+
+TEST_F(DemoSectionsTest, APublishedTopicJoinsItsSectionAndItsAuthorsList)
+{
+    Json published = post("forum/publish", {{"title", "新话题"},
+                                            {"content", "刚发的"},
+                                            {"forumType", "13"},
+                                            {"anonymous", "0"},
+                                            {"imgs", ""}},
+                          "demo-token-10086");
+    ASSERT_EQ(published["success"], 1) << published.dump();
+    Json latest = sectionPage(13, 2, 1);
+    ASSERT_FALSE(latest["data"].empty());
+    EXPECT_EQ(latest["data"][0]["title"], "新话题");
+    Json mine = post("forum/myForum", {{"pomar", ""}, {"page", "1"}, {"pageSize", "20"}}, "demo-token-10086");
+    EXPECT_EQ(mine["data"][0]["title"], "新话题");
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace standin {
+
+class StandinService;
+
+// Posts a section had before the demo forum's own topics (added to the
+// count of its topics); section 10's reaches five digits.
+int64_t demoSectionHistoricCount(int64_t forumType);
+
+// The demo member who has written no topic.
+const char* demoMemberWithoutTopics();
+
+// Answers from the service's one in-memory forum:
+// - "forum/counts": the post count of each section 1..15 as text;
+// - "forum/typeTop": a section's pinned topics (the most liked ones of
+//   sections 10..13: two, one, three and two of them);
+// - "forum/typeList": a section's topics in "sort" order (1 latest update,
+//   2 posting time, 3 replies, 4 likes), page by page;
+// - "forum/myForum": the topics of the member "pomar", or of the member
+//   `memberOf` finds for the request when it is empty, newest first, without
+//   the anonymous ones; "img" carries the first small picture. An empty
+//   "pomar" stands for the member whose token ("demo-token-<number>") the
+//   request carries, and without a token for the demo account.
+void installDemoSections(StandinService& service);
+
+}  // namespace standin

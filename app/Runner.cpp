@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "app/ControlsGallery.h"
+#include "foundation/NSDate.h"
+#include "foundation/NSDateFormatter.h"
 #include "foundation/ScreenRegistry.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/screens/NqNavigationController.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
@@ -220,7 +223,7 @@ const char* usage()
            "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down [\"TEXT\"] |\n"
            "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |\n"
            "          snapshot NAME.png |\n"
-           "          open-url URL | push-notification JSON | network wifi|cellular|none | camera on|off |\n"
+           "          open-url URL | push-notification JSON | network wifi|cellular|none | camera on|off | pick-date yyyy.MM.dd |\n"
            "          open-screen NAME [TEXT] | share-result ok|cancel|fail | fail-next-logoff |\n"
            "          background | foreground | quit\n";
 }
@@ -771,6 +774,19 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes on or off", false);
         }
         ui::ImagePickerEnvironment::shared().setCameraAvailable(args[0] == "on");
+    } else if (name == "pick-date") {
+        // Turns the wheels of the date picker on screen to a day ("yyyy.MM.dd").
+        const auto date = args.empty() ? std::nullopt
+                                       : NSDateFormatter::dateFormatterWithFormat("yyyy.MM.dd").dateFromString(args[0]);
+        if (!date) {
+            return fail(command, "takes a date as yyyy.MM.dd", false);
+        }
+        waitUntilCalm();
+        auto picker = driver.findOf<ui::DatePicker>();
+        if (!picker) {
+            return fail(command, "no date picker on screen");
+        }
+        picker->userSetDate(date->timeIntervalSince1970());
     } else if (name == "open-screen") {
         if (!needs(1)) {
             return false;

@@ -3,8 +3,12 @@
 #include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
 #include "profile/CommentsAndFeedbackViewController.h"
-#include "profile/WJBasicInformationViewController.h"
 #include "profile/album/MinePhotoAlbumVC.h"
+#include "profile/editors/GenderViewController.h"
+#include "profile/editors/NicknameViewController.h"
+#include "profile/editors/SearchNameViewController.h"
+#include "profile/editors/WJBasicInformationViewController.h"
+#include "profile/editors/WJEmotionStageViewController.h"
 #include "profile/member/OtherPeopleViewController.h"
 #include "profile/settings/AboutViewController.h"
 #include "profile/settings/SettingViewController.h"
@@ -39,5 +43,30 @@ void registerProfileRoutes()
         auto screen = std::make_shared<AboutViewController>();
         screen->setTitle("关于我们");
         return screen;
+    });
+    // The one-field editors, opened by the basic information editor; the
+    // text input screen by no screen yet (TEXT: the starting text or value).
+    ScreenRegistry::add("NicknameViewController", [](const std::string& text) {
+        auto editor = std::make_shared<NicknameViewController>();
+        editor->setTitle("昵称");
+        editor->setNickStr(text);
+        return editor;
+    });
+    ScreenRegistry::add("GenderViewController", [](const std::string& text) {
+        auto editor = std::make_shared<GenderViewController>();
+        editor->setTitle("性别");
+        editor->setGender(text);
+        return editor;
+    });
+    ScreenRegistry::add("WJEmotionStageViewController", [](const std::string& text) {
+        auto editor = std::make_shared<WJEmotionStageViewController>();
+        editor->setTitle("情感选择");
+        editor->setEmotionStage(text);
+        return editor;
+    });
+    ScreenRegistry::add("SearchNameViewController", [](const std::string&) {
+        auto input = std::make_shared<SearchNameViewController>();
+        input->setTitle("名字");
+        return input;
     });
 }

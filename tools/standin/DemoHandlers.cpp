@@ -14,6 +14,7 @@
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
+#include "tools/standin/DemoEditors.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
@@ -449,4 +450,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoSections(service);
     standin::installDemoApplications(service);
     standin::installDemoMemberProfile(service, [world](const std::string& pomar) { std::lock_guard lock(world->mutex); return world->recordOf(pomar, {}); });
+    standin::installDemoEditors(service);
 }

@@ -1,0 +1,147 @@
+#include "tools/standin/DemoEditors.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/core/Json.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+namespace {
+
+using platform::Json;
+
+struct Date {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+bool readDate(const std::string& text, Date& date)
+{
+    char rest = 0;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d.%2d.%2d%c", &date.year, &date.month, &date.day, &rest) != 3 ||
+        text[4] != '.' || text[7] != '.') {
+        return false;
+    }
+    static const std::array<int, 12> days = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > days[size_t(date.month - 1)]) {
+        return false;
+    }
+    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+    return !(date.month == 2 && date.day == 29 && !leap);
+}
+
+// The sign by the first day of each (month, day) range.
+std::string constellationOf(int month, int day)
+{
+    struct Sign {
+        int month;
+        int day;  // first day of the sign in that month
+        const char* name;
+    };
+    static const Sign signs[] = {{1, 20, "水瓶座"}, {2, 19, "双鱼座"}, {3, 21, "白羊座"}, {4, 20, "金牛座"},
+                                 {5, 21, "双子座"}, {6, 22, "巨蟹座"}, {7, 23, "狮子座"}, {8, 23, "处女座"},
+                                 {9, 23, "天秤座"}, {10, 24, "天蝎座"}, {11, 23, "射手座"}, {12, 22, "摩羯座"}};
+    const Sign& sign = signs[month - 1];
+    if (day >= sign.day) {
+        return sign.name;
+    }
+    return signs[(month + 10) % 12].name;
+}
+
+std::string todayText()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return text;
+}
+
+void refuse(Json& reply, const std::string& message)
+{
+    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
+}
+
+void succeed(Json& reply, Json data = nullptr)
+{
+    reply = {{"success", 1}, {"code", 1}, {"message", "修改成功"}, {"data", std::move(data)}};
+}
+
+}  // namespace
+
+Json demoBirthdayFacts(const std::string& birthday, const std::string& today)
+{
+    Date born;
+    Date now;
+    if (!readDate(birthday, born) || !readDate(today, now)) {
+        return nullptr;
+    }
+    int age = now.year - born.year;
+    if (now.month < born.month || (now.month == born.month && now.day < born.day)) {
+        --age;
+    }
+    if (age < 0) {
+        return nullptr;
+    }
+    return {{"birthday", birthday}, {"constellation", constellationOf(born.month, born.day)}, {"age", std::to_string(age)}};
+}
+
+void installDemoEditors(StandinService& service)
+{
+    service.setHandler("home/info/change/userInfo", [](const ServiceRequest& request, Json& reply) {
+        const std::string birthday = request.parameter("birthday");
+        if (!birthday.empty()) {
+            Json facts = demoBirthdayFacts(birthday, todayText());
+            if (facts.is_null()) {
+                refuse(reply, "生日格式不正确");
+            } else {
+                succeed(reply, std::move(facts));
+            }
+            return;
+        }
+        const std::string name = request.parameter("userName");
+        if (!name.empty()) {
+            if (name == kRefusedName) {
+                refuse(reply, kRefusedNameMessage);
+            } else {
+                succeed(reply, Json{{"userName", name}});
+            }
+            return;
+        }
+        const std::string gender = request.parameter("gender");
+        if (!gender.empty()) {
+            if (gender == "1" || gender == "2") {
+                succeed(reply, Json{{"gender", gender}});
+            } else {
+                refuse(reply, "性别不正确");
+            }
+            return;
+        }
+        const std::string occupation = request.parameter("occId");
+        if (!occupation.empty()) {
+            succeed(reply, Json{{"occId", occupation}, {"occupation", request.parameter("occupation")}});
+            return;
+        }
+        if (!request.parameter("workDescript").empty()) {
+            succeed(reply);
+            return;
+        }
+        refuse(reply, "没有要修改的资料");
+    });
+
+    service.setHandler("home/info/change/emotionStage", [](const ServiceRequest& request, Json& reply) {
+        const std::string stage = request.parameter("emotionStage");
+        if (stage == "1" || stage == "2") {
+            succeed(reply, Json{{"emotionStage", stage}});
+        } else {
+            refuse(reply, "情感状况不正确");
+        }
+    });
+}
+
+}  // namespace standin

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/JsonFwd.h"
+
+namespace standin {
+
+class StandinService;
+
+// The nickname the demo service refuses (with kRefusedNameMessage); every
+// other nickname is taken.
+inline constexpr const char* kRefusedName = "管理员";
+inline constexpr const char* kRefusedNameMessage = "该昵称不可使用";
+
+// What the service derives from a birthday "yyyy.MM.dd" on the day
+// `today` ("yyyy.MM.dd" too): {"birthday", "constellation", "age"} (the
+// age in whole years, as text); null when either is no such date or the
+// birthday comes after today.
+platform::Json demoBirthdayFacts(const std::string& birthday, const std::string& today);
+
+// The own-profile editors' saves: "home/info/change/userInfo" (one of
+// "birthday", answered with what it derives, "userName", "gender", "occId"
+// with "occupation", "workDescript") and "home/info/change/emotionStage".
+void installDemoEditors(StandinService& service);
+
+}  // namespace standin

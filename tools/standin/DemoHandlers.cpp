@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoAlbum.h"
+#include "tools/standin/DemoComments.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
@@ -443,4 +444,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoNews(service);
     standin::installDemoAlbum(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoMe(service);
+    standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
 }

@@ -165,6 +165,7 @@ void ReplyViewController::receiveList(const platform::Json& reply, int64_t reque
         loadMoreFooter->showNoMoreData();
     }
     dataArr.insert(dataArr.end(), comments.begin(), comments.end());
+    loadedPage = requestedPage;
     heightCache.reloadData(*tableView);
 }
 
@@ -178,8 +179,8 @@ void ReplyViewController::receiveListFailure(int64_t requestedPage)
 
 void ReplyViewController::keepPageAfterFailedLoad(int64_t requestedPage)
 {
-    if (requestedPage > 1 && pageIndex == requestedPage) {
-        pageIndex = requestedPage - 1;
+    if (pageIndex == requestedPage) {
+        pageIndex = std::max<int64_t>(1, loadedPage);
     }
 }
 

@@ -47,6 +47,7 @@ public:
     std::string newsId;
     uint64_t replytype = 0;
     int64_t pageIndex = 1;  // the page last asked for
+    int64_t loadedPage = 0;  // the last page shown (0: none yet)
     std::vector<replyInnerModelPtr> dataArr;
     std::shared_ptr<ChatListTableView> tableView;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
@@ -89,7 +90,8 @@ private:
     std::shared_ptr<ReplyViewController> self();
     void receiveList(const platform::Json& reply, int64_t requestedPage);
     void receiveListFailure(int64_t requestedPage);
-    // A load-more that brought no page asks for the same page next time.
+    // A request that brought no page leaves the count at the pages shown, so
+    // that the next load-more asks for the page after them.
     void keepPageAfterFailedLoad(int64_t requestedPage);
     void receivePublish(const platform::Json& reply);
     // Opens the detail of the row's comment; `configure` sets whom the next reply answers.

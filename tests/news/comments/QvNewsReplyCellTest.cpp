@@ -238,16 +238,26 @@ TEST_F(QvNewsReplyCellTest, NamesAndTheAvatarOpenProfilesOtherTapsReachTheDelega
     comment->newsReplyMutualList[2] = makeReply("小红", "200001", "小明", "100001", "很长的一段回复文字");
     auto cell = showCell(comment, 0, 4);
 
+    auto backToCell = [this] {
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+    };
     driver.tap(*cell->replyUserAvatar);
+    driver.settle();
     EXPECT_EQ(*profiles, (std::vector<std::string>{"100001"}));
+    EXPECT_EQ(driver.topScreen()->className(), "RecordingProfile");
+    backToCell();
 
     auto label = cell->replyViewArray[2];
     auto replier = pointOnLink(*label, "200001");
     auto target = pointOnLink(*label, "100001");
     ASSERT_TRUE(replier && target);
     driver.check(driver.tapAt(*replier), "replier");
+    driver.settle();
+    backToCell();
     driver.check(driver.tapAt(*target), "target");
     driver.settle();
+    backToCell();
     EXPECT_EQ(*profiles, (std::vector<std::string>{"100001", "200001", "100001"}));
     EXPECT_TRUE(delegate->calls.empty());
 

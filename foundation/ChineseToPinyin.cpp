@@ -217,6 +217,24 @@ std::optional<std::string> ChineseToPinyin::pinyinFromChineseString(const std::s
     return result;
 }
 
+std::optional<char> ChineseToPinyin::firstPinyinCharacter(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        uint32_t c = nextCodePoint(text, i);
+        if (c < 0x80) {
+            return static_cast<char>(c >= 0x60 ? c - 0x20 : c);
+        }
+        if (int code = codeOfCharacter(c)) {
+            const std::string& syllable = pinyinSyllableForCode(code);
+            if (!syllable.empty()) {
+                return syllable.front();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 char ChineseToPinyin::sortSectionTitle(const std::string& text)
 {
     if (text.empty()) {

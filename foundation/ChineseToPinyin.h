@@ -11,6 +11,9 @@ public:
     // A to Z and [ \ ] ^). Any other character is skipped whole. Nothing for an
     // empty text; possibly an empty text otherwise.
     static std::optional<std::string> pinyinFromChineseString(const std::string& text);
+    // The first character of that pinyin, worked out without the rest;
+    // nothing when the pinyin is empty or nothing.
+    static std::optional<char> firstPinyinCharacter(const std::string& text);
     // The index letter of the text's first character, 'A' to 'Z', or '#'.
     static char sortSectionTitle(const std::string& text);
 };

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The sort key of a name without pinyin.
+constexpr const char* kNoPinyinKey = "123";
+
 std::shared_ptr<QvFollowingUserViewController>& instance()
 {
     static std::shared_ptr<QvFollowingUserViewController> one;
@@ -227,7 +230,7 @@ std::string QvFollowingUserViewController::sortKey(const FriendData& user)
     if (user.userName) {
         pinyin = ChineseToPinyin::pinyinFromChineseString(*user.userName);
     }
-    return pinyin && !pinyin->empty() ? *pinyin : std::string("123");
+    return pinyin && !pinyin->empty() ? *pinyin : std::string(kNoPinyinKey);
 }
 
 std::vector<std::vector<FriendDataPtr>> QvFollowingUserViewController::sortDataArray(
@@ -241,35 +244,54 @@ std::vector<std::vector<FriendDataPtr>> QvFollowingUserViewController::sortDataA
     sectionTitles = collation->sectionTitles();
     const size_t count = sectionTitles.size();
     std::vector<std::vector<FriendDataPtr>> sections(count + 1);
+    // The first letter of the sort key, without making the whole key.
     auto firstLetter = [](const FriendData& user) {
-        return char(std::toupper(static_cast<unsigned char>(sortKey(user).front())));
+        std::optional<char> first;
+        if (user.userName) {
+            first = ChineseToPinyin::firstPinyinCharacter(*user.userName);
+        }
+        return char(std::toupper(static_cast<unsigned char>(first.value_or(kNoPinyinKey[0]))));
     };
-    // Each user with its first letter, worked out once; the collation is
-    // asked once per letter.
-    std::vector<std::vector<std::pair<char, FriendDataPtr>>> keyed(count + 1);
+    // Each user's first letter, worked out once; the collation is asked once
+    // per letter. Users then go to their sections letter by letter (a counting
+    // sort): within a section, by first letter only, users with the same letter
+    // keeping their order.
+    std::vector<int> letters(users.size(), -1);  // -1: left out
     std::array<int, 256> sectionOfLetter;
     sectionOfLetter.fill(-2);
-    for (const auto& user : users) {
-        if (!user) {
+    std::array<size_t, 257> letterStart{};
+    for (size_t i = 0; i < users.size(); ++i) {
+        if (!users[i]) {
             continue;
         }
-        const char letter = firstLetter(*user);
-        int& section = sectionOfLetter[static_cast<unsigned char>(letter)];
+        const auto letter = static_cast<unsigned char>(firstLetter(*users[i]));
+        int& section = sectionOfLetter[letter];
         if (section == -2) {
-            section = collation->sectionForObject(std::string(1, letter));
+            section = collation->sectionForObject(std::string(1, char(letter)));
         }
         if (section >= 0 && size_t(section) < count) {
-            keyed[size_t(section)].emplace_back(letter, user);
+            letters[i] = letter;
+            ++letterStart[size_t(letter) + 1];
         }
     }
-    for (size_t s = 0; s < count; ++s) {
-        // The first letter only: users with the same letter keep their order.
-        std::stable_sort(keyed[s].begin(), keyed[s].end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        sections[s].reserve(keyed[s].size());
-        for (auto& [letter, user] : keyed[s]) {
-            sections[s].push_back(std::move(user));
+    for (size_t c = 1; c < letterStart.size(); ++c) {
+        letterStart[c] += letterStart[c - 1];
+    }
+    std::vector<size_t> order(letterStart[256]);
+    auto next = letterStart;
+    for (size_t i = 0; i < users.size(); ++i) {
+        if (letters[i] >= 0) {
+            order[next[size_t(letters[i])]++] = i;
         }
+    }
+    for (size_t c = 0; c < 256; ++c) {
+        const size_t n = letterStart[c + 1] - letterStart[c];
+        if (n > 0) {
+            sections[size_t(sectionOfLetter[c])].reserve(sections[size_t(sectionOfLetter[c])].size() + n);
+        }
+    }
+    for (size_t i : order) {
+        sections[size_t(sectionOfLetter[size_t(letters[i])])].push_back(users[i]);
     }
     return sections;
 }

@@ -83,4 +83,19 @@ TEST(ChineseToPinyinTest, SectionLetters)
     }
 }
 
+// The first character alone is the first character of the whole pinyin.
+TEST(ChineseToPinyinTest, FirstCharacterOfThePinyin)
+{
+    for (const char* text : {"张三", "abc", "zoe", "`x", "😀李", "，。王", "鿦", "😀", "", "12", " 陈", "龥a"}) {
+        const auto whole = ChineseToPinyin::pinyinFromChineseString(text);
+        const auto first = ChineseToPinyin::firstPinyinCharacter(text);
+        if (whole && !whole->empty()) {
+            ASSERT_TRUE(first.has_value()) << text;
+            EXPECT_EQ(*first, whole->front()) << text;
+        } else {
+            EXPECT_FALSE(first.has_value()) << text;
+        }
+    }
+}
+
 }  // namespace

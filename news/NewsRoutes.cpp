@@ -3,7 +3,7 @@
 #include "foundation/ScreenRoutes.h"
 #include "news/OldCommunityVC.h"
 #include "news/QantoNewsDetailViewController.h"
-#include "news/ReplyViewController.h"
+#include "news/comments/ReplyViewController.h"
 
 void registerNewsRoutes()
 {

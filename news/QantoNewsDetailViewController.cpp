@@ -14,7 +14,7 @@
 #include "news/ItemLikeRequest.h"
 #include "news/ItemShareSteps.h"
 #include "news/OldCommunityVC.h"
-#include "news/ReplyViewController.h"
+#include "news/comments/ReplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

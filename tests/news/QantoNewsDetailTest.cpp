@@ -6,7 +6,7 @@
 #include "foundation/WebPageLoading.h"
 #include "news/ItemLikeRequest.h"
 #include "news/OldCommunityVC.h"
-#include "news/ReplyViewController.h"
+#include "news/comments/ReplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"

@@ -15,6 +15,7 @@
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoEditors.h"
+#include "tools/standin/DemoComments.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
@@ -451,4 +452,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoApplications(service);
     standin::installDemoMemberProfile(service, [world](const std::string& pomar) { std::lock_guard lock(world->mutex); return world->recordOf(pomar, {}); });
     standin::installDemoEditors(service);
+    standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
 }

@@ -111,6 +111,12 @@ platform::Json StandinService::Impl::reply(const ServiceRequest& request)
         if (it != handlers.end()) {
             handler = it->second;
         }
+        for (auto prefixed = handlers.begin(); !handler && prefixed != handlers.end(); ++prefixed) {
+            const std::string& key = prefixed->first;
+            if (!key.empty() && key.back() == '*' && request.path.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0) {
+                handler = prefixed->second;
+            }
+        }
     }
     platform::Json body = platform::Json::object();
     if (handler) {

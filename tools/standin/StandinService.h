@@ -50,6 +50,7 @@ public:
     int port() const;
 
     // A reply computed in code takes precedence over the demo file for `path`.
+    // A path ending in "*" answers every path that starts with the rest of it.
     void setHandler(const std::string& path, Handler handler);
 
     // Serves `html` as the web page at `path` (e.g. "/a2a/h/i/pomar/agreement"),

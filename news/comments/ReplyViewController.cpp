@@ -1,0 +1,351 @@
+#include "news/comments/ReplyViewController.h"
+
+#include <algorithm>
+
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+#include "news/ReplyDetailVC.h"
+#include "news/comments/CommentWire.h"
+#include "news/records/QSImpressionReplyModel.h"
+#include "news/records/ReplyRichModel.h"
+#include "platform/core/Json.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PopupOverlay.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+const platform::Color kBarGrey = platform::Color::rgb(242, 242, 242);
+constexpr double kNavigationBars = 64;
+const char* const kNetworkError = "网络错误";
+
+// The reply's "message", or the network error text when it has none.
+std::string messageOf(const platform::Json& reply)
+{
+    std::string message = TvReply::text(reply, "message").value_or("");
+    return message.empty() ? kNetworkError : message;
+}
+
+}  // namespace
+
+std::shared_ptr<ReplyViewController> ReplyViewController::self()
+{
+    return std::static_pointer_cast<ReplyViewController>(sharedController());
+}
+
+std::shared_ptr<QvCommentToolBar> ReplyViewController::commentToolBar()
+{
+    if (!commentToolBar_) {
+        const double height = QvCommentToolBar::defaultHeight();
+        const ui::Rect bounds = view()->bounds();
+        commentToolBar_ = std::make_shared<QvCommentToolBar>(ui::Rect(0, bounds.height() - height, bounds.width(), height));
+    }
+    return commentToolBar_;
+}
+
+void ReplyViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    pageIndex = 1;
+    view()->setBackgroundColor(platform::Color::white());
+
+    ui::PopupOverlay::prepare();
+    ui::PopupOverlay::setHidesOnTouchOutside(true);
+    ui::PopupOverlay::setDefaultConfirmText("确定");
+
+    auto me = self();
+    std::weak_ptr<ReplyViewController> weak = me;
+    const ui::Rect screen = ui::Screen::bounds();
+    const double height = replytype == 2 ? screen.height() - kNavigationBars
+                                         : screen.height() - QvCommentToolBar::defaultHeight() - kNavigationBars;
+    tableView = std::make_shared<ChatListTableView>(ui::Rect(0, 0, screen.width(), height), ui::TableViewStyle::Plain);
+    tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
+    tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
+    tableView->setTouchesBLock([weak](const std::string&) {
+        if (auto screen = weak.lock()) {
+            screen->cancleInputThing();
+        }
+    });
+    view()->addSubview(tableView);
+    tableView->registerClass<QvNewsReplyCell>(kCellIdentifier);
+    tableView->setContentInset(ui::EdgeInsets{7, 0, 0, 0});
+    tableView->setTableFooterView(std::make_shared<ui::View>());
+
+    refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->pageIndex = 1;
+            screen->loadData();
+        }
+    });
+    loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->pageIndex += 1;
+            screen->loadData();
+        }
+    });
+    refreshHeader->startRefreshing();
+
+    if (replytype != 2) {
+        auto bar = commentToolBar();
+        bar->setAutoresizingMask(ui::FlexibleTopMargin | ui::FlexibleRightMargin);
+        bar->setInputTextViewPlaceHolder("输入评论...");
+        bar->setDelegate(std::shared_ptr<QvCommentToolBarDelegate>(me, static_cast<QvCommentToolBarDelegate*>(this)));
+        bar->setBackgroundColor(kBarGrey);
+        view()->addSubview(bar);
+    }
+}
+
+void ReplyViewController::cancleInputThing()
+{
+    if (commentToolBar_) {
+        commentToolBar_->endEditing(true);
+    }
+}
+
+void ReplyViewController::endRefresh()
+{
+    if (refreshHeader) {
+        refreshHeader->stopRefreshing();
+    }
+    if (loadMoreFooter) {
+        loadMoreFooter->stopRefreshing();
+    }
+}
+
+void ReplyViewController::loadData()
+{
+    auto request = comment_wire::listComments(replytype, newsId, pageIndex);
+    if (!request) {
+        endRefresh();
+        return;
+    }
+    hideHud(*this);
+    ui::View* window = ui::Window::keyWindow();
+    showHudInView(*this, window ? *window : *view(), "");
+    // The request keeps the screen until its reply has been handled.
+    auto screen = self();
+    const int64_t requestedPage = pageIndex;
+    TvHttpTool::requestPOSTWithURL(
+        request->path, request->parameters,
+        [screen, requestedPage](const platform::Json& reply) { screen->receiveList(reply, requestedPage); },
+        [screen, requestedPage](const platform::HttpError&) { screen->receiveListFailure(requestedPage); });
+}
+
+std::vector<replyInnerModelPtr> ReplyViewController::commentsOfReply(uint64_t kind, const platform::Json& reply)
+{
+    std::vector<replyInnerModelPtr> comments;
+    if (kind == 1) {
+        if (auto envelope = QSImpressionReplyModel::fromJson(reply)) {
+            for (const auto& comment : envelope->data) {
+                comments.push_back(toReplyInnerModelWithQSImpressionReplyDataModel(*comment));
+            }
+        }
+    } else if (auto envelope = ReplyRichModel::fromJson(reply)) {
+        comments = std::move(envelope->data);
+    }
+    return comments;
+}
+
+void ReplyViewController::receiveList(const platform::Json& reply, int64_t requestedPage)
+{
+    hideHud(*this);
+    endRefresh();
+    if (!TvReply::isSuccess(reply)) {
+        keepPageAfterFailedLoad(requestedPage);
+        showHint(messageOf(reply));
+        return;
+    }
+    if (requestedPage == 1) {
+        dataArr.clear();
+    }
+    auto comments = commentsOfReply(replytype, reply);
+    if (int64_t(comments.size()) < comment_wire::kPageSize) {
+        loadMoreFooter->showNoMoreData();
+    }
+    dataArr.insert(dataArr.end(), comments.begin(), comments.end());
+    loadedPage = requestedPage;
+    heightCache.reloadData(*tableView);
+}
+
+void ReplyViewController::receiveListFailure(int64_t requestedPage)
+{
+    hideHud(*this);
+    endRefresh();
+    keepPageAfterFailedLoad(requestedPage);
+    showHint(kNetworkError);
+}
+
+void ReplyViewController::keepPageAfterFailedLoad(int64_t requestedPage)
+{
+    if (pageIndex == requestedPage) {
+        pageIndex = std::max<int64_t>(1, loadedPage);
+    }
+}
+
+int ReplyViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return int(dataArr.size());
+}
+
+std::shared_ptr<ui::TableViewCell> ReplyViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                              const ui::IndexPath& indexPath)
+{
+    auto cell = std::static_pointer_cast<QvNewsReplyCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setDelegate(std::shared_ptr<QvNewsReplyCellDelegate>(self(), static_cast<QvNewsReplyCellDelegate*>(this)));
+    cell->setRow(indexPath.row);
+    cell->setReplyType(replytype);
+    const replyInnerModelPtr* comment = commentAt(indexPath.row);
+    cell->setInnerModel(comment ? *comment : nullptr);
+    return cell;
+}
+
+double ReplyViewController::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    const replyInnerModelPtr* comment = commentAt(indexPath.row);
+    const replyInnerModelPtr shown = comment ? *comment : nullptr;
+    const uint64_t kind = replytype;
+    return heightCache.heightForCell(table, kCellIdentifier, indexPath, [shown, kind](ui::TableViewCell& cell) {
+        auto& commentCell = static_cast<QvNewsReplyCell&>(cell);
+        commentCell.setReplyType(kind);
+        commentCell.setInnerModel(shown);
+    });
+}
+
+const replyInnerModelPtr* ReplyViewController::commentAt(int64_t row) const
+{
+    if (row < 0 || size_t(row) >= dataArr.size()) {
+        return nullptr;
+    }
+    return &dataArr[size_t(row)];
+}
+
+void ReplyViewController::openDetail(int64_t row,
+                                     const std::function<void(ReplyDetailVC&, const replyInnerModel&)>& configure)
+{
+    const replyInnerModelPtr* found = commentAt(row);
+    if (!found || !*found) {
+        return;
+    }
+    const replyInnerModelPtr comment = *found;
+    auto detail = std::make_shared<ReplyDetailVC>();
+    detail->setReplytype(replytype);
+    detail->setModel(comment);
+    detail->setTitle("评论详情");
+    configure(*detail, *comment);
+    detail->setRow(row);
+    // Both callbacks find the row by the comment they were opened with.
+    std::weak_ptr<ReplyViewController> weak = self();
+    detail->setModelBlock([weak, comment](const replyInnerModelPtr& changed) {
+        if (auto screen = weak.lock()) {
+            screen->replaceComment(comment, changed);
+        }
+    });
+    detail->setDeleteBlock([weak, comment](int64_t) {
+        if (auto screen = weak.lock()) {
+            screen->removeComment(comment);
+        }
+    });
+    if (auto* nav = navigationController()) {
+        nav->pushViewController(detail, true);
+    }
+}
+
+void ReplyViewController::replaceComment(const replyInnerModelPtr& shown, const replyInnerModelPtr& changed)
+{
+    auto it = std::find(dataArr.begin(), dataArr.end(), shown);
+    if (it == dataArr.end() || !changed) {
+        return;
+    }
+    *it = changed;
+    const int row = int(it - dataArr.begin());
+    heightCache.reloadRows(*tableView, {ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
+}
+
+void ReplyViewController::removeComment(const replyInnerModelPtr& shown)
+{
+    auto it = std::find(dataArr.begin(), dataArr.end(), shown);
+    if (it == dataArr.end()) {
+        return;
+    }
+    dataArr.erase(it);
+    heightCache.reloadData(*tableView);
+}
+
+void ReplyViewController::clickReplyContentLabelWithIndex(int64_t row)
+{
+    cancleInputThing();
+    openDetail(row, [](ReplyDetailVC& detail, const replyInnerModel& comment) {
+        detail.setToUserName(comment.name);
+        detail.setToPomar(comment.pomar);
+    });
+}
+
+void ReplyViewController::clickMoreDetailBtnWithIndex(int64_t row)
+{
+    openDetail(row, [](ReplyDetailVC&, const replyInnerModel&) {});
+}
+
+void ReplyViewController::clickRichContentLabelWithFloorIndex(int64_t row, int64_t replyIndex)
+{
+    const uint64_t kind = replytype;
+    openDetail(row, [kind, replyIndex](ReplyDetailVC& detail, const replyInnerModel& comment) {
+        if (replyIndex < 0 || size_t(replyIndex) >= comment.newsReplyMutualList.size() ||
+            !comment.newsReplyMutualList[size_t(replyIndex)]) {
+            return;
+        }
+        const newsReplyMutualList& reply = *comment.newsReplyMutualList[size_t(replyIndex)];
+        detail.setToPomar(reply.fromPomar);
+        detail.setToUserName(reply.userName);
+        detail.setForumReplyMutualId(comment_wire::replyId(kind, reply));
+    });
+}
+
+void ReplyViewController::didSendText(const std::string& text)
+{
+    if (text.empty()) {
+        return;
+    }
+    auto request = comment_wire::publishComment(replytype, newsId, text);
+    if (!request) {
+        return;
+    }
+    auto screen = self();
+    TvHttpTool::requestPOSTWithURL(
+        request->path, request->parameters, [screen](const platform::Json& reply) { screen->receivePublish(reply); },
+        [](const platform::HttpError&) { showHint(kNetworkError); });
+}
+
+void ReplyViewController::receivePublish(const platform::Json& reply)
+{
+    if (!TvReply::isSuccess(reply)) {
+        showHint(messageOf(reply));
+        return;
+    }
+    // The detail pages count the comment when it names their item.
+    platform::NotificationCenter::defaultCenter().post(
+        "ReplySuccessful", {},
+        std::make_shared<platform::Json>(platform::Json{{"newsId", newsId}, {"replytype", replytype}}));
+    showHint("发表成功");
+    cancleInputThing();
+    if (commentToolBar_ && commentToolBar_->inputTextView()) {
+        commentToolBar_->inputTextView()->setText("");
+    }
+    if (refreshHeader) {
+        refreshHeader->startRefreshing();
+    }
+}
+
+replyInnerModelPtr ReplyViewController::toReplyInnerModelWithQSImpressionReplyDataModel(
+    const QSImpressionDataModel& comment)
+{
+    return replyInnerModel::fromImpressionComment(comment);
+}
+
+newsReplyMutualListPtr ReplyViewController::toNewsReplyMutualListModelWithQSImpressionReplyDataModel(
+    const QSImpressionReplyDataModel& reply)
+{
+    return newsReplyMutualList::fromImpressionReply(reply);
+}

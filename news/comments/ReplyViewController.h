@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ChatListTableView.h"
+#include "foundation/QvCommentToolBar.h"
+#include "foundation/ScreenRoutes.h"
+#include "foundation/screens/BaseViewController.h"
+#include "news/comments/QvNewsReplyCell.h"
+#include "news/records/QSImpressionDataModel.h"
+#include "news/records/QSImpressionReplyDataModel.h"
+#include "news/records/replyInnerModel.h"
+#include "platform/core/JsonFwd.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/RowHeightCache.h"
+#include "platform/ui/TableView.h"
+
+namespace platform {
+struct HttpError;
+}
+
+// The comment list of one item (`newsId`) of a kind (`replytype`: 0 news
+// article, 1 impression, 2 offline-event review), twenty comments a page:
+// the pull-down reloads page 1, the footer asks for the next page, which
+// is counted only once it arrived. A comment bar at the bottom publishes a
+// new comment (not on reviews). A tap on a comment, on one of its replies
+// or on its more-replies link opens the comment detail with the comment
+// object itself; what that screen changes comes back to the comment's row.
+class ReplyViewController : public BaseViewController,
+                            public routes::ReplyViewController,
+                            public ui::TableViewDataSource,
+                            public ui::TableViewDelegate,
+                            public QvCommentToolBarDelegate,
+                            public QvNewsReplyCellDelegate {
+public:
+    static constexpr const char* kCellIdentifier = "QvNewsReplyCell";
+
+    std::string className() const override { return "ReplyViewController"; }
+
+    void setNewsId(const std::string& id) override { newsId = id; }
+    void setReplytype(int64_t kind) override { replytype = uint64_t(kind); }
+
+    std::string newsId;
+    uint64_t replytype = 0;
+    int64_t pageIndex = 1;  // the page last asked for
+    int64_t loadedPage = 0;  // the last page shown (0: none yet)
+    std::vector<replyInnerModelPtr> dataArr;
+    std::shared_ptr<ChatListTableView> tableView;
+    std::shared_ptr<ui::PullRefreshControl> refreshHeader;
+    std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
+    ui::RowHeightCache heightCache;
+
+    // The comment bar, created on first use.
+    std::shared_ptr<QvCommentToolBar> commentToolBar();
+
+    void viewDidLoad() override;
+    void cancleInputThing();
+    void loadData();
+    void endRefresh();
+
+    // Table.
+    int numberOfRowsInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+    // Cells.
+    void clickReplyContentLabelWithIndex(int64_t row) override;
+    void clickMoreDetailBtnWithIndex(int64_t row) override;
+    void clickRichContentLabelWithFloorIndex(int64_t row, int64_t replyIndex) override;
+
+    // Comment bar.
+    void inputTextViewWillBeginEditing(XHMessageTextView& textView) override {}
+    void didSendText(const std::string& text) override;
+
+    // Impression comments and replies in the common form.
+    static replyInnerModelPtr toReplyInnerModelWithQSImpressionReplyDataModel(const QSImpressionDataModel& comment);
+    static newsReplyMutualListPtr toNewsReplyMutualListModelWithQSImpressionReplyDataModel(
+        const QSImpressionReplyDataModel& reply);
+
+    // The comments of a list reply in display order (impression comments
+    // converted); empty when the reply holds no list.
+    static std::vector<replyInnerModelPtr> commentsOfReply(uint64_t kind, const platform::Json& reply);
+
+private:
+    std::shared_ptr<ReplyViewController> self();
+    void receiveList(const platform::Json& reply, int64_t requestedPage);
+    void receiveListFailure(int64_t requestedPage);
+    // A request that brought no page leaves the count at the pages shown, so
+    // that the next load-more asks for the page after them.
+    void keepPageAfterFailedLoad(int64_t requestedPage);
+    void receivePublish(const platform::Json& reply);
+    // Opens the detail of the row's comment; `configure` sets whom the next reply answers.
+    void openDetail(int64_t row, const std::function<void(class ReplyDetailVC&, const replyInnerModel&)>& configure);
+    void replaceComment(const replyInnerModelPtr& shown, const replyInnerModelPtr& changed);
+    void removeComment(const replyInnerModelPtr& shown);
+    const replyInnerModelPtr* commentAt(int64_t row) const;
+
+    std::shared_ptr<QvCommentToolBar> commentToolBar_;
+};

@@ -1,0 +1,282 @@
+#include "tools/standin/DemoComments.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoNews.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+namespace {
+
+using platform::Json;
+
+struct DemoReply {
+    int64_t id = 0;
+    std::string from;  // member numbers
+    std::string to;
+    std::string content;
+    int64_t time = 0;
+};
+
+struct DemoComment {
+    int64_t id = 0;
+    std::string author;
+    std::string content;
+    int64_t time = 0;
+    std::vector<DemoReply> replies;
+};
+
+// Comment lists by kind (0 news, 1 impression) and item id.
+struct DemoCommentStore {
+    std::mutex mutex;
+    std::map<std::pair<int, int64_t>, std::vector<DemoComment>> lists;
+    int64_t nextId = 900000;
+};
+
+constexpr int kCommentsPerItem = 26;  // a full page and a short one
+constexpr int64_t kHour = 3600 * 1000;
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t number(const std::string& text)
+{
+    try {
+        return std::stoll(text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+const DemoMember& memberOrDemo(const std::string& pomar)
+{
+    const DemoMember* member = demoMemberByPomar(pomar);
+    return member ? *member : demoMembers().front();
+}
+
+// The demo members other than the demo account, in turn.
+const DemoMember& commenter(int index)
+{
+    const auto& members = demoMembers();
+    return members[1 + size_t(index) % (members.size() - 1)];
+}
+
+std::vector<DemoComment> makeComments(int64_t itemId)
+{
+    static const char* const kTexts[] = {
+        "写得真好[:D]", "同意，慢慢来才看得清楚。", "周末想去试试[;)]", "收藏了，晚上再细读。",
+        "这样的生活态度很喜欢[+o(]", "有同感，身边也有这样的人。", "请问活动还能报名吗？", "看完心情很好[:p]",
+    };
+    // The second page's comments say something of their own.
+    static const char* const kLaterTexts[] = {"后排留名", "路过，点个赞", "希望多写一些这样的文章",
+                                              "第一次留言，请多关照[:D]", "转给朋友看了", "期待下一篇"};
+    static const char* const kReplyTexts[] = {"说得对[:D]", "我也这么想", "一起呀", "哈哈哈[;)]", "谢谢分享",
+                                              "有道理", "同去同去", "+1"};
+    const int64_t now = nowMs();
+    std::vector<DemoComment> comments;
+    for (int k = 1; k <= kCommentsPerItem; ++k) {
+        DemoComment comment;
+        comment.id = itemId * 1000 + k;
+        comment.author = commenter(k).pomar;
+        comment.content = k > 20 ? kLaterTexts[size_t(k - 21) % std::size(kLaterTexts)]
+                                 : kTexts[size_t(k) % std::size(kTexts)];
+        comment.time = now - k * kHour;
+        int replies = k % 3 == 0 ? 2 : 0;
+        if (k == 1) {
+            replies = 7;
+        } else if (k == 4) {
+            replies = 6;
+        }
+        for (int j = 0; j < replies; ++j) {
+            DemoReply reply;
+            reply.id = comment.id * 10 + j;
+            reply.from = commenter(k + j + 1).pomar;
+            // Every other reply answers the one before it.
+            reply.to = j % 2 == 1 ? commenter(k + j).pomar : comment.author;
+            reply.content = kReplyTexts[size_t(j + k) % std::size(kReplyTexts)];
+            reply.time = comment.time + (j + 1) * 60 * 1000;
+            comment.replies.push_back(reply);
+        }
+        if (k == 2) {
+            // The demo account answers, and the author answers back in the short form.
+            comment.replies.push_back({comment.id * 10, demoMembers().front().pomar, comment.author, "我也想去[:D]",
+                                       comment.time + 60 * 1000});
+            comment.replies.push_back({comment.id * 10 + 1, comment.author, comment.author, "欢迎一起",
+                                       comment.time + 2 * 60 * 1000});
+        }
+        comments.push_back(std::move(comment));
+    }
+    return comments;
+}
+
+Json newsComment(const DemoComment& comment)
+{
+    const DemoMember& author = memberOrDemo(comment.author);
+    Json replies = Json::array();
+    for (const auto& reply : comment.replies) {
+        const DemoMember& from = memberOrDemo(reply.from);
+        const DemoMember& to = memberOrDemo(reply.to);
+        replies.push_back({{"toUserName", to.userName},
+                           {"newsReplyId", std::to_string(comment.id)},
+                           {"nrmId", std::to_string(reply.id)},
+                           {"content", reply.content},
+                           {"toUserImg", to.avatarURL()},
+                           {"userName", from.userName},
+                           {"createTime", reply.time},
+                           {"toPomar", to.pomar},
+                           {"userImg", from.avatarURL()},
+                           {"fromPomar", from.pomar},
+                           {"status", "1"}});
+    }
+    return {{"id", comment.id},         {"img", author.avatarURL()}, {"content", comment.content},
+            {"newsReplyMutualList", replies}, {"hxKey", author.hxKey()}, {"time", comment.time},
+            {"name", author.userName},  {"pomar", author.pomar},     {"star", 0}};
+}
+
+Json impressionComment(const DemoComment& comment, int64_t itemId)
+{
+    const DemoMember& author = memberOrDemo(comment.author);
+    Json replies = Json::array();
+    for (const auto& reply : comment.replies) {
+        const DemoMember& from = memberOrDemo(reply.from);
+        const DemoMember& to = memberOrDemo(reply.to);
+        replies.push_back({{"status", "1"},
+                           {"content", reply.content},
+                           {"impressReplyId", std::to_string(reply.id)},
+                           {"toPomar", to.pomar},
+                           {"userName", from.userName},
+                           {"toUserName", to.userName},
+                           {"userImg", from.avatarURL()},
+                           {"toUserImg", to.avatarURL()},
+                           {"impressCommentId", std::to_string(comment.id)},
+                           {"createTime", reply.time},
+                           {"pomar", from.pomar}});
+    }
+    return {{"remark", ""},           {"content", comment.content},   {"userName", author.userName},
+            {"status", 1},            {"hxKey", author.hxKey()},       {"impressCommentId", comment.id},
+            {"userImg", author.avatarURL()}, {"impressReplyList", replies}, {"impressEditId", itemId},
+            {"createTime", comment.time}, {"pomar", author.pomar}};
+}
+
+void answer(Json& reply, bool success, Json data, const std::string& message)
+{
+    reply = {{"success", success ? 1 : 0}, {"code", success ? 1 : 0}, {"message", message}, {"data", std::move(data)}};
+}
+
+// The requested page of a list (page from 1, pageSize 20 when absent).
+std::pair<size_t, size_t> pageRange(const ServiceRequest& request, size_t count)
+{
+    const int64_t page = std::max<int64_t>(1, number(request.parameter("page")));
+    const std::string sizeText = request.parameter("pageSize");
+    const int64_t pageSize = sizeText.empty() ? 20 : std::max<int64_t>(1, number(sizeText));
+    const size_t first = std::min(count, size_t((page - 1) * pageSize));
+    return {first, std::min(count, first + size_t(pageSize))};
+}
+
+bool isNewsItem(int64_t id)
+{
+    for (auto kind : {DemoNewsKind::Headline, DemoNewsKind::Interview, DemoNewsKind::SlowLife}) {
+        if (demoNewsItem(kind, id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void installDemoComments(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf)
+{
+    auto store = std::make_shared<DemoCommentStore>();
+    for (const auto& item : demoNewsItems()) {
+        const int kind = item.kind == DemoNewsKind::Impression ? 1 : 0;
+        store->lists[{kind, item.id}] = makeComments(item.id);
+    }
+
+    auto list = [store](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
+        std::lock_guard lock(store->mutex);
+        const int64_t itemId = number(request.parameter(idName));
+        Json data = Json::array();
+        auto it = store->lists.find({kind, itemId});
+        if (it != store->lists.end()) {
+            const auto [first, last] = pageRange(request, it->second.size());
+            for (size_t i = first; i < last; ++i) {
+                data.push_back(kind == 1 ? impressionComment(it->second[i], itemId) : newsComment(it->second[i]));
+            }
+        }
+        answer(reply, true, std::move(data), "");
+    };
+    service.setHandler("news/comment", [list](const ServiceRequest& request, Json& reply) {
+        list(0, request, "newsId", reply);
+    });
+    service.setHandler("impressCommentApi/list", [list](const ServiceRequest& request, Json& reply) {
+        list(1, request, "impressEditId", reply);
+    });
+
+    auto publish = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
+        const int64_t itemId = number(request.parameter(idName));
+        const std::string content = request.parameter("content");
+        if (content.empty()) {
+            answer(reply, false, nullptr, "评论内容不能为空");
+            return;
+        }
+        const bool known = kind == 1 ? demoNewsItem(DemoNewsKind::Impression, itemId) != nullptr : isNewsItem(itemId);
+        if (!known) {
+            answer(reply, false, nullptr, "内容不存在");
+            return;
+        }
+        std::lock_guard lock(store->mutex);
+        DemoComment comment;
+        comment.id = ++store->nextId;
+        comment.author = memberOf ? memberOf(request) : demoMembers().front().pomar;
+        comment.content = content;
+        comment.time = nowMs();
+        auto& comments = store->lists[{kind, itemId}];
+        comments.insert(comments.begin(), std::move(comment));
+        answer(reply, true, Json::object(), "发表成功");
+    };
+    service.setHandler("news/publish", [publish](const ServiceRequest& request, Json& reply) {
+        publish(0, request, "id", reply);
+    });
+    service.setHandler("impressCommentApi/publish", [publish](const ServiceRequest& request, Json& reply) {
+        publish(1, request, "impressEditId", reply);
+    });
+
+    service.setHandler("oeyApi/comment/list/*", [](const ServiceRequest& request, Json& reply) {
+        static const char* const kReviews[] = {"活动组织得很用心[:D]", "主持人很有趣，下次还来", "认识了好几个新朋友"};
+        const int64_t now = nowMs();
+        Json all = Json::array();
+        for (int k = 0; k < int(std::size(kReviews)); ++k) {
+            const DemoMember& author = commenter(k);
+            all.push_back({{"oecmtId", 7000 + k},
+                           {"userName", author.userName},
+                           {"userImg", author.avatarURL()},
+                           {"content", kReviews[k]},
+                           {"createTime", now - (k + 1) * kHour},
+                           {"pomar", author.pomar},
+                           {"hxKey", author.hxKey()},
+                           {"compereScore", 5},
+                           {"eventScore", 4 + k % 2},
+                           {"newsReplyMutualList", Json::array()}});
+        }
+        const auto [first, last] = pageRange(request, all.size());
+        Json data = Json::array();
+        for (size_t i = first; i < last; ++i) {
+            data.push_back(all[i]);
+        }
+        answer(reply, true, std::move(data), "");
+    });
+}
+
+}  // namespace standin

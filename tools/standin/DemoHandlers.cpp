@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoAlbum.h"
+#include "tools/standin/DemoColumns.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
@@ -441,6 +442,7 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoTopicDetail(service);
     standin::installDemoHome(service);
     standin::installDemoNews(service);
+    standin::installDemoColumns(service);
     standin::installDemoAlbum(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoMe(service);
 }

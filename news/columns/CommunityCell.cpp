@@ -33,13 +33,8 @@ CommunityCell::CommunityCell(ui::TableViewCellStyle style, const std::string& re
     indicatorBtn->addAction(ui::ControlEventTouchUpInside, [this](ui::Control&) { moreBtn(); });
     contentView()->addSubview(indicatorBtn);
 
-    bgView = std::make_shared<ui::View>(ui::Rect(8, 60, cardWidth, kRowHeight - 67));
-    bgView->setBackgroundColor(platform::Color::white());
-    contentView()->addSubview(bgView);
-    ThemeImageView = std::make_shared<ui::ImageView>(ui::Rect(0, 0, cardWidth, 200));
-    ThemeImageView->setContentMode(platform::ContentMode::AspectFill);
-    ThemeImageView->setClipsToBounds(true);
-    bgView->addSubview(ThemeImageView);
+    bgView = news_card_style::addCard(*contentView(), 60, cardWidth, kRowHeight - 67);
+    ThemeImageView = news_card_style::addCardPicture(*bgView, 200);
     titleLabel = std::make_shared<ui::Label>(ui::Rect(10, 210, cardWidth - 20, 24));
     titleLabel->setFont(platform::Font::boldSystemFont(16));
     bgView->addSubview(titleLabel);

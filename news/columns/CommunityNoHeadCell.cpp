@@ -14,14 +14,8 @@ CommunityNoHeadCell::CommunityNoHeadCell(ui::TableViewCellStyle style, const std
     const double W = ui::Screen::bounds().width();
     const double cardWidth = W - 16;
     setFrame(ui::Rect(0, 0, W, kRowHeight));
-    bgView = std::make_shared<ui::View>(ui::Rect(8, 7, cardWidth, kRowHeight - 14));
-    bgView->setBackgroundColor(platform::Color::white());
-    contentView()->addSubview(bgView);
-
-    themeImageView = std::make_shared<ui::ImageView>(ui::Rect(0, 0, cardWidth, 200));
-    themeImageView->setContentMode(platform::ContentMode::AspectFill);
-    themeImageView->setClipsToBounds(true);
-    bgView->addSubview(themeImageView);
+    bgView = news_card_style::addCard(*contentView(), 7, cardWidth, kRowHeight - 14);
+    themeImageView = news_card_style::addCardPicture(*bgView, 200);
 
     indicatorBtn = ui::Button::create(ui::ButtonType::Custom, ui::Rect(10, 212, 20, 20));
     bgView->addSubview(indicatorBtn);

@@ -12,14 +12,8 @@ QantoCommonCell::QantoCommonCell(ui::TableViewCellStyle style, const std::string
     const double W = ui::Screen::bounds().width();
     const double cardWidth = W - 16;
     setFrame(ui::Rect(0, 0, W, kRowHeight));
-    bgView = std::make_shared<ui::View>(ui::Rect(8, 7, cardWidth, kRowHeight - 14));
-    bgView->setBackgroundColor(platform::Color::white());
-    contentView()->addSubview(bgView);
-
-    themeImageView = std::make_shared<ui::ImageView>(ui::Rect(0, 0, cardWidth, 220));
-    themeImageView->setContentMode(platform::ContentMode::AspectFill);
-    themeImageView->setClipsToBounds(true);
-    bgView->addSubview(themeImageView);
+    bgView = news_card_style::addCard(*contentView(), 7, cardWidth, kRowHeight - 14);
+    themeImageView = news_card_style::addCardPicture(*bgView, 220);
     introLabel = std::make_shared<ui::Label>(ui::Rect(10, 230, cardWidth - 20, 44));
     introLabel->setFont(platform::Font::boldSystemFont(16));
     introLabel->setNumberOfLines(2);

@@ -103,4 +103,34 @@ void BM_BareDigestOfTheSameText(benchmark::State& state)
 }
 BENCHMARK(BM_BareDigestOfTheSameText)->Unit(benchmark::kMillisecond);
 
+// The same floor with the digest method fetched once and one context reused,
+// as the signing code digests: what is left above it is the signing's own work.
+void BM_BareDigestPrefetched(benchmark::State& state)
+{
+    static const char* hex = "0123456789ABCDEF";
+    EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    for (auto _ : state) {
+        for (int i = 0; i < kSets; ++i) {
+            std::string text = std::to_string(i % 50 + 1) + "20" + std::to_string(i % 16) + "张三" + "1700000001" +
+                               "Lp7Rw2Nx(TK4#Hzd_mVb%9Q";
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            EVP_DigestInit_ex2(context, md5, nullptr);
+            EVP_DigestUpdate(context, text.data(), text.size());
+            EVP_DigestFinal_ex(context, digest, &length);
+            std::string out(32, '0');
+            for (unsigned int k = 0; k < length; ++k) {
+                out[2 * k] = hex[digest[k] >> 4];
+                out[2 * k + 1] = hex[digest[k] & 15];
+            }
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    EVP_MD_CTX_free(context);
+    EVP_MD_free(md5);
+    state.SetItemsProcessed(state.iterations() * kSets);
+}
+BENCHMARK(BM_BareDigestPrefetched)->Unit(benchmark::kMillisecond);
+
 }  // namespace

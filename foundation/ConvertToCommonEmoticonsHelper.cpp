@@ -9,11 +9,14 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     if (from.empty()) {
         return;
     }
+    size_t hit = text.find(from);
+    if (hit == std::string::npos) {
+        return;
+    }
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
     while (true) {
-        size_t hit = text.find(from, pos);
         if (hit == std::string::npos) {
             out.append(text, pos, std::string::npos);
             break;
@@ -21,8 +24,22 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         out.append(text, pos, hit - pos);
         out += to;
         pos = hit + from.size();
+        hit = text.find(from, pos);
     }
     text.swap(out);
+}
+
+// Each face's code point as UTF-8, made once.
+const std::vector<std::string>& faceTexts()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> made;
+        for (const auto& face : ConvertToCommonEmoticonsHelper::faceTable()) {
+            made.push_back(Emoji::emojiWithCode(face.codePoint));
+        }
+        return made;
+    }();
+    return texts;
 }
 
 }  // namespace
@@ -47,17 +64,25 @@ std::string ConvertToCommonEmoticonsHelper::convertToCommonEmoticons(const std::
     // the places a UTF-16 comparison would; no code contains another, so one
     // pass in table order gives the final text.
     std::string out = text;
-    for (const auto& face : faceTable()) {
-        replaceAll(out, Emoji::emojiWithCode(face.codePoint), face.code);
+    const auto& faces = faceTable();
+    const auto& texts = faceTexts();
+    for (size_t i = 0; i < faces.size(); ++i) {
+        replaceAll(out, texts[i], faces[i].code);
     }
     return out;
 }
 
 std::string ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(const std::string& text)
 {
+    // Every code starts with "[": a text without one has nothing to turn.
+    if (text.find('[') == std::string::npos) {
+        return text;
+    }
     std::string out = text;
-    for (const auto& face : faceTable()) {
-        replaceAll(out, face.code, Emoji::emojiWithCode(face.codePoint));
+    const auto& faces = faceTable();
+    const auto& texts = faceTexts();
+    for (size_t i = 0; i < faces.size(); ++i) {
+        replaceAll(out, faces[i].code, texts[i]);
     }
     return out;
 }

@@ -127,6 +127,7 @@ OpenResult tryOpen(const std::string& path, sqlite3*& db, std::string& reason)
         if (rc == SQLITE_ROW) {
             sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
             sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA mmap_size=67108864", nullptr, nullptr, nullptr);
             return OpenResult::Opened;
         }
     }

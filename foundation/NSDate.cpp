@@ -24,15 +24,24 @@ double nowSeconds()
     return platform::RunLoop::main().now();
 }
 
-// The device's calendar in the device's time zone, set to `t`.
+// The device's calendar in the device's time zone, set to `t`: a copy of one
+// made per thread (making a calendar looks up locale and zone data; copying
+// one does not), made again when the device locale or time zone changes.
 std::unique_ptr<icu::Calendar> calendarAt(double t)
 {
+    thread_local std::unique_ptr<icu::Calendar> prototype;
+    thread_local uint64_t prototypeGeneration = 0;
+    const uint64_t generation = NSDateFormatter::deviceSettingsGeneration();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(status));
-    if (U_FAILURE(status) || !calendar) {
-        status = U_ZERO_ERROR;
-        calendar = std::make_unique<icu::GregorianCalendar>(status);
+    if (!prototype || prototypeGeneration != generation) {
+        prototype.reset(icu::Calendar::createInstance(status));
+        if (U_FAILURE(status) || !prototype) {
+            status = U_ZERO_ERROR;
+            prototype = std::make_unique<icu::GregorianCalendar>(status);
+        }
+        prototypeGeneration = generation;
     }
+    std::unique_ptr<icu::Calendar> calendar(prototype->clone());
     calendar->setTime(t * 1000.0, status);
     return calendar;
 }
@@ -72,7 +81,30 @@ int64_t dayDifference(icu::Calendar& from, double t)
 
 std::string formatted(const NSDate& date, const std::string& format)
 {
-    return NSDateFormatter::dateFormatterWithFormat(format).stringFromDate(date);
+    return NSDateFormatter::formattedDate(date, format);
+}
+
+// 00:00 of today in the device's calendar; kept per thread for the rest of
+// the day (and the device's locale and time zone).
+double startOfToday()
+{
+    struct Today {
+        uint64_t generation = 0;
+        double start = 0;
+        double end = -1;
+    };
+    thread_local Today today;
+    const double now = nowSeconds();
+    const uint64_t generation = NSDateFormatter::deviceSettingsGeneration();
+    if (today.generation != generation || now < today.start || now >= today.end) {
+        auto calendar = calendarAt(now);
+        today.start = startOfDay(*calendar);
+        UErrorCode status = U_ZERO_ERROR;
+        calendar->add(UCAL_DATE, 1, status);
+        today.end = U_FAILURE(status) ? today.start : calendar->getTime(status) / 1000.0;
+        today.generation = generation;
+    }
+    return today.start;
 }
 
 int64_t truncatedQuotient(double seconds, double unit)
@@ -108,12 +140,14 @@ std::string NSDate::formattedTimeFromTimeInterval(int64_t timestamp)
 std::string NSDate::formattedTime() const
 {
     // Today, yesterday or another day by the calendar day of the receiver.
-    auto today = calendarAt(nowSeconds());
-    startOfDay(*today);
-    auto receiverDay = calendarAt(t_);
-    double receiverStart = startOfDay(*receiverDay);
-    int64_t dayOffset = dayDifference(*today, receiverStart);
-    int64_t hourOfDay = hour();
+    const double todayStart = startOfToday();
+    auto calendar = calendarAt(t_);
+    UErrorCode status = U_ZERO_ERROR;
+    const int64_t hourOfDay = field(*calendar, UCAL_HOUR_OF_DAY);
+    const double receiverStart = startOfDay(*calendar);
+    // Both moments are midnights: whole days apart, give or take a changed
+    // clock hour.
+    const auto dayOffset = static_cast<int64_t>(std::lround((receiverStart - todayStart) / kDay));
 
     std::string format;
     if (!NSDateFormatter::deviceUses12HourClock()) {

@@ -6,7 +6,10 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "foundation/NSDate.h"
 
@@ -21,6 +24,8 @@ std::mutex& defaultsMutex()
     static std::mutex m;
     return m;
 }
+
+std::atomic<uint64_t> settingsGeneration{0};
 
 std::unique_ptr<icu::SimpleDateFormat> makeFormatter(const std::string& format)
 {
@@ -107,6 +112,7 @@ void NSDateFormatter::setDeviceLocale(const std::string& localeName)
     std::lock_guard lock(defaultsMutex());
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale(localeName.c_str()), status);
+    ++settingsGeneration;
 }
 
 std::string NSDateFormatter::deviceLocale()
@@ -119,6 +125,46 @@ void NSDateFormatter::setDeviceTimeZone(const std::string& zoneId)
 {
     std::lock_guard lock(defaultsMutex());
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId)));
+    ++settingsGeneration;
+}
+
+uint64_t NSDateFormatter::deviceSettingsGeneration()
+{
+    return settingsGeneration.load();
+}
+
+std::string NSDateFormatter::formattedDate(const NSDate& date, const std::string& format)
+{
+    // Making an ICU formatter costs far more than formatting with it, and the
+    // screens format many dates in few patterns (a chat page's time rows).
+    struct Kept {
+        std::string format;
+        std::unique_ptr<icu::SimpleDateFormat> formatter;
+    };
+    thread_local std::vector<Kept> kept;
+    thread_local uint64_t keptGeneration = 0;
+    constexpr size_t kMostPatterns = 8;
+    const uint64_t generation = settingsGeneration.load();
+    if (generation != keptGeneration) {
+        kept.clear();
+        keptGeneration = generation;
+    }
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.format == format; });
+    if (it == kept.end()) {
+        if (kept.size() >= kMostPatterns) {
+            kept.erase(kept.begin());
+        }
+        kept.push_back({format, makeFormatter(format)});
+        it = kept.end() - 1;
+    }
+    if (!it->formatter) {
+        return {};
+    }
+    icu::UnicodeString out;
+    it->formatter->format(static_cast<UDate>(date.timeIntervalSince1970() * 1000.0), out);
+    std::string text;
+    out.toUTF8String(text);
+    return text;
 }
 
 namespace {

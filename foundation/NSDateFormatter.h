@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +11,8 @@ class NSDate;
 
 // Date formatters in the device's locale and time zone (ICU patterns:
 // "yyyy-MM-dd HH:mm", "YYYYMMdd" with the week-based year, "ah:mm", "EEEE").
-// Every call of the class operations makes a new formatter; nothing is cached.
+// Every call of the class operations makes a new formatter; `formattedDate`
+// formats with one kept per thread and pattern instead.
 class NSDateFormatter {
 public:
     NSDateFormatter();
@@ -34,6 +36,13 @@ public:
     static void setDeviceLocale(const std::string& localeName);
     static std::string deviceLocale();
     static void setDeviceTimeZone(const std::string& zoneId);
+    // Counts the changes of the device locale and time zone: what is kept made
+    // from them is made again when it moves.
+    static uint64_t deviceSettingsGeneration();
+    // `date` in `format`, as a formatter of that pattern gives it; the
+    // formatters are kept per thread (a few patterns) and follow the device
+    // locale and time zone.
+    static std::string formattedDate(const NSDate& date, const std::string& format);
     // Whether the device locale prefers a 12-hour clock: its preferred hour
     // format (the skeleton "j") contains the day-period field "a".
     static bool deviceUses12HourClock();

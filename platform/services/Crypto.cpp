@@ -13,11 +13,52 @@
 namespace platform::crypto {
 namespace {
 
+// The digest methods, fetched from the provider once for the process: the
+// one-shot EVP_Digest(..., EVP_md5(), ...) looks the method up again on every
+// call, under the method store's lock, which costs as much as digesting a short
+// text.
+const EVP_MD* fetched(const char* name, const EVP_MD* fallback)
+{
+    EVP_MD* method = EVP_MD_fetch(nullptr, name, nullptr);
+    return method ? method : fallback;
+}
+
+const EVP_MD* md5Method()
+{
+    static const EVP_MD* method = fetched("MD5", EVP_md5());
+    return method;
+}
+
+const EVP_MD* sha1Method()
+{
+    static const EVP_MD* method = fetched("SHA1", EVP_sha1());
+    return method;
+}
+
+// A digest context kept by each thread, initialised anew for every digest.
+struct ThreadDigestContext {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    ~ThreadDigestContext() { EVP_MD_CTX_free(context); }
+};
+
+// Digests `size` bytes into `out`; false (and nothing written) on failure.
+bool digestInto(const EVP_MD* type, const void* data, size_t size, unsigned char* out, unsigned int* length)
+{
+    thread_local ThreadDigestContext holder;
+    EVP_MD_CTX* context = holder.context;
+    if (!context || EVP_DigestInit_ex2(context, type, nullptr) != 1 || EVP_DigestUpdate(context, data, size) != 1 ||
+        EVP_DigestFinal_ex(context, out, length) != 1) {
+        *length = 0;
+        return false;
+    }
+    return true;
+}
+
 std::string digest(const EVP_MD* type, const std::string& bytes)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), out, &length, type, nullptr) != 1) {
+    if (!digestInto(type, bytes.data(), bytes.size(), out, &length)) {
         return {};
     }
     return std::string(reinterpret_cast<const char*>(out), length);
@@ -48,8 +89,8 @@ bool isAlphabet(char c)
 
 }  // namespace
 
-std::string md5(const std::string& bytes) { return digest(EVP_md5(), bytes); }
-std::string sha1(const std::string& bytes) { return digest(EVP_sha1(), bytes); }
+std::string md5(const std::string& bytes) { return digest(md5Method(), bytes); }
+std::string sha1(const std::string& bytes) { return digest(sha1Method(), bytes); }
 
 std::string hex(const std::string& bytes, bool upperCase)
 {
@@ -68,7 +109,7 @@ std::string md5Hex(const char* data, size_t size, bool upperCase)
     const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(data, size, digest, &length, EVP_md5(), nullptr);
+    digestInto(md5Method(), data, size, digest, &length);
     std::string out(2 * length, '0');
     for (unsigned int i = 0; i < length; ++i) {
         out[2 * i] = digits[digest[i] >> 4];

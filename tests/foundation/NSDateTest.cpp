@@ -167,4 +167,21 @@ TEST_F(NSDateTest, ComparisonsAndArithmetic)
     EXPECT_EQ(next.hour(), 14);
 }
 
+// Formatters, calendars and today's midnight are kept between calls: they
+// follow the clock past midnight and a change of the device's time zone.
+TEST_F(NSDateTest, KeptFormattersFollowTheDayAndTheTimeZone)
+{
+    setLocalTime(2026, 6, 15, 23, 50);
+    const NSDate moment = local(2026, 6, 15, 23, 0);
+    EXPECT_EQ(moment.formattedTime(), "23:00");
+    setLocalTime(2026, 6, 16, 0, 10);
+    EXPECT_EQ(moment.formattedTime(), "昨天 23:00");
+    // In UTC both moments fall on the 15th: 15:00 and 16:10.
+    NSDateFormatter::setDeviceTimeZone("UTC");
+    EXPECT_EQ(moment.formattedTime(), "15:00");
+    EXPECT_EQ(moment.hour(), 15);
+    NSDateFormatter::setDeviceTimeZone("Asia/Shanghai");
+    EXPECT_EQ(moment.formattedTime(), "昨天 23:00");
+}
+
 }  // namespace

@@ -531,10 +531,19 @@ bool JsonTableStore::replaceAllInTable(const std::string& table,
     if (!isKnownTable(table)) {
         return false;
     }
-    std::vector<std::string> texts;
+    std::vector<std::pair<std::string, std::string>> texts;
     texts.reserve(rows.size());
     for (const auto& row : rows) {
-        texts.push_back(compact(row.second));
+        texts.emplace_back(row.first, compact(row.second));
+    }
+    return replaceAllTextsInTable(table, texts);
+}
+
+bool JsonTableStore::replaceAllTextsInTable(const std::string& table,
+                                            const std::vector<std::pair<std::string, std::string>>& rows)
+{
+    if (!isKnownTable(table)) {
+        return false;
     }
     std::string now = writeTime();
     std::lock_guard lock(mutex_);
@@ -545,7 +554,7 @@ bool JsonTableStore::replaceAllInTable(const std::string& table,
     }
     bool ok = exec("DELETE FROM \"" + table + "\"");
     for (size_t i = 0; ok && i < rows.size(); ++i) {
-        ok = putLocked(table, rows[i].first, texts[i], now);
+        ok = putLocked(table, rows[i].first, rows[i].second, now);
     }
     if (ok) {
         ok = exec("COMMIT");  // a full disk may refuse the commit itself

@@ -65,6 +65,8 @@ public:
     bool clearTable(const std::string& table);
     // Empties the table and stores the rows, in one transaction.
     bool replaceAllInTable(const std::string& table, const std::vector<std::pair<std::string, platform::Json>>& rows);
+    // The same with each object already written as compact JSON text.
+    bool replaceAllTextsInTable(const std::string& table, const std::vector<std::pair<std::string, std::string>>& rows);
 
 private:
     // The prepared statements of one table (made on first use) and its parsed rows.

@@ -1,7 +1,10 @@
 #include "news/NewsRoutes.h"
 
+#include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
-#include "news/OldCommunityVC.h"
+#include "news/columns/NewsTableViewController.h"
+#include "news/columns/OldCommunityVC.h"
+#include "news/columns/QvSlowLifeView.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "news/comments/ReplyViewController.h"
 
@@ -13,4 +16,13 @@ void registerNewsRoutes()
         [] { return routes::made<routes::ReplyViewController>(std::make_shared<::ReplyViewController>()); });
     routes::fill<routes::OldCommunityVC>(
         [] { return routes::made<routes::OldCommunityVC>(std::make_shared<::OldCommunityVC>()); });
+    routes::fill<routes::QvSlowLifeView>([](ui::Rect frame) {
+        return routes::made<routes::QvSlowLifeView>(::QvSlowLifeView::initWithFrame(frame));
+    });
+    // No screen opens the headlines list; the runner reaches it by name.
+    ScreenRegistry::add("NewsTableViewController", [](const std::string&) {
+        auto list = std::make_shared<NewsTableViewController>();
+        list->setTitle(NewsTableViewController::kTitle);
+        return list;
+    });
 }

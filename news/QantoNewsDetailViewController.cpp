@@ -13,7 +13,7 @@
 #include "news/ItemCounts.h"
 #include "news/ItemLikeRequest.h"
 #include "news/ItemShareSteps.h"
-#include "news/OldCommunityVC.h"
+#include "news/columns/OldCommunityVC.h"
 #include "news/comments/ReplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"

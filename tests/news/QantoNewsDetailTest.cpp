@@ -5,7 +5,7 @@
 #include "foundation/ViewControllerHUD.h"
 #include "foundation/WebPageLoading.h"
 #include "news/ItemLikeRequest.h"
-#include "news/OldCommunityVC.h"
+#include "news/columns/OldCommunityVC.h"
 #include "news/comments/ReplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"

@@ -73,7 +73,7 @@ TEST_F(DemoHomeTest, TheListsPageAndEveryPictureIsThere)
 {
     const Json slowLife = post("news/sd/list", {{"page", "1"}, {"pageSize", "3"}});
     ASSERT_EQ(slowLife["data"].size(), 3u);
-    EXPECT_EQ(post("news/sd/list", {{"page", "3"}, {"pageSize", "3"}})["data"].size(), 0u);
+    EXPECT_EQ(post("news/sd/list", {{"page", "3"}, {"pageSize", "20"}})["data"].size(), 0u);
     const Json subjects = post("news/dissertation", {{"queryData", ""}, {"page", "1"}, {"pageSize", "1"}});
     ASSERT_EQ(subjects["data"].size(), 1u);
     EXPECT_EQ(post("news/dissertation", {{"queryData", "见家长"}, {"page", "1"}, {"pageSize", "10"}})["data"].size(), 1u);

@@ -16,6 +16,7 @@
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoEditors.h"
 #include "tools/standin/DemoComments.h"
+#include "tools/standin/DemoColumns.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
@@ -446,6 +447,7 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoTopicDetail(service);
     standin::installDemoHome(service);
     standin::installDemoNews(service);
+    standin::installDemoColumns(service);
     standin::installDemoAlbum(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoMe(service);
     standin::installDemoSections(service);

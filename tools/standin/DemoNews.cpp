@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/core/Json.h"
+#include "tools/standin/DemoColumns.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
@@ -122,9 +123,11 @@ const std::vector<DemoNewsItem>& demoNewsItems()
 
 const DemoNewsItem* demoNewsItem(DemoNewsKind kind, int64_t id)
 {
-    for (const auto& item : demoNewsItems()) {
-        if (item.kind == kind && item.id == id) {
-            return &item;
+    for (const auto* items : {&demoNewsItems(), &demoColumnItems()}) {
+        for (const auto& item : *items) {
+            if (item.kind == kind && item.id == id) {
+                return &item;
+            }
         }
     }
     return nullptr;
@@ -227,24 +230,6 @@ void installDemoNews(StandinService& service)
         like(DemoNewsKind::Impression, request.parameter("impressEditId"), reply);
     });
     service.setHandler("share/out", [](const ServiceRequest&, platform::Json& reply) { succeed(reply, nullptr); });
-    service.setHandler("news/sd/list", [likes](const ServiceRequest& request, platform::Json& reply) {
-        std::lock_guard lock(likes->mutex);
-        const int64_t page = std::max<int64_t>(1, number(request.parameter("page")));
-        const std::string sizeText = request.parameter("pageSize");
-        const int64_t pageSize = sizeText.empty() ? 20 : std::max<int64_t>(1, number(sizeText));
-        platform::Json list = platform::Json::array();
-        int64_t index = 0;
-        for (const auto& item : demoNewsItems()) {
-            if (item.kind != DemoNewsKind::SlowLife) {
-                continue;
-            }
-            if (index >= (page - 1) * pageSize && index < page * pageSize) {
-                list.push_back(demoNewsRecord(item, likes->likesOf(item)));
-            }
-            ++index;
-        }
-        succeed(reply, std::move(list));
-    });
 }
 
 }  // namespace standin

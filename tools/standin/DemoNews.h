@@ -33,6 +33,7 @@ struct DemoNewsItem {
 
 // Every demo item, in a fixed order.
 const std::vector<DemoNewsItem>& demoNewsItems();
+// A demo item or an item the column lists add (DemoColumns.h).
 const DemoNewsItem* demoNewsItem(DemoNewsKind kind, int64_t id);
 
 // Addresses on the service host.
@@ -47,8 +48,8 @@ platform::Json demoNewsRecord(const DemoNewsItem& item, int likes);
 platform::Json demoImpressionRecord(const DemoNewsItem& item, int likes);
 
 // Answers "news/star" and "impressApi/star" (a like raises the item's count
-// for the rest of the run; an unknown id is refused), "share/out", and the
-// slow-life column "news/sd/list" (its articles with their current counts).
+// for the rest of the run; an unknown id is refused) and "share/out". The
+// column lists are answered by installDemoColumns.
 void installDemoNews(StandinService& service);
 
 }  // namespace standin

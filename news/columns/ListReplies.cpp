@@ -1,0 +1,18 @@
+#include "news/columns/ListReplies.h"
+
+#include <string>
+
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+
+namespace list_replies {
+
+void showReplyMessage(const platform::Json& reply)
+{
+    const std::string message = TvReply::text(reply, "message").value_or("");
+    if (!message.empty()) {
+        showHint(message);
+    }
+}
+
+}  // namespace list_replies

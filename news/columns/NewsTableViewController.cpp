@@ -1,0 +1,220 @@
+#include "news/columns/NewsTableViewController.h"
+
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+#include "news/QantoNewsDetailViewController.h"
+#include "news/columns/ListReplies.h"
+#include "news/columns/NewsCache.h"
+#include "news/columns/NewsListCell.h"
+#include "news/records/CommunityModel.h"
+#include "platform/core/Json.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+std::vector<NewsRow> rowsOf(const std::vector<NewsOffLineModelPtr>& records)
+{
+    return std::vector<NewsRow>(records.begin(), records.end());
+}
+
+}  // namespace
+
+std::shared_ptr<NewsTableViewController> NewsTableViewController::self()
+{
+    return std::shared_ptr<NewsTableViewController>(sharedController(), this);
+}
+
+void NewsTableViewController::viewDidLoad()
+{
+    ui::TableViewController::viewDidLoad();
+    pageIndex = 1;
+    NewsBannerArr.clear();
+    NewsArr.clear();
+
+    auto& table = tableView();
+    std::weak_ptr<NewsTableViewController> weak = self();
+    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
+        if (auto list = weak.lock()) {
+            list->isUpRefresh = false;
+            list->pageIndex = 1;
+            list->requestNewsBannerData();
+        }
+    });
+    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
+        if (auto list = weak.lock()) {
+            list->isUpRefresh = true;
+            list->requestNewsData();
+        }
+    });
+    table->registerClass<NewsListCell>(kCellIdentifier);
+
+    const double W = ui::Screen::bounds().width();
+    headView = NewsTableHeadView::initWithFrame(ui::Rect(0, 0, W, W * 0.8));
+    headView->repeatTime = kBannerRepeatTime;
+    headView->setModelArr(NewsBannerArr);
+    table->setTableHeaderView(headView);
+
+    NewsCache::open();
+    requestNewsBannerData();
+}
+
+void NewsTableViewController::viewWillAppear(bool animated)
+{
+    ui::TableViewController::viewWillAppear(animated);
+    if (headView) {
+        headView->startAutoScroll();
+    }
+}
+
+void NewsTableViewController::viewWillDisappear(bool animated)
+{
+    ui::TableViewController::viewWillDisappear(animated);
+    if (headView) {
+        headView->StopAutoScroll();
+    }
+}
+
+void NewsTableViewController::endControls()
+{
+    refreshHeader->stopRefreshing();
+    loadMoreFooter->stopRefreshing();
+}
+
+void NewsTableViewController::requestNewsBannerData()
+{
+    hideHud(*this);
+    showHudInView(*this, *view(), "");
+    headView->StopAutoScroll();
+    auto list = self();
+    TvHttpTool::requestPOSTWithURL(
+        "news/r/list", platform::Json::object(), [list](const platform::Json& reply) { list->receiveBanner(reply); },
+        [list](const platform::HttpError&) { list->bannerFailed(); });
+}
+
+void NewsTableViewController::receiveBanner(const platform::Json& reply)
+{
+    if (TvReply::intValue(reply, "success") == 1) {
+        NewsBannerArr.clear();
+        if (auto envelope = CommunityModel::fromJson(reply)) {
+            for (const auto& item : envelope->data) {
+                if (item) {
+                    NewsBannerArr.emplace_back(item);
+                }
+            }
+        }
+        headView->setModelArr(NewsBannerArr);
+        refreshHeader->stopRefreshing();
+        requestNewsData();
+        insertJsonIntoNewsHeaderTable();
+    } else {
+        list_replies::showReplyMessage(reply);
+        refreshHeader->stopRefreshing();
+    }
+    hideHud(*this);
+}
+
+void NewsTableViewController::bannerFailed()
+{
+    requestNewsData();
+    hideHud(*this);
+    endControls();
+    NewsBannerArr = rowsOf(NewsCache::read(NewsCache::kHeaderTable, NewsCache::kHeaderFirstId));
+    showHint("网络故障,请下拉重试!");
+    headView->setModelArr(NewsBannerArr);
+}
+
+void NewsTableViewController::insertJsonIntoNewsHeaderTable()
+{
+    NewsCache::rewrite(NewsCache::kHeaderTable, NewsCache::copyRows(NewsBannerArr), NewsCache::kHeaderFirstId);
+}
+
+void NewsTableViewController::requestNewsData()
+{
+    auto list = self();
+    TvHttpTool::requestPOSTWithURL(
+        "news/n/list", platform::Json{{"page", pageIndex}, {"pageSize", kPageSize}},
+        [list](const platform::Json& reply) { list->receivePage(reply); },
+        [list](const platform::HttpError&) { list->pageFailed(); });
+}
+
+void NewsTableViewController::receivePage(const platform::Json& reply)
+{
+    if (TvReply::intValue(reply, "success") == 1) {
+        auto envelope = CommunityModel::fromJson(reply);
+        if (envelope && !envelope->data.empty()) {
+            pageIndex += 1;
+            if (!isUpRefresh || rowsFromCache) {
+                NewsArr.clear();
+            }
+            rowsFromCache = false;
+            for (const auto& item : envelope->data) {
+                if (item) {
+                    NewsArr.emplace_back(item);
+                }
+            }
+            insertJsonIntoNewsListTable();
+            headView->startAutoScroll();
+            tableView()->reloadData();
+        }
+    } else {
+        list_replies::showReplyMessage(reply);
+    }
+    endControls();
+    hideHud(*this);
+}
+
+void NewsTableViewController::pageFailed()
+{
+    endControls();
+    hideHud(*this);
+    NewsArr = rowsOf(NewsCache::read(NewsCache::kListTable, NewsCache::kListFirstId));
+    // The next page that comes replaces the cached rows, from the first page on.
+    rowsFromCache = true;
+    pageIndex = 1;
+    tableView()->reloadData();
+}
+
+void NewsTableViewController::insertJsonIntoNewsListTable()
+{
+    NewsCache::rewrite(NewsCache::kListTable, NewsCache::copyRows(NewsArr), NewsCache::kListFirstId);
+}
+
+int NewsTableViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return int(NewsArr.size());
+}
+
+std::shared_ptr<ui::TableViewCell> NewsTableViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                  const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<NewsListCell>(tableView.dequeueReusableCell(kCellIdentifier, indexPath));
+    if (!cell) {
+        cell = std::make_shared<NewsListCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    }
+    if (size_t(indexPath.row) < NewsArr.size()) {
+        cell->setModel(NewsArr[size_t(indexPath.row)]);
+    }
+    return cell;
+}
+
+double NewsTableViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return kRowHeight;
+}
+
+void NewsTableViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
+{
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (size_t(indexPath.row) >= NewsArr.size()) {
+        return;
+    }
+    auto detail = std::make_shared<QantoNewsDetailViewController>();
+    detail->setTitle("新闻详情");
+    detail->setType(1);
+    detail->setModel(newsDetailRecord(NewsArr[size_t(indexPath.row)]));
+    if (auto* nav = navigationController()) {
+        nav->pushViewController(detail, true);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ScreenRoutes.h"
+#include "foundation/screens/BaseTableViewController.h"
+#include "news/records/newsDataModel.h"
+#include "platform/core/JsonFwd.h"
+#include "platform/ui/LoadMoreControl.h"
+
+// The paged article list of one column, chosen by the title its opener sets:
+// "MR/MS.Right" lists the interview column, any other title the slow-life
+// column. Pages of 20 are appended as they come; a page that brings nothing
+// is asked for again by the next load-more.
+class OldCommunityVC : public BaseTableViewController, public routes::OldCommunityVC {
+public:
+    static constexpr const char* kInterviewTitle = "MR/MS.Right";
+    static constexpr int64_t kPageSize = 20;
+
+    std::string className() const override { return "OldCommunityVC"; }
+
+    // The path of the column a list of that title shows.
+    static std::string columnPath(const std::string& title);
+
+    void viewDidLoad() override;
+    // Requests the page `_pageIndex` of the column (also the load-more action).
+    void loadData();
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    std::vector<newsDataModelPtr> dataArr;
+    int64_t _pageIndex = 1;
+    std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
+
+private:
+    std::shared_ptr<OldCommunityVC> self();
+    void receivePage(const platform::Json& reply);
+    void endLoading();
+};

@@ -52,7 +52,8 @@ protected:
 
 TEST_F(CommentsScreenTest, OpeningShowsTheRefreshAndLoadsPageOne)
 {
-    replyJson("news/comment", commentPage(1, 3, 1));
+    // Answered a moment later, so that the opened screen is seen refreshing.
+    server().reply("POST", "/a2a/news/comment", CannedReply::json(commentPage(1, 3, 1)).after(1.0));
     auto screen = openScreen("31", 0, false);
     EXPECT_TRUE(screen->refreshHeader->isRefreshing());
     EXPECT_EQ(screen->title(), "查看评论");

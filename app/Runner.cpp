@@ -421,6 +421,8 @@ bool Runner::start()
                      platform::SharePlatform::WeChatTimeline, platform::SharePlatform::QQ, platform::SharePlatform::Qzone}) {
         platform::ShareService::shared().setInstalled(app, true);
     }
+    // The class-load set-up (keyboard avoidance among it) runs again, as in a new process.
+    ThirdPartSevice::resetForTesting();
     ThirdPartSevice::load();
     launchApplication(platform::Json::object());
     registerControlsGallery();

@@ -20,7 +20,6 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "shell/Main.h"
 #include "tests/support/LoopTest.h"
 
 namespace {
@@ -205,8 +204,6 @@ TEST(RunnerTest, TheScreenSizeScriptsFindEveryPicture)
             ui::resetUiState();
             platform::Sandbox::setHome(home);
             platform::UserDefaults::standard().reload();
-            // Each run stands for a new process: the class-load set-up runs again.
-            ThirdPartSevice::resetForTesting();
             runner::RunnerOptions options;
             options.home = home;
             options.snapshots = home + "/shots";
@@ -349,6 +346,8 @@ TEST_F(RunnerScreensTest, OpenScreenPushesARegisteredScreenOnTheSelectedTabWithI
         screen->setTitle("第" + text + "号");
         return screen;
     });
+    // A route that no subsystem has filled yet makes nothing.
+    ScreenRegistry::add("UnbuiltViewController", [](const std::string&) { return nullptr; });
     ASSERT_TRUE(run("expect \"论坛\"\ntap \"论坛\"\nopen-screen TitledViewController 100023\nwait 1\nexpect \"第100023号\"\n"))
         << out.str();
     EXPECT_EQ(selectedTabScreens(), (std::vector<std::string>{"QSForumViewController", "ViewController"}));
@@ -362,7 +361,7 @@ TEST_F(RunnerScreensTest, OpenScreenPushesARegisteredScreenOnTheSelectedTabWithI
     };
     for (const Bad& bad : {Bad{"open-screen", "needs 1 argument"},
                            Bad{"open-screen NoSuchViewController", "no screen is registered as \"NoSuchViewController\""},
-                           Bad{"open-screen OtherPeopleViewController 100023", "OtherPeopleViewController is not built yet"}}) {
+                           Bad{"open-screen UnbuiltViewController 100023", "UnbuiltViewController is not built yet"}}) {
         SCOPED_TRACE(bad.line);
         EXPECT_FALSE(run(std::string(bad.line) + "\n"));
         EXPECT_NE(out.str().find(bad.says), std::string::npos) << out.str();

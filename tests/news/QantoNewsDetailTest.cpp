@@ -130,8 +130,9 @@ TEST_F(QantoNewsDetailTest, TheAuthorHeaderHidesWhileAnotherScreenShowsAndTheAva
 {
     storeUser();
     auto page = openPage(makeItem("33", "1", "2", "100003"), 0, false);
+    replyJson("news/comment", R"({"success": 1, "data": []})");
     driver.tap(*toolButtons(*page)[1]);  // comments
-    driver.settle();
+    finishRequests();
     EXPECT_EQ(driver.topScreen()->className(), "ReplyViewController");
     EXPECT_TRUE(page->userImageView->isHidden());
     EXPECT_TRUE(page->userNameLabel->isHidden());

@@ -1,7 +1,11 @@
 #include "chat/ChatRoutes.h"
 
+#include <cstdio>
+
 #include "chat/MessageViewController.h"
+#include "chat/location/LocationViewController.h"
 #include "chat/screen/ChatViewController.h"
+#include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
 
 namespace {
@@ -43,6 +47,15 @@ private:
 
 void registerChatRoutes()
 {
+    // "LATITUDE,LONGITUDE" shows that place; nothing opens the send mode.
+    ScreenRegistry::add("LocationViewController", [](const std::string& text) -> std::shared_ptr<ui::ViewController> {
+        double latitude = 0;
+        double longitude = 0;
+        if (std::sscanf(text.c_str(), "%lf,%lf", &latitude, &longitude) == 2) {
+            return std::make_shared<LocationViewController>(ui::LocationCoordinate2D{latitude, longitude});
+        }
+        return std::make_shared<LocationViewController>();
+    });
     routes::fill<routes::MessageViewController>([] {
         auto screen = ::MessageViewController::shareIntance();
         return routes::made<routes::MessageViewController>(screen, std::make_shared<MessageOperations>(screen));

@@ -1,5 +1,6 @@
 #include "chat/screen/ChatHistory.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "chat/model/MessageModelManager.h"
@@ -132,4 +133,36 @@ void ChatHistory::clear()
 {
     messages_.clear();
     rows_.clear();
+}
+
+std::vector<size_t> ChatHistory::rowsToRemove(const std::vector<ChatRow>& rows, size_t row)
+{
+    if (row >= rows.size()) {
+        return {};
+    }
+    const bool timeAbove = row > 0 && rows[row - 1].isTime();
+    const bool timeOrEndBelow = row + 1 >= rows.size() || rows[row + 1].isTime();
+    if (timeAbove && timeOrEndBelow) {
+        return {row - 1, row};
+    }
+    return {row};
+}
+
+bool ChatHistory::removeMessage(const std::string& messageId)
+{
+    auto message = std::find_if(messages_.begin(), messages_.end(),
+                                [&](const platform::ImMessagePtr& m) { return m && m->messageId == messageId; });
+    if (message != messages_.end()) {
+        messages_.erase(message);
+    }
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i].isTime() && rows_[i].model->messageId() == messageId) {
+            const auto doomed = rowsToRemove(rows_, i);
+            for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+                rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(*it));
+            }
+            return true;
+        }
+    }
+    return false;
 }

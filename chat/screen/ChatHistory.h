@@ -68,6 +68,13 @@ public:
     bool replaceModel(const MessageModelPtr& oldModel, const MessageModelPtr& newModel);
     // Empties the messages and rows.
     void clear();
+    // The rows that go when the message row `row` is deleted, in ascending
+    // order: the row itself, and the time row above it when the message was
+    // the only one under that time row.
+    static std::vector<size_t> rowsToRemove(const std::vector<ChatRow>& rows, size_t row);
+    // Drops the message with this id and its rows (as rowsToRemove says);
+    // false when it is not in the list.
+    bool removeMessage(const std::string& messageId);
 
 private:
     platform::ImConversationPtr conversation_;

@@ -133,8 +133,12 @@ const std::shared_ptr<ui::TableView>& ChatViewController::tableView()
         tableView_->setBackgroundColor(kChatBackground);
         tableView_->setTableFooterView(std::make_shared<ui::View>());
         tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-        // The long-press menu of a message comes with the taps and menus of the chat.
-        auto press = std::make_shared<ui::LongPressGestureRecognizer>();
+        std::weak_ptr<ChatViewController> weak = weakSelf();
+        auto press = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
+            if (auto self = weak.lock()) {
+                self->handleLongPress(recognizer);
+            }
+        });
         press->setMinimumPressDuration(0.5);
         tableView_->addGestureRecognizer(press);
     }
@@ -622,6 +626,7 @@ void ChatViewController::addMessage(const ImMessagePtr& message)
             self.scrollViewToBottom(true);
         });
     });
+    sendAnswer();
 }
 
 MessageModelPtr ChatViewController::rowOfMessage(const std::string& messageId) const

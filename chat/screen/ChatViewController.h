@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "chat/device/EMCDDeviceManager.h"
+#include "chat/location/LocationViewController.h"
+#include "chat/model/topicModel.h"
 #include "chat/screen/ChatHistory.h"
 #include "chat/views/DXChatInputPanels.h"
 #include "chat/views/DXMessageToolBar.h"
@@ -19,9 +21,12 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/ElasticRefreshView.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
+class EMChatViewCell;
 class MessageReadManager;
 
 // The chat screen of one conversation: one-to-one, group or chat room. It
@@ -44,7 +49,8 @@ class ChatViewController : public ui::ViewController,
                            public DXChatBarMoreViewDelegate,
                            public EMCDDeviceManagerDelegate,
                            public ui::ImagePickerControllerDelegate,
-                           public ui::ElasticRefreshViewDelegate {
+                           public ui::ElasticRefreshViewDelegate,
+                           public LocationViewDelegate {
 public:
     static constexpr int kPageSize = 20;
 
@@ -95,7 +101,7 @@ public:
     void sendVideoMessage(const platform::ImVideoContentPtr& video);
     // A text travelling with {"Hint": hint} as its extension.
     void sendTopicMessage(const std::string& text, const std::string& hint);
-    void sendLocationLatitude(double latitude, double longitude, const std::string& address);
+    void sendLocationLatitude(double latitude, double longitude, const std::string& address) override;
     // Counted, formatted on the message queue, then appended and scrolled into view.
     void addMessage(const platform::ImMessagePtr& message);
     int64_t chatCount() const { return chatCounts; }
@@ -150,9 +156,36 @@ public:
     void didFinishRecoingVoiceAction(ui::View* recordView) override;
     void moreViewTakePicAction(DXChatBarMoreView& moreView) override;
     void moreViewPhotoAction(DXChatBarMoreView& moreView) override;
-    void moreViewTopicAction(DXChatBarMoreView& moreView) override {}
-    void moreViewGameAction(DXChatBarMoreView& moreView) override {}
-    void proximitySensorChanged(bool isCloseToUser) override {}
+    void moreViewTopicAction(DXChatBarMoreView& moreView) override;
+    void moreViewGameAction(DXChatBarMoreView& moreView) override;
+
+    // Topic and game cards (ChatViewControllerCards.cpp). The last question
+    // fetched, null before the first.
+    const topicModelPtr& tModel() const { return tModel_; }
+    // The answer check, after every added message.
+    void sendAnswer();
+    // Sends the pending answer once.
+    void sendAnswerTo();
+
+    // Taps, menus and playback (ChatViewControllerTaps.cpp)
+    void routerEventWithName(const std::string& name, const ui::RouterUserInfo& userInfo) override;
+    void chatTextCellUrlPressed(const std::string& url);
+    void chatAudioCellBubblePressed(const MessageModelPtr& model);
+    void chatImageCellBubblePressed(const MessageModelPtr& model);
+    void chatVideoCellPressed(const MessageModelPtr& model);
+    void chatLocationCellBubblePressed(const MessageModelPtr& model);
+    // Sends the cell's message again when it is pending or failed.
+    void resendCell(const std::shared_ptr<EMChatViewCell>& cell);
+    void handleLongPress(ui::GestureRecognizer& recognizer);
+    void showMenuViewController(const std::shared_ptr<ui::View>& showInView, const ui::IndexPath& indexPath,
+                                int64_t messageType);
+    void copyMenuAction();
+    void deleteMenuAction();
+    const std::optional<ui::IndexPath>& longPressIndexPath() const { return longPressIndexPath_; }
+    void playVideoWithVideoPath(const std::string& videoPath);
+    void proximitySensorChanged(bool isCloseToUser) override;
+    void stopAudioPlayingWithChangeCategory(bool isChange);
+    void didInterruptionRecordAudio();
 
     // Image picker
     void imagePickerControllerDidFinishPickingMedia(ui::ImagePickerController& picker,
@@ -212,6 +245,19 @@ private:
     platform::DispatchQueuePtr messageQueue_;
     bool isInvisible_ = false;
     int64_t chatCounts = 0;
+    // Cards and the long-press menu.
+    topicModelPtr tModel_;
+    std::optional<ui::IndexPath> longPressIndexPath_;
+    std::optional<ui::MenuItem> copyMenuItem_;
+    std::optional<ui::MenuItem> deleteMenuItem_;
+    // Fetches a card question from `path` and sends it with `prefix`; a game
+    // card starts the count for its answer again.
+    void requestCard(const std::string& path, const std::string& prefix, bool game);
+    // Helpers of the picture taps.
+    void fetchPictureThenShow(const MessageModelPtr& model);
+    void showPictureOfMessage(const MessageModelPtr& model);
+    void fetchThumbnailOf(const MessageModelPtr& model);
+    static std::string localPathOf(const MessageModelPtr& model, const platform::ImMessagePtr& message);
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<DXMessageToolBar> chatToolBar_;

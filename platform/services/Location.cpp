@@ -1,6 +1,7 @@
 #include "platform/services/Location.h"
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/MapView.h"
 
 namespace platform {
 
@@ -16,19 +17,39 @@ LocationEnvironment& LocationEnvironment::shared()
 
 void LocationEnvironment::reset()
 {
-    std::lock_guard lock(mutex_);
-    enabled_ = true;
-    position_ = Location{{39.9042, 116.4074}};
-    positionError_ = LocationError{1, "位置不可用"};
-    placemarks_ = {Placemark{"东城区", "北京市", "北京市", "中国"}};
-    geocodeError_.reset();
-    log.clear();
+    {
+        std::lock_guard lock(mutex_);
+        enabled_ = true;
+        position_ = Location{{39.9042, 116.4074}};
+        positionError_ = LocationError{1, "位置不可用", ""};
+        placemarks_ = {Placemark{"东城区", "北京市", "北京市", "中国"}};
+        geocodeError_.reset();
+        log.clear();
+    }
+    publish();
+}
+
+void LocationEnvironment::publish()
+{
+    ui::UserPositionFeed::State state;
+    {
+        std::lock_guard lock(mutex_);
+        state.servicesEnabled = enabled_;
+        if (position_) {
+            state.position = ui::LocationCoordinate2D{position_->coordinate.latitude, position_->coordinate.longitude};
+        }
+        state.error = ui::MapError{positionError_.code, positionError_.description, positionError_.recoverySuggestion};
+    }
+    ui::UserPositionFeed::shared().publish(state);
 }
 
 void LocationEnvironment::setServicesEnabled(bool enabled)
 {
-    std::lock_guard lock(mutex_);
-    enabled_ = enabled;
+    {
+        std::lock_guard lock(mutex_);
+        enabled_ = enabled;
+    }
+    publish();
 }
 
 bool LocationEnvironment::servicesEnabled() const
@@ -39,8 +60,11 @@ bool LocationEnvironment::servicesEnabled() const
 
 void LocationEnvironment::setPosition(std::optional<Location> position)
 {
-    std::lock_guard lock(mutex_);
-    position_ = position;
+    {
+        std::lock_guard lock(mutex_);
+        position_ = position;
+    }
+    publish();
 }
 
 std::optional<Location> LocationEnvironment::position() const
@@ -51,8 +75,11 @@ std::optional<Location> LocationEnvironment::position() const
 
 void LocationEnvironment::setPositionError(LocationError error)
 {
-    std::lock_guard lock(mutex_);
-    positionError_ = std::move(error);
+    {
+        std::lock_guard lock(mutex_);
+        positionError_ = std::move(error);
+    }
+    publish();
 }
 
 LocationError LocationEnvironment::positionError() const
@@ -112,7 +139,7 @@ void LocationManager::startUpdatingLocation()
         }
         auto& env = LocationEnvironment::shared();
         if (!env.servicesEnabled()) {
-            delegate->didFailWithError(*self, LocationError{1, "定位服务未打开"});
+            delegate->didFailWithError(*self, LocationError{1, "定位服务未打开", "请在设置中打开定位服务"});
         } else if (auto position = env.position()) {
             delegate->didUpdateLocations(*self, {*position});
         } else {

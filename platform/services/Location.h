@@ -30,20 +30,31 @@ struct Placemark {
 struct LocationError {
     int code = 0;
     std::string description;
+    // What the user can do about it (shown by screens that explain a failure).
+    std::string recoverySuggestion;
 };
 
 class LocationManager;
+
+// Whether the application may locate the device.
+enum class AuthorizationStatus { NotDetermined, Restricted, Denied, AuthorizedAlways, AuthorizedWhenInUse };
+
+// The best accuracy, for navigation (any accuracy of 0 or less asks for the best).
+constexpr double kLocationAccuracyBestForNavigation = -2;
 
 class LocationManagerDelegate {
 public:
     virtual ~LocationManagerDelegate() = default;
     virtual void didUpdateLocations(LocationManager& manager, const std::vector<Location>& locations) {}
     virtual void didFailWithError(LocationManager& manager, const LocationError& error) {}
+    virtual void didChangeAuthorizationStatus(LocationManager& manager, AuthorizationStatus status) {}
 };
 
 // What the device's location hardware and the geocoding service answer.
 // Tests and the runner drive it; by default services are on at a fixed
-// position in a city.
+// position in a city. Map views that show the user's position follow it:
+// every change of the services switch, the position or its error is
+// published to them (ui::UserPositionFeed).
 class LocationEnvironment {
 public:
     static LocationEnvironment& shared();
@@ -65,6 +76,8 @@ public:
     CallLog log;
 
 private:
+    void publish();
+
     mutable std::mutex mutex_;
     bool enabled_ = true;
     std::optional<Location> position_;
@@ -83,6 +96,8 @@ public:
     double desiredAccuracy = 100;    // metres; 0 or less: best
 
     void requestWhenInUseAuthorization();
+    // Whether this system offers the request to locate at all times.
+    bool respondsToRequestAlwaysAuthorization() const { return true; }
     void startUpdatingLocation();
     void stopUpdatingLocation();
     bool isUpdating() const { return updating_; }

@@ -123,6 +123,10 @@ public:
     DriverResult tryTapAlertButton(const std::string& title);
     void tapAlertButton(const std::string& title);
     bool isAlertShown() const;
+    // An item of the visible edit menu, tapped by its title. Implemented next
+    // to the menu controller (MenuController.cpp).
+    DriverResult tryTapMenuItem(const std::string& title);
+    void tapMenuItem(const std::string& title);
 
     // Table and collection rows. Implemented next to the table views
     // (TableDriver.cpp): selects through the table's delegate path.

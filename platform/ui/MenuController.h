@@ -10,6 +10,7 @@
 namespace ui {
 
 class View;
+class Window;
 
 // One entry of the edit menu: its title and what choosing it does.
 struct MenuItem {
@@ -19,13 +20,17 @@ struct MenuItem {
 
 // The process's edit menu: the items it offers, the rectangle (in a view) it
 // points at and whether it shows. Choosing an item runs its action and hides
-// the menu.
+// the menu. While visible it is drawn as a dark strip of item buttons in a
+// small window of its own above the target rectangle (below it when there is
+// no room above), so a tap on an item's title chooses it and touches
+// elsewhere reach the screen underneath.
 class MenuController {
 public:
     static MenuController& sharedMenuController();
 
     const std::vector<MenuItem>& menuItems() const { return items_; }
-    void setMenuItems(std::vector<MenuItem> items) { items_ = std::move(items); }
+    // New items; a visible menu shows them at once, and hides when there are none.
+    void setMenuItems(std::vector<MenuItem> items);
     void setTargetRect(platform::Rect rect, const std::shared_ptr<View>& view);
     platform::Rect targetRect() const { return targetRect_; }
     std::shared_ptr<View> targetView() const { return targetView_.lock(); }
@@ -36,11 +41,18 @@ public:
     bool chooseItem(const std::string& title);
     void reset();
 
+    // The strip while the menu shows (null otherwise) and its frame on the screen.
+    std::shared_ptr<View> menuView() const;
+    platform::Rect menuFrame() const;
+
 private:
+    void updateWindow();
+
     std::vector<MenuItem> items_;
     platform::Rect targetRect_;
     std::weak_ptr<View> targetView_;
     bool visible_ = false;
+    std::shared_ptr<Window> window_;
 };
 
 }  // namespace ui

@@ -9,7 +9,9 @@
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
+#include "platform/ui/MoviePlayerViewController.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
@@ -36,6 +38,8 @@ void resetUiState()
     PopupOverlay::reset();
     ImagePickerEnvironment::shared().reset();
     MenuController::sharedMenuController().reset();
+    Pasteboard::generalPasteboard().reset();
+    MoviePlayerViewController::resetLog();
     Keyboard::shared().reset();
     Application::shared().reset();
     clearRecordedAnimations();

@@ -45,6 +45,7 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"topic_detail.txt", {Start::FreshHome}},
     {"messages.txt", {Start::FreshHome}},
     {"chat_send.txt", {Start::FreshHome}},
+    {"chat_taps.txt", {Start::FreshHome}},
     {"me_tab.txt", {Start::FreshHome}},
     // Logs in through the login screen: the first instant-messaging login brings the applications.
     {"applications.txt", {Start::FreshHome}},

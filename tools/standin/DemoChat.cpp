@@ -18,7 +18,8 @@
 namespace standin {
 
 // The partner's answers to pictures and voices: a photograph of the evening
-// sea and a short hummed tune, each sent a little after the text answer.
+// sea and a short hummed tune, each sent a little after the text answer; a
+// text asking where the partner is ("在哪") gets the partner's place.
 class DemoMediaReplies : public platform::ImChatDelegate, public std::enable_shared_from_this<DemoMediaReplies> {
 public:
     DemoMediaReplies(std::shared_ptr<platform::ImClient> client, std::string folder)
@@ -38,6 +39,11 @@ private:
     void answer(const platform::ImMessagePtr& message)
     {
         auto body = message ? message->firstBody() : nullptr;
+        if (body && message->messageType == platform::ImConversationTypeChat &&
+            body->type() == platform::ImMessageBodyTypeText && asksWhere(static_cast<platform::ImTextBody&>(*body).text)) {
+            sendPlace(message->from);
+            return;
+        }
         if (!body || message->messageType != platform::ImConversationTypeChat ||
             (body->type() != platform::ImMessageBodyTypeImage && body->type() != platform::ImMessageBodyTypeVoice)) {
             return;
@@ -53,6 +59,20 @@ private:
             auto reply = picture ? self->pictureBody() : self->voiceBody();
             if (reply) {
                 self->client_->sendImMessage(platform::makeImMessage(to, {reply}));
+            }
+        });
+    }
+
+    static bool asksWhere(const std::string& text) { return text.find("在哪") != std::string::npos; }
+
+    // The lakeside café the partner writes from.
+    void sendPlace(const std::string& to)
+    {
+        std::weak_ptr<DemoMediaReplies> weak = weak_from_this();
+        platform::RunLoop::main().postDelayed(1.5, [weak, to] {
+            if (auto self = weak.lock()) {
+                self->client_->sendImMessage(platform::makeImMessage(
+                    to, {platform::makeImLocationBody(30.2592, 120.1490, "杭州市西湖区北山街 湖畔咖啡馆")}));
             }
         });
     }

@@ -14,6 +14,7 @@
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
+#include "tools/standin/DemoCards.h"
 #include "tools/standin/DemoEditors.h"
 #include "tools/standin/DemoComments.h"
 #include "tools/standin/DemoColumns.h"
@@ -455,4 +456,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoMemberProfile(service, [world](const std::string& pomar) { std::lock_guard lock(world->mutex); return world->recordOf(pomar, {}); });
     standin::installDemoEditors(service);
     standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
+    standin::installDemoCards(service);
 }

@@ -248,6 +248,11 @@ int StandinService::port() const
     return impl_->port;
 }
 
+const std::string& StandinService::demoFolder() const
+{
+    return impl_->demoFolder;
+}
+
 void StandinService::setHandler(const std::string& path, Handler handler)
 {
     std::lock_guard lock(impl_->mutex);

@@ -48,6 +48,8 @@ public:
     bool start(int port = 0);
     void stop();
     int port() const;
+    // The folder the demo replies are read from.
+    const std::string& demoFolder() const;
 
     // A reply computed in code takes precedence over the demo file for `path`.
     // A path ending in "*" answers every path that starts with the rest of it.

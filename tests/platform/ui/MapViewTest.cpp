@@ -110,7 +110,7 @@ TEST_F(MapViewTest, SettingARegionReportsWillAtOnceAndDidOnTheNextTurn)
     map->setCenterCoordinate({31, 121}, false);
     settle();
     EXPECT_EQ(log->calls.back(), "did");
-    EXPECT_NEAR(map->region().span.longitudeDelta, 0.01, 1e-9);
+    EXPECT_EQ(map->region().center, (LocationCoordinate2D{31, 121}));
 
     // A map released before its turn reports nothing.
     map->setRegion(CoordinateRegionMake({0, 0}, {1, 1}), false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "chat/model/MessageModelManager.h"
 #include "foundation/NSDate.h"
@@ -34,7 +35,8 @@ std::vector<ChatRow> ChatHistory::formatMessages(const std::vector<platform::ImM
 }
 
 namespace {
-std::vector<MessageModelPtr> modelsOf(const std::vector<ChatRow>& rows)
+template <typename Rows>
+std::vector<MessageModelPtr> modelsOf(const Rows& rows)
 {
     std::vector<MessageModelPtr> models;
     for (const auto& row : rows) {
@@ -58,8 +60,9 @@ std::optional<ChatHistory::Page> ChatHistory::loadMoreMessagesFrom(int64_t befor
     Page result;
     result.messages = page;
     if (!append) {
-        messages_ = page;
-        rows_ = formatMessages(page);
+        messages_.assign(page.begin(), page.end());
+        auto rows = formatMessages(page);
+        rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
         result.models = modelsOf(rows_);
         result.earlierRows = 0;
         return result;
@@ -86,7 +89,8 @@ std::optional<ChatHistory::Page> ChatHistory::loadMoreMessagesFrom(int64_t befor
 std::vector<MessageModelPtr> ChatHistory::reformatAll()
 {
     chatTagDate_.reset();
-    rows_ = formatMessages(messages_);
+    auto rows = formatMessages(messages());
+    rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     return modelsOf(rows_);
 }
 
@@ -133,19 +137,6 @@ void ChatHistory::clear()
 {
     messages_.clear();
     rows_.clear();
-}
-
-std::vector<size_t> ChatHistory::rowsToRemove(const std::vector<ChatRow>& rows, size_t row)
-{
-    if (row >= rows.size()) {
-        return {};
-    }
-    const bool timeAbove = row > 0 && rows[row - 1].isTime();
-    const bool timeOrEndBelow = row + 1 >= rows.size() || rows[row + 1].isTime();
-    if (timeAbove && timeOrEndBelow) {
-        return {row - 1, row};
-    }
-    return {row};
 }
 
 bool ChatHistory::removeMessage(const std::string& messageId)

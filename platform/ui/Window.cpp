@@ -332,6 +332,38 @@ void Window::sendEvent(const Event& incoming)
     std::vector<Touch> touches = event.touches;
 
     auto active = active_;
+    // Gestures that may not run alongside a recognised one fail.
+    auto failOthers = [&active](const std::shared_ptr<GestureRecognizer>& g) {
+        for (const auto& other : active) {
+            if (other == g || other->state() != GestureState::Possible || other->isAwaitingFailure()) {
+                continue;
+            }
+            bool together = false;
+            if (auto d = g->delegate()) {
+                together = d->gestureRecognizerShouldRecognizeSimultaneously(*g, *other);
+            }
+            if (auto d = other->delegate(); d && !together) {
+                together = d->gestureRecognizerShouldRecognizeSimultaneously(*other, *g);
+            }
+            if (!together) {
+                other->reset();
+                other->state_ = GestureState::Failed;
+                for (const auto& w : other->dependents_) {
+                    if (auto dep = w.lock()) {
+                        dep->dependencyFailed();
+                    }
+                }
+            }
+        }
+    };
+    // A gesture recognised between two touch events (a long press, from its
+    // timer) keeps the others from recognising on this one, a tap on the
+    // finger's lift among them.
+    for (const auto& g : active) {
+        if (g->view() && (g->state() == GestureState::Began || g->state() == GestureState::Changed)) {
+            failOthers(g);
+        }
+    }
     for (const auto& g : active) {
         if (!g->view() || !g->isEnabled() || g->isFinished()) {
             continue;
@@ -357,28 +389,7 @@ void Window::sendEvent(const Event& incoming)
         bool recognized = before == GestureState::Possible &&
                           (after == GestureState::Began || after == GestureState::Ended);
         if (recognized) {
-            // Gestures that may not run alongside the recognised one fail.
-            for (const auto& other : active) {
-                if (other == g || other->state() != GestureState::Possible || other->isAwaitingFailure()) {
-                    continue;
-                }
-                bool together = false;
-                if (auto d = g->delegate()) {
-                    together = d->gestureRecognizerShouldRecognizeSimultaneously(*g, *other);
-                }
-                if (auto d = other->delegate(); d && !together) {
-                    together = d->gestureRecognizerShouldRecognizeSimultaneously(*other, *g);
-                }
-                if (!together) {
-                    other->reset();
-                    other->state_ = GestureState::Failed;
-                    for (const auto& w : other->dependents_) {
-                        if (auto dep = w.lock()) {
-                            dep->dependencyFailed();
-                        }
-                    }
-                }
-            }
+            failOthers(g);
         }
     }
 

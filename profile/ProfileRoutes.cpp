@@ -4,6 +4,7 @@
 #include "foundation/ScreenRoutes.h"
 #include "profile/CommentsAndFeedbackViewController.h"
 #include "profile/album/MinePhotoAlbumVC.h"
+#include "profile/album/PostsViewController.h"
 #include "profile/editors/GenderViewController.h"
 #include "profile/editors/NicknameViewController.h"
 #include "profile/editors/SearchNameViewController.h"
@@ -69,4 +70,7 @@ void registerProfileRoutes()
         input->setTitle("名字");
         return input;
     });
+    // The album post publisher, opened by the own album only.
+    ScreenRegistry::add("PostsViewController",
+                        [](const std::string&) { return std::make_shared<PostsViewController>(); });
 }

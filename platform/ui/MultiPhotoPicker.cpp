@@ -137,19 +137,26 @@ private:
 
 platform::ImagePtr PhotoAsset::fullScreenImage() const
 {
-    if (!image) {
+    platform::ImagePtr source = image;
+    if (!path.empty()) {
+        source = platform::Image::fromFile(path);
+        if (!source || source->isPlaceholder() || source->pixelWidth() <= 0) {
+            return nullptr;
+        }
+    }
+    if (!source) {
         return nullptr;
     }
     Size screen = Screen::bounds().size;
-    Size size = image->size();
+    Size size = source->size();
     if (size.width <= 0 || size.height <= 0) {
-        return image;
+        return source;
     }
     double scale = std::min({1.0, screen.width / size.width, screen.height / size.height});
     if (scale >= 1.0) {
-        return image;
+        return source;
     }
-    return image->scaledToSize({size.width * scale, size.height * scale});
+    return source->scaledToSize({size.width * scale, size.height * scale});
 }
 
 MultiPhotoPicker::MultiPhotoPicker() : NavigationController(std::make_shared<MultiPhotoPickerPage>()) {}

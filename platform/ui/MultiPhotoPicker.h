@@ -16,7 +16,12 @@ class MultiPhotoPicker;
 struct PhotoAsset {
     size_t index = 0;  // place in the library
     platform::ImagePtr image;
-    // The picture scaled to fit the screen (never enlarged); made on demand.
+    // The photo's file (PNG or JPEG) when the library keeps it encoded: the
+    // full-screen image is decoded from it, and `image` may stay unset.
+    std::string path;
+    // The picture scaled to fit the screen (never enlarged); made on demand,
+    // decoding the file when there is one. Null for a file that does not
+    // decode. Slow for a large photo: call it off the main thread.
     platform::ImagePtr fullScreenImage() const;
 };
 using PhotoAssetPtr = std::shared_ptr<const PhotoAsset>;

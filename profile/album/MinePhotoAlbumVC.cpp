@@ -20,6 +20,7 @@
 #include "platform/ui/PopupSheet.h"
 #include "platform/ui/Window.h"
 #include "profile/album/AlbumModel.h"
+#include "profile/album/PostsViewController.h"
 
 namespace {
 
@@ -227,7 +228,16 @@ void MinePhotoAlbumVC::receivePage(const platform::Json& reply)
 
 void MinePhotoAlbumVC::PostActivity()
 {
-    // The post publisher is pushed here; publisherDidFinish is its callback.
+    auto publisher = std::make_shared<PostsViewController>();
+    std::weak_ptr<MinePhotoAlbumVC> weak = self();
+    publisher->setBlock([weak](bool published) {
+        if (auto page = weak.lock()) {
+            page->publisherDidFinish(published);
+        }
+    });
+    if (auto* nav = navigationController()) {
+        nav->pushViewController(publisher, true);
+    }
 }
 
 void MinePhotoAlbumVC::publisherDidFinish(bool published)

@@ -7,6 +7,7 @@
 #include "tests/tools/DemoServiceFixture.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/LoopTest.h"
+#include "tools/standin/DemoAlbum.h"
 #include "tools/standin/StandinService.h"
 
 using platform::Json;
@@ -122,3 +123,38 @@ TEST_F(DemoPublishTest, WhatCannotBeKeptOrFoundIsRefused)
 }
 
 }  // namespace
+
+TEST_F(DemoPublishTest, AnAlbumPostKeepsItsUploadedPicturesAndOneTextIsRefused)
+{
+    const std::string photo = platform::Image::solid(platform::Color::rgb(90, 160, 60), {40, 40}, 1)->jpegData(0.9);
+    Json uploaded = upload({photo, photo});
+    ASSERT_EQ(uploaded["success"], 1) << uploaded.dump();
+    const std::string addresses = uploaded["message"];
+
+    struct Case {
+        std::string content;
+        std::string imgs;
+        std::string message;  // "" when accepted
+    };
+    const Case cases[] = {
+        {standin::kRefusedAlbumText, addresses, standin::kRefusedAlbumMessage},
+        {"没有图片", "", "请上传图片"},
+        {"", addresses, ""},
+        {"湖边散步", addresses, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        Json reply = post("friend/album/add", {{"content", c.content}, {"imgs", c.imgs}});
+        EXPECT_EQ(reply["success"], c.message.empty() ? 1 : 0);
+        if (!c.message.empty()) {
+            EXPECT_EQ(reply["message"], c.message);
+        }
+    }
+    // The demo account's album starts with the newest post, its pictures as uploaded.
+    Json page = post("friend/album/index", {{"page", "1"}, {"pageSize", "20"}, {"pomar", "10086"}});
+    ASSERT_GE(page["data"].size(), 2u);
+    EXPECT_EQ(page["data"][0]["content"], "湖边散步");
+    EXPECT_EQ(page["data"][1]["content"], "");
+    const auto comma = addresses.find(',');
+    EXPECT_EQ(page["data"][0]["imgs"], (Json{addresses.substr(0, comma), addresses.substr(comma + 1)}));
+}

@@ -122,6 +122,9 @@ Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer)
     for (size_t index : post.pictures) {
         imgs.push_back(demoServiceURL("pictures/album/" + demoAlbumPictures()[index] + ".png"));
     }
+    for (const auto& url : post.uploadedPictures) {
+        imgs.push_back(url);
+    }
     Json comments = Json::array();
     for (const auto& comment : post.comments) {
         const DemoMember* by = demoMemberByPomar(comment.pomar);
@@ -223,6 +226,43 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
         }
         post->comments.push_back({viewer, content});
         succeed(reply, "评论成功");
+    });
+
+    service.setHandler("friend/album/add", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+        const std::string viewer = memberOf(request);
+        const std::string content = request.parameter("content");
+        std::vector<std::string> urls;
+        const std::string imgs = request.parameter("imgs");
+        size_t start = 0;
+        while (start <= imgs.size()) {
+            size_t comma = imgs.find(',', start);
+            if (comma == std::string::npos) {
+                comma = imgs.size();
+            }
+            if (comma > start) {
+                urls.push_back(imgs.substr(start, comma - start));
+            }
+            start = comma + 1;
+        }
+        if (urls.empty()) {
+            refuse(reply, "请上传图片");
+            return;
+        }
+        if (content == kRefusedAlbumText) {
+            refuse(reply, kRefusedAlbumMessage);
+            return;
+        }
+        std::lock_guard lock(albums->mutex);
+        DemoAlbumPost post;
+        post.id = albums->nextId++;
+        post.owner = viewer;
+        post.content = content;
+        post.uploadedPictures = std::move(urls);
+        post.createTime = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+        albums->posts.insert(albums->posts.begin(), std::move(post));
+        succeed(reply, "发表成功");
     });
 }
 

@@ -16,6 +16,10 @@ struct ServiceRequest;
 // service host; the generator draws exactly these.
 const std::vector<std::string>& demoAlbumPictures();
 
+// The post text the demo service refuses, and its message.
+inline constexpr const char* kRefusedAlbumText = "广告";
+inline constexpr const char* kRefusedAlbumMessage = "动态含有违规内容";
+
 // One comment under a demo album post.
 struct DemoAlbumComment {
     std::string pomar;  // a demo member
@@ -28,6 +32,7 @@ struct DemoAlbumPost {
     std::string owner;  // member number
     std::string content;
     std::vector<size_t> pictures;  // indexes into demoAlbumPictures()
+    std::vector<std::string> uploadedPictures;  // addresses of pictures uploaded during the run
     std::vector<DemoAlbumComment> comments;
     int64_t star = 0;
     std::vector<std::string> starredBy;  // member numbers
@@ -46,8 +51,10 @@ platform::Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& vie
 // Answers "friend/album/index" (a member's posts, newest first, paged),
 // "friend/album/star" (a like, once per member), "friend/album/del" (the
 // owner deletes a post) and "friend/album/publish" (a comment; an empty
-// text is refused) from one in-memory set of albums. `memberOf` names the
-// member a request comes from.
+// text is refused) and "friend/album/add" (a new post of the member with
+// "content" and the comma-joined picture addresses "imgs", newest first; no
+// address, or the content kRefusedAlbumText, is refused with a message) from
+// one in-memory set of albums. `memberOf` names the member a request comes from.
 void installDemoAlbum(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf);
 
 }  // namespace standin

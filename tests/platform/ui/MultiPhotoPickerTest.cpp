@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/MultiPhotoPicker.h"
@@ -138,6 +142,51 @@ TEST_F(MultiPhotoPickerTest, FullScreenImagesComeBackOnTheMainQueueInOrder)
     }
     EXPECT_EQ(images[0]->pixelAt(0, 0), Color::rgb(0, 0, 200));  // picked order kept
     EXPECT_EQ(images[2]->size(), (Size{300, 200}));                 // small pictures are not enlarged
+}
+
+TEST_F(MultiPhotoPickerTest, PhotosKeptAsFilesAreDecodedForTheFullScreenImage)
+{
+    const std::string folder = testing_support::makeTempFolder("library-files");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<Size> size;  // none: nothing comes back
+    };
+    const Case cases[] = {
+        {"a large JPEG, scaled to the screen", photo(1500, 2000, Color::rgb(0, 120, 0))->jpegData(0.8),
+         Size{375, 500}},
+        {"a small PNG, as it is", photo(120, 90, Color::rgb(120, 0, 0))->pngData(), Size{120, 90}},
+        {"bytes that are no picture", "not a picture", std::nullopt},
+        {"an empty file", "", std::nullopt},
+    };
+    std::vector<PhotoAssetPtr> assets;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto asset = std::make_shared<PhotoAsset>();
+        asset->path = folder + "/photo" + std::to_string(i) + ".jpg";
+        std::ofstream(asset->path, std::ios::binary) << cases[i].bytes;
+        assets.push_back(asset);
+    }
+    auto gone = std::make_shared<PhotoAsset>();
+    gone->path = folder + "/gone.jpg";
+    assets.push_back(gone);
+    std::vector<platform::ImagePtr> images;
+    bool done = false;
+    MultiPhotoPicker::fullScreenImages(assets, [&](std::vector<platform::ImagePtr> result) {
+        images = std::move(result);
+        done = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_EQ(images.size(), assets.size());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(images[i] != nullptr, cases[i].size.has_value());
+        if (cases[i].size) {
+            EXPECT_NEAR(images[i]->size().width, cases[i].size->width, 0.5);
+            EXPECT_NEAR(images[i]->size().height, cases[i].size->height, 0.5);
+        }
+    }
+    EXPECT_EQ(images.back(), nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/PopupSheet.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "profile/album/PostsViewController.h"
 #include "tests/profile/album/AlbumScreenTest.h"
 
 using namespace album_testing;
@@ -78,10 +79,10 @@ TEST_F(MinePhotoAlbumVCTest, TheOwnAlbumOffersThePublisherAndDeletionAndKeepsIts
     EXPECT_EQ(page->nameLabel->text(), kOwnName);
     EXPECT_EQ(page->genderView->image()->name(), "girl");
     EXPECT_EQ(page->pomarLabel->text(), kOwnPomar);
-    // Until the publisher exists, its entry does nothing.
+    // Its entry pushes the post publisher.
     driver.tap(*rightButton(*page));
     driver.settle();
-    EXPECT_EQ(driver.topScreen(), page.get());
+    EXPECT_TRUE(dynamic_cast<PostsViewController*>(driver.topScreen())) << driver.dump();
 }
 
 TEST_F(MinePhotoAlbumVCTest, AnotherMembersAlbumOffersTheReportAndAFriendRequestUntilBuddies)

@@ -40,10 +40,10 @@ TEST_F(ScreenMembersTest, TheGenderMenuOffersTheOtherRowsAndAChoiceOnlyChangesTh
         EXPECT_EQ(items[0]->customView(), list->genderChooseBtn) << "the button at the edge";
         EXPECT_EQ(items[1]->customView(), list->genderLabel);
         EXPECT_EQ(list->genderLabel->text(), c.label);
-        EXPECT_EQ(list->genderLabel->frame().size(), (ui::Size{30, 15}));
+        EXPECT_EQ(list->genderLabel->frame().size, (ui::Size{30, 15}));
         EXPECT_EQ(list->genderLabel->textAlignment(), platform::TextAlignment::Right);
         EXPECT_EQ(list->genderLabel->textColor(), platform::Color::rgb(140, 140, 140));
-        EXPECT_EQ(list->genderChooseBtn->frame().size(), (ui::Size{16, 16}));
+        EXPECT_EQ(list->genderChooseBtn->frame().size, (ui::Size{16, 16}));
         EXPECT_EQ(list->genderMenuRows(), c.rows);
         root->navigationController()->popToRootViewController(false);
         driver.settle();
@@ -62,7 +62,7 @@ TEST_F(ScreenMembersTest, TheGenderMenuOffersTheOtherRowsAndAChoiceOnlyChangesTh
     auto content = std::dynamic_pointer_cast<TvTitleMenuViewController>(menu->contentController());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->titleDataSourceArr, (std::vector<std::string>{"男", "全部"}));
-    EXPECT_EQ(content->view()->frame().size(), (ui::Size{100, 100}));
+    EXPECT_EQ(content->view()->frame().size, (ui::Size{100, 100}));
 
     driver.tap("全部");
     driver.settle(2);
@@ -87,7 +87,7 @@ TEST_F(ScreenMembersTest, TheSegmentSwitchSwapsTheListForTheForumAndBack)
     EXPECT_EQ(control->titleForSegment(0), "推荐");
     EXPECT_EQ(control->titleForSegment(1), "偶遇");
     EXPECT_EQ(control->selectedSegmentIndex(), 0);
-    EXPECT_EQ(control->frame().size(), (ui::Size{120, 27}));
+    EXPECT_EQ(control->frame().size, (ui::Size{120, 27}));
     EXPECT_EQ(control->tintColor(), platform::Color::rgb(35, 177, 209));
     EXPECT_EQ(list->navigationItem().title(), "");
     EXPECT_EQ(list->navigationItem().titleView(), nullptr) << "never the title view";

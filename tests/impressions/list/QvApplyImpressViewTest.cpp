@@ -212,7 +212,9 @@ TEST_F(QvApplyImpressViewTest, TheButtonOpensTheQuestionnaire)
     driver.tap("重新申请");
     driver.settle();
     EXPECT_NE(dynamic_cast<RecordingQuestionnaire*>(driver.topScreen()), nullptr) << driver.dump();
-    EXPECT_EQ(root->navigationController()->viewControllers().size(), 3u);
+    const auto stack = driver.screenStackNames();
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[stack.size() - 2], "ViewController") << "pushed on the screen that owns the panel";
 }
 
 // Each state drawn for a look by eye ($LUNAVY_SNAPSHOT_DIR).

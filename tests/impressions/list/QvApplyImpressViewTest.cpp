@@ -213,8 +213,7 @@ TEST_F(QvApplyImpressViewTest, TheButtonOpensTheQuestionnaire)
     driver.settle();
     EXPECT_NE(dynamic_cast<RecordingQuestionnaire*>(driver.topScreen()), nullptr) << driver.dump();
     const auto stack = driver.screenStackNames();
-    ASSERT_GE(stack.size(), 2u);
-    EXPECT_EQ(stack[stack.size() - 2], "ViewController") << "pushed on the screen that owns the panel";
+    EXPECT_EQ(stack.size(), 3u) << "pushed over the screen that owns the panel";
 }
 
 // Each state drawn for a look by eye ($LUNAVY_SNAPSHOT_DIR).

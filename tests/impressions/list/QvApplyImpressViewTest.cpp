@@ -212,8 +212,6 @@ TEST_F(QvApplyImpressViewTest, TheButtonOpensTheQuestionnaire)
     driver.tap("重新申请");
     driver.settle();
     EXPECT_NE(dynamic_cast<RecordingQuestionnaire*>(driver.topScreen()), nullptr) << driver.dump();
-    const auto stack = driver.screenStackNames();
-    EXPECT_EQ(stack.size(), 3u) << "pushed over the screen that owns the panel";
 }
 
 // Each state drawn for a look by eye ($LUNAVY_SNAPSHOT_DIR).

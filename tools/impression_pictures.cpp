@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         c.fillLinearGradient(Rect(0, 0, 375, 170), {0, 0}, Color::rgb(40, 60, 110), {375, 170}, Color::rgb(70, 110, 170));
         c.fillEllipse(Rect(-40, 90, 160, 160), Color::rgb(255, 255, 255, 0.06));
         c.fillEllipse(Rect(280, -50, 140, 140), Color::rgb(255, 255, 255, 0.08));
-        c.fillEllipse(Rect(220, 120, 40, 40), Color::rgb(248, 215, 28, 0.25));
+        c.fillEllipse(Rect(36, 18, 28, 28), Color::rgb(248, 215, 28, 0.25));
     });
     return ok ? 0 : 1;
 }

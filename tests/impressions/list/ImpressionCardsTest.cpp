@@ -41,6 +41,19 @@ void checkPicture(const std::string& path)
     }
 }
 
+// Every picture the impression screens name is in the resources.
+TEST(ImpressionPictures, EveryPictureTheScreensNameIsPresent)
+{
+    for (const char* name : {"impression_dropdown", "home_user_mask", "home_user_mask2", "home_user_placeholder", "6.jpg",
+                             "impression_apply_bg", "PlaceHolder", "AvatarPlaceHolder", "msg_navbar_dropdownlist",
+                             "pomar_community_navbar_edit", "pomar_community_navbar_edit_pressed"}) {
+        auto image = platform::Image::named(name);
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_FALSE(image->isPlaceholder()) << name;
+        EXPECT_GT(image->size().width, 0) << name;
+    }
+}
+
 using QvQantoCellTest = ImpressionListTest;
 
 TEST_F(QvQantoCellTest, TheCardShowsItsRecord)

@@ -2,6 +2,7 @@
 
 #include "foundation/ScreenRoutes.h"
 #include "impressions/QSResumeImpressionViewController.h"
+#include "impressions/list/QvNewImpressVC.h"
 
 void registerImpressionsRoutes()
 {
@@ -9,4 +10,6 @@ void registerImpressionsRoutes()
         return routes::made<routes::QSResumeImpressionViewController>(
             std::make_shared<::QSResumeImpressionViewController>());
     });
+    routes::fill<routes::QvNewImpressVC>(
+        [] { return routes::made<routes::QvNewImpressVC>(std::make_shared<::QvNewImpressVC>()); });
 }

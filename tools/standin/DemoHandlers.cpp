@@ -21,6 +21,7 @@
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
+#include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoMe.h"
 #include "tools/standin/DemoMemberProfile.h"
@@ -455,6 +456,7 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoApplications(service);
     standin::installDemoMemberProfile(service, [world](const std::string& pomar) { std::lock_guard lock(world->mutex); return world->recordOf(pomar, {}); });
     standin::installDemoEditors(service);
+    standin::installDemoImpressions(service);
     standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCards(service);
 }

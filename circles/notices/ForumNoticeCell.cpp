@@ -1,5 +1,7 @@
 #include "circles/notices/ForumNoticeCell.h"
 
+#include <algorithm>
+
 #include "circles/ForumNoticeViewController.h"
 #include "circles/records/ForumSections.h"
 #include "foundation/ConvertToCommonEmoticonsHelper.h"

@@ -104,8 +104,11 @@ protected:
                page->commentToolBar()->inputTextView()->isFirstResponder();
     }
     std::string placeholder() const { return page->commentToolBar()->inputTextView()->placeHolder(); }
+    // Answers 小北's first sub-reply (the bar hides after every send).
     void send(const std::string& text)
     {
+        driver.tap(*cell()->replyViewArray[0]);
+        driver.settle();
         auto input = page->commentToolBar()->inputTextView();
         driver.type(*input, text);
         driver.pressReturn(*input);
@@ -265,8 +268,7 @@ TEST_F(FloorPageTest, PublishingAppendsTheMappedReplyAndReloads)
 
     // An empty text goes out all the same: the service judges it.
     replyJson("forumReplyMutual/publish", R"({"success": 0, "message": "回复内容不能为空"})");
-    driver.pressReturn(*page->commentToolBar()->inputTextView());
-    finishRequests();
+    send("");
     requests = requestsTo("forumReplyMutual/publish");
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].parameter("content"), "");
@@ -320,7 +322,9 @@ TEST_F(FloorPageTest, DeletingOnesOwnFloorReportsAndLeavesASecondLater)
         });
         replyJson("forumReply/delReply", R"({"success": 1, "message": ""})");
         driver.tap(*cell()->chatBtn);
-        finishRequests();
+        // The reply, without letting the clock run (the page leaves on it).
+        ASSERT_TRUE(waitForTransfers());
+        settle();
         EXPECT_FALSE(driver.findOf<ui::PopupSheet>());  // no confirmation
         EXPECT_EQ(sent(requestsTo("forumReply/delReply").back()), (Params{{"forumReplyId", "5"}}));
         EXPECT_EQ(hints(), std::vector<std::string>{"删除成功"});

@@ -25,13 +25,13 @@ double measured(const std::string& text)
                                               float(ui::Screen::bounds().width() - 90));
 }
 
-class FloorRecordsTest : public ::testing::Test {
+class FloorPageRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override { ui::resetUiState(); }
     void TearDown() override { ui::resetUiState(); }
 };
 
-TEST_F(FloorRecordsTest, ALineHigherThanTwentyPointsGetsTenMore)
+TEST_F(FloorPageRecordsTest, ALineHigherThanTwentyPointsGetsTenMore)
 {
     struct Case {
         double measured;
@@ -43,7 +43,7 @@ TEST_F(FloorRecordsTest, ALineHigherThanTwentyPointsGetsTenMore)
     }
 }
 
-TEST_F(FloorRecordsTest, SettingTheSubRepliesMeasuresEveryLineWithItsGap)
+TEST_F(FloorPageRecordsTest, SettingTheSubRepliesMeasuresEveryLineWithItsGap)
 {
     const std::string longText(120, 'x');
     auto model = FloorReplyDetailModel::fromJson(
@@ -70,7 +70,7 @@ TEST_F(FloorRecordsTest, SettingTheSubRepliesMeasuresEveryLineWithItsGap)
     EXPECT_FALSE(FloorReplyDetailModel::fromJson(Json("not a dictionary")));
 }
 
-TEST_F(FloorRecordsTest, TheRowIsTheFloorTheSubRepliesAnd204Points)
+TEST_F(FloorPageRecordsTest, TheRowIsTheFloorTheSubRepliesAnd204Points)
 {
     auto floor = FloorDataModel::fromJson(Json{{"id", 3}, {"content", "一段文字"}, {"imgs", Json::array()}});
     ASSERT_TRUE(floor);

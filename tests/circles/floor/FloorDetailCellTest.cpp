@@ -168,7 +168,7 @@ TEST_F(FloorDetailCellTest, LinesReadAsTheTopicPagesFloorCellDrawsThem)
             }
             EXPECT_DOUBLE_EQ(ours.textHeight(), theirs.textHeight());
         }
-        EXPECT_NE(cell->textContainers[0]->text().find("😀"), std::string::npos);
+        EXPECT_NE(cell->textContainers[0]->text().find("😁"), std::string::npos);
     }
 }
 

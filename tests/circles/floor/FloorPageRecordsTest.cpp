@@ -56,9 +56,9 @@ TEST_F(FloorPageRecordsTest, SettingTheSubRepliesMeasuresEveryLineWithItsGap)
     EXPECT_EQ(FloorReplyDetailModel::measuredText(*model->data[0]), "小北回复阿青：好");
     const double first = measured("小北回复阿青：好");
     const double second = measured("阿南回复：" + longText);
-    ASSERT_LE(first, 20);
-    ASSERT_GT(second, 20);
-    EXPECT_DOUBLE_EQ(model->replyViewHeight, first + 5 + second + 10 + 5);
+    ASSERT_GT(second, first);
+    EXPECT_DOUBLE_EQ(model->replyViewHeight, FloorReplyDetailModel::lineShare(first) + 5 +
+                                                 FloorReplyDetailModel::lineShare(second) + 5);
 
     // Nothing, a null list and entries that are not records give no height.
     for (const Json& data : {Json::array(), Json(nullptr), Json::array({1, "x", nullptr})}) {

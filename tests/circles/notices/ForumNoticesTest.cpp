@@ -130,24 +130,28 @@ TEST_F(ForumNoticesTest, RowsShowBothKindsWithTheirSectionsAndEmoji)
         std::string quote;
         std::string section;
     };
-    for (const Case& c : {Case{0, "回复我的主题：周末去爬山😜", "约会必杀技"}, Case{1, "回复我的评论：周末去爬山😜", "我的社区"},
-                          Case{2, "回复我的评论：周末去爬山😜", "我的社区"}, Case{3, "回复我的主题：周末去爬山😜", *ForumSections::name(1)}}) {
+    for (const Case& c : {Case{0, "回复我的主题：周末去爬山😄", "约会必杀技"}, Case{1, "回复我的评论：周末去爬山😄", "我的社区"},
+                          Case{2, "回复我的评论：周末去爬山😄", "我的社区"}, Case{3, "回复我的主题：周末去爬山😄", *ForumSections::name(1)}}) {
         SCOPED_TRACE(c.row);
-        auto cell = cellAt(c.row);
+        // Configured by the screen as the table asks for it (the last rows lie below the visible part).
+        auto cell = std::dynamic_pointer_cast<ForumNoticeCell>(
+            screen->cellForRowAtIndexPath(*screen->tableView, ui::IndexPath{0, c.row}));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->noticeLabel->text(), c.quote);
         EXPECT_EQ(cell->typeLabel->text(), c.section);
-        EXPECT_EQ(cell->nameLabel->text(), "小北😀");
-        EXPECT_EQ(cell->messageContextLabel->text(), "说得好😀");
+        EXPECT_EQ(cell->nameLabel->text(), "小北😁");
+        EXPECT_EQ(cell->messageContextLabel->text(), "说得好😁");
         EXPECT_EQ(cell->timeLabel->text(), TvTools::lastMessageTimeByCreateTime(1700000000000LL));
         EXPECT_EQ(cell->row, c.row);
         // Every element inside the row.
+        cell->setFrame(ui::Rect(0, 0, 375, 188));
+        cell->layoutIfNeeded();
         for (const auto& view : {std::static_pointer_cast<ui::View>(cell->noticeBtn), std::static_pointer_cast<ui::View>(cell->typeLabel),
                                  std::static_pointer_cast<ui::View>(cell->bgImageView)}) {
             EXPECT_LE(view->bottom(), 188);
         }
     }
-    EXPECT_TRUE(driver.hasText("小北😀"));
+    EXPECT_TRUE(driver.hasText("小北😁"));
 }
 
 TEST_F(ForumNoticesTest, AShortPageEndsTheListAndLoadMoreAddsNothingListed)
@@ -244,7 +248,7 @@ TEST_F(ForumNoticesTest, ARowMarksReadAndOpensTheCopiedFloor)
         EXPECT_FALSE(page->deleteBlock || page->modelBlock);
         EXPECT_EQ(page->title(), "");
         EXPECT_EQ(requestsTo("forumReply/floorShow").back().parameter("forumReplyId"), c.floorId);
-        nav()->popViewController(false);
+        screen->navigationController()->popViewController(false);
         driver.settle();
         // The notice keeps its row and its look.
         EXPECT_EQ(rows(), (std::vector<int64_t>{1, 2}));
@@ -313,7 +317,7 @@ TEST_F(ForumNoticesTest, TheReplyButtonAnswersTheReplierInline)
 {
     openNotices();
     driver.tap(*cellAt(1)->noticeBtn);
-    driver.settle();
+    finishRequests();
     EXPECT_EQ(sent(requestsTo("forumMsgPush/changeStatus").back()), (Params{{"fmpId", "2"}}));
     auto bar = screen->commentToolBar();
     EXPECT_EQ(bar->alpha(), 1);
@@ -350,7 +354,7 @@ TEST_F(ForumNoticesTest, TheAvatarAndTheChatButtonOpenTheReplier)
     driver.settle();
     ASSERT_EQ(profiles->size(), 1u);
     EXPECT_EQ(profiles->front()->pomar, "100003");
-    nav()->popViewController(false);
+    screen->navigationController()->popViewController(false);
     driver.settle();
 
     driver.tap(*cellAt(0)->sendMessageBtn);

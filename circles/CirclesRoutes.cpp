@@ -13,8 +13,7 @@
 void registerCirclesRoutes()
 {
     routes::fill<routes::ForumNoticeViewController>([] {
-        return routes::made<routes::ForumNoticeViewController>(std::make_shared<ForumNoticeViewController>(),
-                            std::make_shared<routes::ForumNoticeViewController>());
+        return routes::made<routes::ForumNoticeViewController>(std::make_shared<::ForumNoticeViewController>());
     });
     routes::fill<routes::ForumDetailViewController>(
         [] { return routes::made<routes::ForumDetailViewController>(std::make_shared<::ForumDetailViewController>()); });

@@ -1,44 +1,310 @@
 #include "circles/ForumNoticeViewController.h"
 
+#include <algorithm>
+
+#include "circles/detail/ForumDetailViewController.h"
+#include "circles/floor/ForumFloorDetailVc.h"
+#include "circles/notices/ForumNoticeModel.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
 #include "platform/core/Json.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+const platform::Color kBarGrey = platform::Color::rgb(242, 242, 242);
+const char* const kCellIdentifier = "ForumNoticeCell";
+constexpr double kNavigationBars = 64;
+
+std::string messageOr(const platform::Json& reply, const char* fallback)
+{
+    const std::string message = TvReply::text(reply, "message").value_or("");
+    return message.empty() ? fallback : message;
+}
+
+void hintError(const platform::HttpError& error)
+{
+    showHint(error.description.empty() ? "网络错误" : error.description);
+}
+
+}  // namespace
+
+std::shared_ptr<ForumNoticeViewController> ForumNoticeViewController::self()
+{
+    return std::static_pointer_cast<ForumNoticeViewController>(sharedController());
+}
 
 void ForumNoticeViewController::viewDidLoad()
 {
-    ui::ViewController::viewDidLoad();
-    // Content below the bars, as every screen of this kind lays itself out.
-    setEdgesForExtendedLayout(ui::RectEdgeNone);
-    setTitle("消息通知");
-    loadNotices();
+    BaseViewController::viewDidLoad();
+    page = 1;
+    view()->setBackgroundColor(platform::Color::white());
+
+    auto me = self();
+    std::weak_ptr<ForumNoticeViewController> weak = me;
+    const ui::Rect screen = ui::Screen::bounds();
+    tableView = std::make_shared<ChatListTableView>(
+        ui::Rect(0, 0, screen.width(), screen.height() - kNavigationBars - kSegmentBarHeight), ui::TableViewStyle::Plain);
+    tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
+    tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
+    tableView->setTouchesBLock([weak](const std::string&) {
+        if (auto screen = weak.lock()) {
+            screen->cancleInputThings();
+        }
+    });
+    tableView->registerClass<ForumNoticeCell>(kCellIdentifier);
+    tableView->setTableFooterView(std::make_shared<ui::View>());
+    view()->addSubview(tableView);
+
+    refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->page = 1;
+            screen->loadData();
+        }
+    });
+    loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->page += 1;
+            screen->loadData();
+        }
+    });
+    refreshHeader->startRefreshing();
 }
 
-const platform::Json& ForumNoticeViewController::notices() const
+std::shared_ptr<QvCommentToolBar> ForumNoticeViewController::commentToolBar()
 {
-    static const platform::Json empty = platform::Json::array();
-    return notices_ ? *notices_ : empty;
+    if (!commentToolBar_) {
+        const double height = QvCommentToolBar::defaultHeight();
+        commentToolBar_ = std::make_shared<QvCommentToolBar>(
+            ui::Rect(0, view()->bounds().height() - height, ui::Screen::bounds().width(), height));
+        commentToolBar_->setAutoresizingMask(ui::FlexibleTopMargin | ui::FlexibleRightMargin);
+        commentToolBar_->setInputTextViewPlaceHolder("输入评论...");
+        commentToolBar_->setAlpha(0);
+        commentToolBar_->setDelegate(
+            std::shared_ptr<QvCommentToolBarDelegate>(self(), static_cast<QvCommentToolBarDelegate*>(this)));
+        commentToolBar_->setBackgroundColor(kBarGrey);
+        view()->addSubview(commentToolBar_);
+    }
+    return commentToolBar_;
 }
 
-void ForumNoticeViewController::loadNotices()
+// ---- The list -------------------------------------------------------------------------------
+
+void ForumNoticeViewController::loadData()
 {
-    loading_ = true;
-    std::weak_ptr<ui::ViewController> weak = sharedController();
+    auto screen = self();
     TvHttpTool::requestPOSTWithURL(
-        kNoticesPath, platform::Json::object(),
-        [weak](const platform::Json& reply) {
-            auto self = std::static_pointer_cast<ForumNoticeViewController>(weak.lock());
-            if (!self) {
+        kNoticesPath, platform::Json::object(), [screen](const platform::Json& reply) { screen->receiveList(reply); },
+        [screen](const platform::HttpError& error) {
+            hideHud(*screen);
+            screen->endRefresh();
+            hintError(error);
+        });
+}
+
+void ForumNoticeViewController::endRefresh()
+{
+    refreshHeader->stopRefreshing();
+    loadMoreFooter->stopRefreshing();
+}
+
+void ForumNoticeViewController::receiveList(const platform::Json& reply)
+{
+    hideHud(*this);
+    endRefresh();
+    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
+    if (TvReply::intValue(reply, "success") != 1 || !hasList) {
+        // Refused, or no list in it: the rows stay.
+        showHint(messageOr(reply, "网络错误"));
+        return;
+    }
+    if (page == 1) {
+        dataArray.clear();
+    }
+    auto envelope = ForumNoticeModel::fromJson(reply);
+    const auto& notices = envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>{};
+    if (int64_t(notices.size()) < kPageSize) {
+        loadMoreFooter->showNoMoreData();
+    }
+    for (const auto& notice : notices) {
+        // The list comes without pages: a notice already listed is not listed again.
+        const bool listed = std::any_of(dataArray.begin(), dataArray.end(),
+                                        [&](const ForumNoticeDataModelPtr& row) { return row->fmpId == notice->fmpId; });
+        if (!listed) {
+            dataArray.push_back(notice);
+        }
+    }
+    tableView->reloadData();
+}
+
+void ForumNoticeViewController::markRead(const ForumNoticeDataModel& notice)
+{
+    TvHttpTool::requestPOSTWithURL(
+        "forumMsgPush/changeStatus", platform::Json{{"fmpId", notice.fmpId}}, [](const platform::Json&) {},
+        [](const platform::HttpError& error) { hintError(error); });
+}
+
+// ---- Opening a notice -----------------------------------------------------------------------
+
+void ForumNoticeViewController::resolve(
+    const ForumNoticeDataModelPtr& notice, bool needsFloor,
+    std::function<void(ForumNoticeViewController& screen, const QvCheckFloorDetailModel& resolved)> opened)
+{
+    showHudInView(*this, *view(), "");
+    auto screen = self();
+    TvHttpTool::requestPOSTWithURL(
+        "forum/forumAndFloor", platform::Json{{"forumReplyId", notice->floorId()}},
+        [screen, needsFloor, opened](const platform::Json& reply) {
+            hideHud(*screen);
+            auto resolved = QvCheckFloorDetailModel::fromJson(reply);
+            const bool holdsIt = resolved && TvReply::intValue(reply, "success") == 1 && resolved->data &&
+                                 (!needsFloor || resolved->firstFloor());
+            if (!holdsIt) {
+                // Nothing to open: the topic or its floor is gone, or the reply is not one.
+                showHint(messageOr(reply, "帖子不存在或已删除"));
                 return;
             }
-            self->loading_ = false;
-            if (TvReply::isSuccess(reply) && reply.contains("data") &&
-                reply["data"].is_array()) {
-                self->notices_ = std::make_shared<platform::Json>(reply["data"]);
-            }
+            opened(*screen, *resolved);
         },
-        [weak](const platform::HttpError&) {
-            if (auto self = std::static_pointer_cast<ForumNoticeViewController>(weak.lock())) {
-                self->loading_ = false;
-            }
+        [screen](const platform::HttpError& error) {
+            hideHud(*screen);
+            hintError(error);
         });
+}
+
+void ForumNoticeViewController::openFloor(const ForumNoticeDataModelPtr& notice)
+{
+    if (!notice) {
+        return;
+    }
+    Replymodel = notice;
+    markRead(*notice);
+    const bool topicReply = notice->isTopicReply();
+    resolve(notice, true, [topicReply](ForumNoticeViewController& screen, const QvCheckFloorDetailModel& resolved) {
+        const QvNoticeData& topic = *resolved.data;
+        auto floorPage = std::make_shared<ForumFloorDetailVc>();
+        floorPage->setFloorModel(QvCheckFloorDetailModel::floorRecord(*resolved.firstFloor()));
+        floorPage->setIsAnonymous(topic.anonymous != 0);
+        floorPage->setForumType(topic.forumType);
+        if (topicReply) {
+            floorPage->setTopicOwnerPomar(topic.pomar);
+        }
+        if (auto* nav = screen.navigationController()) {
+            nav->pushViewController(floorPage, true);
+        }
+    });
+}
+
+void ForumNoticeViewController::openTopic(const ForumNoticeDataModelPtr& notice)
+{
+    if (!notice) {
+        return;
+    }
+    markRead(*notice);
+    resolve(notice, false, [](ForumNoticeViewController& screen, const QvCheckFloorDetailModel& resolved) {
+        auto detail = std::make_shared<ForumDetailViewController>();
+        detail->setModel(QvCheckFloorDetailModel::topicRecord(*resolved.data));
+        detail->setTitle("主题帖");
+        detail->setForumType(resolved.data->forumType);
+        if (auto* nav = screen.navigationController()) {
+            nav->pushViewController(detail, true);
+        }
+    });
+}
+
+// ---- Answering ------------------------------------------------------------------------------
+
+void ForumNoticeViewController::clickReplyBtnWithIndex(int64_t index)
+{
+    if (index < 0 || size_t(index) >= dataArray.size()) {
+        return;
+    }
+    Replymodel = dataArray[size_t(index)];
+    markRead(*Replymodel);
+    auto bar = commentToolBar();
+    bar->setAlpha(1);
+    bar->inputTextView()->becomeFirstResponder();
+    bar->inputTextView()->setPlaceHolder("回复" + Replymodel->fromUserName + ":");
+}
+
+void ForumNoticeViewController::didSendText(const std::string& text)
+{
+    auto bar = commentToolBar();
+    bar->endEditing(true);
+    bar->setIsEmojiShow(false);
+    bar->setAlpha(0);
+    if (!Replymodel) {
+        return;
+    }
+    const platform::Json parameters = {{"forumType", Replymodel->forumType},
+                                       {"forumReplyId", Replymodel->floorId()},
+                                       {"toUserName", Replymodel->fromUserName},
+                                       {"toPomar", Replymodel->fromPomar},
+                                       {"content", text}};
+    showHudInView(*this, *view(), "");
+    auto screen = self();
+    TvHttpTool::requestPOSTWithURL(
+        "forumReplyMutual/publish", parameters,
+        [screen](const platform::Json& reply) {
+            if (TvReply::intValue(reply, "success") != 1) {
+                showHint(messageOr(reply, "网络错误"));
+                hideHud(*screen);
+                return;
+            }
+            auto input = screen->commentToolBar()->inputTextView();
+            input->resignFirstResponder();
+            input->setText("");
+            hideHud(*screen);
+            showHint("评论成功");
+        },
+        [screen](const platform::HttpError& error) {
+            hideHud(*screen);
+            hintError(error);
+        });
+}
+
+void ForumNoticeViewController::cancleInputThings()
+{
+    if (!commentToolBar_) {
+        return;
+    }
+    commentToolBar_->endEditing(true);
+    commentToolBar_->setIsEmojiShow(false);
+    auto bar = commentToolBar_;
+    ui::animate(kInputFadeDuration, [bar] { bar->setAlpha(0); });
+}
+
+// ---- Table ----------------------------------------------------------------------------------
+
+int ForumNoticeViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return int(dataArray.size());
+}
+
+std::shared_ptr<ui::TableViewCell> ForumNoticeViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                    const ui::IndexPath& indexPath)
+{
+    auto cell = std::static_pointer_cast<ForumNoticeCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
+    cell->setDataModel(dataArray[size_t(indexPath.row)]);
+    cell->setDelegate(std::shared_ptr<noticeCellDelegate>(self(), static_cast<noticeCellDelegate*>(this)));
+    cell->setRow(indexPath.row);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    return cell;
+}
+
+double ForumNoticeViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return ForumNoticeCell::kRowHeight;
+}
+
+void ForumNoticeViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, false);
+    if (indexPath.row < 0 || size_t(indexPath.row) >= dataArray.size()) {
+        return;
+    }
+    openFloor(dataArray[size_t(indexPath.row)]);
 }

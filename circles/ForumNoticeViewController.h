@@ -1,21 +1,89 @@
 #pragma once
-#include <string>
-#include "platform/core/JsonFwd.h"
-#include "platform/ui/ViewController.h"
 
-// The forum notices screen: replies to the user's topics. When its view
-// loads it asks the service for the notices by itself.
-class ForumNoticeViewController : public ui::ViewController {
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circles/notices/ForumNoticeCell.h"
+#include "circles/notices/ForumNoticeDataModel.h"
+#include "circles/notices/QvCheckFloorDetailModel.h"
+#include "foundation/ChatListTableView.h"
+#include "foundation/QvCommentToolBar.h"
+#include "foundation/ScreenRoutes.h"
+#include "foundation/screens/BaseViewController.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/TableView.h"
+
+// The forum notices: replies to the user's topics and comments, newest as
+// the service orders them. A row opens the floor the reply belongs to, the
+// quoted text opens the whole topic, and the reply button answers the
+// replier at once through the comment bar; each of these marks the notice
+// read at the service first (which changes nothing on screen).
+//
+// Made plainly; it loads its list when its view loads. The messages screen
+// embeds one as its "回复" segment; the push routing pushes its own.
+// The list request carries no page: a load-more appends only notices not
+// listed yet, and a reply of fewer than 20 ends the list.
+class ForumNoticeViewController : public BaseViewController,
+                                  public routes::ForumNoticeViewController,
+                                  public noticeCellDelegate,
+                                  public QvCommentToolBarDelegate,
+                                  public ui::TableViewDataSource,
+                                  public ui::TableViewDelegate {
 public:
     static constexpr const char* kNoticesPath = "forumMsgPush/pushOut";
+    static constexpr int64_t kPageSize = 20;
+    static constexpr double kSegmentBarHeight = 45;
+    static constexpr double kInputFadeDuration = 0.4;
+
     std::string className() const override { return "ForumNoticeViewController"; }
+
+    // 1 after set-up and on pull-down, one more per load-more.
+    int64_t page = 1;
+    std::vector<ForumNoticeDataModelPtr> dataArray;
+    std::shared_ptr<ChatListTableView> tableView;
+    std::shared_ptr<ui::PullRefreshControl> refreshHeader;
+    std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
+    // The notice last opened or answered: the target of the next answer.
+    ForumNoticeDataModelPtr Replymodel;
+
+    // The input bar, made on first use.
+    std::shared_ptr<QvCommentToolBar> commentToolBar();
+    bool hasCommentToolBar() const { return bool(commentToolBar_); }
+
     void viewDidLoad() override;
-    // The notices of the last successful reply.
-    const platform::Json& notices() const;
-    bool isLoading() const { return loading_; }
+
+    void loadData();
+    // Marks the notice read at the service; only a failed connection shows (a hint).
+    static void markRead(const ForumNoticeDataModel& notice);
+    // A row: the floor page of the notice's floor.
+    void openFloor(const ForumNoticeDataModelPtr& notice);
+    // The quoted text: the topic page of the notice's topic.
+    void openTopic(const ForumNoticeDataModelPtr& notice);
+    void cancleInputThings();
+
+    // Cell.
+    void clickReplyBtnWithIndex(int64_t index) override;
+    // Comment bar.
+    void didSendText(const std::string& text) override;
+
+    // Table.
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
 private:
-    void loadNotices();
-    bool loading_ = false;
-    platform::JsonPtr notices_;
+    std::shared_ptr<ForumNoticeViewController> self();
+    void receiveList(const platform::Json& reply);
+    void endRefresh();
+    // Asks for the notice's topic and floor; `opened` runs only for a reply that holds them.
+    void resolve(const ForumNoticeDataModelPtr& notice, bool needsFloor,
+                 std::function<void(ForumNoticeViewController& screen, const QvCheckFloorDetailModel& resolved)> opened);
+
+    std::shared_ptr<QvCommentToolBar> commentToolBar_;
 };

@@ -43,6 +43,7 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"followed_users.txt", {Start::FreshHome}},
     {"home_tab.txt", {Start::FreshHome}},
     {"topic_detail.txt", {Start::FreshHome}},
+    {"floor_and_notices.txt", {Start::FreshHome}},
     {"messages.txt", {Start::FreshHome}},
     {"chat_send.txt", {Start::FreshHome}},
     {"chat_taps.txt", {Start::FreshHome}},

@@ -18,6 +18,7 @@
 #include "tools/standin/DemoEditors.h"
 #include "tools/standin/DemoComments.h"
 #include "tools/standin/DemoColumns.h"
+#include "tools/standin/DemoFloorPage.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHome.h"
@@ -446,7 +447,7 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
                                     std::lock_guard lock(world->mutex);
                                     return world->memberOf(request);
                                 });
-    standin::installDemoTopicDetail(service);
+    standin::installDemoFloorPage(service, standin::demoForumStore(service), standin::installDemoTopicDetail(service));
     standin::installDemoHome(service);
     standin::installDemoNews(service);
     standin::installDemoColumns(service);

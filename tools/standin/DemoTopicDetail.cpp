@@ -71,13 +71,6 @@ void succeed(Json& reply, Json data, const std::string& message = "")
     reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", std::move(data)}};
 }
 
-// The floors of the topics opened so far, made on first request.
-struct Floors {
-    std::mutex mutex;
-    std::map<int64_t, std::vector<DemoFloor>> byTopic;
-    int64_t nextFloorId = 900000;
-};
-
 std::vector<std::string> splitAddresses(const std::string& text)
 {
     std::vector<std::string> out;
@@ -131,6 +124,29 @@ std::vector<DemoFloor> makeDemoFloors(const DemoTopic& topic)
     return floors;
 }
 
+Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor)
+{
+    return {{"id", reply.id},
+            {"userId", number(reply.fromPomar, 0)},
+            {"content", reply.content},
+            {"fromPomar", reply.fromPomar},
+            {"toPomar", reply.toPomar},
+            {"userName", nameOf(reply.fromPomar)},
+            {"toUserName", reply.toPomar.empty() ? "" : nameOf(reply.toPomar)},
+            {"forumReplyId", floor.id},
+            {"status", 1},
+            {"createTime", reply.createTime}};
+}
+
+std::vector<DemoFloor>& demoFloorsOf(DemoFloorStore& store, const DemoTopic& topic)
+{
+    auto it = store.byTopic.find(topic.id);
+    if (it == store.byTopic.end()) {
+        it = store.byTopic.emplace(topic.id, makeDemoFloors(topic)).first;
+    }
+    return it->second;
+}
+
 Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place)
 {
     const DemoMember* author = demoMemberByPomar(floor.pomar);
@@ -144,16 +160,7 @@ Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t plac
     }
     Json replies = Json::array();
     for (const auto& reply : floor.replies) {
-        replies.push_back({{"id", reply.id},
-                           {"userId", number(reply.fromPomar, 0)},
-                           {"content", reply.content},
-                           {"fromPomar", reply.fromPomar},
-                           {"toPomar", reply.toPomar},
-                           {"userName", nameOf(reply.fromPomar)},
-                           {"toUserName", reply.toPomar.empty() ? "" : nameOf(reply.toPomar)},
-                           {"forumReplyId", floor.id},
-                           {"status", 1},
-                           {"createTime", reply.createTime}});
+        replies.push_back(demoFloorReplyRecord(reply, floor));
     }
     return {{"id", floor.id},
             {"headImg", author ? author->avatarURL() : ""},
@@ -172,19 +179,13 @@ Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t plac
             {"phone", "iPhone"}};
 }
 
-void installDemoTopicDetail(StandinService& service)
+std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
 {
     auto forum = demoForumStore(service);
-    auto floors = std::make_shared<Floors>();
+    auto floors = std::make_shared<DemoFloorStore>();
 
     // The floors of a topic (made on first use); both locks held by the caller.
-    auto floorsOf = [floors](const DemoTopic& topic) -> std::vector<DemoFloor>& {
-        auto it = floors->byTopic.find(topic.id);
-        if (it == floors->byTopic.end()) {
-            it = floors->byTopic.emplace(topic.id, makeDemoFloors(topic)).first;
-        }
-        return it->second;
-    };
+    auto floorsOf = [floors](const DemoTopic& topic) -> std::vector<DemoFloor>& { return demoFloorsOf(*floors, topic); };
     auto topicOf = [forum](int64_t id) -> DemoTopic* {
         for (auto& topic : forum->topics) {
             if (topic.id == id) {
@@ -294,6 +295,7 @@ void installDemoTopicDetail(StandinService& service)
         }
         succeed(reply, Json::object(), "举报成功");
     });
+    return floors;
 }
 
 }  // namespace standin

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,20 @@ struct DemoFloor {
     int64_t createTime = 0;
 };
 
+// The floors of the topics opened so far, made on first request; locked
+// after the forum's own lock.
+struct DemoFloorStore {
+    std::mutex mutex;
+    std::map<int64_t, std::vector<DemoFloor>> byTopic;
+    int64_t nextFloorId = 900000;
+};
+
+// The floors of a topic (made on first use); the caller holds both locks.
+std::vector<DemoFloor>& demoFloorsOf(DemoFloorStore& store, const DemoTopic& topic);
+
+// A sub-reply as the service sends it.
+platform::Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor);
+
 // The floors a demo topic starts with: as many as its reply count, by the
 // demo members in turn (its author among them), with 0, 5 or more inline
 // replies and now and then pictures.
@@ -42,6 +59,7 @@ platform::Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, s
 // and "forumReply/showOwner" (floors by order and page), "forumReply/publish"
 // (a new floor, the reply count raised), "forum/star" (a like),
 // "forum/delForum" (the requester's own topic only) and "complaint/complain".
-void installDemoTopicDetail(StandinService& service);
+// Answers the floors it keeps.
+std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service);
 
 }  // namespace standin

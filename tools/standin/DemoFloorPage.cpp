@@ -1,0 +1,329 @@
+#include "tools/standin/DemoFloorPage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoForum.h"
+#include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoTopicDetail.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+namespace {
+
+using platform::Json;
+
+constexpr size_t kMostNotices = 16;
+
+int64_t number(const std::string& text, int64_t fallback)
+{
+    try {
+        size_t used = 0;
+        int64_t value = std::stoll(text, &used);
+        return used == text.size() ? value : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+int64_t nowMillis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string requester(const ServiceRequest& request)
+{
+    const std::string token = request.header("token");
+    const std::string prefix = "demo-token-";
+    return token.rfind(prefix, 0) == 0 ? token.substr(prefix.size()) : std::string();
+}
+
+void refuse(Json& reply, const std::string& message)
+{
+    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
+}
+
+void succeed(Json& reply, Json data, const std::string& message = "")
+{
+    reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", std::move(data)}};
+}
+
+// One notice of a member, made from the forum when the member first asks.
+struct Notice {
+    int64_t fmpId = 0;
+    int msgType = 1;
+    int64_t floorId = 0;  // childId for a reply to a topic, parentId otherwise
+    int64_t forumType = 0;
+    std::string fromPomar;
+    std::string toPomar;
+    std::string childMsg;
+    std::string parentMsg;
+    int64_t createTime = 0;
+    bool read = false;
+};
+
+struct Notices {
+    std::mutex mutex;
+    std::map<std::string, std::vector<Notice>> byMember;
+};
+
+Json noticeRecord(const Notice& notice)
+{
+    const DemoMember* from = demoMemberByPomar(notice.fromPomar);
+    return {{"fmpId", notice.fmpId},
+            {"msgType", notice.msgType},
+            {"childId", notice.msgType == 1 ? notice.floorId : 0},
+            {"parentId", notice.msgType == 1 ? 0 : notice.floorId},
+            {"forumType", notice.forumType},
+            {"fromPomar", notice.fromPomar},
+            {"fromUserName", from ? from->userName : "会员" + notice.fromPomar},
+            {"fromUserImg", from ? from->avatarURL() : ""},
+            {"toPomar", notice.toPomar},
+            {"childMsg", notice.childMsg},
+            {"parentMsg", notice.parentMsg},
+            {"createTime", notice.createTime},
+            {"readed", notice.read ? 1 : 0},
+            {"status", 1}};
+}
+
+}  // namespace
+
+void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStore> forum,
+                          std::shared_ptr<DemoFloorStore> floors)
+{
+    auto notices = std::make_shared<Notices>();
+
+    // The floor with the id among the topics opened so far, and its topic; both locks held.
+    struct Found {
+        DemoTopic* topic = nullptr;
+        std::vector<DemoFloor>* list = nullptr;
+        size_t index = 0;
+    };
+    auto findFloor = [forum, floors](int64_t id) -> Found {
+        for (auto& [topicId, list] : floors->byTopic) {
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i].id != id) {
+                    continue;
+                }
+                for (auto& topic : forum->topics) {
+                    if (topic.id == topicId) {
+                        return {&topic, &list, i};
+                    }
+                }
+            }
+        }
+        return {};
+    };
+
+    // The member's notices (made on first use): every floor by someone else in
+    // the member's topics, and every sub-reply by someone else in the member's
+    // floors, newest first. All three locks held.
+    auto noticesOf = [forum, floors, notices](const std::string& member) -> std::vector<Notice>& {
+        auto it = notices->byMember.find(member);
+        if (it != notices->byMember.end()) {
+            return it->second;
+        }
+        std::vector<Notice> made;
+        for (const auto& topic : forum->topics) {
+            const bool ownTopic = topic.pomar == member;
+            for (const auto& floor : demoFloorsOf(*floors, topic)) {
+                if (ownTopic && floor.pomar != member) {
+                    Notice n;
+                    n.msgType = 1;
+                    n.floorId = floor.id;
+                    n.forumType = topic.forumType;
+                    n.fromPomar = floor.pomar;
+                    n.childMsg = floor.content.empty() ? "[图片]" : floor.content;
+                    n.parentMsg = topic.title;
+                    n.createTime = floor.createTime;
+                    made.push_back(n);
+                }
+                if (floor.pomar != member) {
+                    continue;
+                }
+                for (const auto& reply : floor.replies) {
+                    if (reply.fromPomar == member) {
+                        continue;
+                    }
+                    Notice n;
+                    n.msgType = 2;
+                    n.floorId = floor.id;
+                    n.forumType = topic.forumType;
+                    n.fromPomar = reply.fromPomar;
+                    n.childMsg = reply.content;
+                    n.parentMsg = floor.content.empty() ? "[图片]" : floor.content;
+                    n.createTime = reply.createTime;
+                    made.push_back(n);
+                }
+            }
+        }
+        // The newest of each kind, half the list each at most, then newest first.
+        auto newest = [](const Notice& a, const Notice& b) { return a.createTime > b.createTime; };
+        std::stable_sort(made.begin(), made.end(), newest);
+        std::vector<Notice> kept;
+        size_t topicReplies = 0, commentReplies = 0;
+        for (const auto& n : made) {
+            size_t& taken = n.msgType == 1 ? topicReplies : commentReplies;
+            if (taken < kMostNotices / 2) {
+                ++taken;
+                kept.push_back(n);
+            }
+        }
+        made = std::move(kept);
+        int64_t id = 7000;
+        for (auto& n : made) {
+            n.fmpId = ++id;
+            n.toPomar = member;
+        }
+        return notices->byMember.emplace(member, std::move(made)).first->second;
+    };
+
+    service.setHandler("forumReply/floorShow", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
+        std::scoped_lock lock(forum->mutex, floors->mutex);
+        const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
+        if (!found.list) {
+            refuse(reply, "该楼层不存在或已删除");
+            return;
+        }
+        const DemoFloor& floor = (*found.list)[found.index];
+        Json data = Json::array();
+        for (const auto& sub : floor.replies) {
+            data.push_back(demoFloorReplyRecord(sub, floor));
+        }
+        succeed(reply, std::move(data));
+        reply["height"] = 0;
+        reply["width"] = 0;
+    });
+
+    service.setHandler("forumReplyMutual/publish", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
+        const std::string member = requester(request);
+        if (member.empty()) {
+            refuse(reply, "请重新登录");
+            return;
+        }
+        const std::string content = request.parameter("content");
+        if (content.empty()) {
+            refuse(reply, "回复内容不能为空");
+            return;
+        }
+        std::scoped_lock lock(forum->mutex, floors->mutex);
+        const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
+        if (!found.list) {
+            refuse(reply, "该楼层不存在或已删除");
+            return;
+        }
+        DemoFloor& floor = (*found.list)[found.index];
+        DemoFloorReply sub;
+        sub.id = ++floors->nextFloorId;
+        sub.fromPomar = member;
+        sub.toPomar = request.parameter("toPomar");
+        if (sub.toPomar == member) {
+            sub.toPomar.clear();
+        }
+        sub.content = content;
+        sub.createTime = nowMillis();
+        floor.replies.push_back(sub);
+        succeed(reply, demoFloorReplyRecord(floor.replies.back(), floor), "回复成功");
+    });
+
+    service.setHandler("forumReplyMutual/delMutual", [forum, floors](const ServiceRequest& request, Json& reply) {
+        const std::string member = requester(request);
+        const int64_t id = number(request.parameter("forumReplyMutualId"), 0);
+        std::scoped_lock lock(forum->mutex, floors->mutex);
+        for (auto& [topicId, list] : floors->byTopic) {
+            for (auto& floor : list) {
+                auto it = std::find_if(floor.replies.begin(), floor.replies.end(),
+                                       [id](const DemoFloorReply& r) { return r.id == id; });
+                if (it == floor.replies.end()) {
+                    continue;
+                }
+                if (member.empty() || it->fromPomar != member) {
+                    refuse(reply, "只能删除自己的回复");
+                    return;
+                }
+                floor.replies.erase(it);
+                succeed(reply, Json::object(), "删除成功");
+                return;
+            }
+        }
+        refuse(reply, "该回复不存在或已删除");
+    });
+
+    service.setHandler("forumReply/delReply", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
+        const std::string member = requester(request);
+        std::scoped_lock lock(forum->mutex, floors->mutex);
+        const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
+        if (!found.list) {
+            refuse(reply, "该楼层不存在或已删除");
+            return;
+        }
+        if (member.empty() || (*found.list)[found.index].pomar != member) {
+            refuse(reply, "只能删除自己的回复");
+            return;
+        }
+        found.list->erase(found.list->begin() + std::ptrdiff_t(found.index));
+        found.topic->replyTimes = std::max(0, found.topic->replyTimes - 1);
+        succeed(reply, Json::object(), "删除成功");
+    });
+
+    service.setHandler("forumMsgPush/pushOut", [forum, floors, notices, noticesOf](const ServiceRequest& request, Json& reply) {
+        const std::string member = requester(request);
+        if (member.empty()) {
+            refuse(reply, "请重新登录");
+            return;
+        }
+        std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
+        Json data = Json::array();
+        for (const auto& notice : noticesOf(member)) {
+            data.push_back(noticeRecord(notice));
+        }
+        succeed(reply, std::move(data));
+    });
+
+    service.setHandler("forumMsgPush/count", [forum, floors, notices, noticesOf](const ServiceRequest& request, Json& reply) {
+        const std::string member = requester(request);
+        if (member.empty()) {
+            succeed(reply, 0);
+            return;
+        }
+        std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
+        const auto& list = noticesOf(member);
+        succeed(reply, int64_t(std::count_if(list.begin(), list.end(), [](const Notice& n) { return !n.read; })));
+    });
+
+    service.setHandler("forumMsgPush/changeStatus", [forum, floors, notices, noticesOf](const ServiceRequest& request, Json& reply) {
+        const std::string member = requester(request);
+        const int64_t id = number(request.parameter("fmpId"), 0);
+        std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
+        if (!member.empty()) {
+            for (auto& notice : noticesOf(member)) {
+                if (notice.fmpId == id) {
+                    notice.read = true;
+                    succeed(reply, Json::object());
+                    return;
+                }
+            }
+        }
+        refuse(reply, "消息不存在");
+    });
+
+    service.setHandler("forum/forumAndFloor", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
+        std::scoped_lock lock(forum->mutex, floors->mutex);
+        const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
+        if (!found.list) {
+            refuse(reply, "帖子不存在或已删除");
+            return;
+        }
+        Json topic = demoTopicRecord(*found.topic);
+        topic["frList"] = Json::array({demoFloorRecord((*found.list)[found.index], *found.topic, found.index + 1)});
+        succeed(reply, std::move(topic));
+    });
+}
+
+}  // namespace standin

@@ -58,7 +58,7 @@ class ForumListDataModel;    // circles/records
 class PostPhoto;             // circles/records
 class newsDataModel;         // news/records
 class QSFriendInfoModel;     // impressions/records
-class DataModel;             // a personal label, as the label picker knows it
+class DataModel;             // profile/records: a personal label, as the label picker knows it
 class TvDropdownMenu;
 
 // The opener of a chat answers the chat screen's profile questions.

@@ -11,6 +11,8 @@
 #include "profile/editors/WJBasicInformationViewController.h"
 #include "profile/editors/WJEmotionStageViewController.h"
 #include "profile/member/OtherPeopleViewController.h"
+#include "profile/pickers/LabelViewController.h"
+#include "profile/pickers/OccupationViewController.h"
 #include "profile/settings/AboutViewController.h"
 #include "profile/settings/SettingViewController.h"
 #include "profile/settings/SystemMessageViewController.h"
@@ -27,6 +29,15 @@ void registerProfileRoutes()
     routes::fill<routes::WJBasicInformationViewController>([] {
         return routes::made<routes::WJBasicInformationViewController>(
             std::make_shared<::WJBasicInformationViewController>());
+    });
+    routes::fill<routes::OccupationViewController>([] {
+        return routes::made<routes::OccupationViewController>(std::make_shared<::OccupationViewController>());
+    });
+    // Its openers may give a title of their own.
+    routes::fill<routes::LabelViewController>([] {
+        auto picker = std::make_shared<::LabelViewController>();
+        picker->setTitle("个人标签");
+        return routes::made<routes::LabelViewController>(picker);
     });
     // Opened by the Me tab and the older Me screen only.
     ScreenRegistry::add("CommentsAndFeedbackViewController", [](const std::string&) {

@@ -1,6 +1,7 @@
 #include "shell/BasicsViewController.h"
 
 #include "foundation/ButtonExtension.h"
+#include "foundation/ScreenRoutes.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/TvuserInfoTool.h"
@@ -186,6 +187,30 @@ double BasicsViewController::heightForHeaderInSection(ui::TableView&, int sectio
 double BasicsViewController::heightForFooterInSection(ui::TableView&, int)
 {
     return kNoHeight;
+}
+
+void BasicsViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
+{
+    if (indexPath.section != 2) {
+        return;
+    }
+    auto picker = routes::open<routes::OccupationViewController>();
+    std::weak_ptr<BasicsViewController> weak = self();
+    picker->setBlock([weak](const std::string& name) {
+        auto screen = weak.lock();
+        if (!screen) {
+            return;
+        }
+        screen->careerName = name;
+        // The rebuilt row shows the stage chosen before.
+        if (screen->basicstable) {
+            screen->basicstable->reloadRowsAtIndexPaths({ui::IndexPath::forRow(0, 2)}, ui::TableViewRowAnimation::None);
+        }
+    });
+    if (picker.screen()) {
+        picker.screen()->setTitle("职业");
+    }
+    picker.push(navigationController(), true);
 }
 
 void BasicsViewController::updateGenderMarks()

@@ -19,7 +19,9 @@ class LoggedUserViewController;
 
 // The step right after a registration: avatar (uploaded at once), nickname,
 // gender and relationship stage, then the tab bar. The rows are drawn from
-// the screen's choices, so rebuilding a row keeps them.
+// the screen's choices, so rebuilding a row keeps them. The stage row also
+// leads to the occupation picker; the name it hands back is kept in
+// careerName, which no row shows and no request sends.
 class BasicsViewController : public account_form::FormScreenOf<BasicsViewController>,
                              public ui::ActionSheetDelegate,
                              public ui::ImagePickerControllerDelegate {
@@ -59,6 +61,9 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     double heightForHeaderInSection(ui::TableView& tableView, int section) override;
     double heightForFooterInSection(ui::TableView& tableView, int section) override;
+    // The stage row itself (outside its two choices) opens the occupation
+    // picker, which saves the choice and hands back its name.
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     bool manselected = false;
     bool womanselected = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/ScreenRoutes.h"
 #include "foundation/TvTools.h"
 #include "foundation/TvuserInfoTool.h"
 #include "platform/core/Json.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "profile/pickers/OccupationViewController.h"
 #include "shell/BasicsViewController.h"
 #include "shell/IndicatorViewController.h"
 #include "shell/LoginViewController.h"
@@ -485,6 +487,51 @@ TEST_F(BasicsTest, ChoicesSurviveARebuildAndAreStoredAsTextsBeforeTheTabBar)
     EXPECT_TRUE(dynamic_cast<TvTabBarViewController*>(window->rootViewController()));
     EXPECT_TRUE(std::count(posted().begin(), posted().end(), "registerSuccessful"));
     EXPECT_EQ(postedFlag("registerSuccessful"), std::nullopt);
+}
+
+// Selecting the stage row itself opens the occupation picker with a callback:
+// the picker saves the occupation, the step keeps its name, and the rows keep
+// the gender and stage chosen before.
+TEST_F(BasicsTest, TheStageRowOpensTheOccupationPickerAndTheChoicesStay)
+{
+    routes::fill<routes::OccupationViewController>([] {
+        return routes::made<routes::OccupationViewController>(std::make_shared<::OccupationViewController>());
+    });
+    replyJson("occupation/menu",
+              R"({"success": 1, "data": [{"id": "200", "occId": "200", "showName": "金融",)"
+              R"( "children": [{"id": "202", "occId": "202", "showName": "投资经理"}]}]})");
+    replyJson("home/info/change/userInfo", R"({"success": 1, "message": ""})");
+    auto screen = openBasics();
+    EXPECT_EQ(screen->careerName, "选择你的职业");
+    driver.tap("男");
+    driver.tap(*screen->unSingleEmotionBtn);
+    driver.tap("情感状况");
+    driver.settle();
+    finishRequests();
+    auto* picker = dynamic_cast<OccupationViewController*>(driver.topScreen());
+    ASSERT_TRUE(picker) << driver.dump();
+    EXPECT_EQ(picker->title(), "我的职业");
+
+    driver.tap("投资经理");
+    finishRequests();
+    EXPECT_EQ(screen->careerName, "投资经理");
+    auto sent = requestsTo("home/info/change/userInfo");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].parameter("occId"), "202");
+    EXPECT_EQ(TvuserInfoTool::GetUserInfo()["occupation"], "投资经理");
+    EXPECT_EQ(TvuserInfoTool::GetUserInfo()["message"], kToken);
+    driver.advance(1.1);
+    driver.settle();
+    EXPECT_EQ(driver.topScreen(), screen.get());
+    EXPECT_EQ(screen->genderChoose, 1);
+    EXPECT_EQ(screen->isSingle, 2);
+    EXPECT_EQ(screen->unSingleEmotionLbl->textColor(), platform::Color::rgb(248, 215, 28));
+    EXPECT_EQ(screen->singleEmotionLbl->textColor(), platform::Color::rgb(74, 74, 74));
+    EXPECT_NE(ui::describeImage(screen->mansignup->currentBackgroundImage()).find("signup_item_selected"),
+              std::string::npos);
+    // No row shows the name.
+    EXPECT_FALSE(driver.hasText("投资经理"));
+    routes::resetAll();
 }
 
 class WelcomeTest : public AccountScreenTest {};

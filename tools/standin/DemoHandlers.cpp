@@ -27,6 +27,7 @@
 #include "tools/standin/DemoMe.h"
 #include "tools/standin/DemoMemberProfile.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoPickers.h"
 #include "tools/standin/DemoPublish.h"
 #include "tools/standin/DemoSections.h"
 #include "tools/standin/DemoTopicDetail.h"
@@ -458,6 +459,7 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoMemberProfile(service, [world](const std::string& pomar) { std::lock_guard lock(world->mutex); return world->recordOf(pomar, {}); });
     standin::installDemoEditors(service);
     standin::installDemoImpressions(service);
+    standin::installDemoPickers(service);
     standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCards(service);
 }

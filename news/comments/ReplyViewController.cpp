@@ -5,7 +5,7 @@
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
-#include "news/ReplyDetailVC.h"
+#include "news/comments/ReplyDetailVC.h"
 #include "news/comments/CommentWire.h"
 #include "news/records/QSImpressionReplyModel.h"
 #include "news/records/ReplyRichModel.h"

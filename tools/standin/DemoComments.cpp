@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -33,10 +35,32 @@ struct DemoComment {
     std::vector<DemoReply> replies;
 };
 
-// Comment lists by kind (0 news, 1 impression) and item id.
+// Comment lists by kind (0 news, 1 impression, 2 offline-event review) and
+// item id; the reviews of an event are made when it is first asked for.
 struct DemoCommentStore {
+    struct Found {
+        std::vector<DemoComment>* list = nullptr;
+        DemoComment* comment = nullptr;
+    };
+    // The comment of the kind with the id, in whichever list it is.
+    std::optional<Found> findComment(int kind, int64_t id)
+    {
+        for (auto& [key, comments] : lists) {
+            if (key.first != kind) {
+                continue;
+            }
+            for (auto& comment : comments) {
+                if (comment.id == id) {
+                    return Found{&comments, &comment};
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
     std::mutex mutex;
     std::map<std::pair<int, int64_t>, std::vector<DemoComment>> lists;
+    std::set<int64_t> reviewsMade;
     int64_t nextId = 900000;
 };
 
@@ -120,24 +144,44 @@ std::vector<DemoComment> makeComments(int64_t itemId)
     return comments;
 }
 
+// One reply as the list and the publish answer send it: news and reviews in
+// the common form (`nrmId` or `oecmtrId`), impressions in their own.
+Json replyJson(int kind, const DemoComment& comment, const DemoReply& reply)
+{
+    const DemoMember& from = memberOrDemo(reply.from);
+    const DemoMember& to = memberOrDemo(reply.to);
+    if (kind == 1) {
+        return {{"status", "1"},
+                {"content", reply.content},
+                {"impressReplyId", std::to_string(reply.id)},
+                {"toPomar", to.pomar},
+                {"userName", from.userName},
+                {"toUserName", to.userName},
+                {"userImg", from.avatarURL()},
+                {"toUserImg", to.avatarURL()},
+                {"impressCommentId", std::to_string(comment.id)},
+                {"createTime", reply.time},
+                {"pomar", from.pomar}};
+    }
+    Json out = {{"toUserName", to.userName},   {"content", reply.content},  {"toUserImg", to.avatarURL()},
+                {"userName", from.userName},   {"createTime", reply.time},  {"toPomar", to.pomar},
+                {"userImg", from.avatarURL()}, {"fromPomar", from.pomar},   {"status", "1"}};
+    if (kind == 2) {
+        out["oecmtId"] = std::to_string(comment.id);
+        out["oecmtrId"] = std::to_string(reply.id);
+    } else {
+        out["newsReplyId"] = std::to_string(comment.id);
+        out["nrmId"] = std::to_string(reply.id);
+    }
+    return out;
+}
+
 Json newsComment(const DemoComment& comment)
 {
     const DemoMember& author = memberOrDemo(comment.author);
     Json replies = Json::array();
     for (const auto& reply : comment.replies) {
-        const DemoMember& from = memberOrDemo(reply.from);
-        const DemoMember& to = memberOrDemo(reply.to);
-        replies.push_back({{"toUserName", to.userName},
-                           {"newsReplyId", std::to_string(comment.id)},
-                           {"nrmId", std::to_string(reply.id)},
-                           {"content", reply.content},
-                           {"toUserImg", to.avatarURL()},
-                           {"userName", from.userName},
-                           {"createTime", reply.time},
-                           {"toPomar", to.pomar},
-                           {"userImg", from.avatarURL()},
-                           {"fromPomar", from.pomar},
-                           {"status", "1"}});
+        replies.push_back(replyJson(0, comment, reply));
     }
     return {{"id", comment.id},         {"img", author.avatarURL()}, {"content", comment.content},
             {"newsReplyMutualList", replies}, {"hxKey", author.hxKey()}, {"time", comment.time},
@@ -149,24 +193,42 @@ Json impressionComment(const DemoComment& comment, int64_t itemId)
     const DemoMember& author = memberOrDemo(comment.author);
     Json replies = Json::array();
     for (const auto& reply : comment.replies) {
-        const DemoMember& from = memberOrDemo(reply.from);
-        const DemoMember& to = memberOrDemo(reply.to);
-        replies.push_back({{"status", "1"},
-                           {"content", reply.content},
-                           {"impressReplyId", std::to_string(reply.id)},
-                           {"toPomar", to.pomar},
-                           {"userName", from.userName},
-                           {"toUserName", to.userName},
-                           {"userImg", from.avatarURL()},
-                           {"toUserImg", to.avatarURL()},
-                           {"impressCommentId", std::to_string(comment.id)},
-                           {"createTime", reply.time},
-                           {"pomar", from.pomar}});
+        replies.push_back(replyJson(1, comment, reply));
     }
     return {{"remark", ""},           {"content", comment.content},   {"userName", author.userName},
             {"status", 1},            {"hxKey", author.hxKey()},       {"impressCommentId", comment.id},
             {"userImg", author.avatarURL()}, {"impressReplyList", replies}, {"impressEditId", itemId},
             {"createTime", comment.time}, {"pomar", author.pomar}};
+}
+
+Json reviewComment(const DemoComment& comment, int64_t eventId)
+{
+    const DemoMember& author = memberOrDemo(comment.author);
+    Json replies = Json::array();
+    for (const auto& reply : comment.replies) {
+        replies.push_back(replyJson(2, comment, reply));
+    }
+    return {{"oecmtId", comment.id},      {"userName", author.userName}, {"userImg", author.avatarURL()},
+            {"content", comment.content}, {"createTime", comment.time},  {"pomar", author.pomar},
+            {"hxKey", author.hxKey()},    {"compereScore", 5},           {"eventScore", 4 + comment.id % 2},
+            {"oeyId", std::to_string(eventId)}, {"newsReplyMutualList", replies}};
+}
+
+// A few reviews of an offline event, the same for every event.
+std::vector<DemoComment> makeReviews(int64_t eventId)
+{
+    static const char* const kReviews[] = {"活动组织得很用心[:D]", "主持人很有趣，下次还来", "认识了好几个新朋友"};
+    const int64_t now = nowMs();
+    std::vector<DemoComment> reviews;
+    for (int k = 0; k < int(std::size(kReviews)); ++k) {
+        DemoComment review;
+        review.id = 7000 + eventId % 1000 * 10 + k;
+        review.author = commenter(k).pomar;
+        review.content = kReviews[k];
+        review.time = now - (k + 1) * kHour;
+        reviews.push_back(std::move(review));
+    }
+    return reviews;
 }
 
 void answer(Json& reply, bool success, Json data, const std::string& message)
@@ -253,29 +315,118 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
         publish(1, request, "impressEditId", reply);
     });
 
-    service.setHandler("oeyApi/comment/list/*", [](const ServiceRequest& request, Json& reply) {
-        static const char* const kReviews[] = {"活动组织得很用心[:D]", "主持人很有趣，下次还来", "认识了好几个新朋友"};
-        const int64_t now = nowMs();
-        Json all = Json::array();
-        for (int k = 0; k < int(std::size(kReviews)); ++k) {
-            const DemoMember& author = commenter(k);
-            all.push_back({{"oecmtId", 7000 + k},
-                           {"userName", author.userName},
-                           {"userImg", author.avatarURL()},
-                           {"content", kReviews[k]},
-                           {"createTime", now - (k + 1) * kHour},
-                           {"pomar", author.pomar},
-                           {"hxKey", author.hxKey()},
-                           {"compereScore", 5},
-                           {"eventScore", 4 + k % 2},
-                           {"newsReplyMutualList", Json::array()}});
+    service.setHandler("oeyApi/comment/list/*", [store](const ServiceRequest& request, Json& reply) {
+        std::lock_guard lock(store->mutex);
+        const int64_t eventId = number(request.path.substr(request.path.rfind('/') + 1));
+        auto& reviews = store->lists[{2, eventId}];
+        if (!store->reviewsMade.count(eventId)) {
+            store->reviewsMade.insert(eventId);
+            reviews = makeReviews(eventId);
         }
-        const auto [first, last] = pageRange(request, all.size());
+        const auto [first, last] = pageRange(request, reviews.size());
         Json data = Json::array();
         for (size_t i = first; i < last; ++i) {
-            data.push_back(all[i]);
+            data.push_back(reviewComment(reviews[i], eventId));
         }
         answer(reply, true, std::move(data), "");
+    });
+
+    // Replies: by the requesting member, to "toPomar", at the end of the comment's replies.
+    auto publishReply = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
+                                          Json& reply) {
+        const std::string content = request.parameter("content");
+        if (content.empty()) {
+            answer(reply, false, nullptr, "回复内容不能为空");
+            return;
+        }
+        const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
+        std::lock_guard lock(store->mutex);
+        const auto found = store->findComment(kind, number(request.parameter(idName)));
+        if (!found) {
+            answer(reply, false, nullptr, "评论不存在");
+            return;
+        }
+        DemoComment& comment = *found->comment;
+        DemoReply added;
+        added.id = ++store->nextId;
+        added.from = member;
+        added.to = request.parameter("toPomar").empty() ? comment.author : request.parameter("toPomar");
+        added.content = content;
+        added.time = nowMs();
+        comment.replies.push_back(added);
+        answer(reply, true, replyJson(kind, comment, added), "回复成功");
+    };
+    service.setHandler("newsReplyMutual/publish", [publishReply](const ServiceRequest& request, Json& reply) {
+        publishReply(0, request, "newsReplyId", reply);
+    });
+    service.setHandler("impressReplyApi/publish", [publishReply](const ServiceRequest& request, Json& reply) {
+        publishReply(1, request, "impressCommentId", reply);
+    });
+    service.setHandler("oeyApi/comment/reply", [publishReply](const ServiceRequest& request, Json& reply) {
+        publishReply(2, request, "oecmtId", reply);
+    });
+
+    // Deleting: only the member's own comments and replies.
+    auto deleteComment = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
+                                           Json& reply) {
+        const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
+        std::lock_guard lock(store->mutex);
+        const auto found = store->findComment(kind, number(request.parameter(idName)));
+        if (!found) {
+            answer(reply, false, nullptr, "评论不存在");
+            return;
+        }
+        if (found->comment->author != member) {
+            answer(reply, false, nullptr, "只能删除自己的评论");
+            return;
+        }
+        found->list->erase(found->list->begin() + (found->comment - found->list->data()));
+        answer(reply, true, nullptr, "删除成功");
+    };
+    service.setHandler("news/comment/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
+        deleteComment(0, request, "commentId", reply);
+    });
+    service.setHandler("impressCommentApi/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
+        deleteComment(1, request, "impressCommentId", reply);
+    });
+    service.setHandler("oeyApi/delete/comment", [deleteComment](const ServiceRequest& request, Json& reply) {
+        deleteComment(2, request, "oecmtId", reply);
+    });
+
+    auto deleteReply = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
+                                         Json& reply) {
+        const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
+        const int64_t replyId = number(request.parameter(idName));
+        std::lock_guard lock(store->mutex);
+        for (auto& [key, comments] : store->lists) {
+            if (key.first != kind) {
+                continue;
+            }
+            for (auto& comment : comments) {
+                auto it = std::find_if(comment.replies.begin(), comment.replies.end(),
+                                       [replyId](const DemoReply& r) { return r.id == replyId; });
+                if (it == comment.replies.end()) {
+                    continue;
+                }
+                if (it->from != member) {
+                    answer(reply, false, nullptr, "只能删除自己的回复");
+                    return;
+                }
+                comment.replies.erase(it);
+                answer(reply, true, nullptr, "删除成功");
+                return;
+            }
+        }
+        answer(reply, false, nullptr, "回复不存在");
+    };
+    service.setHandler("news/reply/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
+        deleteReply(0, request, "replyId", reply);
+    });
+    service.setHandler("impressReplyApi/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
+        deleteReply(1, request, "impressReplyId", reply);
+    });
+    service.setHandler("oeyApi/delete/comment/reply", [deleteReply](const ServiceRequest& request, Json& reply) {
+        deleteReply(2, request, "oecmtrId", reply);
     });
 }
 

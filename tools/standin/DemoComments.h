@@ -16,6 +16,13 @@ struct ServiceRequest;
 // "impressCommentApi/publish" put a new comment by the requesting member
 // (`memberOf`) at the top of the item's list for the rest of the run.
 // "oeyApi/comment/list/<id>" answers a few offline-event reviews for any id.
+// Replies of each kind ("newsReplyMutual/publish", "impressReplyApi/publish",
+// "oeyApi/comment/reply") join the end of their comment's replies and are
+// answered as one reply object in "data"; the requesting member deletes his
+// own comments ("news/comment/delete", "impressCommentApi/delete",
+// "oeyApi/delete/comment") and replies ("news/reply/delete",
+// "impressReplyApi/delete", "oeyApi/delete/comment/reply"), and later lists
+// show every change.
 void installDemoComments(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf);
 
 }  // namespace standin

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "news/ReplyDetailVC.h"
+#include "news/comments/ReplyDetailVC.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"

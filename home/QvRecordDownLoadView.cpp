@@ -117,6 +117,10 @@ void QvRecordDownLoadView::showProgress()
 void QvRecordDownLoadView::downLoadOrPlayBtnClick(ui::Button&)
 {
     auto keep = sharedView();
+    if (!audioModel) {
+        // No broadcast arrived: there is nothing to fetch or play.
+        return;
+    }
     const bool complete =
         audioModel && platform::ResumableDownloader::shared().isCompletion(audioModel->downloadModel());
     if (!complete && TvHttpTool::sharedTvNetworking().networkStatus() != 2) {

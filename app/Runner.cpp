@@ -28,6 +28,7 @@
 #include "tools/standin/DemoChat.h"
 #include "platform/im/ImClient.h"
 #include "platform/im/ImService.h"
+#include "platform/media/AudioSession.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Animation.h"
@@ -226,6 +227,7 @@ const char* usage()
            "          snapshot NAME.png |\n"
            "          open-url URL | push-notification JSON | network wifi|cellular|none | camera on|off | pick-date yyyy.MM.dd |\n"
            "          open-screen NAME [TEXT] | share-result ok|cancel|fail | fail-next-logoff |\n"
+           "          audio-route REASON |\n"
            "          background | foreground | quit\n";
 }
 
@@ -774,6 +776,14 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes wifi, cellular or none", false);
         }
         platform::ReachabilityMonitor::shared().setStatus(*status);
+    } else if (name == "audio-route") {
+        // The audio route changes for a reason (2: the headphones were unplugged).
+        char* end = nullptr;
+        const long reason = args.empty() ? -1 : std::strtol(args[0].c_str(), &end, 10);
+        if (args.empty() || *end != '\0' || reason < 0) {
+            return fail(command, "takes a reason number (2: the headphones were unplugged)", false);
+        }
+        platform::AudioSession::shared().postRouteChange(static_cast<unsigned>(reason));
     } else if (name == "camera") {
         // Whether the phone offers a camera to the picture pickers (off at start).
         if (args.empty() || (args[0] != "on" && args[0] != "off")) {

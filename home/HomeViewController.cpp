@@ -92,7 +92,7 @@ const HomeViewController::NewsList& HomeViewController::subjetcArr()
 const std::shared_ptr<QSHomeHeaderView>& HomeViewController::headerView()
 {
     if (!headerView_) {
-        headerView_ = std::make_shared<QSHomeHeaderView>();
+        headerView_ = QSHomeHeaderView::init();
     }
     return headerView_;
 }

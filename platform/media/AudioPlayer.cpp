@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/core/RunLoop.h"
 
@@ -125,12 +126,61 @@ bool AudioPlayer::play()
         });
         return true;
     }
+    loopsLeft_ = numberOfLoops_;
+    scheduleEnd();
+    return true;
+}
+
+void AudioPlayer::scheduleEnd()
+{
+    std::weak_ptr<AudioPlayer> weak = weak_from_this();
+    if (timer_) {
+        timer_->invalidate();
+    }
     timer_ = Timer::scheduled(std::max(0.0, duration_ - playedBefore_), false, [weak](Timer&) {
         if (auto self = weak.lock()) {
             self->end();
         }
     });
-    return true;
+}
+
+void AudioPlayer::pause()
+{
+    log().record("pause");
+    std::lock_guard lock(mutex_);
+    if (timer_) {
+        timer_->invalidate();
+        timer_.reset();
+    }
+    if (playing_) {
+        playedBefore_ = std::min(duration_, playedBefore_ + RunLoop::main().now() - startedAt_);
+    }
+    playing_ = false;
+}
+
+void AudioPlayer::setCurrentTime(double time)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "seek %g", time);
+    log().record(line);
+    std::lock_guard lock(mutex_);
+    playedBefore_ = std::clamp(time, 0.0, duration_);
+    if (playing_ && decodable_) {
+        startedAt_ = RunLoop::main().now();
+        scheduleEnd();
+    }
+}
+
+int AudioPlayer::numberOfLoops() const
+{
+    std::lock_guard lock(mutex_);
+    return numberOfLoops_;
+}
+
+void AudioPlayer::setNumberOfLoops(int loops)
+{
+    std::lock_guard lock(mutex_);
+    numberOfLoops_ = loops;
 }
 
 void AudioPlayer::end()
@@ -141,8 +191,17 @@ void AudioPlayer::end()
         if (!playing_) {
             return;
         }
-        playing_ = false;
         playedBefore_ = 0;
+        if (loopsLeft_ != 0) {
+            // Another run of the track.
+            if (loopsLeft_ > 0) {
+                --loopsLeft_;
+            }
+            startedAt_ = RunLoop::main().now();
+            scheduleEnd();
+            return;
+        }
+        playing_ = false;
         timer_.reset();
         delegate = delegate_;
     }

@@ -44,9 +44,16 @@ public:
 
     bool prepareToPlay();
     bool play();
+    // Keeps the place: the next play() goes on from there.
+    void pause();
     // Stops without telling the delegate.
     void stop();
     bool isPlaying() const;
+    // Moves the place (clamped to 0 .. duration); a playing player goes on from there.
+    void setCurrentTime(double time);
+    // How often the track repeats after its first run: 0 once, a negative number without end.
+    int numberOfLoops() const;
+    void setNumberOfLoops(int loops);
 
     // ---- Driving the stand-in
     static void setUndecodableFiles(UndecodableFiles mode);
@@ -67,6 +74,10 @@ private:
     bool playing_ = false;
     TimeInterval startedAt_ = 0;
     double playedBefore_ = 0;
+    int numberOfLoops_ = 0;
+    int loopsLeft_ = 0;
+    // Schedules the end of the track from the current place (mutex_ held).
+    void scheduleEnd();
 };
 
 }  // namespace platform

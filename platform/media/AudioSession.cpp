@@ -1,6 +1,15 @@
+#include "platform/core/Json.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 
 namespace platform {
+
+void AudioSession::postRouteChange(unsigned reason)
+{
+    log.record("route change " + std::to_string(reason));
+    auto info = std::make_shared<Json>(Json{{kAudioSessionRouteChangeReasonKey, reason}});
+    NotificationCenter::defaultCenter().post(kAudioSessionRouteChangeNotification, {}, info);
+}
 
 AudioSession& AudioSession::shared()
 {

@@ -14,6 +14,19 @@ inline const std::string kAudioSessionCategoryPlayback = "AVAudioSessionCategory
 inline const std::string kAudioSessionCategoryAmbient = "AVAudioSessionCategoryAmbient";
 inline const std::string kAudioSessionCategoryPlayAndRecord = "AVAudioSessionCategoryPlayAndRecord";
 
+// Posted on the default notification centre when the audio route changes;
+// its userInfo holds the reason (a number) under the reason key.
+inline const std::string kAudioSessionRouteChangeNotification = "AVAudioSessionRouteChangeNotification";
+inline const std::string kAudioSessionRouteChangeReasonKey = "AVAudioSessionRouteChangeReasonKey";
+// The reasons: 1 a new device became available, 2 the previous device
+// became unavailable (headphones unplugged), 3 the category changed.
+enum AudioSessionRouteChangeReason : unsigned {
+    AudioSessionRouteChangeReasonUnknown = 0,
+    AudioSessionRouteChangeReasonNewDeviceAvailable = 1,
+    AudioSessionRouteChangeReasonOldDeviceUnavailable = 2,
+    AudioSessionRouteChangeReasonCategoryChange = 3,
+};
+
 // Deactivating with this option tells other audio users that they may resume.
 constexpr unsigned kAudioSessionSetActiveOptionNotifyOthersOnDeactivation = 1;
 
@@ -52,6 +65,9 @@ public:
     void requestRecordPermission(PermissionBlock response);
 
     // ---- Driving the stand-in
+    // Posts the route-change notification with `reason` (on the calling thread:
+    // tests and the runner call it on the main thread).
+    void postRouteChange(unsigned reason);
     void setOffersRecordPermission(bool offers);
     void setPermissionAnswer(PermissionAnswer answer);
     // Answers a request kept by PermissionAnswer::Later; false when none waits.

@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.h"
+#include "platform/net/ResumableDownloader.h"
 
 #include <curl/curl.h>
 
@@ -300,7 +301,7 @@ bool HttpClient::closeIdleConnections(double timeout)
 
 size_t HttpClient::transfersInFlight()
 {
-    return net::Engine::shared().inFlight() + net::Engine::onLoop().inFlight();
+    return net::Engine::shared().inFlight() + net::Engine::onLoop().inFlight() + ResumableDownloader::transfersInFlight();
 }
 
 }  // namespace platform

@@ -26,6 +26,41 @@ void Slider::setMaximumValue(double v)
     setValue(value_);
 }
 
+void Slider::setThumbImage(platform::ImagePtr image, unsigned state)
+{
+    if (state & ControlStateHighlighted) {
+        highlightedThumb_ = std::move(image);
+    } else {
+        thumb_ = std::move(image);
+    }
+    setNeedsDisplay();
+}
+
+platform::ImagePtr Slider::thumbImageForState(unsigned state) const
+{
+    return (state & ControlStateHighlighted) ? highlightedThumb_ : thumb_;
+}
+
+platform::ImagePtr Slider::currentThumbImage() const
+{
+    if (isHighlighted() && highlightedThumb_) {
+        return highlightedThumb_;
+    }
+    return thumb_;
+}
+
+Rect Slider::trackRectForBounds(Rect bounds) const
+{
+    return Rect(bounds.x(), bounds.midY() - 1, bounds.width(), 2);
+}
+
+Rect Slider::thumbRectForBounds(Rect bounds, Rect trackRect, double value) const
+{
+    const double f = max_ > min_ ? (value - min_) / (max_ - min_) : 0;
+    const double x = trackRect.x() + trackRect.width() * f;
+    return Rect(x - 14, bounds.midY() - 14, 28, 28);
+}
+
 void Slider::userSetValue(double value)
 {
     setValue(value);
@@ -76,13 +111,18 @@ std::string Slider::dumpDetails() const
 
 void Slider::draw(platform::Canvas& canvas)
 {
-    Rect b = bounds();
-    double y = b.midY();
-    double f = max_ > min_ ? (value_ - min_) / (max_ - min_) : 0;
-    double x = b.x() + b.width() * f;
-    canvas.strokeLine({b.x(), y}, {x, y}, 2, minTint_.value_or(tintColor()));
-    canvas.strokeLine({x, y}, {b.maxX(), y}, 2, maxTint_.value_or(Color::rgb(183, 183, 183)));
-    canvas.fillEllipse(Rect(x - 14, y - 14, 28, 28), Color::white());
+    const Rect b = bounds();
+    const Rect track = trackRectForBounds(b);
+    const Rect thumb = thumbRectForBounds(b, track, value_);
+    const double y = track.midY();
+    const double x = std::clamp(thumb.midX(), track.x(), track.maxX());
+    canvas.strokeLine({track.x(), y}, {x, y}, 2, minTint_.value_or(tintColor()));
+    canvas.strokeLine({x, y}, {track.maxX(), y}, 2, maxTint_.value_or(Color::rgb(183, 183, 183)));
+    if (auto image = currentThumbImage()) {
+        canvas.drawImage(*image, thumb);
+    } else {
+        canvas.fillEllipse(thumb, Color::white());
+    }
 }
 
 }  // namespace ui

@@ -23,7 +23,14 @@ public:
     void setContinuous(bool on) { continuous_ = on; }
     void setMinimumTrackTintColor(const Color& c) { minTint_ = c; }
     void setMaximumTrackTintColor(const Color& c) { maxTint_ = c; }
-    void setThumbImage(platform::ImagePtr image, unsigned state = ControlStateNormal) { thumb_ = std::move(image); }
+    // The thumb's picture for a state (normal, or highlighted while dragged).
+    void setThumbImage(platform::ImagePtr image, unsigned state = ControlStateNormal);
+    platform::ImagePtr thumbImageForState(unsigned state) const;
+    platform::ImagePtr currentThumbImage() const;
+
+    // Where the track and the thumb are drawn; subclasses place them their own way.
+    virtual Rect trackRectForBounds(Rect bounds) const;
+    virtual Rect thumbRectForBounds(Rect bounds, Rect trackRect, double value) const;
 
     // Moves the thumb as a user drag does (sends value-changed).
     void userSetValue(double value);
@@ -45,6 +52,7 @@ private:
     std::optional<Color> minTint_;
     std::optional<Color> maxTint_;
     platform::ImagePtr thumb_;
+    platform::ImagePtr highlightedThumb_;
 };
 
 }  // namespace ui

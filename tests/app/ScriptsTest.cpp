@@ -57,6 +57,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     // A first launch, then the logged-in launch in the same home, at three sizes.
     {"screen_sizes.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
     {"screen_sizes_again.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
+    // Logs in through the login screen on a cellular network, so that the header is made off Wi-Fi.
+    {"broadcasts.txt", {Start::FreshHome}},
 };
 
 std::vector<fs::path> scripts()

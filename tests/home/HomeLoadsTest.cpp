@@ -38,12 +38,12 @@ TEST_F(HomeScreenTest, FirstAppearanceSendsTheFourLoadsInOrderInTheirForms)
     storeUser(2);
     rememberThisBuild();
     showHome();
-    // The four leave together (they may reach the service in any order).
+    // The four leave together with the header's broadcasts (they may reach the service in any order).
     auto paths = requestedPaths();
-    ASSERT_EQ(paths.size(), 5u);
+    ASSERT_EQ(paths.size(), 6u);
     EXPECT_EQ(std::multiset<std::string>(paths.begin(), paths.end()),
               (std::multiset<std::string>{"forum/recommend/withIndexImg", "festival/next", "news/sd/list",
-                                          "news/dissertation", "newsmoreimg/newsmoreimg"}));
+                                          "news/dissertation", "newsmoreimg/newsmoreimg", "broadcast/files"}));
     // The more picture is asked for once the slow-life reply arrived.
     EXPECT_LT(std::find(paths.begin(), paths.end(), "news/sd/list"),
               std::find(paths.begin(), paths.end(), "newsmoreimg/newsmoreimg"));

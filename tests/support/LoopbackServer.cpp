@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -182,6 +183,54 @@ CannedReply& CannedReply::after(double seconds)
     return *this;
 }
 
+CannedReply& CannedReply::cut(int64_t bytes)
+{
+    cutAfter = bytes;
+    return *this;
+}
+
+CannedReply& CannedReply::slow(size_t chunk, double interval)
+{
+    slowChunk = chunk;
+    slowInterval = interval;
+    return *this;
+}
+
+CannedReply CannedReply::byteRange(const std::string& bytes, const RecordedRequest& request,
+                                   const std::string& contentType)
+{
+    CannedReply reply = ignoringRange(bytes, contentType);
+    const std::string range = request.header("Range");
+    long long first = -1, last = -1;
+    const int fields = std::sscanf(range.c_str(), "bytes=%lld-%lld", &first, &last);
+    if (fields < 1 || first < 0) {
+        return reply;
+    }
+    const long long size = static_cast<long long>(bytes.size());
+    if (first >= size) {
+        reply.status = 416;
+        reply.body.clear();
+        reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return reply;
+    }
+    if (fields < 2 || last >= size || last < first) {
+        last = size - 1;
+    }
+    reply.status = 206;
+    reply.body = bytes.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+    reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                                    std::to_string(size));
+    return reply;
+}
+
+CannedReply CannedReply::ignoringRange(const std::string& bytes, const std::string& contentType)
+{
+    CannedReply reply = text(bytes, contentType);
+    reply.ownRanges = true;
+    reply.headers.emplace_back("Accept-Ranges", "bytes");
+    return reply;
+}
+
 // ---- LoopbackServer ----
 
 struct LoopbackServer::Impl {
@@ -197,7 +246,7 @@ struct LoopbackServer::Impl {
     std::vector<std::string> redirected;
     bool stopping = false;
 
-    void serve(RecordedRequest record, httplib::Response& res)
+    void serve(RecordedRequest record, const httplib::Request& req, httplib::Response& res)
     {
         Handler handler;
         {
@@ -218,6 +267,39 @@ struct LoopbackServer::Impl {
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) {
             res.set_header(name, value);
+        }
+        if (reply.ownRanges || reply.cutAfter >= 0 || reply.slowChunk > 0) {
+            // The reply is sent as it is: the server library would otherwise slice it by the request's Range.
+            const_cast<httplib::Request&>(req).ranges.clear();
+        }
+        if (reply.cutAfter >= 0) {
+            auto body = std::make_shared<std::string>(reply.body);
+            const size_t cut = static_cast<size_t>(reply.cutAfter);
+            res.set_content_provider(body->size(), reply.contentType,
+                                     [body, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (offset >= cut) {
+                                             return false;
+                                         }
+                                         return sink.write(body->data() + offset, std::min(length, cut - offset));
+                                     });
+            return;
+        }
+        if (reply.slowChunk > 0) {
+            auto body = std::make_shared<std::string>(reply.body);
+            const size_t chunk = reply.slowChunk;
+            const double interval = reply.slowInterval;
+            res.set_content_provider(body->size(), reply.contentType,
+                                     [this, body, chunk, interval](size_t offset, size_t length,
+                                                                   httplib::DataSink& sink) {
+                                         std::unique_lock lock(mutex);
+                                         if (changed.wait_for(lock, std::chrono::duration<double>(interval),
+                                                              [this] { return stopping; })) {
+                                             return false;
+                                         }
+                                         lock.unlock();
+                                         return sink.write(body->data() + offset, std::min({chunk, length}));
+                                     });
+            return;
         }
         if (reply.trickle > 0) {
             auto body = std::make_shared<std::string>(reply.body);
@@ -283,7 +365,7 @@ struct LoopbackServer::Impl {
                 record.formParameters = decodeForm(record.body);
             }
         }
-        serve(std::move(record), res);
+        serve(std::move(record), req, res);
     }
 };
 
@@ -294,7 +376,7 @@ LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>())
     impl.server.set_tcp_nodelay(true);
     impl.server.set_keep_alive_max_count(100000);
     auto plain = [&impl](const httplib::Request& req, httplib::Response& res) {
-        impl.serve(recordBasics(req), res);
+        impl.serve(recordBasics(req), req, res);
     };
     auto withBody = [&impl](const httplib::Request& req, httplib::Response& res,
                             const httplib::ContentReader& reader) { impl.serveWithBody(req, res, reader); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,10 @@ struct CannedReply {
     double trickle = 0;         // real seconds between single bytes of the body (0: all at once)
     bool chunked = false;       // the body in chunks of 64 KiB, without a Content-Length
     Fields headers;             // extra reply header fields ("Location", ...)
+    int64_t cutAfter = -1;      // the headers promise the whole body; the connection closes after this many bytes
+    size_t slowChunk = 0;       // the body in pieces of this many bytes ...
+    double slowInterval = 0;    // ... with this many real seconds before each
+    bool ownRanges = false;     // the reply answers a Range header itself (the server slices nothing)
 
     static CannedReply json(const std::string& body, int status = 200);
     static CannedReply text(const std::string& body, const std::string& contentType = "text/plain");
@@ -56,6 +61,17 @@ struct CannedReply {
     // A redirect (302 unless given) to `location`.
     static CannedReply redirect(const std::string& location, int status = 302);
     CannedReply& after(double seconds);
+    // Only the first `bytes` of the body arrive before the connection closes.
+    CannedReply& cut(int64_t bytes);
+    // The body arrives in pieces of `chunk` bytes, `interval` real seconds apart.
+    CannedReply& slow(size_t chunk, double interval);
+    // A file's bytes answering the request's "Range: bytes=FIRST-[LAST]": 206
+    // with Content-Range, 416 beyond the end, 200 and the whole file without a Range.
+    static CannedReply byteRange(const std::string& bytes, const RecordedRequest& request,
+                                 const std::string& contentType = "application/octet-stream");
+    // The whole file with 200, whatever Range was asked for.
+    static CannedReply ignoringRange(const std::string& bytes,
+                                     const std::string& contentType = "application/octet-stream");
 };
 
 // An HTTP server on 127.0.0.1 and an ephemeral port, running on its own

@@ -68,4 +68,24 @@ TEST_F(DemoHomeTest, TheListsPageAndEveryPictureIsThere)
     EXPECT_EQ(agreement->status, 200);
 }
 
+TEST_F(DemoHomeTest, EveryBroadcastsAudioIsServedWithByteRanges)
+{
+    const Json broadcasts = post("broadcast/files", {{"page", "1"}, {"pageSize", "20"}});
+    ASSERT_EQ(broadcasts["data"].size(), 3u);
+    httplib::Client client("127.0.0.1", service_->port());
+    for (const auto& broadcast : broadcasts["data"]) {
+        const std::string url = broadcast["url"];
+        SCOPED_TRACE(url);
+        const std::string path = url.substr(url.find("/files/"));
+        auto whole = client.Get(path.c_str());
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->status, 200);
+        EXPECT_EQ(whole->body.substr(0, 4), "RIFF");
+        auto rest = client.Get(path.c_str(), httplib::Headers{{"Range", "bytes=1000-"}});
+        ASSERT_TRUE(rest);
+        EXPECT_EQ(rest->status, 206);
+        EXPECT_EQ(rest->body, whole->body.substr(1000));
+    }
+}
+
 }  // namespace

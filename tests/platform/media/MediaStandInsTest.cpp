@@ -313,3 +313,97 @@ TEST_F(MediaTest, SystemSoundsPlayForTheirLengthThenRunTheirCompletion)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MediaTest, PlayerPausesSeeksAndRepeatsOnTheLoopClock)
+{
+    writeWav(path("four.wav"), std::vector<int16_t>(32000, 100));
+    auto events = std::make_shared<PlayerEvents>();
+    auto player = AudioPlayer::create(path("four.wav"));
+    ASSERT_NE(player, nullptr);
+    player->setDelegate(events);
+    EXPECT_EQ(player->numberOfLoops(), 0);
+
+    player->play();
+    advance(1.5);
+    player->pause();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_DOUBLE_EQ(player->currentTime(), 1.5);
+    advance(10);
+    EXPECT_DOUBLE_EQ(player->currentTime(), 1.5);
+    EXPECT_TRUE(events->events.empty());
+
+    // Seeking while paused moves the place; playing goes on from there.
+    player->setCurrentTime(3);
+    player->play();
+    advance(0.5);
+    EXPECT_DOUBLE_EQ(player->currentTime(), 3.5);
+    // Seeking while playing moves the end too.
+    player->setCurrentTime(0.5);
+    advance(3.4);
+    EXPECT_TRUE(events->events.empty());
+    advance(0.1);
+    EXPECT_THAT(events->events, ElementsAre("finished"));
+    EXPECT_DOUBLE_EQ(player->currentTime(), 0);
+    // Out of range seeks are clamped.
+    player->setCurrentTime(-3);
+    EXPECT_DOUBLE_EQ(player->currentTime(), 0);
+    player->setCurrentTime(99);
+    EXPECT_DOUBLE_EQ(player->currentTime(), 4);
+
+    // One loop: the track runs twice before the delegate hears of it.
+    events->events.clear();
+    player->setCurrentTime(0);
+    player->setNumberOfLoops(1);
+    player->play();
+    advance(7.9);
+    EXPECT_TRUE(events->events.empty());
+    EXPECT_TRUE(player->isPlaying());
+    advance(0.1);
+    EXPECT_THAT(events->events, ElementsAre("finished"));
+}
+
+TEST_F(MediaTest, PlayerOpensMp3AndRefusesTruncatedOrMissingFiles)
+{
+    // An MP3 written by libsndfile itself, where its MPEG support can write.
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    if (SNDFILE* file = sf_open(path("tone.mp3").c_str(), SFM_WRITE, &info)) {
+        std::vector<int16_t> samples(16000, 200);
+        sf_write_short(file, samples.data(), sf_count_t(samples.size()));
+        sf_close(file);
+        auto player = AudioPlayer::create(path("tone.mp3"));
+        ASSERT_NE(player, nullptr);
+        EXPECT_NEAR(player->duration(), 2.0, 0.2);
+    }
+
+    AudioSessionError error;
+    EXPECT_EQ(AudioPlayer::create(path("missing.wav"), &error), nullptr);
+    EXPECT_NE(error.code, 0);
+    EXPECT_FALSE(error.description.empty());
+
+    // A WAV cut inside its header.
+    writeWav(path("whole.wav"), std::vector<int16_t>(8000, 100));
+    std::ifstream in(path("whole.wav"), std::ios::binary);
+    std::string head(20, '\0');
+    in.read(head.data(), 20);
+    std::ofstream(path("cut.wav"), std::ios::binary) << head;
+    EXPECT_EQ(AudioPlayer::create(path("cut.wav")), nullptr);
+}
+
+TEST_F(MediaTest, RouteChangesArePostedWithTheirReason)
+{
+    std::vector<int64_t> reasons;
+    auto token = NotificationCenter::defaultCenter().observe(
+        nullptr, kAudioSessionRouteChangeNotification, [&](const Notification& note) {
+            reasons.push_back(note.info().value(kAudioSessionRouteChangeReasonKey, int64_t(-1)));
+        });
+    AudioSession::shared().postRouteChange(AudioSessionRouteChangeReasonOldDeviceUnavailable);
+    AudioSession::shared().postRouteChange(AudioSessionRouteChangeReasonNewDeviceAvailable);
+    EXPECT_THAT(reasons, ElementsAre(2, 1));
+}
+
+}  // namespace

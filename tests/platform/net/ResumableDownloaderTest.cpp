@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/net/ResumableDownloader.h"
+#include "tests/support/ServerTest.h"
+
+using platform::DownloadRecord;
+using platform::DownloadRecordPtr;
+using platform::DownloadState;
+using platform::ResumableDownloader;
+using testing_support::CannedReply;
+using testing_support::RecordedRequest;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bytes that differ at every position, so a misplaced piece shows.
+std::string fileBytes(size_t size, unsigned seed = 7)
+{
+    std::string bytes(size, '\0');
+    unsigned value = seed;
+    for (auto& c : bytes) {
+        value = value * 1103515245u + 12345u;
+        c = static_cast<char>(value >> 16);
+    }
+    return bytes;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int64_t sizeOf(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? -1 : static_cast<int64_t>(size);
+}
+
+// What a record's callbacks received.
+struct Reports {
+    std::vector<DownloadState> states;
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    std::string path;
+    std::optional<platform::HttpError> error;
+    bool offMainThread = false;
+
+    DownloadRecord::Progress progressBlock()
+    {
+        return [this](int64_t written, int64_t expected) {
+            offMainThread |= !platform::RunLoop::main().isMainThread();
+            progress.emplace_back(written, expected);
+        };
+    }
+    DownloadRecord::StateChange stateBlock()
+    {
+        return [this](DownloadState state, const std::string& filePath, const platform::HttpError* failure) {
+            offMainThread |= !platform::RunLoop::main().isMainThread();
+            states.push_back(state);
+            path = filePath;
+            if (failure) {
+                error = *failure;
+            }
+        };
+    }
+    bool ended() const
+    {
+        return !states.empty() && states.back() != DownloadState::Running;
+    }
+};
+
+class ResumableDownloaderTest : public testing_support::ServerTest {
+protected:
+    static constexpr size_t kSize = 300 * 1024;
+
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        bytes = fileBytes(kSize);
+    }
+
+    // The server answers the file with byte ranges.
+    void serveWithRanges(const std::string& path = "/files/talk.mp3")
+    {
+        server().handle("GET", path, [this](const RecordedRequest& request) {
+            return CannedReply::byteRange(bytes, request, "audio/mpeg");
+        });
+    }
+
+    bool waitUntilEnded(const Reports& reports) { return waitFor([&] { return reports.ended(); }); }
+
+    DownloadRecordPtr record(const std::string& path = "/files/talk.mp3")
+    {
+        return std::make_shared<DownloadRecord>(server().url(path));
+    }
+
+    ResumableDownloader& downloader() { return ResumableDownloader::shared(); }
+    std::string bytes;
+};
+
+TEST_F(ResumableDownloaderTest, AFreshDownloadStreamsIntoTheFolderAndReportsOnTheMainLoop)
+{
+    serveWithRanges();
+    auto download = record();
+    Reports reports;
+    downloader().start(download, reports.progressBlock(), reports.stateBlock());
+    EXPECT_EQ(reports.states, std::vector<DownloadState>{DownloadState::Running});
+    EXPECT_TRUE(downloader().isRunning(download));
+    ASSERT_TRUE(waitUntilEnded(reports));
+
+    EXPECT_EQ(reports.states.back(), DownloadState::Completed);
+    EXPECT_FALSE(reports.offMainThread);
+    const std::string path = ResumableDownloader::defaultFolder() + "/" + DownloadRecord::fileNameForURL(download->url());
+    EXPECT_EQ(reports.path, path);
+    EXPECT_EQ(readFile(path), bytes);
+    ASSERT_FALSE(reports.progress.empty());
+    EXPECT_EQ(reports.progress.back(), std::make_pair(int64_t(kSize), int64_t(kSize)));
+    EXPECT_TRUE(downloader().isCompletion(download));
+    EXPECT_FALSE(server().requestsTo("/files/talk.mp3").at(0).hasHeader("Range"));
+    // The folder holds the downloaded file only; the expected sizes live beside it.
+    EXPECT_EQ(fs::path(ResumableDownloader::sizesFile()).parent_path(),
+              fs::path(ResumableDownloader::defaultFolder()).parent_path());
+    EXPECT_EQ(std::distance(fs::directory_iterator(ResumableDownloader::defaultFolder()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ResumableDownloaderTest, SuspendKeepsThePartialFileAndResumingAsksOnlyForTheMissingBytes)
+{
+    std::atomic<int> asked{0};
+    server().handle("GET", "/files/talk.mp3", [this, &asked](const RecordedRequest& request) {
+        if (asked++ == 0) {
+            return CannedReply::ignoringRange(bytes, "audio/mpeg").slow(16 * 1024, 0.05);
+        }
+        return CannedReply::byteRange(bytes, request, "audio/mpeg");
+    });
+    auto download = record();
+    Reports reports;
+    downloader().start(download, reports.progressBlock(), reports.stateBlock());
+    ASSERT_TRUE(waitFor([&] { return !reports.progress.empty(); }));
+    downloader().suspend(download);
+    ASSERT_TRUE(waitUntilEnded(reports));
+    EXPECT_EQ(reports.states.back(), DownloadState::Suspended);
+
+    const std::string path = download->filePath();
+    const int64_t partial = sizeOf(path);
+    ASSERT_GT(partial, 0);
+    ASSERT_LT(partial, int64_t(kSize));
+    EXPECT_EQ(readFile(path), bytes.substr(0, size_t(partial)));
+    EXPECT_FALSE(downloader().isCompletion(download));
+    EXPECT_EQ(downloader().expectedSize(path), int64_t(kSize));
+
+    reports.states.clear();
+    downloader().start(download);  // the callbacks stay
+    ASSERT_TRUE(waitUntilEnded(reports));
+    EXPECT_EQ(reports.states.back(), DownloadState::Completed);
+    EXPECT_EQ(readFile(path), bytes);
+    const auto requests = server().requestsTo("/files/talk.mp3");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].header("Range"), "bytes=" + std::to_string(partial) + "-");
+}
+
+TEST_F(ResumableDownloaderTest, ACompleteFileIsReportedInsideTheStartCallEvenForANewRecord)
+{
+    serveWithRanges();
+    Reports first;
+    auto download = record();
+    downloader().start(download, first.progressBlock(), first.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(first));
+    server().clearRequests();
+
+    // A new record of the same URL, as after a restart: the sizes come from disk.
+    auto again = record();
+    Reports second;
+    downloader().start(again, second.progressBlock(), second.stateBlock());
+    EXPECT_EQ(second.states, std::vector<DownloadState>{DownloadState::Completed});
+    EXPECT_EQ(second.path, download->filePath());
+    settle();
+    EXPECT_TRUE(server().requests().empty());
+}
+
+TEST_F(ResumableDownloaderTest, StartingARunningTransferReportsRunningAndAsksNothingMore)
+{
+    server().reply("GET", "/files/talk.mp3", CannedReply::ignoringRange(bytes).slow(8 * 1024, 0.01));
+    auto download = record();
+    Reports reports;
+    downloader().start(download, reports.progressBlock(), reports.stateBlock());
+    ASSERT_TRUE(server().waitForRequests(1));
+    downloader().start(download);
+    EXPECT_EQ(reports.states, (std::vector<DownloadState>{DownloadState::Running, DownloadState::Running}));
+    downloader().suspend(download);
+    ASSERT_TRUE(waitUntilEnded(reports));
+    EXPECT_EQ(server().requestsTo("/files/talk.mp3").size(), 1u);
+}
+
+TEST_F(ResumableDownloaderTest, ServersThatDoNotResumeStartTheFileOver)
+{
+    // The partial file of an earlier transfer: 100 KiB of the expected file.
+    auto download = record();
+    server().reply("GET", "/files/talk.mp3", CannedReply::ignoringRange(bytes).cut(100 * 1024));
+    Reports cut;
+    downloader().start(download, cut.progressBlock(), cut.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(cut));
+    ASSERT_EQ(sizeOf(download->filePath()), 100 * 1024);
+
+    struct Case {
+        const char* what;
+        std::function<CannedReply(const RecordedRequest&)> reply;
+        std::string expected;
+    };
+    const std::string other = fileBytes(kSize + 5000, 99);
+    const Case cases[] = {
+        {"a 200 to the Range request", [&](const RecordedRequest&) { return CannedReply::ignoringRange(bytes); }, bytes},
+        {"a 206 of a file with another size, then the whole of it",
+         [&](const RecordedRequest& request) { return CannedReply::byteRange(other, request); }, other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Back to the cut file.
+        server().reply("GET", "/files/talk.mp3", CannedReply::ignoringRange(bytes).cut(100 * 1024));
+        fs::remove(download->filePath());
+        Reports again;
+        downloader().start(download, again.progressBlock(), again.stateBlock());
+        ASSERT_TRUE(waitUntilEnded(again));
+        ASSERT_EQ(sizeOf(download->filePath()), 100 * 1024);
+
+        server().clearRequests();
+        server().handle("GET", "/files/talk.mp3", c.reply);
+        Reports resumed;
+        downloader().start(download, resumed.progressBlock(), resumed.stateBlock());
+        ASSERT_TRUE(waitUntilEnded(resumed));
+        EXPECT_EQ(resumed.states.back(), DownloadState::Completed);
+        EXPECT_EQ(readFile(download->filePath()) == c.expected, true);
+        EXPECT_TRUE(downloader().isCompletion(download));
+        EXPECT_EQ(server().requestsTo("/files/talk.mp3").at(0).header("Range"), "bytes=102400-");
+    }
+}
+
+TEST_F(ResumableDownloaderTest, ACutTransferFailsKeepsItsPartialFileAndResumesFromIt)
+{
+    server().reply("GET", "/files/talk.mp3", CannedReply::ignoringRange(bytes).cut(64 * 1024 + 17));
+    auto download = record();
+    Reports reports;
+    downloader().start(download, reports.progressBlock(), reports.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(reports));
+    EXPECT_EQ(reports.states.back(), DownloadState::Failed);
+    ASSERT_TRUE(reports.error.has_value());
+    EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::Network);
+    EXPECT_EQ(sizeOf(download->filePath()), 64 * 1024 + 17);
+    EXPECT_FALSE(downloader().isCompletion(download));
+    EXPECT_FALSE(downloader().isRunning(download));
+
+    serveWithRanges();
+    server().clearRequests();
+    downloader().start(download);
+    ASSERT_TRUE(waitFor([&] { return reports.states.back() == DownloadState::Completed; }));
+    EXPECT_EQ(readFile(download->filePath()), bytes);
+    EXPECT_EQ(server().requestsTo("/files/talk.mp3").at(0).header("Range"), "bytes=65553-");
+}
+
+TEST_F(ResumableDownloaderTest, CallbacksAreReplacedByAStartWithCallbacksAndKeptByOneWithout)
+{
+    serveWithRanges();
+    auto download = record();
+    Reports first, second;
+    server().reply("GET", "/files/talk.mp3", CannedReply::failure(503));
+    downloader().start(download, first.progressBlock(), first.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(first));
+    EXPECT_EQ(first.error->kind, platform::HttpError::Kind::BadStatus);
+    EXPECT_EQ(first.error->status, 503);
+
+    serveWithRanges();
+    downloader().start(download, second.progressBlock(), second.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(second));
+    EXPECT_EQ(first.states.back(), DownloadState::Failed);
+    EXPECT_EQ(second.states.back(), DownloadState::Completed);
+
+    // Without callbacks: the record keeps the second pair.
+    fs::remove_all(ResumableDownloader::defaultFolder());
+    second.states.clear();
+    downloader().start(download);
+    ASSERT_TRUE(waitUntilEnded(second));
+    EXPECT_EQ(second.states.back(), DownloadState::Completed);
+    EXPECT_EQ(first.states.size(), 2u);
+}
+
+TEST_F(ResumableDownloaderTest, AClearedFolderCountsAsMissingAndIsFetchedAfresh)
+{
+    serveWithRanges();
+    auto download = record();
+    Reports reports;
+    downloader().start(download, reports.progressBlock(), reports.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(reports));
+    ASSERT_TRUE(downloader().isCompletion(download));
+
+    // What the settings' cache clearing does.
+    for (const auto& entry : fs::directory_iterator(ResumableDownloader::defaultFolder())) {
+        fs::remove_all(entry.path());
+    }
+    EXPECT_FALSE(downloader().isCompletion(download));
+    server().clearRequests();
+    reports.states.clear();
+    downloader().start(download);
+    ASSERT_TRUE(waitUntilEnded(reports));
+    EXPECT_EQ(reports.states.back(), DownloadState::Completed);
+    EXPECT_FALSE(server().requestsTo("/files/talk.mp3").at(0).hasHeader("Range"));
+    EXPECT_EQ(readFile(download->filePath()), bytes);
+}
+
+TEST_F(ResumableDownloaderTest, FileNamesComeFromTheWholeURLAndStayInsideTheFolder)
+{
+    const struct {
+        const char* url;
+        const char* extension;  // what follows the 32 hex digits
+    } cases[] = {
+        {"http://api.lunavy.app/files/broadcast/1.mp3", ".mp3"},
+        {"http://api.lunavy.app/files/broadcast/1.mp3?v=2", ".mp3"},
+        {"http://api.lunavy.app/files/../../../etc/passwd", ""},
+        {"http://api.lunavy.app/a/..", ""},
+        {"http://api.lunavy.app", ""},
+        {"http://api.lunavy.app/?file=/etc/x.wav", ""},
+        {"http://api.lunavy.app/talk.longext", ""},
+        {"http://api.lunavy.app/talk.m-p3", ""},
+        {"http://api.lunavy.app/talk.WAV#part", ".WAV"},
+        {"", ""},
+    };
+    std::set<std::string> names;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        DownloadRecord download(c.url);
+        const std::string name = DownloadRecord::fileNameForURL(c.url);
+        EXPECT_EQ(name.size(), 32u + std::strlen(c.extension));
+        EXPECT_EQ(name.substr(32), c.extension);
+        EXPECT_EQ(name.find('/'), std::string::npos);
+        EXPECT_EQ(fs::path(download.filePath()).parent_path(), fs::path(ResumableDownloader::defaultFolder()));
+        names.insert(name);
+    }
+    // URLs that end alike keep files of their own.
+    EXPECT_EQ(names.size(), std::size(cases));
+    EXPECT_EQ(ResumableDownloader::defaultFolder(), platform::Sandbox::caches() + "/QSDownloadCache");
+}
+
+}  // namespace

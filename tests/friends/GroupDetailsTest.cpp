@@ -14,6 +14,7 @@
 #include "platform/im/ImClient.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/PopupAlert.h"
+#include "platform/ui/PopupOverlay.h"
 #include "platform/ui/PopupSheet.h"
 #include "platform/ui/Testing.h"
 #include "tests/friends/FriendsTest.h"
@@ -46,8 +47,8 @@ protected:
     void SetUp() override
     {
         FriendsTest::SetUp();
-        setLocalizedTable(R"({"ok": "确定", "cancel": "取消", "prompt": "提示", "sureToDelete": "确定要删除吗？",
-                              "doneWithCount": "确定(%d)", "group.somebodyInvite": "%@邀请你加入群组 %@"})");
+        setLocalizedTable(R"json({"ok": "确定", "cancel": "取消", "prompt": "提示", "sureToDelete": "确定要删除吗？",
+                              "doneWithCount": "确定(%d)", "group.somebodyInvite": "%@邀请你加入群组 %@"})json");
         me = logInIm();
         // The members' profiles, by account name, in the order asked; "null" and "[]" as asked.
         server().handle("POST", "/a2a/friend/usersInfo", [this](const testing_support::RecordedRequest& request) {
@@ -381,7 +382,7 @@ TEST_F(GroupDetailsTest, TheReportSheetSendsTheReasonOnly)
         auto requests = requestsTo("complaint/complain");
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].parameter("content"), c.reason);
-        EXPECT_EQ(requests[0].formParameters.count("groupId") + requests[0].formParameters.count("pomar"), 0u);
+        EXPECT_EQ(requests[0].formParameters.size(), 3u) << "the reason, ts and sign: no group, no member";
         EXPECT_EQ(driver.hasText("你的举报已提交审核,我们会尽快处理,感谢你的支持"), c.alert);
         EXPECT_EQ(hints(), c.hints);
         if (c.alert) {

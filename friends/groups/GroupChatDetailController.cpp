@@ -51,11 +51,14 @@ std::shared_ptr<ui::Label> rowLabel(const std::string& text, ui::Rect frame)
     return label;
 }
 
-// A transparent button over a whole row.
-std::shared_ptr<ui::Button> rowButton(ui::Rect frame)
+// A whole row as a button, its title at the left.
+std::shared_ptr<ui::Button> rowButton(ui::Rect frame, const std::string& title)
 {
     auto button = ui::Button::create(ui::ButtonType::Custom, frame);
     button->setBackgroundColor(platform::Color::clear());
+    auto label = rowLabel(title, ui::Rect(15, 0, 200, frame.height()));
+    label->setUserInteractionEnabled(false);
+    button->addSubview(label);
     return button;
 }
 
@@ -131,17 +134,18 @@ void GroupChatDetailController::loadLayout()
     // The name row: the subject, and the arrow the owner sees.
     midView = std::make_shared<ui::View>(ui::Rect(0, 0, width, kRowHeight));
     midView->setBackgroundColor(platform::Color::white());
-    midView->addSubview(rowLabel("群聊名称", ui::Rect(15, 0, 90, kRowHeight)));
+    auto nameButton = rowButton(midView->bounds(), "群聊名称");
     groupName = rowLabel("", ui::Rect(105, 0, width - 145, kRowHeight));
     groupName->setTextAlignment(platform::TextAlignment::Right);
     groupName->setTextColor(platform::Color::rgb(140, 140, 140));
-    midView->addSubview(groupName);
+    groupName->setUserInteractionEnabled(false);
+    nameButton->addSubview(groupName);
     rightArrow = std::make_shared<ui::ImageView>(ui::Rect(width - 30, (kRowHeight - 15) / 2, 15, 15));
     rightArrow->setImage(platform::Image::named("rightArrow"));
     rightArrow->setContentMode(platform::ContentMode::AspectFit);
     rightArrow->setHidden(true);
-    midView->addSubview(rightArrow);
-    auto nameButton = rowButton(midView->bounds());
+    rightArrow->setUserInteractionEnabled(false);
+    nameButton->addSubview(rightArrow);
     nameButton->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
         if (auto self = weak.lock()) {
             self->changeGroupName(&sender);
@@ -168,8 +172,7 @@ void GroupChatDetailController::loadLayout()
     // The report and clear rows with the separator between them.
     bottomView = std::make_shared<ui::View>(ui::Rect(0, 0, width, 2 * kRowHeight + 1));
     bottomView->setBackgroundColor(platform::Color::white());
-    bottomView->addSubview(rowLabel("举报", ui::Rect(15, 0, 200, kRowHeight)));
-    auto reportButton = rowButton(ui::Rect(0, 0, width, kRowHeight));
+    auto reportButton = rowButton(ui::Rect(0, 0, width, kRowHeight), "举报");
     reportButton->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
         if (auto self = weak.lock()) {
             self->reportBtnClick(&sender);
@@ -179,8 +182,7 @@ void GroupChatDetailController::loadLayout()
     segeMentView_ = std::make_shared<ui::View>(ui::Rect(15, kRowHeight, width - 15, segeMentViewHeight));
     segeMentView_->setBackgroundColor(platform::Color::rgb(207, 210, 213));
     bottomView->addSubview(segeMentView_);
-    bottomView->addSubview(rowLabel("清空聊天记录", ui::Rect(15, kRowHeight + 1, 200, kRowHeight)));
-    auto cleanButton = rowButton(ui::Rect(0, kRowHeight + 1, width, kRowHeight));
+    auto cleanButton = rowButton(ui::Rect(0, kRowHeight + 1, width, kRowHeight), "清空聊天记录");
     cleanButton->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
         if (auto self = weak.lock()) {
             self->cleanGroupMessageBtnClick(&sender);
@@ -329,22 +331,23 @@ void GroupChatDetailController::buildGrid()
     std::weak_ptr<GroupChatDetailController> weak = weakSelf();
     auto addCell = [&](size_t i, const std::string& name, const std::function<void(ui::ImageView&)>& picture,
                        std::function<void(ui::Control&)> action) {
-        auto cell = std::make_shared<ui::View>(cellFrame(i));
+        // The cell is its button: the avatar and the name inside it.
+        auto cell = ui::Button::create(ui::ButtonType::Custom, cellFrame(i));
+        cell->setBackgroundColor(platform::Color::clear());
+        cell->setTag(int(i));
+        cell->addAction(ui::ControlEventTouchUpInside, std::move(action));
         auto avatar = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 50, 50));
         avatar->setCornerRadius(25);
         avatar->setClipsToBounds(true);
+        avatar->setUserInteractionEnabled(false);
         picture(*avatar);
         cell->addSubview(avatar);
         auto label = std::make_shared<ui::Label>(ui::Rect(0, 60, 50, 15));
         label->setFont(platform::Font::systemFont(12));
         label->setTextAlignment(platform::TextAlignment::Center);
         label->setText(name);
+        label->setUserInteractionEnabled(false);
         cell->addSubview(label);
-        auto button = ui::Button::create(ui::ButtonType::Custom, cell->bounds());
-        button->setBackgroundColor(platform::Color::clear());
-        button->setTag(int(i));
-        button->addAction(ui::ControlEventTouchUpInside, std::move(action));
-        cell->addSubview(button);
         headView->addSubview(cell);
         return avatar;
     };

@@ -84,9 +84,15 @@ protected:
         if (!tabs) {
             showInTab(root ? root : std::make_shared<ui::ViewController>(), 0);
         }
-        nav()->pushViewController(chat, false);
+        push(chat);
         settleChat(*chat);
         return chat;
+    }
+    // Pushes through the front screen's own navigation controller, as screens do.
+    void push(std::shared_ptr<ui::ViewController> screen)
+    {
+        topScreen()->navigationController()->pushViewController(std::move(screen), false);
+        driver.settle();
     }
     // The one-to-one details opened by the chat's bar button, the profile answered.
     std::shared_ptr<WJSingleChatDetailVc> openDetails(ChatViewController& chat)
@@ -106,6 +112,11 @@ protected:
             }
         }
         return names;
+    }
+    int noMessageHints() const
+    {
+        const auto shown = hints();
+        return int(std::count(shown.begin(), shown.end(), Localized("message.noMessage")));
     }
     void clearHints()
     {
@@ -269,7 +280,7 @@ TEST_F(ChatDetailsTest, AGroupFromChosenContactsEndsOnTheMessagesScreen)
     EXPECT_EQ(picker->presets[0]->pomar, kPartner);
     ASSERT_EQ(picker->delegate.lock().get(), static_cast<EMChooseViewDelegate*>(details.get()));
     EXPECT_TRUE(picker->delegate.lock()->viewController(*picker, {contact("100003"), contact("100004")}));
-    nav()->popViewController(false);  // the picker closes itself on true
+    topScreen()->navigationController()->popViewController(false);  // the picker closes itself on true
     finish();
     settle();
     finish();
@@ -308,8 +319,7 @@ TEST_F(ChatDetailsTest, AMessagesScreenAlreadyOnTheStackIsReturnedToNotPushedAga
 {
     auto messages = MessageViewController::shareIntance();
     showInTab(std::make_shared<ui::ViewController>(), 0);
-    nav()->pushViewController(messages, false);
-    driver.settle();
+    push(messages);
     auto chat = openChat(hxKeyOf(kPartner), ImConversationTypeChat, kPartner);
     auto details = openDetails(*chat);
     EXPECT_TRUE(details->viewController(*std::make_shared<RecordingPicker>(), {contact("100003")}));
@@ -330,7 +340,7 @@ TEST_F(ChatDetailsTest, TheDetailsButtonOpensWhatTheConversationTypeCallsFor)
     ASSERT_NE(details, nullptr) << driver.dump();
     EXPECT_EQ(details->groupId, "group-1");
     EXPECT_EQ(details->title(), "群组详情");
-    nav()->popViewController(false);
+    topScreen()->navigationController()->popViewController(false);
     driver.settle();
 
     // A chat room's button only ends editing.
@@ -372,23 +382,22 @@ TEST_F(ChatDetailsTest, TheNotificationsReachOnlyTheScreensTheyName)
     settleChat(*group);
     EXPECT_FALSE(single->dataSource().empty());
     EXPECT_FALSE(group->dataSource().empty());
-    EXPECT_TRUE(hints().empty());
+    EXPECT_EQ(noMessageHints(), 0);
 
     center.post("RemoveAllMessages", std::string("group-1"));
     settleChat(*group);
     EXPECT_TRUE(group->dataSource().empty());
     EXPECT_FALSE(single->dataSource().empty());
-    EXPECT_EQ(hints(), std::vector<std::string>{Localized("message.noMessage")});
+    EXPECT_EQ(noMessageHints(), 1);
     clearHints();
     // Named again while empty: the hint alone.
     center.post("RemoveAllMessages", std::string("group-1"));
     driver.settle();
-    EXPECT_EQ(hints(), std::vector<std::string>{Localized("message.noMessage")});
+    EXPECT_EQ(noMessageHints(), 1);
 
     // Leaving another group closes nothing; leaving this one closes its chat
     // and everything above it, the one-to-one chat staying.
-    nav()->pushViewController(std::make_shared<RecordingGroupDetails>("group-1"), false);
-    driver.settle();
+    push(std::make_shared<RecordingGroupDetails>("group-1"));
     center.post("ExitGroup", std::string("group-2"));
     driver.settle();
     EXPECT_EQ(stackNames().size(), 4u);

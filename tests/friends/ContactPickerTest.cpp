@@ -103,14 +103,20 @@ protected:
         driver.tap(*picker.doneButton());
         driver.settle();
     }
-    void searchFor(ContactSelectionViewController& picker, const std::string& text)
+    void searchFor(ContactSelectionViewController& picker, const std::string& text, size_t expected)
     {
         auto& field = *picker.searchBar()->textField();
+        auto& search = *picker.searchController();
+        search.resultsSource = {std::string("stale")};
         if (!picker.searchBar()->text().empty()) {
             driver.clearText(field);
         }
         driver.type(field, text);
-        RealtimeSearchUtil::currentUtil().searchQueue()->waitUntilIdle();
+        // Each keystroke searches; the last one's matches stay.
+        waitUntil([&] {
+            return search.resultsSource.size() == expected &&
+                   (expected == 0 || std::any_cast<FriendDataPtr>(&search.resultsSource.front()) != nullptr);
+        });
         driver.settle();
     }
 
@@ -217,7 +223,7 @@ TEST_F(ContactPickerTest, TicksMadeInTheSearchStayInTheListAndTheStrip)
     followUsers({userJson("100003", "苏晴"), userJson("100004", "苏小白"), userJson("100002", "周知远")});
     auto picker = open();
     ASSERT_TRUE(tick(*picker, "100002"));
-    searchFor(*picker, "苏");
+    searchFor(*picker, "苏", 2);
     auto& search = *picker->searchController();
     auto& results = *search.searchResultsTableView();
     ASSERT_EQ(search.resultsSource.size(), 2u);
@@ -228,13 +234,13 @@ TEST_F(ContactPickerTest, TicksMadeInTheSearchStayInTheListAndTheStrip)
     EXPECT_EQ(chosen(*picker), (std::vector<std::string>{"100002", "100004"}));
 
     // A second search shows the ticks made so far.
-    searchFor(*picker, "苏小");
+    searchFor(*picker, "苏小", 1);
     ASSERT_EQ(search.resultsSource.size(), 1u);
     EXPECT_EQ(results.indexPathsForSelectedRows(), std::vector<ui::IndexPath>{ui::IndexPath::forRow(0, 0)});
-    searchFor(*picker, "苏");
+    searchFor(*picker, "苏", 2);
     ASSERT_TRUE(results.tapRowAtIndexPath(ui::IndexPath::forRow(0, 0)));  // 苏晴
     driver.settle();
-    picker->searchBarCancelButtonClicked(*picker->searchBar());
+    picker->searchBar()->pressCancel();
     driver.settle();
 
     EXPECT_EQ(chosen(*picker), (std::vector<std::string>{"100002", "100004", "100003"}));
@@ -245,7 +251,7 @@ TEST_F(ContactPickerTest, TicksMadeInTheSearchStayInTheListAndTheStrip)
     }
 
     // Unticking in the search takes the user out of the list too.
-    searchFor(*picker, "苏晴");
+    searchFor(*picker, "苏晴", 1);
     ASSERT_EQ(search.resultsSource.size(), 1u);
     results.tapRowAtIndexPath(ui::IndexPath::forRow(0, 0));
     driver.settle();

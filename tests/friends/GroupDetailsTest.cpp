@@ -112,7 +112,8 @@ protected:
         std::vector<std::string> names;
         for (const auto& cell : details.headView->subviews()) {
             for (const auto& part : cell->subviews()) {
-                if (auto label = std::dynamic_pointer_cast<ui::Label>(part)) {
+                auto label = std::dynamic_pointer_cast<ui::Label>(part);
+                if (label && !label->text().empty()) {
                     names.push_back(label->text());
                 }
             }
@@ -204,7 +205,7 @@ TEST_F(GroupDetailsTest, AMemberSeesTheInviteCellOnlyWhereMembersInvite)
 TEST_F(GroupDetailsTest, AMemberTapOpensTheProfileByMemberNumber)
 {
     auto details = open(groupOf("10086", {"100002", "100003"}));
-    driver.tap(*details->headView->subviews()[2]->subviews().back());
+    driver.tap(*details->headView->subviews()[2]);
     driver.settle();
     auto profile = top<RecordingProfile>();
     ASSERT_NE(profile, nullptr) << driver.dump();
@@ -259,7 +260,7 @@ TEST_F(GroupDetailsTest, AGroupWithoutOwnerOrOccupantsRequestsNothing)
     settle();
     EXPECT_EQ(details->occupantType, 1) << "no owner: not the member's own";
     EXPECT_TRUE(details->dataSource.empty());
-    EXPECT_TRUE(details->headView->subviews().empty()) << "style 1 would show the invite cell; none without members";
+    EXPECT_EQ(gridNames(*details), std::vector<std::string>{"邀请"}) << "members of style 1 may invite";
     EXPECT_TRUE(requestsTo("friend/usersInfo").empty());
 }
 

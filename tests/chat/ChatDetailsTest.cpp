@@ -97,11 +97,23 @@ protected:
     // The one-to-one details opened by the chat's bar button, the profile answered.
     std::shared_ptr<WJSingleChatDetailVc> openDetails(ChatViewController& chat)
     {
-        driver.tap("@msg_dialog_single_navbar_details");
+        // The bar's details button (msg_dialog_single_navbar_details).
+        driver.tap(*chat.navigationItem().rightBarButtonItem()->customView());
         finish();
         auto details = std::dynamic_pointer_cast<WJSingleChatDetailVc>(topScreen());
-        EXPECT_NE(details, nullptr) << driver.dump();
+        EXPECT_NE(details, nullptr) << testing::PrintToString(stackNames()) << driver.dump();
         return details;
+    }
+    // The hints of these screens (not those of requests no test answers).
+    std::vector<std::string> ownHints() const
+    {
+        std::vector<std::string> shown;
+        for (const auto& text : hints()) {
+            if (text.rfind("Request failed", 0) != 0) {
+                shown.push_back(text);
+            }
+        }
+        return shown;
     }
     std::vector<std::string> stackNames()
     {
@@ -186,7 +198,7 @@ TEST_F(ChatDetailsTest, ARefusedOrFailedProfileLeavesTheRowEmptyAndTheInviteDoes
         auto details = openDetails(*chat);
         ASSERT_NE(details, nullptr);
         EXPECT_EQ(details->friendData, nullptr);
-        EXPECT_EQ(hints().size(), c.hinted ? 1u : 0u);
+        EXPECT_EQ(ownHints().size(), c.hinted ? 1u : 0u) << testing::PrintToString(hints());
         auto hud = HUD(*details);
         EXPECT_TRUE(hud && hud->isHidden());
         details->addMembers();
@@ -226,7 +238,7 @@ TEST_F(ChatDetailsTest, ClearingAsksWhenThereAreRowsAndClearsThePartnersChat)
     EXPECT_TRUE(chat->dataSource().empty());
     EXPECT_TRUE(chat->messages().empty());
     EXPECT_TRUE(chat->conversation()->loadEarlierImMessages(INT64_MAX, 20).empty());
-    EXPECT_EQ(hints(), std::vector<std::string>{Localized("message.noMessage")});
+    EXPECT_EQ(ownHints(), std::vector<std::string>{Localized("message.noMessage")});
     EXPECT_EQ(topScreen(), details) << "the details stay";
     clearHints();
 
@@ -234,7 +246,7 @@ TEST_F(ChatDetailsTest, ClearingAsksWhenThereAreRowsAndClearsThePartnersChat)
     driver.tap("清空聊天记录");
     driver.settle();
     EXPECT_FALSE(driver.isAlertShown());
-    EXPECT_EQ(hints(), std::vector<std::string>{Localized("message.noMessage")});
+    EXPECT_EQ(ownHints(), std::vector<std::string>{Localized("message.noMessage")});
 }
 
 TEST_F(ChatDetailsTest, ANewGroupNamesAtMostThreePeopleAndInvitesThePartnerFirst)
@@ -272,7 +284,10 @@ TEST_F(ChatDetailsTest, AGroupFromChosenContactsEndsOnTheMessagesScreen)
 {
     auto chat = openChat(hxKeyOf(kPartner), ImConversationTypeChat, kPartner);
     auto details = openDetails(*chat);
-    driver.tap("邀请");
+    auto cell = std::dynamic_pointer_cast<WJSingleChatTableViewCell>(
+        details->SingleChatTable()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    driver.tap(*cell->SingleInvitationImage);
     driver.settle();
     auto picker = std::dynamic_pointer_cast<RecordingPicker>(topScreen());
     ASSERT_NE(picker, nullptr) << driver.dump();
@@ -309,7 +324,7 @@ TEST_F(ChatDetailsTest, AFailedGroupIsHintedAndTheDetailsStay)
     EXPECT_TRUE(details->viewController(*picker, {contact("100003")}));
     finish();
     settle();
-    EXPECT_EQ(hints(), std::vector<std::string>{WJSingleChatDetailVc::kCreateFailed});
+    EXPECT_EQ(ownHints(), std::vector<std::string>{WJSingleChatDetailVc::kCreateFailed});
     EXPECT_EQ(topScreen(), details);
     auto hud = HUD(*details);
     EXPECT_TRUE(hud && hud->isHidden());
@@ -334,7 +349,7 @@ TEST_F(ChatDetailsTest, AMessagesScreenAlreadyOnTheStackIsReturnedToNotPushedAga
 TEST_F(ChatDetailsTest, TheDetailsButtonOpensWhatTheConversationTypeCallsFor)
 {
     auto group = openChat("group-1", ImConversationTypeGroupChat);
-    driver.tap("@msg_navbar_groupsetting");
+    driver.tap(*group->navigationItem().rightBarButtonItem()->customView());  // msg_navbar_groupsetting
     driver.settle();
     auto details = std::dynamic_pointer_cast<RecordingGroupDetails>(topScreen());
     ASSERT_NE(details, nullptr) << driver.dump();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -424,7 +425,10 @@ bool Runner::start()
     // The class-load set-up (keyboard avoidance among it) runs again, as in a new process.
     ThirdPartSevice::resetForTesting();
     ThirdPartSevice::load();
+    const auto launched = std::chrono::steady_clock::now();
     launchApplication(platform::Json::object());
+    ui::Window::layoutAllWindows();
+    launchSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
     registerControlsGallery();
     settle();
     return true;

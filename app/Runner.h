@@ -71,6 +71,10 @@ public:
 
     bool finished() const { return finished_; }
     int servicePort() const;
+    // Seconds from the application's launch to its first screen laid out, as
+    // start() measured them: the stand-in service and the demo chat partner,
+    // set up before, are not counted; the replies the screen waits for neither.
+    double launchSeconds() const { return launchSeconds_; }
 
     // Runs the application until nothing is posted, no transfer is in flight
     // and no timer or animation comes due within a few milliseconds (at most
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<standin::StandinService> service_;
     std::unique_ptr<standin::DemoChat> demoChat_;
     std::atomic<bool> finished_{false};
+    double launchSeconds_ = 0;
 };
 
 // The demo chat partner's member number (its IM account derives from it).

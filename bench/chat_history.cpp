@@ -128,11 +128,11 @@ void BM_ChatHistoryPaging(benchmark::State& state)
         history.loadMoreMessagesFrom(INT64_MAX, kPage, false);
         while (true) {
             history.setChatTagDate(std::nullopt);
-            if (!history.loadMoreMessagesFrom(history.messages().front()->timestamp, kPage, true)) {
+            if (!history.loadMoreMessagesFrom(history.oldestMessage()->timestamp, kPage, true)) {
                 break;
             }
         }
-        if (history.messages().size() != kMessages) {
+        if (history.messageCount() != kMessages) {
             state.SkipWithError("paging lost messages");
             break;
         }

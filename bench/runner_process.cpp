@@ -116,11 +116,14 @@ void BM_RunnerQuitScript(benchmark::State& state)
 }
 BENCHMARK(BM_RunnerQuitScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// From the runner's start (the process is in `main`) to the first screen laid
-// out, on the system clock as the application runs.
+// The runner's start (the process is in `main`) up to the application idle,
+// on the system clock as the application runs; the counter `app_ms` is the
+// application's own part, from its launch to the first screen laid out
+// (without the stand-in service and the demo chat partner set up before it).
 void BM_LaunchToFirstScreen(benchmark::State& state)
 {
     const bool loggedIn = state.range(0) == 1;
+    double appSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::string home = loggedIn ? loggedInHome() : tempFolder("lunavy-bench-first");
@@ -137,6 +140,7 @@ void BM_LaunchToFirstScreen(benchmark::State& state)
                 break;
             }
             state.PauseTiming();
+            appSeconds += app.launchSeconds();
         }
         platform::RunLoop::main().reset();
         ui::resetUiState();
@@ -145,6 +149,7 @@ void BM_LaunchToFirstScreen(benchmark::State& state)
         }
         state.ResumeTiming();
     }
+    state.counters["app_ms"] = state.iterations() ? appSeconds * 1000 / static_cast<double>(state.iterations()) : 0;
     state.SetLabel(loggedIn ? "logged in" : "first run");
 }
 BENCHMARK(BM_LaunchToFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -188,15 +188,6 @@ void drawDemoPicture(Canvas& c, const std::string& name, double w, double h)
         }
         return;
     }
-    if (name.rfind("slowlife", 0) == 0) {
-        const size_t seed = name.size() * 7 + static_cast<unsigned char>(name.back());
-        const Color top = Color::rgb(int(150 + seed % 80), int(190 + seed % 50), 230);
-        c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, top, {0, h}, Color::rgb(250, 240, 225));
-        c.fillEllipse(Rect(w * (0.55 + 0.05 * double(seed % 4)), h * 0.18, w * 0.16, w * 0.16), Color::rgb(255, 200, 110));
-        hills(c, w, h, h * 0.62, Color::rgb(110, int(140 + seed % 60), 110), double(seed % 5));
-        hills(c, w, h, h * 0.76, Color::rgb(80, int(110 + seed % 50), 90), double(seed % 3) + 1);
-        return;
-    }
     if (name.rfind("subject", 0) == 0) {
         c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, kFestivalBlue, {w, h}, kPink);
         for (int i = 0; i < 6; ++i) {

@@ -1,6 +1,7 @@
 #include "chat/screen/ChatHistory.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "chat/model/MessageModelManager.h"
 #include "foundation/NSDate.h"
@@ -33,7 +34,8 @@ std::vector<ChatRow> ChatHistory::formatMessages(const std::vector<platform::ImM
 }
 
 namespace {
-std::vector<MessageModelPtr> modelsOf(const std::vector<ChatRow>& rows)
+template <typename Rows>
+std::vector<MessageModelPtr> modelsOf(const Rows& rows)
 {
     std::vector<MessageModelPtr> models;
     for (const auto& row : rows) {
@@ -57,8 +59,9 @@ std::optional<ChatHistory::Page> ChatHistory::loadMoreMessagesFrom(int64_t befor
     Page result;
     result.messages = page;
     if (!append) {
-        messages_ = page;
-        rows_ = formatMessages(page);
+        messages_.assign(page.begin(), page.end());
+        auto rows = formatMessages(page);
+        rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
         result.models = modelsOf(rows_);
         result.earlierRows = 0;
         return result;
@@ -85,7 +88,8 @@ std::optional<ChatHistory::Page> ChatHistory::loadMoreMessagesFrom(int64_t befor
 std::vector<MessageModelPtr> ChatHistory::reformatAll()
 {
     chatTagDate_.reset();
-    rows_ = formatMessages(messages_);
+    auto rows = formatMessages(messages());
+    rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     return modelsOf(rows_);
 }
 

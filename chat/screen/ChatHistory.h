@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@ struct ChatRow {
 // The chat screen's history as its message queue keeps it: the loaded
 // messages (oldest first), the rows made of them with time rows between, and
 // the date the next time-row decision compares with. Only the queue touches
-// it; the screen shows copies handed to the main thread.
+// it; the screen shows copies handed to the main thread. Earlier pages go in
+// front, so both lists are deques: a page costs its own size, not the
+// history's.
 class ChatHistory {
 public:
     explicit ChatHistory(platform::ImConversationPtr conversation) : conversation_(std::move(conversation)) {}
@@ -30,8 +33,12 @@ public:
     // A message more than this many seconds away from the last time row gets one of its own.
     static constexpr double kTimeRowGap = 60;
 
-    const std::vector<platform::ImMessagePtr>& messages() const { return messages_; }
-    const std::vector<ChatRow>& rows() const { return rows_; }
+    // Copies for the main thread.
+    std::vector<platform::ImMessagePtr> messages() const { return {messages_.begin(), messages_.end()}; }
+    std::vector<ChatRow> rows() const { return {rows_.begin(), rows_.end()}; }
+    size_t messageCount() const { return messages_.size(); }
+    // The oldest loaded message, or null.
+    platform::ImMessagePtr oldestMessage() const { return messages_.empty() ? nullptr : messages_.front(); }
 
     // The date of the last time row, in seconds; the date of timestamp 0 when emptied.
     double chatTagDate() const { return chatTagDate_.value_or(0); }
@@ -71,7 +78,7 @@ public:
 
 private:
     platform::ImConversationPtr conversation_;
-    std::vector<platform::ImMessagePtr> messages_;
-    std::vector<ChatRow> rows_;
+    std::deque<platform::ImMessagePtr> messages_;
+    std::deque<ChatRow> rows_;
     std::optional<double> chatTagDate_;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <functional>
 #include <typeinfo>
 
 #include "platform/core/RunLoop.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -766,6 +768,25 @@ std::vector<std::string> Driver::textsInside(const std::string& className) const
         }
     }
     return out;
+}
+
+std::vector<std::string> Driver::hints() const
+{
+    std::vector<std::string> texts;
+    std::function<void(const View&)> walk = [&](const View& view) {
+        for (const auto& sub : view.subviews()) {
+            if (auto overlay = std::dynamic_pointer_cast<LoadingOverlay>(sub)) {
+                if (overlay->mode() == LoadingOverlayMode::Text && !overlay->isHidden()) {
+                    texts.push_back(overlay->labelText());
+                }
+            }
+            walk(*sub);
+        }
+    };
+    for (Window* window : Window::windows()) {
+        walk(*window);
+    }
+    return texts;
 }
 
 namespace {

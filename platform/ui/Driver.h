@@ -135,6 +135,9 @@ public:
     bool hasText(const std::string& text) const { return bool(find(text)); }
     // Texts shown inside views of the given class (hint overlays, badges...).
     std::vector<std::string> textsInside(const std::string& className) const;
+    // The texts of the hints shown (text-only loading overlays) in every
+    // window, hidden ones left out.
+    std::vector<std::string> hints() const;
     // The screens on the visible path from the key window's root: the
     // navigation stacks' screens, selected tabs and presented screens.
     std::vector<ViewController*> screenStack() const;

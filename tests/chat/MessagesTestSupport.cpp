@@ -173,21 +173,7 @@ void MessagesTest::finish()
 
 std::vector<std::string> MessagesTest::hints() const
 {
-    std::vector<std::string> texts;
-    std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
-        for (const auto& sub : view.subviews()) {
-            if (auto overlay = std::dynamic_pointer_cast<ui::LoadingOverlay>(sub)) {
-                if (overlay->mode() == ui::LoadingOverlayMode::Text && !overlay->isHidden()) {
-                    texts.push_back(overlay->labelText());
-                }
-            }
-            walk(*sub);
-        }
-    };
-    for (ui::Window* w : ui::Window::windows()) {
-        walk(*w);
-    }
-    return texts;
+    return driver.hints();
 }
 
 std::shared_ptr<ui::ViewController> MessagesTest::topScreen() const

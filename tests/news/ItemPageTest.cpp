@@ -203,21 +203,7 @@ bool ItemPageTest::closePage(std::shared_ptr<QantoNewsDetailViewController>& pag
 
 std::vector<std::string> ItemPageTest::hints() const
 {
-    std::vector<std::string> texts;
-    std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
-        for (const auto& sub : view.subviews()) {
-            if (auto overlay = std::dynamic_pointer_cast<ui::LoadingOverlay>(sub)) {
-                if (overlay->mode() == ui::LoadingOverlayMode::Text && !overlay->isHidden()) {
-                    texts.push_back(overlay->labelText());
-                }
-            }
-            walk(*sub);
-        }
-    };
-    for (ui::Window* w : ui::Window::windows()) {
-        walk(*w);
-    }
-    return texts;
+    return driver.hints();
 }
 
 void ItemPageTest::clearHints()

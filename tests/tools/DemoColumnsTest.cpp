@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <filesystem>
 #include <memory>
 #include <set>
 
 #include "platform/core/Json.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoColumns.h"
-#include "tools/standin/DemoHandlers.h"
 #include "tools/standin/StandinService.h"
 
 using platform::Json;
@@ -16,31 +14,9 @@ using standin::StandinService;
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
 // The demo column and headline lists behind the stand-in service, as the runner starts it.
-class DemoColumnsTest : public ::testing::Test {
+class DemoColumnsTest : public DemoServiceFixture {
 protected:
-    void SetUp() override
-    {
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_);
-        ASSERT_TRUE(service_->start());
-    }
-    void TearDown() override { service_->stop(); }
-
-    Json post(const std::string& path, Fields params)
-    {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), body, "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
-    }
     // The path of an address on the service host.
     static std::string pathOf(const std::string& url)
     {
@@ -48,8 +24,6 @@ protected:
         const size_t query = url.find('?');
         return url.substr(start, query == std::string::npos ? std::string::npos : query - start);
     }
-
-    std::unique_ptr<StandinService> service_;
 };
 
 TEST_F(DemoColumnsTest, EveryListHasTwoPagesThenAnEmptyOneWithPagesAndPicturesThere)

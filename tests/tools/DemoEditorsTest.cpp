@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <memory>
 
 #include "platform/core/Json.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoEditors.h"
-#include "tools/standin/DemoHandlers.h"
 #include "tools/standin/StandinService.h"
 
 using platform::Json;
@@ -45,31 +43,12 @@ TEST(DemoEditors, BirthdayFactsAreDerivedOnTheGivenDay)
     }
 }
 
-class DemoEditorsService : public ::testing::Test {
+class DemoEditorsService : public DemoServiceFixture {
 protected:
-    void SetUp() override
+    Json post(const std::string& path, Fields params, const std::string& token = "demo-token-10086")
     {
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_);
-        ASSERT_TRUE(service_->start());
+        return DemoServiceFixture::post(path, std::move(params), token);
     }
-    void TearDown() override { service_->stop(); }
-
-    Json post(const std::string& path, std::vector<std::pair<std::string, std::string>> params)
-    {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), httplib::Headers{{"token", "demo-token-10086"}}, body,
-                               "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
-    }
-
-    std::unique_ptr<StandinService> service_;
 };
 
 TEST_F(DemoEditorsService, SavesAreJudgedAsTheEditorsExpect)

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <set>
 
 #include "platform/core/Json.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "platform/graphics/Image.h"
 #include "tools/standin/DemoForum.h"
-#include "tools/standin/DemoHandlers.h"
 #include "tools/standin/StandinService.h"
 
 using platform::Json;
@@ -18,31 +16,9 @@ using standin::StandinService;
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
 // The demo forum behind the stand-in service, as the runner starts it.
-class DemoForumTest : public ::testing::Test {
+class DemoForumTest : public DemoServiceFixture {
 protected:
-    void SetUp() override
-    {
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_);
-        ASSERT_TRUE(service_->start());
-    }
-    void TearDown() override { service_->stop(); }
-
-    Json post(const std::string& path, Fields params)
-    {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), body, "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
-    }
     std::string get(const std::string& path)
     {
         httplib::Client client("127.0.0.1", service_->port());
@@ -56,8 +32,6 @@ protected:
                                           {"page", std::to_string(page)},
                                           {"pageSize", std::to_string(pageSize)}});
     }
-
-    std::unique_ptr<StandinService> service_;
 };
 
 TEST_F(DemoForumTest, AllTopicsFiltersSectionsSortsAndPages)

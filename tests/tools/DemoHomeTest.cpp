@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <ctime>
 #include <filesystem>
 #include <memory>
 
 #include "platform/core/Json.h"
-#include "tools/standin/DemoHandlers.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/StandinService.h"
 
@@ -16,34 +14,8 @@ using standin::StandinService;
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
 // The demo home tab behind the stand-in service, as the runner starts it.
-class DemoHomeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_);
-        ASSERT_TRUE(service_->start());
-    }
-    void TearDown() override { service_->stop(); }
-
-    Json post(const std::string& path, Fields params)
-    {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), body, "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
-    }
-
-    std::unique_ptr<StandinService> service_;
-};
+class DemoHomeTest : public DemoServiceFixture {};
 
 TEST_F(DemoHomeTest, TheFestivalLiesAFewDaysAheadOnAnyDay)
 {

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <filesystem>
 #include <memory>
 
 #include "platform/core/Json.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/LoopTest.h"
-#include "tools/standin/DemoHandlers.h"
 #include "tools/standin/StandinService.h"
 
 using platform::Json;
@@ -16,36 +14,20 @@ using standin::StandinService;
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
 // Publishing into the demo forum, with a state folder that keeps the uploads, as the runner starts it.
-class DemoPublishTest : public ::testing::Test {
+class DemoPublishTest : public DemoServiceFixture {
 protected:
     void SetUp() override
     {
         state_ = testing_support::makeTempFolder("publish-state");
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_, state_);
-        ASSERT_TRUE(service_->start());
+        startService(state_);
     }
     void TearDown() override
     {
-        service_->stop();
+        DemoServiceFixture::TearDown();
         std::filesystem::remove_all(state_);
     }
 
-    Json post(const std::string& path, Fields params)
-    {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), body, "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
-    }
     Json upload(const std::vector<std::string>& pictures)
     {
         httplib::MultipartFormDataItems items = {{"ts", "1700000001", "", ""}, {"sign", "X", "", ""}};
@@ -75,7 +57,6 @@ protected:
     }
 
     std::string state_;
-    std::unique_ptr<StandinService> service_;
 };
 
 TEST_F(DemoPublishTest, UploadedPicturesAreKeptServedAndShownWithTheNewTopic)

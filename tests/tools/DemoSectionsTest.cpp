@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <memory>
 
 #include "platform/core/Json.h"
-#include "tools/standin/DemoHandlers.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoSections.h"
 #include "tools/standin/StandinService.h"
 
@@ -14,35 +12,9 @@ using standin::StandinService;
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
 // The section replies of the stand-in service, as the runner starts it.
-class DemoSectionsTest : public ::testing::Test {
+class DemoSectionsTest : public DemoServiceFixture {
 protected:
-    void SetUp() override
-    {
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_);
-        ASSERT_TRUE(service_->start());
-    }
-    void TearDown() override { service_->stop(); }
-
-    Json post(const std::string& path, Fields params, const std::string& token = "")
-    {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Headers headers;
-        if (!token.empty()) {
-            headers.emplace("token", token);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), headers, body, "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
-    }
     Json sectionPage(int section, int sort, int page, int pageSize = 5)
     {
         return post("forum/typeList", {{"forumType", std::to_string(section)},
@@ -61,8 +33,6 @@ protected:
             return topic["createTime"].get<int64_t>();
         }
     }
-
-    std::unique_ptr<StandinService> service_;
 };
 
 TEST_F(DemoSectionsTest, CountsCoverEverySectionWithOneOfFiveDigits)

@@ -26,15 +26,6 @@ struct Article {
     int replyTimes;
 };
 
-const Article kSlowLife[] = {
-    {"周末去菜市场，给生活加点烟火气", "清晨的菜市场比闹钟更能叫醒一座城市，挑一把青菜，也挑一份好心情。", "slowlife-market", 36, 8},
-    {"一个人的晚餐，也要好好吃", "给自己煮一碗面，加一个荷包蛋，安安静静吃完，也是一种温柔。", "slowlife-dinner", 52, 14},
-    {"城市骑行：沿着河岸看日落", "下班后沿着河骑二十公里，风里有青草和河水的味道。", "slowlife-river", 47, 11},
-    {"阳台种花的第一年", "从一盆薄荷开始，后来有了月季和绣球，阳台慢慢变成了小花园。", "slowlife-balcony", 29, 5},
-    {"旧书店里的下午", "翻到一本二十年前的诗集，扉页上还写着别人的名字。", "slowlife-books", 18, 3},
-    {"学做一杯手冲咖啡", "水温九十二度，粉水比一比十五，慢慢注水，等一杯咖啡也等自己静下来。", "slowlife-coffee", 41, 9},
-};
-
 const Article kSubjects[] = {
     {"异地恋，靠什么撑过漫长的距离？", "两座城市，一张车票，说说你们是怎么坚持下来的。", "subject-distance", 88, 26},
     {"第一次见家长，要注意些什么？", "紧张、期待、手足无措，来分享你的见家长故事。", "subject-family", 64, 19},
@@ -120,9 +111,6 @@ const std::vector<DemoHomePicture>& demoHomePictures()
 {
     static const std::vector<DemoHomePicture> pictures = [] {
         std::vector<DemoHomePicture> list = {{"festival", 160, 160}, {"more", 360, 360}};
-        for (const auto& article : kSlowLife) {
-            list.push_back({article.picture, 480, 480});
-        }
         for (const auto& subject : kSubjects) {
             list.push_back({subject.picture, 720, 300});
         }
@@ -193,14 +181,6 @@ void installDemoHome(StandinService& service)
 
     service.setHandler("festival/next", [](const ServiceRequest&, Json& reply) {
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", demoNextFestival(nowMilliseconds(), kFestivalDaysAhead)}};
-    });
-
-    std::vector<Json> slowLife;
-    for (size_t i = 0; i < std::size(kSlowLife); ++i) {
-        slowLife.push_back(articleRecord(kSlowLife[i], int64_t(301 + i), "slowlife"));
-    }
-    service.setHandler("news/sd/list", [slowLife](const ServiceRequest& request, Json& reply) {
-        reply = listReply(pageOf(slowLife, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
     });
 
     service.setHandler("newsmoreimg/newsmoreimg", [](const ServiceRequest&, Json& reply) {

@@ -28,10 +28,10 @@ const std::string& festivalGiftPageHtml();
 platform::Json demoNextFestival(int64_t nowMilliseconds, int daysAhead);
 
 // Answers the home tab's loads: "festival/next" (a festival a few days after
-// today), "news/sd/list" (slow-life articles, paged), "newsmoreimg/newsmoreimg"
-// (the more tile's picture), "news/dissertation" (subjects, paged and
-// searched by title), and the loads no screen starts, "h5game/list" and
-// "broadcast/files". Serves the gift page too.
+// today), "newsmoreimg/newsmoreimg" (the more tile's picture),
+// "news/dissertation" (subjects, paged and searched by title), and the loads
+// no screen starts, "h5game/list" and "broadcast/files". Serves the gift page
+// too. The slow-life articles, "news/sd/list", are the column's.
 void installDemoHome(StandinService& service);
 
 }  // namespace standin

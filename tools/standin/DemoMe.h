@@ -11,9 +11,8 @@ class StandinService;
 inline constexpr const char* kRefusedFeedbackContent = "无";
 inline constexpr const char* kRefusedFeedbackMessage = "反馈内容太短了，请多写几句";
 
-// The Me tab's replies: "forum/myForum" (a member's own topics, newest first,
-// page by page; an empty "pomar" stands for the member of the request's
-// token) and "feedback/add".
+// The Me tab's feedback reply, "feedback/add" (its own topics, "forum/myForum",
+// are answered with the sections).
 void installDemoMe(StandinService& service);
 
 }  // namespace standin

@@ -207,6 +207,11 @@ bool StandinService::start(int port)
     // The server's workers poll a kept-alive connection while it is idle: close
     // it after a second, so an idle client leaves the service asleep.
     impl_->server.set_keep_alive_timeout(1);
+    // Each kept-alive connection holds a worker until it closes: with fewer
+    // workers than the client keeps connections (16 for each of its two
+    // transfer engines), a launch's burst of requests waited a whole
+    // keep-alive second for a free worker. Idle workers sleep.
+    impl_->server.new_task_queue = [] { return new httplib::ThreadPool(40); };
     // Web pages are asked for like any page: no sign.
     for (const auto& [path, html] : impl_->pages) {
         impl_->server.Get(path, [page = html](const httplib::Request&, httplib::Response& res) {

@@ -80,6 +80,14 @@ void registerRoutedScreens()
     });
     addRoute<routes::MessageViewController>();
     addRoute<routes::ContactSelectionViewController>();
+    // TEXT: the group id.
+    ScreenRegistry::add(routes::GroupChatDetailController::className, [](const std::string& text) {
+        auto details = routes::open<routes::GroupChatDetailController>(text);
+        if (details.screen()) {
+            details.screen()->setTitle("群组详情");
+        }
+        return details.screen();
+    });
     addRoute<routes::QvFollowingUserViewController>();
     addRoute<routes::ApplyViewController>();
     addRoute<routes::BlacklistTableViewController>();

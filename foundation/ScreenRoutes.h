@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -76,6 +77,11 @@ public:
     virtual ~EMChooseViewDelegate() = default;
     virtual bool viewController(ui::ViewController& viewController,
                                 const std::vector<FriendDataPtr>& selectedSources) = 0;
+    // The records a plain chooser lists; nothing when the delegate lists none itself.
+    virtual std::optional<std::vector<FriendDataPtr>> viewControllerLoadDataSource(ui::ViewController& viewController)
+    {
+        return std::nullopt;
+    }
 };
 
 namespace routes {
@@ -277,6 +283,13 @@ struct ContactSelectionViewController : ScreenRoute {
     static constexpr const char* className = "ContactSelectionViewController";
     virtual void setSelectedArray(const std::vector<FriendDataPtr>& selected) {}
     virtual void setDelegate(std::weak_ptr<EMChooseViewDelegate> delegate) {}
+    virtual void setIsSecretFrdsChoose(bool isSecretFrdsChoose) {}
+};
+
+// A chat group's details, created for the group id (the opener sets the title).
+struct GroupChatDetailController : ScreenRoute {
+    static constexpr const char* className = "GroupChatDetailController";
+    using Arguments = std::tuple<const std::string&>;
 };
 
 // A followed-users list of its own (not the process-wide one).

@@ -8,7 +8,9 @@
 #include "friends/blacklist/BlacklistTableViewController.h"
 #include "friends/blacklist/PromptBlackListView.h"
 #include "friends/following/QvUserAttentionListVC.h"
+#include "friends/groups/GroupChatDetailController.h"
 #include "friends/groups/GroupListViewController.h"
+#include "friends/picker/ContactSelectionViewController.h"
 
 namespace {
 
@@ -59,6 +61,14 @@ void registerFriendsRoutes()
         [] { return routes::made<routes::QvUserAttentionListVC>(std::make_shared<::QvUserAttentionListVC>()); });
     routes::fill<routes::PromptBlackListView>([](ui::Rect frame) {
         return routes::made<routes::PromptBlackListView>(::PromptBlackListView::create(frame));
+    });
+    routes::fill<routes::ContactSelectionViewController>([] {
+        return routes::made<routes::ContactSelectionViewController>(
+            std::make_shared<::ContactSelectionViewController>());
+    });
+    routes::fill<routes::GroupChatDetailController>([](const std::string& groupId) {
+        return routes::made<routes::GroupChatDetailController>(
+            ::GroupChatDetailController::create("GroupChatDetailController", "", groupId));
     });
     // Adding a friend by member number has no opener; by name for the runner.
     ScreenRegistry::add("AddFriendViewController",

@@ -226,5 +226,11 @@ int main(int argc, char** argv)
             c.fillRoundedRect(Rect(3, 12, 16, 8), 4, ink);
         });
     }
+    // The invite cell of the chat details: a light disc with a plus.
+    ok &= write(folder, "msg_dialog_navbar_details_invitefriends", {50, 50}, [&](Canvas& c) {
+        c.fillEllipse(Rect(0, 0, 50, 50), kLight);
+        c.fillRoundedRect(Rect(23, 12, 4, 26), 2, kGrey);
+        c.fillRoundedRect(Rect(12, 23, 26, 4), 2, kGrey);
+    });
     return ok ? 0 : 1;
 }

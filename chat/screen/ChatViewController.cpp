@@ -200,9 +200,7 @@ void ChatViewController::setupBarButtonItem()
     }
 }
 
-// The details screens these open come with the chat details.
-void ChatViewController::showRoomContact() {}
-void ChatViewController::showAlbum() {}
+// showRoomContact, showAlbum, the clearing and the leaving: ChatViewControllerDetails.cpp.
 
 // ---- Life cycle ---------------------------------------------------------------------------------
 
@@ -224,7 +222,7 @@ void ChatViewController::viewDidLoad()
     auto& im = ImClient::shared();
     im.removeImListener(static_cast<const platform::ImChatDelegate*>(this));
     im.addImListener(std::static_pointer_cast<platform::ImChatDelegate>(weak.lock()));
-    // "RemoveAllMessages" and "ExitGroup" are answered by the chat details.
+    observeDetails();
     observers_.push_back(center.observe(this, "insertCallMessage", [weak](const platform::Notification& note) {
         auto self = weak.lock();
         auto message = note.objectAs<ImMessagePtr>();

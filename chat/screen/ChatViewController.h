@@ -133,6 +133,12 @@ public:
     void back();
     void showRoomContact();
     void showAlbum();
+    // Clears the history: from "RemoveAllMessages" when it names this chat
+    // (a group id or the partner's member number), or after a confirmation
+    // when called directly (a null notification).
+    void removeAllMessages(const platform::Notification* sender);
+    // From "ExitGroup" naming this chat's group: closes this chat.
+    void exitGroup(const platform::Notification& notification);
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
@@ -226,6 +232,10 @@ private:
     // Fills the sender display data of new rows through the delegate (main thread).
     void lookUpSenders(const std::vector<MessageModelPtr>& models, bool reload);
     void removeEmptyConversation();
+    // Observes "RemoveAllMessages" and "ExitGroup" (while the screen exists).
+    void observeDetails();
+    // Empties the store, the lists and the time-row date of this chat.
+    void clearHistory();
     void handleCallNotification(const platform::Notification& notification);
     // Opens the image picker on `source` offering `mediaTypes`.
     void presentImagePicker(ui::ImagePickerSourceType source, std::vector<std::string> mediaTypes);

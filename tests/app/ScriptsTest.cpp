@@ -54,6 +54,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"member_profile.txt", {Start::FreshHome}},
     // Logs in through the login screen, so that the logout logs the chat account off.
     {"settings.txt", {Start::FreshHome}},
+    // Logs in through the login screen: the chat details act on the chat account's groups.
+    {"chat_details.txt", {Start::FreshHome}},
     // A first launch, then the logged-in launch in the same home, at three sizes.
     {"screen_sizes.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
     {"screen_sizes_again.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},

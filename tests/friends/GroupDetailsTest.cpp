@@ -1,0 +1,486 @@
+#include <algorithm>
+#include <mutex>
+
+#include "foundation/EMAlertView.h"
+#include "foundation/Localized.h"
+#include "foundation/TvTools.h"
+#include "foundation/ViewControllerHUD.h"
+#include "foundation/screens/BaseViewController.h"
+#include "friends/groups/GroupChatDetailController.h"
+#include "friends/picker/ContactSelectionViewController.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Json.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/im/ImClient.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/PopupAlert.h"
+#include "platform/ui/PopupOverlay.h"
+#include "platform/ui/PopupSheet.h"
+#include "platform/ui/Testing.h"
+#include "tests/friends/FriendsTest.h"
+
+namespace friends_testing {
+namespace {
+
+using platform::ImClient;
+
+const std::map<std::string, std::string> kNames = {{"10086", "林小月"}, {"100002", "周知远"}, {"100003", "苏晴"},
+                                                   {"100004", "陈默"},   {"100005", "Ann"},    {"100006", "王一帆"}};
+
+std::string hx(const std::string& pomar)
+{
+    return TvTools::GetHxKey(pomar);
+}
+
+// Hears group invitations on another member's client.
+class InvitationListener : public platform::ImChatDelegate {
+public:
+    std::vector<std::string> welcomes;
+    void onImGroupInvitation(const std::string&, const std::string&, const std::string& message) override
+    {
+        welcomes.push_back(message);
+    }
+};
+
+class GroupDetailsTest : public FriendsTest {
+protected:
+    void SetUp() override
+    {
+        FriendsTest::SetUp();
+        setLocalizedTable(R"json({"ok": "确定", "cancel": "取消", "prompt": "提示", "sureToDelete": "确定要删除吗？",
+                              "doneWithCount": "确定(%d)", "group.somebodyInvite": "%@邀请你加入群组 %@"})json");
+        me = logInIm();
+        // The members' profiles, by account name, in the order asked; "null" and "[]" as asked.
+        server().handle("POST", "/a2a/friend/usersInfo", [this](const testing_support::RecordedRequest& request) {
+            std::lock_guard lock(mutex);
+            if (!membersReply.empty()) {
+                return testing_support::CannedReply::json(membersReply);
+            }
+            platform::Json list = platform::Json::array();
+            std::string names = request.parameter("hxkeys");
+            size_t start = 0;
+            while (start <= names.size()) {
+                const size_t comma = std::min(names.find(',', start), names.size());
+                const std::string name = names.substr(start, comma - start);
+                for (const auto& [pomar, userName] : kNames) {
+                    if (hx(pomar) == name) {
+                        list.push_back(userJson(pomar, userName));
+                    }
+                }
+                start = comma + 1;
+            }
+            return testing_support::CannedReply::json(listReply(list));
+        });
+    }
+
+    std::string groupOf(const std::string& ownerPomar, const std::vector<std::string>& memberPomars,
+                        platform::ImGroupStyle style = platform::ImGroupStylePrivateMemberCanInvite, int maximum = 200)
+    {
+        std::vector<std::string> members;
+        for (const auto& pomar : memberPomars) {
+            members.push_back(hx(pomar));
+        }
+        platform::ImGroupSetting setting;
+        setting.groupStyle = style;
+        setting.maxUsersCount = maximum;
+        const std::string id = imService->createGroupAs(hx(ownerPomar), "读书会", members, setting);
+        settle();
+        return id;
+    }
+
+    std::shared_ptr<GroupChatDetailController> open(const std::string& groupId)
+    {
+        auto root = std::make_shared<BaseViewController>();
+        showInTab(root);
+        auto details = GroupChatDetailController::create("GroupChatDetailController", "", groupId);
+        details->setTitle("群组详情");
+        root->navigationController()->pushViewController(details, false);
+        finishAll();
+        return details;
+    }
+
+    void finishAll()
+    {
+        for (int i = 0; i < 3; ++i) {
+            finishRequests();
+            settle();
+        }
+    }
+
+    static std::vector<std::string> gridNames(GroupChatDetailController& details)
+    {
+        std::vector<std::string> names;
+        for (const auto& cell : details.headView->subviews()) {
+            for (const auto& part : cell->subviews()) {
+                auto label = std::dynamic_pointer_cast<ui::Label>(part);
+                if (label && !label->text().empty()) {
+                    names.push_back(label->text());
+                }
+            }
+        }
+        return names;
+    }
+
+    std::string me;
+    std::mutex mutex;
+    std::string membersReply;
+};
+
+TEST_F(GroupDetailsTest, TheOwnerSeesTheGridTheInviteCellTheArrowAndDismiss)
+{
+    const std::string id = groupOf("10086", {"100002", "100003", "100004"});
+    auto details = open(id);
+    EXPECT_EQ(details->groupName->text(), "读书会");
+    EXPECT_EQ(details->occupantType, 0);
+    auto requests = requestsTo("friend/usersInfo");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].parameter("hxkeys"),
+              hx("10086") + "," + hx("100002") + "," + hx("100003") + "," + hx("100004"));
+    EXPECT_EQ(gridNames(*details), (std::vector<std::string>{"林小月", "周知远", "苏晴", "陈默", "邀请"}));
+    EXPECT_EQ(details->loginOutBtn->currentTitle(), GroupChatDetailController::kDismissTitle);
+    EXPECT_FALSE(details->rightArrow->isHidden());
+    EXPECT_EQ(details->headViewHeight, 105);
+    EXPECT_EQ(details->segeMentViewHeight, 0.5);
+    auto hud = HUD(*details);
+    EXPECT_TRUE(hud && hud->isHidden());
+}
+
+TEST_F(GroupDetailsTest, TheGridHasFiveCellsARowOnNarrowAndWideScreens)
+{
+    struct Case {
+        double width;
+        std::vector<std::string> members;  // besides the owner
+        int gap;
+        double height;
+    };
+    const std::vector<Case> cases = {
+        {320, {"100002", "100003", "100004"}, 11, 105},
+        {375, {"100002", "100003", "100004"}, 20, 105},
+        {320, {"100002", "100003", "100004", "100005"}, 11, 195},
+        {375, {"100002", "100003", "100004", "100005"}, 20, 195},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " wide, " << c.members.size() + 1 << " members");
+        ui::Screen::setBounds(ui::Rect(0, 0, c.width, 568));
+        window = std::make_shared<ui::Window>();
+        auto details = open(groupOf("10086", c.members));
+        EXPECT_EQ(GroupChatDetailController::gridGap(c.width), c.gap);
+        EXPECT_EQ(details->headViewHeight, c.height);
+        EXPECT_EQ(details->headView->height(), c.height);
+        const auto cells = details->headView->subviews();
+        ASSERT_EQ(cells.size(), c.members.size() + 2) << "members and the invite cell";
+        EXPECT_EQ(cells[1]->frame(), ui::Rect(c.gap + (c.gap + 50), 15, 50, 75));
+        const size_t invite = c.members.size() + 1;
+        EXPECT_EQ(cells[invite]->frame(),
+                  ui::Rect(c.gap + (c.gap + 50) * double(invite % 5), double(invite / 5) * 90 + 15, 50, 75));
+        EXPECT_GT(details->midView->frame().y(), c.height);
+    }
+    ui::Screen::setBounds(ui::Rect(0, 0, 375, 667));
+}
+
+TEST_F(GroupDetailsTest, AMemberSeesTheInviteCellOnlyWhereMembersInvite)
+{
+    struct Case {
+        platform::ImGroupStyle style;
+        bool invite;
+    };
+    for (const Case& c : {Case{platform::ImGroupStylePrivateMemberCanInvite, true},
+                          Case{platform::ImGroupStylePrivateOnlyOwnerInvite, false},
+                          Case{platform::ImGroupStylePublicOpenJoin, false}}) {
+        SCOPED_TRACE(int(c.style));
+        auto details = open(groupOf("100002", {"10086", "100003", "100004"}, c.style));
+        EXPECT_EQ(details->occupantType, 1);
+        EXPECT_EQ(details->loginOutBtn->currentTitle(), GroupChatDetailController::kLeaveTitle);
+        EXPECT_TRUE(details->rightArrow->isHidden());
+        const auto names = gridNames(*details);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "邀请"), c.invite ? 1 : 0);
+        EXPECT_EQ(details->headViewHeight, 105) << "the invite cell's place counts all the same";
+        // A member's tap on the name row asks nothing.
+        details->changeGroupName(nullptr);
+        driver.settle();
+        EXPECT_FALSE(driver.isAlertShown());
+    }
+}
+
+TEST_F(GroupDetailsTest, AMemberTapOpensTheProfileByMemberNumber)
+{
+    auto details = open(groupOf("10086", {"100002", "100003"}));
+    driver.tap(*details->headView->subviews()[2]);
+    driver.settle();
+    auto profile = top<RecordingProfile>();
+    ASSERT_NE(profile, nullptr) << driver.dump();
+    EXPECT_EQ(profile->pomarId, "100003");
+}
+
+TEST_F(GroupDetailsTest, AFailedFetchHintsAndLeavesTheLayout)
+{
+    auto details = open("no-such-group");
+    EXPECT_EQ(hints(), std::vector<std::string>{"group.fetchInfoFail"});
+    EXPECT_TRUE(details->headView->subviews().empty());
+    EXPECT_TRUE(requestsTo("friend/usersInfo").empty());
+    EXPECT_EQ(details->loginOutBtn->currentTitle(), GroupChatDetailController::kLeaveTitle);
+}
+
+TEST_F(GroupDetailsTest, BadMemberRepliesGiveAClearGrid)
+{
+    struct Case {
+        std::string reply;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {listReply(platform::Json::object()), {"邀请"}},
+        {listReply(nullptr), {"邀请"}},
+        {listReply(platform::Json::array({nullptr, userJson("100002", "周知远"), 7})), {"周知远", "邀请"}},
+        {"[1,2]", {"邀请"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        {
+            std::lock_guard lock(mutex);
+            membersReply = c.reply;
+        }
+        auto details = open(groupOf("10086", {"100002"}));
+        EXPECT_EQ(gridNames(*details), c.names);
+        EXPECT_EQ(details->loginOutBtn->currentTitle(), GroupChatDetailController::kDismissTitle);
+    }
+    // A failed request hides the indicator and changes nothing.
+    reply("friend/usersInfo", testing_support::CannedReply::dropped());
+    auto details = open(groupOf("10086", {"100002"}));
+    EXPECT_TRUE(details->headView->subviews().empty());
+    auto hud = HUD(*details);
+    EXPECT_TRUE(hud && hud->isHidden());
+}
+
+TEST_F(GroupDetailsTest, AGroupWithoutOwnerOrOccupantsRequestsNothing)
+{
+    auto group = std::make_shared<platform::ImGroup>("lost");
+    auto details = std::make_shared<GroupChatDetailController>(group);
+    details->loadViewIfNeeded();
+    details->reloadDataSource();
+    settle();
+    EXPECT_EQ(details->occupantType, 1) << "no owner: not the member's own";
+    EXPECT_TRUE(details->dataSource.empty());
+    EXPECT_EQ(gridNames(*details), std::vector<std::string>{"邀请"}) << "members of style 1 may invite";
+    EXPECT_TRUE(requestsTo("friend/usersInfo").empty());
+}
+
+TEST_F(GroupDetailsTest, InvitingChecksTheMaximumAndWelcomesTheInvitees)
+{
+    auto invitee = platform::ImClient::create(imService, home() + "/invitee");
+    bool loggedIn = false;
+    invitee->loginImAccount(hx("100005"), hx("100005"),
+                            [&](const platform::ImLoginInfo&, const platform::ImErrorOpt&) { loggedIn = true; });
+    ASSERT_TRUE(waitFor([&] { return loggedIn; }));
+    auto listener = std::make_shared<InvitationListener>();
+    invitee->addImListener(listener);
+
+    // Three occupants in a group of at most five.
+    auto details = open(groupOf("10086", {"100002", "100003"}, platform::ImGroupStylePrivateMemberCanInvite, 5));
+    auto picker = std::make_shared<ContactSelectionViewController>();
+    auto users = [](std::vector<std::string> pomars) {
+        std::vector<FriendDataPtr> list;
+        for (const auto& pomar : pomars) {
+            list.push_back(FriendData::fromDictionary(userJson(pomar, kNames.at(pomar))));
+        }
+        return list;
+    };
+    // One above the limit: refused with the alert, the picker stays.
+    EXPECT_FALSE(details->viewController(*picker, users({"100004", "100005", "100006"})));
+    driver.settle();
+    EXPECT_TRUE(driver.hasText("群组人数已达上限") || driver.hasText("group.maxUserCount")) << driver.dump();
+    driver.tapAlertButton("确定");
+    // Nobody chosen: nothing happens.
+    EXPECT_FALSE(details->viewController(*picker, {}));
+    EXPECT_FALSE(driver.isAlertShown());
+
+    // Exactly full is allowed.
+    EXPECT_TRUE(details->viewController(*picker, users({"100005", "100004"})));
+    platform::DispatchQueue::global().waitUntilIdle();
+    finishAll();
+    EXPECT_EQ(gridNames(*details),
+              (std::vector<std::string>{"林小月", "周知远", "苏晴", "Ann", "陈默", "邀请"}));
+    EXPECT_EQ(details->headViewHeight, 195);
+    ASSERT_TRUE(waitFor([&] { return !listener->welcomes.empty(); }));
+    EXPECT_EQ(listener->welcomes.front(), "林小月邀请你加入群组 读书会");
+    invitee->removeImListener(listener.get());
+}
+
+TEST_F(GroupDetailsTest, AFailedInvitationKeepsTheGroupAndTheGrid)
+{
+    auto details = open(groupOf("10086", {"100002"}));
+    auto shown = details->chatGroup;
+    const auto before = gridNames(*details);
+    imService->setConnectionState(me, platform::ImConnectionDisconnected);
+    settle();
+    auto picker = std::make_shared<ContactSelectionViewController>();
+    EXPECT_TRUE(details->viewController(*picker, {FriendData::fromDictionary(userJson("100003", "苏晴"))}));
+    platform::DispatchQueue::global().waitUntilIdle();
+    finishAll();
+    EXPECT_EQ(details->chatGroup, shown);
+    EXPECT_EQ(gridNames(*details), before);
+    EXPECT_EQ(hints().size(), 1u);
+    auto hud = HUD(*details);
+    EXPECT_TRUE(hud && hud->isHidden());
+}
+
+TEST_F(GroupDetailsTest, TheInviteCellOpensThePickerWithTheMembersPreset)
+{
+    followUsers({userJson("100002", "周知远"), userJson("100005", "Ann")});
+    auto details = open(groupOf("10086", {"100002"}));
+    driver.tap("邀请");
+    finishAll();
+    auto picker = top<ContactSelectionViewController>();
+    ASSERT_NE(picker, nullptr) << driver.dump();
+    EXPECT_EQ(picker->selectedContacts.size(), 1u) << "周知远 is already in";
+    EXPECT_EQ(picker->SelectedArray().size(), 2u);
+}
+
+TEST_F(GroupDetailsTest, ThePushSwitchSavesAndHintsWithoutTurningBack)
+{
+    auto details = open(groupOf("100002", {"10086"}));
+    EXPECT_TRUE(details->open->isOn());
+    driver.tap(*details->open);
+    finishAll();
+    EXPECT_FALSE(details->open->isOn());
+    EXPECT_EQ(hints(), std::vector<std::string>{"group.setting.success"});
+    EXPECT_FALSE(details->chatGroup->isPushNotificationEnabled());
+    clearHints();
+
+    imService->setConnectionState(me, platform::ImConnectionDisconnected);
+    settle();
+    driver.tap(*details->open);
+    finishAll();
+    EXPECT_TRUE(details->open->isOn()) << "the switch keeps the member's position";
+    EXPECT_EQ(hints(), std::vector<std::string>{"group.setting.fail"});
+}
+
+TEST_F(GroupDetailsTest, TheReportSheetSendsTheReasonOnly)
+{
+    auto details = open(groupOf("100002", {"10086"}));
+    struct Case {
+        testing_support::CannedReply reply;
+        std::string reason;
+        bool alert;
+        std::vector<std::string> hints;
+    };
+    const std::vector<Case> cases = {
+        {testing_support::CannedReply::json(listReply(platform::Json::object())), "色情低俗", true, {}},
+        {testing_support::CannedReply::json(listReply(nullptr, 0)), "垃圾信息", false, {"不行"}},
+        {testing_support::CannedReply::dropped(), "政治敏感", false, {"网络错误"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        server().clearRequests();
+        reply("complaint/complain", c.reply);
+        driver.tap("举报");
+        driver.settle();
+        EXPECT_TRUE(driver.hasText(GroupChatDetailController::kReportTitle));
+        for (const char* choice : {"色情低俗", "政治敏感", "广告骚扰", "垃圾信息"}) {
+            EXPECT_TRUE(driver.hasText(choice)) << choice;
+        }
+        driver.tap(c.reason);
+        finishAll();
+        auto requests = requestsTo("complaint/complain");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].parameter("content"), c.reason);
+        EXPECT_EQ(requests[0].formParameters.size(), 3u) << "the reason, ts and sign: no group, no member";
+        EXPECT_EQ(driver.hasText("你的举报已提交审核,我们会尽快处理,感谢你的支持"), c.alert);
+        EXPECT_EQ(hints(), c.hints);
+        if (c.alert) {
+            driver.tapAlertButton(ui::PopupOverlay::defaultConfirmText());
+        }
+        auto hud = HUD(*details);
+        EXPECT_TRUE(hud && hud->isHidden());
+        clearHints();
+    }
+}
+
+TEST_F(GroupDetailsTest, ClearingPostsTheGroupIdOnlyAfterOk)
+{
+    const std::string id = groupOf("100002", {"10086"});
+    auto details = open(id);
+    std::vector<std::string> posted;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, "RemoveAllMessages",
+        [&](const platform::Notification& note) { posted.push_back(note.objectAs<std::string>()); });
+    driver.tap("清空聊天记录");
+    driver.settle();
+    EXPECT_TRUE(driver.hasText("确定要删除吗？"));
+    driver.tapAlertButton("取消");
+    EXPECT_TRUE(posted.empty());
+    driver.tap("清空聊天记录");
+    driver.settle();
+    driver.tapAlertButton("确定");
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(posted, std::vector<std::string>{id});
+}
+
+TEST_F(GroupDetailsTest, RenamingShowsTheNewSubjectOnceTheClientTookIt)
+{
+    const std::string id = groupOf("10086", {"100002"});
+    auto details = open(id);
+    driver.tap("群聊名称");
+    driver.settle();
+    ASSERT_TRUE(driver.isAlertShown());
+    auto field = driver.findByClassName("TextField");
+    ASSERT_NE(field, nullptr) << driver.dump();
+    driver.type(*field, "新读书会");
+    driver.tapAlertButton("确定");
+    finishAll();
+    EXPECT_EQ(details->groupName->text(), "新读书会");
+    EXPECT_EQ(ImClient::shared().lookUpImGroup(id)->groupSubject(), "新读书会");
+
+    // Refused: hinted, the old subject stays.
+    imService->setConnectionState(me, platform::ImConnectionDisconnected);
+    settle();
+    driver.tap("群聊名称");
+    driver.settle();
+    driver.type(*driver.findByClassName("TextField"), "别的名字");
+    driver.tapAlertButton("确定");
+    finishAll();
+    EXPECT_EQ(details->groupName->text(), "新读书会");
+    EXPECT_EQ(hints().size(), 1u);
+}
+
+TEST_F(GroupDetailsTest, LeavingOrDismissingPostsExitGroupWithTheGroupIdOrHints)
+{
+    struct Case {
+        std::string owner;
+        bool offline;
+        std::string title;
+        std::vector<std::string> hints;
+    };
+    const std::vector<Case> cases = {
+        {"10086", false, GroupChatDetailController::kDismissTitle, {}},
+        {"100002", false, GroupChatDetailController::kLeaveTitle, {}},
+        {"10086", true, GroupChatDetailController::kDismissTitle, {"group.destroyFail"}},
+        {"100002", true, GroupChatDetailController::kLeaveTitle, {"group.leaveFail"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title + (c.offline ? " offline" : ""));
+        const std::string id = groupOf(c.owner, c.owner == "10086" ? std::vector<std::string>{"100002"}
+                                                                    : std::vector<std::string>{"10086"});
+        auto details = open(id);
+        std::vector<std::string> posted;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, "ExitGroup", [&](const platform::Notification& note) { posted.push_back(note.objectAs<std::string>()); });
+        if (c.offline) {
+            imService->setConnectionState(me, platform::ImConnectionDisconnected);
+            settle();
+        }
+        driver.tap(c.title);
+        finishAll();
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        EXPECT_EQ(posted, c.offline ? std::vector<std::string>{} : std::vector<std::string>{id});
+        EXPECT_EQ(hints(), c.hints);
+        EXPECT_EQ(top<GroupChatDetailController>(), details) << "the screen does not pop itself";
+        if (c.offline) {
+            imService->setConnectionState(me, platform::ImConnectionConnected);
+            settle();
+        }
+        clearHints();
+    }
+}
+
+}  // namespace
+}  // namespace friends_testing

@@ -13,6 +13,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadingOverlay.h"
@@ -382,6 +383,21 @@ DriverResult Driver::tryTap(View& view)
         return DriverResult::failure("cannot tap " + describe(view) + ": its window takes no touches there");
     }
     bool reaches = hit == &view || hit->isDescendantOf(&view) || view.isDescendantOf(hit);
+    if (!reaches) {
+        // A text inside a view that takes taps by a gesture (a bubble over its
+        // picture) is tapped through that gesture, whichever of its subviews
+        // the touch lands on.
+        for (View* a = &view; a; a = a->superview()) {
+            const auto& gestures = a->gestureRecognizers();
+            const bool taps = std::any_of(gestures.begin(), gestures.end(), [](const auto& g) {
+                return dynamic_cast<TapGestureRecognizer*>(g.get()) != nullptr;
+            });
+            if (taps) {
+                reaches = hit == a || hit->isDescendantOf(a);
+                break;
+            }
+        }
+    }
     if (!reaches) {
         return DriverResult::failure("cannot tap " + describe(view) + ": covered by " + describe(*hit));
     }

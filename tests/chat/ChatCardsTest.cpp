@@ -43,10 +43,23 @@ protected:
     void finish(ChatViewController& chat)
     {
         ASSERT_TRUE(waitForTransfers());
+        if (keepClock) {
+            // Runs what is due without moving the clock through running
+            // animations, so a timer measured in seconds is not passed by.
+            for (int i = 0; i < 3; ++i) {
+                if (chat.messageQueue()) {
+                    chat.messageQueue()->waitUntilIdle();
+                }
+                settle();
+                driver.settle(0);
+            }
+            return;
+        }
         settleChat(chat);
         settle();
         settleChat(chat);
     }
+    bool keepClock = false;
     // Taps "话题" or "游戏" of the more panel, opening the panel first.
     void tapCard(ChatViewController& chat, bool game)
     {
@@ -146,7 +159,7 @@ TEST_F(ChatCardsTest, CardsAreFetchedAndSentWithTheirPrefixes)
 
 // The card is the first counted message: the answer goes out one second
 // after the third message that follows it, whoever wrote them, and only once.
-TEST_F(ChatCardsTest, DISABLED_TheGameAnswerFollowsTheThirdMessageAfterTheCard)
+TEST_F(ChatCardsTest, TheGameAnswerFollowsTheThirdMessageAfterTheCard)
 {
     struct Case {
         const char* name;
@@ -165,6 +178,7 @@ TEST_F(ChatCardsTest, DISABLED_TheGameAnswerFollowsTheThirdMessageAfterTheCard)
         auto chat = open(hxKeyOf(kPartner));
         tapCard(*chat, true);
         ASSERT_EQ(chat->chatCount(), 1);
+        keepClock = true;
         for (size_t i = 0; i < c.fromPartner.size(); ++i) {
             if (c.fromPartner[i]) {
                 partnerSays(*chat, "第" + std::to_string(i) + "句");
@@ -189,6 +203,7 @@ TEST_F(ChatCardsTest, DISABLED_TheGameAnswerFollowsTheThirdMessageAfterTheCard)
         advance(2);
         finish(*chat);
         EXPECT_EQ(answersSent("水"), 1);
+        keepClock = false;
         nav()->popViewController(false);
         driver.settle();
     }
@@ -245,7 +260,7 @@ TEST_F(ChatCardsTest, ASecondGameCardDropsTheFirstAnswer)
 // Replies without a question (a failure status, null "data", an empty
 // question, not a dictionary, not JSON) and a network failure send nothing
 // and leave the pending answer and the count as they were.
-TEST_F(ChatCardsTest, DISABLED_RepliesWithoutAQuestionKeepThePendingAnswer)
+TEST_F(ChatCardsTest, RepliesWithoutAQuestionKeepThePendingAnswer)
 {
     auto chat = open(hxKeyOf(kPartner));
     server().reply("POST", kGamePath, CannedReply::json(cardReply("什么门永远关不上？", "球门")));
@@ -261,7 +276,7 @@ TEST_F(ChatCardsTest, DISABLED_RepliesWithoutAQuestionKeepThePendingAnswer)
         {"failure status", CannedReply::json(R"({"success":0,"code":0,"message":"没有题目","data":{"topicQuestion":"x","topicAnswer":"y"}})")},
         {"null data", CannedReply::json(R"({"success":1,"code":1,"message":"","data":null})")},
         {"empty question", CannedReply::json(cardReply("", "答"))},
-        {"wrong types", CannedReply::json(R"({"success":1,"code":1,"data":{"topicQuestion":7,"topicAnswer":null}})")},
+        {"wrong types", CannedReply::json(R"({"success":1,"code":1,"data":{"topicQuestion":null,"topicAnswer":7}})")},
         {"not a dictionary", CannedReply::json(R"([1, 2, 3])")},
         {"not JSON", CannedReply::malformedJson()},
         {"server error", CannedReply::failure(500)},

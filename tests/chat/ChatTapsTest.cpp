@@ -498,7 +498,7 @@ protected:
     }
 };
 
-TEST_F(ChatMenuTest, DISABLED_TextsOfferCopyAndDeleteOtherKindsDeleteOnly)
+TEST_F(ChatMenuTest, TextsOfferCopyAndDeleteOtherKindsDeleteOnly)
 {
     partnerSends(makeImTextBody("周末见[):]"));
     advance(120);

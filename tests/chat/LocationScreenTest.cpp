@@ -98,7 +98,7 @@ TEST_F(LocationScreenTest, ViewModeShowsThePlaceWithAPinAndNoSendButton)
 // Send mode: disabled until a position geocodes; later positions move the
 // pin; a position without a name changes nothing; sending hands over the
 // latest named place and pops.
-TEST_F(LocationScreenTest, DISABLED_SendModeFollowsThePositionAndSendsTheLatestNamedPlace)
+TEST_F(LocationScreenTest, SendModeFollowsThePositionAndSendsTheLatestNamedPlace)
 {
     env().setGeocodeError(platform::LocationError{8, "no result", ""});
     moveTo(30.25, 120.15, {{"西湖"}});
@@ -143,7 +143,9 @@ TEST_F(LocationScreenTest, DISABLED_SendModeFollowsThePositionAndSendsTheLatestN
     EXPECT_EQ(pin(*screen), (ui::LocationCoordinate2D{30.28, 120.18}));
     EXPECT_EQ(screen->addressString(), "北山街");
 
-    driver.tap(*screen->sendButton());
+    // The button sits in the bar of the navigation wrapper the chat pushes through; this stack has none.
+    ASSERT_TRUE(screen->sendButton()->isEnabled());
+    screen->sendButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     driver.settle();
     ASSERT_EQ(places->places.size(), 1u);
     EXPECT_DOUBLE_EQ(places->places[0].latitude, 30.28);

@@ -315,8 +315,14 @@ void PostsViewController::addImage(const platform::ImagePtr& image)
     updateImage();
 }
 
-void PostsViewController::assetPickerController(ui::MultiPhotoPicker&, const std::vector<ui::PhotoAssetPtr>& assets)
+void PostsViewController::assetPickerController(ui::MultiPhotoPicker&, const std::vector<ui::PhotoAssetPtr>& picked)
 {
+    // A pick takes only the room that the photos held and those still being
+    // made leave of nine, whichever pick is made first.
+    const size_t taken = array_photoFromAlbum.size() + array_photoFromCamera.size() + photosInFlight_;
+    const size_t room = taken < posts_grid::kMostPhotos ? posts_grid::kMostPhotos - taken : 0;
+    const std::vector<ui::PhotoAssetPtr> assets(picked.begin(),
+                                                picked.begin() + static_cast<std::ptrdiff_t>(std::min(room, picked.size())));
     if (assets.empty()) {
         return;
     }

@@ -383,10 +383,10 @@ DriverResult Driver::tryTap(View& view)
         return DriverResult::failure("cannot tap " + describe(view) + ": its window takes no touches there");
     }
     bool reaches = hit == &view || hit->isDescendantOf(&view) || view.isDescendantOf(hit);
-    if (!reaches) {
+    if (!reaches && !dynamic_cast<Control*>(&view)) {
         // A text inside a view that takes taps by a gesture (a bubble over its
         // picture) is tapped through that gesture, whichever of its subviews
-        // the touch lands on.
+        // the touch lands on. Controls take their own taps.
         for (View* a = &view; a; a = a->superview()) {
             const auto& gestures = a->gestureRecognizers();
             const bool taps = std::any_of(gestures.begin(), gestures.end(), [](const auto& g) {

@@ -165,6 +165,15 @@ void MinePhotoAlbumVC::loadProfile()
 void MinePhotoAlbumVC::showProfile(const FriendDataPtr& record)
 {
     friendData = record ? record : std::make_shared<FriendData>();
+    // Rows made before the profile came back learn the album's owner too, so
+    // the owner's name in their comments stays inert whichever reply came first.
+    if (tableView) {
+        for (const auto& shown : tableView->visibleCells()) {
+            if (auto cell = std::dynamic_pointer_cast<MineAlbumCell>(shown)) {
+                cell->setFriendData(friendData);
+            }
+        }
+    }
     const std::string userName = friendData->userName.value_or("");
     if (!isOwnAlbum()) {
         setTitle(userName);

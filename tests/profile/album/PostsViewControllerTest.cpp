@@ -242,10 +242,14 @@ protected:
         driver.tap("发表");
         driver.settle(0);
     }
+    // The upload's reply starts the post from the main loop, so a moment with
+    // nothing in flight comes between the two: wait out both steps.
     void finishPublishing()
     {
-        ASSERT_TRUE(waitForTransfers());
-        driver.settle(0);
+        for (int step = 0; step < 3; ++step) {
+            ASSERT_TRUE(waitForTransfers());
+            driver.settle(0);
+        }
     }
 
     std::shared_ptr<ui::ViewController> opener;

@@ -231,7 +231,8 @@ TEST_F(HomeHeaderTest, TheListenButtonAsksOffWifiAndPlaysAtOnceWhenComplete)
     EXPECT_FALSE(driver.isAlertShown());
     EXPECT_TRUE(playerShown());
     EXPECT_DOUBLE_EQ(header()->currentAudioModel->playController()->audioPlayer()->currentTime(), 0);
-    EXPECT_TRUE(server().requests().empty());
+    // Nothing is downloaded again (the header's pictures may still be loading).
+    EXPECT_TRUE(server().requestsTo(audioPath(1)).empty());
 }
 
 TEST_F(HomeHeaderTest, OneDownloadAndOnePlaybackAtATime)

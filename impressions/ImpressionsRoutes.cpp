@@ -3,6 +3,7 @@
 #include "foundation/ScreenRoutes.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/list/QvNewImpressVC.h"
+#include "impressions/questionnaire/ResumeStepHostViewController.h"
 
 void registerImpressionsRoutes()
 {
@@ -12,4 +13,6 @@ void registerImpressionsRoutes()
     });
     routes::fill<routes::QvNewImpressVC>(
         [] { return routes::made<routes::QvNewImpressVC>(std::make_shared<::QvNewImpressVC>()); });
+    // The questionnaire steps, each on a plain screen until the questionnaire hosts them.
+    ResumeStepHostViewController::registerScreens();
 }

@@ -1,6 +1,7 @@
 // Draws the impression screens' pictures into resources/images/: the gender
 // menu's arrow, the applicant tile's shades, placeholder and sample picture,
-// and the application panel's background. Every picture is drawn here from
+// the application panel's background, the name step's pictures and the
+// birth-date step's arrow. Every picture is drawn here from
 // shapes and gradients.
 // Usage: make_impression_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
@@ -98,6 +99,50 @@ int main(int argc, char** argv)
         c.fillEllipse(Rect(-40, 90, 160, 160), Color::rgb(255, 255, 255, 0.06));
         c.fillEllipse(Rect(280, -50, 140, 140), Color::rgb(255, 255, 255, 0.08));
         c.fillEllipse(Rect(36, 18, 28, 28), Color::rgb(248, 215, 28, 0.25));
+    });
+    // The name step's pictures that no other generator draws ("1", "4", "5",
+    // "6" and "8" are drawn with the home, broadcast and tile pictures): quiet
+    // scenes under gradient skies.
+    struct Scene {
+        const char* stem;
+        Color skyTop, skyBottom, sun, far, near;
+    };
+    const Scene scenes[] = {
+        {"0", Color::rgb(120, 180, 230), Color::rgb(220, 238, 250), Color::rgb(255, 236, 160), Color::rgb(130, 170, 150),
+         Color::rgb(80, 130, 100)},
+        {"2", Color::rgb(250, 170, 120), Color::rgb(255, 226, 190), Color::rgb(255, 250, 220), Color::rgb(190, 120, 110),
+         Color::rgb(120, 80, 90)},
+        {"3", Color::rgb(40, 50, 100), Color::rgb(110, 100, 160), Color::rgb(250, 250, 235), Color::rgb(60, 70, 120),
+         Color::rgb(30, 35, 70)},
+        {"7", Color::rgb(150, 210, 200), Color::rgb(230, 248, 240), Color::rgb(255, 255, 255), Color::rgb(110, 180, 160),
+         Color::rgb(60, 140, 120)},
+        {"9", Color::rgb(230, 140, 170), Color::rgb(250, 215, 225), Color::rgb(255, 245, 200), Color::rgb(200, 120, 150),
+         Color::rgb(150, 80, 120)},
+    };
+    for (const auto& scene : scenes) {
+        ok &= writeJpeg(images, scene.stem, {310, 190}, [&scene](Canvas& c) {
+            c.fillLinearGradient(Rect(0, 0, 310, 190), {0, 0}, scene.skyTop, {0, 190}, scene.skyBottom);
+            c.fillEllipse(Rect(214, 28, 46, 46), scene.sun);
+            c.fillPath(Path()
+                           .moveTo({0, 130})
+                           .curveTo({70, 80}, {130, 90}, {180, 120})
+                           .curveTo({230, 100}, {280, 95}, {310, 115})
+                           .lineTo({310, 190})
+                           .lineTo({0, 190})
+                           .close(),
+                       scene.far);
+            c.fillPath(Path()
+                           .moveTo({0, 165})
+                           .curveTo({90, 135}, {200, 150}, {310, 140})
+                           .lineTo({310, 190})
+                           .lineTo({0, 190})
+                           .close(),
+                       scene.near);
+        });
+    }
+    // The birth-date and constellation buttons' arrow: a grey triangle pointing down.
+    ok &= writePng(images, "home_edit_select_dropdown", {16, 16}, [](Canvas& c) {
+        c.fillPath(Path().moveTo({3, 5}).lineTo({13, 5}).lineTo({8, 11}).close(), Color::rgb(120, 120, 120));
     });
     return ok ? 0 : 1;
 }

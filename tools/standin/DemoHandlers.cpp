@@ -29,6 +29,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoPickers.h"
 #include "tools/standin/DemoPublish.h"
+#include "tools/standin/DemoQuestionnaire.h"
 #include "tools/standin/DemoSections.h"
 #include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/StandinService.h"
@@ -462,4 +463,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoPickers(service);
     standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCards(service);
+    standin::installDemoQuestionnaire(service);
 }

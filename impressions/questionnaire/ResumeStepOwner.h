@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// The screen that hosts the questionnaire's steps. A step hands it the
+// member number of an avatar tapped in the step's strip, and the screen
+// opens that member's profile page.
+class ResumeStepOwner {
+public:
+    virtual ~ResumeStepOwner() = default;
+    virtual void headImageclick(const std::string& pomar) = 0;
+};

@@ -54,7 +54,9 @@ void MineDataTableViewController::viewDidLoad()
             }
         });
 
-    auto table = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
+    const ui::Rect screen = ui::Screen::bounds();
+    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()),
+                                                 ui::TableViewStyle::Grouped);
     auto me = sharedController();
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
@@ -299,8 +301,10 @@ void MineDataTableViewController::avatarReplied(const std::string& bytes)
     reload();
     // The own profile once more; its result is not used here.
     const std::string pomar = content(kPomar);
-    TvHttpTool::GetUserDetailInfo(
-        TvTools::GetHxKey(pomar), true, [](const FriendDataPtr&) {}, [](const platform::HttpError&) {});
+    if (!pomar.empty()) {
+        TvHttpTool::GetUserDetailInfo(
+            TvTools::GetHxKey(pomar), true, [](const FriendDataPtr&) {}, [](const platform::HttpError&) {});
+    }
 }
 
 void MineDataTableViewController::showSelectImageSize()

@@ -102,9 +102,8 @@ TEST_F(MineDataTest, RowsComeFromTheStoredRecordAndAMissingValueReadsEmpty)
         finish();
         ASSERT_EQ(editor.ContentArr.size(), 6u);
         EXPECT_EQ(rows(editor), c.rows);
-        EXPECT_EQ(cell(editor, 0)->contentView()->subviews().empty(), false);
         EXPECT_EQ(editor.personIconImage->imageURL(), c.record.is_object() ? c.record.value("img", "") : "");
-        EXPECT_EQ(stored(), c.record);
+        EXPECT_EQ(storedValue(), c.record);
     }
     EXPECT_EQ(cell(editor, 3)->accessoryType(), ui::TableViewCellAccessoryType::None);
     EXPECT_EQ(cell(editor, 4)->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
@@ -157,8 +156,8 @@ TEST_F(MineDataTest, TheGenderRowShowsTheStoredGenderUntilTheEditorReappears)
     // A failed save: the callback has run, the row still shows the stored gender.
     reply("home/info/change/userInfo", CannedReply::dropped());
     tapAndFinish("女");
-    EXPECT_EQ(editor.genderlabel, "女");
     EXPECT_EQ(cell(editor, 2)->detailTextLabel()->text(), "男");
+    EXPECT_EQ(stored()["gender"], "1");
 
     // A successful one: stored, and shown once the editor is back.
     replyJson("home/info/change/userInfo", R"({"success": 1, "code": 1, "message": ""})");

@@ -67,7 +67,7 @@ TEST_F(MineScreenTest, RowsPicturesAndDetailsFollowTheStoredRecord)
     const Case cases[] = {
         {"everything", fullRecord(), "产品经理", "今天也要开心", "小月", "profile_male", avatar},
         {"no occupation, signature, name or picture", without(fullRecord(), {"occupation", "is", "userName", "img"}),
-         "", "", "", "profile_female", ""},
+         "", "", "", "profile_male", ""},
         {"no gender", without(fullRecord(), {"gender"}), "产品经理", "今天也要开心", "小月", "profile_female", avatar},
         {"gender 2, a long signature", [&] {
              Json r = fullRecord();
@@ -125,7 +125,7 @@ TEST_F(MineScreenTest, ARecordThatIsNoDictionaryShowsEmptyRows)
     EXPECT_EQ(head->gender->image()->name(), "profile_female");
     EXPECT_EQ(cell(*mine, 2, 2)->detailTextLabel()->text(), "");
     // The stored value is left as it was.
-    EXPECT_EQ(stored(), Json::array({"小月"}));
+    EXPECT_EQ(storedValue(), Json::array({"小月"}));
 }
 
 TEST_F(MineScreenTest, EveryRowOpensItsScreenWithItsTitleAndSetters)

@@ -94,7 +94,15 @@ Json OlderMeTest::stored()
 
 void OlderMeTest::store(const Json& record)
 {
-    TvuserInfoTool::SaveUserInfo(record);
+    // As written, also a value that is not a dictionary.
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setObject("userInfo", record);
+    defaults.synchronize();
+}
+
+Json OlderMeTest::storedValue()
+{
+    return platform::UserDefaults::standard().objectForKey("userInfo");
 }
 
 Json OlderMeTest::without(Json record, std::initializer_list<const char*> keys)

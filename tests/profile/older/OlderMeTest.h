@@ -44,7 +44,10 @@ protected:
     // A stored record with every key the older screens show.
     static platform::Json fullRecord();
     static platform::Json stored();
+    // Stores the value as the current-user record (any JSON value).
     static void store(const platform::Json& record);
+    // The stored value as it is, dictionary or not.
+    static platform::Json storedValue();
     // The record without the keys.
     static platform::Json without(platform::Json record, std::initializer_list<const char*> keys);
 

@@ -193,7 +193,8 @@ TEST_P(ShortTextEditorsTest, ASaveStoresTheKeyAloneAndClosesOneSecondLater)
     const Json before = stored();
     typeInto(*editor.input(), "新的文字");
     driver.tap("保存");
-    finish();
+    ASSERT_TRUE(waitForTransfers());
+    settle();
     EXPECT_EQ(sent(), Texts{"新的文字"});
     EXPECT_TRUE(hintShown("保存成功"));
     EXPECT_FALSE(hudShowing(editor));

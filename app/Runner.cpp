@@ -158,7 +158,9 @@ std::shared_ptr<ui::View> findPicture(const ui::Driver& driver, const std::strin
 std::shared_ptr<ui::View> findInput(const ui::Driver& driver, const std::string& name)
 {
     for (auto& v : driver.findAll(name)) {
-        if (dynamic_cast<ui::TextField*>(v.get()) || dynamic_cast<ui::TextView*>(v.get())) {
+        auto* textView = dynamic_cast<ui::TextView*>(v.get());
+        // A text view that takes no typing (a backing, a shown text) is no field.
+        if (dynamic_cast<ui::TextField*>(v.get()) || (textView && textView->isEditable())) {
             return v;
         }
     }

@@ -11,6 +11,7 @@
 #include "profile/editors/WJBasicInformationViewController.h"
 #include "profile/editors/WJEmotionStageViewController.h"
 #include "profile/member/OtherPeopleViewController.h"
+#include "profile/older/MineViewController.h"
 #include "profile/pickers/LabelViewController.h"
 #include "profile/pickers/OccupationViewController.h"
 #include "profile/settings/AboutViewController.h"
@@ -84,4 +85,7 @@ void registerProfileRoutes()
     // The album post publisher, opened by the own album only.
     ScreenRegistry::add("PostsViewController",
                         [](const std::string&) { return std::make_shared<PostsViewController>(); });
+    // The older Me screen, which no screen opens.
+    ScreenRegistry::add("MineViewController",
+                        [](const std::string&) { return std::make_shared<MineViewController>(); });
 }

@@ -8,12 +8,12 @@
 #include "foundation/TvuserInfoTool.h"
 #include "foundation/ViewControllerHUD.h"
 #include "platform/core/Json.h"
-#include "platform/ui/ActionSheet.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "profile/ProfileText.h"
+#include "profile/editors/AvatarUpload.h"
 #include "profile/editors/GenderViewController.h"
 #include "profile/editors/NicknameViewController.h"
 #include "profile/editors/StoredUserInfo.h"
@@ -290,33 +290,8 @@ void WJBasicInformationViewController::openEditor(const std::string& row)
 
 void WJBasicInformationViewController::chooseAvatar()
 {
-    std::vector<std::string> others;
-    if (ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera)) {
-        others.push_back("拍照");
-    }
-    others.push_back("从相册选择");
-    auto sheet = ui::ActionSheet::create("选择图像", {}, std::string("取消"), std::nullopt, others);
-    std::weak_ptr<ui::ViewController> weak = sharedController();
-    sheet->setClickHandler([weak, others](ui::ActionSheet& sheet, int index) {
-        auto self = std::static_pointer_cast<WJBasicInformationViewController>(weak.lock());
-        const int chosen = index - sheet.firstOtherButtonIndex();
-        if (!self || chosen < 0 || chosen >= int(others.size())) {
-            return;
-        }
-        self->openPicker(others[size_t(chosen)] == "拍照" ? ui::ImagePickerSourceType::Camera
-                                                           : ui::ImagePickerSourceType::PhotoLibrary);
-    });
-    sheet->showInView(view().get());
-}
-
-void WJBasicInformationViewController::openPicker(ui::ImagePickerSourceType source)
-{
-    auto picker = std::make_shared<ui::ImagePickerController>();
-    picker->setSourceType(source);
-    picker->setAllowsEditing(true);
-    picker->setPickerDelegate(std::weak_ptr<ui::ImagePickerControllerDelegate>(
-        std::shared_ptr<ui::ImagePickerControllerDelegate>(sharedController(), this)));
-    presentViewController(picker, true);
+    avatar_upload::chooseAvatar(*this, std::weak_ptr<ui::ImagePickerControllerDelegate>(
+                                           std::shared_ptr<ui::ImagePickerControllerDelegate>(sharedController(), this)));
 }
 
 void WJBasicInformationViewController::imagePickerControllerDidFinishPickingMedia(ui::ImagePickerController& picker,
@@ -336,14 +311,14 @@ void WJBasicInformationViewController::uploadAvatar(const platform::ImagePtr& im
 {
     uploading_ = true;
     std::weak_ptr<ui::ViewController> weak = sharedController();
-    TvHttpTool::startUploadSingleWithURL(
-        kAvatarPath, image, "head", platform::Json::object(), 1.0f,
-        [weak](const platform::HttpTaskPtr&, const std::string& bytes) {
+    avatar_upload::upload(
+        image,
+        [weak](const std::string& bytes) {
             if (auto self = std::static_pointer_cast<WJBasicInformationViewController>(weak.lock())) {
                 self->avatarReplied(bytes);
             }
         },
-        [weak](const platform::HttpTaskPtr&, const platform::HttpError&) {
+        [weak] {
             if (auto self = std::static_pointer_cast<WJBasicInformationViewController>(weak.lock())) {
                 self->uploading_ = false;
                 hideHud(*self);
@@ -356,24 +331,23 @@ void WJBasicInformationViewController::avatarReplied(const std::string& bytes)
 {
     uploading_ = false;
     hideHud(*this);
-    const platform::Json reply = platform::Json::parse(bytes, nullptr, false);
-    if (reply.is_discarded()) {
+    const avatar_upload::Outcome outcome = avatar_upload::read(bytes);
+    switch (outcome.kind) {
+    case avatar_upload::Outcome::Kind::Unreadable:
         // A reply nobody can read is no answer: as a failed connection.
         showHint(*this, "网络错误");
         return;
-    }
-    if (TvReply::intValue(reply, "success") != 1) {
-        const auto message = TvReply::text(reply, "message");
-        if (message && !message->empty()) {
-            showHint(*this, *message);
+    case avatar_upload::Outcome::Kind::Refused:
+        if (!outcome.text.empty()) {
+            showHint(*this, outcome.text);
         }
         return;
-    }
-    const std::string address = TvReply::text(reply, "message").value_or("");
-    record().img = address;
-    stored_user_info::setKeys(platform::Json{{"img", address}});
-    if (tableView) {
-        tableView->reloadData();
+    case avatar_upload::Outcome::Kind::Saved:
+        record().img = outcome.text;
+        if (tableView) {
+            tableView->reloadData();
+        }
+        return;
     }
 }
 

@@ -101,7 +101,6 @@ public:
     void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override;
 
 private:
-    void openPicker(ui::ImagePickerSourceType source);
     void uploadAvatar(const platform::ImagePtr& image);
     void avatarReplied(const std::string& bytes);
     void birthdayReplied(const platform::Json& reply);

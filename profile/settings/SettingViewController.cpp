@@ -57,12 +57,19 @@ const std::vector<std::string>& SettingViewController::invitationTargets()
 
 platform::ShareContent SettingViewController::invitationContent(const std::string& userName)
 {
+    return invitationContent(userName, "Lunavy", kLogoAddress);
+}
+
+platform::ShareContent SettingViewController::invitationContent(const std::string& userName,
+                                                                const std::string& product,
+                                                                const std::string& logoAddress)
+{
     const std::string link = downloadPage();
-    const std::string title = "你的好友“" + userName + "”邀请你一起玩Lunavy，加入吧";
+    const std::string title = "你的好友“" + userName + "”邀请你一起玩" + product + "，加入吧";
     platform::ShareContent content;
     content.resourceType = 1;
-    content.imageUrl = kLogoAddress;
-    content.text = "你的好友“" + userName + "”邀请你一起玩Lunavy，加入吧！ app下载地址：" + link;
+    content.imageUrl = logoAddress;
+    content.text = "你的好友“" + userName + "”邀请你一起玩" + product + "，加入吧！ app下载地址：" + link;
     content.targets[platform::kSharePlatformWeChatSession] = {title, link, 4};
     content.targets[platform::kSharePlatformWeChatTimeline] = {title, link, 4};
     content.targets[platform::kSharePlatformQQ] = {title, link, 0};

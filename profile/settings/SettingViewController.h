@@ -41,6 +41,9 @@ public:
     static std::string downloadPage();
     // What the invitation hands to the share panel for the member `userName`.
     static platform::ShareContent invitationContent(const std::string& userName);
+    // The same invitation naming the application `product` and showing the logo at `logoAddress`.
+    static platform::ShareContent invitationContent(const std::string& userName, const std::string& product,
+                                                    const std::string& logoAddress);
     // The targets of the invitation's panel, in their order.
     static const std::vector<std::string>& invitationTargets();
 

@@ -67,6 +67,16 @@ void refuse(Json& reply, const std::string& message)
     reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
 }
 
+bool has(const ServiceRequest& request, const std::string& name)
+{
+    for (const auto& [key, value] : request.parameters) {
+        if (key == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void succeed(Json& reply, Json data = nullptr)
 {
     reply = {{"success", 1}, {"code", 1}, {"message", "修改成功"}, {"data", std::move(data)}};
@@ -127,11 +137,22 @@ void installDemoEditors(StandinService& service)
             succeed(reply, Json{{"occId", occupation}, {"occupation", request.parameter("occupation")}});
             return;
         }
-        if (!request.parameter("workDescript").empty()) {
-            succeed(reply);
+        // The one-line introduction may be emptied.
+        if (has(request, "workDescript")) {
+            succeed(reply, Json{{"workDescript", request.parameter("workDescript")}});
             return;
         }
         refuse(reply, "没有要修改的资料");
+    });
+
+    service.setHandler("home/info/change/is", [](const ServiceRequest& request, Json& reply) {
+        if (!has(request, "is")) {
+            refuse(reply, "没有要修改的资料");
+        } else if (request.parameter("is") == kRefusedSignature) {
+            refuse(reply, kRefusedSignatureMessage);
+        } else {
+            succeed(reply, Json{{"is", request.parameter("is")}});
+        }
     });
 
     service.setHandler("home/info/change/emotionStage", [](const ServiceRequest& request, Json& reply) {

@@ -12,6 +12,9 @@ class StandinService;
 // other nickname is taken.
 inline constexpr const char* kRefusedName = "管理员";
 inline constexpr const char* kRefusedNameMessage = "该昵称不可使用";
+// The signature the demo service refuses (with kRefusedSignatureMessage).
+inline constexpr const char* kRefusedSignature = "广告";
+inline constexpr const char* kRefusedSignatureMessage = "签名含有敏感词";
 
 // What the service derives from a birthday "yyyy.MM.dd" on the day
 // `today` ("yyyy.MM.dd" too): {"birthday", "constellation", "age"} (the
@@ -21,7 +24,8 @@ platform::Json demoBirthdayFacts(const std::string& birthday, const std::string&
 
 // The own-profile editors' saves: "home/info/change/userInfo" (one of
 // "birthday", answered with what it derives, "userName", "gender", "occId"
-// with "occupation", "workDescript") and "home/info/change/emotionStage".
+// with "occupation", "workDescript", which may be empty), the signature's
+// "home/info/change/is" and "home/info/change/emotionStage".
 void installDemoEditors(StandinService& service);
 
 }  // namespace standin

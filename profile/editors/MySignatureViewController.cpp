@@ -1,0 +1,13 @@
+#include "profile/editors/MySignatureViewController.h"
+
+void MySignatureViewController::fillRow(ui::TableViewCell& cell)
+{
+    if (!mysigna) {
+        mysigna = makeInput(signature);
+        mysignanumber = makeCounter(std::to_string(int(kTypingLimit) - int(lengthOf(signature))));
+    }
+    if (mysigna->superview() != cell.contentView()) {
+        cell.contentView()->addSubview(mysigna);
+        cell.contentView()->addSubview(mysignanumber);
+    }
+}

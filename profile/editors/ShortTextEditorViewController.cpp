@@ -1,0 +1,203 @@
+#include "profile/editors/ShortTextEditorViewController.h"
+
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/ComposedCharacters.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextUtil.h"
+#include "platform/ui/Window.h"
+#include "profile/editors/StoredUserInfo.h"
+
+namespace {
+
+std::shared_ptr<ShortTextEditorViewController> selfOf(const std::weak_ptr<ui::ViewController>& weak)
+{
+    return std::static_pointer_cast<ShortTextEditorViewController>(weak.lock());
+}
+
+}  // namespace
+
+std::string ShortTextEditorViewController::cutText(const std::string& text)
+{
+    return platform::limitKeepingWholeCharacters(text, kTypingLimit);
+}
+
+size_t ShortTextEditorViewController::lengthOf(const std::string& text)
+{
+    return ui::utf16Length(text);
+}
+
+std::optional<std::string> ShortTextEditorViewController::counterAfterEdit(const std::string& text)
+{
+    const size_t length = lengthOf(text);
+    if (length > kTypingLimit) {
+        return std::nullopt;
+    }
+    return std::to_string(int(kTypingLimit) - int(length));
+}
+
+void ShortTextEditorViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    // Observed before the input exists, so without an object; the handler
+    // keeps to this screen's own input.
+    std::weak_ptr<ui::ViewController> weak = sharedController();
+    textObserver_ = platform::NotificationCenter::defaultCenter().observe(
+        this, ui::kTextViewTextDidChangeNotification, [weak](const platform::Notification& note) {
+            if (auto self = selfOf(weak)) {
+                self->textDidChange(note.objectAs<ui::View*>(nullptr));
+            }
+        });
+
+    const ui::Rect screen = ui::Screen::bounds();
+    table_ = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()),
+                                             ui::TableViewStyle::Grouped);
+    auto me = sharedController();
+    table_->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
+    table_->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
+    table_->setBackgroundColor(platform::Color::rgb(242, 242, 242));
+    tableMade(table_);
+    view()->addSubview(table_);
+
+    auto item = ui::BarButtonItem::withTitle("保存", [weak](ui::BarButtonItem&) {
+        if (auto self = selfOf(weak)) {
+            self->save();
+        }
+    });
+    item->setTintColor(platform::Color::black());
+    navigationItem().setRightBarButtonItem(item);
+}
+
+std::shared_ptr<ui::TableViewCell> ShortTextEditorViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                        const ui::IndexPath&)
+{
+    auto cell = table.dequeueReusableCell("TextCell");
+    if (!cell) {
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "TextCell");
+    }
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    fillRow(*cell);
+    return cell;
+}
+
+void ShortTextEditorViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+}
+
+std::shared_ptr<ui::TextView> ShortTextEditorViewController::makeInput(const std::string& text)
+{
+    auto field = std::make_shared<ui::TextView>(ui::Rect(10, 3, ui::Screen::bounds().width() - 20, 50));
+    field->setFont(platform::Font::systemFont(15));
+    field->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    field->setBackgroundColor(platform::Color::clear());
+    field->setDelegate(
+        std::shared_ptr<ui::TextViewDelegate>(sharedController(), static_cast<ui::TextViewDelegate*>(this)));
+    field->setText(text);
+    return field;
+}
+
+std::shared_ptr<ui::Label> ShortTextEditorViewController::makeCounter(const std::string& text)
+{
+    const double right = 10 + (ui::Screen::bounds().width() - 20);
+    const double centreY = kRowHeight / 2 + 15;
+    auto label = std::make_shared<ui::Label>(ui::Rect(right - 23, centreY - 16, 23, 32));
+    label->setFont(platform::Font::systemFont(15));
+    label->setTextColor(platform::Color::rgb(154, 154, 154));
+    label->setText(text);
+    return label;
+}
+
+bool ShortTextEditorViewController::shouldChangeTextInRange(ui::TextView& view, ui::TextRange,
+                                                            const std::string& replacement)
+{
+    if (replacement == "\n") {
+        view.resignFirstResponder();
+        return false;
+    }
+    return true;
+}
+
+void ShortTextEditorViewController::textViewDidChange(ui::TextView& view)
+{
+    auto label = counter();
+    if (!label || &view != input().get()) {
+        return;
+    }
+    if (auto shown = counterAfterEdit(view.text())) {
+        label->setText(*shown);
+    }
+}
+
+void ShortTextEditorViewController::textDidChange(ui::View* view)
+{
+    auto* changed = dynamic_cast<ui::TextView*>(view);
+    // Only this screen's own input: other screens' inputs post the same notification.
+    if (!changed || !isViewLoaded() || !changed->isDescendantOf(this->view().get())) {
+        return;
+    }
+    // Syllables still being composed are not cut; the committed text is.
+    if (changed->textInputModePrimaryLanguage() == "zh-Hans" && changed->markedTextRange()) {
+        return;
+    }
+    const std::string cut = cutText(changed->text());
+    if (cut != changed->text()) {
+        changed->setText(cut);
+    }
+}
+
+void ShortTextEditorViewController::save()
+{
+    alert_ = ui::AlertView::create("提示", "", {}, std::string("确定"));
+    const SaveRule rule = saveRule();
+    auto field = input();
+    const std::string text = field ? field->text() : std::string();
+    if (lengthOf(text) > rule.saveLimit) {
+        alert_->setMessage(rule.tooLong);
+        alert_->show();
+        return;
+    }
+    showHudInView(*this, *view(), "正在保存");
+    std::weak_ptr<ui::ViewController> weak = sharedController();
+    TvHttpTool::requestPOSTWithURL(
+        rule.path, platform::Json{{rule.key, text}},
+        [weak, text](const platform::Json& reply) {
+            if (auto self = selfOf(weak)) {
+                self->replied(reply, text);
+            }
+        },
+        [weak](const platform::HttpError&) {
+            if (auto self = selfOf(weak)) {
+                hideHud(*self);
+                showHint(*self, "网络故障");
+            }
+        });
+}
+
+void ShortTextEditorViewController::replied(const platform::Json& reply, const std::string& text)
+{
+    if (TvReply::isSuccess(reply)) {
+        saved(text);
+    } else if (alert_) {
+        alert_->setMessage(TvReply::text(reply, "message").value_or(""));
+        alert_->show();
+    }
+    hideHud(*this);
+}
+
+void ShortTextEditorViewController::saved(const std::string& text)
+{
+    showHint(*this, "保存成功");
+    stored_user_info::setKeys(platform::Json{{saveRule().key, text}});
+    std::weak_ptr<ui::ViewController> weak = sharedController();
+    platform::RunLoop::main().postDelayed(kCloseDelay, [weak] {
+        auto self = selfOf(weak);
+        if (auto* nav = self ? self->navigationController() : nullptr) {
+            nav->popViewController(true);
+        }
+    });
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/core/JsonFwd.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+
+// What the introduction and signature editors share: a grouped grey table of
+// one 60-point row under a 10-point header holding a multi-line input with the
+// counter of characters left at its lower right, "保存" in the navigation bar,
+// a typed line break closing the keyboard instead of entering the text, the
+// typing limit of 30 UTF-16 units (cut at whole characters, nothing cut while
+// the Chinese keyboard still composes), and the save: over the save limit an
+// alert and nothing sent, else the one key sent, written alone into the
+// stored record on success, "保存成功" and the screen closing one second
+// later; a refusal shows its message in the alert, a network failure the hint
+// "网络故障".
+class ShortTextEditorViewController : public ui::ViewController,
+                                      public ui::TableViewDataSource,
+                                      public ui::TableViewDelegate,
+                                      public ui::TextViewDelegate {
+public:
+    static constexpr size_t kTypingLimit = 30;
+    static constexpr double kRowHeight = 60;
+    static constexpr double kHeaderHeight = 10;
+    static constexpr double kCloseDelay = 1.0;
+
+    // The typed text cut to 30 units; a character straddling the 30th unit stays whole.
+    static std::string cutText(const std::string& text);
+    // Length in UTF-16 units, as the inputs count.
+    static size_t lengthOf(const std::string& text);
+    // What the counter shows after an edit that produced `text`, or nothing
+    // when it keeps its value (more than 30 units).
+    static std::optional<std::string> counterAfterEdit(const std::string& text);
+
+    ShortTextEditorViewController() { setHidesBottomBarWhenPushed(true); }
+
+    void viewDidLoad() override;
+
+    // The input and the counter (made when the row is first filled).
+    virtual std::shared_ptr<ui::TextView> input() const = 0;
+    virtual std::shared_ptr<ui::Label> counter() const = 0;
+    // "保存": checks the save limit, then sends the input's text.
+    void save();
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override { return 1; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override
+    {
+        return kRowHeight;
+    }
+    double heightForHeaderInSection(ui::TableView& tableView, int section) override { return kHeaderHeight; }
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    bool shouldChangeTextInRange(ui::TextView& view, ui::TextRange range, const std::string& replacement) override;
+    void textViewDidChange(ui::TextView& view) override;
+
+protected:
+    // What one editor saves: the request's path and key (also the stored
+    // record's key), the longest text it sends and the alert's message beyond.
+    struct SaveRule {
+        const char* path;
+        const char* key;
+        size_t saveLimit;
+        const char* tooLong;
+    };
+    virtual SaveRule saveRule() const = 0;
+    // Fills the one row (the cell is of the title-and-detail style, without highlight).
+    virtual void fillRow(ui::TableViewCell& cell) = 0;
+    // The table made in viewDidLoad, before it is added to the view.
+    virtual void tableMade(const std::shared_ptr<ui::TableView>& table) {}
+
+    // The input at (10, 3), full width less 20, 50 high, system font 15,
+    // clear, stretching with the row, the screen as its delegate.
+    std::shared_ptr<ui::TextView> makeInput(const std::string& text);
+    // A counter label of 23 x 32 points, font 15, grey 154, its right edge on
+    // the input's and its centre 15 points below the row's centre.
+    static std::shared_ptr<ui::Label> makeCounter(const std::string& text);
+
+    std::shared_ptr<ui::TableView> table_;
+
+private:
+    void textDidChange(ui::View* view);
+    void replied(const platform::Json& reply, const std::string& text);
+    void saved(const std::string& text);
+
+    std::shared_ptr<ui::AlertView> alert_;
+    platform::ObserverToken textObserver_;
+};

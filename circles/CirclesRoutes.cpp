@@ -42,7 +42,10 @@ void registerCirclesRoutes()
     routes::fill<routes::ForumViewController>(
         [] { return routes::made<routes::ForumViewController>(std::make_shared<::ForumViewController>()); });
     routes::fill<routes::QvForumVC>([] { return routes::made<routes::QvForumVC>(std::make_shared<::QvForumVC>()); });
+    // The screens that host the carousel through its route all move it on every 4 seconds.
     routes::fill<routes::ForumReusableView>([](ui::Rect frame) {
-        return routes::made<routes::ForumReusableView>(std::make_shared<::ForumReusableView>(frame));
+        auto carousel = std::make_shared<::ForumReusableView>(frame);
+        carousel->setRepeatTime(4);
+        return routes::made<routes::ForumReusableView>(carousel);
     });
 }

@@ -383,8 +383,6 @@ struct ForumReusableView {
     using Kind = ui::View;
     using Arguments = std::tuple<ui::Rect>;
     virtual ~ForumReusableView() = default;
-    // Seconds between the automatic moves (the owners give 4).
-    virtual void setRepeatTime(int64_t repeatTime) {}
     virtual void setIsImpression(bool isImpression) {}
     virtual void setModelArr(const std::vector<std::shared_ptr<QSFriendInfoModel>>& models) {}
 };

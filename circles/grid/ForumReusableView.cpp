@@ -55,6 +55,8 @@ ForumReusableView::ForumReusableView(ui::Rect frame) : ui::CollectionReusableVie
 ForumReusableView::~ForumReusableView()
 {
     StopAutoScroll();
+    // Whoever still holds the scroll view must not reach the carousel through it.
+    scrollView_->setDelegate(static_cast<ui::ScrollViewDelegate*>(nullptr));
 }
 
 newsDataModelPtr ForumReusableView::toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model)

@@ -49,7 +49,7 @@ public:
     int64_t repeatTime = 0;
     bool isImpression = false;
 
-    void setRepeatTime(int64_t seconds) override { repeatTime = seconds; }
+    void setRepeatTime(int64_t seconds) { repeatTime = seconds; }
     void setIsImpression(bool value) override { isImpression = value; }
     // Builds the pages and starts the timer; an empty list changes nothing.
     void setModelArr(const std::vector<ForumListDataModelPtr>& topics);

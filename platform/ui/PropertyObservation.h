@@ -14,9 +14,10 @@ using platform::Size;
 // Watching a view's geometry from outside the view, the way a host keeps an
 // eye on the height of a pop-up's list or on the frame of a bar.
 //
-// An observer is told after every setting of the view's frame, bounds, centre
-// or transform (the frame accessors included), with the new value, also when
-// the value did not change. Animations apply their end values at once, so a
+// An observer is told after every setting of the view's frame, centre or
+// transform (the frame accessors included) and of a bounds of a new size,
+// with the new value, also when the value did not change; scrolling (a new
+// bounds origin) is no change of the frame. Animations apply their end values at once, so a
 // frame set inside an animation block is seen at once with its end value.
 // Observing ends when the token is released or when the view goes.
 using ObservationToken = std::shared_ptr<void>;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "circles/CirclesRoutes.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/grid/ForumReusableView.h"
 #include "foundation/ScreenRoutes.h"
@@ -293,12 +294,9 @@ TEST_F(CarouselTest, ImpressionsHaveNoBadgeAndOpenTheItemDetailAsAnImpression)
 
 TEST_F(CarouselTest, TheRouteMakesAnImpressionCarouselOfTheGivenFrame)
 {
-    routes::fill<routes::ForumReusableView>([](ui::Rect frame) {
-        return routes::made<routes::ForumReusableView>(std::make_shared<ForumReusableView>(frame));
-    });
+    registerCirclesRoutes();
     auto opening = routes::open<routes::ForumReusableView>(ui::Rect(0, 0, 375, 180));
     ASSERT_TRUE(opening);
-    opening->setRepeatTime(4);
     opening->setIsImpression(true);
     opening->setModelArr({impression(1)});
     auto made = std::dynamic_pointer_cast<ForumReusableView>(opening.screen());

@@ -227,7 +227,7 @@ TEST_F(CircleListTest, PostingOpensTheComposerForTheSectionAndASuccessReloads)
         ASSERT_EQ(listRequests().size(), before + 1);
         EXPECT_EQ(listRequests().back().parameter("page"), "1");
         EXPECT_EQ(listRequests().back().parameter("forumType"), c.section);
-        list->navigationController()->popViewControllerAnimated(false);
+        list->navigationController()->popViewController(false);
         driver.settle();
     }
 }

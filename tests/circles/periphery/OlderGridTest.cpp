@@ -46,9 +46,13 @@ protected:
     }
     std::shared_ptr<ForumViewController> openGrid()
     {
+        // Pushed, as its opener shows it (a tab's root gets the container's own notice button).
+        auto root = std::make_shared<ui::ViewController>();
+        showInTab(root);
+        finishRequests();
         auto grid = std::make_shared<ForumViewController>();
         grid->setTitle("Pomar圈子");
-        showInTab(grid);
+        root->navigationController()->pushViewController(grid, false);
         finishRequests();
         return grid;
     }
@@ -81,6 +85,8 @@ protected:
         topScreen()->navigationController()->pushViewController(std::make_shared<ui::ViewController>(), false);
         driver.settle();
         driver.pressBack();
+        // The grid appears when the pop has ended, and only then asks.
+        driver.settle();
         finishRequests();
     }
     static std::string countsReply(const Json& data)
@@ -235,6 +241,7 @@ TEST_F(OlderGridTest, TheCarouselShowsTheRecommendedTopicsAndRunsOnlyWhileTheGri
     driver.advance(8);
     EXPECT_EQ(grid->headView->pageLabel()->text(), "2/3");
     driver.pressBack();
+    driver.settle();
     finishRequests();
     ASSERT_TRUE(grid->headView->timer());
     driver.advance(4);

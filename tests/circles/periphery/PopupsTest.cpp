@@ -15,6 +15,14 @@
 
 namespace {
 
+void expectNear(const ui::Rect& actual, const ui::Rect& expected)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
+    EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
+    EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
+}
+
 // Hears the pop-ups' choices and writes them into a shared log.
 class RecordingChoices : public QSCommunitySortViewDelegate, public QSCommunityExchangeDelegate {
 public:
@@ -252,10 +260,10 @@ TEST_F(PopupsTest, TheSwitcherHoldsAllAndTheNineOlderSectionsAtEveryWidth)
         QSCommunityExchange switcher(ui::Rect(0, 109, width, 459));
         ASSERT_EQ(switcher.buttons.size(), 10u);
         const double w = (width - 1.5) / 3;
-        EXPECT_EQ(switcher.buttons[0]->frame(), ui::Rect(0, 0, width, 44.5));
-        EXPECT_EQ(switcher.buttons[1]->frame(), ui::Rect(0, 44.5, w, 44.5));
-        EXPECT_EQ(switcher.buttons[5]->frame(), ui::Rect(w, 89, w, 44.5));
-        EXPECT_EQ(switcher.buttons[9]->frame(), ui::Rect(2 * w, 133.5, w, 44.5));
+        expectNear(switcher.buttons[0]->frame(), ui::Rect(0, 0, width, 44.5));
+        expectNear(switcher.buttons[1]->frame(), ui::Rect(0, 44.5, w, 44.5));
+        expectNear(switcher.buttons[5]->frame(), ui::Rect(w, 89, w, 44.5));
+        expectNear(switcher.buttons[9]->frame(), ui::Rect(2 * w, 133.5, w, 44.5));
         std::vector<std::string> titles;
         for (const auto& button : switcher.buttons) {
             titles.push_back(button->model()->title + "=" + button->model()->forumType);

@@ -208,10 +208,11 @@ bool StandinService::start(int port)
     // it after a second, so an idle client leaves the service asleep.
     impl_->server.set_keep_alive_timeout(1);
     // Each kept-alive connection holds a worker until it closes: with fewer
-    // workers than the client keeps connections (16 for each of its two
-    // transfer engines), a launch's burst of requests waited a whole
-    // keep-alive second for a free worker. Idle workers sleep.
-    impl_->server.new_task_queue = [] { return new httplib::ThreadPool(40); };
+    // workers than the client keeps connections (at most 6 to one host for
+    // each of its two transfer engines, and the downloads' own), a launch's
+    // burst of requests would wait a whole keep-alive second for a free
+    // worker. Idle workers sleep; each one made is a thread to start and end.
+    impl_->server.new_task_queue = [] { return new httplib::ThreadPool(20); };
     // Web pages are asked for like any page: no sign.
     for (const auto& [path, html] : impl_->pages) {
         impl_->server.Get(path, [page = html](const httplib::Request&, httplib::Response& res) {

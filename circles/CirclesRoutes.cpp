@@ -1,11 +1,14 @@
 #include "circles/CirclesRoutes.h"
 
 #include "circles/ForumNoticeViewController.h"
+#include "circles/circlelist/QvForumVC.h"
 #include "circles/compose/ImageDetailViewController.h"
 #include "circles/compose/PostTopicViewController.h"
 #include "circles/compose/WJPostDropdownMenuWithTitleVC.h"
 #include "circles/records/ForumSections.h"
 #include "circles/detail/ForumDetailViewController.h"
+#include "circles/grid/ForumReusableView.h"
+#include "circles/grid/ForumViewController.h"
 #include "circles/sections/MyPostsViewController.h"
 #include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
@@ -36,4 +39,13 @@ void registerCirclesRoutes()
     });
     routes::fill<routes::MyPostsViewController>(
         [] { return routes::made<routes::MyPostsViewController>(std::make_shared<::MyPostsViewController>()); });
+    routes::fill<routes::ForumViewController>(
+        [] { return routes::made<routes::ForumViewController>(std::make_shared<::ForumViewController>()); });
+    routes::fill<routes::QvForumVC>([] { return routes::made<routes::QvForumVC>(std::make_shared<::QvForumVC>()); });
+    // The screens that host the carousel through its route all move it on every 4 seconds.
+    routes::fill<routes::ForumReusableView>([](ui::Rect frame) {
+        auto carousel = std::make_shared<::ForumReusableView>(frame);
+        carousel->setRepeatTime(4);
+        return routes::made<routes::ForumReusableView>(carousel);
+    });
 }

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "foundation/ButtonExtension.h"
 #include "foundation/ScreenRoutes.h"
+#include "foundation/screens/BaseViewController.h"
 
 namespace {
 
@@ -31,6 +33,36 @@ int64_t number(const std::string& text)
 {
     return std::strtoll(text.c_str(), nullptr, 10);
 }
+
+// A plain screen that hosts the circle topic list the way the screens that
+// embed it do: the list as a child screen, the post button on the right of
+// the bar, and the pop-ups closed when the screen goes.
+class CircleListHost : public BaseViewController {
+public:
+    std::string className() const override { return "CircleListHost"; }
+
+    void viewDidLoad() override
+    {
+        BaseViewController::viewDidLoad();
+        list_ = routes::open<routes::QvForumVC>();
+        if (!list_) {
+            return;
+        }
+        addChildViewController(list_.screen());
+        view()->addSubview(list_.screen()->view());
+        auto list = list_;
+        navigationItem().setRightBarButtonItem(button_extension::itemWithAction(
+            [list] { list->postTopic(); }, "pomar_community_navbar_edit", "pomar_community_navbar_edit_pressed"));
+    }
+    void viewWillDisappear(bool animated) override
+    {
+        BaseViewController::viewWillDisappear(animated);
+        list_->hiddenSelectView();
+    }
+
+private:
+    routes::Opening<routes::QvForumVC> list_;
+};
 
 }  // namespace
 
@@ -93,7 +125,14 @@ void registerRoutedScreens()
     addRoute<routes::BlacklistTableViewController>();
     addRoute<routes::QvUserAttentionListVC>([](auto& s, const std::string& t) { s.setPomar(t); });
     addRoute<routes::ForumNoticeViewController>();
-    addRoute<routes::ForumViewController>();
+    // Titled as the older discover screen opens it.
+    ScreenRegistry::add(routes::ForumViewController::className, [](const std::string&) {
+        auto grid = routes::open<routes::ForumViewController>();
+        if (grid.screen()) {
+            grid.screen()->setTitle("Pomar圈子");
+        }
+        return grid.screen();
+    });
     // TEXT: a member number, titled as a profile page opens it; without one the
     // own list, titled as the Me tab opens it.
     ScreenRegistry::add(routes::MyPostsViewController::className, [](const std::string& text) {
@@ -108,7 +147,12 @@ void registerRoutedScreens()
     });
     addRoute<routes::ForumDetailViewController>([](auto& s, const std::string& t) { s.setForumType(number(t)); });
     addRoute<routes::ImageDetailViewController>();
-    addRoute<routes::QvForumVC>();
+    ScreenRegistry::add(routes::QvForumVC::className, [](const std::string&) -> std::shared_ptr<ui::ViewController> {
+        if (!routes::isFilled<routes::QvForumVC>()) {
+            return nullptr;
+        }
+        return std::make_shared<CircleListHost>();
+    });
     addRoute<routes::WJPostDropdownMenuWithTitleVC>();
     addRoute<routes::QvNewImpressVC>();
     addRoute<routes::NewImpressionVc>();

@@ -4,6 +4,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/PropertyObservation.h"
 #include "platform/ui/Sublayers.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
@@ -99,6 +100,7 @@ View::View(Rect frame)
 View::~View()
 {
     forgetSublayers(this);
+    detail::forgetGeometryObservers(this);
     for (auto& sub : subviews_) {
         sub->superview_ = nullptr;
     }
@@ -150,6 +152,7 @@ void View::setFrame(const Rect& frame)
         // With a transform only the position follows the frame.
         center_ = {frame.midX() - transform_.tx, frame.midY() - transform_.ty};
     }
+    detail::viewGeometryDidChange(*this);
 }
 
 void View::setBounds(const Rect& bounds)
@@ -159,6 +162,8 @@ void View::setBounds(const Rect& bounds)
     bounds_ = bounds;
     if (!(old == bounds_.size)) {
         boundsSizeChanged(old);
+        // Only a new size moves the frame (a new origin scrolls the content).
+        detail::viewGeometryDidChange(*this);
     } else if (!(oldOrigin == bounds_.origin)) {
         setNeedsLayout();
     }
@@ -167,11 +172,13 @@ void View::setBounds(const Rect& bounds)
 void View::setCenter(Point center)
 {
     center_ = center;
+    detail::viewGeometryDidChange(*this);
 }
 
 void View::setTransform(const AffineTransform& transform)
 {
     transform_ = transform;
+    detail::viewGeometryDidChange(*this);
 }
 
 void View::setX(double x)

@@ -377,7 +377,7 @@ TEST_F(RunnerScreensTest, TheRoutesScriptOpensEveryRoutedScreen)
     ASSERT_TRUE(app->runScript(script)) << out.str();
     for (const char* screen : {"ForumNoticeViewController", "MessageViewController", "QvFollowingUserViewController",
                                "ApplyViewController", "PwModify1ViewController", "PomarProtocolViewController",
-                               "LoginViewController", "LoggedUserViewController"}) {
+                               "LoginViewController", "LoggedUserViewController", "ForumViewController", "QvForumVC"}) {
         EXPECT_NE(out.str().find(screen), std::string::npos) << screen;
     }
     EXPECT_EQ(selectedTabScreens(), std::vector<std::string>{"HomeViewController"});

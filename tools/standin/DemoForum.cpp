@@ -245,6 +245,24 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
         sortDemoTopics(chosen, number(request.parameter("sort"), 2));
         reply = listReply(pageOf(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
     });
+
+    // The carousel of the older section grid: the most liked topics of the
+    // older sections that have pictures, each shown by its first picture in full.
+    service.setHandler("forum/recommend", [forum](const ServiceRequest&, Json& reply) {
+        std::lock_guard lock(forum->mutex);
+        std::vector<const DemoTopic*> chosen;
+        for (const auto& topic : forum->topics) {
+            if (topic.forumType >= 1 && topic.forumType <= 9 && !topic.pictures.empty()) {
+                chosen.push_back(&topic);
+            }
+        }
+        sortDemoTopics(chosen, 4);
+        chosen.resize(std::min<size_t>(chosen.size(), 4));
+        reply = listReply(chosen);
+        for (auto& record : reply["data"]) {
+            record["img"] = record["imgs"][0]["originalImg"];
+        }
+    });
     return forum;
 }
 

@@ -73,8 +73,9 @@ platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, i
 platform::Json demoTopicRecord(const DemoTopic& topic);
 
 // Answers "forum/recommend/withIndexImg" (the stage's hand-picked topics,
-// page by page) and "forum/allTypeList" (topics of the listed sections,
-// sorted and paged) from the service's one in-memory forum, which it answers.
+// page by page), "forum/allTypeList" (topics of the listed sections,
+// sorted and paged) and "forum/recommend" (the older sections' most liked
+// topics with pictures) from the service's one in-memory forum, which it answers.
 std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service);
 
 }  // namespace standin

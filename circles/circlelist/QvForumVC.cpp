@@ -1,0 +1,406 @@
+#include "circles/circlelist/QvForumVC.h"
+
+#include <algorithm>
+
+#include "circles/compose/PostTopicViewController.h"
+#include "circles/list/TopicRows.h"
+#include "circles/records/ForumListModel.h"
+#include "circles/sections/SectionTopics.h"
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+#include "platform/core/Json.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PropertyObservation.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
+const char* const kCellIdentifier = "QvForumListCell";
+// Below the bar and the host's navigation bar.
+constexpr double kPopupTop = QSCommunityScreeningView::kHeight + 64;
+constexpr double kTableBottomInset = 113;
+// Shown when a refused reply brings no text of its own.
+const char* const kBadReplyHint = "网络错误";
+
+}  // namespace
+
+QvForumVC::~QvForumVC()
+{
+    // The pop-ups outlive nothing of the screen: they leave the tab bar's container with it.
+    tabBarFrameToken_.reset();
+    sortHeightToken_.reset();
+    exchangeHeightToken_.reset();
+    if (sortView_) {
+        sortView_->removeFromSuperview();
+    }
+    if (exchangeView_) {
+        exchangeView_->removeFromSuperview();
+    }
+}
+
+std::shared_ptr<QvForumVC> QvForumVC::self()
+{
+    return std::static_pointer_cast<QvForumVC>(sharedController());
+}
+
+const std::shared_ptr<QSCommunityScreeningView>& QvForumVC::qsCommunityScreeningView()
+{
+    if (!screeningView_) {
+        screeningView_ = std::make_shared<QSCommunityScreeningView>(
+            ui::Rect(0, 0, ui::Screen::bounds().width(), QSCommunityScreeningView::kHeight));
+    }
+    return screeningView_;
+}
+
+const std::shared_ptr<QSCommunitySortView>& QvForumVC::qsCommunitySortView()
+{
+    if (!sortView_) {
+        const ui::Rect screen = ui::Screen::bounds();
+        sortView_ = std::make_shared<QSCommunitySortView>(
+            ui::Rect(0, kPopupTop, screen.width(), screen.height() - kPopupTop));
+        auto me = self();
+        sortView_->setDelegate(
+            std::shared_ptr<QSCommunitySortViewDelegate>(me, static_cast<QSCommunitySortViewDelegate*>(this)));
+        std::weak_ptr<QvForumVC> weak = me;
+        sortHeightToken_ = ui::observeSize(*sortView_->tableView(), [weak](ui::Size size) {
+            auto screen = weak.lock();
+            if (screen && size.height <= 0) {
+                screen->qsCommunityScreeningView()->leftButton()->setSelected(false);
+            }
+        });
+    }
+    return sortView_;
+}
+
+const std::shared_ptr<QSCommunityExchange>& QvForumVC::qsCommunityExchangeView()
+{
+    if (!exchangeView_) {
+        const ui::Rect screen = ui::Screen::bounds();
+        exchangeView_ = std::make_shared<QSCommunityExchange>(
+            ui::Rect(0, kPopupTop, screen.width(), screen.height() - kPopupTop));
+        auto me = self();
+        exchangeView_->setDelegate(
+            std::shared_ptr<QSCommunityExchangeDelegate>(me, static_cast<QSCommunityExchangeDelegate*>(this)));
+        std::weak_ptr<QvForumVC> weak = me;
+        exchangeHeightToken_ = ui::observeSize(*exchangeView_->backView(), [weak](ui::Size size) {
+            auto screen = weak.lock();
+            if (screen && size.height <= 0) {
+                screen->qsCommunityScreeningView()->rightButton()->setSelected(false);
+            }
+        });
+    }
+    return exchangeView_;
+}
+
+void QvForumVC::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    pageIndex = 1;
+    forumType = "0";
+    sort = 2;
+
+    auto me = self();
+    const ui::Rect bounds = view()->bounds();
+    auto table = std::make_shared<ui::TableView>(
+        ui::Rect(0, QSCommunityScreeningView::kHeight, bounds.width(),
+                 std::max(0.0, bounds.height() - QSCommunityScreeningView::kHeight - kTableBottomInset)),
+        ui::TableViewStyle::Plain);
+    table->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    table->setBackgroundColor(kListGrey);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->setContentInset(ui::EdgeInsets{0, 0, 5, 0});
+    table->registerClass<QvForumListCell>(kCellIdentifier);
+    table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
+    table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
+    view()->addSubview(table);
+    tableView = table;
+
+    std::weak_ptr<QvForumVC> weak = me;
+    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->pageIndex = 1;
+            screen->loadData();
+        }
+    });
+    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->pageIndex += 1;
+            screen->loadData();
+        }
+    });
+    refreshHeader->startRefreshing();
+
+    attachPopups();
+
+    auto bar = qsCommunityScreeningView();
+    bar->leftButton()->addTarget(
+        [weak](ui::Control& sender) {
+            if (auto screen = weak.lock()) {
+                screen->qsCommunityScreeningViewLeftButtonPressed(static_cast<ui::Button&>(sender));
+            }
+        },
+        ui::ControlEventTouchUpInside);
+    bar->rightButton()->addTarget(
+        [weak](ui::Control& sender) {
+            if (auto screen = weak.lock()) {
+                screen->qsCommunityScreeningViewRightButtonPressed(static_cast<ui::Button&>(sender));
+            }
+        },
+        ui::ControlEventTouchUpInside);
+    view()->addSubview(bar);
+}
+
+void QvForumVC::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    // A host that loaded the view before it stood in a tab bar gets its pop-ups now.
+    attachPopups();
+}
+
+void QvForumVC::attachPopups()
+{
+    if (tabBarFrameToken_) {
+        return;
+    }
+    auto* tabs = tabBarController();
+    if (!tabs || !tabs->tabBar()) {
+        return;
+    }
+    bringPopupsToFront();
+    if (!qsCommunityExchangeView()->superview()) {
+        return;
+    }
+    std::weak_ptr<QvForumVC> weak = self();
+    tabBarFrameToken_ = ui::observeFrame(*tabs->tabBar(), [weak](const ui::Rect&) {
+        if (auto screen = weak.lock()) {
+            screen->bringPopupsToFront();
+        }
+    });
+}
+
+void QvForumVC::bringPopupsToFront()
+{
+    auto* tabs = tabBarController();
+    ui::View* container = tabs && tabs->tabBar() ? tabs->tabBar()->superview() : nullptr;
+    if (!container) {
+        return;
+    }
+    // The switcher first, so the sort pop-up lies above it.
+    container->addSubview(qsCommunityExchangeView());
+    container->addSubview(qsCommunitySortView());
+}
+
+// ---- For the host ---------------------------------------------------------------------
+
+void QvForumVC::postTopic()
+{
+    hiddenSelectView();
+    auto composer = std::make_shared<PostTopicViewController>();
+    composer->postViewVC = 1;
+    int64_t section = 0;
+    if (!forumType.empty() && forumType.size() < 4 &&
+        forumType.find_first_not_of("0123456789") == std::string::npos) {
+        section = std::stoll(forumType);
+    }
+    // "全部" posts into the first section.
+    composer->forumType = section == 0 ? 1 : section;
+    composer->mostImgsCount = 6;
+    std::weak_ptr<QvForumVC> weak = self();
+    composer->block = [weak](bool posted) {
+        auto screen = weak.lock();
+        if (screen && posted && screen->refreshHeader) {
+            screen->refreshHeader->startRefreshing();
+        }
+    };
+    if (auto* nav = navigationController()) {
+        nav->pushViewController(composer, true);
+    }
+}
+
+void QvForumVC::hiddenSelectView()
+{
+    qsCommunitySortView()->dismissNoAnimation();
+    qsCommunityExchangeView()->dismissNoAnimation();
+}
+
+// ---- Requests -------------------------------------------------------------------------
+
+void QvForumVC::loadData()
+{
+    // The request keeps the screen alive until its reply has been handled.
+    auto screen = self();
+    const int64_t requestedPage = pageIndex;
+    TvHttpTool::requestPOSTWithURL(
+        "forum/allTypeList",
+        platform::Json{{"forumType", forumType}, {"sort", sort}, {"page", pageIndex}, {"pageSize", kPageSize}},
+        [screen, requestedPage](const platform::Json& reply) { screen->receiveReply(reply, requestedPage); },
+        [screen, requestedPage](const platform::HttpError& error) { screen->receiveFailure(error, requestedPage); });
+}
+
+void QvForumVC::endRefresh()
+{
+    if (refreshHeader) {
+        refreshHeader->stopRefreshing();
+    }
+    if (loadMoreFooter) {
+        loadMoreFooter->stopRefreshing();
+    }
+}
+
+void QvForumVC::restorePageAfterFailedLoad(int64_t requestedPage)
+{
+    // A load-more that brought nothing asks for the same page next time.
+    if (requestedPage > 1 && pageIndex == requestedPage) {
+        pageIndex = requestedPage - 1;
+    }
+}
+
+void QvForumVC::receiveReply(const platform::Json& reply, int64_t requestedPage)
+{
+    endRefresh();
+    if (TvReply::intValue(reply, "success") == 1) {
+        auto envelope = ForumListModel::fromJson(reply);
+        if (requestedPage == 1) {
+            dataArray.clear();
+        }
+        const std::vector<ForumListDataModelPtr> topics = envelope ? envelope->data : std::vector<ForumListDataModelPtr>{};
+        if (int64_t(topics.size()) < kPageSize) {
+            loadMoreFooter->showNoMoreData();
+        }
+        for (const auto& topic : topics) {
+            if (topic) {
+                dataArray.push_back(topic);
+            }
+        }
+    } else {
+        restorePageAfterFailedLoad(requestedPage);
+        const std::string message = TvReply::text(reply, "message").value_or("");
+        showHint(message.empty() ? kBadReplyHint : message);
+    }
+    tableView->reloadData();
+}
+
+void QvForumVC::receiveFailure(const platform::HttpError& error, int64_t requestedPage)
+{
+    restorePageAfterFailedLoad(requestedPage);
+    endRefresh();
+    showHint(error.description);
+}
+
+// ---- The screening bar ------------------------------------------------------------------
+
+void QvForumVC::qsCommunityScreeningViewLeftButtonPressed(ui::Button& button)
+{
+    button.setSelected(!button.isSelected());
+    if (button.isSelected()) {
+        qsCommunityScreeningView()->rightButton()->setSelected(false);
+        qsCommunitySortView()->show();
+        qsCommunityExchangeView()->dismiss();
+    } else {
+        qsCommunitySortView()->dismiss();
+    }
+}
+
+void QvForumVC::qsCommunityScreeningViewRightButtonPressed(ui::Button& button)
+{
+    button.setSelected(!button.isSelected());
+    if (button.isSelected()) {
+        qsCommunityScreeningView()->leftButton()->setSelected(false);
+        qsCommunityExchangeView()->show();
+        qsCommunitySortView()->dismiss();
+    } else {
+        qsCommunityExchangeView()->dismiss();
+    }
+}
+
+void QvForumVC::didSelectTheRowWithModel(const QSCommunitySortModelPtr& model)
+{
+    if (!model) {
+        return;
+    }
+    qsCommunityScreeningView()->leftLabel()->setText(model->title + "  ");
+    qsCommunityScreeningView()->setNeedsLayout();
+    sort = model->sort;
+    if (refreshHeader) {
+        refreshHeader->startRefreshing();
+    }
+}
+
+void QvForumVC::didSelectButton(const std::shared_ptr<QSCommunityExchangeButton>& button)
+{
+    const auto entry = button ? button->model() : nullptr;
+    if (!entry) {
+        return;
+    }
+    qsCommunityScreeningView()->rightLabel()->setText(entry->title + "  ");
+    qsCommunityScreeningView()->setNeedsLayout();
+    forumType = entry->forumType;
+    if (refreshHeader) {
+        refreshHeader->startRefreshing();
+    }
+}
+
+// ---- Table ------------------------------------------------------------------------------
+
+int QvForumVC::numberOfRowsInSection(ui::TableView&, int)
+{
+    return int(dataArray.size());
+}
+
+std::shared_ptr<ui::TableViewCell> QvForumVC::cellForRowAtIndexPath(ui::TableView& table,
+                                                                   const ui::IndexPath& indexPath)
+{
+    auto cell = std::static_pointer_cast<QvForumListCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
+    auto me = self();
+    cell->setDelegate(std::shared_ptr<QvforumListCellDelegate>(me, static_cast<QvforumListCellDelegate*>(this)));
+    cell->setRow(indexPath.row);
+    cell->setBackgroundColor(kListGrey);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setModel(dataArray[size_t(indexPath.row)]);
+    return cell;
+}
+
+double QvForumVC::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    const auto& topic = *dataArray[size_t(indexPath.row)];
+    return topic.contentHeight + topic.photoViewHeight + kRowFixedHeight;
+}
+
+void QvForumVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    const int64_t row = indexPath.row;
+    if (row < 0 || size_t(row) >= dataArray.size()) {
+        return;
+    }
+    const auto topic = dataArray[size_t(row)];
+    std::weak_ptr<QvForumVC> weak = self();
+    const int64_t topicId = topic->ID;
+    section_topics::openTopic(*this, topic, "主题帖", topic->forumType, row, [weak, topicId](int64_t deleted) {
+        if (auto screen = weak.lock()) {
+            screen->removeDeletedTopic(deleted, topicId);
+        }
+    });
+}
+
+void QvForumVC::gotoFloorDetailWithFloorId(int64_t row)
+{
+    if (row < 0 || size_t(row) >= dataArray.size()) {
+        return;
+    }
+    const auto& topic = dataArray[size_t(row)];
+    section_topics::openTopic(*this, topic, "主题帖", topic->forumType, std::nullopt, nullptr);
+}
+
+void QvForumVC::removeDeletedTopic(int64_t row, int64_t topicId)
+{
+    const auto index = circles::rowOfDeletedTopic(dataArray, row, topicId);
+    if (!index) {
+        return;
+    }
+    dataArray.erase(dataArray.begin() + int64_t(*index));
+    tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(*index)}}, ui::TableViewRowAnimation::Fade);
+}

@@ -1,0 +1,89 @@
+#include "platform/ui/PropertyObservation.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+namespace {
+
+using FrameObserver = std::function<void(const Rect&)>;
+
+// Views are touched on the main thread only; so is this table.
+std::unordered_map<const View*, std::vector<std::weak_ptr<FrameObserver>>>& table()
+{
+    static std::unordered_map<const View*, std::vector<std::weak_ptr<FrameObserver>>> observers;
+    return observers;
+}
+
+}  // namespace
+
+ObservationToken observeFrame(View& view, std::function<void(const Rect& frame)> observer)
+{
+    auto entry = std::make_shared<FrameObserver>(std::move(observer));
+    auto& list = table()[&view];
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& o) { return o.expired(); }), list.end());
+    list.push_back(entry);
+    return entry;
+}
+
+ObservationToken observeSize(View& view, std::function<void(Size size)> observer)
+{
+    return observeFrame(view, [observer = std::move(observer)](const Rect& frame) { observer(frame.size); });
+}
+
+size_t geometryObserverCount(const View& view)
+{
+    auto it = table().find(&view);
+    if (it == table().end()) {
+        return 0;
+    }
+    return size_t(std::count_if(it->second.begin(), it->second.end(), [](const auto& o) { return !o.expired(); }));
+}
+
+namespace detail {
+
+void viewGeometryDidChange(View& view)
+{
+    auto& observers = table();
+    if (observers.empty()) {
+        return;
+    }
+    auto it = observers.find(&view);
+    if (it == observers.end()) {
+        return;
+    }
+    // A snapshot: observers may add or end observations while being told.
+    auto snapshot = it->second;
+    const Rect frame = view.frame();
+    bool anyLeft = false;
+    for (auto& weak : snapshot) {
+        if (auto observer = weak.lock()) {
+            anyLeft = true;
+            (*observer)(frame);
+        }
+    }
+    if (!anyLeft) {
+        // Every token is gone: drop the entry (looked up again, the table may have changed).
+        auto again = observers.find(&view);
+        if (again != observers.end() &&
+            std::all_of(again->second.begin(), again->second.end(), [](const auto& o) { return o.expired(); })) {
+            observers.erase(again);
+        }
+    }
+}
+
+void forgetGeometryObservers(const View* view)
+{
+    auto& observers = table();
+    if (!observers.empty()) {
+        observers.erase(view);
+    }
+}
+
+}  // namespace detail
+
+}  // namespace ui

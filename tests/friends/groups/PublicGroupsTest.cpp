@@ -1,6 +1,5 @@
 #include "foundation/EMSearchBar.h"
 #include "foundation/EMSearchDisplayController.h"
-#include "foundation/RealtimeSearchUtil.h"
 #include "foundation/ViewControllerHUD.h"
 #include "friends/groups/GroupListViewController.h"
 #include "friends/publicgroups/GettingMoreFooterView.h"
@@ -64,11 +63,19 @@ protected:
         return ids;
     }
 
-    // Lets every realtime search deliver.
-    void finishSearch()
+    // Puts `text` into the search bar as one change and waits for the realtime
+    // search to deliver `expected` results (the results start from a
+    // placeholder, so an empty list is a delivered one).
+    void searchFor(PublicGroupListViewController& list, const std::string& text, size_t expected)
     {
-        RealtimeSearchUtil::currentUtil().searchQueue()->waitUntilIdle();
-        settle();
+        auto& search = list.searchController();
+        search->resultsSource.assign(1, std::any(std::string("…")));
+        list.searchBar()->setText(text);
+        list.searchBarTextDidChange(*list.searchBar(), text);
+        waitUntil([&] {
+            return search->resultsSource.size() == expected &&
+                   (expected > 0 || search->resultsSource.empty());
+        });
         driver.settle();
     }
 
@@ -186,7 +193,10 @@ TEST_F(PublicGroupsTest, ARefreshDuringANextPageDropsThatPage)
     scrollToEnd(*list);
     settle();
     ASSERT_TRUE(list->isGettingMore);
-    // The pull while the next page is on its way: a new first page.
+    // The pull while the next page is on its way: a new first page (the list is
+    // back at its top, so the new page's last row stays out of view).
+    list->tableView()->setContentOffset(ui::Point(0, 0));
+    driver.settle(0);
     list->onElasticRefresh(*list->slimeView());
     settle();
     EXPECT_FALSE(list->isGettingMore) << "follows the newest request";
@@ -218,6 +228,8 @@ TEST_F(PublicGroupsTest, ReplacedRowsAreReleased)
     for (size_t i = 50; i < 60; ++i) {
         second.push_back(list->dataSource[i]);
     }
+    list->tableView()->setContentOffset(ui::Point(0, 0));
+    driver.settle(0);
     list->reloadDataSource();
     finishAll();
     EXPECT_EQ(list->dataSource.size(), 50u);
@@ -234,17 +246,13 @@ TEST_F(PublicGroupsTest, SearchFiltersLoadedSubjectsThenExactIdsLocallyOrOnTheSe
     auto search = list->searchController();
 
     // By subject among the loaded groups.
-    driver.type("搜索", "公开群2");
-    finishSearch();
-    EXPECT_EQ(search->resultsSource.size(), 11u) << "2 and 20 to 29";
-    driver.clearText(*list->searchBar());
+    driver.tap("搜索");
+    searchFor(*list, "公开群2", 11);  // 2 and 20 to 29
 
     // An exact id that no subject matches, among the loaded: the only result, nothing asked.
     imService->holdPublicPages(true);
-    driver.type("搜索", ids[3]);
-    finishSearch();
-    ASSERT_TRUE(search->resultsSource.empty());
-    driver.pressReturn(*list->searchBar());
+    searchFor(*list, ids[3], 0);
+    driver.pressReturn(*list->searchBar()->textField());
     driver.settle();
     ASSERT_EQ(search->resultsSource.size(), 1u);
     EXPECT_EQ(std::any_cast<platform::ImGroupPtr>(search->resultsSource[0])->groupId(), ids[3]);
@@ -253,22 +261,16 @@ TEST_F(PublicGroupsTest, SearchFiltersLoadedSubjectsThenExactIdsLocallyOrOnTheSe
 
     // One not loaded yet: the service is asked.
     imService->holdPublicPages(false);
-    driver.clearText(*list->searchBar());
-    driver.type("搜索", ids[52]);
-    finishSearch();
-    ASSERT_TRUE(search->resultsSource.empty());
-    driver.pressReturn(*list->searchBar());
+    searchFor(*list, ids[52], 0);
+    driver.pressReturn(*list->searchBar()->textField());
     finishAll();
     ASSERT_EQ(search->resultsSource.size(), 1u);
     EXPECT_EQ(std::any_cast<platform::ImGroupPtr>(search->resultsSource[0])->groupId(), ids[52]);
     EXPECT_TRUE(driver.hasText("公开群53"));
 
     // An unknown id: "notFound".
-    driver.clearText(*list->searchBar());
-    driver.type("搜索", "9999");
-    finishSearch();
-    ASSERT_TRUE(search->resultsSource.empty());
-    driver.pressReturn(*list->searchBar());
+    searchFor(*list, "9999", 0);
+    driver.pressReturn(*list->searchBar()->textField());
     finishAll();
     EXPECT_EQ(hints(), std::vector<std::string>{"notFound"});
     EXPECT_TRUE(search->resultsSource.empty());
@@ -282,11 +284,10 @@ TEST_F(PublicGroupsTest, AGroupWithoutSubjectShowsItsIdInTheListOnly)
     auto list = openList();
     ASSERT_EQ(list->dataSource.size(), 1u);
     EXPECT_TRUE(driver.hasText(bare)) << driver.dump();
-    driver.type("搜索", bare);
+    driver.tap("搜索");
+    searchFor(*list, bare, 0);
     auto search = list->searchController();
-    finishSearch();
-    ASSERT_TRUE(search->resultsSource.empty());
-    driver.pressReturn(*list->searchBar());
+    driver.pressReturn(*list->searchBar()->textField());
     driver.settle();
     ASSERT_EQ(search->resultsSource.size(), 1u);
     auto cell = search->searchResultsTableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
@@ -326,7 +327,8 @@ TEST_F(PublicGroupsTest, TheDetailsShowTheGroupWithRowsSizedByTheDescription)
         ASSERT_NE(details->group, nullptr);
         EXPECT_EQ(details->nameLabel()->text(), "骑行");
         EXPECT_TRUE(driver.hasText(hx("100002"))) << "the owner";
-        EXPECT_EQ(details->headerView()->frame().size, ui::Size(320, 90));
+        EXPECT_EQ(details->headerView()->height(), 90);
+        EXPECT_EQ(details->nameLabel()->frame(), ui::Rect(80, 20, 220, 30));
         auto& table = *details->tableView();
         EXPECT_EQ(table.rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(), 50);
         const double height = table.rectForRowAtIndexPath(ui::IndexPath::forRow(1, 0)).height();

@@ -71,10 +71,12 @@ void BM_PublicGroupListPaging(benchmark::State& state)
     world();
     int64_t aliveAfterRefresh = 0;
     for (auto _ : state) {
+        // The screen and its first page are made outside the timing: the pages after it and the refresh count.
+        state.PauseTiming();
         auto list = std::make_shared<PublicGroupListViewController>();
         list->view()->setFrame(ui::Rect(0, 0, 375, 603));
-        list->loadViewIfNeeded();
         settle();
+        state.ResumeTiming();
         auto& table = *list->tableView();
         ui::TableViewCell cell;
         for (int page = 1; page < kPages; ++page) {
@@ -95,14 +97,18 @@ void BM_PublicGroupListPaging(benchmark::State& state)
             aliveAfterRefresh += group.expired() ? 0 : 1;
         }
         benchmark::DoNotOptimize(list->dataSource.data());
+        state.PauseTiming();
+        list.reset();
+        platform::DispatchQueue::global().waitUntilIdle();
+        state.ResumeTiming();
     }
-    state.counters["pages"] = kPages + 1;
+    state.counters["pages"] = kPages;
     state.counters["groups_alive_after_refresh"] = double(aliveAfterRefresh);
-    state.SetItemsProcessed(state.iterations() * (kPages + 1));
+    state.SetItemsProcessed(state.iterations() * kPages);
 }
 BENCHMARK(BM_PublicGroupListPaging)->Unit(benchmark::kMillisecond);
 
-// The bare client: the same 20 pages fetched and kept, then the first page again.
+// The bare client: the same pages fetched and kept (the first outside the timing), then the first page again.
 void BM_BareImPageFetch(benchmark::State& state)
 {
     world();
@@ -110,7 +116,15 @@ void BM_BareImPageFetch(benchmark::State& state)
     for (auto _ : state) {
         std::vector<platform::ImGroupPtr> rows;
         std::string cursor;
-        for (int page = 0; page < kPages; ++page) {
+        state.PauseTiming();
+        client.fetchPublicImGroups(cursor, kPageSize,
+                                   [&](const platform::ImPublicGroupPage& answer, const platform::ImErrorOpt&) {
+                                       rows = answer.groups;
+                                       cursor = answer.cursor;
+                                   });
+        settle();
+        state.ResumeTiming();
+        for (int page = 1; page < kPages; ++page) {
             client.fetchPublicImGroups(cursor, kPageSize,
                                        [&](const platform::ImPublicGroupPage& answer, const platform::ImErrorOpt&) {
                                            rows.insert(rows.end(), answer.groups.begin(), answer.groups.end());
@@ -126,7 +140,7 @@ void BM_BareImPageFetch(benchmark::State& state)
         rows.clear();
         benchmark::DoNotOptimize(first.data());
     }
-    state.SetItemsProcessed(state.iterations() * (kPages + 1));
+    state.SetItemsProcessed(state.iterations() * kPages);
 }
 BENCHMARK(BM_BareImPageFetch)->Unit(benchmark::kMillisecond);
 

@@ -18,11 +18,13 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/TvHttpTool.h"
@@ -293,9 +295,35 @@ void BM_LibraryPickOnTheMainLoop(benchmark::State& state)
     state.counters["longest_gap_ms"] = worst;
 }
 
+// The machine's own jitter: the same 1 ms timer while a worker thread decodes
+// the same files and the main loop does nothing else.
+void BM_IdleMainLoopBesideDecoding(benchmark::State& state)
+{
+    RunLoop::main().bindToCurrentThread();
+    const auto& files = libraryFiles();
+    double worst = 0;
+    for (auto _ : state) {
+        std::atomic<bool> decoded{false};
+        std::thread worker([&] {
+            for (const auto& path : files) {
+                ui::PhotoAsset asset;
+                asset.path = path;
+                benchmark::DoNotOptimize(asset.fullScreenImage());
+            }
+            decoded = true;
+        });
+        const double gap = longestGap([&] { return decoded.load(); });
+        worker.join();
+        worst = std::max(worst, gap);
+        state.SetIterationTime(gap / 1000);
+    }
+    state.counters["longest_gap_ms"] = worst;
+}
+
 }  // namespace
 
 BENCHMARK(BM_PublisherUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_BareEncodeAndMimePost)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_LibraryPickOffTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_LibraryPickOnTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_IdleMainLoopBesideDecoding)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);

@@ -114,6 +114,10 @@ void BM_BareCurlToFile(benchmark::State& state)
     CURL* easy = curl_easy_init();
     const long before = maxRssKiB();
     for (auto _ : state) {
+        // As the downloader's folder is emptied before each of its rounds: a
+        // file truncated and written again is flushed on close by some file
+        // systems, a new one is not.
+        fs::remove(path);
         FILE* file = std::fopen(path.c_str(), "wb");
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

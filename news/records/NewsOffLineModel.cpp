@@ -86,9 +86,17 @@ private:
     {
         static const char* const hex = "0123456789abcdef";
         out_ += '"';
-        for (const char c : value) {
-            const auto u = static_cast<unsigned char>(c);
-            switch (c) {
+        const char* run = value.data();
+        const char* const end = run + value.size();
+        for (const char* p = run; p != end; ++p) {
+            const auto u = static_cast<unsigned char>(*p);
+            if (u >= 0x20 && u != '"' && u != '\\') {
+                continue;
+            }
+            // Plain bytes go over in one piece; only the ones JSON escapes are looked at.
+            out_.append(run, size_t(p - run));
+            run = p + 1;
+            switch (u) {
             case '"': out_ += "\\\""; break;
             case '\\': out_ += "\\\\"; break;
             case '\b': out_ += "\\b"; break;
@@ -97,15 +105,12 @@ private:
             case '\r': out_ += "\\r"; break;
             case '\t': out_ += "\\t"; break;
             default:
-                if (u < 0x20) {
-                    out_ += "\\u00";
-                    out_ += hex[u >> 4];
-                    out_ += hex[u & 0xf];
-                } else {
-                    out_ += c;
-                }
+                out_ += "\\u00";
+                out_ += hex[u >> 4];
+                out_ += hex[u & 0xf];
             }
         }
+        out_.append(run, size_t(end - run));
         out_ += '"';
     }
 

@@ -1,6 +1,10 @@
 #include "platform/core/DispatchQueue.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/core/RunLoop.h"
 
@@ -59,8 +63,21 @@ public:
     bool isCurrent() const override { return currentQueue == this; }
 
 private:
+    // The pool's work gives way to the main thread, which lays out, draws and
+    // answers touches: its threads run a few steps nicer than the process.
+    static void yieldToMainThread()
+    {
+        const auto self = static_cast<id_t>(gettid());
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, self);
+        if (errno == 0) {
+            setpriority(PRIO_PROCESS, self, std::min(nice + 3, 19));
+        }
+    }
+
     void workLoop()
     {
+        yieldToMainThread();
         QueueScope scope(this);
         while (true) {
             std::function<void()> work;

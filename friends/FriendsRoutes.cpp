@@ -10,6 +10,13 @@
 #include "friends/following/QvUserAttentionListVC.h"
 #include "friends/groups/GroupChatDetailController.h"
 #include "friends/groups/GroupListViewController.h"
+#include "friends/groups/CreateGroupViewController.h"
+#include "friends/groupsettings/GroupBansViewController.h"
+#include "friends/groupsettings/GroupSettingViewController.h"
+#include "friends/groupsettings/GroupSubjectChangingViewController.h"
+#include "friends/publicgroups/PublicGroupDetailViewController.h"
+#include "friends/publicgroups/PublicGroupListViewController.h"
+#include "platform/im/ImClient.h"
 #include "friends/picker/ContactSelectionViewController.h"
 
 namespace {
@@ -41,6 +48,19 @@ public:
 private:
     std::weak_ptr<::ApplyViewController> screen_;
 };
+
+// The group an opening value names: one of the account's groups by id or
+// subject, else the client's object for the id.
+platform::ImGroupPtr namedGroup(const std::string& text)
+{
+    auto& client = platform::ImClient::shared();
+    for (const auto& group : client.myImGroups()) {
+        if (group && (group->groupId() == text || group->groupSubject() == text)) {
+            return group;
+        }
+    }
+    return text.empty() ? nullptr : client.lookUpImGroup(text);
+}
 
 }  // namespace
 
@@ -76,4 +96,24 @@ void registerFriendsRoutes()
     // My groups opens from the followed-users list; by name for the runner.
     ScreenRegistry::add("GroupListViewController",
                         [](const std::string&) { return std::make_shared<::GroupListViewController>(); });
+    // The group screens that no screen opens; the group ones by group id or subject.
+    ScreenRegistry::add("CreateGroupViewController",
+                        [](const std::string&) { return std::make_shared<::CreateGroupViewController>(); });
+    ScreenRegistry::add("PublicGroupListViewController", [](const std::string&) {
+        return std::make_shared<::PublicGroupListViewController>(ui::TableViewStyle::Plain);
+    });
+    ScreenRegistry::add("PublicGroupDetailViewController", [](const std::string& text) {
+        auto screen = std::make_shared<::PublicGroupDetailViewController>(text);
+        screen->setTitle(text);
+        return screen;
+    });
+    ScreenRegistry::add("GroupSubjectChangingViewController", [](const std::string& text) {
+        return std::make_shared<::GroupSubjectChangingViewController>(namedGroup(text));
+    });
+    ScreenRegistry::add("GroupSettingViewController", [](const std::string& text) {
+        return std::make_shared<::GroupSettingViewController>(namedGroup(text));
+    });
+    ScreenRegistry::add("GroupBansViewController", [](const std::string& text) {
+        return std::make_shared<::GroupBansViewController>(namedGroup(text));
+    });
 }

@@ -324,5 +324,15 @@ int main(int argc, char** argv)
         c.strokeEllipse(Rect(20, 20, 160, 160), 10, Color::rgb(220, 70, 70));
         c.strokeLine({57, 57}, {143, 143}, 10, Color::rgb(220, 70, 70));
     });
+    // The group screens: the back arrow, the public groups' picture and the bans grid's delete mark.
+    ok &= write(folder, "back", {44, 44}, [&](Canvas& c) {
+        c.strokePath(Path().moveTo({25, 13}).lineTo({16, 22}).lineTo({25, 31}), 2.5, Color::rgb(32, 134, 158));
+    });
+    ok &= write(folder, "groupPublicHeader", {44, 44},
+                [&](Canvas& c) { people(c, 44, Color::rgb(87, 186, 205), 3); });
+    ok &= write(folder, "group_invitee_delete", {30, 30}, [&](Canvas& c) {
+        c.fillEllipse(Rect(4, 4, 22, 22), Color::rgb(230, 76, 60));
+        c.strokeLine({10, 15}, {20, 15}, 2.5, Color::white());
+    });
     return ok ? 0 : 1;
 }

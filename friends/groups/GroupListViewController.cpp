@@ -4,9 +4,12 @@
 #include "foundation/EMSearchBar.h"
 #include "foundation/EMSearchDisplayController.h"
 #include "foundation/TvHttpTool.h"
+#include "friends/groups/CreateGroupViewController.h"
 #include "friends/lists/ListSearchParts.h"
+#include "friends/publicgroups/PublicGroupListViewController.h"
 #include "platform/graphics/Image.h"
 #include "platform/im/ImClient.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -260,4 +263,20 @@ void GroupListViewController::onElasticRefresh(ui::ElasticRefreshView& view)
             self->tableView()->reloadData();
         });
     view.endRefresh();
+}
+
+// ---- Screens no control opens --------------------------------------------------------
+
+void GroupListViewController::createGroup()
+{
+    if (auto* nav = navigationController()) {
+        nav->pushViewController(std::make_shared<CreateGroupViewController>(), true);
+    }
+}
+
+void GroupListViewController::showPublicGroupList()
+{
+    if (auto* nav = navigationController()) {
+        nav->pushViewController(std::make_shared<PublicGroupListViewController>(ui::TableViewStyle::Plain), true);
+    }
 }

@@ -42,6 +42,9 @@ public:
     void reloadDataSource();
     // The text of a group's row: its subject, else its id.
     static std::string rowText(const platform::ImGroup& group);
+    // Push the group creation and the public groups list (no control calls them).
+    void createGroup();
+    void showPublicGroupList();
 
     void viewDidLoad() override;
 

@@ -25,6 +25,8 @@ public:
     void setRemark(const std::string& remark);
     int64_t index = 0;
     bool editing = false;
+    // Tiles that give the flag a meaning show it (the bans grid's delete button).
+    virtual void setEditing(bool on) { editing = on; }
 
     void layoutSubviews() override;
 

@@ -419,6 +419,7 @@ void ImClient::closeAccountLocked()
     conversations_.clear();
     liveMessages_.clear();
     groups_.clear();
+    pageGroups_.clear();
     myGroupIds_.clear();
     buddies_.clear();
     blocked_.clear();
@@ -1617,9 +1618,34 @@ ImGroupPtr ImClient::groupObjectLocked(const std::string& groupId)
 {
     auto& slot = groups_[groupId];
     if (!slot) {
-        slot = std::make_shared<ImGroup>(groupId);
+        // A group met on a public page keeps its object once it is known for good.
+        auto met = pageGroups_.find(groupId);
+        if (met != pageGroups_.end()) {
+            slot = met->second.lock();
+            pageGroups_.erase(met);
+        }
+        if (!slot) {
+            slot = std::make_shared<ImGroup>(groupId);
+        }
     }
     return slot;
+}
+
+ImGroupPtr ImClient::pageGroupLocked(const std::string& groupId, const ImGroup::Fields& fields)
+{
+    auto known = groups_.find(groupId);
+    if (known != groups_.end() && known->second) {
+        known->second->update(fields);
+        return known->second;
+    }
+    auto& slot = pageGroups_[groupId];
+    auto group = slot.lock();
+    if (!group) {
+        group = std::make_shared<ImGroup>(groupId);
+        slot = group;
+    }
+    group->update(fields);
+    return group;
 }
 
 ImGroupPtr ImClient::applyGroupLocked(const std::string& groupId, const ImGroup::Fields& fields)
@@ -1928,19 +1954,37 @@ void ImClient::fetchPublicImGroups(const std::string& cursor, int pageSize,
                                    Completion<const ImPublicGroupPage&, const ImErrorOpt&> completion,
                                    DispatchQueue* queue)
 {
-    runOperation<ImPublicGroupPage>(weakSelf(), [cursor, pageSize](ImClient& c, ImErrorOpt& error) {
+    auto weak = weakSelf();
+    RunLoop::main().post([weak, cursor, pageSize, completion = std::move(completion), queue] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
         ImPublicGroupPage page;
-        std::lock_guard lock(c.mutex_);
-        error = c.onlineErrorLocked();
-        std::vector<std::pair<std::string, ImGroup::Fields>> found;
-        if (!error) {
-            error = c.service_->publicGroups(cursor, pageSize, c.account_, found, page.cursor);
+        ImErrorOpt error;
+        {
+            std::lock_guard lock(self->mutex_);
+            error = self->onlineErrorLocked();
+            std::vector<std::pair<std::string, ImGroup::Fields>> found;
+            if (!error) {
+                error = self->service_->publicGroups(cursor, pageSize, self->account_, found, page.cursor);
+            }
+            // Entries of groups nobody holds any more go first.
+            for (auto it = self->pageGroups_.begin(); it != self->pageGroups_.end();) {
+                it = it->second.expired() ? self->pageGroups_.erase(it) : std::next(it);
+            }
+            for (auto& [id, fields] : found) {
+                page.groups.push_back(self->pageGroupLocked(id, fields));
+            }
         }
-        for (auto& [id, fields] : found) {
-            page.groups.push_back(c.applyGroupLocked(id, fields));
+        if (!completion) {
+            return;
         }
-        return page;
-    }, std::move(completion), queue, &ImClient::complete);
+        // The answer travels through the service, which may hold it back (a slow network in tests).
+        self->service_->answerPublicPage([completion, page = std::move(page), error, queue]() mutable {
+            complete(queue, [completion, page = std::move(page), error] { completion(page, error); });
+        });
+    });
 }
 
 void ImClient::searchPublicImGroup(const std::string& groupId, GroupCompletion completion, DispatchQueue* queue)

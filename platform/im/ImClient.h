@@ -270,6 +270,9 @@ private:
     void syncBlockedLocked();
     void syncGroupsLocked();
     ImGroupPtr groupObjectLocked(const std::string& groupId);
+    // A group of a public page: the known object when there is one, else one
+    // held only by its users (released with the pages that list it).
+    ImGroupPtr pageGroupLocked(const std::string& groupId, const ImGroup::Fields& fields);
     ImGroupPtr applyGroupLocked(const std::string& groupId, const ImGroup::Fields& fields);
     // Drops the group from my list and saves the lists.
     void forgetGroupLocked(const std::string& groupId);
@@ -309,6 +312,8 @@ private:
     std::unordered_map<std::string, std::weak_ptr<ImMessage>> liveMessages_;
     std::size_t pruneAt_ = 1024;
     std::map<std::string, ImGroupPtr> groups_;
+    // Groups met only on public pages, while someone holds them.
+    std::map<std::string, std::weak_ptr<ImGroup>> pageGroups_;
     std::vector<std::string> myGroupIds_;
     std::vector<ImBuddyPtr> buddies_;
     std::vector<std::string> blocked_;

@@ -792,6 +792,45 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
     return std::nullopt;
 }
 
+void ImService::holdPublicPages(bool hold)
+{
+    std::lock_guard lock(mutex_);
+    holdPublicPages_ = hold;
+}
+
+std::size_t ImService::heldPublicPageCount() const
+{
+    std::lock_guard lock(mutex_);
+    return heldPublicPages_.size();
+}
+
+void ImService::releasePublicPages(bool newestFirst)
+{
+    std::vector<std::function<void()>> answers;
+    {
+        std::lock_guard lock(mutex_);
+        answers.swap(heldPublicPages_);
+    }
+    if (newestFirst) {
+        std::reverse(answers.begin(), answers.end());
+    }
+    for (auto& answer : answers) {
+        answer();
+    }
+}
+
+void ImService::answerPublicPage(std::function<void()> answer)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (holdPublicPages_) {
+            heldPublicPages_.push_back(std::move(answer));
+            return;
+        }
+    }
+    answer();
+}
+
 ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& groupId)
 {
     std::lock_guard lock(mutex_);

@@ -105,6 +105,14 @@ public:
     // The ids of the groups `owner` owns.
     std::vector<std::string> groupIdsOwnedBy(const std::string& owner) const;
 
+    // ---- Injection: public pages on a slow network
+    // While held, the answers to public-page fetches wait (in request order)
+    // instead of reaching their clients.
+    void holdPublicPages(bool hold);
+    std::size_t heldPublicPageCount() const;
+    // Lets the held answers go, the newest first when `newestFirst`.
+    void releasePublicPages(bool newestFirst = false);
+
 private:
     friend class ImClient;
 
@@ -178,6 +186,8 @@ private:
     ImErrorOpt unban(const std::string& name, const std::string& groupId, const std::vector<std::string>& names);
     ImErrorOpt publicGroups(const std::string& cursor, int pageSize, const std::string& viewer,
                             std::vector<std::pair<std::string, ImGroup::Fields>>& page, std::string& next) const;
+    // Delivers a public-page answer now, or keeps it while pages are held.
+    void answerPublicPage(std::function<void()> answer);
     ImErrorOpt joinPublic(const std::string& name, const std::string& groupId);
     ImErrorOpt applyToJoin(const std::string& name, const std::string& groupId, const std::string& message);
     // Notes the applicant and tells the owner (mutex_ held).
@@ -229,6 +239,8 @@ private:
     std::map<std::string, std::vector<ImPushOptions>> pushOptionsUpdates_;
     std::set<std::string> failingLogoffs_;
     std::vector<ImRobot> robots_;
+    bool holdPublicPages_ = false;
+    std::vector<std::function<void()>> heldPublicPages_;
     int failDownloads_ = 0;
     std::vector<float> progressSteps_{0.5f, 1.0f};
     uint64_t nextId_ = 1;

@@ -61,6 +61,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"screen_sizes_again.txt", {Start::FreshHome, "RunnerTest.TheScreenSizeScriptsFindEveryPicture"}},
     // Logs in through the login screen on a cellular network, so that the header is made off Wi-Fi.
     {"broadcasts.txt", {Start::FreshHome}},
+    // Logs in through the login screen: the group screens act on the chat account's groups.
+    {"groups_more.txt", {Start::FreshHome}},
 };
 
 std::vector<fs::path> scripts()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,10 +19,19 @@ const std::map<std::string, std::set<std::string>>& demoMemberFollows();
 // The demo member on the demo account's blacklist.
 inline constexpr const char* kDemoBlockedPomar = "100006";
 
+// The demo member banned from the demo account's own group.
+inline constexpr const char* kDemoBannedPomar = "100006";
+// How many public groups the demo members own: more than one page of 50.
+inline constexpr size_t kDemoPublicGroupCount = 64;
+
 // The friends side of the in-process instant-messaging service: at its
 // first login every account joins a group owned by `partner` and gets a
 // group of its own with two demo members; the demo account also finds
 // kDemoBlockedPomar on its blacklist.
 void installDemoFriends(const std::shared_ptr<platform::ImService>& service, const std::string& partner);
+
+// Public groups of the demo members, in styles 3 (open) and 2 (approval) by
+// turns, kDemoPublicGroupCount of them.
+void installDemoPublicGroups(const std::shared_ptr<platform::ImService>& service);
 
 }  // namespace standin

@@ -402,5 +402,50 @@ TEST_F(ImChatRoomTest, JoiningTwiceAnswers1044AndMembersSeeEachOther)
     EXPECT_TRUE(alice.events->saw("roomRemoved:room1"));
 }
 
+// Groups met only on public pages live while someone holds them, keep their
+// object once the account comes to know them, and answers can be held back.
+TEST_F(ImGroupTest, PublicPageGroupsAreHeldByTheirUsersAndAnswersCanWait)
+{
+    auto bob = online("bob");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(
+            service->createGroupAs("owner", "g" + std::to_string(i), {}, ImGroupSetting{200, ImGroupStylePublicOpenJoin}));
+    }
+    auto fetch = [&] {
+        ImPublicGroupPage page;
+        bob->fetchPublicImGroups({}, 50, [&](const ImPublicGroupPage& p, const ImErrorOpt&) { page = p; });
+        settle();
+        return page;
+    };
+    auto first = fetch();
+    ASSERT_EQ(first.groups.size(), 3u);
+    EXPECT_EQ(fetch().groups[0], first.groups[0]) << "one object per group while it is held";
+    std::weak_ptr<ImGroup> dropped = first.groups[2];
+    std::weak_ptr<ImGroup> joined = first.groups[1];
+    first.groups.pop_back();
+    EXPECT_TRUE(dropped.expired()) << "nobody holds it any more";
+
+    // Joining makes the group known: the page's object is the account's from then on.
+    EXPECT_FALSE(run([&](auto done) { bob->joinPublicImGroup(ids[1], done); }).second);
+    first.groups.clear();
+    ASSERT_FALSE(joined.expired());
+    EXPECT_EQ(bob->myImGroups().at(0), joined.lock());
+    EXPECT_EQ(fetch().groups[1], joined.lock());
+
+    // Held answers wait, then go in the order asked for.
+    service->holdPublicPages(true);
+    std::vector<int> answered;
+    bob->fetchPublicImGroups({}, 1, [&](const ImPublicGroupPage&, const ImErrorOpt&) { answered.push_back(1); });
+    bob->fetchPublicImGroups({}, 2, [&](const ImPublicGroupPage&, const ImErrorOpt&) { answered.push_back(2); });
+    settle();
+    EXPECT_TRUE(answered.empty());
+    EXPECT_EQ(service->heldPublicPageCount(), 2u);
+    service->holdPublicPages(false);
+    service->releasePublicPages(true);
+    settle();
+    EXPECT_EQ(answered, (std::vector<int>{2, 1}));
+}
+
 }  // namespace
 }  // namespace im_test

@@ -20,6 +20,13 @@ const platform::Color kGrey = platform::Color::rgb(242, 242, 242);
 
 }  // namespace
 
+SubjectViewController::~SubjectViewController()
+{
+    if (task) {
+        task->cancel();
+    }
+}
+
 std::shared_ptr<SubjectViewController> SubjectViewController::self()
 {
     return std::static_pointer_cast<SubjectViewController>(sharedController());
@@ -33,6 +40,9 @@ platform::Json SubjectViewController::parameters(const std::string& keyWord, int
 void SubjectViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
+    // The list starts below the (translucent) bars, where the platform's
+    // automatic scroll-view insets would put its first row.
+    setEdgesForExtendedLayout(ui::RectEdgeNone);
     auto me = self();
     const double w = ui::Screen::bounds().width();
 

@@ -37,6 +37,8 @@ public:
     static constexpr double kRowHeight = 134;
     static constexpr const char* kCellIdentifier = "SubjectPastEventsTableViewCell";
 
+    // The request still out goes with the screen.
+    ~SubjectViewController() override;
     std::string className() const override { return "SubjectViewController"; }
 
     void viewDidLoad() override;

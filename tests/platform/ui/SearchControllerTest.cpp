@@ -21,7 +21,7 @@ public:
         search->setPresentationContext(sharedController());
         search->setDimsBackgroundDuringPresentation(dims_);
         search->setHidesNavigationBarDuringPresentation(hidesBar_);
-        search->searchBar()->setFrame(Rect(0, 0, 375, 44));
+        search->searchBar()->setFrame(Rect(0, 64, 375, 44));  // below the navigation bar
         view()->addSubview(search->searchBar());
     }
     void updateSearchResultsForSearchController(SearchController& controller) override

@@ -345,14 +345,17 @@ bool JsonTableStore::putLocked(const std::string& table, const std::string& id, 
     if (!s) {
         return false;
     }
-    sqlite3_bind_text(s, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, json.data(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 3, now.data(), static_cast<int>(now.size()), SQLITE_TRANSIENT);
+    // The texts outlive the step: SQLite reads them in place, and the
+    // bindings are cleared before they go.
+    sqlite3_bind_text(s, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, json.data(), static_cast<int>(json.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 3, now.data(), static_cast<int>(now.size()), SQLITE_STATIC);
     bool ok = sqlite3_step(s) == SQLITE_DONE;
     if (!ok) {
         logError("put");
     }
     sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
     return ok;
 }
 

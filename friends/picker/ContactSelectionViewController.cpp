@@ -1,7 +1,8 @@
 #include "friends/picker/ContactSelectionViewController.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/BaseTableViewCell.h"
 #include "foundation/EMSearchBar.h"
@@ -30,15 +31,25 @@ FriendDataPtr userOf(const std::any& item)
 // Compares two texts, ignoring the case of ASCII letters.
 int compareIgnoringCase(const std::string& a, const std::string& b)
 {
+    auto folded = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+    };
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        const unsigned x = folded(a[i]);
+        const unsigned y = folded(b[i]);
         if (x != y) {
             return x < y ? -1 : 1;
         }
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+const std::string& nameOf(const ContactSelectionViewController::Record& record)
+{
+    static const std::string none;
+    return record && record->userName ? *record->userName : none;
 }
 
 }  // namespace
@@ -49,7 +60,7 @@ ContactSelectionViewController::ContactSelectionViewController()
         return record ? record->userName : std::nullopt;
     };
     comparisonObjectSelector = [](const Record& a, const Record& b) {
-        return compareIgnoringCase(a ? a->userName.value_or("") : "", b ? b->userName.value_or("") : "");
+        return compareIgnoringCase(nameOf(a), nameOf(b));
     };
 }
 
@@ -245,18 +256,38 @@ void ContactSelectionViewController::showFollowingUsers(const std::vector<Friend
 
 std::vector<FriendDataPtr> ContactSelectionViewController::matchPresets() const
 {
-    // The people already present, found by their account names.
-    std::vector<FriendDataPtr> matched;
+    // The people already present, found by their account names: the first
+    // listed user with each preset's name, in the presets' order.
+    std::unordered_map<std::string_view, FriendDataPtr> found;
     for (const auto& preset : SelectedArray_) {
-        const std::string key = preset ? preset->hxKey.value_or("") : "";
-        if (key.empty()) {
+        if (preset && preset->hxKey && !preset->hxKey->empty()) {
+            found.emplace(*preset->hxKey, nullptr);
+        }
+    }
+    if (found.empty()) {
+        return {};
+    }
+    size_t missing = found.size();
+    for (const auto& user : contactsSource) {
+        if (!user || !user->hxKey) {
             continue;
         }
-        auto it = std::find_if(contactsSource.begin(), contactsSource.end(),
-                               [&](const FriendDataPtr& user) { return user->hxKey && *user->hxKey == key; });
-        if (it != contactsSource.end() && !isChosen(*it) &&
-            std::find(matched.begin(), matched.end(), *it) == matched.end()) {
-            matched.push_back(*it);
+        auto it = found.find(*user->hxKey);
+        if (it != found.end() && !it->second) {
+            it->second = user;
+            if (--missing == 0) {
+                break;
+            }
+        }
+    }
+    std::vector<FriendDataPtr> matched;
+    for (const auto& preset : SelectedArray_) {
+        if (!preset || !preset->hxKey || preset->hxKey->empty()) {
+            continue;
+        }
+        const auto& user = found[*preset->hxKey];
+        if (user && !isChosen(user) && std::find(matched.begin(), matched.end(), user) == matched.end()) {
+            matched.push_back(user);
         }
     }
     return matched;

@@ -365,6 +365,10 @@ void Engine::setUpMulti()
 {
     multi_ = curl_multi_init();
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 16L);
+    // A burst of requests to one host shares a few connections instead of opening
+    // one each: a server's listen backlog is small, and a refused SYN costs a
+    // second before it is sent again.
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
     if (onLoop_) {
         curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
         curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
@@ -472,8 +476,7 @@ void Engine::renewMultiIfAsked()
         return;
     }
     curl_multi_cleanup(multi_);
-    multi_ = curl_multi_init();
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 16L);
+    setUpMulti();
     closesDone_ = closeRequests_;
     closed_.notify_all();
 }

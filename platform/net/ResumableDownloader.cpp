@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -30,6 +31,44 @@ std::atomic<size_t> runningTransfers{0};
 
 // Progress is reported once per hundredth of the file, at most once per this many bytes (and at the end).
 constexpr int64_t kProgressStep = 64 * 1024;
+
+// Downloads run on threads of their own; they share one connection cache, so
+// a download after another from the same host goes on over a warm connection.
+class ConnectionShare {
+public:
+    static CURLSH* handle()
+    {
+        static ConnectionShare share;
+        return share.share_;
+    }
+
+private:
+    ConnectionShare() : share_(curl_share_init())
+    {
+        if (share_) {
+            curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &ConnectionShare::lock);
+            curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &ConnectionShare::unlock);
+            curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+            curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+            curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        }
+    }
+    // Kept for the process's life: a detached download may still use it at exit.
+    ~ConnectionShare() = default;
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self)
+    {
+        static_cast<ConnectionShare*>(self)->locks_[size_t(data) % kLocks].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self)
+    {
+        static_cast<ConnectionShare*>(self)->locks_[size_t(data) % kLocks].unlock();
+    }
+
+    static constexpr size_t kLocks = CURL_LOCK_DATA_LAST;
+    CURLSH* share_;
+    std::mutex locks_[kLocks];
+};
 
 std::string md5HexOf(const std::string& text)
 {
@@ -320,6 +359,9 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
+    if (CURLSH* share = ConnectionShare::handle()) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
     // A connection that moves nothing for a minute has failed.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);

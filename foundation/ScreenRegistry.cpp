@@ -162,6 +162,8 @@ void registerRoutedScreens()
     addRoute<routes::ReplyViewController>([](auto& s, const std::string& t) { s.setNewsId(t); });
     addRoute<routes::OldCommunityVC>();
     addRoute<routes::neighbourViewController>();
+    addRoute<routes::SubjectDetailsViewController>();
+    addRoute<routes::SubjectViewController>();
     addRoute<routes::LoggedUserViewController>();
     addRoute<routes::LoginViewController>();
     addRoute<routes::PwModify1ViewController>();

@@ -457,6 +457,17 @@ struct QvSlowLifeView {
     virtual void setModel(const std::shared_ptr<newsDataModel>& model) {}
 };
 
+// A subject's detail page (the opener sets the title).
+struct SubjectDetailsViewController : ScreenRoute {
+    static constexpr const char* className = "SubjectDetailsViewController";
+    virtual void setNewsDataModel(const std::shared_ptr<newsDataModel>& model) {}
+};
+
+// The past subjects with their search (the opener sets the title).
+struct SubjectViewController : ScreenRoute {
+    static constexpr const char* className = "SubjectViewController";
+};
+
 // ---- Launch and accounts --------------------------------------------------------------------
 
 // The remembered-account login (presented in a navigation container).

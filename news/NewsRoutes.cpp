@@ -7,6 +7,8 @@
 #include "news/columns/QvSlowLifeView.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "news/comments/ReplyViewController.h"
+#include "news/subjects/SubjectDetailsViewController.h"
+#include "news/subjects/SubjectViewController.h"
 
 void registerNewsRoutes()
 {
@@ -19,6 +21,11 @@ void registerNewsRoutes()
     routes::fill<routes::QvSlowLifeView>([](ui::Rect frame) {
         return routes::made<routes::QvSlowLifeView>(::QvSlowLifeView::initWithFrame(frame));
     });
+    routes::fill<routes::SubjectDetailsViewController>([] {
+        return routes::made<routes::SubjectDetailsViewController>(std::make_shared<::SubjectDetailsViewController>());
+    });
+    routes::fill<routes::SubjectViewController>(
+        [] { return routes::made<routes::SubjectViewController>(std::make_shared<::SubjectViewController>()); });
     // No screen opens the headlines list; the runner reaches it by name.
     ScreenRegistry::add("NewsTableViewController", [](const std::string&) {
         auto list = std::make_shared<NewsTableViewController>();

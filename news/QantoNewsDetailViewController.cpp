@@ -27,16 +27,13 @@ namespace {
 
 constexpr double kToolBarHeight = 56;
 constexpr double kTopBarsHeight = 64;
-constexpr double kButtonSide = 30;
-const platform::Color kCaptionColor = platform::Color::rgb(74, 74, 74);
 
 const char* const kNotFollowedPicture = "community_detail_add";
 const char* const kFollowedPicture = "community_detail_sendmsg";
 
 void setPictures(ui::Button& button, const std::string& picture)
 {
-    button.setImage(platform::Image::named(picture), ui::ControlStateNormal);
-    button.setImage(platform::Image::named(picture + "_pressed"), ui::ControlStateHighlighted);
+    ItemToolBar::setPictures(button, picture);
 }
 
 }  // namespace
@@ -192,40 +189,25 @@ void QantoNewsDetailViewController::setHeaderHidden(bool hidden)
 std::shared_ptr<ui::Button> QantoNewsDetailViewController::addToolButton(double x, const std::string& picture,
                                                                         std::function<void()> action)
 {
-    auto button = ui::Button::create(ui::ButtonType::Custom, ui::Rect(x, 4, kButtonSide, kButtonSide));
-    setPictures(*button, picture);
-    button->addTarget([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEventTouchUpInside);
-    toolBar->addSubview(button);
-    return button;
+    return bar_.addButton(x, picture, std::move(action));
 }
 
 std::shared_ptr<ui::Label> QantoNewsDetailViewController::addCaption(const ui::Button& button, const std::string& text,
                                                                     double widen)
 {
-    auto label = std::make_shared<ui::Label>(
-        ui::Rect(button.left() - widen / 2, button.bottom(), kButtonSide + widen, 15));
-    label->setFont(platform::Font::systemFont(12));
-    label->setTextColor(kCaptionColor);
-    label->setTextAlignment(platform::TextAlignment::Center);
-    label->setText(text);
-    toolBar->addSubview(label);
-    return label;
+    return bar_.addCaption(button, text, widen);
 }
 
 void QantoNewsDetailViewController::createToolBar(double shareX, double gap)
 {
-    const ui::Rect screen = ui::Screen::bounds();
-    toolBar = std::make_shared<ui::Toolbar>(
-        ui::Rect(0, screen.height() - kToolBarHeight - kTopBarsHeight, screen.width(), kToolBarHeight));
-    view()->addSubview(toolBar);
-    auto shareBtn = addToolButton(shareX, "community_detail_share", action(&QantoNewsDetailViewController::shareBtnClick));
-    addCaption(*shareBtn, "分享");
-    auto commentBtn = addToolButton(shareBtn->right() + gap, "community_detail_comment",
-                                    action(&QantoNewsDetailViewController::commentBtnClick));
-    commentLabel = addCaption(*commentBtn, model->replyTimes);
-    starBtn = addToolButton(commentBtn->right() + gap, "community_detail_like",
-                            action(&QantoNewsDetailViewController::likeBtnClick));
-    likeLabel = addCaption(*starBtn, model->star);
+    bar_ = ItemToolBar::create(*view(), shareX, gap, model->replyTimes, model->star,
+                               action(&QantoNewsDetailViewController::shareBtnClick),
+                               action(&QantoNewsDetailViewController::commentBtnClick),
+                               action(&QantoNewsDetailViewController::likeBtnClick));
+    toolBar = bar_.toolBar;
+    commentLabel = bar_.commentLabel;
+    starBtn = bar_.starBtn;
+    likeLabel = bar_.likeLabel;
 }
 
 std::function<void()> QantoNewsDetailViewController::action(void (QantoNewsDetailViewController::*member)())
@@ -240,7 +222,7 @@ std::function<void()> QantoNewsDetailViewController::action(void (QantoNewsDetai
 
 void QantoNewsDetailViewController::createSlowLifeToolBar()
 {
-    createToolBar(60, (ui::Screen::bounds().width() - 90 - 120) / 2);
+    createToolBar(60, ItemToolBar::plainGap(ui::Screen::bounds().width()));
 }
 
 void QantoNewsDetailViewController::createQantoToolBar()

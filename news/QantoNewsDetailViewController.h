@@ -8,6 +8,7 @@
 #include "foundation/FriendData.h"
 #include "foundation/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
+#include "news/ItemToolBar.h"
 #include "news/records/newsDataModel.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/OutsideServices.h"
@@ -111,5 +112,6 @@ private:
     std::shared_ptr<ui::Label> addCaption(const ui::Button& button, const std::string& text, double widen = 0);
     void showFollowed();
 
+    ItemToolBar bar_;
     platform::ObserverToken replyObserver_;
 };

@@ -1,8 +1,8 @@
 // Draws the home tab's pictures: the swipe guide for each screen height, the
-// sample card and tile pictures, the topic card placeholder and the search
-// button into resources/images/, and the demo home's pictures (festival,
-// more tile, slow-life articles, subjects, games, broadcasts) into
-// resources/demo/pictures/home/. Every picture is drawn here from shapes.
+// sample card and tile pictures, the topic card and subject placeholders, the
+// past subjects' row picture and the search button into resources/images/,
+// and the demo home's pictures (festival, more tile, slow-life articles,
+// subjects, games, broadcasts) into resources/demo/pictures/home/. Every picture is drawn here from shapes.
 // Usage: make_home_pictures [SOURCE_FOLDER]   (default: the source tree)
 
 #include <cmath>
@@ -160,6 +160,23 @@ bool writeAppPictures(const std::string& images)
         ok &= savePng(c, images + "/home_forum_holder@2x.png");
     }
     {
+        // A subject's picture while it loads: a soft band with a landscape mark.
+        Canvas c({375, 130}, 2);
+        c.fillRect(Rect(0, 0, 375, 130), Color::rgb(232, 232, 232));
+        c.strokeRoundedRect(Rect(162, 42, 51, 42), 4, 2.5, Color::rgb(195, 195, 195));
+        c.fillPath(Path().moveTo({166, 80}).lineTo({181, 62}).lineTo({191, 72}).lineTo({197, 66}).lineTo({209, 80}).close(),
+                   Color::rgb(195, 195, 195));
+        c.fillEllipse(Rect(196, 48, 9, 9), Color::rgb(195, 195, 195));
+        ok &= savePng(c, images + "/home_audio_topic_placeholder@2x.png");
+    }
+    {
+        // The past subjects' row before its picture is set: a pale sky over hills.
+        Canvas c({375, 130}, 2);
+        c.fillLinearGradient(Rect(0, 0, 375, 130), {0, 0}, Color::rgb(225, 235, 245), {0, 130}, Color::rgb(245, 245, 245));
+        hills(c, 375, 130, 96, Color::rgb(215, 225, 215), 0.3);
+        ok &= savePng(c, images + "/朋友圈bg@2x.png");
+    }
+    {
         // The search button of the selections screen: a magnifier.
         Canvas c({22, 22}, 2);
         c.strokeEllipse(Rect(3, 3, 12, 12), 2, Color::rgb(90, 90, 90));
@@ -189,7 +206,29 @@ void drawDemoPicture(Canvas& c, const std::string& name, double w, double h)
         return;
     }
     if (name.rfind("subject", 0) == 0) {
-        c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, kFestivalBlue, {w, h}, kPink);
+        // Hearts over a gradient of the subject's own two colours.
+        struct Ground {
+            const char* name;
+            Color from;
+            Color to;
+        };
+        const Ground grounds[] = {
+            {"subject-distance", kFestivalBlue, kPink},
+            {"subject-family", Color::rgb(250, 200, 120), Color::rgb(235, 120, 110)},
+            {"subject-weekend", Color::rgb(150, 210, 190), Color::rgb(90, 150, 200)},
+            {"subject-city", Color::rgb(70, 80, 130), Color::rgb(200, 130, 170)},
+            {"subject-letter", Color::rgb(245, 230, 200), Color::rgb(210, 170, 130)},
+            {"subject-tea", Color::rgb(170, 200, 140), Color::rgb(110, 150, 100)},
+        };
+        Color from = kFestivalBlue;
+        Color to = kPink;
+        for (const auto& ground : grounds) {
+            if (name == ground.name) {
+                from = ground.from;
+                to = ground.to;
+            }
+        }
+        c.fillLinearGradient(Rect(0, 0, w, h), {0, 0}, from, {w, h}, to);
         for (int i = 0; i < 6; ++i) {
             c.fillPath(heart(w * (0.12 + 0.16 * i), h * (0.35 + 0.2 * (i % 2)), h * 0.22),
                        Color::rgb(255, 255, 255, 0.55));

@@ -68,6 +68,42 @@ TEST_F(DemoHomeTest, TheListsPageAndEveryPictureIsThere)
     EXPECT_EQ(agreement->status, 200);
 }
 
+TEST_F(DemoHomeTest, SubjectsPageAndSearchAndEachHasItsPageLikesAndComments)
+{
+    std::vector<size_t> pages;
+    for (const char* page : {"1", "2", "3"}) {
+        pages.push_back(post("news/dissertation", {{"queryData", ""}, {"page", page}, {"pageSize", "20"}})["data"].size());
+    }
+    EXPECT_EQ(pages, (std::vector<size_t>{20, 20, 5}));
+    const Json weekends = post("news/dissertation", {{"queryData", "周末"}, {"page", "1"}, {"pageSize", "20"}});
+    ASSERT_EQ(weekends["data"].size(), 6u);
+    for (const auto& subject : weekends["data"]) {
+        EXPECT_NE(subject["title"].get<std::string>().find("周末"), std::string::npos);
+    }
+
+    const Json first = post("news/dissertation", {{"queryData", ""}, {"page", "1"}, {"pageSize", "1"}})["data"][0];
+    const std::string id = first["id"];
+    httplib::Client client("127.0.0.1", service_->port());
+    const std::string url = first["url"];
+    auto page = client.Get(url.substr(url.find("/files/")).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find(first["title"].get<std::string>()), std::string::npos);
+    const std::string img = first["img"];
+    EXPECT_TRUE(std::filesystem::exists(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo" +
+                                        img.substr(img.find("/pictures/"))))
+        << img;
+
+    const Json like = post("news/star", {{"id", id}});
+    EXPECT_EQ(like["success"], 1);
+    EXPECT_EQ(like["data"]["star"], first["star"].get<int>() + 1);
+    const Json comments = post("news/comment", {{"newsId", id}, {"page", "2"}, {"pageSize", "20"}});
+    EXPECT_EQ(comments["data"].size(), 6u);
+    EXPECT_EQ(post("news/publish", {{"id", id}, {"content", "好"}})["success"], 1);
+    const Json after = post("news/comment", {{"newsId", id}, {"page", "1"}, {"pageSize", "20"}});
+    EXPECT_EQ(after["data"][0]["content"], "好");
+}
+
 TEST_F(DemoHomeTest, EveryBroadcastsAudioIsServedWithByteRanges)
 {
     const Json broadcasts = post("broadcast/files", {{"page", "1"}, {"pageSize", "20"}});

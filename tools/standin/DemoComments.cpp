@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/StandinService.h"
@@ -248,7 +249,7 @@ std::pair<size_t, size_t> pageRange(const ServiceRequest& request, size_t count)
 
 bool isNewsItem(int64_t id)
 {
-    for (auto kind : {DemoNewsKind::Headline, DemoNewsKind::Interview, DemoNewsKind::SlowLife}) {
+    for (auto kind : {DemoNewsKind::Headline, DemoNewsKind::Interview, DemoNewsKind::SlowLife, DemoNewsKind::Subject}) {
         if (demoNewsItem(kind, id)) {
             return true;
         }
@@ -264,6 +265,9 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
     for (const auto& item : demoNewsItems()) {
         const int kind = item.kind == DemoNewsKind::Impression ? 1 : 0;
         store->lists[{kind, item.id}] = makeComments(item.id);
+    }
+    for (const auto& subject : demoSubjectItems()) {
+        store->lists[{0, subject.id}] = makeComments(subject.id);
     }
 
     auto list = [store](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {

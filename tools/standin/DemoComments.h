@@ -8,8 +8,8 @@ namespace standin {
 class StandinService;
 struct ServiceRequest;
 
-// Demo comments of the demo items: every article, interview and slow-life
-// article ("news/comment", by "newsId") and every impression
+// Demo comments of the demo items: every article, interview, slow-life
+// article and subject ("news/comment", by "newsId") and every impression
 // ("impressCommentApi/list", by "impressEditId") has two pages of comments by
 // the demo members, some with more than five replies, some with emoji codes,
 // one answered by the demo account. "news/publish" and

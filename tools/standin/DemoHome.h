@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
+#include "tools/standin/DemoNews.h"
 
 namespace standin {
 
@@ -19,6 +20,16 @@ struct DemoHomePicture {
 };
 const std::vector<DemoHomePicture>& demoHomePictures();
 
+// The subjects, newest first (ids from 601): forty-five of them, so the
+// subjects list pages twice and ends on a short third page. Each has its
+// web page ("files/news/subject-<id>.html"), one of six pictures, likes
+// and comments as a news item.
+const std::vector<DemoNewsItem>& demoSubjectItems();
+// A subject as "news/dissertation" sends it (a `newsDataModel` object).
+platform::Json demoSubjectRecord(const DemoNewsItem& subject);
+std::string demoSubjectPictureURL(const DemoNewsItem& subject);
+std::string demoSubjectPageHtml(const DemoNewsItem& subject);
+
 // The festival gift page, on the service's web host.
 inline constexpr const char* kFestivalGiftPath = "/a2a/h/i/pomar/h5_festival";
 const std::string& festivalGiftPageHtml();
@@ -29,7 +40,8 @@ platform::Json demoNextFestival(int64_t nowMilliseconds, int daysAhead);
 
 // Answers the home tab's loads: "festival/next" (a festival a few days after
 // today), "newsmoreimg/newsmoreimg" (the more tile's picture),
-// "news/dissertation" (subjects, paged and searched by title), and the loads
+// "news/dissertation" (subjects whose title holds "queryData", paged),
+// the subjects' pages, and the loads
 // no screen starts, "h5game/list" and "broadcast/files". Serves the gift page
 // too. The slow-life articles, "news/sd/list", are the column's.
 void installDemoHome(StandinService& service);

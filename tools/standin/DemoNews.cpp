@@ -7,6 +7,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoColumns.h"
+#include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
@@ -123,7 +124,7 @@ const std::vector<DemoNewsItem>& demoNewsItems()
 
 const DemoNewsItem* demoNewsItem(DemoNewsKind kind, int64_t id)
 {
-    for (const auto* items : {&demoNewsItems(), &demoColumnItems()}) {
+    for (const auto* items : {&demoNewsItems(), &demoColumnItems(), &demoSubjectItems()}) {
         for (const auto& item : *items) {
             if (item.kind == kind && item.id == id) {
                 return &item;
@@ -210,7 +211,7 @@ void installDemoNews(StandinService& service)
         const DemoNewsItem* item = demoNewsItem(kind, number(id));
         if (!item && kind == DemoNewsKind::Headline) {
             // "news/star" likes every kind of article.
-            for (DemoNewsKind other : {DemoNewsKind::Interview, DemoNewsKind::SlowLife}) {
+            for (DemoNewsKind other : {DemoNewsKind::Interview, DemoNewsKind::SlowLife, DemoNewsKind::Subject}) {
                 if ((item = demoNewsItem(other, number(id)))) {
                     break;
                 }

@@ -11,7 +11,7 @@ namespace standin {
 class StandinService;
 
 // The kinds of demo items.
-enum class DemoNewsKind { Headline, Interview, SlowLife, Impression };
+enum class DemoNewsKind { Headline, Interview, SlowLife, Impression, Subject };
 
 // One demo item: a news article, an interview, a slow-life article or an
 // impression. Its web page is a file below the service host

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ScreenRoutes.h"
+#include "news/records/newsDataModel.h"
+#include "platform/core/JsonFwd.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+// The past subjects: full-width picture rows, twenty a page, with a search
+// field above them. The search asks the service for the subjects whose
+// title holds the text; while it is active the rows are its results, after
+// it the full list. One request is alive at a time: a new one cancels the
+// one still running, whose answer then never reaches the list.
+//
+// A change of the search text and the end of the search start over at page
+// 1 and replace the rows of the list shown. The page count moves on only
+// with a page that arrived; a load-more whose page did not come asks for
+// the same page again next time.
+class SubjectViewController : public ui::ViewController,
+                              public routes::SubjectViewController,
+                              public ui::TableViewDataSource,
+                              public ui::TableViewDelegate,
+                              public ui::SearchResultsUpdating,
+                              public ui::SearchBarDelegate {
+public:
+    static constexpr int64_t kPageSize = 20;
+    static constexpr double kRowHeight = 134;
+    static constexpr const char* kCellIdentifier = "SubjectPastEventsTableViewCell";
+
+    // The request still out goes with the screen.
+    ~SubjectViewController() override;
+    std::string className() const override { return "SubjectViewController"; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // Sends the request for the current text and page.
+    void loadSubject();
+    void endRefresh();
+
+    // The list shown: the search results while the search is active, otherwise the subjects.
+    std::vector<newsDataModelPtr>& currentList();
+
+    // Search.
+    void updateSearchResultsForSearchController(ui::SearchController& searchController) override;
+    void searchBarCancelButtonClicked(ui::SearchBar& searchBar) override {}
+    void searchBarTextDidEndEditing(ui::SearchBar& searchBar) override {}
+    void searchBarSearchButtonClicked(ui::SearchBar& searchBar) override {}
+
+    // Table.
+    int numberOfRowsInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override
+    {
+        return kRowHeight;
+    }
+    void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+    // The request's parameters, in the order they are sent.
+    static platform::Json parameters(const std::string& searchKeyWord, int64_t page);
+
+    std::vector<newsDataModelPtr> subjetcPastEventsArr;
+    std::vector<newsDataModelPtr> searchResultArr;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<ui::SearchController> searchController;
+    std::shared_ptr<ui::PullRefreshControl> refreshHeader;
+    std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
+    platform::HttpTaskPtr task;  // the last request, kept to cancel it
+    int64_t pageIndex = 1;
+    std::string searchKeyWord;
+
+private:
+    // What a list shows: the last page that arrived for it and the text it was asked with.
+    struct Shown {
+        int64_t page = 0;
+        std::string keyWord;
+    };
+    std::shared_ptr<SubjectViewController> self();
+    Shown& currentShown();
+    void receive(uint64_t request, const platform::Json& reply, int64_t page, const std::string& keyWord);
+    void receiveFailure(uint64_t request, const platform::HttpError& error, int64_t page, const std::string& keyWord);
+    // A request that brought no page takes the count back to what the list shows.
+    void keepPage(int64_t page, const std::string& keyWord);
+
+    Shown shownSubjects_;
+    Shown shownResults_;
+    bool shownActive_ = false;  // the search state the table last showed
+    uint64_t requests_ = 0;     // requests sent; the last one is the current one
+};

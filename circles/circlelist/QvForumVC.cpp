@@ -352,22 +352,17 @@ int QvForumVC::numberOfRowsInSection(ui::TableView&, int)
 }
 
 std::shared_ptr<ui::TableViewCell> QvForumVC::cellForRowAtIndexPath(ui::TableView& table,
-                                                                   const ui::IndexPath& indexPath)
+                                                                    const ui::IndexPath& indexPath)
 {
-    auto cell = std::static_pointer_cast<QvForumListCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
     auto me = self();
-    cell->setDelegate(std::shared_ptr<QvforumListCellDelegate>(me, static_cast<QvforumListCellDelegate*>(this)));
-    cell->setRow(indexPath.row);
-    cell->setBackgroundColor(kListGrey);
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->setModel(dataArray[size_t(indexPath.row)]);
-    return cell;
+    return QvForumListCell::dequeue(table, indexPath,
+                                    std::shared_ptr<QvforumListCellDelegate>(me, static_cast<QvforumListCellDelegate*>(this)),
+                                    dataArray[size_t(indexPath.row)]);
 }
 
 double QvForumVC::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
-    const auto& topic = *dataArray[size_t(indexPath.row)];
-    return topic.contentHeight + topic.photoViewHeight + kRowFixedHeight;
+    return QvForumListCell::rowHeight(*dataArray[size_t(indexPath.row)]);
 }
 
 void QvForumVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)

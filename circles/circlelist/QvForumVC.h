@@ -39,7 +39,7 @@ class QvForumVC : public BaseViewController,
                   public QSCommunitySortViewDelegate {
 public:
     static constexpr int64_t kPageSize = 20;
-    static constexpr double kRowFixedHeight = 111;
+    static constexpr double kRowFixedHeight = QvForumListCell::kFixedHeight;
 
     QvForumVC() = default;
     ~QvForumVC() override;

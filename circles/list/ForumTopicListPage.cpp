@@ -149,20 +149,15 @@ int ForumTopicListPage::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> ForumTopicListPage::cellForRowAtIndexPath(ui::TableView& table,
                                                                              const ui::IndexPath& indexPath)
 {
-    auto cell = std::static_pointer_cast<QvForumListCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
     auto me = self();
-    cell->setDelegate(std::shared_ptr<QvforumListCellDelegate>(me, static_cast<QvforumListCellDelegate*>(this)));
-    cell->setRow(indexPath.row);
-    cell->setBackgroundColor(kListGrey);
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->setModel(dataArray[size_t(indexPath.row)]);
-    return cell;
+    return QvForumListCell::dequeue(table, indexPath,
+                                    std::shared_ptr<QvforumListCellDelegate>(me, static_cast<QvforumListCellDelegate*>(this)),
+                                    dataArray[size_t(indexPath.row)]);
 }
 
 double ForumTopicListPage::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
-    const auto& topic = *dataArray[size_t(indexPath.row)];
-    return topic.contentHeight + 52 + 10 + topic.photoViewHeight + 10 + 22 + 10 + 7;
+    return QvForumListCell::rowHeight(*dataArray[size_t(indexPath.row)]);
 }
 
 void ForumTopicListPage::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)

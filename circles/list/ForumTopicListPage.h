@@ -33,7 +33,7 @@ public:
     // Topics a full page of the service holds.
     static constexpr int64_t kPageSize = 20;
     // The row's fixed parts besides the text and the picture row.
-    static constexpr double kRowFixedHeight = 111;
+    static constexpr double kRowFixedHeight = QvForumListCell::kFixedHeight;
 
     std::vector<ForumListDataModelPtr> dataArray;
     std::shared_ptr<ui::TableView> tableView;

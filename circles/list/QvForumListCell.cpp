@@ -2,6 +2,7 @@
 
 #include "circles/PhotoBrowser.h"
 #include "circles/records/ForumSections.h"
+#include "platform/ui/TableView.h"
 
 namespace {
 
@@ -20,6 +21,19 @@ std::shared_ptr<QvForumListCell> QvForumListCell::initWithStyle(ui::TableViewCel
                                                                 const std::string& reuseIdentifier)
 {
     return std::make_shared<QvForumListCell>(style, reuseIdentifier);
+}
+
+std::shared_ptr<QvForumListCell> QvForumListCell::dequeue(ui::TableView& table, const ui::IndexPath& indexPath,
+                                                          const std::shared_ptr<QvforumListCellDelegate>& delegate,
+                                                          const ForumListDataModelPtr& topic)
+{
+    auto cell = std::static_pointer_cast<QvForumListCell>(table.dequeueReusableCell("QvForumListCell", indexPath));
+    cell->setDelegate(delegate);
+    cell->setRow(indexPath.row);
+    cell->setBackgroundColor(platform::Color::rgb(242, 242, 242));
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setModel(topic);
+    return cell;
 }
 
 void QvForumListCell::setupView()

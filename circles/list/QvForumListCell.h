@@ -40,6 +40,20 @@ public:
 
     std::string className() const override { return "QvForumListCell"; }
 
+    // The card's fixed parts: the title line, the gaps and the bottom line.
+    static constexpr double kFixedHeight = 111;
+    // The height of a topic's row: its text and pictures, and the fixed parts.
+    static double rowHeight(const ForumListDataModel& topic)
+    {
+        return topic.contentHeight + topic.photoViewHeight + kFixedHeight;
+    }
+    // The card of `topic` at `indexPath` of a list, taken from the table's
+    // reuse queue (registered as "QvForumListCell"), on the list's grey and
+    // telling `delegate` of its comment button.
+    static std::shared_ptr<QvForumListCell> dequeue(ui::TableView& table, const ui::IndexPath& indexPath,
+                                                    const std::shared_ptr<QvforumListCellDelegate>& delegate,
+                                                    const ForumListDataModelPtr& topic);
+
     std::shared_ptr<ui::Label> forumTypeLabel;
 
     // Not retained: the owning list.

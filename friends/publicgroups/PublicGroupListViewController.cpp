@@ -6,6 +6,7 @@
 #include "foundation/Localized.h"
 #include "foundation/ViewControllerHUD.h"
 #include "friends/groups/GroupBackItem.h"
+#include "friends/groups/GroupListViewController.h"
 #include "friends/lists/ListSearchParts.h"
 #include "friends/publicgroups/GettingMoreFooterView.h"
 #include "friends/publicgroups/PublicGroupDetailViewController.h"
@@ -61,8 +62,7 @@ std::weak_ptr<PublicGroupListViewController> PublicGroupListViewController::weak
 
 std::string PublicGroupListViewController::rowText(const platform::ImGroup& group)
 {
-    const std::string subject = group.groupSubject();
-    return subject.empty() ? group.groupId() : subject;
+    return GroupListViewController::rowText(group);
 }
 
 const std::shared_ptr<ui::ElasticRefreshView>& PublicGroupListViewController::slimeView()

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "chat/MessageViewController.h"
 #include "foundation/TvTools.h"
 #include "foundation/TvuserInfoTool.h"
@@ -258,7 +260,11 @@ TEST_F(ImEventsTest, ConnectionChangesReachTheTabBarOnceItExists)
     delegate()->onImConnectionChanged(platform::ImConnectionDisconnected);
     EXPECT_EQ(tabBar->connectionSate(), 1u);
     EXPECT_TRUE(MessageViewController::shareIntance()->isNetworkHeaderShown());
-    EXPECT_EQ(hints(), std::vector<std::string>{"已连接WiFi"});
+    // The new tab bar's screens load from a test server that answers none of
+    // their requests: their "网络错误" hints may come before or after.
+    auto shown = hints();
+    shown.erase(std::remove(shown.begin(), shown.end(), "网络错误"), shown.end());
+    EXPECT_EQ(shown, std::vector<std::string>{"已连接WiFi"});
     delegate()->onImConnectionChanged(platform::ImConnectionConnected);
     EXPECT_FALSE(MessageViewController::shareIntance()->isNetworkHeaderShown());
 }

@@ -304,6 +304,11 @@ struct ApplyViewController : ScreenRoute {
     virtual void clear() {}
 };
 
+// The user search form (the opener sets the title).
+struct SearchFriendsViewController : ScreenRoute {
+    static constexpr const char* className = "SearchFriendsViewController";
+};
+
 // The blacklist (the opener sets the title).
 struct BlacklistTableViewController : ScreenRoute {
     static constexpr const char* className = "BlacklistTableViewController";

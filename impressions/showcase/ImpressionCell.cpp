@@ -1,0 +1,10 @@
+#include "impressions/showcase/ImpressionCell.h"
+
+ImpressionCell::ImpressionCell(ui::Rect frame) : ui::CollectionViewCell(frame) {}
+
+void ImpressionCell::setData(const ShowModelPtr& model)
+{
+    if (model) {
+        data = model;
+    }
+}

@@ -1,0 +1,3 @@
+#include "impressions/showcase/ImpressionHeadView.h"
+
+ImpressionHeadView::ImpressionHeadView(ui::Rect frame) : ui::CollectionReusableView(frame) {}

@@ -1,6 +1,8 @@
 #include "tools/standin/DemoImpressions.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/core/Json.h"
@@ -138,6 +140,35 @@ const std::vector<DemoNewsItem>& demoListImpressions()
         return all;
     }();
     return items;
+}
+
+namespace {
+
+struct Applications {
+    std::mutex lock;
+    std::set<std::string> pomars;
+};
+
+Applications& applications()
+{
+    static Applications shared;
+    return shared;
+}
+
+}  // namespace
+
+void noteImpressionApplication(const std::string& pomar)
+{
+    auto& all = applications();
+    std::lock_guard guard(all.lock);
+    all.pomars.insert(pomar);
+}
+
+bool hasImpressionApplication(const std::string& pomar)
+{
+    auto& all = applications();
+    std::lock_guard guard(all.lock);
+    return all.pomars.count(pomar) > 0;
 }
 
 void installDemoImpressions(StandinService& service)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tools/standin/DemoNews.h"
@@ -20,5 +21,10 @@ const std::vector<DemoNewsItem>& demoListImpressions();
 // "pageSize") and "impressApi/applyStatus" (the demo member has not applied);
 // serves the pages of the listed impressions.
 void installDemoImpressions(StandinService& service);
+
+// The members who sent an impression application ("impressApi/add") during
+// this run; the application state answers from it.
+void noteImpressionApplication(const std::string& pomar);
+bool hasImpressionApplication(const std::string& pomar);
 
 }  // namespace standin

@@ -1,88 +1,20 @@
 #include "circles/floor/FloorDetailCell.h"
 
-#include <algorithm>
-
-#include "circles/PhotoBrowser.h"
-#include "circles/detail/ForumDetailCommentCell.h"
-#include "circles/detail/ForumReplyLine.h"
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvShowImageView.h"
-#include "foundation/TvUtilities.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewUtils.h"
 #include "foundation/TvReply.h"
-#include "platform/core/Json.h"
-#include "platform/ui/Window.h"
+#include "foundation/TvuserInfoTool.h"
 
 namespace {
 
-const platform::Color kMarkYellow = platform::Color::rgb(248, 215, 28);
-const platform::Color kTimeGrey = platform::Color::rgb(155, 155, 155);
-const platform::Color kSeparatorGrey = platform::Color::rgb(238, 238, 238);
 const platform::Color kChatBlue = platform::Color::rgb(55, 198, 229);
-
-// The placements the topic page's floor cell uses.
-constexpr double kColumnX = 75;
-constexpr double kRightMargin = 15;
-constexpr double kTimeTop = 52;
-constexpr double kRowHeight = 15;
-constexpr double kTextTop = 79;
-constexpr double kMinTextHeight = 20;
-constexpr double kLineGap = 8;
-
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
-std::shared_ptr<ui::Label> makeLabel(const platform::Font& font, const platform::Color& color)
-{
-    auto label = std::make_shared<ui::Label>();
-    label->setFont(font);
-    label->setTextColor(color);
-    return label;
-}
 
 }  // namespace
 
 FloorDetailCell::FloorDetailCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
-    : ui::TableViewCell(style, reuseIdentifier)
+    : FloorCell(style, reuseIdentifier)
 {
-    initContentView();
-}
-
-void FloorDetailCell::initContentView()
-{
-    ui::View& content = *contentView();
-    // The views below live inside the cell, so their actions may refer to it directly.
-    auto withCell = [this](void (FloorDetailCell::*method)()) { return [this, method] { (this->*method)(); }; };
-
-    replyUserAvatar = std::make_shared<ui::ImageView>(ui::Rect(15, 20, 50, 50));
-    replyUserAvatar->setCornerRadius(25);
-    replyUserAvatar->setClipsToBounds(true);
-    replyUserAvatar->setContentMode(platform::ContentMode::AspectFill);
-    replyUserAvatar->setUserInteractionEnabled(true);
-    view_utils::setTapActionWithBlock(*replyUserAvatar, withCell(&FloorDetailCell::tapTheAvatar));
-    content.addSubview(replyUserAvatar);
-
-    nameLabel = makeLabel(platform::Font::systemFont(15), platform::Color::black());
-    content.addSubview(nameLabel);
-
-    floorLabel = makeLabel(platform::Font::systemFont(10), kMarkYellow);
-    floorLabel->setTextAlignment(platform::TextAlignment::Center);
-    floorLabel->setBorder(1, kMarkYellow);
-    floorLabel->setCornerRadius(2);
-    content.addSubview(floorLabel);
-
-    ownerMarkLabel = makeLabel(platform::Font::boldSystemFont(10), platform::Color::white());
-    ownerMarkLabel->setText("楼主");
-    ownerMarkLabel->setTextAlignment(platform::TextAlignment::Center);
-    ownerMarkLabel->setBackgroundColor(kMarkYellow);
-    ownerMarkLabel->setCornerRadius(2);
-    ownerMarkLabel->setClipsToBounds(true);
-    content.addSubview(ownerMarkLabel);
+    for (const auto& thumbnail : imageArray) {
+        thumbnail->setBackgroundColor(platform::Color::rgb(0, 0, 255));
+    }
 
     chatBtn = ui::Button::create(ui::ButtonType::Custom);
     chatBtn->setBackgroundColor(kChatBlue);
@@ -90,46 +22,13 @@ void FloorDetailCell::initContentView()
     chatBtn->setTitleColor(platform::Color::white());
     chatBtn->setTitleColor(platform::Color::gray(), ui::ControlStateHighlighted);
     chatBtn->setTitle("聊天");
-    chatBtn->addAction(ui::ControlEventTouchUpInside,
-                       [run = withCell(&FloorDetailCell::detailChatBtnClick)](ui::Control&) { run(); });
-    content.addSubview(chatBtn);
+    chatBtn->addAction(ui::ControlEventTouchUpInside, [this](ui::Control&) { detailChatBtnClick(); });
+    contentView()->addSubview(chatBtn);
 
     commentBtn = ui::Button::create(ui::ButtonType::Custom);
     commentBtn->setImage(platform::Image::named("home_comment"));
-    commentBtn->addAction(ui::ControlEventTouchUpInside,
-                          [run = withCell(&FloorDetailCell::commentBtnClicked)](ui::Control&) { run(); });
-    content.addSubview(commentBtn);
-
-    timesLabel = makeLabel(platform::Font::systemFont(11), kTimeGrey);
-    content.addSubview(timesLabel);
-    phoneModelLabel = makeLabel(platform::Font::systemFont(11), kTimeGrey);
-    content.addSubview(phoneModelLabel);
-
-    replyContentLabel = makeLabel(platform::Font::systemFont(14), platform::Color::black());
-    replyContentLabel->setNumberOfLines(0);
-    replyContentLabel->setLineBreakMode(platform::LineBreakMode::CharWrap);
-    replyContentLabel->setUserInteractionEnabled(true);
-    view_utils::setTapActionWithBlock(*replyContentLabel, withCell(&FloorDetailCell::clickContentLabel));
-    content.addSubview(replyContentLabel);
-
-    photosView = std::make_shared<ui::View>();
-    photosView->setBackgroundColor(platform::Color::clear());
-    content.addSubview(photosView);
-    for (int i = 0; i < kThumbnails; ++i) {
-        auto thumbnail = std::make_shared<ui::ImageView>();
-        thumbnail->setBackgroundColor(platform::Color::rgb(0, 0, 255));
-        thumbnail->setContentMode(platform::ContentMode::AspectFill);
-        thumbnail->setClipsToBounds(true);
-        thumbnail->setUserInteractionEnabled(true);
-        thumbnail->addGestureRecognizer(
-            std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer& tap) { tapToPhotoBroswerView(tap); }));
-        photosView->addSubview(thumbnail);
-        imageArray.push_back(thumbnail);
-    }
-
-    segmentLabel = std::make_shared<ui::Label>();
-    segmentLabel->setBackgroundColor(kSeparatorGrey);
-    content.addSubview(segmentLabel);
+    commentBtn->addAction(ui::ControlEventTouchUpInside, [this](ui::Control&) { commentBtnClicked(); });
+    contentView()->addSubview(commentBtn);
 }
 
 bool FloorDetailCell::isOwnFloor(const FloorDataModel& floor)
@@ -140,140 +39,31 @@ bool FloorDetailCell::isOwnFloor(const FloorDataModel& floor)
 
 void FloorDetailCell::setFloorModel(const FloorDataModelPtr& floor)
 {
-    floorModel = floor;
+    showFloor(floor);
     if (!floor) {
         return;
     }
-    phoneModelLabel->setText(floor->phone);
     chatBtn->setTitle(isOwnFloor(*floor) ? "删除" : "聊天");
-    image_view_remote::TvSetImageWithUrl(replyUserAvatar, floor->headImg, platform::Image::named("PlaceHolder"));
-    nameLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->userName));
-    floorLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->floor));
-    replyContentLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->content));
-    timesLabel->setText(ForumDetailCommentCell::lastMessageTimeByCreateTime(floor->createTime));
-    ownerMarkLabel->setHidden(!(floor->host != 0 && !isAnonymous));
-
-    hasText_ = !floor->content.empty();
-    hasPictures_ = !floor->imgs.empty();
-    photosView->setHidden(!hasPictures_);
-
-    originalImageUrlArr.clear();
-    for (const auto& picture : floor->imgs) {
-        originalImageUrlArr.push_back(picture->originalImg);
-    }
-    for (size_t i = 0; i < imageArray.size(); ++i) {
-        const auto& thumbnail = imageArray[i];
-        if (floor->imgs.size() > i) {
-            thumbnail->setHidden(false);
-            thumbnail->setTag(int(TvShowImageView::kThumbnailTagBase + int64_t(i)));
-            image_view_remote::TvSetImageWithUrl(thumbnail, floor->imgs[i]->miniImg,
-                                                 platform::Image::named("PlaceHolder"));
-        } else {
-            thumbnail->setHidden(true);
-        }
-    }
     segmentLabel->setHidden(false);
-    addReplyView();
-    setNeedsLayout();
-}
-
-void FloorDetailCell::addTableViewItems()
-{
-    std::vector<std::shared_ptr<platform::RichTextContainer>> containers;
-    const double width = screenWidth() - FloorDataModel::kTextColumnInset;
+    std::vector<ReplyLineInput> replies;
     if (replyModel) {
         for (const auto& reply : replyModel->data) {
-            ReplyLine line = reply_line::compose(
-                {reply->userName, reply->toUserName, reply->fromPomar, reply->toPomar, reply->content},
-                topicOwnerPomar, isAnonymous);
-            containers.push_back(reply_line::container(line, width));
+            if (reply) {
+                replies.push_back({reply->userName, reply->toUserName, reply->fromPomar, reply->toPomar, reply->content});
+            }
         }
     }
-    textContainers = std::move(containers);
-}
-
-void FloorDetailCell::addReplyView()
-{
-    addTableViewItems();
-    for (const auto& label : replyViewArray) {
-        if (label->superview()) {
-            label->removeFromSuperview();
-        }
-    }
-    replyViewArray.clear();
-    for (size_t i = 0; i < textContainers.size(); ++i) {
-        auto label = std::make_shared<ui::RichTextLabel>();
-        label->setTapEnabled(true);
-        label->setTapAction([this, i](ui::RichTextLabel&) { clickReplyAreaWithReplyIndex(int64_t(i)); });
-        label->setDelegate(static_cast<ui::RichTextLabelDelegate*>(this));
-        label->setTextContainer(textContainers[i]);
-        contentView()->addSubview(label);
-        replyViewArray.push_back(label);
-    }
-}
-
-void FloorDetailCell::placeViews(double width) const
-{
-    const double columnWidth = std::max(0.0, width - kColumnX - kRightMargin);
-    const ui::Size name = nameLabel->sizeThatFits({0, kRowHeight});
-    nameLabel->setFrame(ui::Rect(kColumnX, 25, name.width, kRowHeight));
-    floorLabel->setFrame(ui::Rect(nameLabel->right() + 12, 25, 30, kRowHeight));
-    ownerMarkLabel->setFrame(ui::Rect(floorLabel->right() + 8, 25, 30, kRowHeight));
-    chatBtn->setFrame(ui::Rect(width - kRightMargin - 40, 20, 40, 20));
-    commentBtn->setFrame(ui::Rect(chatBtn->left() - 8 - 30, 15, 30, 30));
-    const ui::Size time = timesLabel->sizeThatFits({0, kRowHeight});
-    timesLabel->setFrame(ui::Rect(kColumnX, kTimeTop, time.width, kRowHeight));
-    const ui::Size device = phoneModelLabel->sizeThatFits({0, kRowHeight});
-    phoneModelLabel->setFrame(ui::Rect(timesLabel->right() + 5, kTimeTop, device.width, kRowHeight));
-
-    // Measured as the floor record measures its text, so that the row is as high as the page says.
-    const double textHeight =
-        std::max(kMinTextHeight, TvCaculateWidthOrHeight::getHeight(replyContentLabel->text(), replyContentLabel->font(),
-                                                                    float(screenWidth() - FloorDataModel::kTextColumnInset)));
-    replyContentLabel->setFrame(ui::Rect(kColumnX, kTextTop, columnWidth, textHeight));
-
-    const double side = (screenWidth() - FloorDataModel::kPictureRowInset) / 3;
-    const double stripTop = hasText_ ? replyContentLabel->bottom() + 8 : timesLabel->bottom() + 8;
-    photosView->setFrame(ui::Rect(kColumnX, stripTop, std::max(0.0, width - kColumnX - 65), side));
-    for (size_t i = 0; i < imageArray.size(); ++i) {
-        imageArray[i]->setFrame(ui::Rect(double(i) * (side + 4), 0, side, side));
-    }
-
-    double separatorTop = timesLabel->bottom() - 1;
-    if (hasPictures_) {
-        separatorTop = photosView->bottom() + 12;
-    } else if (hasText_) {
-        separatorTop = replyContentLabel->bottom() + 8;
-    }
-    segmentLabel->setFrame(ui::Rect(kColumnX, separatorTop, columnWidth, 1));
-
-    double lineTop = segmentLabel->bottom() + kLineGap;
-    for (const auto& label : replyViewArray) {
-        const double height = label->textContainer() ? label->textContainer()->textHeight() : 0;
-        label->setFrame(ui::Rect(kColumnX, lineTop, columnWidth, height));
-        lineTop = label->bottom() + kLineGap;
-    }
+    showReplyLines(replies, replies.size());
+    setNeedsLayout();
 }
 
 void FloorDetailCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
-    placeViews(contentView()->bounds().width());
-}
-
-void FloorDetailCell::openProfile(const std::string& pomar)
-{
-    ui::ViewController* screen = view_utils::ViewController(*this);
-    auto profile = routes::open<routes::OtherPeopleViewController>();
-    profile->setPomarId(pomar);
-    profile.push(screen ? screen->navigationController() : nullptr, true);
-}
-
-void FloorDetailCell::tapTheAvatar()
-{
-    if (floorModel) {
-        openProfile(floorModel->pomar);
-    }
+    const double width = contentView()->bounds().width();
+    chatBtn->setFrame(ui::Rect(width - kRightMargin - 40, 20, 40, 20));
+    commentBtn->setFrame(ui::Rect(chatBtn->left() - 8 - 30, 15, 30, 30));
+    placeFloor(width);
 }
 
 void FloorDetailCell::detailChatBtnClick()
@@ -302,22 +92,5 @@ void FloorDetailCell::clickReplyAreaWithReplyIndex(int64_t index)
 {
     if (auto owner = delegate()) {
         owner->clickReplyLabelWithReplyIndex(index);
-    }
-}
-
-void FloorDetailCell::richTextLabelDidTapRun(ui::RichTextLabel&, const platform::RichTextRun& run)
-{
-    if (run.kind != platform::RichTextRun::Kind::Link) {
-        return;
-    }
-    if (const std::string* pomar = run.dataText()) {
-        openProfile(*pomar);
-    }
-}
-
-void FloorDetailCell::tapToPhotoBroswerView(ui::GestureRecognizer& tap)
-{
-    if (tap.view()) {
-        circles::openPhotoBrowser(*tap.view(), originalImageUrlArr);
     }
 }

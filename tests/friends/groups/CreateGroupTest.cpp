@@ -2,6 +2,7 @@
 #include "friends/groups/CreateGroupViewController.h"
 #include "friends/groups/GroupListViewController.h"
 #include "friends/picker/ContactSelectionViewController.h"
+#include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "tests/friends/groups/GroupScreensTest.h"

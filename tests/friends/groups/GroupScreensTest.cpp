@@ -4,6 +4,7 @@
 #include "foundation/TvTools.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 
 namespace friends_testing {

@@ -2,6 +2,7 @@
 
 #include "foundation/TvReply.h"
 #include "foundation/TvuserInfoTool.h"
+#include "platform/core/Json.h"
 
 namespace {
 

@@ -52,6 +52,9 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
             dup2(fds[i], i);
             close(fds[i]);
         }
+        // The child is never one shard of this executable's tests.
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
         for (const auto& [name, value] : env) {
             if (value.empty()) {
                 unsetenv(name.c_str());

@@ -61,7 +61,7 @@ void PoMarViewController::loadUnreadCount()
 {
     std::weak_ptr<ui::ViewController> weak = sharedController();
     TvHttpTool::requestPOSTWithURL(
-        kCountPath, nullptr,
+        kCountPath, platform::Json::object(),
         [weak](const platform::Json& reply) {
             auto self = std::static_pointer_cast<PoMarViewController>(weak.lock());
             if (!self) {

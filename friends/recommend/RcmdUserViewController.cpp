@@ -29,7 +29,7 @@ void RcmdUserViewController::loadDataWithType(int64_t type)
     showHudInView(*this, *view(), kLoadingText);
     std::weak_ptr<ui::ViewController> weak = sharedController();
     TvHttpTool::requestPOSTWithURL(
-        pathOfType(type), nullptr,
+        pathOfType(type), platform::Json::object(),
         [weak](const platform::Json& reply) {
             auto self = std::static_pointer_cast<RcmdUserViewController>(weak.lock());
             if (!self) {

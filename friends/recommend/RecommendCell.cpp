@@ -46,7 +46,7 @@ void RecommendCell::awakeFromNib()
     headImageView->setClipsToBounds(true);
     addlabel->setUserInteractionEnabled(true);
     std::weak_ptr<RecommendCell> weak = std::static_pointer_cast<RecommendCell>(sharedView());
-    setTapActionWithBlock(*addlabel, [weak] {
+    view_utils::setTapActionWithBlock(*addlabel, [weak] {
         if (auto cell = weak.lock()) {
             cell->addFriend();
         }

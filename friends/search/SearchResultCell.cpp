@@ -38,7 +38,7 @@ void SearchResultCell::awakeFromNib()
     addLabel->setTextColor(platform::Color::rgb(245, 165, 35));
     addLabel->setUserInteractionEnabled(true);
     std::weak_ptr<SearchResultCell> weak = std::static_pointer_cast<SearchResultCell>(sharedView());
-    setTapActionWithBlock(*addLabel, [weak] {
+    view_utils::setTapActionWithBlock(*addLabel, [weak] {
         if (auto cell = weak.lock()) {
             cell->addFriend();
         }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "friends/records/ShowModel.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"

@@ -46,13 +46,13 @@ TEST_F(DiscoverTest, TheFiveRowsAndTheirPushesEachLoggedOnceWithTheScreensTitle)
     struct Case {
         const char* row;
         std::string event;
-        std::function<bool(DiscoverTest&)> pushed;
+        std::function<bool()> pushed;
     };
     const std::vector<Case> cases = {
-        {"查找好友", "search", [](DiscoverTest& t) { return t.top<SearchFriendsViewController>() != nullptr; }},
+        {"查找好友", "search", [this] { return top<SearchFriendsViewController>() != nullptr; }},
         {"好友推荐", "recommend_friend",
-         [](DiscoverTest& t) { return t.top<RecommendFriendsViewController>() != nullptr; }},
-        {"Pomar圈子", "forum", [](DiscoverTest& t) { return t.top<RecordingForumGrid>() != nullptr; }},
+         [this] { return top<RecommendFriendsViewController>() != nullptr; }},
+        {"Pomar圈子", "forum", [this] { return top<RecordingForumGrid>() != nullptr; }},
     };
     auto& analytics = platform::AnalyticsClient::shared();
     for (const auto& c : cases) {
@@ -60,7 +60,7 @@ TEST_F(DiscoverTest, TheFiveRowsAndTheirPushesEachLoggedOnceWithTheScreensTitle)
         const size_t logged = analytics.events().size();
         driver.tap(c.row);
         driver.settle();
-        ASSERT_TRUE(c.pushed(*this)) << driver.dump();
+        ASSERT_TRUE(c.pushed()) << driver.dump();
         EXPECT_EQ(stack().back()->title(), c.row);
         const auto events = analytics.events();
         ASSERT_EQ(events.size(), logged + 1);

@@ -74,36 +74,36 @@ TEST_F(SearchFormTest, TheSearchSendsTheFreeTextAndTheChosenConditions)
     using Fields = std::map<std::string, std::string>;
     struct Case {
         const char* name;
-        std::function<void(SearchFormTest&)> choose;
+        std::function<void()> choose;
         Fields sent;
     };
     const std::vector<Case> cases = {
-        {"nothing chosen", [](SearchFormTest&) {}, {{"queryData", ""}, {"page", "1"}, {"pageSize", "10"}}},
-        {"free text alone", [](SearchFormTest& t) { t.driver.type(SearchFriendsViewController::kPlaceholder, "abc"); },
+        {"nothing chosen", [] {}, {{"queryData", ""}, {"page", "1"}, {"pageSize", "10"}}},
+        {"free text alone", [this] { driver.type(SearchFriendsViewController::kPlaceholder, "abc"); },
          {{"queryData", "abc"}, {"page", "1"}, {"pageSize", "10"}}},
         {"男 with text",
-         [](SearchFormTest& t) {
-             t.driver.type(SearchFriendsViewController::kPlaceholder, "abc");
-             t.chooseGender("男");
+         [this] {
+             driver.type(SearchFriendsViewController::kPlaceholder, "abc");
+             chooseGender("男");
          },
          {{"queryData", "abc"}, {"gender", "1"}, {"page", "1"}, {"pageSize", "10"}}},
-        {"女", [](SearchFormTest& t) { t.chooseGender("女"); },
+        {"女", [this] { chooseGender("女"); },
          {{"queryData", ""}, {"gender", "2"}, {"page", "1"}, {"pageSize", "10"}}},
-        {"无", [](SearchFormTest& t) { t.chooseGender("无"); },
+        {"无", [this] { chooseGender("无"); },
          {{"queryData", ""}, {"gender", ""}, {"page", "1"}, {"pageSize", "10"}}},
         {"an occupation",
-         [](SearchFormTest& t) { t.chooseOccupation({{"occupation", "设计师"}, {"occupationId", "12"}}); },
+         [this] { chooseOccupation({{"occupation", "设计师"}, {"occupationId", "12"}}); },
          {{"queryData", ""}, {"occId", "12"}, {"page", "1"}, {"pageSize", "10"}}},
-        {"the occupation's 无", [](SearchFormTest& t) { t.chooseOccupation(nullptr); },
+        {"the occupation's 无", [this] { chooseOccupation(nullptr); },
          {{"queryData", ""}, {"occId", ""}, {"page", "1"}, {"pageSize", "10"}}},
-        {"labels: their ids", [](SearchFormTest& t) { t.chooseLabels("3,5", "读书,旅行"); },
+        {"labels: their ids", [this] { chooseLabels("3,5", "读书,旅行"); },
          {{"queryData", ""}, {"labels", "3,5"}, {"page", "1"}, {"pageSize", "10"}}},
         {"all together",
-         [](SearchFormTest& t) {
-             t.chooseOccupation({{"occupation", "设计师"}, {"occupationId", "12"}});
-             t.chooseLabels("3", "读书");
-             t.chooseGender("女");
-             t.driver.type(SearchFriendsViewController::kPlaceholder, "杭州");
+         [this] {
+             chooseOccupation({{"occupation", "设计师"}, {"occupationId", "12"}});
+             chooseLabels("3", "读书");
+             chooseGender("女");
+             driver.type(SearchFriendsViewController::kPlaceholder, "杭州");
          },
          {{"queryData", "杭州"}, {"gender", "2"}, {"occId", "12"}, {"labels", "3"}, {"page", "1"}, {"pageSize", "10"}}},
     };
@@ -111,7 +111,7 @@ TEST_F(SearchFormTest, TheSearchSendsTheFreeTextAndTheChosenConditions)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openForm();
-        c.choose(*this);
+        c.choose();
         driver.tap("查找");
         finishRequests();
         auto results = top<PomarSearchResultVC>();

@@ -4,6 +4,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "tests/friends/search/SearchScreensTest.h"
 
 namespace friends_testing {
@@ -66,7 +67,7 @@ protected:
         driver.settle(0);
         finishRequests();
     }
-    bool emptyViewShown(const PomarSearchResultVC& results)
+    bool emptyViewShown(PomarSearchResultVC& results)
     {
         return results.emptyView && results.emptyView->superview() == results.view().get();
     }

@@ -52,6 +52,7 @@ void SearchFriendsViewController::viewDidLoad()
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     tableView->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
     root->addSubview(tableView);
+    searchName()->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self()));
 
     // On the table, so that it scrolls with the form.
     const ui::Rect screen = ui::Screen::bounds();
@@ -134,6 +135,12 @@ void SearchFriendsViewController::searchBtnClick(ui::Control*)
     if (auto* nav = navigationController()) {
         nav->pushViewController(results, true);
     }
+}
+
+bool SearchFriendsViewController::textFieldShouldReturn(ui::TextField& field)
+{
+    field.resignFirstResponder();
+    return true;
 }
 
 // ---- The form -------------------------------------------------------------------------------

@@ -28,7 +28,8 @@ class SearchFriendsViewController : public ui::ViewController,
                                     public ui::TableViewDelegate,
                                     public routes::SearchFriendsViewController,
                                     public routes::BackOccupationTarget,
-                                    public routes::BackLabelTarget {
+                                    public routes::BackLabelTarget,
+                                    public ui::TextFieldDelegate {
 public:
     static constexpr const char* kCellIdentifier = "Cell_Id";
     static constexpr const char* kPlaceholder = "Pomar号/用户名/签名";
@@ -60,6 +61,8 @@ public:
     void backOccupation(const platform::Json& choice) override;
     void backLabel(const platform::Json& choice) override;
     void searchBtnClick(ui::Control* sender);
+    // The return key puts the keyboard away, so that it uncovers the search button.
+    bool textFieldShouldReturn(ui::TextField& field) override;
 
     // The parameters a search sends now (before the results add the page).
     platform::Json searchDictionary() const;

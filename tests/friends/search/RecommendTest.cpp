@@ -116,8 +116,10 @@ TEST_F(RecommendTest, AnEmptyBatchShowsThePictureAndFailuresShowNothing)
     screen->loadNetWorkData();
     finishQueuedRequests();
     EXPECT_TRUE(pictureShown(*screen));
+    // The picture covers the header with its button: only the screen asks again.
+    EXPECT_FALSE(driver.tryTap(RecommendHeadView::kChangeTitle));
     replyJson("friend/album/randFriend", listReply(batchOf({"苏晴"})));
-    driver.tap(RecommendHeadView::kChangeTitle);
+    screen->loadNetWorkData();
     finishQueuedRequests();
     EXPECT_FALSE(pictureShown(*screen));
     EXPECT_EQ(rowNames(*screen), std::vector<std::string>{"苏晴"});
@@ -214,7 +216,8 @@ TEST_F(RecommendTest, TheMemberListLoadsByTypeAppendsAndOpensTheAlbum)
     EXPECT_EQ(screen->DataSourceArray.size(), 4u);
     clearHints();
 
-    driver.tap("陈默");
+    // The row's views sit on the cell itself, over its (unsized) content view: the row is selected.
+    driver.selectRow(1);
     driver.settle();
     auto album = top<RecordingAlbum>();
     ASSERT_NE(album, nullptr) << driver.dump();

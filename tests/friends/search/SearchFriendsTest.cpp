@@ -110,8 +110,11 @@ TEST_F(SearchFormTest, TheSearchSendsTheFreeTextAndTheChosenConditions)
     replyJson("pomar/user/query2", listReply(platform::Json::array()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        openForm();
+        auto form = openForm();
         c.choose();
+        // The keyboard covers the button until the return key puts it away.
+        driver.pressReturn(*form->searchName());
+        driver.settle();
         driver.tap("查找");
         finishRequests();
         auto results = top<PomarSearchResultVC>();

@@ -18,6 +18,11 @@
 #include "friends/publicgroups/PublicGroupListViewController.h"
 #include "platform/im/ImClient.h"
 #include "friends/picker/ContactSelectionViewController.h"
+#include "friends/discover/PoMarViewController.h"
+#include "friends/recommend/MoreRecommendVC.h"
+#include "friends/recommend/RcmdUserViewController.h"
+#include "friends/recommend/RecommendFriendsViewController.h"
+#include "friends/search/SearchFriendsViewController.h"
 
 namespace {
 
@@ -116,4 +121,28 @@ void registerFriendsRoutes()
     ScreenRegistry::add("GroupBansViewController", [](const std::string& text) {
         return std::make_shared<::GroupBansViewController>(namedGroup(text));
     });
+    routes::fill<routes::SearchFriendsViewController>([] {
+        return routes::made<routes::SearchFriendsViewController>(std::make_shared<::SearchFriendsViewController>());
+    });
+    // The user search, the recommendations and the older discover menu have no
+    // opener; by name for the runner, titled as the discover menu titles them.
+    ScreenRegistry::add("PoMarViewController",
+                        [](const std::string&) { return std::make_shared<::PoMarViewController>(); });
+    ScreenRegistry::add("SearchFriendsViewController", [](const std::string&) {
+        auto screen = std::make_shared<::SearchFriendsViewController>();
+        screen->setTitle("查找好友");
+        return screen;
+    });
+    ScreenRegistry::add("RecommendFriendsViewController", [](const std::string&) {
+        auto screen = std::make_shared<::RecommendFriendsViewController>();
+        screen->setTitle("好友推荐");
+        return screen;
+    });
+    // TEXT: "online" (or any non-zero type) for the members online, else twenty members.
+    ScreenRegistry::add("RcmdUserViewController", [](const std::string& text) {
+        auto screen = std::make_shared<::RcmdUserViewController>();
+        screen->setUserType(text == "online" || (!text.empty() && text != "0" && text != "twenty") ? 1 : 0);
+        return screen;
+    });
+    ScreenRegistry::add("MoreRecommendVC", [](const std::string&) { return std::make_shared<::MoreRecommendVC>(); });
 }

@@ -31,6 +31,7 @@
 #include "tools/standin/DemoPublish.h"
 #include "tools/standin/DemoQuestionnaire.h"
 #include "tools/standin/DemoSections.h"
+#include "tools/standin/DemoSearch.h"
 #include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/StandinService.h"
 
@@ -464,4 +465,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCards(service);
     standin::installDemoQuestionnaire(service);
+    standin::installDemoSearch(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
 }

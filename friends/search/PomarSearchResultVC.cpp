@@ -1,0 +1,174 @@
+#include "friends/search/PomarSearchResultVC.h"
+
+#include "foundation/ImageViewRemote.h"
+#include "foundation/ScreenRoutes.h"
+#include "foundation/TvHttpTool.h"
+#include "foundation/ViewControllerHUD.h"
+#include "friends/search/SearchResultCell.h"
+#include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Window.h"
+
+std::shared_ptr<PomarSearchResultVC> PomarSearchResultVC::self()
+{
+    return std::static_pointer_cast<PomarSearchResultVC>(sharedController());
+}
+
+void PomarSearchResultVC::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    pageIndex = 1;
+    view()->setBackgroundColor(platform::Color::rgb(239, 239, 244));
+    setEdgesForExtendedLayout(ui::RectEdgeNone);
+    buildTable();
+    loadNetWorkData();
+}
+
+void PomarSearchResultVC::buildTable()
+{
+    const ui::Rect screen = ui::Screen::bounds();
+    tableView = std::make_shared<ui::TableView>(ui::Rect(0, 10, screen.width(), screen.height() - 74),
+                                                ui::TableViewStyle::Plain);
+    auto me = self();
+    tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
+    tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
+    tableView->setTableFooterView(std::make_shared<ui::View>());
+    tableView->registerClass([] { return SearchResultCell::loadFromNib(); }, SearchResultCell::kIdentifier);
+    // The controls live in the table, which the screen owns: they reach the screen weakly.
+    std::weak_ptr<PomarSearchResultVC> weak = me;
+    refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->pageIndex = 1;
+            screen->loadNetWorkData();
+        }
+    });
+    loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->pageIndex += 1;
+            screen->loadNetWorkData();
+        }
+    });
+    view()->addSubview(tableView);
+}
+
+void PomarSearchResultVC::loadNetWorkData()
+{
+    if (!searchDic || !searchDic->is_object()) {
+        searchDic = std::make_shared<platform::Json>(platform::Json::object());
+    }
+    (*searchDic)["page"] = pageIndex;
+    (*searchDic)["pageSize"] = kPageSize;
+    const int64_t page = pageIndex;
+    std::weak_ptr<PomarSearchResultVC> weak = self();
+    TvHttpTool::requestPOSTWithURL(
+        kQueryPath, *searchDic,
+        [weak](const platform::Json& reply) {
+            if (auto screen = weak.lock()) {
+                screen->receivePage(reply);
+            }
+        },
+        [weak, page](const platform::HttpError& error) {
+            if (auto screen = weak.lock()) {
+                screen->pageFailed(page, error.description);
+            }
+        });
+}
+
+std::vector<ShowModelPtr> PomarSearchResultVC::recordsOfReply(const platform::Json& reply)
+{
+    std::vector<ShowModelPtr> records;
+    if (!reply.is_object()) {
+        return records;
+    }
+    auto data = reply.find("data");
+    if (data == reply.end() || !data->is_array()) {
+        return records;
+    }
+    // An element that is no dictionary (null among them) makes no row.
+    for (const auto& element : *data) {
+        if (auto record = element.is_object() ? ShowModel::fromJson(element) : nullptr) {
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+void PomarSearchResultVC::receivePage(const platform::Json& reply)
+{
+    auto records = recordsOfReply(reply);
+    if (pageIndex == 1) {
+        friendList = std::move(records);
+    } else {
+        friendList.insert(friendList.end(), records.begin(), records.end());
+    }
+    endRefreshing();
+    tableView->reloadData();
+    if (!friendList.empty()) {
+        if (emptyView) {
+            emptyView->removeFromSuperview();
+        }
+        return;
+    }
+    if (emptyView) {
+        emptyView->removeFromSuperview();
+    }
+    emptyView = std::make_shared<QvEmptyView>(view()->frame(), platform::Image::named("notFound"));
+    view()->addSubview(emptyView);
+}
+
+void PomarSearchResultVC::pageFailed(int64_t page, const std::string&)
+{
+    showHint(*this, "网络错误");
+    // The rows stay. The page is given back, so the next load-more asks for it again.
+    if (page > 1 && pageIndex == page) {
+        pageIndex = page - 1;
+    }
+    endRefreshing();
+}
+
+void PomarSearchResultVC::endRefreshing()
+{
+    refreshHeader->stopRefreshing();
+    loadMoreFooter->stopRefreshing();
+}
+
+int PomarSearchResultVC::numberOfRowsInSection(ui::TableView&, int)
+{
+    return int(friendList.size());
+}
+
+std::shared_ptr<ui::TableViewCell> PomarSearchResultVC::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                              const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<SearchResultCell>(
+        tableView.dequeueReusableCell(SearchResultCell::kIdentifier, indexPath));
+    if (!cell) {
+        cell = SearchResultCell::loadFromNib();
+    }
+    const size_t row = size_t(indexPath.row);
+    const ShowModelPtr record = row < friendList.size() ? friendList[row] : nullptr;
+    const ShowModel shown = record ? *record : ShowModel();
+    cell->nickNameLabel->setText(shown.userName.value_or(""));
+    cell->setModel(record);
+    image_view_remote::TvSetImageWithUrl(cell->headImageView, shown.userImg.value_or(""),
+                                         platform::Image::named("chatListCellHead"));
+    cell->intrlLabel->setText(shown.signature.value_or(""));
+    return cell;
+}
+
+double PomarSearchResultVC::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return SearchResultCell::kRowHeight;
+}
+
+void PomarSearchResultVC::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
+{
+    tableView.deselectRowAtIndexPath(indexPath, false);
+    const size_t row = size_t(indexPath.row);
+    if (row >= friendList.size() || !friendList[row]) {
+        return;
+    }
+    auto profile = routes::open<routes::OtherPeopleViewController>();
+    profile->setPomarId(friendList[row]->pomar.value_or(""));
+    profile.push(navigationController(), true);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/QvEmptyView.h"
+#include "friends/records/ShowModel.h"
+#include "platform/core/JsonFwd.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+// "查找结果": the members a user search finds, ten a page. Pulling down asks
+// page 1 again and replaces the rows; each load-more asks the next page and
+// appends (the list never reports an end). A row opens the member's profile;
+// its add label sends a friend request.
+//
+// The reply's "success" is not consulted: whatever "data" lists is shown, and
+// a reply without a list counts as an empty page. A page that fails on the
+// network gives its page number back, so the next load-more asks for it again
+// instead of skipping it.
+class PomarSearchResultVC : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    static constexpr const char* kQueryPath = "pomar/user/query2";
+    static constexpr const char* kPageSize = "10";
+
+    std::string className() const override { return "PomarSearchResultVC"; }
+
+    // The parameters to search with; the screen writes the page into it.
+    void setSearchDic(std::shared_ptr<platform::Json> dictionary) { searchDic = std::move(dictionary); }
+
+    int64_t pageIndex = 1;
+    std::vector<ShowModelPtr> friendList;
+    std::shared_ptr<platform::Json> searchDic;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<QvEmptyView> emptyView;
+    std::shared_ptr<ui::PullRefreshControl> refreshHeader;
+    std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
+
+    void viewDidLoad() override;
+    void loadNetWorkData();
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    // The records of a reply's "data" list, in order (an empty list when it has none).
+    static std::vector<ShowModelPtr> recordsOfReply(const platform::Json& reply);
+
+private:
+    std::shared_ptr<PomarSearchResultVC> self();
+    void buildTable();
+    void receivePage(const platform::Json& reply);
+    void pageFailed(int64_t page, const std::string& description);
+    void endRefreshing();
+};

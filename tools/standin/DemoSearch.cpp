@@ -1,0 +1,177 @@
+#include "tools/standin/DemoSearch.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoPickers.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+namespace {
+
+using platform::Json;
+
+// The id of an occupation of the demo menu by its name ("" when it has none).
+std::string occupationIdOf(const std::string& name)
+{
+    std::vector<const Json*> pending;
+    static const Json menu = demoOccupationMenu();
+    for (const auto& node : menu) {
+        pending.push_back(&node);
+    }
+    while (!pending.empty()) {
+        const Json* node = pending.back();
+        pending.pop_back();
+        if (node->value("showName", std::string()) == name) {
+            return node->value("occId", std::string());
+        }
+        if (node->contains("children") && (*node)["children"].is_array()) {
+            for (const auto& child : (*node)["children"]) {
+                pending.push_back(&child);
+            }
+        }
+    }
+    return {};
+}
+
+// The names of label ids ("3,5"), as far as they are demo labels.
+std::set<std::string> labelNamesOf(const std::string& ids)
+{
+    std::set<std::string> wanted;
+    std::stringstream list(ids);
+    std::string id;
+    while (std::getline(list, id, ',')) {
+        wanted.insert(id);
+    }
+    std::set<std::string> names;
+    for (const auto& label : demoLabels()) {
+        if (wanted.count(label.value("labelId", std::string()))) {
+            names.insert(label.value("labelName", std::string()));
+        }
+    }
+    return names;
+}
+
+int numberOr(const std::string& text, int fallback)
+{
+    try {
+        size_t used = 0;
+        const int value = std::stoi(text, &used);
+        return used == text.size() ? value : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+bool matches(const DemoMember& member, const ServiceRequest& request)
+{
+    const std::string text = request.parameter("queryData");
+    if (!text.empty() && member.pomar.find(text) == std::string::npos &&
+        member.userName.find(text) == std::string::npos && member.signature.find(text) == std::string::npos) {
+        return false;
+    }
+    const std::string gender = request.parameter("gender");
+    if (!gender.empty() && member.gender != gender) {
+        return false;
+    }
+    const std::string occId = request.parameter("occId");
+    if (!occId.empty() && occupationIdOf(member.occupation) != occId) {
+        return false;
+    }
+    const std::string labels = request.parameter("labels");
+    if (!labels.empty()) {
+        const auto names = labelNamesOf(labels);
+        const bool any = std::any_of(member.labels.begin(), member.labels.end(),
+                                     [&](const std::string& name) { return names.count(name) > 0; });
+        if (!any) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string introOf(const DemoMember& member)
+{
+    return member.age + "岁 · " + member.occupation;
+}
+
+Json succeeded(Json data)
+{
+    return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
+}
+
+}  // namespace
+
+Json demoShowItem(const DemoMember& member)
+{
+    return {{"pomar", member.pomar},         {"userName", member.userName}, {"hxKey", member.hxKey()},
+            {"userImg", member.avatarURL()}, {"signature", member.signature}, {"gender", member.gender},
+            {"occupation", member.occupation}, {"message", introOf(member)}, {"ranking", std::to_string(member.ranking)}};
+}
+
+void installDemoSearch(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf)
+{
+    service.setHandler("pomar/user/query2", [memberOf](const ServiceRequest& request, Json& reply) {
+        const std::string me = memberOf ? memberOf(request) : std::string();
+        const int page = std::max(1, numberOr(request.parameter("page"), 1));
+        const int size = std::max(1, numberOr(request.parameter("pageSize"), 10));
+        std::vector<const DemoMember*> found;
+        for (const auto& member : demoMembers()) {
+            if (member.pomar != me && matches(member, request)) {
+                found.push_back(&member);
+            }
+        }
+        Json data = Json::array();
+        for (size_t i = size_t(page - 1) * size_t(size); i < found.size() && data.size() < size_t(size); ++i) {
+            data.push_back(demoShowItem(*found[i]));
+        }
+        reply = succeeded(std::move(data));
+    });
+
+    service.setHandler("friend/album/randFriend", [memberOf](const ServiceRequest& request, Json& reply) {
+        const std::string me = memberOf ? memberOf(request) : std::string();
+        std::vector<const DemoMember*> others;
+        for (const auto& member : demoMembers()) {
+            if (member.pomar != me) {
+                others.push_back(&member);
+            }
+        }
+        static std::mt19937 random{std::random_device{}()};
+        std::shuffle(others.begin(), others.end(), random);
+        const size_t rows = size_t(std::max(0, numberOr(request.parameter("row"), 5)));
+        Json data = Json::array();
+        for (size_t i = 0; i < others.size() && i < rows; ++i) {
+            data.push_back(demoShowItem(*others[i]));
+        }
+        reply = succeeded(std::move(data));
+    });
+
+    service.setHandler("friend/online", [memberOf](const ServiceRequest& request, Json& reply) {
+        const std::string me = memberOf ? memberOf(request) : std::string();
+        Json data = Json::array();
+        const auto& members = demoMembers();
+        for (size_t i = 1; i < members.size(); i += 2) {
+            if (members[i].pomar != me) {
+                data.push_back(demoMemberRecord(members[i]));
+            }
+        }
+        reply = succeeded(std::move(data));
+    });
+
+    service.setHandler("friend/twenty", [memberOf](const ServiceRequest& request, Json& reply) {
+        const std::string me = memberOf ? memberOf(request) : std::string();
+        Json data = Json::array();
+        for (const auto& member : demoMembers()) {
+            if (member.pomar != me && data.size() < 20) {
+                data.push_back(demoMemberRecord(member));
+            }
+        }
+        reply = succeeded(std::move(data));
+    });
+}
+
+}  // namespace standin

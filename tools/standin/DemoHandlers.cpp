@@ -464,4 +464,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCards(service);
     standin::installDemoQuestionnaire(service);
+    standin::installDemoImpressionApplication(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
 }

@@ -145,6 +145,7 @@ void GXProblemView::loadLayout()
     textView_->setFont(platform::Font::systemFont(15));
     textView_->setBackgroundColor(platform::Color::rgb(248, 248, 248));
     textView_->setCornerRadius(4);
+    textView_->setAccessibilityLabel("你的回答");
     addSubview(textView_);
 
     lblPlaceHolder_ = std::make_shared<ui::Label>(ui::Rect(31, 0, W - 62, 20));

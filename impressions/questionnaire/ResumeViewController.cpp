@@ -351,14 +351,15 @@ void ResumeViewController::placeViews()
     introLabel2_->setFrame(ui::Rect(20, introTopConstraints_ + 66, W - 40, 22));
     const double areaHeight = std::max(200.0, buttonsY - 20 - gxTop_);
     GXView_->setFrame(ui::Rect(0, gxTop_, W, areaHeight));
-    photoView_->setFrame(ui::Rect(0, 60, W, std::max(200.0, buttonsY - 50 - 60)));
+    photoView_->setFrame(ui::Rect(0, 100, W, std::max(200.0, buttonsY - 50 - 100)));
     lastBtn_->setFrame(ui::Rect(24, buttonsY, (W - 72) / 2, 40));
     nextBtn_->setFrame(ui::Rect(W / 2 + 12, buttonsY, (W - 72) / 2, 40));
     starBtn_->setFrame(ui::Rect((W - 180) / 2, buttonsY, 180, 35));
     secretBtn_->setFrame(ui::Rect(24, buttonsY - 40, 22, 22));
     secertLabel_->setFrame(ui::Rect(54, buttonsY - 42, W - 78, 26));
-    popBgView_->setFrame(ui::Rect(40, gxTop_ - 44, W - 80, 34));
-    popLabel_->setFrame(ui::Rect(40, gxTop_ - 44, W - 80, 34));
+    // The bubble sits between the counter and the close button.
+    popBgView_->setFrame(ui::Rect(90, 16, W - 150, 34));
+    popLabel_->setFrame(ui::Rect(90, 16, W - 150, 34));
 }
 
 ui::Rect ResumeViewController::stepFrame(double extra) const

@@ -75,7 +75,9 @@ void PhotoView::selectPhotoImageBack()
     list.setContentSize(ui::Size{kCardWidth, addY + kCardHeight});
     top_ = n < 2 ? kTopFew : kTopMany;
     const double x = std::max(0.0, (width() - kCardWidth) / 2);
-    list.setFrame(ui::Rect(x, top_, kCardWidth, std::max(0.0, height() - top_)));
+    // The constraint ties the list to a line kTopAnchor below the step's top.
+    const double y = kTopAnchor + top_;
+    list.setFrame(ui::Rect(x, y, kCardWidth, std::max(0.0, height() - y)));
 }
 
 bool PhotoView::acceptsAsset(const ui::PhotoAsset& asset)

@@ -24,6 +24,8 @@ public:
     // The list's top while it holds fewer than two pictures, and from two on.
     static constexpr double kTopFew = 76;
     static constexpr double kTopMany = -42;
+    // The line the top offset is measured from, below the step's top edge.
+    static constexpr double kTopAnchor = 42;
     // Videos shorter than this are not offered.
     static constexpr double kShortestVideo = 5;
 

@@ -254,7 +254,6 @@ void ResumeViewController::buildLayout()
     GXView_ = std::make_shared<ui::View>(ui::Rect(0, 0, W, 380));
     content_->addSubview(GXView_);
     photoView_ = std::make_shared<ui::View>(ui::Rect(0, 0, W, 420));
-    photoView_->setClipsToBounds(true);
     content_->addSubview(photoView_);
 
     pageBgView_ = std::make_shared<ui::ImageView>(ui::Rect(16, 18, 64, 30));
@@ -351,7 +350,7 @@ void ResumeViewController::placeViews()
     introLabel2_->setFrame(ui::Rect(20, introTopConstraints_ + 66, W - 40, 22));
     const double areaHeight = std::max(200.0, buttonsY - 20 - gxTop_);
     GXView_->setFrame(ui::Rect(0, gxTop_, W, areaHeight));
-    photoView_->setFrame(ui::Rect(0, 100, W, std::max(200.0, buttonsY - 50 - 100)));
+    photoView_->setFrame(ui::Rect(0, 58, W, std::max(200.0, buttonsY - 50 - 58)));
     lastBtn_->setFrame(ui::Rect(24, buttonsY, (W - 72) / 2, 40));
     nextBtn_->setFrame(ui::Rect(W / 2 + 12, buttonsY, (W - 72) / 2, 40));
     starBtn_->setFrame(ui::Rect((W - 180) / 2, buttonsY, 180, 35));

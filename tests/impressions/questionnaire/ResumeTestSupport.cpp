@@ -139,9 +139,17 @@ std::shared_ptr<ResumeViewController> ResumeTest::openResume()
     return screen;
 }
 
+void ResumeTest::putKeyboardAway()
+{
+    // As a touch outside the fields does.
+    screen->view()->endEditing(true);
+    driver.settle();
+}
+
 void ResumeTest::answerName(const std::string& name)
 {
     driver.type("请输入你的名字", name);
+    putKeyboardAway();
 }
 
 void ResumeTest::answerBirthDate(const std::string& date)
@@ -168,21 +176,21 @@ void ResumeTest::answerRegion(AddressView& step, int province, int city, int dis
 void ResumeTest::answerQuestion(const std::string& text)
 {
     driver.type(*screen->gXProblemView()->textView(), text);
+    putKeyboardAway();
 }
 
 void ResumeTest::answerHeightWeight(const std::string& height, const std::string& weight)
 {
     driver.type("请输入身高", height);
     driver.type("请输入体重", weight);
+    putKeyboardAway();
 }
 
 void ResumeTest::pickPictures(const std::vector<size_t>& indexes)
 {
-    auto add = driver.find("点击上传照片");
-    ASSERT_TRUE(add);
-    driver.tap(*screen->selectPhotoView()->photoScrollView()->subviews().back()->subviews().front());
+    tapAddCard(*screen->selectPhotoView());
     driver.settle();
-    auto picker = std::dynamic_pointer_cast<ui::MultiPhotoPicker>(screen->presentedViewControllerPtr());
+    auto picker = shownPicker();
     ASSERT_TRUE(picker);
     for (size_t index : indexes) {
         picker->toggleAsset(index);
@@ -191,6 +199,45 @@ void ResumeTest::pickPictures(const std::vector<size_t>& indexes)
     picker->finishPicking();
     ASSERT_TRUE(waitFor([&] { return screen->selectPhotoView()->imageList().size() == before + indexes.size(); }));
     driver.settle();
+}
+
+namespace {
+
+std::shared_ptr<ui::MultiPhotoPicker> pickerBelow(ui::ViewController* screen)
+{
+    if (!screen) {
+        return nullptr;
+    }
+    if (auto* picker = dynamic_cast<ui::MultiPhotoPicker*>(screen)) {
+        return std::static_pointer_cast<ui::MultiPhotoPicker>(picker->sharedController());
+    }
+    if (auto found = pickerBelow(screen->presentedViewController())) {
+        return found;
+    }
+    for (const auto& child : screen->childViewControllers()) {
+        if (auto found = pickerBelow(child.get())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ResumeTest::tapAddCard(PhotoView& view)
+{
+    // The member scrolls the card list down to the add card first.
+    auto& list = *view.photoScrollView();
+    const double bottom = std::max(0.0, list.contentSize().height - list.frame().height());
+    list.setContentOffset({0, bottom});
+    driver.settle();
+    driver.tap(*list.subviews().back()->subviews().front());
+    driver.settle();
+}
+
+std::shared_ptr<ui::MultiPhotoPicker> ResumeTest::shownPicker() const
+{
+    return pickerBelow(window->rootViewController());
 }
 
 void ResumeTest::tapNext()

@@ -6,6 +6,7 @@
 
 #include "impressions/questionnaire/ResumeViewController.h"
 #include "platform/core/Json.h"
+#include "platform/ui/MultiPhotoPicker.h"
 #include "tests/impressions/questionnaire/StepTestSupport.h"
 
 namespace resume_testing {
@@ -43,6 +44,11 @@ protected:
     void answerHeightWeight(const std::string& height, const std::string& weight);
     // Picks library pictures by index through the add card and lets them arrive.
     void pickPictures(const std::vector<size_t>& indexes);
+    // The multi-photo picker on the screen, or null.
+    std::shared_ptr<ui::MultiPhotoPicker> shownPicker() const;
+    void putKeyboardAway();
+    // Scrolls the photo step's card list to its add card and taps it.
+    void tapAddCard(PhotoView& view);
     void tapNext();
     void tapLast();
     // Walks from a fresh questionnaire to the photo step, answering everything.

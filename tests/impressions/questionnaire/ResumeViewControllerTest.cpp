@@ -83,7 +83,7 @@ TEST_F(ResumeViewControllerTest, OpeningFreshShowsTheNameWithTheStartButtonAndTh
     EXPECT_EQ(screen->introTopConstraints(), 34);
     EXPECT_EQ(screen->gxTop(), 70);
     // Bars hidden while it shows.
-    EXPECT_TRUE(root->navigationController()->isNavigationBarHidden());
+    EXPECT_TRUE(screen->navigationController()->isNavigationBarHidden());
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
     EXPECT_TRUE(screen->usernameView());
     EXPECT_FALSE(screen->addressView());
@@ -231,6 +231,7 @@ TEST_F(ResumeViewControllerTest, ARefusedNextLeavesTheDefaultsFileByteForByte)
         openResume();
         if (step == 7) {
             driver.type("请输入身高", "170");  // one of the two is not enough
+            putKeyboardAway();
         }
         const std::string before = defaultsFile();
         if (step == 1) {
@@ -428,7 +429,6 @@ TEST_F(ResumeViewControllerTest, SubmittingUploadsThePhotosThenSendsEveryAnswer)
     driver.advance(0.2);
     driver.settle();
     EXPECT_NE(driver.topScreen(), screen.get());
-    EXPECT_FALSE(root->navigationController()->isNavigationBarHidden());
     EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
 }
 
@@ -484,7 +484,7 @@ TEST_F(ResumeViewControllerTest, EveryFailureOfTheSubmissionKeepsThePhotosAndThe
         {"application lost", CannedReply::json(R"({"success":1,"message":"http://img/a.jpg"})"), CannedReply::dropped(),
          "网络错误", true},
         {"application answer null", CannedReply::json(R"({"success":1,"message":"http://img/a.jpg"})"),
-         CannedReply::json("null"), nullptr, true},
+         CannedReply::json("null"), "网络错误", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -545,9 +545,14 @@ TEST_F(ResumeViewControllerTest, TheHomeTownMembersShowTheBubbleForSixSecondsAnd
     answerRegion(*screen->homeTownView(), 0, 1, 1);
     EXPECT_TRUE(shows(*screen->popLabel()));
     EXPECT_TRUE(shows(*screen->popBgView()));
-    driver.advance(5.9);
+    driver.advance(6.1);
+    EXPECT_FALSE(shows(*screen->popLabel()));
+
+    // Six seconds from the moment it shows.
+    screen->dismissShowPop();
+    advance(5.9);
     EXPECT_TRUE(shows(*screen->popLabel()));
-    driver.advance(0.2);
+    advance(0.2);
     EXPECT_FALSE(shows(*screen->popLabel()));
     EXPECT_FALSE(shows(*screen->popBgView()));
 

@@ -43,9 +43,8 @@ protected:
     }
     std::shared_ptr<ui::MultiPhotoPicker> tapAdd(PhotoView& view)
     {
-        driver.tap(*view.photoScrollView()->subviews().back()->subviews().front());
-        driver.settle();
-        return std::dynamic_pointer_cast<ui::MultiPhotoPicker>(screen->presentedViewControllerPtr());
+        tapAddCard(view);
+        return shownPicker();
     }
 };
 
@@ -101,7 +100,7 @@ TEST_F(SingleAndPhotoViewTest, TheCardsStack210PointsApartWithTheAddCardLast)
     ASSERT_TRUE(view);
     EXPECT_EQ(cardTops(*view), std::vector<double>{0});
     EXPECT_EQ(view->top(), 76);
-    EXPECT_EQ(view->photoScrollView()->frame().y(), 76);
+    EXPECT_EQ(view->photoScrollView()->frame().y(), PhotoView::kTopAnchor + 76);
     EXPECT_TRUE(driver.hasText("点击上传照片"));
 
     pickPictures({0, 1});
@@ -111,6 +110,7 @@ TEST_F(SingleAndPhotoViewTest, TheCardsStack210PointsApartWithTheAddCardLast)
 
     pickPictures({2, 3, 4});
     const auto third = view->imageList()[1];
+    view->photoScrollView()->setContentOffset({0, 0});
     auto first = view->photoScrollView()->subviews()[0]->subviews().front();
     EXPECT_EQ(first->frame(), ui::Rect(270, 10, 30, 30));
     EXPECT_EQ(first->tag(), 0);
@@ -144,7 +144,7 @@ TEST_F(SingleAndPhotoViewTest, ThePickerAllowsWhatIsLeftOfNineAndNineOpenNoPicke
     pickPictures({0, 1, 2, 3});
     ASSERT_EQ(view->imageList().size(), 9u);
     // The add card stays, but with nothing left to pick it opens nothing.
-    EXPECT_TRUE(driver.hasText("点击上传照片"));
+    EXPECT_EQ(cardTops(*view).back(), 9 * 210);
     EXPECT_FALSE(tapAdd(*view));
 }
 

@@ -4,6 +4,7 @@
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/list/QvNewImpressVC.h"
 #include "impressions/questionnaire/ResumeStepHostViewController.h"
+#include "impressions/questionnaire/ResumeViewController.h"
 
 void registerImpressionsRoutes()
 {
@@ -13,6 +14,8 @@ void registerImpressionsRoutes()
     });
     routes::fill<routes::QvNewImpressVC>(
         [] { return routes::made<routes::QvNewImpressVC>(std::make_shared<::QvNewImpressVC>()); });
+    routes::fill<routes::ResumeViewController>(
+        [] { return routes::made<routes::ResumeViewController>(std::make_shared<::ResumeViewController>()); });
     // The questionnaire steps, each on a plain screen until the questionnaire hosts them.
     ResumeStepHostViewController::registerScreens();
 }

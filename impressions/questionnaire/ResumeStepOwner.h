@@ -9,4 +9,8 @@ class ResumeStepOwner {
 public:
     virtual ~ResumeStepOwner() = default;
     virtual void headImageclick(const std::string& pomar) = 0;
+    // Shows the screen's hint bubble for a while (the home-town step asks for
+    // it when it shows members of the same home town). A host without one
+    // does nothing.
+    virtual void dismissShowPop() {}
 };

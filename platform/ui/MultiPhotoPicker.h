@@ -19,6 +19,9 @@ struct PhotoAsset {
     // The photo's file (PNG or JPEG) when the library keeps it encoded: the
     // full-screen image is decoded from it, and `image` may stay unset.
     std::string path;
+    // A video of the library, with its length in seconds (0 for a photo).
+    bool isVideo = false;
+    double duration = 0;
     // The picture scaled to fit the screen (never enlarged); made on demand,
     // decoding the file when there is one. Null for a file that does not
     // decode. Slow for a large photo: call it off the main thread.

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoQuestionnaire.h"
 
 using platform::Json;
@@ -88,6 +89,34 @@ TEST_F(DemoQuestionnaireTest, RegionsOneLevelAtATime)
               (std::vector<std::string>{"上城区", "西湖区", "滨江区", "余杭区"}));
     EXPECT_EQ(districts.at("data").at(1).value("districtId", std::string()), "330102");
     EXPECT_EQ(post("impressApi/getDistrict", {{"cityId", ""}}).at("data"), Json::array());
+}
+
+}  // namespace
+
+namespace {
+
+// The application is refused without a name or photos; otherwise accepted,
+// and the member who sent it is noted as having applied.
+TEST_F(DemoQuestionnaireTest, TheApplicationIsNotedForItsMember)
+{
+    const Json noName = post("impressApi/add", {{"userName", ""}, {"imgs", "http://x/a.jpg"}}, "demo-token-100003");
+    EXPECT_EQ(noName.value("success", 1), 0);
+    EXPECT_EQ(noName.value("message", std::string()), "请填写你的名字");
+    const Json noPhotos = post("impressApi/add", {{"userName", "林小月"}}, "demo-token-100003");
+    EXPECT_EQ(noPhotos.value("message", std::string()), "请上传照片");
+    EXPECT_FALSE(standin::hasImpressionApplication("100003"));
+
+    const Json accepted = post("impressApi/add",
+                               {{"userName", "林小月"},
+                                {"birthday", "1993-05-20"},
+                                {"imgs", "http://x/a.jpg,http://x/b.jpg,http://x/c.jpg"},
+                                {"weight", "50"},
+                                {"height", "165"},
+                                {"quest1", "你的性格是怎样呢？#_#乐观开朗 "},
+                                {"open", "1"}},
+                               "demo-token-100003");
+    EXPECT_EQ(accepted.value("success", 0), 1);
+    EXPECT_TRUE(standin::hasImpressionApplication("100003"));
 }
 
 }  // namespace

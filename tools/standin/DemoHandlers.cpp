@@ -466,4 +466,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoCards(service);
     standin::installDemoQuestionnaire(service);
     standin::installDemoSearch(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
+    standin::installDemoImpressionApplication(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
 }

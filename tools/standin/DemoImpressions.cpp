@@ -203,4 +203,27 @@ void installDemoImpressions(StandinService& service)
     });
 }
 
+void installDemoImpressionApplication(StandinService& service,
+                                      std::function<std::string(const ServiceRequest& request)> memberOf)
+{
+    service.setHandler("impressApi/add", [memberOf](const ServiceRequest& request, Json& reply) {
+        const auto refuse = [&reply](const char* message) {
+            reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
+        };
+        if (request.parameter("userName").empty()) {
+            refuse("请填写你的名字");
+            return;
+        }
+        if (request.parameter("imgs").empty()) {
+            refuse("请上传照片");
+            return;
+        }
+        const std::string member = memberOf ? memberOf(request) : std::string();
+        if (!member.empty()) {
+            noteImpressionApplication(member);
+        }
+        reply = {{"success", 1}, {"code", 1}, {"message", "申请已提交"}, {"data", nullptr}};
+    });
+}
+
 }  // namespace standin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 namespace standin {
 
 class StandinService;
+struct ServiceRequest;
 
 // How many impressions the list holds for each gender: two full pages of 20
 // and a short last page.
@@ -26,5 +28,12 @@ void installDemoImpressions(StandinService& service);
 // this run; the application state answers from it.
 void noteImpressionApplication(const std::string& pomar);
 bool hasImpressionApplication(const std::string& pomar);
+
+// Answers "impressApi/add", the questionnaire's application: refused with
+// "请填写你的名字" without a "userName" and with "请上传照片" without "imgs";
+// otherwise accepted, and the member (`memberOf` the request) is noted as
+// having applied.
+void installDemoImpressionApplication(StandinService& service,
+                                      std::function<std::string(const ServiceRequest& request)> memberOf);
 
 }  // namespace standin

@@ -15,6 +15,7 @@
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoCards.h"
+#include "tools/standin/DemoCertification.h"
 #include "tools/standin/DemoEditors.h"
 #include "tools/standin/DemoComments.h"
 #include "tools/standin/DemoColumns.h"
@@ -464,4 +465,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCards(service);
     standin::installDemoQuestionnaire(service);
+    standin::installDemoCertification(service, world->uploadFolder, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
 }

@@ -4,6 +4,7 @@
 #include "foundation/TvuserInfoTool.h"
 #include "foundation/ViewControllerHUD.h"
 #include "platform/core/Json.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"

@@ -1,5 +1,6 @@
 #include "profile/settings/PrivacySettingsViewController.h"
 
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/TableViewCell.h"
 

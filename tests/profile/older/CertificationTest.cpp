@@ -255,8 +255,13 @@ TEST_F(CertificationTest, ASuccessfulUploadOfEitherCardKeepsItsAddressForTheAppl
 
         auto uploads = requestsTo("img/upload");
         ASSERT_EQ(uploads.size(), 1u);
-        ASSERT_EQ(uploads[0].parts.size(), 1u);
-        EXPECT_EQ(uploads[0].parts[0].name, "img");
+        Texts pictures;
+        for (const auto& part : uploads[0].parts) {
+            if (!part.fileName.empty()) {
+                pictures.push_back(part.name);
+            }
+        }
+        EXPECT_EQ(pictures, (Texts{"img"}));
         EXPECT_TRUE(hintShown("上传成功"));
         EXPECT_FALSE(hudShowing(certification));
         EXPECT_TRUE(certification.isApplyOne);

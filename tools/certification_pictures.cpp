@@ -65,8 +65,11 @@ bool writePlaceholders(const std::string& images)
         c.strokeLine({44, 2}, {50, 12}, 1.5, grey);
         c.strokeLine({56, 2}, {50, 12}, 1.5, grey);
         c.fillRoundedRect(Rect(46, 10, 8, 5), 1.5, grey);
-        drawCard(c, Rect(28, 14, 44, 44), Color::white(), grey, false);
-        c.fillEllipse(Rect(42, 20, 16, 16), grey);
+        c.fillRoundedRect(Rect(28, 14, 44, 44), 6, Color::white());
+        c.strokeRoundedRect(Rect(28, 14, 44, 44), 6, 1.5, grey);
+        c.fillEllipse(Rect(42, 19, 16, 16), grey);
+        c.fillRoundedRect(Rect(35, 40, 30, 3), 1.5, grey);
+        c.fillRoundedRect(Rect(39, 47, 22, 3), 1.5, grey);
         c.strokeLine({50, 62}, {50, 76}, 2, Color::rgb(170, 170, 175));
         c.strokeLine({43, 69}, {57, 69}, 2, Color::rgb(170, 170, 175));
         ok &= save(c, images + "/profile_identity_work@2x.png");

@@ -45,6 +45,12 @@ protected:
         }
         return overlay->labelText();
     }
+    // Back one screen on the Me tab's stack (pushed here directly, with the bar the Me tab hid).
+    void back()
+    {
+        dynamic_cast<NqNavigationController*>(tabs().selectedViewController())->popViewController(false);
+        finish();
+    }
     void logOut()
     {
         driver.tap("退出");
@@ -96,8 +102,7 @@ TEST_F(PersonalSettingsTest, RowsOpenThePasswordChangeAndTheNotificationSettings
     tapRow("修改密码");
     EXPECT_EQ(driver.topScreen()->className(), "PwModify1ViewController");
     EXPECT_EQ(driver.topScreen()->title(), "修改密码");
-    driver.pressBack();
-    finish();
+    back();
     tapRow("新消息通知");
     ASSERT_TRUE(dynamic_cast<SystemMessageViewController*>(driver.topScreen())) << driver.dump();
     EXPECT_EQ(driver.topScreen()->title(), "新消息通知");
@@ -143,8 +148,7 @@ TEST_F(PersonalSettingsTest, TheCacheRowShowsTheSizeUntilAClearingThenZero)
         EXPECT_TRUE(driver.find("0.00K"));
         platform::RemoteImageCache::shared().ioQueue().waitUntilIdle();
         EXPECT_EQ(filesIn(pictureFolder()), 0u);
-        driver.pressBack();
-        finish();
+        back();
     }
 }
 
@@ -210,8 +214,7 @@ TEST_F(PersonalSettingsTest, AWeixinEntryInTheStoredRecordChoosesThePasswordLogi
         EXPECT_EQ(TvuserInfoTool::isWeChatLogin(), c.flag);
         presentedContainer()->presentingViewController()->dismissViewController(false);
         finish();
-        driver.pressBack();
-        finish();
+        back();
     }
 }
 

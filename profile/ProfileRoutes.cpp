@@ -4,6 +4,7 @@
 #include "foundation/ScreenRoutes.h"
 #include "profile/CommentsAndFeedbackViewController.h"
 #include "profile/album/MinePhotoAlbumVC.h"
+#include "profile/certification/CertificationViewController.h"
 #include "profile/album/PostsViewController.h"
 #include "profile/editors/GenderViewController.h"
 #include "profile/editors/NicknameViewController.h"
@@ -15,6 +16,8 @@
 #include "profile/pickers/LabelViewController.h"
 #include "profile/pickers/OccupationViewController.h"
 #include "profile/settings/AboutViewController.h"
+#include "profile/settings/PersonalSettingsViewController.h"
+#include "profile/settings/PrivacySettingsViewController.h"
 #include "profile/settings/SettingViewController.h"
 #include "profile/settings/SystemMessageViewController.h"
 
@@ -88,4 +91,14 @@ void registerProfileRoutes()
     // The older Me screen, which no screen opens.
     ScreenRegistry::add("MineViewController",
                         [](const std::string&) { return std::make_shared<MineViewController>(); });
+    // Opened by the my-data editor and the older Me screen only; the privacy switches by no screen.
+    ScreenRegistry::add("CertificationViewController", [](const std::string&) {
+        auto screen = std::make_shared<CertificationViewController>();
+        screen->setTitle("个人认证");
+        return screen;
+    });
+    ScreenRegistry::add("PersonalSettingsViewController",
+                        [](const std::string&) { return std::make_shared<PersonalSettingsViewController>(); });
+    ScreenRegistry::add("PrivacySettingsViewController",
+                        [](const std::string&) { return std::make_shared<PrivacySettingsViewController>(); });
 }

@@ -1,7 +1,6 @@
 #include "profile/older/MineDataTableViewController.h"
 
 #include "foundation/ImageViewRemote.h"
-#include "foundation/ScreenRegistry.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/TvTools.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "profile/ProfileText.h"
+#include "profile/certification/CertificationViewController.h"
 #include "profile/editors/AvatarUpload.h"
 #include "profile/editors/GenderViewController.h"
 #include "profile/editors/NicknameViewController.h"
@@ -239,10 +239,7 @@ void MineDataTableViewController::openEditor(const std::string& row)
         synopsis->setPersonalSynopsis(content(kWorkDescript));
         editor = synopsis;
     } else if (row == "个人认证") {
-        // Certification registers under its class name when it is built.
-        if (ScreenRegistry::contains("CertificationViewController")) {
-            editor = ScreenRegistry::make("CertificationViewController", "");
-        }
+        editor = std::make_shared<CertificationViewController>();
     }
     if (!editor) {
         return;

@@ -1,6 +1,5 @@
 #include "profile/older/MineViewController.h"
 
-#include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
 #include "foundation/TvReply.h"
 #include "foundation/TvuserInfoTool.h"
@@ -12,6 +11,7 @@
 #include "profile/older/MineDataTableViewController.h"
 #include "profile/older/MineTableViewCell.h"
 #include "profile/settings/AboutViewController.h"
+#include "profile/settings/PersonalSettingsViewController.h"
 #include "profile/settings/SettingViewController.h"
 
 platform::ShareContent MineViewController::invitationContent(const std::string& userName)
@@ -175,10 +175,7 @@ void MineViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui:
         }
         break;
     default:
-        // The personal settings register under their class name when they are built.
-        if (ScreenRegistry::contains("PersonalSettingsViewController")) {
-            open(ScreenRegistry::make("PersonalSettingsViewController", ""), "设置");
-        }
+        open(std::make_shared<PersonalSettingsViewController>(), "设置");
         break;
     }
 }

@@ -22,15 +22,12 @@ namespace {
 const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
 const platform::Color kLogoutRed = platform::Color::rgb(237, 84, 84);
 constexpr const char* kCellId = "CellID";
-constexpr double kClearingDelay = 1.0;
 
-std::shared_ptr<ui::AlertController> askToClear(const std::string& message, std::function<void()> confirmed)
+void hideActivityOf(ui::ViewController& screen)
 {
-    auto alert = ui::AlertController::create("提示", message, ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::create("确定", ui::AlertActionStyle::Default,
-                                             [confirmed](ui::AlertAction&) { confirmed(); }));
-    alert->addAction(ui::AlertAction::create("取消", ui::AlertActionStyle::Cancel));
-    return alert;
+    if (auto* settings = dynamic_cast<SettingViewController*>(&screen)) {
+        settings->hideActivity();
+    }
 }
 
 }  // namespace
@@ -223,17 +220,7 @@ void SettingViewController::didSelectRowAtIndexPath(ui::TableView& table, const 
 
 void SettingViewController::clearPictureCache()
 {
-    std::weak_ptr<SettingViewController> weak = self();
-    presentViewController(askToClear("是否要清理" + allCacheMemory + "缓存",
-                                     [weak] {
-                                         auto screen = weak.lock();
-                                         if (!screen) {
-                                             return;
-                                         }
-                                         screen->startClearing("清理缓存" + screen->allCacheMemory);
-                                         platform::RemoteImageCache::shared().clearDiskCache();
-                                     }),
-                          true);
+    SettingsCaches::clearPictureCache(*this, "是否要清理" + allCacheMemory + "缓存", allCacheMemory, hideActivityOf);
 }
 
 void SettingViewController::clearAudioCache()
@@ -241,26 +228,13 @@ void SettingViewController::clearAudioCache()
     const std::string folder = SettingsCaches::audioFolder();
     const std::string size = SettingsCaches::wholeMegabytes(TvRecordTools::folderSizeAtPath(folder));
     std::weak_ptr<SettingViewController> weak = self();
-    presentViewController(askToClear("是否要清除" + size + "M缓存",
-                                     [weak, folder, size] {
-                                         auto screen = weak.lock();
-                                         if (!screen) {
-                                             return;
-                                         }
-                                         screen->startClearing("清理缓存" + size + "M");
-                                         TvRecordTools::clearCache(folder);
-                                     }),
-                          true);
-}
-
-void SettingViewController::startClearing(const std::string& hint)
-{
-    showHudInView(*this, *view(), hint);
-    std::weak_ptr<SettingViewController> weak = self();
-    platform::DispatchQueue::main().asyncAfter(kClearingDelay, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->hideActivity();
+    SettingsCaches::askToClear(*this, "是否要清除" + size + "M缓存", [weak, folder, size] {
+        auto screen = weak.lock();
+        if (!screen) {
+            return;
         }
+        SettingsCaches::startClearing(*screen, "清理缓存" + size + "M", hideActivityOf);
+        TvRecordTools::clearCache(folder);
     });
 }
 

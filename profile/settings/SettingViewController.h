@@ -72,8 +72,6 @@ public:
 
 private:
     std::shared_ptr<SettingViewController> self();
-    // Shows the clearing's indicator with `hint`, then hides it 1.0 second later.
-    void startClearing(const std::string& hint);
     void push(const std::shared_ptr<ui::ViewController>& screen, const std::string& title);
 
     platform::ObserverToken popToRootObserver_;

@@ -15,6 +15,7 @@
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoCards.h"
+#include "tools/standin/DemoCertification.h"
 #include "tools/standin/DemoEditors.h"
 #include "tools/standin/DemoComments.h"
 #include "tools/standin/DemoColumns.h"
@@ -467,4 +468,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoQuestionnaire(service);
     standin::installDemoSearch(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoImpressionApplication(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
+    standin::installDemoCertification(service, world->uploadFolder, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
 }

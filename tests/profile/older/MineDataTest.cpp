@@ -2,6 +2,7 @@
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvTools.h"
 #include "platform/core/NotificationCenter.h"
+#include "profile/certification/CertificationViewController.h"
 #include "profile/editors/GenderViewController.h"
 #include "profile/editors/NicknameViewController.h"
 #include "profile/editors/SynopsisViewController.h"
@@ -134,15 +135,10 @@ TEST_F(MineDataTest, TheMemberNumberRowDoesNothingAndTheOthersOpenTheirEditors)
     driver.pressBack();
     finish();
 
-    // Certification opens once it is registered under its name.
     tapAndFinish("个人认证");
-    EXPECT_EQ(top(), &editor);
-    ScreenRegistry::add("CertificationViewController", [](const std::string&) {
-        return std::make_shared<RecordingScreen<routes::SettingViewController>>();
-    });
-    tapAndFinish("个人认证");
-    ASSERT_NE(top(), &editor);
+    ASSERT_TRUE(dynamic_cast<CertificationViewController*>(top())) << topName();
     EXPECT_EQ(top()->title(), "个人认证");
+    EXPECT_EQ(requestsTo("authentication/self").size(), 1u);
 }
 
 TEST_F(MineDataTest, TheGenderRowShowsTheStoredGenderUntilTheEditorReappears)

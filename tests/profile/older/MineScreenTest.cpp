@@ -1,4 +1,5 @@
 #include "foundation/ScreenRegistry.h"
+#include "profile/settings/PersonalSettingsViewController.h"
 #include "foundation/TvuserInfoTool.h"
 #include "platform/services/SharePanel.h"
 #include "profile/editors/MySignatureViewController.h"
@@ -184,19 +185,14 @@ TEST_F(MineScreenTest, TheSignatureEditorStartsWithTheStoredSignature)
     EXPECT_EQ(editor->mysigna->text(), std::string(40, 's'));
 }
 
-TEST_F(MineScreenTest, SettingsOpenOnceThePersonalSettingsAreRegistered)
+TEST_F(MineScreenTest, SettingsOpenThePersonalSettings)
 {
     auto mine = openMine();
     driver.selectRow(0, 4, mine->mineTableview.get());
     finish();
-    EXPECT_EQ(top(), mine.get());
-
-    ScreenRegistry::add("PersonalSettingsViewController",
-                        [](const std::string&) { return std::make_shared<RecordingScreen<routes::SettingViewController>>(); });
-    driver.selectRow(0, 4, mine->mineTableview.get());
-    finish();
-    ASSERT_NE(top(), mine.get());
+    ASSERT_TRUE(dynamic_cast<PersonalSettingsViewController*>(top())) << topName();
     EXPECT_EQ(top()->title(), "设置");
+    EXPECT_TRUE(top()->hidesBottomBarWhenPushed());
 }
 
 TEST_F(MineScreenTest, InvitationSharesItsOwnTextsAndLogo)

@@ -4,6 +4,7 @@
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/list/QvNewImpressVC.h"
 #include "impressions/questionnaire/ResumeStepHostViewController.h"
+#include "impressions/row/ImpressionTableViewCell.h"
 
 void registerImpressionsRoutes()
 {
@@ -13,6 +14,10 @@ void registerImpressionsRoutes()
     });
     routes::fill<routes::QvNewImpressVC>(
         [] { return routes::made<routes::QvNewImpressVC>(std::make_shared<::QvNewImpressVC>()); });
+    routes::fill<routes::ImpressionTableViewCell>([] {
+        return routes::made<routes::ImpressionTableViewCell>(::ImpressionTableViewCell::initWithStyle(
+            ui::TableViewCellStyle::Default, ::ImpressionTableViewCell::kIdentifier));
+    });
     // The questionnaire steps, each on a plain screen until the questionnaire hosts them.
     ResumeStepHostViewController::registerScreens();
 }

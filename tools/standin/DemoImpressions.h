@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/core/JsonFwd.h"
 #include "tools/standin/DemoNews.h"
 
 namespace standin {
@@ -18,7 +20,7 @@ inline constexpr int kDemoImpressionsPerGender = 47;
 const std::vector<DemoNewsItem>& demoListImpressions();
 
 // Answers "impressApi/news/mergeList" by "gender" (1 men, 2 women; pages of
-// "pageSize") and "impressApi/applyStatus" (the demo member has not applied);
+// "pageSize") and "impressApi/applyStatus" (each member's state, below);
 // serves the pages of the listed impressions.
 void installDemoImpressions(StandinService& service);
 
@@ -26,5 +28,15 @@ void installDemoImpressions(StandinService& service);
 // this run; the application state answers from it.
 void noteImpressionApplication(const std::string& pomar);
 bool hasImpressionApplication(const std::string& pomar);
+
+// The application state "impressApi/applyStatus" answers for a member: 0
+// before applying, 1 after an application during the run; two demo members
+// answer the other states: one was turned down (2), one is approved (3, with
+// his own impression).
+inline constexpr const char* kDemoTurnedDownMember = "100003";
+inline constexpr const char* kDemoApprovedMember = "100004";
+int64_t demoApplicationState(const std::string& pomar);
+// The whole reply for the member behind a request's token ("demo-token-<member number>").
+platform::Json demoApplicationStateReply(const std::string& token);
 
 }  // namespace standin

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "impressions/ImpressionsRoutes.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/list/OthersApplyCollectionViewCell.h"
 #include "impressions/list/QvNewImpressVC.h"
@@ -173,6 +174,22 @@ TEST_F(ImpressionRowTest, TheRowIsBuiltAsTheHomeTableShowsIt)
     EXPECT_EQ(cell->frame(), ui::Rect(125, 135, 125, 135)) << "two rows of three";
     EXPECT_FALSE(row->isApplySuccess);
     EXPECT_EQ(row->selectionStyle(), ui::TableViewCellSelectionStyle::None);
+}
+
+TEST_F(ImpressionRowTest, TheHomeTableGetsTheRowThroughItsRoute)
+{
+    registerImpressionsRoutes();
+    replyJson(kList, pageReply(1, 6));
+    replyJson(kState, state(0));
+    auto opening = routes::open<routes::ImpressionTableViewCell>();
+    ASSERT_TRUE(opening);
+    auto row = std::dynamic_pointer_cast<ImpressionTableViewCell>(opening.screen());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->reuseIdentifier(), "ImpressionCell");
+    finishRequests();
+    EXPECT_EQ(requestsTo(kList).size(), 1u) << "made, the row asks at once";
+    EXPECT_EQ(requestsTo(kState).size(), 1u);
+    EXPECT_EQ(row->dataArray.size(), 6u);
 }
 
 TEST_F(ImpressionRowTest, TilesFollowTheRecordCountAndTheState)

@@ -142,6 +142,9 @@ void HomeViewController::setUpAllController()
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     table->setShowsVerticalScrollIndicator(false);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    // The table runs on under the tab bar; the last row's bottom (the impression
+    // row's button) scrolls up above it.
+    table->setContentInset(ui::EdgeInsets{0, 0, ui::TabBar::kHeight, 0});
 
     headerView()->setFrame(ui::Rect(0, 0, W, kHeaderHeight));
     table->setTableHeaderView(headerView());

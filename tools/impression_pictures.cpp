@@ -1,7 +1,8 @@
 // Draws the impression screens' pictures into resources/images/: the gender
 // menu's arrow, the applicant tile's shades, placeholder and sample picture,
 // the application panel's background, the name step's pictures and the
-// birth-date step's arrow. Every picture is drawn here from
+// birth-date step's arrow, the own application card's ground and the older
+// apply icon. Every picture is drawn here from
 // shapes and gradients.
 // Usage: make_impression_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
@@ -143,6 +144,22 @@ int main(int argc, char** argv)
     // The birth-date and constellation buttons' arrow: a grey triangle pointing down.
     ok &= writePng(images, "home_edit_select_dropdown", {16, 16}, [](Canvas& c) {
         c.fillPath(Path().moveTo({3, 5}).lineTo({13, 5}).lineTo({8, 11}).close(), Color::rgb(120, 120, 120));
+    });
+    // The own application card's ground on the home strip: a pale warm card
+    // with a soft figure, light enough for the dark state text.
+    ok &= writePng(images, "home_user_bg", {125, 135}, [](Canvas& c) {
+        c.fillLinearGradient(Rect(0, 0, 125, 135), {0, 0}, Color::rgb(255, 246, 214), {0, 135},
+                             Color::rgb(252, 226, 150));
+        c.fillEllipse(Rect(-30, 85, 90, 90), Color::rgb(255, 255, 255, 0.35));
+        c.fillEllipse(Rect(80, -25, 70, 70), Color::rgb(248, 215, 28, 0.25));
+        figure(c, Rect(37, 6, 51, 52), Color::rgb(255, 255, 255, 0.7));
+    });
+    // The older apply face's icon: a white ring with a plus.
+    ok &= writePng(images, "home_apply", {62, 62}, [](Canvas& c) {
+        c.fillEllipse(Rect(0, 0, 62, 62), Color::rgb(255, 255, 255, 0.9));
+        c.fillEllipse(Rect(4, 4, 54, 54), Color::rgb(248, 215, 28));
+        c.fillRect(Rect(29, 16, 4, 30), Color::rgb(255, 255, 255));
+        c.fillRect(Rect(16, 29, 30, 4), Color::rgb(255, 255, 255));
     });
     return ok ? 0 : 1;
 }

@@ -2,10 +2,9 @@
 
 #include "foundation/ImageViewRemote.h"
 #include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
 #include "foundation/ViewUtils.h"
+#include "impressions/ImpressionApplyStatus.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"
@@ -133,9 +132,8 @@ const std::shared_ptr<ui::View>& QvApplyImpressView::viewSucceed()
 void QvApplyImpressView::applyStatus()
 {
     std::weak_ptr<QvApplyImpressView> weak = std::static_pointer_cast<QvApplyImpressView>(sharedView());
-    TvHttpTool::requestPOSTWithURL(
-        "impressApi/applyStatus", platform::Json::object(),
-        [weak](const platform::Json& reply) {
+    ImpressionApplyStatus::request(
+        [weak](const ImpressionApplyStatus&, const platform::Json& reply) {
             if (auto view = weak.lock()) {
                 view->showStatus(reply);
             }
@@ -145,16 +143,15 @@ void QvApplyImpressView::applyStatus()
 
 void QvApplyImpressView::showStatus(const platform::Json& reply)
 {
-    if (TvReply::intValue(reply, "code") != 1) {
+    const ImpressionApplyStatus state = ImpressionApplyStatus::fromReply(reply);
+    if (!state.succeeded) {
         return;
     }
-    static const platform::Json kNoData = platform::Json::object();
-    const platform::Json& data = reply.is_object() && reply.contains("data") ? reply["data"] : kNoData;
     viewSucceed()->setHidden(true);
     lblIntroduce()->setHidden(false);
     btnApply()->setHidden(false);
 
-    const int64_t status = TvReply::intValue(data, "status");
+    const int64_t status = state.status;
     if (status >= 0 && status <= 2) {
         if (status == 2) {
             // The questionnaire starts again from its first step, without answers.
@@ -172,14 +169,13 @@ void QvApplyImpressView::showStatus(const platform::Json& reply)
         } else {
             btnApply()->setHidden(true);
         }
-    } else if (status == 3) {
+    } else if (status == ImpressionApplyStatus::kApproved) {
         viewSucceed()->setHidden(false);
         lblIntroduce()->setHidden(true);
         btnApply()->setHidden(true);
-        image_view_remote::TvSetImageWithUrl(imgSucceedView, TvReply::text(data, "img").value_or(""),
-                                             platform::Image::named("AvatarPlaceHolder"));
-        lblSucceed->setText(TvReply::text(data, "title").value_or(""));
-        urlSuccedStr = TvReply::text(data, "url").value_or("");
+        image_view_remote::TvSetImageWithUrl(imgSucceedView, state.img, platform::Image::named("AvatarPlaceHolder"));
+        lblSucceed->setText(state.title);
+        urlSuccedStr = state.url;
     }
 }
 

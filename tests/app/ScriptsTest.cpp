@@ -65,6 +65,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"groups_more.txt", {Start::FreshHome}},
     // Logs in through the login screen: a friend request from a search result needs the chat account.
     {"user_search.txt", {Start::FreshHome}},
+    // Logs in through the login screen: the impression row follows the member the service knows by the token.
+    {"impression_row.txt", {Start::FreshHome}},
 };
 
 std::vector<fs::path> scripts()

@@ -273,6 +273,7 @@ TEST_F(HomeScreenTest, RowHeightsFollowTheScreenWidth)
         }
         EXPECT_EQ(home->tableview->tableHeaderView()->frame(), ui::Rect(0, 0, c.width, 340));
         EXPECT_EQ(home->tableview->frame(), ui::Rect(0, -20, c.width, c.height + 20));
+        EXPECT_EQ(home->tableview->contentInset().bottom, 49) << "the last row scrolls up above the tab bar";
     }
     ui::Screen::setBounds(ui::Rect(0, 0, 375, 667));
 }

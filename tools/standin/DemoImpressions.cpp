@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Json.h"
+#include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -108,6 +109,12 @@ Json recordOf(const DemoNewsItem& item)
                  return demoNewsPictureURL(source);
              }()},
             {"url", demoNewsPageURL(item)},
+            // The home strip's tiles show the member by this picture.
+            {"userImg", [&] {
+                 DemoNewsItem source;
+                 source.page = picturePage(item);
+                 return demoNewsPictureURL(source);
+             }()},
             {"star", std::to_string(item.star)},
             {"replyTimes", std::to_string(item.replyTimes)},
             {"click", item.click},
@@ -198,8 +205,8 @@ void installDemoImpressions(StandinService& service)
         }
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
     });
-    service.setHandler("impressApi/applyStatus", [](const ServiceRequest&, Json& reply) {
-        reply = {{"code", 1}, {"success", 1}, {"message", ""}, {"data", {{"status", 0}}}};
+    service.setHandler("impressApi/applyStatus", [](const ServiceRequest& request, Json& reply) {
+        reply = demoApplicationStateReply(request.header("token"));
     });
 }
 
@@ -224,6 +231,47 @@ void installDemoImpressionApplication(StandinService& service,
         }
         reply = {{"success", 1}, {"code", 1}, {"message", "申请已提交"}, {"data", nullptr}};
     });
+}
+
+}  // namespace standin
+
+namespace standin {
+
+int64_t demoApplicationState(const std::string& pomar)
+{
+    if (pomar == kDemoTurnedDownMember) {
+        return 2;
+    }
+    if (pomar == kDemoApprovedMember) {
+        return 3;
+    }
+    return hasImpressionApplication(pomar) ? 1 : 0;
+}
+
+platform::Json demoApplicationStateReply(const std::string& token)
+{
+    const std::string prefix = "demo-token-";
+    const std::string pomar = token.rfind(prefix, 0) == 0 ? token.substr(prefix.size()) : std::string();
+    const int64_t status = demoApplicationState(pomar);
+    Json data = {{"status", status}};
+    if (status == 3) {
+        // The approved member's own impression: the one the men's list shows first for him.
+        const DemoMember* member = demoMemberByPomar(pomar);
+        for (const auto& item : demoListImpressions()) {
+            if (member && std::string(personOf(item).name) == member->userName) {
+                DemoNewsItem source;
+                source.page = picturePage(item);
+                data["img"] = demoNewsPictureURL(source);
+                data["title"] = item.title;
+                data["url"] = demoNewsPageURL(item);
+                // The service sends the age as a number and the name under its own spelling.
+                data["userAge"] = std::atoi(member->age.c_str());
+                data["userNmae"] = member->userName;
+                break;
+            }
+        }
+    }
+    return {{"code", 1}, {"success", 1}, {"message", ""}, {"data", std::move(data)}};
 }
 
 }  // namespace standin

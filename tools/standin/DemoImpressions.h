@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/core/JsonFwd.h"
 #include "tools/standin/DemoNews.h"
 
 namespace standin {
@@ -20,7 +22,7 @@ inline constexpr int kDemoImpressionsPerGender = 47;
 const std::vector<DemoNewsItem>& demoListImpressions();
 
 // Answers "impressApi/news/mergeList" by "gender" (1 men, 2 women; pages of
-// "pageSize") and "impressApi/applyStatus" (the demo member has not applied);
+// "pageSize") and "impressApi/applyStatus" (each member's state, below);
 // serves the pages of the listed impressions.
 void installDemoImpressions(StandinService& service);
 
@@ -35,5 +37,14 @@ bool hasImpressionApplication(const std::string& pomar);
 // having applied.
 void installDemoImpressionApplication(StandinService& service,
                                       std::function<std::string(const ServiceRequest& request)> memberOf);
+// The application state "impressApi/applyStatus" answers for a member: 0
+// before applying, 1 after an application during the run; two demo members
+// answer the other states: one was turned down (2), one is approved (3, with
+// his own impression).
+inline constexpr const char* kDemoTurnedDownMember = "100003";
+inline constexpr const char* kDemoApprovedMember = "100004";
+int64_t demoApplicationState(const std::string& pomar);
+// The whole reply for the member behind a request's token ("demo-token-<member number>").
+platform::Json demoApplicationStateReply(const std::string& token);
 
 }  // namespace standin

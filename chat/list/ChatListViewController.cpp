@@ -481,7 +481,9 @@ void ChatListViewController::moreFunc(const std::shared_ptr<ui::View>& sender)
     };
     list->view()->setFrame(ui::Rect(0, 0, 130, 44.0 * double(menuTitleArr.size())));
     menu->setContentController(list);
-    menu->showFrom(sender ? sender : view());
+    // Without a sender (called from code) the menu hangs under the right bar button.
+    std::shared_ptr<ui::View> from = sender ? sender : rightButton_;
+    menu->showFrom(from ? from : view());
 }
 
 // ---- Group creation ------------------------------------------------------------------------------

@@ -200,7 +200,7 @@ TEST_F(ChatListScreenTest, GroupNamesAndPlaceholders)
 {
     const std::string group = groupWith("读书会");
     store(group, "周末见", 300, false, ImConversationTypeGroupChat);
-    store("unknown-group", "谁的群", 200, false, ImConversationTypeGroupChat);
+    store("unknown-group", "谁的群", 400, false, ImConversationTypeGroupChat);
     auto screen = showList();
     auto cells = listCells(*screen->tableView());
     ASSERT_EQ(cells.size(), 2u);
@@ -283,14 +283,16 @@ TEST_F(ChatListScreenTest, SwipeDeletesAnyRowWithItsMessages)
     driver.settle();
     EXPECT_EQ(chattersOf(screen->dataSource), std::vector<std::string>{group});
     EXPECT_EQ(table->numberOfRowsInSection(0), 1);
-    auto again = me->openImConversation(hxKeyOf(kPartner), ImConversationTypeChat);
-    EXPECT_TRUE(again->loadEarlierImMessages(nowMs() + 1, 20).empty());
 
     ASSERT_TRUE(table->swipeToDeleteRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
     driver.settle();
-    driver.tap(ui::TableView::kDefaultDeleteTitle);
+    ASSERT_TRUE(table->tapDeleteConfirmationButton());
     driver.settle();
     EXPECT_TRUE(screen->dataSource.empty());
+    EXPECT_TRUE(me->allImConversations().empty());
+    // Their messages went with them.
+    auto again = me->openImConversation(hxKeyOf(kPartner), ImConversationTypeChat);
+    EXPECT_TRUE(again->loadEarlierImMessages(nowMs() + 1, 20).empty());
 }
 
 // The friends button logs its analytics event and opens a new contacts screen.
@@ -394,9 +396,9 @@ TEST_F(ChatListScreenTest, GroupsAreCreatedFromTheChosenUsers)
         EXPECT_EQ(made->groupSetting().maxUsersCount, 200);
         EXPECT_EQ(made->groupSetting().groupStyle, ImGroupStylePrivateMemberCanInvite);
         EXPECT_EQ(partnerListener->invitations.back(), "林小月邀请你加入群组");
-        // The group's conversation shows at the next rebuild.
+        // The group's conversation (still empty, so last) shows at the next rebuild.
         screen->refreshDataSource();
-        EXPECT_EQ(screen->dataSource.front()->chatter(), made->groupId());
+        EXPECT_EQ(screen->dataSource.back()->chatter(), made->groupId());
         driver.advance(3);
         driver.settle();
     }
@@ -483,9 +485,9 @@ TEST_F(ChatListScreenTest, TheListenerIsRegisteredOnlyWhileShown)
     screen->MyFriends();
     finish();
     me->removeImConversation(hxKeyOf(kPartner), true, true);
+    const auto shown = screen->dataSource;
     say("第二句");
-    EXPECT_EQ(screen->dataSource.size(), 1u);
-    EXPECT_EQ(screen->dataSource.front()->imLatestMessage(), nullptr);  // the old, emptied conversation
+    EXPECT_EQ(screen->dataSource, shown) << "not rebuilt while hidden";
 
     driver.pressBack();
     finish();

@@ -51,6 +51,7 @@
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHandlers.h"
+#include "tools/standin/DemoOlderLists.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
@@ -416,6 +417,7 @@ bool Runner::start()
     const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
     standin::installDemoFriends(platform::ImService::shared(), partner);
     standin::installDemoApplications(platform::ImService::shared());
+    standin::installDemoOlderLists(platform::ImService::shared(), partner);
     // The demo account's buddies: the partner accepts at once; another member leaves the request pending.
     const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
     platform::ImService::shared()->sendBuddyRequestAs(demoAccount, partner, "");

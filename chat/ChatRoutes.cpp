@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "chat/MessageViewController.h"
+#include "chat/list/ChatListViewController.h"
 #include "chat/location/LocationViewController.h"
 #include "chat/screen/ChatViewController.h"
 #include "foundation/ScreenRegistry.h"
@@ -60,6 +61,9 @@ void registerChatRoutes()
         auto screen = ::MessageViewController::shareIntance();
         return routes::made<routes::MessageViewController>(screen, std::make_shared<MessageOperations>(screen));
     });
+    // The older list of every conversation: no screen opens it.
+    routes::fill<routes::ChatListViewController>(
+        [] { return routes::made<routes::ChatListViewController>(::ChatListViewController::shareIntance()); });
     routes::fill<routes::ChatViewController>([](const std::string& chatter, bool isGroup) {
         return routes::made<routes::ChatViewController>(std::make_shared<::ChatViewController>(chatter, isGroup));
     });

@@ -47,20 +47,6 @@ double screenHeight()
 const Color kSelectedTitle = Color::rgb(33, 33, 33);
 const Color kPlainTitle = Color::rgb(148, 148, 148);
 
-// The text of a conversation extension key when it holds one.
-std::optional<std::string> extText(const platform::JsonPtr& ext, const char* key)
-{
-    if (ext && ext->is_object() && ext->contains(key) && (*ext)[key].is_string()) {
-        return (*ext)[key].get<std::string>();
-    }
-    return std::nullopt;
-}
-
-bool extHas(const platform::JsonPtr& ext, const char* key)
-{
-    return ext && ext->is_object() && ext->contains(key);
-}
-
 }  // namespace
 
 std::string MessageViewController::welcomeText()
@@ -362,7 +348,7 @@ std::shared_ptr<ui::TableViewCell> MessageViewController::cellForRowAtIndexPath(
         }
     };
     if (conversation->conversationType() != platform::ImConversationTypeChat) {
-        fillGroupRow(cell, *conversation);
+        conversation_rows::fillGroupRow(cell, *conversation, "friendslist_groups-1");
     } else {
         conversation_rows::fillOneToOneRow(cell, *conversation, platform::Image::named("AvatarPlaceHolder"), lookup);
     }
@@ -413,54 +399,6 @@ void MessageViewController::fillUnfollowedRow(const std::shared_ptr<ChatListCell
     avatarWithChatter(newest->chatter(), fill, nullptr);
 }
 
-void MessageViewController::fillGroupRow(const std::shared_ptr<ChatListCell>& cell, ImConversation& conversation)
-{
-    conversation_rows::bind(*cell, "group:" + conversation.chatter());
-    std::string name = conversation.chatter();
-    auto ext = conversation.imConversationExt();
-    if (extHas(ext, "groupSubject") && extHas(ext, "isPublic")) {
-        name = extText(ext, "groupSubject").value_or(name);
-        cell->setPlaceholderImage(platform::Image::named("friendslist_groups-1"));
-    } else {
-        platform::ImGroupPtr found;
-        for (auto& group : ImClient::shared().myImGroups()) {
-            if (group->groupId() == conversation.chatter()) {
-                found = group;
-                break;
-            }
-        }
-        if (found) {
-            name = found->groupSubject();
-            cell->setPlaceholderImage(platform::Image::named("group_headportrai"));
-            auto copy = std::make_shared<platform::Json>(ext && ext->is_object() ? *ext : platform::Json::object());
-            (*copy)["groupSubject"] = found->groupSubject();
-            (*copy)["isPublic"] = found->isPublic();
-            conversation.setImConversationExt(copy);
-        } else {
-            cell->setPlaceholderImage(platform::Image::named("group_headportrait"));
-        }
-    }
-    cell->setName(name);
-    cell->setImageURL("");
-    cell->setDetailMsg(conversation_summary::subTitleMessageByConversation(conversation));
-    cell->setTime(conversation_summary::lastMessageTimeByConversation(conversation));
-    cell->setUnreadCount(conversation_summary::unreadMessageCountByConversation(conversation));
-}
-
-std::string MessageViewController::groupTitle(const ImConversation& conversation) const
-{
-    auto subject = extText(conversation.imConversationExt(), "groupSubject");
-    if (subject && !subject->empty()) {
-        return *subject;
-    }
-    for (auto& group : ImClient::shared().myImGroups()) {
-        if (group->groupId() == conversation.chatter()) {
-            return group->groupSubject();
-        }
-    }
-    return conversation.chatter();
-}
-
 bool MessageViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
     return indexPath.row > 0;
@@ -509,7 +447,7 @@ void MessageViewController::didSelectRowAtIndexPath(ui::TableView& tableView, co
             }
         });
     if (conversation->conversationType() != platform::ImConversationTypeChat) {
-        chat->setTitle(groupTitle(*conversation));
+        chat->setTitle(conversation_rows::groupTitle(*conversation));
     }
     if (nav) {
         nav->pushViewController(chat, true);

@@ -106,8 +106,6 @@ public:
 private:
     std::shared_ptr<MessageViewController> self();
     void fillUnfollowedRow(const std::shared_ptr<ChatListCell>& cell);
-    void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConversation& conversation);
-    std::string groupTitle(const platform::ImConversation& conversation) const;
     void openRepliesIfAsked();
     void moveSlider(double x);
 

@@ -165,6 +165,15 @@ void registerRoutedScreens()
     addRoute<routes::SubjectDetailsViewController>();
     addRoute<routes::SubjectViewController>();
     addRoute<routes::LoggedUserViewController>();
+    addRoute<routes::ChatListViewController>();
+    // Titled as the older conversation list opens it.
+    ScreenRegistry::add(routes::ContactsViewController::className, [](const std::string&) {
+        auto contacts = routes::open<routes::ContactsViewController>();
+        if (contacts.screen()) {
+            contacts.screen()->setTitle("通讯录");
+        }
+        return contacts.screen();
+    });
     addRoute<routes::LoginViewController>();
     addRoute<routes::PwModify1ViewController>();
     addRoute<routes::PomarProtocolViewController>();

@@ -276,6 +276,11 @@ struct MessageViewController : ScreenRoute {
     virtual void isConnect(bool connected) {}
 };
 
+// The older list of every conversation, one per process.
+struct ChatListViewController : ScreenRoute {
+    static constexpr const char* className = "ChatListViewController";
+};
+
 // ---- Friends and groups ---------------------------------------------------------------
 
 // The contact picker over the followed users.
@@ -302,6 +307,13 @@ struct QvFollowingUserViewController : ScreenRoute {
 struct ApplyViewController : ScreenRoute {
     static constexpr const char* className = "ApplyViewController";
     virtual void clear() {}
+    // How many applications the inbox lists (its dataSource).
+    virtual size_t dataSourceCount() { return 0; }
+};
+
+// The older contacts screen: a new one each time (the opener sets the title).
+struct ContactsViewController : ScreenRoute {
+    static constexpr const char* className = "ContactsViewController";
 };
 
 // The user search form (the opener sets the title).

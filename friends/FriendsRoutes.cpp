@@ -4,6 +4,7 @@
 #include "foundation/ScreenRoutes.h"
 #include "friends/applications/AddFriendViewController.h"
 #include "friends/applications/ApplyViewController.h"
+#include "friends/contacts/ContactsViewController.h"
 #include "friends/QvFollowingUserViewController.h"
 #include "friends/blacklist/BlacklistTableViewController.h"
 #include "friends/blacklist/PromptBlackListView.h"
@@ -49,6 +50,11 @@ public:
             screen->clear();
         }
     }
+    size_t dataSourceCount() override
+    {
+        auto screen = screen_.lock();
+        return screen ? screen->dataSource().size() : 0;
+    }
 
 private:
     std::weak_ptr<::ApplyViewController> screen_;
@@ -79,6 +85,9 @@ void registerFriendsRoutes()
         auto screen = ::ApplyViewController::shareController();
         return routes::made<routes::ApplyViewController>(screen, std::make_shared<ApplyOperations>(screen));
     });
+    // The older contacts screen: a new one each time.
+    routes::fill<routes::ContactsViewController>(
+        [] { return routes::made<routes::ContactsViewController>(::ContactsViewController::create()); });
     routes::fill<routes::BlacklistTableViewController>([] {
         return routes::made<routes::BlacklistTableViewController>(std::make_shared<::BlacklistTableViewController>());
     });

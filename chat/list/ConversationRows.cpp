@@ -3,6 +3,8 @@
 #include "chat/list/ConversationSummary.h"
 #include "chat/screen/ChatViewController.h"
 #include "foundation/TvTools.h"
+#include "platform/core/Json.h"
+#include "platform/im/ImClient.h"
 #include "platform/ui/Label.h"
 
 namespace conversation_rows {
@@ -29,11 +31,16 @@ void lookUpProfile(const std::string& chatter, std::function<void(const FriendDa
 std::shared_ptr<ui::TableView> makeListTable(const ui::Rect& frame)
 {
     auto table = std::make_shared<ui::TableView>(frame, ui::TableViewStyle::Plain);
-    table->setBackgroundColor(Color::rgb(242, 242, 242));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->registerClass<ChatListCell>(ChatListCell::kReuseIdentifier);
+    styleListTable(*table);
     return table;
+}
+
+void styleListTable(ui::TableView& table)
+{
+    table.setBackgroundColor(Color::rgb(242, 242, 242));
+    table.setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table.setTableFooterView(std::make_shared<ui::View>());
+    table.registerClass<ChatListCell>(ChatListCell::kReuseIdentifier);
 }
 
 std::shared_ptr<ui::ElasticRefreshView> makeRefreshView()
@@ -90,6 +97,73 @@ void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::
                row.setName(record.userName.value_or(""));
            }),
            nullptr);
+}
+
+namespace {
+
+// The text of a conversation extension key when it holds one.
+std::optional<std::string> extText(const platform::JsonPtr& ext, const char* key)
+{
+    if (ext && ext->is_object() && ext->contains(key) && (*ext)[key].is_string()) {
+        return (*ext)[key].get<std::string>();
+    }
+    return std::nullopt;
+}
+
+bool extHas(const platform::JsonPtr& ext, const char* key)
+{
+    return ext && ext->is_object() && ext->contains(key);
+}
+
+platform::ImGroupPtr myGroup(const std::string& groupId)
+{
+    for (auto& group : platform::ImClient::shared().myImGroups()) {
+        if (group && group->groupId() == groupId) {
+            return group;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConversation& conversation,
+                  const std::string& cachedPicture)
+{
+    conversation_rows::bind(*cell, "group:" + conversation.chatter());
+    std::string name = conversation.chatter();
+    auto ext = conversation.imConversationExt();
+    if (extHas(ext, "groupSubject") && extHas(ext, "isPublic")) {
+        // A kept subject of another type leaves the group id.
+        name = extText(ext, "groupSubject").value_or(name);
+        cell->setPlaceholderImage(platform::Image::named(cachedPicture));
+    } else if (auto found = myGroup(conversation.chatter())) {
+        name = found->groupSubject();
+        cell->setPlaceholderImage(platform::Image::named("group_headportrai"));
+        auto copy = std::make_shared<platform::Json>(ext && ext->is_object() ? *ext : platform::Json::object());
+        (*copy)["groupSubject"] = found->groupSubject();
+        (*copy)["isPublic"] = found->isPublic();
+        conversation.setImConversationExt(copy);
+    } else {
+        cell->setPlaceholderImage(platform::Image::named("group_headportrait"));
+    }
+    cell->setName(name);
+    cell->setImageURL("");
+    cell->setDetailMsg(conversation_summary::subTitleMessageByConversation(conversation));
+    cell->setTime(conversation_summary::lastMessageTimeByConversation(conversation));
+    cell->setUnreadCount(conversation_summary::unreadMessageCountByConversation(conversation));
+}
+
+std::string groupTitle(const platform::ImConversation& conversation)
+{
+    auto subject = extText(conversation.imConversationExt(), "groupSubject");
+    if (subject && !subject->empty()) {
+        return *subject;
+    }
+    if (auto found = myGroup(conversation.chatter())) {
+        return found->groupSubject();
+    }
+    return conversation.chatter();
 }
 
 std::shared_ptr<ui::ViewController> makeChat(const platform::ImConversation& conversation,

@@ -26,6 +26,8 @@ void lookUpProfile(const std::string& chatter, std::function<void(const FriendDa
 
 // A plain list of 68-point rows on the lists' grey, cells of "chatListCell".
 std::shared_ptr<ui::TableView> makeListTable(const ui::Rect& frame);
+// Gives `table` the look of the lists (as makeListTable does).
+void styleListTable(ui::TableView& table);
 std::shared_ptr<ui::ElasticRefreshView> makeRefreshView();
 
 // Binds the cell to the conversation `key`: a cell that showed another
@@ -40,6 +42,16 @@ std::function<void(const FriendDataPtr&)> whileBound(const std::shared_ptr<ChatL
 // look-up delivers them, the subtitle, the time and the badge.
 void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::ImConversation& conversation,
                      const platform::ImagePtr& placeholder, const Lookup& lookup);
+
+// A group row: its subject kept in the conversation's extension ("groupSubject"
+// with "isPublic") and the placeholder `cachedPicture`; else the subject of
+// the account's group, then stored in the extension, with "group_headportrai";
+// else the group id with "group_headportrait". Then the subtitle, time and badge.
+void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConversation& conversation,
+                  const std::string& cachedPicture);
+// A group chat's title: the kept subject when it is a non-empty text, else the
+// subject of the account's group, else the group id.
+std::string groupTitle(const platform::ImConversation& conversation);
 
 // Creates the chat of a stored conversation for `delegate`; a one-to-one chat
 // gets its title and member number when the look-up delivers the profile.

@@ -49,7 +49,7 @@ public:
     int64_t repeatTime = 0;
     bool isImpression = false;
 
-    void setRepeatTime(int64_t seconds) { repeatTime = seconds; }
+    void setRepeatTime(int64_t seconds) override { repeatTime = seconds; }
     void setIsImpression(bool value) override { isImpression = value; }
     // Builds the pages and starts the timer; an empty list changes nothing.
     void setModelArr(const std::vector<ForumListDataModelPtr>& topics);
@@ -57,9 +57,9 @@ public:
 
     static newsDataModelPtr toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model);
 
-    void startAutoScroll();
+    void startAutoScroll() override;
     void ConfigTimer();
-    void StopAutoScroll();
+    void StopAutoScroll() override;
     void autoScroll();
 
     void applicationWillResignActive();

@@ -24,6 +24,7 @@
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoNews.h"
+#include "tools/standin/DemoOlderImpressions.h"
 #include "tools/standin/DemoMe.h"
 #include "tools/standin/DemoMemberProfile.h"
 #include "tools/standin/DemoMembers.h"
@@ -464,4 +465,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCards(service);
     standin::installDemoQuestionnaire(service);
+    standin::installDemoOlderImpressions(service);
 }

@@ -390,11 +390,6 @@ struct ForumReusableView {
     virtual ~ForumReusableView() = default;
     virtual void setIsImpression(bool isImpression) {}
     virtual void setModelArr(const std::vector<std::shared_ptr<QSFriendInfoModel>>& models) {}
-    // Seconds between automatic page turns; starting again (with more than one
-    // page) and stopping the automatic paging.
-    virtual void setRepeatTime(int64_t seconds) {}
-    virtual void startAutoScroll() {}
-    virtual void StopAutoScroll() {}
 };
 
 // ---- Impressions -----------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // Draws the impression screens' pictures into resources/images/: the gender
 // menu's arrow, the applicant tile's shades, placeholder and sample picture,
 // the application panel's background, the name step's pictures and the
-// birth-date step's arrow. Every picture is drawn here from
-// shapes and gradients.
+// birth-date step's arrow, and the older impression screens' like, friend and
+// filter buttons and the coming-soon page's ground. Every picture is drawn
+// here from shapes and gradients.
 // Usage: make_impression_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "impressions/older/QSImpressionViewController.h"
 
+#include "foundation/ForumReusableViewPaging.h"
 #include "foundation/ImageViewRemote.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
@@ -70,13 +71,17 @@ void QSImpressionViewController::setUpUI()
 void QSImpressionViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    headerView()->startAutoScroll();
+    if (auto* paging = routes::pagingOf(headerView())) {
+        paging->startAutoScroll();
+    }
 }
 
 void QSImpressionViewController::viewWillDisappear(bool animated)
 {
     ui::ViewController::viewWillDisappear(animated);
-    headerView()->StopAutoScroll();
+    if (auto* paging = routes::pagingOf(headerView())) {
+        paging->StopAutoScroll();
+    }
 }
 
 // ---- The title switch -------------------------------------------------------------------------
@@ -153,7 +158,9 @@ const std::shared_ptr<ui::ScrollView>& QSImpressionViewController::impressionVie
     std::weak_ptr<QSImpressionViewController> weak = self();
     refreshHeader = ui::PullRefreshControl::attachTo(*scroll, [weak] {
         if (auto screen = weak.lock()) {
-            screen->headerView()->StopAutoScroll();
+            if (auto* paging = routes::pagingOf(screen->headerView())) {
+                paging->StopAutoScroll();
+            }
             screen->loadData();
         }
     });
@@ -182,7 +189,9 @@ const routes::Opening<routes::ForumReusableView>& QSImpressionViewController::he
         headerViewMade_ = true;
         headerView_ = routes::open<routes::ForumReusableView>(ui::Rect(0, 0, screenWidth(), kCarouselHeight));
         headerView_->setIsImpression(true);
-        headerView_->setRepeatTime(4);
+        if (auto* paging = routes::pagingOf(headerView_)) {
+            paging->setRepeatTime(4);
+        }
     }
     return headerView_;
 }

@@ -9,6 +9,7 @@
 #include "impressions/older/NewImpressionVc.h"
 #include "platform/core/Random.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/impressions/older/OlderImpressionSupport.h"
@@ -98,7 +99,7 @@ TEST_F(NewImpressionVcTest, EveryAppearanceDrawsOneOfTheTenPictures)
         shown.push_back(page->shownPicture);
     }
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(page->showImageView->image()->name(), shown.back().substr(0, 1));
+    EXPECT_EQ(page->showImageView->image(), platform::Image::named(shown.back()));
 
     std::set<std::string> names;
     for (uint32_t n : {0u, 1u, 9u, 10u, 19u, 4294967295u}) {

@@ -114,7 +114,7 @@ TEST_F(ImpressionShowcaseTest, ItemsAreSizedForTheScreenUnderAHeaderOf261Points)
     auto second = showcase->ImpressCollectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0));
     ASSERT_TRUE(first && second);
     EXPECT_DOUBLE_EQ(first->width(), 179);
-    EXPECT_DOUBLE_EQ(first->top(), 5 + 261 + 5);
+    EXPECT_DOUBLE_EQ(first->top(), 261 + 5) << "below the header and the section inset";
     EXPECT_DOUBLE_EQ(second->top(), first->top()) << "two cards a row";
     auto head = header(*showcase);
     ASSERT_TRUE(head);

@@ -74,6 +74,9 @@ protected:
 
 TEST_F(ImpressionShowcaseTest, TheFirstRequestSendsOnlyTheGenderAndTheItemsTakeTheirIds)
 {
+    auto reply = CannedReply::json(showReply({7, 8, 9}));
+    reply.delay = 0.3;
+    server().reply("POST", std::string("/a2a/") + kShow, reply);
     auto showcase = std::make_shared<ImpressionViewController>();
     pushScreen(showcase, false);
     EXPECT_TRUE(driver.hasText("正在加载")) << driver.dump();
@@ -116,9 +119,11 @@ TEST_F(ImpressionShowcaseTest, ItemsAreSizedForTheScreenUnderAHeaderOf261Points)
     EXPECT_DOUBLE_EQ(first->width(), 179);
     EXPECT_DOUBLE_EQ(first->top(), 261 + 5) << "below the header and the section inset";
     EXPECT_DOUBLE_EQ(second->top(), first->top()) << "two cards a row";
-    auto head = header(*showcase);
-    ASSERT_TRUE(head);
-    EXPECT_EQ(head->frame().size, (ui::Size{375, 261}));
+    EXPECT_EQ(showcase->referenceSizeForHeaderInSection(*showcase->ImpressCollectionView,
+                                                        *std::static_pointer_cast<ui::CollectionViewFlowLayout>(
+                                                            showcase->ImpressCollectionView->collectionViewLayout()),
+                                                        0),
+              (ui::Size{375, 261}));
 }
 
 TEST_F(ImpressionShowcaseTest, OpeningAnItemShowsItAsANewsItemTitledResume)

@@ -74,7 +74,9 @@ protected:
 
 TEST_F(MoreContactsTest, TheFirstPageLoadsAtOnceWithTheProgressIndicator)
 {
-    replyApplicantPages({10, 10, 4});
+    auto reply = CannedReply::json(applicantsReply(201, 10));
+    reply.delay = 0.3;
+    server().reply("POST", std::string("/a2a/") + kList, reply);
     auto list = std::make_shared<MoreContactsViewController>();
     pushScreen(list, false);
     EXPECT_EQ(list->title(), "邻友");
@@ -214,7 +216,10 @@ TEST_F(MoreContactsTest, ALikeShowsAtOnceAndTheServiceDecidesTheCount)
         Json record = applicantJson(1);
         record["star"] = c.star;
         replyJson(kList, Json{{"data", {record}}}.dump());
-        server().reply("POST", std::string("/a2a/") + kStar, c.reply);
+        // The reply takes a moment, so the heart shows filled before it.
+        auto reply = c.reply;
+        reply.delay = 0.2;
+        server().reply("POST", std::string("/a2a/") + kStar, reply);
         server().clearRequests();
         auto list = openList();
         auto cell = cellAt(*list, 0);

@@ -74,6 +74,7 @@ std::shared_ptr<QSFriendsNearbyTableViewCell> QSFriendsNearbyTableViewCell::load
     cell->lblName = std::make_shared<ui::Label>();
     cell->lblName->setFont(platform::Font::systemFont(14));
     cell->lblName->setNumberOfLines(2);
+    cell->lblName->setLineBreakMode(platform::LineBreakMode::CharWrap);
     cell->bgView->addSubview(cell->lblName);
     cell->lblAge = std::make_shared<ui::Label>();
     cell->lblAge->setFont(platform::Font::systemFont(13));
@@ -138,7 +139,7 @@ void QSFriendsNearbyTableViewCell::layoutSubviews()
     imgPhotoView->setFrame(ui::Rect(0, 0, photo, kCardHeight));
     const double left = photo + 10;
     const double textWidth = std::max(0.0, width - left - 10);
-    lblName->setFrame(ui::Rect(left, 8, textWidth, 40));
+    lblName->setFrame(ui::Rect(left, 6, textWidth, 44));
     lblAge->setFrame(ui::Rect(left, 52, textWidth, 18));
     lblIndustry->setFrame(ui::Rect(left, 72, textWidth, 18));
     const double buttonTop = kCardHeight - kButtonHeight - 6;

@@ -1,8 +1,13 @@
 #include "impressions/ImpressionsRoutes.h"
 
+#include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/list/QvNewImpressVC.h"
+#include "impressions/older/ImpressionViewController.h"
+#include "impressions/older/MoreContactsViewController.h"
+#include "impressions/older/NewImpressionVc.h"
+#include "impressions/older/QSImpressionViewController.h"
 #include "impressions/questionnaire/ResumeStepHostViewController.h"
 #include "impressions/questionnaire/ResumeViewController.h"
 #include "impressions/row/ImpressionTableViewCell.h"
@@ -21,6 +26,15 @@ void registerImpressionsRoutes()
         return routes::made<routes::ImpressionTableViewCell>(::ImpressionTableViewCell::initWithStyle(
             ui::TableViewCellStyle::Default, ::ImpressionTableViewCell::kIdentifier));
     });
+    routes::fill<routes::NewImpressionVc>(
+        [] { return routes::made<routes::NewImpressionVc>(std::make_shared<::NewImpressionVc>()); });
+    // The older impression screens, which no screen opens.
+    ScreenRegistry::add("QSImpressionViewController",
+                        [](const std::string&) { return std::make_shared<QSImpressionViewController>(); });
+    ScreenRegistry::add("MoreContactsViewController",
+                        [](const std::string&) { return std::make_shared<MoreContactsViewController>(); });
+    ScreenRegistry::add("ImpressionViewController",
+                        [](const std::string&) { return std::make_shared<ImpressionViewController>(); });
     // The questionnaire steps, each on a plain screen until the questionnaire hosts them.
     ResumeStepHostViewController::registerScreens();
 }

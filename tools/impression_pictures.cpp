@@ -4,6 +4,9 @@
 // birth-date step's arrow, the own application card's ground and the older
 // apply icon. Every picture is drawn here from
 // shapes and gradients.
+// birth-date step's arrow, and the older impression screens' like, friend and
+// filter buttons and the coming-soon page's ground. Every picture is drawn
+// here from shapes and gradients.
 // Usage: make_impression_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
@@ -160,6 +164,48 @@ int main(int argc, char** argv)
         c.fillEllipse(Rect(4, 4, 54, 54), Color::rgb(248, 215, 28));
         c.fillRect(Rect(29, 16, 4, 30), Color::rgb(255, 255, 255));
         c.fillRect(Rect(16, 29, 30, 4), Color::rgb(255, 255, 255));
+    // The older impression screens' pictures. A heart outline and a filled
+    // heart for the neighbour list's like button.
+    const auto heart = [](double x, double y, double w) {
+        const double h = w * 0.9;
+        return Path()
+            .moveTo({x + w / 2, y + h})
+            .curveTo({x - w * 0.1, y + h * 0.55}, {x + w * 0.05, y - h * 0.05}, {x + w / 2, y + h * 0.25})
+            .curveTo({x + w * 0.95, y - h * 0.05}, {x + w * 1.1, y + h * 0.55}, {x + w / 2, y + h})
+            .close();
+    };
+    ok &= writePng(images, "home_like", {22, 22}, [&heart](Canvas& c) {
+        c.strokePath(heart(3, 4, 16), 1.5, Color::rgb(160, 160, 160));
+    });
+    ok &= writePng(images, "home_like_selected", {22, 22}, [&heart](Canvas& c) {
+        c.fillPath(heart(3, 4, 16), Color::rgb(244, 96, 108));
+    });
+    // The card's friend button: a yellow disc with a plus, or with a speech bubble for a buddy.
+    ok &= writePng(images, "home_add", {24, 24}, [](Canvas& c) {
+        c.fillEllipse(Rect(1, 1, 22, 22), Color::rgb(248, 215, 28));
+        c.fillRoundedRect(Rect(11, 6, 2, 12), 1, Color::white());
+        c.fillRoundedRect(Rect(6, 11, 12, 2), 1, Color::white());
+    });
+    ok &= writePng(images, "home_sendmsg", {24, 24}, [](Canvas& c) {
+        c.fillEllipse(Rect(1, 1, 22, 22), Color::rgb(35, 177, 209));
+        c.fillRoundedRect(Rect(6, 7, 12, 8), 2.5, Color::white());
+        c.fillPath(Path().moveTo({9, 14}).lineTo({8, 18}).lineTo({12, 14.5}).close(), Color::white());
+    });
+    // The neighbour list's filter button: three dots, darker while pressed.
+    for (const auto& [name, color] : {std::pair{"msg_navbar_more", Color::rgb(90, 90, 90)},
+                                      std::pair{"msg_navbar_more_pressed", Color::rgb(180, 180, 180)}}) {
+        ok &= writePng(images, name, {24, 24}, [color](Canvas& c) {
+            for (double x : {4.0, 10.5, 17.0}) {
+                c.fillEllipse(Rect(x, 10, 3.5, 3.5), color);
+            }
+        });
+    }
+    // The coming-soon page's ground: a soft sky with a few clouds.
+    ok &= writeJpeg(images, "home_edit_bg", {375, 554}, [](Canvas& c) {
+        c.fillLinearGradient(Rect(0, 0, 375, 554), {0, 0}, Color::rgb(164, 221, 230), {0, 554}, Color::rgb(236, 248, 246));
+        c.fillEllipse(Rect(-30, 470, 200, 120), Color::rgb(255, 255, 255, 0.55));
+        c.fillEllipse(Rect(220, 490, 220, 110), Color::rgb(255, 255, 255, 0.5));
+        c.fillEllipse(Rect(260, 10, 90, 40), Color::rgb(255, 255, 255, 0.45));
     });
     return ok ? 0 : 1;
 }

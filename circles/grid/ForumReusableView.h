@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "circles/records/ForumListDataModel.h"
+#include "foundation/ForumReusableViewPaging.h"
 #include "foundation/ScreenRoutes.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "news/records/newsDataModel.h"
@@ -28,6 +29,7 @@
 // active, and stops for good when the carousel goes.
 class ForumReusableView : public ui::CollectionReusableView,
                           public routes::ForumReusableView,
+                          public routes::ForumReusableViewPaging,
                           public ui::ScrollViewDelegate {
 public:
     // One page's item: a topic, or an impression.
@@ -49,7 +51,7 @@ public:
     int64_t repeatTime = 0;
     bool isImpression = false;
 
-    void setRepeatTime(int64_t seconds) { repeatTime = seconds; }
+    void setRepeatTime(int64_t seconds) override { repeatTime = seconds; }
     void setIsImpression(bool value) override { isImpression = value; }
     // Builds the pages and starts the timer; an empty list changes nothing.
     void setModelArr(const std::vector<ForumListDataModelPtr>& topics);
@@ -57,9 +59,9 @@ public:
 
     static newsDataModelPtr toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model);
 
-    void startAutoScroll();
+    void startAutoScroll() override;
     void ConfigTimer();
-    void StopAutoScroll();
+    void StopAutoScroll() override;
     void autoScroll();
 
     void applicationWillResignActive();

@@ -25,6 +25,7 @@
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoNews.h"
+#include "tools/standin/DemoOlderImpressions.h"
 #include "tools/standin/DemoMe.h"
 #include "tools/standin/DemoMemberProfile.h"
 #include "tools/standin/DemoMembers.h"
@@ -469,4 +470,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoSearch(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoImpressionApplication(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCertification(service, world->uploadFolder, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
+    standin::installDemoOlderImpressions(service);
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Json.h"
 #include "tools/standin/DemoColumns.h"
 #include "tools/standin/DemoHome.h"
+#include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
 
@@ -209,6 +210,14 @@ void installDemoNews(StandinService& service)
     auto like = [likes](DemoNewsKind kind, const std::string& id, platform::Json& reply) {
         std::lock_guard lock(likes->mutex);
         const DemoNewsItem* item = demoNewsItem(kind, number(id));
+        if (!item && kind == DemoNewsKind::Impression) {
+            // The impressions of the impression list are liked like the others.
+            for (const auto& listed : demoListImpressions()) {
+                if (listed.id == number(id)) {
+                    item = &listed;
+                }
+            }
+        }
         if (!item && kind == DemoNewsKind::Headline) {
             // "news/star" likes every kind of article.
             for (DemoNewsKind other : {DemoNewsKind::Interview, DemoNewsKind::SlowLife, DemoNewsKind::Subject}) {

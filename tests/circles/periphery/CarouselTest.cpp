@@ -6,6 +6,7 @@
 #include "circles/CirclesRoutes.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/grid/ForumReusableView.h"
+#include "foundation/ForumReusableViewPaging.h"
 #include "foundation/ScreenRoutes.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "impressions/records/QSFriendInfoModel.h"
@@ -306,6 +307,25 @@ TEST_F(CarouselTest, TheRouteMakesAnImpressionCarouselOfTheGivenFrame)
     EXPECT_EQ(made->scrollView()->frame(), ui::Rect(0, 0, 375, 180));
     ASSERT_TRUE(made->timer());
     EXPECT_DOUBLE_EQ(made->timer()->timeInterval(), 4);
+}
+
+TEST_F(CarouselTest, TheRoutesCarouselPagesForItsHostThroughItsPaging)
+{
+    registerCirclesRoutes();
+    auto opening = routes::open<routes::ForumReusableView>(ui::Rect(0, 0, 375, 216));
+    auto* paging = routes::pagingOf(opening);
+    ASSERT_NE(paging, nullptr);
+    opening->setIsImpression(true);
+    opening->setModelArr({impression(1), impression(2)});
+    auto made = std::dynamic_pointer_cast<ForumReusableView>(opening.screen());
+    ASSERT_TRUE(made && made->timer());
+    paging->StopAutoScroll();
+    EXPECT_FALSE(made->timer());
+    paging->setRepeatTime(6);
+    paging->startAutoScroll();
+    ASSERT_TRUE(made->timer());
+    EXPECT_DOUBLE_EQ(made->timer()->timeInterval(), 6);
+    EXPECT_EQ(routes::pagingOf(routes::Opening<routes::ForumReusableView>()), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,278 @@
+#include "impressions/older/ImpressionViewController.h"
+
+#include <cstdlib>
+
+#include "foundation/ScreenRoutes.h"
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+#include "impressions/showcase/ImpressionCell.h"
+#include "impressions/showcase/ImpressionHeadView.h"
+#include "news/records/newsDataModel.h"
+#include "platform/core/Json.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// A text's integer value: its leading integer, 0 when there is none.
+int64_t integerValue(const std::optional<std::string>& text)
+{
+    if (!text) {
+        return 0;
+    }
+    const char* start = text->c_str();
+    char* end = nullptr;
+    const long long value = std::strtoll(start, &end, 10);
+    return end == start ? 0 : value;
+}
+
+}  // namespace
+
+std::shared_ptr<ImpressionViewController> ImpressionViewController::self()
+{
+    return std::static_pointer_cast<ImpressionViewController>(sharedController());
+}
+
+ui::Size ImpressionViewController::itemSize(double screenWidth)
+{
+    const double width = (screenWidth - 17) / 2;
+    return {width, width / 1.38 + 93};
+}
+
+void ImpressionViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    gender = "0";
+    view()->setBackgroundColor(platform::Color::white());
+    auto feed = routes::open<routes::neighbourViewController>();
+    if (feed.screen()) {
+        addChildViewController(feed.screen());
+        neighbourView = feed.screen()->view();
+    }
+    setsegmentedControl();
+    setCollectionView();
+}
+
+void ImpressionViewController::setsegmentedControl()
+{
+    segmentedControl = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"印象", "社区"});
+    segmentedControl->setFrame(ui::Rect(0, 0, 120, 27));
+    segmentedControl->setSelectedSegmentIndex(0);
+    segmentedControl->setTintColor(platform::Color::rgb(35, 177, 209));
+    segmentedControl->setBackgroundColor(platform::Color::white());
+    segmentedControl->setCornerRadius(6);
+    std::weak_ptr<ImpressionViewController> weak = self();
+    segmentedControl->addTarget(
+        [weak](ui::Control&) {
+            if (auto screen = weak.lock()) {
+                screen->JumpToNearInterface();
+            }
+        },
+        ui::ControlEventValueChanged);
+    navigationItem().setTitleView(segmentedControl);
+    navigationItem().setTitle("");
+}
+
+void ImpressionViewController::JumpToNearInterface()
+{
+    if (!neighbourView) {
+        return;
+    }
+    if (segmentedControl->selectedSegmentIndex() == 1) {
+        view()->addSubview(neighbourView);
+    } else {
+        neighbourView->removeFromSuperview();
+    }
+}
+
+void ImpressionViewController::setCollectionView()
+{
+    const ui::Rect screen = ui::Screen::bounds();
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setSectionInset(ui::EdgeInsets{5, 5, 5, 5});
+    layout->setMinimumInteritemSpacing(7);
+    layout->setMinimumLineSpacing(7);
+    auto grid = std::make_shared<ui::CollectionView>(ui::Rect(0, 0, screen.width(), screen.height()), layout);
+    grid->setBackgroundColor(platform::Color::rgb(242, 242, 242));
+    grid->setShowsVerticalScrollIndicator(false);
+    grid->registerClass<ImpressionCell>(ImpressionCell::reuseIdentifier);
+    grid->registerSupplementaryClass([] { return std::make_shared<ImpressionHeadView>(); },
+                                     ui::kCollectionElementKindSectionHeader, ImpressionHeadView::reuseIdentifier);
+    auto me = self();
+    grid->setDataSource(
+        std::shared_ptr<ui::CollectionViewDataSource>(me, static_cast<ui::CollectionViewDataSource*>(this)));
+    grid->setDelegate(std::shared_ptr<ui::CollectionViewDelegate>(
+        me, static_cast<ui::CollectionViewDelegate*>(static_cast<ui::CollectionViewDelegateFlowLayout*>(this))));
+    view()->addSubview(grid);
+    ImpressCollectionView = grid;
+    loadData();
+}
+
+// ---- Requests -----------------------------------------------------------------------------------
+
+void ImpressionViewController::loadData()
+{
+    showList.clear();
+    // The grid lets go of the emptied list at once.
+    if (ImpressCollectionView) {
+        ImpressCollectionView->reloadData();
+    }
+    showHudInView(*this, *view(), "正在加载");
+    std::weak_ptr<ImpressionViewController> weak = self();
+    TvHttpTool::requestPOSTWithURL(
+        "impressApi/show2", platform::Json{{"gender", gender}},
+        [weak](const platform::Json& reply) {
+            if (auto screen = weak.lock()) {
+                screen->receive(reply);
+            }
+        },
+        [weak](const platform::HttpError&) {
+            if (auto screen = weak.lock()) {
+                hideHud(*screen);
+                showHint("网络错误");
+            }
+        });
+}
+
+void ImpressionViewController::receive(const platform::Json& reply)
+{
+    if (TvReply::intValue(reply, "success") == 1) {
+        const platform::Json data = reply.contains("data") ? reply["data"] : platform::Json();
+        if (data.is_array()) {
+            for (const auto& element : data) {
+                if (!element.is_object()) {
+                    continue;
+                }
+                platform::Json item = element;
+                if (item.contains("id")) {
+                    item["idStr"] = item["id"];
+                }
+                if (auto model = ShowModel::fromJson(item)) {
+                    showList.push_back(model);
+                }
+            }
+        }
+        ImpressCollectionView->reloadData();
+    } else {
+        const std::string message = TvReply::text(reply, "message").value_or("");
+        if (!message.empty()) {
+            showHint(message);
+        }
+    }
+    hideHud(*this);
+}
+
+void ImpressionViewController::chooseGender(int64_t index)
+{
+    if (index == 0) {
+        gender = "1";
+    } else if (index == 1) {
+        gender = "2";
+    } else if (index == 2) {
+        gender = "0";
+    }
+    loadData();
+}
+
+void ImpressionViewController::reloadModel(const ShowModelPtr& model, const std::string& index)
+{
+    const int64_t at = integerValue(index);
+    if (!model || at < 0 || at >= int64_t(showList.size())) {
+        return;
+    }
+    showList[size_t(at)] = model;
+}
+
+void ImpressionViewController::openItem(const ShowModel& item)
+{
+    auto news = std::make_shared<newsDataModel>();
+    news->star = item.star.value_or("");
+    news->url = item.url.value_or("");
+    news->ID = item.idStr.value_or("");
+    news->replyTimes = item.replyTimes.value_or("");
+    news->click = integerValue(item.click);
+    auto author = std::make_shared<Pomaruser>();
+    author->gender = integerValue(item.gender);
+    author->ranking = integerValue(item.ranking);
+    author->userName = item.userName.value_or("");
+    author->hxKey = item.hxKey.value_or("");
+    author->signature = item.signature.value_or("");
+    author->message = item.message.value_or("");
+    author->userImg = item.userImg.value_or("");
+    author->pomar = item.pomar.value_or("");
+    news->poMarUser = author;
+
+    auto detail = routes::open<routes::QantoNewsDetailViewController>();
+    detail->setModel(news);
+    if (detail.screen()) {
+        detail.screen()->setTitle("简历");
+    }
+    detail->setType(0);
+    detail.push(navigationController(), true);
+}
+
+// ---- Grid ---------------------------------------------------------------------------------------
+
+int ImpressionViewController::numberOfItemsInSection(ui::CollectionView&, int)
+{
+    return int(showList.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> ImpressionViewController::cellForItemAtIndexPath(
+    ui::CollectionView& grid, const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<ImpressionCell>(grid.dequeueReusableCell(ImpressionCell::reuseIdentifier, indexPath));
+    if (!cell) {
+        cell = std::make_shared<ImpressionCell>();
+    }
+    cell->setCornerRadius(5);
+    cell->setBackgroundColor(platform::Color::white());
+    std::weak_ptr<ImpressionViewController> weak = self();
+    cell->setSuperObjc(weak);
+    cell->setFucn([weak](const ShowModelPtr& model, const std::string& index) {
+        if (auto screen = weak.lock()) {
+            screen->reloadModel(model, index);
+        }
+    });
+    const size_t item = size_t(indexPath.item());
+    cell->setIndex(int64_t(item));
+    cell->setData(item < showList.size() ? showList[item] : nullptr);
+    return cell;
+}
+
+std::shared_ptr<ui::CollectionReusableView> ImpressionViewController::viewForSupplementaryElementOfKind(
+    ui::CollectionView& grid, const std::string& kind, const ui::IndexPath& indexPath)
+{
+    auto header = grid.dequeueReusableSupplementaryView(kind, ImpressionHeadView::reuseIdentifier, indexPath);
+    if (auto head = std::dynamic_pointer_cast<ImpressionHeadView>(header)) {
+        std::weak_ptr<ImpressionViewController> weak = self();
+        head->setBlock([weak](unsigned index) {
+            if (auto screen = weak.lock()) {
+                screen->chooseGender(int64_t(index));
+            }
+        });
+    }
+    return header;
+}
+
+ui::Size ImpressionViewController::sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewFlowLayout&,
+                                                          const ui::IndexPath&)
+{
+    return itemSize(ui::Screen::bounds().width());
+}
+
+ui::Size ImpressionViewController::referenceSizeForHeaderInSection(ui::CollectionView&, ui::CollectionViewFlowLayout&,
+                                                                   int)
+{
+    return {ui::Screen::bounds().width(), kHeaderHeight};
+}
+
+void ImpressionViewController::didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath)
+{
+    const size_t item = size_t(indexPath.item());
+    if (item < showList.size() && showList[item]) {
+        openItem(*showList[item]);
+    }
+}

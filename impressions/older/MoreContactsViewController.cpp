@@ -1,0 +1,244 @@
+#include "impressions/older/MoreContactsViewController.h"
+
+#include "foundation/ButtonExtension.h"
+#include "foundation/ScreenRoutes.h"
+#include "foundation/TvDropdownMenu.h"
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/TvTitleMenuViewController.h"
+#include "foundation/ViewControllerHUD.h"
+#include "impressions/older/QSFriendsNearbyTableViewCell.h"
+#include "impressions/records/QSImpressionFriendModel.h"
+#include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
+
+}  // namespace
+
+std::shared_ptr<MoreContactsViewController> MoreContactsViewController::self()
+{
+    return std::static_pointer_cast<MoreContactsViewController>(sharedController());
+}
+
+int32_t MoreContactsViewController::pageIndex()
+{
+    if (pageIndex_ == 0) {
+        pageIndex_ = 1;
+    }
+    return pageIndex_;
+}
+
+const std::vector<std::string>& MoreContactsViewController::menuTitleArr()
+{
+    if (menuTitleArr_.empty()) {
+        menuTitleArr_ = {"只看女生", "只看男生", "性别不限"};
+    }
+    return menuTitleArr_;
+}
+
+int64_t MoreContactsViewController::genderOfMenuRow(int row)
+{
+    return row == 0 ? 2 : row == 1 ? 1 : 0;
+}
+
+void MoreContactsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    genderType = 0;
+    setUpUI();
+    std::weak_ptr<MoreContactsViewController> weak = self();
+    moreItem = button_extension::itemWithAction(
+        [weak] {
+            if (auto screen = weak.lock()) {
+                screen->moreFunc();
+            }
+        },
+        "msg_navbar_more", "msg_navbar_more_pressed");
+    navigationItem().setRightBarButtonItem(moreItem);
+}
+
+void MoreContactsViewController::setUpUI()
+{
+    view()->setBackgroundColor(kListGrey);
+    auto table = tableView();
+    view()->addSubview(table);
+    setTitle(kTitle);
+    ui::LayoutBuilder::makeConstraints(table, [&](ui::ConstraintMaker& make) {
+        make.edges().equalTo(view()).insets(ui::EdgeInsets{5, 5, 0, 5});
+    });
+    refreshHeader->startRefreshing();
+}
+
+const std::shared_ptr<ui::TableView>& MoreContactsViewController::tableView()
+{
+    if (tableView_) {
+        return tableView_;
+    }
+    auto me = self();
+    auto table = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
+    table->setBackgroundColor(kListGrey);
+    table->setShowsVerticalScrollIndicator(false);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->registerClass([] { return QSFriendsNearbyTableViewCell::loadFromNib(); },
+                         QSFriendsNearbyTableViewCell::kIdentifier);
+    table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
+    table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
+    tableView_ = table;
+
+    // The controls live in the table, which the screen owns: they reach the screen weakly.
+    std::weak_ptr<MoreContactsViewController> weak = me;
+    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->setPageIndex(1);
+            screen->loadData();
+        }
+    });
+    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->setPageIndex(screen->pageIndex() + 1);
+            screen->loadData();
+        }
+    });
+    return tableView_;
+}
+
+void MoreContactsViewController::moreFunc()
+{
+    auto menu = TvDropdownMenu::menu();
+    menu->setOrendation(2);
+    menu->setBackGroundImage(platform::Image::named("filter_dropdown_bg"));
+    auto list = std::make_shared<TvTitleMenuViewController>();
+    list->titleDataSourceArr = menuTitleArr();
+    list->setMenu(menu);
+    list->view()->setHeight(double(menuTitleArr().size()) * 50);
+    list->view()->setWidth(110);
+    std::weak_ptr<MoreContactsViewController> weak = self();
+    list->myMenuTitleBlock = [weak](int row) {
+        if (auto screen = weak.lock()) {
+            screen->genderType = genderOfMenuRow(row);
+            screen->setPageIndex(1);
+            screen->loadData();
+        }
+    };
+    menu->setContentController(list);
+    menu->showFrom(moreItem ? moreItem->customView() : nullptr);
+}
+
+// ---- Requests -----------------------------------------------------------------------------------
+
+void MoreContactsViewController::loadData()
+{
+    showHudInView(*this, *view(), "");
+    const int32_t page = pageIndex();
+    std::weak_ptr<MoreContactsViewController> weak = self();
+    TvHttpTool::requestPOSTWithURL(
+        "impressApi/i1/otherApplyUsers",
+        platform::Json{{"page", page}, {"pageSize", kPageSize}, {"gender", genderType}},
+        [weak, page](const platform::Json& reply) {
+            if (auto screen = weak.lock()) {
+                screen->receivePage(page, reply);
+            }
+        },
+        [weak, page](const platform::HttpError& error) {
+            if (auto screen = weak.lock()) {
+                screen->pageFailed(page, error.description);
+            }
+        });
+}
+
+void MoreContactsViewController::receivePage(int32_t page, const platform::Json& reply)
+{
+    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
+    if (!hasList) {
+        // No list is no page: nothing is emptied or ended; the service's word shows.
+        pageFailed(page, TvReply::text(reply, "message").value_or(""));
+        return;
+    }
+    hideHud(*this);
+    endRefresh();
+    auto envelope = QSImpressionFriendModel::fromJson(reply);
+    const auto& records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
+    if (int64_t(records.size()) < kPageSize) {
+        loadMoreFooter->showNoMoreData();
+    }
+    if (pageIndex() == 1) {
+        dataArray.clear();
+    }
+    for (const auto& record : records) {
+        if (record) {
+            dataArray.push_back(record);
+        }
+    }
+    tableView()->reloadData();
+}
+
+void MoreContactsViewController::pageFailed(int32_t page, const std::string& hint)
+{
+    hideHud(*this);
+    endRefresh();
+    // A load-more that brought nothing gives its page back.
+    if (page > 1 && pageIndex_ == page) {
+        pageIndex_ = page - 1;
+    }
+    if (!hint.empty()) {
+        showHint(hint);
+    }
+}
+
+void MoreContactsViewController::endRefresh()
+{
+    refreshHeader->stopRefreshing();
+    // The end state stays: stopping only ends a load in progress.
+    if (loadMoreFooter->isRefreshing()) {
+        loadMoreFooter->stopRefreshing();
+    }
+}
+
+newsDataModelPtr MoreContactsViewController::toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model) const
+{
+    return ::toNewsDataModelWithFriendInfoModel(model);
+}
+
+// ---- Table --------------------------------------------------------------------------------------
+
+int MoreContactsViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return int(dataArray.size());
+}
+
+std::shared_ptr<ui::TableViewCell> MoreContactsViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                     const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<QSFriendsNearbyTableViewCell>(
+        table.dequeueReusableCell(QSFriendsNearbyTableViewCell::kIdentifier, indexPath));
+    if (!cell) {
+        cell = QSFriendsNearbyTableViewCell::loadFromNib();
+    }
+    const size_t row = size_t(indexPath.row);
+    cell->updateTableViewCellWithFriendInfoModel(row < dataArray.size() ? dataArray[row] : nullptr);
+    return cell;
+}
+
+double MoreContactsViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return QSFriendsNearbyTableViewCell::kRowHeight;
+}
+
+void MoreContactsViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    const size_t row = size_t(indexPath.row);
+    if (row >= dataArray.size() || !dataArray[row]) {
+        return;
+    }
+    auto detail = routes::open<routes::QantoNewsDetailViewController>();
+    detail->setType(0);
+    detail->setIsImpression(true);
+    detail->setModel(toNewsDataModelWithFriendInfoModel(*dataArray[row]));
+    detail.push(navigationController(), true);
+}

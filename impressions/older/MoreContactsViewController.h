@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "impressions/records/QSFriendInfoModel.h"
+#include "news/records/newsDataModel.h"
+#include "platform/core/JsonFwd.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+// "邻友": the members who applied for an impression, ten a page, with
+// pull-down refresh, load-more and a gender filter behind the right bar
+// button. A row opens the impression in the item detail page.
+//
+// Each reply is applied against the page asked for at that moment, without
+// judging "success". A reply without a "data" list is no page at all: the rows
+// and the footer stay and its "message" shows. A load-more that fails or
+// brings no list gives its page back, so the next one asks for it again.
+class MoreContactsViewController : public ui::ViewController,
+                                   public ui::TableViewDataSource,
+                                   public ui::TableViewDelegate {
+public:
+    static constexpr const char* kTitle = "邻友";
+    static constexpr int64_t kPageSize = 10;
+
+    std::string className() const override { return "MoreContactsViewController"; }
+
+    void viewDidLoad() override;
+    void setUpUI();
+    void moreFunc();
+    void loadData();
+    newsDataModelPtr toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model) const;
+    // The "gender" a row of the filter menu chooses: 2 women, 1 men, 0 any.
+    static int64_t genderOfMenuRow(int row);
+
+    // The page the next request asks for (0 reads as 1 and becomes it).
+    int32_t pageIndex();
+    void setPageIndex(int32_t value) { pageIndex_ = value; }
+
+    const std::shared_ptr<ui::TableView>& tableView();
+    const std::vector<std::string>& menuTitleArr();
+
+    // Table.
+    int numberOfSectionsInTableView(ui::TableView& tableView) override { return 1; }
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    std::vector<QSFriendInfoModelPtr> dataArray;
+    int64_t genderType = 0;
+    std::shared_ptr<ui::PullRefreshControl> refreshHeader;
+    std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
+    std::shared_ptr<ui::BarButtonItem> moreItem;
+
+private:
+    std::shared_ptr<MoreContactsViewController> self();
+    void receivePage(int32_t page, const platform::Json& reply);
+    void pageFailed(int32_t page, const std::string& hint);
+    void endRefresh();
+
+    int32_t pageIndex_ = 0;
+    std::shared_ptr<ui::TableView> tableView_;
+    std::vector<std::string> menuTitleArr_;
+};

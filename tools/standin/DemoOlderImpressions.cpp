@@ -1,0 +1,174 @@
+#include "tools/standin/DemoOlderImpressions.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "tools/standin/DemoImpressions.h"
+#include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoNews.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+
+namespace {
+
+using platform::Json;
+
+const char* const kOccupations[] = {"设计师", "护士", "产品经理", "教师", "摄影师", "工程师", "厨师", "医生"};
+// The demo items' pictures the applicants' impressions show.
+const char* const kPictures[] = {"impression-501", "impression-502", "interview-201", "interview-202",
+                                 "slowlife-301",   "slowlife-302",   "slowlife-303",  "slowlife-304"};
+const char* const kStorySuffix = "的故事，还在继续。";
+
+int64_t number(const std::string& text, int64_t fallback)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    return end == text.c_str() ? fallback : value;
+}
+
+// The member an impression is about: the name its page tells the story of.
+std::string nameOf(const DemoNewsItem& item)
+{
+    if (item.paragraphs.size() > 1) {
+        const std::string& line = item.paragraphs[1];
+        const std::string suffix = kStorySuffix;
+        if (line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return line.substr(0, line.size() - suffix.size());
+        }
+    }
+    return "邻友";
+}
+
+// The applicants of one gender ("1" men, "2" women), in the order they applied.
+std::vector<const DemoNewsItem*> impressionsOf(const std::string& gender)
+{
+    std::vector<const DemoNewsItem*> items;
+    for (const auto& item : demoListImpressions()) {
+        if (item.authorPomar == gender && int(items.size()) < kDemoApplicantsPerFilter) {
+            items.push_back(&item);
+        }
+    }
+    return items;
+}
+
+Json applicantOf(const DemoNewsItem& item)
+{
+    const bool women = item.authorPomar == "2";
+    const int64_t index = item.id - (women ? 601 : 701);
+    const std::string pomar = std::to_string((women ? 300000 : 400000) + index);
+    DemoNewsItem picture;
+    picture.page = kPictures[size_t(index + (women ? 0 : 3)) % std::size(kPictures)];
+    return {{"impressEditId", std::to_string(item.id)},
+            {"title", item.title},
+            {"introduction", item.introduction},
+            {"img", demoNewsPictureURL(picture)},
+            {"url", demoNewsPageURL(item)},
+            {"star", std::to_string(item.star)},
+            {"replyTimes", std::to_string(item.replyTimes)},
+            {"click", item.click},
+            {"impressType", item.impressType},
+            {"remark", item.authorRemark},
+            {"userName", nameOf(item)},
+            {"userAge", std::to_string(24 + index % 8)},
+            {"occupation", kOccupations[size_t(index) % std::size(kOccupations)]},
+            {"pomar", pomar},
+            {"hxKey", demoHxKey(pomar)},
+            {"reporter", women ? 2 : 1},
+            {"source", 1},
+            {"status", 1}};
+}
+
+// The applicants a filter lists: one gender, or both taking turns.
+std::vector<Json> applicants(const std::string& gender)
+{
+    std::vector<Json> out;
+    if (gender == "1" || gender == "2") {
+        for (const auto* item : impressionsOf(gender)) {
+            out.push_back(applicantOf(*item));
+        }
+    } else {
+        const auto women = impressionsOf("2");
+        const auto men = impressionsOf("1");
+        for (size_t i = 0; int(out.size()) < kDemoApplicantsPerFilter && i < women.size(); ++i) {
+            out.push_back(applicantOf(*women[i]));
+            if (i < men.size()) {
+                out.push_back(applicantOf(*men[i]));
+            }
+        }
+        // The third applicant's impression was withdrawn since it was listed.
+        if (out.size() > 2) {
+            out[2]["impressEditId"] = kDemoWithdrawnImpressionId;
+        }
+    }
+    return out;
+}
+
+Json page(const std::vector<Json>& all, const ServiceRequest& request, int64_t defaultSize)
+{
+    const int64_t pageNumber = number(request.parameter("page"), 1);
+    const int64_t pageSize = number(request.parameter("pageSize"), defaultSize);
+    Json data = Json::array();
+    if (pageNumber >= 1 && pageSize >= 1) {
+        for (int64_t i = (pageNumber - 1) * pageSize; i < pageNumber * pageSize && i < int64_t(all.size()); ++i) {
+            data.push_back(all[size_t(i)]);
+        }
+    }
+    return {{"code", 1}, {"success", 1}, {"message", ""}, {"data", std::move(data)}};
+}
+
+// One showcase item: an applicant's impression under its "id".
+Json showItemOf(const Json& applicant)
+{
+    return {{"id", number(applicant["impressEditId"].get<std::string>(), 0)},
+            {"title", applicant["title"]},
+            {"img", applicant["img"]},
+            {"url", applicant["url"]},
+            {"star", applicant["star"]},
+            {"replyTimes", applicant["replyTimes"]},
+            {"click", std::to_string(applicant["click"].get<int64_t>())},
+            {"introduction", applicant["introduction"]},
+            {"occupation", applicant["occupation"]},
+            {"gender", std::to_string(applicant["reporter"].get<int64_t>())},
+            {"userName", applicant["userName"]},
+            {"hxKey", applicant["hxKey"]},
+            {"signature", applicant["remark"]},
+            {"message", applicant["remark"]},
+            {"userImg", applicant["img"]},
+            {"pomar", applicant["pomar"]},
+            {"ranking", "1"},
+            {"type", "1"}};
+}
+
+}  // namespace
+
+void installDemoOlderImpressions(StandinService& service)
+{
+    service.setHandler("impressApi/i1/otherApplyUsers", [](const ServiceRequest& request, Json& reply) {
+        reply = page(applicants(request.parameter("gender")), request, 10);
+    });
+    service.setHandler("impressApi/i1/index", [](const ServiceRequest& request, Json& reply) {
+        // The carousel shows the newest impressions of both genders.
+        std::vector<Json> featured;
+        const auto women = impressionsOf("2");
+        const auto men = impressionsOf("1");
+        for (size_t i = 0; i < 3 && i < women.size() && i < men.size(); ++i) {
+            featured.push_back(applicantOf(*women[women.size() - 1 - i]));
+            featured.push_back(applicantOf(*men[men.size() - 1 - i]));
+        }
+        reply = page(featured, request, 5);
+    });
+    service.setHandler("impressApi/show2", [](const ServiceRequest& request, Json& reply) {
+        Json data = Json::array();
+        for (const auto& applicant : applicants(request.parameter("gender"))) {
+            if (data.size() < 8 && applicant["impressEditId"] != kDemoWithdrawnImpressionId) {
+                data.push_back(showItemOf(applicant));
+            }
+        }
+        reply = {{"code", 1}, {"success", 1}, {"message", ""}, {"data", std::move(data)}};
+    });
+}
+
+}  // namespace standin

@@ -32,6 +32,7 @@
 #include "tools/standin/DemoQuestionnaire.h"
 #include "tools/standin/DemoSections.h"
 #include "tools/standin/DemoTopicDetail.h"
+#include "tools/standin/DemoUnreached.h"
 #include "tools/standin/StandinService.h"
 
 using standin::DemoMember;
@@ -464,4 +465,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoComments(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCards(service);
     standin::installDemoQuestionnaire(service);
+    standin::installDemoUnreached(service);
 }

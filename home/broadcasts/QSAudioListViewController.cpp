@@ -3,6 +3,7 @@
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "home/records/QSAudioDataModel.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -55,9 +56,31 @@ void QSAudioListViewController::viewDidDisappear(bool animated)
 {
     ui::TableViewController::viewDidDisappear(animated);
     // Taken off its navigation stack: nothing is left to stop a broadcast that plays.
-    if (isMovingFromParentViewController()) {
+    if (!isOnNavigationStack()) {
         stopPlayers();
     }
+}
+
+bool QSAudioListViewController::isOnNavigationStack() const
+{
+    // A screen of the tab containers stands in the stack as its wrapper.
+    const ui::ViewController* shown = this;
+    if (auto* wrapper = nq_warpViewController(*this)) {
+        shown = wrapper;
+    }
+    ui::NavigationController* container = nq_navigationController(*this);
+    if (!container) {
+        container = const_cast<QSAudioListViewController*>(this)->navigationController();
+    }
+    if (!container) {
+        return false;
+    }
+    for (const auto& screen : container->viewControllers()) {
+        if (screen.get() == shown) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void QSAudioListViewController::stopPlayers()

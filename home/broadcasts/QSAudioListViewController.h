@@ -55,6 +55,7 @@ private:
     void pageMissing(int64_t page);
     QSAudioModelPtr itemOfCell(const QSAudioTabViewCellPtr& cell);
     void stopPlayers();
+    bool isOnNavigationStack() const;
 
     std::vector<QSAudioModelPtr> audioDataArray_;
 };

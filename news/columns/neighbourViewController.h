@@ -7,6 +7,7 @@
 #include "foundation/ScreenRoutes.h"
 #include "news/records/newsDataModel.h"
 #include "platform/core/JsonFwd.h"
+#include "platform/graphics/Color.h"
 #include "platform/ui/PullRefreshControl.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableView.h"

@@ -258,12 +258,13 @@ TEST_F(BroadcastListTest, ARowShowsItsItemAndAReusedRowOnlyItsNewItem)
     EXPECT_FALSE(first->downLoadView()->zdProgressView->isHidden());
 
     // Far enough for the first row's cell to be handed out again.
+    row(9);
     std::shared_ptr<QSAudioTabViewCell> reused;
     int reusedRow = -1;
-    for (int index = 9; index >= 5 && !reused; --index) {
-        if (row(index) == first) {
+    for (const auto& path : list->tableView()->indexPathsForVisibleRows()) {
+        if (list->tableView()->cellForRowAtIndexPath(path) == first) {
             reused = first;
-            reusedRow = index;
+            reusedRow = path.row;
         }
     }
     ASSERT_NE(reused, nullptr) << "the first row's cell was not reused";

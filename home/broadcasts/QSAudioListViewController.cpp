@@ -94,6 +94,7 @@ void QSAudioListViewController::stopPlayers()
 
 void QSAudioListViewController::loadHTTPData()
 {
+    hideHud(*this);
     showHudInView(*this, *view(), "");
     const int64_t page = pageIndex;
     std::weak_ptr<QSAudioListViewController> weak = self();

@@ -66,12 +66,14 @@ protected:
         root->navigationController()->pushViewController(list, false);
         driver.settle(0);
         finishRequests();
+        driver.settle();
     }
     void loadMore()
     {
         list->loadMoreFooter->startRefreshing();
         driver.settle(0);
         finishRequests();
+        driver.settle();
     }
     Fields pageRequest(size_t index)
     {
@@ -255,7 +257,12 @@ TEST_F(BroadcastListTest, ARowShowsItsItemAndAReusedRowOnlyItsNewItem)
     ASSERT_TRUE(waitFor([&] { return item(0)->currentProgress > 0; }));
     driver.settle(0);
     EXPECT_EQ(item(0)->downLoadState, 1);
+    // The download reloaded the table: the row may show in another cell now.
+    first = row(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->model, item(0));
     EXPECT_FALSE(first->downLoadView()->zdProgressView->isHidden());
+    EXPECT_GT(first->downLoadView()->zdProgressView->progress(), 0);
 
     // Far enough for the first row's cell to be handed out again.
     row(9);

@@ -199,14 +199,16 @@ TEST_F(ImpressionShowcaseTest, TheMenuHangsAtTheRightUnderTheButtonAndAChoiceCha
     driver.tap(*driver.find("只看男生"));
     driver.advance(1);
     driver.settle();
-    EXPECT_EQ(head->openMenu(), nullptr) << "the menu closed";
+    EXPECT_EQ(menu->superview(), nullptr) << "the menu closed";
     EXPECT_EQ(head->genderChoosenLabel->text(), "性别不限");
     EXPECT_EQ(blockCalls, 0u);
 
     // The label opens the menu too.
     driver.tap(*head->genderChoosenLabel);
     driver.settle();
-    EXPECT_NE(head->openMenu(), nullptr);
+    ASSERT_NE(head->openMenu(), nullptr);
+    EXPECT_NE(head->openMenu(), menu);
+    EXPECT_NE(head->openMenu()->superview(), nullptr);
 }
 
 TEST_F(ImpressionShowcaseTest, TheHeaderShowsItsThemeAndTheApplyButtonAlwaysPushesTheQuestionnaire)

@@ -269,8 +269,15 @@ TEST_F(ImpressionShowcaseTest, ABuddysCardShowsTheMessagePictureAndStillStartsTh
     driver.settle();
     EXPECT_TRUE(driver.hasText("会员31已经是你的好友了")) << driver.dump();
 
+    driver.tapAlertButton("确定");
+    driver.settle();
+
+    // Not a buddy: the add-friend picture, and the request's message prompt.
     card->setData(showItem(itemJson("32", "2")));
     EXPECT_EQ(imageName(*card->addOrContactBtn), "home_add");
+    driver.tap(*card->addOrContactBtn);
+    driver.settle();
+    EXPECT_TRUE(driver.hasText("说点什么吧")) << driver.dump();
 }
 
 TEST_F(ImpressionShowcaseTest, ASuccessfulLikeRaisesTheCountAndGivesTheItemBackToTheHost)

@@ -70,7 +70,7 @@ bool QSAudioListViewController::isOnNavigationStack() const
     }
     ui::NavigationController* container = nq_navigationController(*this);
     if (!container) {
-        container = const_cast<QSAudioListViewController*>(this)->navigationController();
+        container = navigationController();
     }
     if (!container) {
         return false;

@@ -340,9 +340,17 @@ TEST_F(BroadcastListTest, OnePlaybackAtATimeAndLeavingStopsThePlayers)
     EXPECT_TRUE(row(1)->showsPlayView());
     EXPECT_FALSE(row(2)->showsPlayView());
 
-    // Going back: nothing plays on with no screen to stop it.
+    // Another screen over the list: the broadcast plays on.
     auto first = item(0);
     auto second = item(1);
+    list->navigationController()->pushViewController(std::make_shared<ui::ViewController>(), false);
+    driver.settle(0);
+    EXPECT_TRUE(second->playController()->hasPlayer());
+    EXPECT_TRUE(second->isCurrentPlayState);
+    list->navigationController()->popViewController(false);
+    driver.settle(0);
+
+    // Going back: nothing plays on with no screen to stop it.
     root->navigationController()->popViewController(false);
     driver.settle(0);
     EXPECT_FALSE(first->playController()->hasPlayer());

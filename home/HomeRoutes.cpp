@@ -2,6 +2,7 @@
 
 #include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
+#include "home/broadcasts/QSAudioListViewController.h"
 #include "home/selections/ForumSelectionViewController.h"
 
 void registerHomeRoutes()
@@ -13,4 +14,7 @@ void registerHomeRoutes()
         screen->setTitle("论坛精选");
         return screen;
     });
+    // No control opens the list of past broadcasts; the runner reaches it by name.
+    ScreenRegistry::add("QSAudioListViewController",
+                        [](const std::string&) { return std::make_shared<QSAudioListViewController>(); });
 }

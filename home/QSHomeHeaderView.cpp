@@ -11,6 +11,7 @@
 #include "foundation/TvuserInfoTool.h"
 #include "foundation/ViewControllerHUD.h"
 #include "foundation/ViewUtils.h"
+#include "home/broadcasts/QSAudioListViewController.h"
 #include "home/records/QSDownloadCache.h"
 #include "home/records/QSAudioDataModel.h"
 #include "platform/core/Json.h"
@@ -74,6 +75,14 @@ void QSHomeHeaderView::create()
                 header->stopAudio();
             }
         });
+}
+
+const std::shared_ptr<QSAudioListViewController>& QSHomeHeaderView::audioListVC()
+{
+    if (!audioListVC_) {
+        audioListVC_ = std::make_shared<QSAudioListViewController>();
+    }
+    return audioListVC_;
 }
 
 // ---- Subviews ----

@@ -16,6 +16,8 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/View.h"
 
+class QSAudioListViewController;
+
 // The home table's header: the selected broadcast (its download-or-listen
 // view, or its player while it has one) over a carousel of broadcast tiles,
 // the relationship-stage button at the top left and the notice button at the
@@ -49,6 +51,8 @@ public:
     std::vector<QSAudioModelPtr>& audioDataArray() { return audioDataArray_; }
     std::shared_ptr<ui::Button> message;
     std::shared_ptr<ui::Button> emotioStageChooseBtn;
+    // The list of past broadcasts, made on first access (nothing asks for it).
+    const std::shared_ptr<QSAudioListViewController>& audioListVC();
 
     void layoutSubviews() override;
 
@@ -107,6 +111,7 @@ private:
     std::shared_ptr<QvRecordDownLoadView> downLoadView_;
     std::vector<AudioModelPtr> audioUIArray_;
     std::vector<QSAudioModelPtr> audioDataArray_;
+    std::shared_ptr<QSAudioListViewController> audioListVC_;
     platform::ObserverToken stageObserver_;
     platform::ObserverToken loginObserver_;
 };

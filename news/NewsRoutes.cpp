@@ -5,6 +5,7 @@
 #include "news/columns/NewsTableViewController.h"
 #include "news/columns/OldCommunityVC.h"
 #include "news/columns/QvSlowLifeView.h"
+#include "news/columns/neighbourViewController.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "news/comments/ReplyViewController.h"
 #include "news/subjects/SubjectDetailsViewController.h"
@@ -18,6 +19,9 @@ void registerNewsRoutes()
         [] { return routes::made<routes::ReplyViewController>(std::make_shared<::ReplyViewController>()); });
     routes::fill<routes::OldCommunityVC>(
         [] { return routes::made<routes::OldCommunityVC>(std::make_shared<::OldCommunityVC>()); });
+    routes::fill<routes::neighbourViewController>([] {
+        return routes::made<routes::neighbourViewController>(std::make_shared<::neighbourViewController>());
+    });
     routes::fill<routes::QvSlowLifeView>([](ui::Rect frame) {
         return routes::made<routes::QvSlowLifeView>(::QvSlowLifeView::initWithFrame(frame));
     });

@@ -51,7 +51,7 @@ TEST_F(DemoHomeTest, TheListsPageAndEveryPictureIsThere)
     EXPECT_EQ(post("news/dissertation", {{"queryData", "见家长"}, {"page", "1"}, {"pageSize", "10"}})["data"].size(), 1u);
     EXPECT_EQ(post("newsmoreimg/newsmoreimg", {})["code"], 1);
     EXPECT_EQ(post("h5game/list", {})["data"].size(), 3u);
-    EXPECT_EQ(post("broadcast/files", {{"page", "1"}, {"pageSize", "5"}})["data"].size(), 3u);
+    EXPECT_EQ(post("broadcast/files", {{"page", "1"}, {"pageSize", "5"}})["data"].size(), 5u);
     for (const auto& picture : standin::demoHomePictures()) {
         EXPECT_TRUE(std::filesystem::exists(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo/pictures/home/" +
                                             picture.name + ".png"))
@@ -107,7 +107,7 @@ TEST_F(DemoHomeTest, SubjectsPageAndSearchAndEachHasItsPageLikesAndComments)
 TEST_F(DemoHomeTest, EveryBroadcastsAudioIsServedWithByteRanges)
 {
     const Json broadcasts = post("broadcast/files", {{"page", "1"}, {"pageSize", "20"}});
-    ASSERT_EQ(broadcasts["data"].size(), 3u);
+    ASSERT_EQ(broadcasts["data"].size(), 20u);
     httplib::Client client("127.0.0.1", service_->port());
     for (const auto& broadcast : broadcasts["data"]) {
         const std::string url = broadcast["url"];

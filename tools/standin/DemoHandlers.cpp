@@ -35,6 +35,7 @@
 #include "tools/standin/DemoSections.h"
 #include "tools/standin/DemoSearch.h"
 #include "tools/standin/DemoTopicDetail.h"
+#include "tools/standin/DemoUnreached.h"
 #include "tools/standin/StandinService.h"
 
 using standin::DemoMember;
@@ -471,4 +472,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoImpressionApplication(service, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoCertification(service, world->uploadFolder, [world](const Request& r) { std::lock_guard lock(world->mutex); return world->memberOf(r); });
     standin::installDemoOlderImpressions(service);
+    standin::installDemoUnreached(service);
 }

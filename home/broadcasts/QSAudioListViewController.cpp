@@ -1,0 +1,247 @@
+#include "home/broadcasts/QSAudioListViewController.h"
+
+#include "foundation/TvHttpTool.h"
+#include "foundation/TvReply.h"
+#include "foundation/ViewControllerHUD.h"
+#include "foundation/screens/NqNavigationController.h"
+#include "home/records/QSAudioDataModel.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+// The built-in broadcasts of loadData: one on an outside host, eight on the service's storage.
+const char* const kBuiltInBroadcasts[] = {
+    "http://media.lunavy-radio.net/past/0.mp3",
+    "http://api.lunavy.app/files/broadcast/past1.mp3",
+    "http://api.lunavy.app/files/broadcast/past2.mp3",
+    "http://api.lunavy.app/files/broadcast/past3.mp3",
+    "http://api.lunavy.app/files/broadcast/past4.mp3",
+    "http://api.lunavy.app/files/broadcast/past5.mp3",
+    "http://api.lunavy.app/files/broadcast/past6.mp3",
+    "http://api.lunavy.app/files/broadcast/past7.mp3",
+    "http://api.lunavy.app/files/broadcast/past8.mp3",
+};
+
+}  // namespace
+
+QSAudioListViewController::~QSAudioListViewController()
+{
+    stopPlayers();
+}
+
+std::shared_ptr<QSAudioListViewController> QSAudioListViewController::self()
+{
+    return std::shared_ptr<QSAudioListViewController>(sharedController(), this);
+}
+
+void QSAudioListViewController::viewDidLoad()
+{
+    ui::TableViewController::viewDidLoad();
+    setTitle(kTitle);
+    pageIndex = 1;
+    auto& table = tableView();
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    std::weak_ptr<QSAudioListViewController> weak = self();
+    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
+        if (auto list = weak.lock()) {
+            list->pageIndex += 1;
+            list->loadHTTPData();
+        }
+    });
+    loadHTTPData();
+}
+
+void QSAudioListViewController::viewDidDisappear(bool animated)
+{
+    ui::TableViewController::viewDidDisappear(animated);
+    // Taken off its navigation stack: nothing is left to stop a broadcast that plays.
+    if (!isOnNavigationStack()) {
+        stopPlayers();
+    }
+}
+
+bool QSAudioListViewController::isOnNavigationStack() const
+{
+    // A screen of the tab containers stands in the stack as its wrapper.
+    const ui::ViewController* shown = this;
+    if (auto* wrapper = nq_warpViewController(*this)) {
+        shown = wrapper;
+    }
+    ui::NavigationController* container = nq_navigationController(*this);
+    if (!container) {
+        container = navigationController();
+    }
+    if (!container) {
+        return false;
+    }
+    for (const auto& screen : container->viewControllers()) {
+        if (screen.get() == shown) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void QSAudioListViewController::stopPlayers()
+{
+    for (const auto& item : audioDataArray_) {
+        if (item) {
+            item->destroyAudio();
+        }
+    }
+}
+
+void QSAudioListViewController::loadHTTPData()
+{
+    hideHud(*this);
+    showHudInView(*this, *view(), "");
+    const int64_t page = pageIndex;
+    std::weak_ptr<QSAudioListViewController> weak = self();
+    TvHttpTool::requestNSArrayPOSTWithURL(
+        "broadcast/files", platform::Json::array({{{"page", page}}, {{"pageSize", std::to_string(kPageSize)}}}),
+        [weak, page](const platform::Json& reply) {
+            if (auto list = weak.lock()) {
+                list->receivePage(page, reply);
+            }
+        },
+        [weak, page](const platform::HttpError&) {
+            if (auto list = weak.lock()) {
+                hideHud(*list);
+                list->endRefresh();
+                list->pageMissing(page);
+            }
+        });
+}
+
+void QSAudioListViewController::pageMissing(int64_t page)
+{
+    // The next load-more asks for this page again.
+    if (pageIndex == page) {
+        pageIndex = page - 1;
+    }
+}
+
+void QSAudioListViewController::receivePage(int64_t page, const platform::Json& reply)
+{
+    hideHud(*this);
+    endRefresh();
+    platform::debugLog("my=%s", reply.dump(-1, ' ', false, platform::Json::error_handler_t::replace).c_str());
+    if (TvReply::intValue(reply, "code") != 1) {
+        const auto message = TvReply::text(reply, "message");
+        if (message && !message->empty()) {
+            showHint(*this, *message);
+        }
+        pageMissing(page);
+        return;
+    }
+    auto envelope = QSAudioDataModel::modelFromJson(reply);
+    if (page == 1) {
+        stopPlayers();
+        audioDataArray_.clear();
+    }
+    if (envelope->data.size() < size_t(kPageSize) && loadMoreFooter) {
+        loadMoreFooter->showNoMoreData();
+    }
+    for (const auto& record : envelope->data) {
+        if (!record) {
+            continue;
+        }
+        auto item = QSAudioModel::init();
+        item->setAudioUrlStr(record->url);
+        item->setBackImg(record->img);
+        item->setIsCurrentPlay(true);
+        audioDataArray_.push_back(item);
+    }
+    tableView()->reloadData();
+}
+
+void QSAudioListViewController::loadData()
+{
+    stopPlayers();
+    audioDataArray_.clear();
+    for (const char* url : kBuiltInBroadcasts) {
+        auto item = QSAudioModel::init();
+        item->setAudioUrlStr(url);
+        item->setIsCurrentPlay(true);
+        audioDataArray_.push_back(item);
+    }
+    tableView()->reloadData();
+}
+
+void QSAudioListViewController::endRefresh()
+{
+    if (loadMoreFooter) {
+        loadMoreFooter->stopRefreshing();
+    }
+}
+
+int QSAudioListViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return int(audioDataArray_.size());
+}
+
+double QSAudioListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return QSAudioTabViewCell::kRowHeight;
+}
+
+std::shared_ptr<ui::TableViewCell> QSAudioListViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                    const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<QSAudioTabViewCell>(tableView.dequeueReusableCell(QSAudioTabViewCell::kIdentifier));
+    if (!cell) {
+        cell = std::make_shared<QSAudioTabViewCell>(ui::TableViewCellStyle::Default, QSAudioTabViewCell::kIdentifier);
+    }
+    std::weak_ptr<QSAudioListViewController> weak = self();
+    cell->setPlayBlock([weak](const QSAudioTabViewCellPtr& row) {
+        if (auto list = weak.lock()) {
+            list->rowStartedPlaying(row);
+        }
+    });
+    cell->setDownLoadBlock([weak](const QSAudioTabViewCellPtr& row) {
+        if (auto list = weak.lock()) {
+            list->rowStartedDownloading(row);
+        }
+    });
+    const size_t row = size_t(indexPath.row);
+    cell->updateCellWithQSAudioModel(row < audioDataArray_.size() ? audioDataArray_[row] : nullptr);
+    return cell;
+}
+
+QSAudioModelPtr QSAudioListViewController::itemOfCell(const QSAudioTabViewCellPtr& cell)
+{
+    if (!cell) {
+        return nullptr;
+    }
+    auto indexPath = tableView()->indexPathForCell(cell.get());
+    if (!indexPath || indexPath->row < 0 || size_t(indexPath->row) >= audioDataArray_.size()) {
+        return nullptr;
+    }
+    return audioDataArray_[size_t(indexPath->row)];
+}
+
+void QSAudioListViewController::rowStartedPlaying(const QSAudioTabViewCellPtr& cell)
+{
+    auto item = itemOfCell(cell);
+    if (!item || item == lastAudioModel) {
+        return;
+    }
+    if (lastAudioModel) {
+        lastAudioModel->suspend();
+    }
+    lastAudioModel = item;
+}
+
+void QSAudioListViewController::rowStartedDownloading(const QSAudioTabViewCellPtr& cell)
+{
+    auto keep = self();
+    auto item = itemOfCell(cell);
+    if (item && item != lastDownLoadModel) {
+        if (lastDownLoadModel) {
+            lastDownLoadModel->suspendDownLoad();
+        }
+        lastDownLoadModel = item;
+    }
+    tableView()->reloadData();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "home/broadcasts/QSAudioTabViewCell.h"
+#include "home/records/QSAudioModel.h"
+#include "platform/core/JsonFwd.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/TableViewController.h"
+
+// The past broadcasts ("往期"): one 230-point row per broadcast, loaded ten at
+// a time from "broadcast/files" with a load-more footer. Within the list one
+// broadcast downloads and one plays at a time. A page that failed or came
+// back unsuccessful is asked for again by the next load-more; when the list
+// goes away its broadcasts stop playing (their downloads go on).
+class QSAudioListViewController : public ui::TableViewController {
+public:
+    static constexpr const char* kTitle = "往期";
+    static constexpr int kPageSize = 10;
+
+    ~QSAudioListViewController() override;
+    std::string className() const override { return "QSAudioListViewController"; }
+
+    // The rows, in the order received.
+    std::vector<QSAudioModelPtr>& audioDataArray() { return audioDataArray_; }
+    // The page last asked for (after a page that did not arrive: the one before it).
+    int64_t pageIndex = 1;
+    QSAudioModelPtr lastAudioModel;
+    QSAudioModelPtr lastDownLoadModel;
+    std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
+
+    void viewDidLoad() override;
+    void viewDidDisappear(bool animated) override;
+    // Requests the page `pageIndex`.
+    void loadHTTPData();
+    // Nine built-in broadcasts in place of the rows (nothing calls it).
+    void loadData();
+    void endRefresh();
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    // The row callbacks: the item of the cell's row started playing / downloading.
+    void rowStartedPlaying(const QSAudioTabViewCellPtr& cell);
+    void rowStartedDownloading(const QSAudioTabViewCellPtr& cell);
+
+private:
+    std::shared_ptr<QSAudioListViewController> self();
+    void receivePage(int64_t page, const platform::Json& reply);
+    void pageMissing(int64_t page);
+    QSAudioModelPtr itemOfCell(const QSAudioTabViewCellPtr& cell);
+    void stopPlayers();
+    bool isOnNavigationStack() const;
+
+    std::vector<QSAudioModelPtr> audioDataArray_;
+};

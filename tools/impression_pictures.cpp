@@ -1,12 +1,10 @@
 // Draws the impression screens' pictures into resources/images/: the gender
 // menu's arrow, the applicant tile's shades, placeholder and sample picture,
 // the application panel's background, the name step's pictures and the
-// birth-date step's arrow, the own application card's ground and the older
-// apply icon. Every picture is drawn here from
-// shapes and gradients.
-// birth-date step's arrow, and the older impression screens' like, friend and
-// filter buttons and the coming-soon page's ground. Every picture is drawn
-// here from shapes and gradients.
+// birth-date step's arrow, the own application card's ground, the older
+// apply icon, the older impression screens' like, friend and filter buttons
+// (the showcase card shows the same ones) and the coming-soon page's ground.
+// Every picture is drawn here from shapes and gradients.
 // Usage: make_impression_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
 #include <cstdio>
@@ -164,6 +162,7 @@ int main(int argc, char** argv)
         c.fillEllipse(Rect(4, 4, 54, 54), Color::rgb(248, 215, 28));
         c.fillRect(Rect(29, 16, 4, 30), Color::rgb(255, 255, 255));
         c.fillRect(Rect(16, 29, 30, 4), Color::rgb(255, 255, 255));
+    });
     // The older impression screens' pictures. A heart outline and a filled
     // heart for the neighbour list's like button.
     const auto heart = [](double x, double y, double w) {

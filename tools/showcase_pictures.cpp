@@ -1,7 +1,7 @@
 // Draws the pictures of the impression showcase's header and card into
-// resources/images/: the header's theme picture, the card's like (plain and
-// liked), add-friend and message pictures. Everything is drawn here from
-// shapes and gradients.
+// resources/images/: the header's theme picture (the card's buttons are the
+// neighbour list's, drawn by make_impression_pictures). Everything is drawn
+// here from shapes and gradients.
 // Usage: make_showcase_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
 #include <cstdio>
@@ -29,18 +29,6 @@ bool writePng(const std::string& folder, const std::string& name, Size points, c
     return true;
 }
 
-// A heart inside a 20-point square.
-Path heart()
-{
-    return Path()
-        .moveTo({10, 17})
-        .curveTo({3, 12}, {1, 8}, {3, 5})
-        .curveTo({5, 2}, {9, 3}, {10, 6})
-        .curveTo({11, 3}, {15, 2}, {17, 5})
-        .curveTo({19, 8}, {17, 12}, {10, 17})
-        .close();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -54,27 +42,7 @@ int main(int argc, char** argv)
         images = argv[1];
     }
     std::filesystem::create_directories(images);
-    const Color grey = Color::rgb(150, 150, 150);
     bool ok = true;
-    ok &= writePng(images, "home_like", {20, 20}, [&](Canvas& c) { c.strokePath(heart(), 1.5, grey); });
-    ok &= writePng(images, "home_like_selected", {20, 20},
-                   [](Canvas& c) { c.fillPath(heart(), Color::rgb(242, 88, 96)); });
-    // A head and shoulders with a plus at the lower right.
-    ok &= writePng(images, "home_add", {20, 20}, [&](Canvas& c) {
-        c.strokeEllipse(Rect(5, 2, 7, 7), 1.5, grey);
-        c.strokePath(Path().moveTo({2, 18}).curveTo({2, 12}, {15, 12}, {15, 18}), 1.5, grey);
-        c.strokeLine({16, 9}, {16, 15}, 1.5, grey);
-        c.strokeLine({13, 12}, {19, 12}, 1.5, grey);
-    });
-    // A speech bubble with three dots.
-    ok &= writePng(images, "home_sendmsg", {20, 20}, [](Canvas& c) {
-        const Color blue = Color::rgb(86, 208, 235);
-        c.fillPath(Path().addRoundedRect(Rect(1, 3, 18, 12), 4), blue);
-        c.fillPath(Path().moveTo({5, 14}).lineTo({5, 19}).lineTo({10, 14}).close(), blue);
-        for (double x : {6.0, 10.0, 14.0}) {
-            c.fillEllipse(Rect(x - 1.2, 7.8, 2.4, 2.4), Color::white());
-        }
-    });
     // The header's theme: an evening sky over roofs with lit windows.
     ok &= writePng(images, "home_bg", {375, 205}, [](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, 375, 205), {0, 0}, Color::rgb(46, 64, 122), {0, 205}, Color::rgb(240, 160, 130));

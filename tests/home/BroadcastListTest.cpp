@@ -295,6 +295,24 @@ TEST_F(BroadcastListTest, ARowShowsItsItemAndAReusedRowOnlyItsNewItem)
     item(0)->suspendDownLoad();
 }
 
+TEST_F(BroadcastListTest, ARowBoundToNothingLetsItsFormerItemGo)
+{
+    openList(pageOf(1, 2));
+    auto cell = row(0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(item(0)->delegate.lock().get(), static_cast<QSAudioModelDelegate*>(cell.get()));
+    cell->updateCellWithQSAudioModel(nullptr);
+    EXPECT_EQ(cell->model, nullptr);
+    EXPECT_TRUE(item(0)->delegate.expired());
+    // Reports of no item reach a row without one harmlessly.
+    cell->audioDownLoadStateChange(3);
+    cell->audioDownLoadStateChange(2);
+    cell->audioDownLoadCurrentProgress(5, 10);
+    cell->startDownLoad();
+    driver.settle(0);
+    EXPECT_FALSE(cell->showsPlayView());
+}
+
 TEST_F(BroadcastListTest, OneDownloadAtATime)
 {
     const std::string slow = writeTone(LoopTest::home() + "/slow.wav", 60);

@@ -315,6 +315,27 @@ TEST_F(ImpressionShowcaseTest, ASuccessfulLikeRaisesTheCountAndGivesTheItemBackT
     }
 }
 
+TEST_F(ImpressionShowcaseTest, ALikeAnsweredAfterTheCardMovedOnCountsForTheLikedItem)
+{
+    auto liked = showItem(itemJson("31", "7"));
+    showCard(liked, 1);
+    server().reply("POST", "/a2a/news/star", CannedReply::json(R"({"success":1})").after(0.2));
+    driver.tap(*card->praiseBtn);
+    driver.settle(0);
+    // The host hands the card another item before the answer arrives.
+    auto next = showItem(itemJson("40", "3"));
+    card->setIndex(5);
+    card->setData(next);
+    finishRequests();
+    driver.settle();
+    EXPECT_EQ(liked->star, "8");
+    EXPECT_EQ(next->star, "3");
+    EXPECT_EQ(card->praiseBtn->currentTitle(), "3") << "the card shows its own item's count";
+    ASSERT_EQ(host->calls.size(), 1u);
+    EXPECT_EQ(host->calls[0].first, liked);
+    EXPECT_EQ(host->calls[0].second, "1");
+}
+
 TEST_F(ImpressionShowcaseTest, RefusedAndFailedLikesLeaveTheCount)
 {
     struct Case {

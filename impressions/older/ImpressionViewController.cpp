@@ -119,6 +119,8 @@ void ImpressionViewController::loadData()
     if (ImpressCollectionView) {
         ImpressCollectionView->reloadData();
     }
+    // One indicator at a time: a load sent while another runs takes it over.
+    hideHud(*this);
     showHudInView(*this, *view(), "正在加载");
     std::weak_ptr<ImpressionViewController> weak = self();
     TvHttpTool::requestPOSTWithURL(

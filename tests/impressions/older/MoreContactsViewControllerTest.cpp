@@ -77,7 +77,7 @@ protected:
 TEST_F(MoreContactsTest, TheFirstPageLoadsAtOnceWithTheProgressIndicator)
 {
     auto reply = CannedReply::json(applicantsReply(201, 10));
-    reply.delay = 0.3;
+    reply.delay = 1.0;
     server().reply("POST", std::string("/a2a/") + kList, reply);
     auto list = std::make_shared<MoreContactsViewController>();
     pushScreen(list, false);
@@ -159,11 +159,12 @@ TEST_F(MoreContactsTest, EachFilterRowAsksForItsGenderFromPageOne)
 
 TEST_F(MoreContactsTest, ACardShowsItsRecordAndAbsentValuesAsEmptyTexts)
 {
-    replyJson(kList, Json{{"data",
-                           {applicantJson(1),
-                            {{"impressEditId", "2"}, {"hxKey", "hx2"}},
-                            {{"impressEditId", 3}, {"userAge", 27}, {"star", 4}, {"replyTimes", 0}, {"title", nullptr}}}}}
-                         .dump());
+    replyJson(kList,
+              Json{{"data",
+                    {applicantJson(1),
+                     {{"impressEditId", "2"}, {"hxKey", "hx2"}},
+                     {{"impressEditId", 3}, {"userAge", 27}, {"star", 4}, {"replyTimes", 0}, {"title", nullptr}}}}}
+                  .dump());
     auto list = openList();
     ASSERT_EQ(list->dataArray.size(), 3u);
     auto first = cellAt(*list, 0);
@@ -220,7 +221,7 @@ TEST_F(MoreContactsTest, ALikeShowsAtOnceAndTheServiceDecidesTheCount)
         replyJson(kList, Json{{"data", {record}}}.dump());
         // The reply takes a moment, so the heart shows filled before it.
         auto reply = c.reply;
-        reply.delay = 0.2;
+        reply.delay = 0.6;
         server().reply("POST", std::string("/a2a/") + kStar, reply);
         server().clearRequests();
         auto list = openList();
@@ -343,7 +344,8 @@ TEST_F(MoreContactsTest, AReplyWithoutAListIsNoPageAndItsMessageShows)
     // The next good page is the one that was missed.
     replyApplicantPages({10, 10, 10});
     loadMore(*list);
-    EXPECT_EQ(sentTo(kList, requestsTo(kList).size() - 1), (Params{{"page", "3"}, {"pageSize", "10"}, {"gender", "0"}}));
+    EXPECT_EQ(sentTo(kList, requestsTo(kList).size() - 1),
+              (Params{{"page", "3"}, {"pageSize", "10"}, {"gender", "0"}}));
     EXPECT_EQ(list->dataArray.size(), 30u);
 }
 
@@ -379,7 +381,7 @@ TEST_F(MoreContactsTest, AFailedLoadMoreGivesItsPageBackAndShowsTheError)
 TEST_F(MoreContactsTest, AFilterChosenWhileAPageLoadsLeavesNoIndicatorBehind)
 {
     auto reply = CannedReply::json(applicantsReply(201, 10));
-    reply.delay = 0.3;
+    reply.delay = 1.0;
     server().reply("POST", std::string("/a2a/") + kList, reply);
     auto list = std::make_shared<MoreContactsViewController>();
     pushScreen(list, false);

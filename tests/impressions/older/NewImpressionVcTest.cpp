@@ -127,9 +127,12 @@ TEST_F(NewImpressionVcTest, TheFourOlderScreensAreKnownByName)
 {
     registerImpressionsRoutes();
     registerRoutedScreens();
-    EXPECT_TRUE(std::dynamic_pointer_cast<QSImpressionViewController>(ScreenRegistry::make("QSImpressionViewController", "")));
-    EXPECT_TRUE(std::dynamic_pointer_cast<MoreContactsViewController>(ScreenRegistry::make("MoreContactsViewController", "")));
-    EXPECT_TRUE(std::dynamic_pointer_cast<ImpressionViewController>(ScreenRegistry::make("ImpressionViewController", "")));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<QSImpressionViewController>(ScreenRegistry::make("QSImpressionViewController", "")));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<MoreContactsViewController>(ScreenRegistry::make("MoreContactsViewController", "")));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ImpressionViewController>(ScreenRegistry::make("ImpressionViewController", "")));
     EXPECT_TRUE(std::dynamic_pointer_cast<NewImpressionVc>(ScreenRegistry::make("NewImpressionVc", "")));
     ScreenRegistry::reset();
 }

@@ -119,6 +119,8 @@ void ImpressionViewController::loadData()
     if (ImpressCollectionView) {
         ImpressCollectionView->reloadData();
     }
+    // One indicator at a time: a load sent while another runs takes it over.
+    hideHud(*this);
     showHudInView(*this, *view(), "正在加载");
     std::weak_ptr<ImpressionViewController> weak = self();
     TvHttpTool::requestPOSTWithURL(
@@ -220,10 +222,11 @@ int ImpressionViewController::numberOfItemsInSection(ui::CollectionView&, int)
     return int(showList.size());
 }
 
-std::shared_ptr<ui::CollectionViewCell> ImpressionViewController::cellForItemAtIndexPath(
-    ui::CollectionView& grid, const ui::IndexPath& indexPath)
+std::shared_ptr<ui::CollectionViewCell> ImpressionViewController::cellForItemAtIndexPath(ui::CollectionView& grid,
+                                                                                         const ui::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<ImpressionCell>(grid.dequeueReusableCell(ImpressionCell::reuseIdentifier, indexPath));
+    auto cell =
+        std::dynamic_pointer_cast<ImpressionCell>(grid.dequeueReusableCell(ImpressionCell::reuseIdentifier, indexPath));
     if (!cell) {
         cell = std::make_shared<ImpressionCell>();
     }

@@ -43,9 +43,8 @@ public:
     int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& collectionView,
                                                                    const ui::IndexPath& indexPath) override;
-    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& collectionView,
-                                                                                 const std::string& kind,
-                                                                                 const ui::IndexPath& indexPath) override;
+    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(
+        ui::CollectionView& collectionView, const std::string& kind, const ui::IndexPath& indexPath) override;
     ui::Size sizeForItemAtIndexPath(ui::CollectionView& collectionView, ui::CollectionViewFlowLayout& layout,
                                     const ui::IndexPath& indexPath) override;
     ui::Size referenceSizeForHeaderInSection(ui::CollectionView& collectionView, ui::CollectionViewFlowLayout& layout,

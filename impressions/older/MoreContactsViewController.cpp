@@ -134,6 +134,8 @@ void MoreContactsViewController::moreFunc()
 
 void MoreContactsViewController::loadData()
 {
+    // One indicator at a time: a request sent while another runs takes it over.
+    hideHud(*this);
     showHudInView(*this, *view(), "");
     const int32_t page = pageIndex();
     std::weak_ptr<MoreContactsViewController> weak = self();

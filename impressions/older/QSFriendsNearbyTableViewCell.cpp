@@ -99,7 +99,8 @@ std::shared_ptr<QSFriendsNearbyTableViewCell> QSFriendsNearbyTableViewCell::load
         };
     };
     cell->btnLike->addTarget(action(&QSFriendsNearbyTableViewCell::btnLikePressed), ui::ControlEventTouchUpInside);
-    cell->btnComment->addTarget(action(&QSFriendsNearbyTableViewCell::btnCommentPressed), ui::ControlEventTouchUpInside);
+    cell->btnComment->addTarget(action(&QSFriendsNearbyTableViewCell::btnCommentPressed),
+                                ui::ControlEventTouchUpInside);
     cell->btnAdd->addTarget(action(&QSFriendsNearbyTableViewCell::btnAddPressed), ui::ControlEventTouchUpInside);
 
     cell->awakeFromNib();
@@ -155,8 +156,8 @@ void QSFriendsNearbyTableViewCell::updateTableViewCellWithFriendInfoModel(const 
     if (!model) {
         return;
     }
-    btnAdd->setImage(platform::Image::named(TvHttpTool::isMemberOfBuddiesWithhxKey(model->hxKey) ? "home_sendmsg"
-                                                                                                  : "home_add"));
+    btnAdd->setImage(
+        platform::Image::named(TvHttpTool::isMemberOfBuddiesWithhxKey(model->hxKey) ? "home_sendmsg" : "home_add"));
     btnLike->setImage(platform::Image::named(model->isLike ? "home_like_selected" : "home_like"));
     image_view_remote::TvSetImageWithUrl(imgPhotoView, model->img, platform::Image::named("PlaceHolder"));
     // Absent values show empty texts.
@@ -234,7 +235,8 @@ void QSFriendsNearbyTableViewCell::btnAddPressed()
         }
         chat->setPomar(model->pomar);
         auto me = std::static_pointer_cast<QSFriendsNearbyTableViewCell>(sharedView());
-        chat->setDelelgate(std::shared_ptr<ChatViewControllerDelegate>(me, static_cast<ChatViewControllerDelegate*>(this)));
+        chat->setDelelgate(
+            std::shared_ptr<ChatViewControllerDelegate>(me, static_cast<ChatViewControllerDelegate*>(this)));
         ui::ViewController* screen = view_utils::ViewController(*this);
         chat.push(screen ? screen->navigationController() : nullptr, true);
         return;

@@ -87,7 +87,8 @@ void QSImpressionViewCell::addTapClick()
         }
         chat->setPomar(model->pomar);
         auto me = std::static_pointer_cast<QSImpressionViewCell>(sharedView());
-        chat->setDelelgate(std::shared_ptr<ChatViewControllerDelegate>(me, static_cast<ChatViewControllerDelegate*>(this)));
+        chat->setDelelgate(
+            std::shared_ptr<ChatViewControllerDelegate>(me, static_cast<ChatViewControllerDelegate*>(this)));
         ui::ViewController* screen = view_utils::ViewController(*this);
         chat.push(screen ? screen->navigationController() : nullptr, true);
         return;

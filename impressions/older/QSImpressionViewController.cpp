@@ -418,32 +418,32 @@ void QSImpressionViewController::requestFailed()
 void QSImpressionViewController::applyStatus(int64_t status, const platform::Json& data)
 {
     switch (status) {
-    case 0:
-    case 2:
-        lblIntroduce()->setY(kCarouselHeight + 10);
-        lblIntroduce()->setText(status == 0 ? kIntroduceText : kRefusedText);
-        btnApply()->setTitle(status == 0 ? "我要申请" : "重新申请");
-        btnApply()->setHidden(false);
-        viewSucceed()->setHidden(true);
-        break;
-    case 1:
-        lblIntroduce()->setY(kCarouselHeight + 27);
-        lblIntroduce()->setText(kInReviewText);
-        btnApply()->setHidden(true);
-        viewSucceed()->setHidden(true);
-        break;
-    case 3: {
-        viewSucceed()->setHidden(false);
-        // Absent entries show the placeholder and empty texts.
-        image_view_remote::TvSetImageWithUrl(imgSucceedView, TvReply::text(data, "img").value_or(""),
-                                             platform::Image::named("AvatarPlaceHolder"));
-        lblSucceed->setText(TvReply::text(data, "title").value_or(""));
-        urlSuccedStr = TvReply::text(data, "url").value_or("");
-        break;
-    }
-    default:
-        viewSucceed()->setHidden(true);
-        break;
+        case 0:
+        case 2:
+            lblIntroduce()->setY(kCarouselHeight + 10);
+            lblIntroduce()->setText(status == 0 ? kIntroduceText : kRefusedText);
+            btnApply()->setTitle(status == 0 ? "我要申请" : "重新申请");
+            btnApply()->setHidden(false);
+            viewSucceed()->setHidden(true);
+            break;
+        case 1:
+            lblIntroduce()->setY(kCarouselHeight + 27);
+            lblIntroduce()->setText(kInReviewText);
+            btnApply()->setHidden(true);
+            viewSucceed()->setHidden(true);
+            break;
+        case 3: {
+            viewSucceed()->setHidden(false);
+            // Absent entries show the placeholder and empty texts.
+            image_view_remote::TvSetImageWithUrl(imgSucceedView, TvReply::text(data, "img").value_or(""),
+                                                 platform::Image::named("AvatarPlaceHolder"));
+            lblSucceed->setText(TvReply::text(data, "title").value_or(""));
+            urlSuccedStr = TvReply::text(data, "url").value_or("");
+            break;
+        }
+        default:
+            viewSucceed()->setHidden(true);
+            break;
     }
 }
 

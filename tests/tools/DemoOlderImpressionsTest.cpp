@@ -64,7 +64,8 @@ TEST_F(DemoOlderImpressionsTest, ApplicantsComeInPagesOfTenByGender)
 // The listed impressions take likes; the one withdrawn since it was listed is refused.
 TEST_F(DemoOlderImpressionsTest, LikesOfTheListedImpressionsAndTheWithdrawnOne)
 {
-    const Json data = post("impressApi/i1/otherApplyUsers", {{"page", "1"}, {"pageSize", "10"}, {"gender", "0"}}).at("data");
+    const Json data =
+        post("impressApi/i1/otherApplyUsers", {{"page", "1"}, {"pageSize", "10"}, {"gender", "0"}}).at("data");
     const std::string first = data[0].value("impressEditId", std::string());
     const Json liked = post("impressApi/star", {{"impressEditId", first}});
     EXPECT_EQ(liked.value("code", 0), 1);

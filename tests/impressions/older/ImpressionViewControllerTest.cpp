@@ -75,7 +75,7 @@ protected:
 TEST_F(ImpressionShowcaseTest, TheFirstRequestSendsOnlyTheGenderAndTheItemsTakeTheirIds)
 {
     auto reply = CannedReply::json(showReply({7, 8, 9}));
-    reply.delay = 0.3;
+    reply.delay = 1.0;
     server().reply("POST", std::string("/a2a/") + kShow, reply);
     auto showcase = std::make_shared<ImpressionViewController>();
     pushScreen(showcase, false);
@@ -103,9 +103,8 @@ TEST_F(ImpressionShowcaseTest, TheFirstRequestSendsOnlyTheGenderAndTheItemsTakeT
 
 TEST_F(ImpressionShowcaseTest, ItemsAreSizedForTheScreenUnderAHeaderOf261Points)
 {
-    const std::pair<double, ui::Size> cases[] = {{375, {179, 179 / 1.38 + 93}},
-                                                 {320, {151.5, 151.5 / 1.38 + 93}},
-                                                 {414, {198.5, 198.5 / 1.38 + 93}}};
+    const std::pair<double, ui::Size> cases[] = {
+        {375, {179, 179 / 1.38 + 93}}, {320, {151.5, 151.5 / 1.38 + 93}}, {414, {198.5, 198.5 / 1.38 + 93}}};
     for (const auto& [width, size] : cases) {
         SCOPED_TRACE(width);
         EXPECT_EQ(ImpressionViewController::itemSize(width), size);

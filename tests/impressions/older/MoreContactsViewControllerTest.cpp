@@ -8,8 +8,10 @@
 #include "foundation/ViewUtils.h"
 #include "impressions/older/MoreContactsViewController.h"
 #include "impressions/older/QSFriendsNearbyTableViewCell.h"
+#include "impressions/older/QSImpressionViewCell.h"
 #include "platform/core/Json.h"
 #include "platform/ui/BarItems.h"
+#include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -75,7 +77,7 @@ protected:
 TEST_F(MoreContactsTest, TheFirstPageLoadsAtOnceWithTheProgressIndicator)
 {
     auto reply = CannedReply::json(applicantsReply(201, 10));
-    reply.delay = 0.3;
+    reply.delay = 1.0;
     server().reply("POST", std::string("/a2a/") + kList, reply);
     auto list = std::make_shared<MoreContactsViewController>();
     pushScreen(list, false);
@@ -157,11 +159,12 @@ TEST_F(MoreContactsTest, EachFilterRowAsksForItsGenderFromPageOne)
 
 TEST_F(MoreContactsTest, ACardShowsItsRecordAndAbsentValuesAsEmptyTexts)
 {
-    replyJson(kList, Json{{"data",
-                           {applicantJson(1),
-                            {{"impressEditId", "2"}, {"hxKey", "hx2"}},
-                            {{"impressEditId", 3}, {"userAge", 27}, {"star", 4}, {"replyTimes", 0}, {"title", nullptr}}}}}
-                         .dump());
+    replyJson(kList,
+              Json{{"data",
+                    {applicantJson(1),
+                     {{"impressEditId", "2"}, {"hxKey", "hx2"}},
+                     {{"impressEditId", 3}, {"userAge", 27}, {"star", 4}, {"replyTimes", 0}, {"title", nullptr}}}}}
+                  .dump());
     auto list = openList();
     ASSERT_EQ(list->dataArray.size(), 3u);
     auto first = cellAt(*list, 0);
@@ -218,7 +221,7 @@ TEST_F(MoreContactsTest, ALikeShowsAtOnceAndTheServiceDecidesTheCount)
         replyJson(kList, Json{{"data", {record}}}.dump());
         // The reply takes a moment, so the heart shows filled before it.
         auto reply = c.reply;
-        reply.delay = 0.2;
+        reply.delay = 0.6;
         server().reply("POST", std::string("/a2a/") + kStar, reply);
         server().clearRequests();
         auto list = openList();
@@ -341,7 +344,8 @@ TEST_F(MoreContactsTest, AReplyWithoutAListIsNoPageAndItsMessageShows)
     // The next good page is the one that was missed.
     replyApplicantPages({10, 10, 10});
     loadMore(*list);
-    EXPECT_EQ(sentTo(kList, requestsTo(kList).size() - 1), (Params{{"page", "3"}, {"pageSize", "10"}, {"gender", "0"}}));
+    EXPECT_EQ(sentTo(kList, requestsTo(kList).size() - 1),
+              (Params{{"page", "3"}, {"pageSize", "10"}, {"gender", "0"}}));
     EXPECT_EQ(list->dataArray.size(), 30u);
 }
 
@@ -372,6 +376,65 @@ TEST_F(MoreContactsTest, AFailedLoadMoreGivesItsPageBackAndShowsTheError)
     pullDown(*list);
     EXPECT_EQ(list->pageIndex(), 1);
     EXPECT_EQ(list->dataArray.size(), 30u);
+}
+
+TEST_F(MoreContactsTest, AFilterChosenWhileAPageLoadsLeavesNoIndicatorBehind)
+{
+    auto reply = CannedReply::json(applicantsReply(201, 10));
+    reply.delay = 1.0;
+    server().reply("POST", std::string("/a2a/") + kList, reply);
+    auto list = std::make_shared<MoreContactsViewController>();
+    pushScreen(list, false);
+    driver.tap(*list->moreItem->customView());
+    driver.settle();
+    driver.tap("只看女生");
+    driver.settle(0);
+    finishRequests();
+    ASSERT_EQ(requestsTo(kList).size(), 2u);
+    size_t overlays = 0;
+    for (const auto& shown : list->view()->subviews()) {
+        if (auto overlay = std::dynamic_pointer_cast<ui::LoadingOverlay>(shown)) {
+            ++overlays;
+            EXPECT_TRUE(overlay->isHidden());
+        }
+    }
+    EXPECT_GE(overlays, 1u);
+}
+
+// Both cards answer the chat screen they open: the profile of an account, or the error.
+TEST_F(MoreContactsTest, TheCardsAnswerTheChatScreensProfileQuestions)
+{
+    auto nearby = QSFriendsNearbyTableViewCell::loadFromNib();
+    auto card = QSImpressionViewCell::loadFromNib();
+    const std::vector<ChatViewControllerDelegate*> delegates = {nearby.get(), card.get()};
+    for (auto* delegate : delegates) {
+        replyJson("pomar/user/query",
+                  R"({"success":1,"data":{"pomar":"100009","userName":"陈默","hxKey":"hx-chenmo"}})");
+        FriendDataPtr profile;
+        bool failed = false;
+        delegate->avatarWithChatter(
+            "hx-chenmo", [&](const FriendDataPtr& record) { profile = record; },
+            [&](const platform::HttpError&) { failed = true; });
+        finishRequests();
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(profile->userName, "陈默");
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(requestsTo("pomar/user/query").back().parameter("hxKey"), "hx-chenmo");
+        // Absent callbacks are skipped.
+        delegate->avatarWithChatter("hx-chenmo", nullptr, nullptr);
+        finishRequests();
+
+        server().reply("POST", "/a2a/pomar/user/query", CannedReply::dropped());
+        profile.reset();
+        delegate->avatarWithChatter(
+            "hx-chenmo", [&](const FriendDataPtr& record) { profile = record; },
+            [&](const platform::HttpError&) { failed = true; });
+        finishRequests();
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(profile);
+        delegate->avatarWithChatter("hx-chenmo", nullptr, nullptr);
+        finishRequests();
+    }
 }
 
 }  // namespace

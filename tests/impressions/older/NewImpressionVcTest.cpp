@@ -4,9 +4,13 @@
 
 #include <set>
 
+#include "foundation/ScreenRegistry.h"
 #include "foundation/ScreenRoutes.h"
 #include "impressions/ImpressionsRoutes.h"
+#include "impressions/older/ImpressionViewController.h"
+#include "impressions/older/MoreContactsViewController.h"
 #include "impressions/older/NewImpressionVc.h"
+#include "impressions/older/QSImpressionViewController.h"
 #include "platform/core/Random.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -116,6 +120,21 @@ TEST_F(NewImpressionVcTest, TheRouteTheDiscoverFeedUsesMakesThePage)
     auto opening = routes::open<routes::NewImpressionVc>();
     ASSERT_TRUE(opening);
     EXPECT_TRUE(std::dynamic_pointer_cast<NewImpressionVc>(opening.screen()));
+}
+
+// The runner's open-screen finds the four older screens by their class names.
+TEST_F(NewImpressionVcTest, TheFourOlderScreensAreKnownByName)
+{
+    registerImpressionsRoutes();
+    registerRoutedScreens();
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<QSImpressionViewController>(ScreenRegistry::make("QSImpressionViewController", "")));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<MoreContactsViewController>(ScreenRegistry::make("MoreContactsViewController", "")));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ImpressionViewController>(ScreenRegistry::make("ImpressionViewController", "")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<NewImpressionVc>(ScreenRegistry::make("NewImpressionVc", "")));
+    ScreenRegistry::reset();
 }
 
 }  // namespace

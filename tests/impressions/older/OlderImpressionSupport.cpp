@@ -53,8 +53,9 @@ void OlderImpressionTest::SetUp()
     platform::ImService::setShared(imService);
     platform::ImClient::setShared(platform::ImClient::create(imService, home() + "/im-own"));
     bool done = false;
-    platform::ImClient::shared().loginImAccount(TvTools::GetHxKey(kOwnPomar), TvTools::GetHxKey(kOwnPomar),
-                                                [&](const platform::ImLoginInfo&, const platform::ImErrorOpt&) { done = true; });
+    platform::ImClient::shared().loginImAccount(
+        TvTools::GetHxKey(kOwnPomar), TvTools::GetHxKey(kOwnPomar),
+        [&](const platform::ImLoginInfo&, const platform::ImErrorOpt&) { done = true; });
     waitUntil([&] { return done; });
 
     routes::fill<routes::ForumReusableView>([this](ui::Rect frame) {
@@ -102,16 +103,17 @@ void OlderImpressionTest::TearDown()
 
 void OlderImpressionTest::replyApplicantPages(std::vector<int> pages)
 {
-    server().handle("POST", "/a2a/impressApi/i1/otherApplyUsers", [pages](const testing_support::RecordedRequest& request) {
-        const int page = std::stoi(request.parameter("page"));
-        const std::string gender = request.parameter("gender");
-        int first = gender == "2" ? 1 : gender == "1" ? 101 : 201;
-        for (int p = 1; p < page && p <= int(pages.size()); ++p) {
-            first += pages[size_t(p - 1)];
-        }
-        const int count = page >= 1 && page <= int(pages.size()) ? pages[size_t(page - 1)] : 0;
-        return CannedReply::json(applicantsReply(first, count));
-    });
+    server().handle("POST", "/a2a/impressApi/i1/otherApplyUsers",
+                    [pages](const testing_support::RecordedRequest& request) {
+                        const int page = std::stoi(request.parameter("page"));
+                        const std::string gender = request.parameter("gender");
+                        int first = gender == "2" ? 1 : gender == "1" ? 101 : 201;
+                        for (int p = 1; p < page && p <= int(pages.size()); ++p) {
+                            first += pages[size_t(p - 1)];
+                        }
+                        const int count = page >= 1 && page <= int(pages.size()) ? pages[size_t(page - 1)] : 0;
+                        return CannedReply::json(applicantsReply(first, count));
+                    });
 }
 
 void OlderImpressionTest::waitUntil(const std::function<bool()>& condition)

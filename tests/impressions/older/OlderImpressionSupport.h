@@ -26,7 +26,10 @@ public:
     explicit RecordingCarousel(ui::Rect frame) : ui::View(frame) {}
     std::string className() const override { return "RecordingCarousel"; }
     void setIsImpression(bool value) override { isImpression = value; }
-    void setModelArr(const std::vector<std::shared_ptr<QSFriendInfoModel>>& models) override { given.push_back(models); }
+    void setModelArr(const std::vector<std::shared_ptr<QSFriendInfoModel>>& models) override
+    {
+        given.push_back(models);
+    }
     void setRepeatTime(int64_t seconds) override { repeatTime = seconds; }
     void startAutoScroll() override { calls.push_back("start"); }
     void StopAutoScroll() override { calls.push_back("stop"); }

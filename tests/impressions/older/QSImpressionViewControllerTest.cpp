@@ -84,7 +84,8 @@ TEST_F(QSImpressionViewControllerTest, TheThreeRequestsGoTogetherAndEachReplyIsA
         EXPECT_EQ(sentTo(kState, 0), Params{});
         EXPECT_FALSE(home->refreshHeader->isRefreshing());
         ASSERT_TRUE(home->friendInfoDataArray);
-        EXPECT_EQ(names(*home->friendInfoDataArray), (std::vector<std::string>{"会员1", "会员2", "会员3", "会员4", "会员5"}));
+        EXPECT_EQ(names(*home->friendInfoDataArray),
+                  (std::vector<std::string>{"会员1", "会员2", "会员3", "会员4", "会员5"}));
         EXPECT_EQ(home->collectionView()->numberOfItemsInSection(0), 5);
         ASSERT_EQ(carousels.size(), 1u);
         EXPECT_TRUE(carousels[0]->isImpression);
@@ -103,10 +104,10 @@ TEST_F(QSImpressionViewControllerTest, ThePageBeforeTheRepliesAndItsFixedLayout)
 {
     // Replies that take a moment, so the page shows as it is before them.
     auto state = CannedReply::dropped();
-    state.delay = 0.3;
+    state.delay = 1.0;
     server().reply("POST", std::string("/a2a/") + kState, state);
     auto applicants = CannedReply::json(R"({"code":1,"success":1,"data":[]})");
-    applicants.delay = 0.3;
+    applicants.delay = 1.0;
     server().reply("POST", std::string("/a2a/") + kApplicants, applicants);
     auto home = std::make_shared<QSImpressionViewController>();
     pushScreen(home, false);
@@ -127,7 +128,8 @@ TEST_F(QSImpressionViewControllerTest, ThePageBeforeTheRepliesAndItsFixedLayout)
     finishRequests();
     EXPECT_FALSE(home->refreshHeader->isRefreshing());
     EXPECT_EQ(driver.hints(), std::vector<std::string>{"网络错误"});
-    EXPECT_EQ(home->lblIntroduce()->text(), QSImpressionViewController::kIntroduceText) << "the page keeps what it showed";
+    EXPECT_EQ(home->lblIntroduce()->text(), QSImpressionViewController::kIntroduceText)
+        << "the page keeps what it showed";
 }
 
 TEST_F(QSImpressionViewControllerTest, TheApplicationStateFollowsEveryStateReply)
@@ -179,7 +181,9 @@ TEST_F(QSImpressionViewControllerTest, TheApplicationStateFollowsEveryStateReply
 
 TEST_F(QSImpressionViewControllerTest, TheApprovedRowShowsTheOwnImpressionAndOpensItsPage)
 {
-    replyJson(kState, R"({"code":1,"data":{"status":3,"img":"http://img/own.png","title":"我的印象","url":"http://api.lunavy.app/files/own.html"}})");
+    replyJson(
+        kState,
+        R"({"code":1,"data":{"status":3,"img":"http://img/own.png","title":"我的印象","url":"http://api.lunavy.app/files/own.html"}})");
     auto home = openHome();
     ASSERT_FALSE(home->viewSucceed()->isHidden());
     EXPECT_EQ(home->lblSucceed->text(), "我的印象");

@@ -86,7 +86,7 @@ std::string imageName(const ui::Button& button)
     return image ? image->name() : std::string();
 }
 
-class ImpressionShowcaseTest : public ImpressionListTest {
+class ShowcaseHeadAndCardTest : public ImpressionListTest {
 protected:
     void SetUp() override
     {
@@ -153,7 +153,7 @@ protected:
     std::shared_ptr<RecordingComments> comments;
 };
 
-TEST_F(ImpressionShowcaseTest, TheMenuOffersTheOptionsBesidesTheShownOne)
+TEST_F(ShowcaseHeadAndCardTest, TheMenuOffersTheOptionsBesidesTheShownOne)
 {
     showHead();
     EXPECT_EQ(head->menuTitleArr, (std::vector<std::string>{"性别不限", "只看女生", "只看男生"}));
@@ -179,7 +179,7 @@ TEST_F(ImpressionShowcaseTest, TheMenuOffersTheOptionsBesidesTheShownOne)
     }
 }
 
-TEST_F(ImpressionShowcaseTest, TheMenuHangsAtTheRightUnderTheButtonAndAChoiceChangesNothing)
+TEST_F(ShowcaseHeadAndCardTest, TheMenuHangsAtTheRightUnderTheButtonAndAChoiceChangesNothing)
 {
     showHead();
     unsigned blockCalls = 0;
@@ -211,7 +211,7 @@ TEST_F(ImpressionShowcaseTest, TheMenuHangsAtTheRightUnderTheButtonAndAChoiceCha
     EXPECT_NE(head->openMenu()->superview(), nullptr);
 }
 
-TEST_F(ImpressionShowcaseTest, TheHeaderShowsItsThemeAndTheApplyButtonAlwaysPushesTheQuestionnaire)
+TEST_F(ShowcaseHeadAndCardTest, TheHeaderShowsItsThemeAndTheApplyButtonAlwaysPushesTheQuestionnaire)
 {
     showHead();
     ASSERT_NE(head->ThemeImageView->image(), nullptr);
@@ -234,7 +234,7 @@ TEST_F(ImpressionShowcaseTest, TheHeaderShowsItsThemeAndTheApplyButtonAlwaysPush
     }
 }
 
-TEST_F(ImpressionShowcaseTest, TheCardShowsItsItemAndANullItemKeepsIt)
+TEST_F(ShowcaseHeadAndCardTest, TheCardShowsItsItemAndANullItemKeepsIt)
 {
     auto item = showItem(itemJson("31", "23"));
     showCard(item, 2);
@@ -260,7 +260,7 @@ TEST_F(ImpressionShowcaseTest, TheCardShowsItsItemAndANullItemKeepsIt)
     EXPECT_EQ(card->praiseBtn->currentTitle(), "");
 }
 
-TEST_F(ImpressionShowcaseTest, ABuddysCardShowsTheMessagePictureAndStillStartsTheAddFriendFlow)
+TEST_F(ShowcaseHeadAndCardTest, ABuddysCardShowsTheMessagePictureAndStillStartsTheAddFriendFlow)
 {
     TvImBridge::install(std::make_shared<FixedBuddies>(std::vector<std::string>{"pomar31"}));
     showCard(showItem(itemJson("31", "2")), 0);
@@ -280,7 +280,7 @@ TEST_F(ImpressionShowcaseTest, ABuddysCardShowsTheMessagePictureAndStillStartsTh
     EXPECT_TRUE(driver.hasText("说点什么吧")) << driver.dump();
 }
 
-TEST_F(ImpressionShowcaseTest, ASuccessfulLikeRaisesTheCountAndGivesTheItemBackToTheHost)
+TEST_F(ShowcaseHeadAndCardTest, ASuccessfulLikeRaisesTheCountAndGivesTheItemBackToTheHost)
 {
     struct Case {
         const char* star;
@@ -315,7 +315,7 @@ TEST_F(ImpressionShowcaseTest, ASuccessfulLikeRaisesTheCountAndGivesTheItemBackT
     }
 }
 
-TEST_F(ImpressionShowcaseTest, ALikeAnsweredAfterTheCardMovedOnCountsForTheLikedItem)
+TEST_F(ShowcaseHeadAndCardTest, ALikeAnsweredAfterTheCardMovedOnCountsForTheLikedItem)
 {
     auto liked = showItem(itemJson("31", "7"));
     showCard(liked, 1);
@@ -336,7 +336,7 @@ TEST_F(ImpressionShowcaseTest, ALikeAnsweredAfterTheCardMovedOnCountsForTheLiked
     EXPECT_EQ(host->calls[0].second, "1");
 }
 
-TEST_F(ImpressionShowcaseTest, RefusedAndFailedLikesLeaveTheCount)
+TEST_F(ShowcaseHeadAndCardTest, RefusedAndFailedLikesLeaveTheCount)
 {
     struct Case {
         const char* name;
@@ -365,7 +365,7 @@ TEST_F(ImpressionShowcaseTest, RefusedAndFailedLikesLeaveTheCount)
     }
 }
 
-TEST_F(ImpressionShowcaseTest, ReplyShapesThatAreNotDictionariesCrashNothing)
+TEST_F(ShowcaseHeadAndCardTest, ReplyShapesThatAreNotDictionariesCrashNothing)
 {
     auto item = showItem(itemJson("8", "5"));
     showCard(item, 0);
@@ -386,7 +386,7 @@ TEST_F(ImpressionShowcaseTest, ReplyShapesThatAreNotDictionariesCrashNothing)
     EXPECT_EQ(requestsTo("news/star").size(), 4u);
 }
 
-TEST_F(ImpressionShowcaseTest, TheCommentsOpenAsNewsCommentsOfTheItem)
+TEST_F(ShowcaseHeadAndCardTest, TheCommentsOpenAsNewsCommentsOfTheItem)
 {
     showCard(showItem(itemJson("31", "2")), 0);
     driver.tap(*card->commentBtn);

@@ -92,7 +92,7 @@ void AddressView::loadLayout()
     row(1, shiBtn_, shiLabel_, shiImage_, "城市", &AddressView::shiBtnClick);
     row(2, quBtn_, quLabel_, quImage_, "区县", &AddressView::quBtnClick);
 
-    auto area = std::make_shared<ui::View>(ui::Rect(0, H - 120, W, 120));
+    auto area = std::make_shared<ui::View>(ui::Rect(0, H - 165, W, 120));
     area->setTag(kStripAreaTag);
     area->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     addSubview(area);

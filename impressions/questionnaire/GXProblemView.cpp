@@ -268,6 +268,7 @@ void GXProblemView::changeBtnClick(ui::Button&)
         textView_->setText(saveAnswer_);
     }
     refreshPlaceholder();
+    refreshCount();
 }
 
 // ---- Answering ----------------------------------------------------------------------------------
@@ -288,6 +289,7 @@ void GXProblemView::qsSelectViewDidSelectButton(QSSelectView& view, ui::Button& 
     }
     textView_->setText(answer);
     refreshPlaceholder();
+    refreshCount();
 }
 
 void GXProblemView::textViewDidChange(ui::TextView& view)

@@ -346,8 +346,9 @@ void ResumeViewController::placeViews()
     const double W = view()->bounds().width();
     const double buttonsY = ScHeight_ - 70;
     content_->setContentSize(ui::Size{W, ScHeight_});
-    introLabel1_->setFrame(ui::Rect(20, introTopConstraints_ + 30, W - 40, 30));
-    introLabel2_->setFrame(ui::Rect(20, introTopConstraints_ + 66, W - 40, 22));
+    // The introduction sits under the name card.
+    introLabel1_->setFrame(ui::Rect(20, 370 + introTopConstraints_, W - 40, 30));
+    introLabel2_->setFrame(ui::Rect(20, 406 + introTopConstraints_, W - 40, 22));
     const double areaHeight = std::max(200.0, buttonsY - 20 - gxTop_);
     GXView_->setFrame(ui::Rect(0, gxTop_, W, areaHeight));
     photoView_->setFrame(ui::Rect(0, 58, W, std::max(200.0, buttonsY - 50 - 58)));

@@ -210,12 +210,12 @@ void ResumeViewController::viewDidLoad()
     starBtn_->setClipsToBounds(true);
 
     // The upload refuses a picture that is too large while it starts, calling neither callback.
-    imageSizeObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, "IMG_SIZE_8", [weak](const platform::Notification&) {
-            if (auto screen = weak.lock()) {
-                screen->imageTooLarge();
-            }
-        });
+    imageSizeObserver_ = platform::NotificationCenter::defaultCenter().observe(this, "IMG_SIZE_8",
+                                                                               [weak](const platform::Notification&) {
+                                                                                   if (auto screen = weak.lock()) {
+                                                                                       screen->imageTooLarge();
+                                                                                   }
+                                                                               });
 
     getAnswer();
     getProblemIndex();
@@ -419,8 +419,8 @@ void ResumeViewController::saveWitchProblem()
             break;
         default:
             if (left >= 8 && left <= 12) {
-                problem[std::to_string(left) + "item"] =
-                    Json{{"saveIndex", gXProblemView_->problemIndex()}, {"saveAnswer", gXProblemView_->textView()->text()}};
+                problem[std::to_string(left) + "item"] = Json{{"saveIndex", gXProblemView_->problemIndex()},
+                                                              {"saveAnswer", gXProblemView_->textView()->text()}};
             }
             break;
     }
@@ -538,7 +538,8 @@ void ResumeViewController::restoreStep(int64_t step)
     auto regionStep = [&](auto& regionView, const char* shenKey, const char* shiKey, const char* quKey) {
         regionView->setHidden(false);
         if (textOf(problem, quKey)) {
-            const std::string names[3] = {sentText(problem, shenKey), sentText(problem, shiKey), sentText(problem, quKey)};
+            const std::string names[3] = {sentText(problem, shenKey), sentText(problem, shiKey),
+                                          sentText(problem, quKey)};
             regionView->shenLabel()->setText(names[0]);
             regionView->shiLabel()->setText(names[1]);
             regionView->quLabel()->setText(names[2]);

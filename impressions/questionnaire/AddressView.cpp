@@ -59,7 +59,8 @@ void AddressView::loadLayout()
 
     ui::View* raw = this;
     auto row = [&](int i, std::shared_ptr<ui::Button>& button, std::shared_ptr<ui::Label>& label,
-                   std::shared_ptr<ui::ImageView>& arrow, const char* caption, void (AddressView::*action)(ui::Button&)) {
+                   std::shared_ptr<ui::ImageView>& arrow, const char* caption,
+                   void (AddressView::*action)(ui::Button&)) {
         const double y = 48 + 56 * i;
         auto captionLabel = std::make_shared<ui::Label>(ui::Rect(40, y + 11, 40, 20));
         captionLabel->setText(caption);
@@ -71,7 +72,9 @@ void AddressView::loadLayout()
         button->setCornerRadius(21);
         button->setClipsToBounds(true);
         button->addTarget(
-            [raw, action](ui::Control& sender) { (static_cast<AddressView*>(raw)->*action)(static_cast<ui::Button&>(sender)); },
+            [raw, action](ui::Control& sender) {
+                (static_cast<AddressView*>(raw)->*action)(static_cast<ui::Button&>(sender));
+            },
             ui::ControlEventTouchUpInside);
         addSubview(button);
         captionLabel->setUserInteractionEnabled(false);
@@ -92,7 +95,7 @@ void AddressView::loadLayout()
     row(1, shiBtn_, shiLabel_, shiImage_, "城市", &AddressView::shiBtnClick);
     row(2, quBtn_, quLabel_, quImage_, "区县", &AddressView::quBtnClick);
 
-    auto area = std::make_shared<ui::View>(ui::Rect(0, H - 120, W, 120));
+    auto area = std::make_shared<ui::View>(ui::Rect(0, H - 165, W, 120));
     area->setTag(kStripAreaTag);
     area->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     addSubview(area);
@@ -124,8 +127,8 @@ void AddressView::resetLevel(std::optional<std::string>& name, const std::shared
     label->setText(kPlaceholder);
 }
 
-void AddressView::openSheet(const char* title, std::vector<KTSheetEntry> rows, const std::shared_ptr<ui::Button>& button,
-                            const std::shared_ptr<ui::ImageView>& arrow,
+void AddressView::openSheet(const char* title, std::vector<KTSheetEntry> rows,
+                            const std::shared_ptr<ui::Button>& button, const std::shared_ptr<ui::ImageView>& arrow,
                             std::function<void(int index, const std::string& name)> chosen)
 {
     button->setSelected(!button->isSelected());

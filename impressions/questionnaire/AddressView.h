@@ -113,7 +113,8 @@ private:
     static void turn(const std::shared_ptr<ui::ImageView>& arrow, double radians);
     // Opens a sheet for the button (selected now) and its arrow.
     void openSheet(const char* title, std::vector<KTSheetEntry> rows, const std::shared_ptr<ui::Button>& button,
-                   const std::shared_ptr<ui::ImageView>& arrow, std::function<void(int index, const std::string& name)> chosen);
+                   const std::shared_ptr<ui::ImageView>& arrow,
+                   std::function<void(int index, const std::string& name)> chosen);
     void resetLevel(std::optional<std::string>& name, const std::shared_ptr<ui::Label>& label);
 
     Kind kind_;

@@ -17,16 +17,18 @@ using Tags = std::vector<std::string>;
 // The films and series a member may name: titles of our own making.
 Tags filmTitles()
 {
-    return {"晚风邮局",   "深海电台",   "山茶花小镇", "月台上的猫",     "失眠旅馆",   "铁皮火车站", "蓝鲸速递",
-            "旧书店的秘密", "雪线以上的人", "南方小站",   "七号咖啡馆",     "时间修理铺", "琥珀色的信", "少年与灯",
-            "半岛晴天日记", "远山来信",   "银杏大道十二号", "木星旅人",   "灯火小巷",   "海边的自行车", "纸飞机俱乐部",
-            "石榴街往事", "萤火虫森林", "冬日来客",   "屋顶乐队",       "青石巷的雨", "北岸灯塔"};
+    return {"晚风邮局",   "深海电台",     "山茶花小镇",   "月台上的猫", "失眠旅馆",       "铁皮火车站",
+            "蓝鲸速递",   "旧书店的秘密", "雪线以上的人", "南方小站",   "七号咖啡馆",     "时间修理铺",
+            "琥珀色的信", "少年与灯",     "半岛晴天日记", "远山来信",   "银杏大道十二号", "木星旅人",
+            "灯火小巷",   "海边的自行车", "纸飞机俱乐部", "石榴街往事", "萤火虫森林",     "冬日来客",
+            "屋顶乐队",   "青石巷的雨",   "北岸灯塔"};
 }
 
 // The idols a member may name: invented singers, actors, a comedian and groups.
 Tags idolNames()
 {
-    return {"林晓川", "苏墨言", "陈一鸣", "白若溪", "顾星野", "沈念安", "方知秋", "唐小笑", "晴空信号乐队", "北极光组合", "七月航线"};
+    return {"林晓川", "苏墨言", "陈一鸣",       "白若溪",     "顾星野",  "沈念安",
+            "方知秋", "唐小笑", "晴空信号乐队", "北极光组合", "七月航线"};
 }
 
 }  // namespace
@@ -46,8 +48,8 @@ std::map<std::string, GXProblemView::ProblemList> GXProblemView::problemDic()
                   Tags{"乐观开朗", "沉稳内敛", "温柔顾家", "机智幽默", "活泼可爱", "多愁善感", "追求刺激", "热情直率",
                        "完美主义", "随性自由", "务实理性", "孝顺义气", "单纯善良", "性感妩媚"}};
     table["9"] = {std::string("有空时有什么休闲活动？（最多选5个）"),
-                  Tags{"跑步", "游泳", "篮球", "足球", "爬山", "羽毛球", "乒乓球", "网球", "健身", "骑行", "徒步",
-                       "煲剧", "听歌", "阅读", "画画", "打游戏", "旅行", "逛街", "吃货", "唱歌", "跳舞"},
+                  Tags{"跑步", "游泳", "篮球", "足球", "爬山",   "羽毛球", "乒乓球", "网球", "健身", "骑行", "徒步",
+                       "煲剧", "听歌", "阅读", "画画", "打游戏", "旅行",   "逛街",   "吃货", "唱歌", "跳舞"},
                   std::string("最喜欢看那部电影或电视剧？（最多选5个）"),
                   filmTitles(),
                   std::string("喜欢看什么类型的电影或电视剧？（最多选5个）"),
@@ -55,12 +57,11 @@ std::map<std::string, GXProblemView::ProblemList> GXProblemView::problemDic()
                   std::string("如果你是个吃货，推荐一下你喜欢的美食吧！（最多选5个）"),
                   Tags{"寿司", "饺子", "冬阴功", "蛋糕", "冰糖葫芦", "臭豆腐", "榴莲", "牛肉面", "米饭", "火锅", "烧烤",
                        "沙拉", "茶叶蛋"}};
-    table["10"] = {std::string("嘿嘿，八卦一下！你最看重未来另一半的哪点？（最多选5个）"),
-                   Tags{"爱我一个", "温柔体贴", "风度翩翩", "颜值高", "富二代", "萌萌哒孝顺", "性感妩媚", "成熟稳重",
-                        "甜蜜浪漫", "诚实务实", "出手大方", "善良单纯", "随性自由", "认真严谨", "身材完美",
-                        "上进有责任心"},
-                   std::string("你的偶像是谁？为什么喜欢TA？（最多选5个）"),
-                   idolNames()};
+    table["10"] = {
+        std::string("嘿嘿，八卦一下！你最看重未来另一半的哪点？（最多选5个）"),
+        Tags{"爱我一个", "温柔体贴", "风度翩翩", "颜值高", "富二代", "萌萌哒孝顺", "性感妩媚", "成熟稳重", "甜蜜浪漫",
+             "诚实务实", "出手大方", "善良单纯", "随性自由", "认真严谨", "身材完美", "上进有责任心"},
+        std::string("你的偶像是谁？为什么喜欢TA？（最多选5个）"), idolNames()};
     table["11"] = {std::string("你对未来的工作有什么打算？（单选）"),
                    Tags{"在原来岗位上继续奋斗", "跳槽去更好的企业", "创业实现理想", "自由职业", "家庭主妇"},
                    std::string("父母从事什么职业？（单选）"),
@@ -124,7 +125,9 @@ void GXProblemView::loadLayout()
     ui::View* raw = this;
     // The button lives inside the step: while it is tapped the step is there.
     changeBtn_->addTarget(
-        [raw](ui::Control& sender) { static_cast<GXProblemView*>(raw)->changeBtnClick(static_cast<ui::Button&>(sender)); },
+        [raw](ui::Control& sender) {
+            static_cast<GXProblemView*>(raw)->changeBtnClick(static_cast<ui::Button&>(sender));
+        },
         ui::ControlEventTouchUpInside);
     addSubview(changeBtn_);
 
@@ -268,6 +271,7 @@ void GXProblemView::changeBtnClick(ui::Button&)
         textView_->setText(saveAnswer_);
     }
     refreshPlaceholder();
+    refreshCount();
 }
 
 // ---- Answering ----------------------------------------------------------------------------------
@@ -288,6 +292,7 @@ void GXProblemView::qsSelectViewDidSelectButton(QSSelectView& view, ui::Button& 
     }
     textView_->setText(answer);
     refreshPlaceholder();
+    refreshCount();
 }
 
 void GXProblemView::textViewDidChange(ui::TextView& view)

@@ -210,12 +210,12 @@ void ResumeViewController::viewDidLoad()
     starBtn_->setClipsToBounds(true);
 
     // The upload refuses a picture that is too large while it starts, calling neither callback.
-    imageSizeObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, "IMG_SIZE_8", [weak](const platform::Notification&) {
-            if (auto screen = weak.lock()) {
-                screen->imageTooLarge();
-            }
-        });
+    imageSizeObserver_ = platform::NotificationCenter::defaultCenter().observe(this, "IMG_SIZE_8",
+                                                                               [weak](const platform::Notification&) {
+                                                                                   if (auto screen = weak.lock()) {
+                                                                                       screen->imageTooLarge();
+                                                                                   }
+                                                                               });
 
     getAnswer();
     getProblemIndex();
@@ -346,8 +346,9 @@ void ResumeViewController::placeViews()
     const double W = view()->bounds().width();
     const double buttonsY = ScHeight_ - 70;
     content_->setContentSize(ui::Size{W, ScHeight_});
-    introLabel1_->setFrame(ui::Rect(20, introTopConstraints_ + 30, W - 40, 30));
-    introLabel2_->setFrame(ui::Rect(20, introTopConstraints_ + 66, W - 40, 22));
+    // The introduction sits under the name card.
+    introLabel1_->setFrame(ui::Rect(20, 370 + introTopConstraints_, W - 40, 30));
+    introLabel2_->setFrame(ui::Rect(20, 406 + introTopConstraints_, W - 40, 22));
     const double areaHeight = std::max(200.0, buttonsY - 20 - gxTop_);
     GXView_->setFrame(ui::Rect(0, gxTop_, W, areaHeight));
     photoView_->setFrame(ui::Rect(0, 58, W, std::max(200.0, buttonsY - 50 - 58)));
@@ -418,8 +419,8 @@ void ResumeViewController::saveWitchProblem()
             break;
         default:
             if (left >= 8 && left <= 12) {
-                problem[std::to_string(left) + "item"] =
-                    Json{{"saveIndex", gXProblemView_->problemIndex()}, {"saveAnswer", gXProblemView_->textView()->text()}};
+                problem[std::to_string(left) + "item"] = Json{{"saveIndex", gXProblemView_->problemIndex()},
+                                                              {"saveAnswer", gXProblemView_->textView()->text()}};
             }
             break;
     }
@@ -537,7 +538,8 @@ void ResumeViewController::restoreStep(int64_t step)
     auto regionStep = [&](auto& regionView, const char* shenKey, const char* shiKey, const char* quKey) {
         regionView->setHidden(false);
         if (textOf(problem, quKey)) {
-            const std::string names[3] = {sentText(problem, shenKey), sentText(problem, shiKey), sentText(problem, quKey)};
+            const std::string names[3] = {sentText(problem, shenKey), sentText(problem, shiKey),
+                                          sentText(problem, quKey)};
             regionView->shenLabel()->setText(names[0]);
             regionView->shiLabel()->setText(names[1]);
             regionView->quLabel()->setText(names[2]);

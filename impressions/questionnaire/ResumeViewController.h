@@ -30,9 +30,7 @@
 // step under "ytproblemIndex") when the member moves on, so a member who
 // leaves continues later where they were. Step 5 (the relationship) is held
 // but never entered: Next on step 4 leads to step 6 and Last on step 6 to 4.
-class ResumeViewController : public ui::ViewController,
-                             public routes::ResumeViewController,
-                             public ResumeStepOwner {
+class ResumeViewController : public ui::ViewController, public routes::ResumeViewController, public ResumeStepOwner {
 public:
     static constexpr int64_t kFirstStep = 1;
     static constexpr int64_t kPhotoStep = 13;

@@ -99,12 +99,18 @@ namespace {
 // and the member who sent it is noted as having applied.
 TEST_F(DemoQuestionnaireTest, TheApplicationIsNotedForItsMember)
 {
-    const Json noName = post("impressApi/add", {{"userName", ""}, {"imgs", "http://x/a.jpg"}}, "demo-token-100003");
+    // A member of its own, so that the demo account's application state stays as it is.
+    const Json registered =
+        post("home/register/newConfirm", {{"no", "13900139043"}, {"pwd", "abc123"}, {"userName", "林小月"}});
+    ASSERT_EQ(registered.value("success", 0), 1);
+    const std::string pomar = registered["data"]["pomar"];
+    const std::string token = "demo-token-" + pomar;
+    const Json noName = post("impressApi/add", {{"userName", ""}, {"imgs", "http://x/a.jpg"}}, token);
     EXPECT_EQ(noName.value("success", 1), 0);
     EXPECT_EQ(noName.value("message", std::string()), "请填写你的名字");
-    const Json noPhotos = post("impressApi/add", {{"userName", "林小月"}}, "demo-token-100003");
+    const Json noPhotos = post("impressApi/add", {{"userName", "林小月"}}, token);
     EXPECT_EQ(noPhotos.value("message", std::string()), "请上传照片");
-    EXPECT_FALSE(standin::hasImpressionApplication("100003"));
+    EXPECT_FALSE(standin::hasImpressionApplication(pomar));
 
     const Json accepted = post("impressApi/add",
                                {{"userName", "林小月"},
@@ -114,9 +120,10 @@ TEST_F(DemoQuestionnaireTest, TheApplicationIsNotedForItsMember)
                                 {"height", "165"},
                                 {"quest1", "你的性格是怎样呢？#_#乐观开朗 "},
                                 {"open", "1"}},
-                               "demo-token-100003");
+                               token);
     EXPECT_EQ(accepted.value("success", 0), 1);
-    EXPECT_TRUE(standin::hasImpressionApplication("100003"));
+    EXPECT_TRUE(standin::hasImpressionApplication(pomar));
+    EXPECT_FALSE(standin::hasImpressionApplication("10086"));
 }
 
 }  // namespace

@@ -213,6 +213,12 @@ void installDemoImpressions(StandinService& service)
 void installDemoImpressionApplication(StandinService& service,
                                       std::function<std::string(const ServiceRequest& request)> memberOf)
 {
+    // A service that starts begins a run of its own: nobody has applied yet.
+    {
+        auto& all = applications();
+        std::lock_guard guard(all.lock);
+        all.pomars.clear();
+    }
     service.setHandler("impressApi/add", [memberOf](const ServiceRequest& request, Json& reply) {
         const auto refuse = [&reply](const char* message) {
             reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};

@@ -34,7 +34,8 @@ bool hasImpressionApplication(const std::string& pomar);
 // Answers "impressApi/add", the questionnaire's application: refused with
 // "请填写你的名字" without a "userName" and with "请上传照片" without "imgs";
 // otherwise accepted, and the member (`memberOf` the request) is noted as
-// having applied.
+// having applied. Installing it forgets the applications noted before, so
+// every service started begins with nobody having applied.
 void installDemoImpressionApplication(StandinService& service,
                                       std::function<std::string(const ServiceRequest& request)> memberOf);
 // The application state "impressApi/applyStatus" answers for a member: 0

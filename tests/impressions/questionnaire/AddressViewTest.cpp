@@ -221,8 +221,9 @@ TEST_F(AddressViewTest, RestoredNamesCanOnlyBeChangedFromTheProvince)
 
 TEST_F(AddressViewTest, RegionRepliesWithNullsOrFailuresLeaveTheStepUsable)
 {
-    replyJson("impressApi/getProvince",
-              R"({"success":1,"data":[null,{"provinceId":"p1","provinceName":"浙江省"},{"provinceId":null,"provinceName":7}]})");
+    replyJson(
+        "impressApi/getProvince",
+        R"({"success":1,"data":[null,{"provinceId":"p1","provinceName":"浙江省"},{"provinceId":null,"provinceName":7}]})");
     server().reply("POST", "/a2a/impressApi/getCity", CannedReply::json(R"({"success":1,"data":null})"));
     server().reply("POST", "/a2a/impressApi/getDistrict", CannedReply::dropped());
     auto step = openAddress();
@@ -252,7 +253,8 @@ TEST_F(AddressViewTest, TheHomeTownStepAsksForTheSameHomeTownAndShowsTheBubble)
     ASSERT_TRUE(step);
     EXPECT_EQ(step->className(), "HomeTownView");
     answerRegion(*step, 0, 1, 0);
-    EXPECT_EQ(sentTo("impressApi/dynamicParamQuery", 0), (step_testing::Params{{"familyHome", "浙江省+宁波市+海曙区"}}));
+    EXPECT_EQ(sentTo("impressApi/dynamicParamQuery", 0),
+              (step_testing::Params{{"familyHome", "浙江省+宁波市+海曙区"}}));
     EXPECT_TRUE(shows(*screen->popLabel()));
     driver.advance(6.1);
     EXPECT_FALSE(shows(*screen->popLabel()));

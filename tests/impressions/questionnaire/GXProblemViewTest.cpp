@@ -66,11 +66,13 @@ TEST_F(GXProblemViewTest, EachStepHasItsPictureVariantsPlaceholderAndHeights)
         EXPECT_EQ(view->lblPlaceHolder()->text(), c.placeholder);
         EXPECT_TRUE(shows(*view->lblPlaceHolder()));
         EXPECT_EQ(view->problem()->text(), c.question);
-        EXPECT_EQ(view->qsSelectView()->dataArray().size(), c.tags ? c.tagCount : view->qsSelectView()->dataArray().size());
+        EXPECT_EQ(view->qsSelectView()->dataArray().size(),
+                  c.tags ? c.tagCount : view->qsSelectView()->dataArray().size());
         EXPECT_EQ(view->qsSelectView()->isMultipleSelect(), c.step != 11);
         EXPECT_EQ(view->countLabel()->text(), "0/180");
         if (c.step >= 8) {
-            EXPECT_EQ(view->image()->image(), platform::Image::named("home_edit_expression" + std::to_string(c.step - 7) + ".png"));
+            EXPECT_EQ(view->image()->image(),
+                      platform::Image::named("home_edit_expression" + std::to_string(c.step - 7) + ".png"));
         }
         root->navigationController()->popToRootViewController(false);
         driver.settle();

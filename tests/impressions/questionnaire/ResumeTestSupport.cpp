@@ -67,9 +67,10 @@ std::string districtsReply(const std::string& cityId)
                 continue;
             }
             for (int d = 0; d < 2; ++d) {
-                data.push_back({{"districtId", "d" + std::to_string(p + 1) + std::to_string(c + 1) + std::to_string(d + 1)},
-                                {"districtName", kDistricts[p][c][d]},
-                                {"cityId", id}});
+                data.push_back(
+                    {{"districtId", "d" + std::to_string(p + 1) + std::to_string(c + 1) + std::to_string(d + 1)},
+                     {"districtName", kDistricts[p][c][d]},
+                     {"cityId", id}});
             }
         }
     }
@@ -80,10 +81,12 @@ void ResumeTest::SetUp()
 {
     StepTest::SetUp();
     replyJson("impressApi/getProvince", provincesReply());
-    server().handle("POST", "/a2a/impressApi/getCity",
-                    [](const RecordedRequest& request) { return CannedReply::json(citiesReply(request.parameter("provinceId"))); });
-    server().handle("POST", "/a2a/impressApi/getDistrict",
-                    [](const RecordedRequest& request) { return CannedReply::json(districtsReply(request.parameter("cityId"))); });
+    server().handle("POST", "/a2a/impressApi/getCity", [](const RecordedRequest& request) {
+        return CannedReply::json(citiesReply(request.parameter("provinceId")));
+    });
+    server().handle("POST", "/a2a/impressApi/getDistrict", [](const RecordedRequest& request) {
+        return CannedReply::json(districtsReply(request.parameter("cityId")));
+    });
     replyJson("impressApi/dynamicParamQuery", step_testing::membersReply(1, 3));
     std::vector<platform::ImagePtr> library;
     for (int i = 0; i < 6; ++i) {

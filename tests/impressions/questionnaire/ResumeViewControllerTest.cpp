@@ -100,10 +100,10 @@ TEST_F(ResumeViewControllerTest, NextAndLastWalkTwelveStepsWithTheirCountersAndT
         double gxTop;
     };
     const Shown expected[] = {
-        {2, "1/5", "下一题", "上一题", 100},  {3, "2/5", "下一题", "上一题", 70},  {4, "3/5", "下一题", "上一题", 100},
-        {6, "4/5", "下一题", "上一题", 70},   {7, "5/5", "个性问题", "上一题", 80}, {8, "1/6", "下一题", "基本情况", 80},
-        {9, "2/6", "下一题", "上一题", 80},   {10, "3/6", "下一题", "上一题", 80}, {11, "4/6", "下一题", "上一题", 80},
-        {12, "5/6", "下一题", "上一题", 80},  {13, "6/6", "提交", "上一题", 80},
+        {2, "1/5", "下一题", "上一题", 100}, {3, "2/5", "下一题", "上一题", 70},   {4, "3/5", "下一题", "上一题", 100},
+        {6, "4/5", "下一题", "上一题", 70},  {7, "5/5", "个性问题", "上一题", 80}, {8, "1/6", "下一题", "基本情况", 80},
+        {9, "2/6", "下一题", "上一题", 80},  {10, "3/6", "下一题", "上一题", 80},  {11, "4/6", "下一题", "上一题", 80},
+        {12, "5/6", "下一题", "上一题", 80}, {13, "6/6", "提交", "上一题", 80},
     };
     answerName("林小月");
     driver.tap("开始填写");
@@ -312,7 +312,9 @@ TEST_F(ResumeViewControllerTest, BadSavedProgressOpensAUsableQuestionnaire)
         {"step below one", Json::object(), -4, 1},
         {"step five", Json::object(), 5, 6},
         {"entries of the wrong kinds",
-         Json{{"userName", 12}, {"4item", "设计师"}, {"9item", {{"saveIndex", "x"}, {"saveAnswer", nullptr}}},
+         Json{{"userName", 12},
+              {"4item", "设计师"},
+              {"9item", {{"saveIndex", "x"}, {"saveAnswer", nullptr}}},
               {"height", nullptr}},
          9, 9},
         {"a variant past the list", Json{{"9item", {{"saveIndex", 40}, {"saveAnswer", "跑步 "}}}}, 9, 9},
@@ -348,7 +350,9 @@ TEST_F(ResumeViewControllerTest, TheQuestionAndAnswerTextFollowsTheSavedVariant)
         {"8item", {{"saveIndex", 0}, {"saveAnswer", "乐观开朗 "}}, "你的性格是怎样呢？#_#乐观开朗 "},
         {"9item", {{"saveIndex", 4}, {"saveAnswer", "喜剧 "}}, "喜欢看什么类型的电影或电视剧？#_#喜剧 "},
         {"9item", {{"saveIndex", 6}, {"saveAnswer", "火锅 "}}, "如果你是个吃货，推荐一下你喜欢的美食吧！#_#火锅 "},
-        {"10item", {{"saveIndex", 0}, {"saveAnswer", "颜值高 "}}, " 嘿嘿，八卦一下！你最看重未来另一半的哪点？#_#颜值高 "},
+        {"10item",
+         {{"saveIndex", 0}, {"saveAnswer", "颜值高 "}},
+         " 嘿嘿，八卦一下！你最看重未来另一半的哪点？#_#颜值高 "},
         {"11item", {{"saveIndex", 2}, {"saveAnswer", "教师"}}, "父母从事什么职业？#_#教师"},
         {"12item", {{"saveIndex", 3}, {"saveAnswer", "故事"}}, "你做过最有成就感的事情是什么？#_#故事"},
         {"12item", {{"saveAnswer", "没有位置"}}, "你当下的人生最大的改变是什么？#_#没有位置"},
@@ -366,8 +370,9 @@ TEST_F(ResumeViewControllerTest, TheQuestionAndAnswerTextFollowsTheSavedVariant)
 
 TEST_F(ResumeViewControllerTest, SubmittingUploadsThePhotosThenSendsEveryAnswer)
 {
-    server().reply("POST", "/a2a/img/uploads",
-                   CannedReply::json(R"({"success":1,"code":1,"message":"http://img/a.jpg,http://img/b.jpg,http://img/c.jpg"})"));
+    server().reply(
+        "POST", "/a2a/img/uploads",
+        CannedReply::json(R"({"success":1,"code":1,"message":"http://img/a.jpg,http://img/b.jpg,http://img/c.jpg"})"));
     replyJson("impressApi/add", R"({"success":1,"code":1,"message":"ok"})");
     int announced = 0;
     auto token = platform::NotificationCenter::defaultCenter().observe(

@@ -59,8 +59,10 @@ TEST_F(SingleAndPhotoViewTest, TheRelationshipStepMarksItsChoiceAndKeepsTheLastS
     finishRequests();
     EXPECT_EQ(step->single, "1");
     EXPECT_EQ(step->message()->text(), "咦？他们也是单身，你懂得...");
-    EXPECT_EQ(step->singleChooseBtn()->imageForState(ui::ControlStateNormal), platform::Image::named("home_edit_check_selected"));
-    EXPECT_EQ(step->lovingChooseBtn()->imageForState(ui::ControlStateNormal), platform::Image::named("home_edit_check"));
+    EXPECT_EQ(step->singleChooseBtn()->imageForState(ui::ControlStateNormal),
+              platform::Image::named("home_edit_check_selected"));
+    EXPECT_EQ(step->lovingChooseBtn()->imageForState(ui::ControlStateNormal),
+              platform::Image::named("home_edit_check"));
     EXPECT_EQ(sentTo("impressApi/dynamicParamQuery", 0), (step_testing::Params{{"single", "1"}}));
     EXPECT_FALSE(step->viewWithTag(SingleView::kStripAreaTag)->isHidden());
     EXPECT_EQ(step->friendScrollView()->contentSize().width, 225);

@@ -237,6 +237,13 @@ TEST_F(SearchFormTest, TheGenderChooserChecksTheCurrentGenderAndHandsBackTheRows
             }
         }
         EXPECT_EQ(checked, c.checked);
+        // Deselecting a row takes its checkmark away.
+        if (!c.checked.empty()) {
+            const int row = c.checked == "男" ? 1 : 2;
+            chooser->didDeselectRowAtIndexPath(*chooser->gendertable, ui::IndexPath::forRow(row, 0));
+            EXPECT_EQ(chooser->gendertable->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0))->accessoryType(),
+                      ui::TableViewCellAccessoryType::None);
+        }
         driver.tap(c.tapped);
         driver.settle();
         EXPECT_EQ(called, std::vector<std::string>{c.handedBack});

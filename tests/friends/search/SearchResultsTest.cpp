@@ -152,8 +152,9 @@ TEST_F(SearchResultsTest, WhateverDataListsIsShownAndEverythingElseIsAnEmptyPage
         {"data a dictionary", testing_support::CannedReply::json(listReply(member)), {}, false},
         {"data holding nulls",
          testing_support::CannedReply::json(
-             listReply(platform::Json::array({nullptr, member, "x", 3, platform::Json::array()}))),
-         {"苏晴"}, false},
+             listReply(platform::Json::array({nullptr, member, "x", 3, platform::Json::array(),
+                                              platform::Json{{"pomar", "200009"}, {"userName", nullptr}}}))),
+         {"苏晴", "<null>"}, false},
         {"a reply that is no dictionary", testing_support::CannedReply::json("[1,2]"), {}, false},
         {"malformed", testing_support::CannedReply::malformedJson(), {}, true},
     };
@@ -162,6 +163,13 @@ TEST_F(SearchResultsTest, WhateverDataListsIsShownAndEverythingElseIsAnEmptyPage
         answerPages({{"1", c.reply}});
         auto results = openResults(nullptr);
         EXPECT_EQ(names(*results), c.rows);
+        // A name that is null leaves the row's name label empty.
+        for (size_t row = 0; row < c.rows.size(); ++row) {
+            auto cell = std::dynamic_pointer_cast<SearchResultCell>(
+                results->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(int(row), 0)));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->nickNameLabel->text(), c.rows[row] == "<null>" ? "" : c.rows[row]);
+        }
         if (!c.hinted) {
             EXPECT_EQ(emptyViewShown(*results), c.rows.empty());
             EXPECT_TRUE(hints().empty());

@@ -63,6 +63,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"broadcasts.txt", {Start::FreshHome}},
     // Logs in through the login screen: the group screens act on the chat account's groups.
     {"groups_more.txt", {Start::FreshHome}},
+    // Logs in through the login screen: the older lists show the chat account's buddies and applications.
+    {"older_lists.txt", {Start::FreshHome}},
 };
 
 std::vector<fs::path> scripts()

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/ControlsGallery.h"
+#include "chat/list/ChatListViewController.h"
 #include "foundation/NSDate.h"
 #include "foundation/NSDateFormatter.h"
 #include "foundation/ScreenRegistry.h"
@@ -411,6 +412,8 @@ bool Runner::start()
     // does (a runner started again in the same process meets no earlier sessions).
     platform::ImClient::setShared(nullptr);
     platform::ImService::setShared(nullptr);
+    // The older conversation list is one per process: a run starts without one.
+    ChatListViewController::resetSharedForTesting();
     // The demo members on the in-process instant-messaging service, one of them to chat with.
     demoChat_ = std::make_unique<standin::DemoChat>(platform::ImService::shared(), kDemoPartnerPomar,
                                                     options_.home + "/DemoPartner");

@@ -67,6 +67,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"user_search.txt", {Start::FreshHome}},
     // Logs in through the login screen: the impression row follows the member the service knows by the token.
     {"impression_row.txt", {Start::FreshHome}},
+    // Logs in through the login screen: the older lists show the chat account's buddies and applications.
+    {"older_lists.txt", {Start::FreshHome}},
 };
 
 std::vector<fs::path> scripts()

@@ -303,8 +303,15 @@ TEST_F(ContactsScreenTest, RemovingABuddy)
     clearHints();
     imService->setConnectionState(hx(kMe), platform::ImConnectionConnected);
     settle();
-    swipeDelete("苏晴");
-    EXPECT_EQ(listed(), (std::vector<std::string>{"L:林小月", "Z:周知远"}));
+    {
+        // The row fades at once, before the buddy-list news rebuilds the list.
+        auto& table = *screen->tableView();
+        ASSERT_TRUE(table.swipeToDeleteRowAtIndexPath(pathOf("苏晴")));
+        driver.settle();
+        ASSERT_TRUE(table.tapDeleteConfirmationButton());
+        EXPECT_EQ(listed(), (std::vector<std::string>{"L:林小月", "Z:周知远"}));
+        EXPECT_EQ(screen->contactsSource.size(), 2u);
+    }
     for (const auto& c : platform::ImClient::shared().allImConversations()) {
         EXPECT_NE(c->chatter(), hx("100003"));
     }

@@ -349,18 +349,7 @@ void ContactsViewController::avatarWithChatter(const std::string& chatter,
                                                std::function<void(const FriendDataPtr&)> successBlock,
                                                std::function<void(const platform::HttpError&)> failedBlock)
 {
-    TvHttpTool::GetUserDetailInfo(
-        chatter, false,
-        [successBlock](const FriendDataPtr& record) {
-            if (successBlock) {
-                successBlock(record);
-            }
-        },
-        [failedBlock](const platform::HttpError& error) {
-            if (failedBlock) {
-                failedBlock(error);
-            }
-        });
+    TvHttpTool::GetUserDetailInfo(chatter, false, std::move(successBlock), std::move(failedBlock));
 }
 
 // ---- Table ------------------------------------------------------------------------

@@ -402,6 +402,11 @@ struct ForumReusableView {
     virtual ~ForumReusableView() = default;
     virtual void setIsImpression(bool isImpression) {}
     virtual void setModelArr(const std::vector<std::shared_ptr<QSFriendInfoModel>>& models) {}
+    // The automatic paging, for hosts that start and stop it as they appear
+    // and go: seconds between page turns, starting again, stopping.
+    virtual void setRepeatTime(int64_t seconds) {}
+    virtual void startAutoScroll() {}
+    virtual void StopAutoScroll() {}
 };
 
 // ---- Impressions -----------------------------------------------------------------------

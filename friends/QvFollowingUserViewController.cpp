@@ -25,14 +25,6 @@ std::shared_ptr<QvFollowingUserViewController>& instance()
     return one;
 }
 
-const platform::Color kSectionBackground = platform::Color::rgbf(242 / 255.0, 242 / 255.0, 242 / 255.0);
-
-FriendDataPtr userOf(const std::any& item)
-{
-    const auto* user = std::any_cast<FriendDataPtr>(&item);
-    return user ? *user : nullptr;
-}
-
 }  // namespace
 
 std::shared_ptr<QvFollowingUserViewController> QvFollowingUserViewController::shareInstance()
@@ -54,34 +46,7 @@ QvFollowingUserViewController::QvFollowingUserViewController() = default;
 // The client holds its listeners weakly: a released screen hears nothing more.
 QvFollowingUserViewController::~QvFollowingUserViewController() = default;
 
-void QvFollowingUserViewController::listenToImClient()
-{
-    if (listening_) {
-        return;
-    }
-    listening_ = true;
-    platform::ImClient::shared().addImListener(as<platform::ImChatDelegate>());
-}
-
 // ---- Lazily made parts ----------------------------------------------------------
-
-const std::shared_ptr<ui::TableView>& QvFollowingUserViewController::tableView()
-{
-    if (!tableView_) {
-        tableView_ = std::make_shared<ui::TableView>(ui::Rect(), ui::TableViewStyle::Plain);
-        tableView_->setDataSource(as<ui::TableViewDataSource>());
-        tableView_->setDelegate(as<ui::TableViewDelegate>());
-    }
-    return tableView_;
-}
-
-const std::shared_ptr<EMSearchBar>& QvFollowingUserViewController::searchBar()
-{
-    if (!searchBar_) {
-        searchBar_ = list_parts::makeSearchBar(as<ui::SearchBarDelegate>());
-    }
-    return searchBar_;
-}
 
 const std::shared_ptr<EMSearchDisplayController>& QvFollowingUserViewController::searchController()
 {
@@ -119,14 +84,6 @@ const std::shared_ptr<EMSearchDisplayController>& QvFollowingUserViewController:
         };
     }
     return searchController_;
-}
-
-const std::shared_ptr<ui::ElasticRefreshView>& QvFollowingUserViewController::slimeView()
-{
-    if (!slimeView_) {
-        slimeView_ = list_parts::makeSlimeView(as<ui::ElasticRefreshViewDelegate>());
-    }
-    return slimeView_;
 }
 
 // ---- Life cycle -------------------------------------------------------------------
@@ -224,18 +181,6 @@ std::string QvFollowingUserViewController::sortKey(const FriendData& user)
     return pinyin_sections::sortKey(user);
 }
 
-std::vector<std::vector<FriendDataPtr>> QvFollowingUserViewController::sortDataArray(
-    const std::vector<FriendDataPtr>& users)
-{
-    auto collation = ui::IndexedCollation::currentCollation();
-    sectionTitles.clear();
-    if (tableView_) {
-        tableView_->reloadData();
-    }
-    sectionTitles = collation->sectionTitles();
-    return pinyin_sections::sections(users, *collation);
-}
-
 // ---- Chat -------------------------------------------------------------------------
 
 void QvFollowingUserViewController::openChatWith(const FriendDataPtr& user)
@@ -272,11 +217,6 @@ void QvFollowingUserViewController::avatarWithChatter(const std::string& chatter
 
 // ---- Table ------------------------------------------------------------------------
 
-int QvFollowingUserViewController::numberOfSectionsInTableView(ui::TableView&)
-{
-    return int(dataSource.size()) + 1;
-}
-
 int QvFollowingUserViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
     if (section == 0) {
@@ -287,7 +227,7 @@ int QvFollowingUserViewController::numberOfRowsInSection(ui::TableView&, int sec
 }
 
 std::shared_ptr<ui::TableViewCell> QvFollowingUserViewController::userCell(ui::TableView& tableView,
-                                                                          const FriendDataPtr& user)
+                                                                           const FriendDataPtr& user)
 {
     auto cell = std::dynamic_pointer_cast<BaseTableViewCell>(tableView.dequeueReusableCell("ContactListCell"));
     if (!cell) {
@@ -300,7 +240,7 @@ std::shared_ptr<ui::TableViewCell> QvFollowingUserViewController::userCell(ui::T
 }
 
 std::shared_ptr<ui::TableViewCell> QvFollowingUserViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                       const ui::IndexPath& indexPath)
+                                                                                        const ui::IndexPath& indexPath)
 {
     if (indexPath.section == 0) {
         auto cell = std::dynamic_pointer_cast<BaseTableViewCell>(tableView.dequeueReusableCell("FriendCell"));
@@ -317,54 +257,6 @@ std::shared_ptr<ui::TableViewCell> QvFollowingUserViewController::cellForRowAtIn
         user = dataSource[list][size_t(indexPath.row)];
     }
     return userCell(tableView, user);
-}
-
-double QvFollowingUserViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
-{
-    return kRowHeight;
-}
-
-double QvFollowingUserViewController::heightForHeaderInSection(ui::TableView&, int section)
-{
-    const size_t list = size_t(section - 1);
-    return section >= 1 && list < dataSource.size() && !dataSource[list].empty() ? kHeaderHeight : 0;
-}
-
-std::shared_ptr<ui::View> QvFollowingUserViewController::viewForHeaderInSection(ui::TableView& tableView, int section)
-{
-    if (heightForHeaderInSection(tableView, section) == 0) {
-        return nullptr;
-    }
-    auto header = std::make_shared<ui::View>(ui::Rect(0, 0, tableView.width(), kHeaderHeight));
-    header->setBackgroundColor(kSectionBackground);
-    auto label = std::make_shared<ui::Label>(ui::Rect(15, 0, 100, kHeaderHeight));
-    label->setBackgroundColor(platform::Color::clear());
-    label->setTextColor(platform::Color::rgbf(140 / 255.0, 140 / 255.0, 140 / 255.0));
-    const size_t title = size_t(section - 1);
-    label->setText(title < sectionTitles.size() ? sectionTitles[title] : std::string());
-    header->addSubview(label);
-    return header;
-}
-
-std::vector<std::string> QvFollowingUserViewController::sectionIndexTitlesForTableView(ui::TableView&)
-{
-    std::vector<std::string> titles;
-    for (size_t i = 0; i < dataSource.size() && i < sectionTitles.size(); ++i) {
-        if (!dataSource[i].empty()) {
-            titles.push_back(sectionTitles[i]);
-        }
-    }
-    return titles;
-}
-
-int QvFollowingUserViewController::sectionForSectionIndexTitle(ui::TableView&, const std::string& title, int index)
-{
-    for (size_t i = 0; i < dataSource.size() && i < sectionTitles.size(); ++i) {
-        if (!dataSource[i].empty() && sectionTitles[i] == title) {
-            return int(i) + 1;
-        }
-    }
-    return index;
 }
 
 void QvFollowingUserViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
@@ -387,19 +279,8 @@ void QvFollowingUserViewController::didSelectRowAtIndexPath(ui::TableView& table
     }
 }
 
-bool QvFollowingUserViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
-{
-    return indexPath.section > 0;
-}
-
-ui::TableViewCellEditingStyle QvFollowingUserViewController::editingStyleForRowAtIndexPath(ui::TableView&,
-                                                                                          const ui::IndexPath&)
-{
-    return ui::TableViewCellEditingStyle::Delete;
-}
-
 std::string QvFollowingUserViewController::titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&,
-                                                                                            const ui::IndexPath&)
+                                                                                             const ui::IndexPath&)
 {
     return "取消关注";
 }
@@ -431,76 +312,13 @@ void QvFollowingUserViewController::commitEditingStyle(ui::TableView&, ui::Table
             }
             platform::ImClient::shared().removeImConversation(user->hxKey.value_or(""), true, true);
             if (auto self = std::static_pointer_cast<QvFollowingUserViewController>(weak.lock())) {
-                self->unfollowed(user);
+                self->removeFromSections(user);
             }
         },
         [refused](const platform::HttpError& error) { refused(error.description); });
 }
 
-void QvFollowingUserViewController::unfollowed(const FriendDataPtr& user)
-{
-    // Found where it is now: the lists may have been rebuilt meanwhile (the
-    // shared list reloads on the same news), and then it is gone already.
-    for (size_t list = 0; list < dataSource.size(); ++list) {
-        auto& users = dataSource[list];
-        auto it = std::find(users.begin(), users.end(), user);
-        if (it == users.end()) {
-            continue;
-        }
-        auto& table = tableView();
-        const ui::IndexPath path = ui::IndexPath::forRow(int(it - users.begin()), int(list) + 1);
-        table->beginUpdates();
-        users.erase(it);
-        contactsSource.erase(std::remove(contactsSource.begin(), contactsSource.end(), user), contactsSource.end());
-        table->deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Fade);
-        table->endUpdates();
-        return;
-    }
-}
-
-void QvFollowingUserViewController::scrollViewDidScroll(ui::ScrollView&)
-{
-    if (slimeView_) {
-        slimeView_->scrollViewDidScroll();
-    }
-}
-
-void QvFollowingUserViewController::scrollViewDidEndDragging(ui::ScrollView&, bool)
-{
-    if (slimeView_) {
-        slimeView_->scrollViewDidEndDragging();
-    }
-}
-
 // ---- Search -----------------------------------------------------------------------
-
-bool QvFollowingUserViewController::searchBarShouldBeginEditing(ui::SearchBar& bar)
-{
-    bar.setShowsCancelButton(true, true);
-    return true;
-}
-
-void QvFollowingUserViewController::searchBarTextDidChange(ui::SearchBar&, const std::string& text)
-{
-    searchSource_ = std::make_shared<RealtimeSearchUtil::Items>(contactsSource.begin(), contactsSource.end());
-    list_parts::search(
-        searchSource_, text,
-        [](const std::any& item) -> std::optional<std::string> {
-            FriendDataPtr user = userOf(item);
-            return user ? user->userName : std::nullopt;
-        },
-        searchController());
-}
-
-void QvFollowingUserViewController::searchBarSearchButtonClicked(ui::SearchBar& bar)
-{
-    bar.resignFirstResponder();
-}
-
-void QvFollowingUserViewController::searchBarCancelButtonClicked(ui::SearchBar& bar)
-{
-    list_parts::cancel(bar);
-}
 
 // ---- Pull to refresh --------------------------------------------------------------
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "circles/records/ForumListDataModel.h"
-#include "foundation/ForumReusableViewPaging.h"
 #include "foundation/ScreenRoutes.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "news/records/newsDataModel.h"
@@ -29,7 +28,6 @@
 // active, and stops for good when the carousel goes.
 class ForumReusableView : public ui::CollectionReusableView,
                           public routes::ForumReusableView,
-                          public routes::ForumReusableViewPaging,
                           public ui::ScrollViewDelegate {
 public:
     // One page's item: a topic, or an impression.

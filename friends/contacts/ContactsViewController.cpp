@@ -31,15 +31,8 @@ std::shared_ptr<ContactsViewController>& instance()
     return one;
 }
 
-const platform::Color kSectionBackground = platform::Color::rgbf(242 / 255.0, 242 / 255.0, 242 / 255.0);
 const platform::Font kBadgeFont = platform::Font::systemFont(11);
 constexpr double kBadgeHeight = 20;
-
-FriendDataPtr userOf(const std::any& item)
-{
-    const auto* user = std::any_cast<FriendDataPtr>(&item);
-    return user ? *user : nullptr;
-}
 
 std::string accountOf(const FriendDataPtr& user)
 {
@@ -76,15 +69,6 @@ ContactsViewController::~ContactsViewController()
     platform::ImClient::shared().removeImListener(static_cast<const platform::ImChatDelegate*>(this));
 }
 
-void ContactsViewController::listenToImClient()
-{
-    if (listening_) {
-        return;
-    }
-    listening_ = true;
-    platform::ImClient::shared().addImListener(as<platform::ImChatDelegate>());
-}
-
 // ---- Lazily made parts ----------------------------------------------------------
 
 const std::shared_ptr<ui::Label>& ContactsViewController::unapplyCountLabel()
@@ -100,32 +84,6 @@ const std::shared_ptr<ui::Label>& ContactsViewController::unapplyCountLabel()
         unapplyCountLabel_->setHidden(true);
     }
     return unapplyCountLabel_;
-}
-
-const std::shared_ptr<ui::TableView>& ContactsViewController::tableView()
-{
-    if (!tableView_) {
-        tableView_ = std::make_shared<ui::TableView>(ui::Rect(), ui::TableViewStyle::Plain);
-        tableView_->setDataSource(as<ui::TableViewDataSource>());
-        tableView_->setDelegate(as<ui::TableViewDelegate>());
-    }
-    return tableView_;
-}
-
-const std::shared_ptr<EMSearchBar>& ContactsViewController::searchBar()
-{
-    if (!searchBar_) {
-        searchBar_ = list_parts::makeSearchBar(as<ui::SearchBarDelegate>());
-    }
-    return searchBar_;
-}
-
-const std::shared_ptr<ui::ElasticRefreshView>& ContactsViewController::slimeView()
-{
-    if (!slimeView_) {
-        slimeView_ = list_parts::makeSlimeView(as<ui::ElasticRefreshViewDelegate>());
-    }
-    return slimeView_;
 }
 
 const std::shared_ptr<EMSearchDisplayController>& ContactsViewController::searchController()
@@ -280,17 +238,6 @@ void ContactsViewController::fillLists(const std::vector<FriendDataPtr>& users)
     hideHud(*this);
 }
 
-std::vector<std::vector<FriendDataPtr>> ContactsViewController::sortDataArray(const std::vector<FriendDataPtr>& users)
-{
-    auto collation = ui::IndexedCollation::currentCollation();
-    sectionTitles.clear();
-    if (tableView_) {
-        tableView_->reloadData();
-    }
-    sectionTitles = collation->sectionTitles();
-    return pinyin_sections::sections(users, *collation);
-}
-
 double ContactsViewController::badgeWidth(const std::string& text)
 {
     return std::max(20.0, TvCaculateWidthOrHeight::getWidth(text, kBadgeFont, float(kBadgeHeight)));
@@ -354,11 +301,6 @@ void ContactsViewController::avatarWithChatter(const std::string& chatter,
 
 // ---- Table ------------------------------------------------------------------------
 
-int ContactsViewController::numberOfSectionsInTableView(ui::TableView&)
-{
-    return int(dataSource.size()) + 1;
-}
-
 int ContactsViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
     if (section == 0) {
@@ -368,9 +310,8 @@ int ContactsViewController::numberOfRowsInSection(ui::TableView&, int section)
     return list < dataSource.size() ? int(dataSource[list].size()) : 0;
 }
 
-std::shared_ptr<ui::TableViewCell> ContactsViewController::userCell(ui::TableView& tableView,
-                                                                   const FriendDataPtr& user,
-                                                                   const std::optional<ui::IndexPath>& indexPath)
+std::shared_ptr<ui::TableViewCell> ContactsViewController::userCell(ui::TableView& tableView, const FriendDataPtr& user,
+                                                                    const std::optional<ui::IndexPath>& indexPath)
 {
     auto cell = std::dynamic_pointer_cast<BaseTableViewCell>(tableView.dequeueReusableCell("ContactListCell"));
     if (!cell) {
@@ -386,7 +327,7 @@ std::shared_ptr<ui::TableViewCell> ContactsViewController::userCell(ui::TableVie
 }
 
 std::shared_ptr<ui::TableViewCell> ContactsViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                const ui::IndexPath& indexPath)
+                                                                                 const ui::IndexPath& indexPath)
 {
     if (indexPath.section == 0 && indexPath.row == 0) {
         auto cell = std::dynamic_pointer_cast<BaseTableViewCell>(tableView.dequeueReusableCell("FriendCell"));
@@ -415,54 +356,6 @@ std::shared_ptr<ui::TableViewCell> ContactsViewController::cellForRowAtIndexPath
         user = dataSource[list][size_t(indexPath.row)];
     }
     return userCell(tableView, user, indexPath);
-}
-
-double ContactsViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
-{
-    return kRowHeight;
-}
-
-double ContactsViewController::heightForHeaderInSection(ui::TableView&, int section)
-{
-    const size_t list = size_t(section - 1);
-    return section >= 1 && list < dataSource.size() && !dataSource[list].empty() ? kHeaderHeight : 0;
-}
-
-std::shared_ptr<ui::View> ContactsViewController::viewForHeaderInSection(ui::TableView& tableView, int section)
-{
-    if (heightForHeaderInSection(tableView, section) == 0) {
-        return nullptr;
-    }
-    auto header = std::make_shared<ui::View>(ui::Rect(0, 0, tableView.width(), kHeaderHeight));
-    header->setBackgroundColor(kSectionBackground);
-    auto label = std::make_shared<ui::Label>(ui::Rect(15, 0, 100, kHeaderHeight));
-    label->setBackgroundColor(platform::Color::clear());
-    label->setTextColor(platform::Color::rgbf(140 / 255.0, 140 / 255.0, 140 / 255.0));
-    const size_t title = size_t(section - 1);
-    label->setText(title < sectionTitles.size() ? sectionTitles[title] : std::string());
-    header->addSubview(label);
-    return header;
-}
-
-std::vector<std::string> ContactsViewController::sectionIndexTitlesForTableView(ui::TableView&)
-{
-    std::vector<std::string> titles;
-    for (size_t i = 0; i < dataSource.size() && i < sectionTitles.size(); ++i) {
-        if (!dataSource[i].empty()) {
-            titles.push_back(sectionTitles[i]);
-        }
-    }
-    return titles;
-}
-
-int ContactsViewController::sectionForSectionIndexTitle(ui::TableView&, const std::string& title, int index)
-{
-    for (size_t i = 0; i < dataSource.size() && i < sectionTitles.size(); ++i) {
-        if (!dataSource[i].empty() && sectionTitles[i] == title) {
-            return int(i) + 1;
-        }
-    }
-    return index;
 }
 
 void ContactsViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
@@ -496,17 +389,6 @@ void ContactsViewController::didSelectRowAtIndexPath(ui::TableView& tableView, c
     }
 }
 
-bool ContactsViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
-{
-    return indexPath.section > 0;
-}
-
-ui::TableViewCellEditingStyle ContactsViewController::editingStyleForRowAtIndexPath(ui::TableView&,
-                                                                                   const ui::IndexPath&)
-{
-    return ui::TableViewCellEditingStyle::Delete;
-}
-
 void ContactsViewController::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
                                                 const ui::IndexPath& indexPath)
 {
@@ -527,72 +409,10 @@ void ContactsViewController::commitEditingStyle(ui::TableView& tableView, ui::Ta
         return;
     }
     im.removeImConversation(name, true, true);
-    removed(user);
-}
-
-void ContactsViewController::removed(const FriendDataPtr& user)
-{
-    // Found where it is now: the buddy-list news may have rebuilt the lists meanwhile.
-    for (size_t list = 0; list < dataSource.size(); ++list) {
-        auto& users = dataSource[list];
-        auto it = std::find(users.begin(), users.end(), user);
-        if (it == users.end()) {
-            continue;
-        }
-        auto& table = tableView();
-        const ui::IndexPath path = ui::IndexPath::forRow(int(it - users.begin()), int(list) + 1);
-        table->beginUpdates();
-        users.erase(it);
-        contactsSource.erase(std::remove(contactsSource.begin(), contactsSource.end(), user), contactsSource.end());
-        table->deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Fade);
-        table->endUpdates();
-        return;
-    }
-}
-
-void ContactsViewController::scrollViewDidScroll(ui::ScrollView&)
-{
-    if (slimeView_) {
-        slimeView_->scrollViewDidScroll();
-    }
-}
-
-void ContactsViewController::scrollViewDidEndDragging(ui::ScrollView&, bool)
-{
-    if (slimeView_) {
-        slimeView_->scrollViewDidEndDragging();
-    }
+    removeFromSections(user);
 }
 
 // ---- Search -----------------------------------------------------------------------
-
-bool ContactsViewController::searchBarShouldBeginEditing(ui::SearchBar& bar)
-{
-    bar.setShowsCancelButton(true, true);
-    return true;
-}
-
-void ContactsViewController::searchBarTextDidChange(ui::SearchBar&, const std::string& text)
-{
-    searchSource_ = std::make_shared<RealtimeSearchUtil::Items>(contactsSource.begin(), contactsSource.end());
-    list_parts::search(
-        searchSource_, text,
-        [](const std::any& item) -> std::optional<std::string> {
-            FriendDataPtr user = userOf(item);
-            return user ? user->userName : std::nullopt;
-        },
-        searchController());
-}
-
-void ContactsViewController::searchBarSearchButtonClicked(ui::SearchBar& bar)
-{
-    bar.resignFirstResponder();
-}
-
-void ContactsViewController::searchBarCancelButtonClicked(ui::SearchBar& bar)
-{
-    list_parts::cancel(bar);
-}
 
 // ---- Pull to refresh --------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/FriendData.h"
+#include "friends/lists/SectionedUsersViewController.h"
 #include "foundation/RealtimeSearchUtil.h"
 #include "foundation/ScreenRoutes.h"
 #include "platform/im/ImChatDelegate.h"
@@ -24,17 +25,8 @@ class LoginEmptyView;
 // applications inbox, with a red badge of its count) and "我的群组" (My
 // groups). Searchable; a swipe removes a buddy; a tap opens the one-to-one
 // chat. The older conversation list creates a new one each time.
-class ContactsViewController : public ui::ViewController,
-                               public routes::ContactsViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate,
-                               public ui::SearchBarDelegate,
-                               public ui::ElasticRefreshViewDelegate,
-                               public ChatViewControllerDelegate,
-                               public platform::ImChatDelegate {
+class ContactsViewController : public SectionedUsersViewController, public routes::ContactsViewController {
 public:
-    static constexpr double kRowHeight = 56;
-    static constexpr double kHeaderHeight = 22;
     static constexpr const char* kApplyRowText = "新的好友";
     static constexpr const char* kGroupRowText = "我的群组";
 
@@ -48,25 +40,12 @@ public:
     ~ContactsViewController() override;
     std::string className() const override { return "ContactsViewController"; }
 
-    // Every listed profile, in the order the buddy cache delivered them.
-    std::vector<FriendDataPtr> contactsSource;
-    // One list per title of the collation, and one more that stays empty.
-    std::vector<std::vector<FriendDataPtr>> dataSource;
-    std::vector<std::string> sectionTitles;
-    // My groups, made at the first tap on its row and kept.
-    std::shared_ptr<GroupListViewController> groupController;
-
     const std::shared_ptr<ui::Label>& unapplyCountLabel();
-    const std::shared_ptr<ui::TableView>& tableView();
-    const std::shared_ptr<EMSearchBar>& searchBar();
-    const std::shared_ptr<ui::ElasticRefreshView>& slimeView();
-    const std::shared_ptr<EMSearchDisplayController>& searchController();
+    const std::shared_ptr<EMSearchDisplayController>& searchController() override;
     const std::shared_ptr<LoginEmptyView>& emptyView();
 
     // Rebuilds the list from the buddies, less the blacklisted, plus the member.
     void reloadDataSource();
-    // The section lists of `users`; also refreshes sectionTitles.
-    std::vector<std::vector<FriendDataPtr>> sortDataArray(const std::vector<FriendDataPtr>& users);
     // The badge of the "新的好友" row: the number of applications in the inbox.
     void reloadApplyView();
     void reloadGroupView();
@@ -81,29 +60,12 @@ public:
     void viewWillAppear(bool animated) override;
 
     // Table
-    int numberOfSectionsInTableView(ui::TableView& tableView) override;
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
                                                              const ui::IndexPath& indexPath) override;
-    double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForHeaderInSection(ui::TableView& tableView, int section) override;
-    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& tableView, int section) override;
-    std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView& tableView) override;
-    int sectionForSectionIndexTitle(ui::TableView& tableView, const std::string& title, int index) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    bool canEditRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    ui::TableViewCellEditingStyle editingStyleForRowAtIndexPath(ui::TableView& tableView,
-                                                               const ui::IndexPath& indexPath) override;
     void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
                             const ui::IndexPath& indexPath) override;
-    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
-    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
-
-    // Search bar
-    bool searchBarShouldBeginEditing(ui::SearchBar& bar) override;
-    void searchBarTextDidChange(ui::SearchBar& bar, const std::string& text) override;
-    void searchBarSearchButtonClicked(ui::SearchBar& bar) override;
-    void searchBarCancelButtonClicked(ui::SearchBar& bar) override;
 
     // Pull to refresh
     void onElasticRefresh(ui::ElasticRefreshView& view) override;
@@ -121,28 +83,15 @@ public:
                              const std::string& reason, const platform::ImErrorOpt& error) override;
 
 private:
-    template <class T>
-    std::shared_ptr<T> as()
-    {
-        return std::shared_ptr<T>(sharedController(), static_cast<T*>(this));
-    }
-    void listenToImClient();
     void fillLists(const std::vector<FriendDataPtr>& users);
     // The member himself: the alert with `messageKey`; answers whether it was him.
     bool alertIfSelf(const FriendDataPtr& user, const std::string& messageKey);
     void openChatWith(const FriendDataPtr& user);
-    void removed(const FriendDataPtr& user);
     std::shared_ptr<ui::TableViewCell> userCell(ui::TableView& tableView, const FriendDataPtr& user,
                                                 const std::optional<ui::IndexPath>& indexPath);
 
     std::shared_ptr<ui::Label> unapplyCountLabel_;
-    std::shared_ptr<ui::TableView> tableView_;
-    std::shared_ptr<EMSearchBar> searchBar_;
-    std::shared_ptr<ui::ElasticRefreshView> slimeView_;
     std::shared_ptr<EMSearchDisplayController> searchController_;
     std::shared_ptr<LoginEmptyView> emptyView_;
-    // What the running search looks through (the search holds it weakly).
-    std::shared_ptr<RealtimeSearchUtil::Items> searchSource_;
     uint64_t reloadGeneration_ = 0;
-    bool listening_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/ButtonExtension.h"
+#include "foundation/TitleSwitch.h"
 #include "foundation/TvDropdownMenu.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
@@ -119,7 +120,8 @@ void QvNewImpressVC::loadData()
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         "impressApi/news/mergeList",
-        platform::Json{{"gender", requestedGender(TvuserInfoTool::GetUserInfo())}, {"page", page}, {"pageSize", kPageSize}},
+        platform::Json{
+            {"gender", requestedGender(TvuserInfoTool::GetUserInfo())}, {"page", page}, {"pageSize", kPageSize}},
         [screen, page](const platform::Json& reply) { screen->receivePage(page, reply); },
         [screen, page](const platform::HttpError& error) { screen->pageFailed(page, error.description); });
 }
@@ -202,7 +204,8 @@ int QvNewImpressVC::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> QvNewImpressVC::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                          const ui::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<QvQantoCell>(tableView.dequeueReusableCell(QvQantoCell::kIdentifier, indexPath));
+    auto cell =
+        std::dynamic_pointer_cast<QvQantoCell>(tableView.dequeueReusableCell(QvQantoCell::kIdentifier, indexPath));
     if (!cell) {
         cell = QvQantoCell::loadFromNib();
     }
@@ -216,7 +219,8 @@ std::shared_ptr<ui::TableViewCell> QvNewImpressVC::cellForRowAtIndexPath(ui::Tab
 double QvNewImpressVC::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
     const size_t row = size_t(indexPath.row);
-    const double intro = row < FirstSectionArray.size() && FirstSectionArray[row] ? FirstSectionArray[row]->introHeight : 0;
+    const double intro =
+        row < FirstSectionArray.size() && FirstSectionArray[row] ? FirstSectionArray[row]->introHeight : 0;
     return intro + QvQantoCell::kFixedHeight;
 }
 
@@ -250,21 +254,12 @@ void QvNewImpressVC::scrollViewDidScroll(ui::ScrollView& scrollView)
 const std::shared_ptr<ui::SegmentedControl>& QvNewImpressVC::segmentedControl()
 {
     if (!segmentedControl_) {
-        auto control = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"推荐", "偶遇"});
-        control->setFrame(ui::Rect(0, 0, 120, 27));
-        control->setSelectedSegmentIndex(0);
-        control->setTintColor(platform::Color::rgb(35, 177, 209));
-        control->setBackgroundColor(platform::Color::white());
-        control->setCornerRadius(6);
         std::weak_ptr<QvNewImpressVC> weak = self();
-        control->addTarget(
-            [weak](ui::Control&) {
-                if (auto screen = weak.lock()) {
-                    screen->JumpToNearInterface();
-                }
-            },
-            ui::ControlEventValueChanged);
-        segmentedControl_ = control;
+        segmentedControl_ = makeTitleSwitch({"推荐", "偶遇"}, [weak] {
+            if (auto screen = weak.lock()) {
+                screen->JumpToNearInterface();
+            }
+        });
         navigationItem().setTitle("");
     }
     return segmentedControl_;
@@ -396,8 +391,8 @@ void QvNewImpressVC::genderChoose()
     const ui::EdgeInsets caps{40, 10, 10, 10};
     if (auto background = platform::Image::named("msg_navbar_dropdownlist")) {
         // A picture too small to hold its caps is taken as it is.
-        const bool holdsCaps = background->size().height > caps.top + caps.bottom &&
-                               background->size().width > caps.left + caps.right;
+        const bool holdsCaps =
+            background->size().height > caps.top + caps.bottom && background->size().width > caps.left + caps.right;
         menu->setBackGroundImage(holdsCaps ? background->resizableImage(caps) : background);
     }
     auto list = std::make_shared<TvTitleMenuViewController>();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/ScreenRoutes.h"
+#include "foundation/TitleSwitch.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
@@ -57,20 +58,12 @@ void ImpressionViewController::viewDidLoad()
 
 void ImpressionViewController::setsegmentedControl()
 {
-    segmentedControl = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"印象", "社区"});
-    segmentedControl->setFrame(ui::Rect(0, 0, 120, 27));
-    segmentedControl->setSelectedSegmentIndex(0);
-    segmentedControl->setTintColor(platform::Color::rgb(35, 177, 209));
-    segmentedControl->setBackgroundColor(platform::Color::white());
-    segmentedControl->setCornerRadius(6);
     std::weak_ptr<ImpressionViewController> weak = self();
-    segmentedControl->addTarget(
-        [weak](ui::Control&) {
-            if (auto screen = weak.lock()) {
-                screen->JumpToNearInterface();
-            }
-        },
-        ui::ControlEventValueChanged);
+    segmentedControl = makeTitleSwitch({"印象", "社区"}, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->JumpToNearInterface();
+        }
+    });
     navigationItem().setTitleView(segmentedControl);
     navigationItem().setTitle("");
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/ImageViewRemote.h"
+#include "impressions/older/ChatOrAskFriend.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/TvTools.h"
@@ -228,20 +229,9 @@ void QSFriendsNearbyTableViewCell::btnAddPressed()
     if (!model) {
         return;
     }
-    if (TvHttpTool::isMemberOfBuddiesWithhxKey(model->hxKey)) {
-        auto chat = routes::open<routes::ChatViewController>(model->hxKey, false);
-        if (chat.screen()) {
-            chat.screen()->setTitle(model->userName);
-        }
-        chat->setPomar(model->pomar);
-        auto me = std::static_pointer_cast<QSFriendsNearbyTableViewCell>(sharedView());
-        chat->setDelelgate(
-            std::shared_ptr<ChatViewControllerDelegate>(me, static_cast<ChatViewControllerDelegate*>(this)));
-        ui::ViewController* screen = view_utils::ViewController(*this);
-        chat.push(screen ? screen->navigationController() : nullptr, true);
-        return;
-    }
-    TvTools::shareTvTools().addFriendsWithIdentifier(model->hxKey, model->userName);
+    auto me = std::static_pointer_cast<QSFriendsNearbyTableViewCell>(sharedView());
+    chatOrAskFriend(*model, *this,
+                    std::shared_ptr<ChatViewControllerDelegate>(me, static_cast<ChatViewControllerDelegate*>(this)));
 }
 
 void QSFriendsNearbyTableViewCell::avatarWithChatter(const std::string& chatter,

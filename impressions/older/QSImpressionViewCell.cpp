@@ -1,6 +1,7 @@
 #include "impressions/older/QSImpressionViewCell.h"
 
 #include "foundation/ImageViewRemote.h"
+#include "impressions/older/ChatOrAskFriend.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvTools.h"
 #include "foundation/ViewUtils.h"
@@ -80,20 +81,9 @@ void QSImpressionViewCell::addTapClick()
     if (!model) {
         return;
     }
-    if (TvHttpTool::isMemberOfBuddiesWithhxKey(model->hxKey)) {
-        auto chat = routes::open<routes::ChatViewController>(model->hxKey, false);
-        if (chat.screen()) {
-            chat.screen()->setTitle(model->userName);
-        }
-        chat->setPomar(model->pomar);
-        auto me = std::static_pointer_cast<QSImpressionViewCell>(sharedView());
-        chat->setDelelgate(
-            std::shared_ptr<ChatViewControllerDelegate>(me, static_cast<ChatViewControllerDelegate*>(this)));
-        ui::ViewController* screen = view_utils::ViewController(*this);
-        chat.push(screen ? screen->navigationController() : nullptr, true);
-        return;
-    }
-    TvTools::shareTvTools().addFriendsWithIdentifier(model->hxKey, model->userName);
+    auto me = std::static_pointer_cast<QSImpressionViewCell>(sharedView());
+    chatOrAskFriend(*model, *this,
+                    std::shared_ptr<ChatViewControllerDelegate>(me, static_cast<ChatViewControllerDelegate*>(this)));
 }
 
 void QSImpressionViewCell::avatarWithChatter(const std::string& chatter,

@@ -1,7 +1,7 @@
 #include "impressions/older/QSImpressionViewController.h"
 
-#include "foundation/ForumReusableViewPaging.h"
 #include "foundation/ImageViewRemote.h"
+#include "foundation/TitleSwitch.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
@@ -44,6 +44,19 @@ std::vector<QSFriendInfoModelPtr> recordsOf(const platform::Json& reply)
     return records;
 }
 
+// The page's yellow-outlined small buttons.
+std::shared_ptr<ui::Button> outlinedButton(ui::Rect frame, const std::string& title, std::function<void()> pressed)
+{
+    auto button = ui::Button::create(ui::ButtonType::Custom, frame);
+    button->setTitle(title);
+    button->setTitleColor(kAccent);
+    button->titleLabel()->setFont(platform::Font::systemFont(13));
+    button->setCornerRadius(8);
+    button->setBorder(1, kAccent);
+    button->addTarget([pressed = std::move(pressed)](ui::Control&) { pressed(); }, ui::ControlEventTouchUpInside);
+    return button;
+}
+
 }  // namespace
 
 std::shared_ptr<QSImpressionViewController> QSImpressionViewController::self()
@@ -71,17 +84,13 @@ void QSImpressionViewController::setUpUI()
 void QSImpressionViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    if (auto* paging = routes::pagingOf(headerView())) {
-        paging->startAutoScroll();
-    }
+    headerView()->startAutoScroll();
 }
 
 void QSImpressionViewController::viewWillDisappear(bool animated)
 {
     ui::ViewController::viewWillDisappear(animated);
-    if (auto* paging = routes::pagingOf(headerView())) {
-        paging->StopAutoScroll();
-    }
+    headerView()->StopAutoScroll();
 }
 
 // ---- The title switch -------------------------------------------------------------------------
@@ -89,21 +98,12 @@ void QSImpressionViewController::viewWillDisappear(bool animated)
 const std::shared_ptr<ui::SegmentedControl>& QSImpressionViewController::segmentedControl()
 {
     if (!segmentedControl_) {
-        auto control = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"印象", "社区"});
-        control->setFrame(ui::Rect(0, 0, 120, 27));
-        control->setSelectedSegmentIndex(0);
-        control->setTintColor(platform::Color::rgb(35, 177, 209));
-        control->setBackgroundColor(platform::Color::white());
-        control->setCornerRadius(6);
         std::weak_ptr<QSImpressionViewController> weak = self();
-        control->addTarget(
-            [weak](ui::Control&) {
-                if (auto screen = weak.lock()) {
-                    screen->JumpToNearInterface();
-                }
-            },
-            ui::ControlEventValueChanged);
-        segmentedControl_ = control;
+        segmentedControl_ = makeTitleSwitch({"印象", "社区"}, [weak] {
+            if (auto screen = weak.lock()) {
+                screen->JumpToNearInterface();
+            }
+        });
         navigationItem().setTitle("");
     }
     return segmentedControl_;
@@ -158,9 +158,7 @@ const std::shared_ptr<ui::ScrollView>& QSImpressionViewController::impressionVie
     std::weak_ptr<QSImpressionViewController> weak = self();
     refreshHeader = ui::PullRefreshControl::attachTo(*scroll, [weak] {
         if (auto screen = weak.lock()) {
-            if (auto* paging = routes::pagingOf(screen->headerView())) {
-                paging->StopAutoScroll();
-            }
+            screen->headerView()->StopAutoScroll();
             screen->loadData();
         }
     });
@@ -189,9 +187,7 @@ const routes::Opening<routes::ForumReusableView>& QSImpressionViewController::he
         headerViewMade_ = true;
         headerView_ = routes::open<routes::ForumReusableView>(ui::Rect(0, 0, screenWidth(), kCarouselHeight));
         headerView_->setIsImpression(true);
-        if (auto* paging = routes::pagingOf(headerView_)) {
-            paging->setRepeatTime(4);
-        }
+        headerView_->setRepeatTime(4);
     }
     return headerView_;
 }
@@ -211,22 +207,13 @@ const std::shared_ptr<ui::Label>& QSImpressionViewController::lblIntroduce()
 const std::shared_ptr<ui::Button>& QSImpressionViewController::btnApply()
 {
     if (!btnApply_) {
-        auto button = ui::Button::create(ui::ButtonType::Custom,
-                                         ui::Rect(screenWidth() / 2 - 37, lblIntroduce()->bottom() + 6, 74, 28));
-        button->setTitle("我要申请");
-        button->setTitleColor(kAccent);
-        button->titleLabel()->setFont(platform::Font::systemFont(13));
-        button->setCornerRadius(8);
-        button->setBorder(1, kAccent);
         std::weak_ptr<QSImpressionViewController> weak = self();
-        button->addTarget(
-            [weak](ui::Control&) {
+        btnApply_ =
+            outlinedButton(ui::Rect(screenWidth() / 2 - 37, lblIntroduce()->bottom() + 6, 74, 28), "我要申请", [weak] {
                 if (auto screen = weak.lock()) {
                     screen->btnApplyPressed();
                 }
-            },
-            ui::ControlEventTouchUpInside);
-        btnApply_ = button;
+            });
     }
     return btnApply_;
 }
@@ -300,21 +287,12 @@ const std::shared_ptr<ui::Label>& QSImpressionViewController::lblTitle()
 const std::shared_ptr<ui::Button>& QSImpressionViewController::btnMore()
 {
     if (!btnMore_) {
-        auto button = ui::Button::create(ui::ButtonType::Custom, ui::Rect(screenWidth() - 60, 15.5, 44, 24));
-        button->setTitle("更多");
-        button->setTitleColor(kAccent);
-        button->titleLabel()->setFont(platform::Font::systemFont(13));
-        button->setCornerRadius(8);
-        button->setBorder(1, kAccent);
         std::weak_ptr<QSImpressionViewController> weak = self();
-        button->addTarget(
-            [weak](ui::Control&) {
-                if (auto screen = weak.lock()) {
-                    screen->btnMorePressed();
-                }
-            },
-            ui::ControlEventTouchUpInside);
-        btnMore_ = button;
+        btnMore_ = outlinedButton(ui::Rect(screenWidth() - 60, 15.5, 44, 24), "更多", [weak] {
+            if (auto screen = weak.lock()) {
+                screen->btnMorePressed();
+            }
+        });
     }
     return btnMore_;
 }

@@ -1,5 +1,6 @@
 #include "news/columns/neighbourViewController.h"
 
+#include "foundation/TitleSwitch.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvUtilities.h"
 #include "foundation/ViewControllerHUD.h"
@@ -70,20 +71,12 @@ void neighbourViewController::viewDidLoad()
 
 void neighbourViewController::setsegmentedControl()
 {
-    segmentedControl = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"社区", "印象"});
-    segmentedControl->setFrame(ui::Rect(0, 0, 120, 27));
-    segmentedControl->setSelectedSegmentIndex(0);
-    segmentedControl->setTintColor(platform::Color::rgb(35, 177, 209));
-    segmentedControl->setBackgroundColor(platform::Color::white());
-    segmentedControl->setCornerRadius(6);
     std::weak_ptr<neighbourViewController> weak = self();
-    segmentedControl->addTarget(
-        [weak](ui::Control&) {
-            if (auto feed = weak.lock()) {
-                feed->JumpToNearInterface();
-            }
-        },
-        ui::ControlEventValueChanged);
+    segmentedControl = makeTitleSwitch({"社区", "印象"}, [weak] {
+        if (auto feed = weak.lock()) {
+            feed->JumpToNearInterface();
+        }
+    });
     if (auto* nav = navigationController()) {
         if (auto* top = nav->navigationBar()->topItem()) {
             top->setTitleView(segmentedControl);
@@ -163,7 +156,8 @@ std::shared_ptr<ui::TableViewCell> neighbourViewController::cellForRowAtIndexPat
                                                                                   const ui::IndexPath& indexPath)
 {
     const int row = indexPath.row;
-    const newsDataModelPtr item = row >= 0 && size_t(row) < dataSourceArray_.size() ? dataSourceArray_[size_t(row)] : nullptr;
+    const newsDataModelPtr item =
+        row >= 0 && size_t(row) < dataSourceArray_.size() ? dataSourceArray_[size_t(row)] : nullptr;
     if (row == 0 || row == 1) {
         auto cell = std::dynamic_pointer_cast<CommunityCell>(table.dequeueReusableCell(CommunityCell::kIdentifier));
         if (!cell) {
@@ -175,11 +169,13 @@ std::shared_ptr<ui::TableViewCell> neighbourViewController::cellForRowAtIndexPat
         cell->ThemeLabel->setText(card.name);
         cell->ThemeIntroLabel->setText(card.slogan);
         cell->markLabel->setBackgroundColor(card.mark);
-        cell->indicatorBtn->setImage(UIImageHelpers::imageOriginallyWithName("community_quote"), ui::ControlStateNormal);
+        cell->indicatorBtn->setImage(UIImageHelpers::imageOriginallyWithName("community_quote"),
+                                     ui::ControlStateNormal);
         cell->setModel(item);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<CommunityNoHeadCell>(table.dequeueReusableCell(CommunityNoHeadCell::kIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<CommunityNoHeadCell>(table.dequeueReusableCell(CommunityNoHeadCell::kIdentifier));
     if (!cell) {
         cell = std::make_shared<CommunityNoHeadCell>();
     }

@@ -6,7 +6,6 @@
 #include "circles/CirclesRoutes.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/grid/ForumReusableView.h"
-#include "foundation/ForumReusableViewPaging.h"
 #include "foundation/ScreenRoutes.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "impressions/records/QSFriendInfoModel.h"
@@ -103,10 +102,7 @@ protected:
         carousel->scrollView()->drag({forward ? -225.0 : 225.0, 0});
         driver.advance(1);
     }
-    std::string shown() const
-    {
-        return std::to_string(carousel->pageOnScreen()) + " " + carousel->pageLabel()->text();
-    }
+    std::string shown() const { return std::to_string(carousel->pageOnScreen()) + " " + carousel->pageLabel()->text(); }
     size_t indicators() const
     {
         size_t count = 0;
@@ -309,23 +305,24 @@ TEST_F(CarouselTest, TheRouteMakesAnImpressionCarouselOfTheGivenFrame)
     EXPECT_DOUBLE_EQ(made->timer()->timeInterval(), 4);
 }
 
-TEST_F(CarouselTest, TheRoutesCarouselPagesForItsHostThroughItsPaging)
+TEST_F(CarouselTest, TheRoutesCarouselPagesForItsHostThroughTheRoute)
 {
     registerCirclesRoutes();
     auto opening = routes::open<routes::ForumReusableView>(ui::Rect(0, 0, 375, 216));
-    auto* paging = routes::pagingOf(opening);
-    ASSERT_NE(paging, nullptr);
     opening->setIsImpression(true);
     opening->setModelArr({impression(1), impression(2)});
     auto made = std::dynamic_pointer_cast<ForumReusableView>(opening.screen());
     ASSERT_TRUE(made && made->timer());
-    paging->StopAutoScroll();
+    opening->StopAutoScroll();
     EXPECT_FALSE(made->timer());
-    paging->setRepeatTime(6);
-    paging->startAutoScroll();
+    opening->setRepeatTime(6);
+    opening->startAutoScroll();
     ASSERT_TRUE(made->timer());
     EXPECT_DOUBLE_EQ(made->timer()->timeInterval(), 6);
-    EXPECT_EQ(routes::pagingOf(routes::Opening<routes::ForumReusableView>()), nullptr);
+    // An opening of an empty route pages nothing and fails nothing.
+    routes::Opening<routes::ForumReusableView> empty;
+    empty->startAutoScroll();
+    empty->StopAutoScroll();
 }
 
 }  // namespace

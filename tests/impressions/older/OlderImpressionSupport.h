@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ForumReusableViewPaging.h"
 #include "foundation/ScreenRoutes.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/im/ImClient.h"
@@ -21,7 +20,7 @@ using impression_testing::Params;
 using impression_testing::RecordingDetail;
 
 // The carousel as the impression home hosts it: what it was given and told.
-class RecordingCarousel : public ui::View, public routes::ForumReusableView, public routes::ForumReusableViewPaging {
+class RecordingCarousel : public ui::View, public routes::ForumReusableView {
 public:
     explicit RecordingCarousel(ui::Rect frame) : ui::View(frame) {}
     std::string className() const override { return "RecordingCarousel"; }

@@ -125,8 +125,10 @@ TEST_F(PrivacySettingsTest, TurningASwitchOffSendsNothingKeepsNothingAndItIsOnAg
     EXPECT_EQ(storedPreferences(), keysBefore);
     EXPECT_EQ(platform::ImClient::shared().imPushOptions().displayStyle, pushBefore.displayStyle);
 
+    // The older Me screen under it reloads as it shows again; what it asks is its own.
     leave();
     openPrivacy();
+    server().clearRequests();
     EXPECT_EQ(states(), (std::vector<bool>{true, true}));
     // Rows built again on the same screen are on as well.
     driver.tap(*switches().at(0));

@@ -25,7 +25,7 @@ std::vector<LinkMatch> LinkDetector::matchesInString(const std::string& text) co
             url.pop_back();
             --range.length;
         }
-        if (url.empty() || url.back() == '/' && url.size() <= 3) {
+        if (url.empty() || (url.back() == '/' && url.size() <= 3)) {
             continue;
         }
         if (url.find("://") == std::string::npos) {

@@ -831,15 +831,18 @@ void Engine::finish(Transfer* transfer, Outcome outcome, bool post)
         }
         retiredConnectTo_.clear();
     }
-    --inFlight_;
     if (!onLoop_) {
+        // The answer is queued before the count drops: a main loop that sees no
+        // transfer left finds every answer already waiting in its queue.
         if (post) {
             RunLoop::main().post([shared, outcome = std::move(outcome)] { shared->deliver(outcome); });
         }
+        --inFlight_;
         // Wakes a main loop that waits for the count to reach zero.
         RunLoop::main().post([] {});
         return;
     }
+    --inFlight_;
     if (!post) {
         return;
     }

@@ -35,15 +35,6 @@ std::shared_ptr<MessageViewController>& instance()
     return one;
 }
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-double screenHeight()
-{
-    return ui::Screen::bounds().height();
-}
-
 const Color kSelectedTitle = Color::rgb(33, 33, 33);
 const Color kPlainTitle = Color::rgb(148, 148, 148);
 
@@ -99,7 +90,7 @@ std::shared_ptr<MessageViewController> MessageViewController::self()
 const std::shared_ptr<ui::TableView>& MessageViewController::tableView()
 {
     if (!tableView_) {
-        tableView_ = conversation_rows::makeListTable(ui::Rect(0, 45, screenWidth(), screenHeight() - 109));
+        tableView_ = conversation_rows::makeListTable(ui::Rect(0, 45, ui::Screen::width(), ui::Screen::height() - 109));
         tableView_->setDataSource(static_cast<ui::TableViewDataSource*>(this));
         tableView_->setDelegate(static_cast<ui::TableViewDelegate*>(this));
     }
@@ -118,7 +109,7 @@ const std::shared_ptr<ui::ElasticRefreshView>& MessageViewController::slimView()
 const std::shared_ptr<ui::View>& MessageViewController::networkStateView()
 {
     if (!networkStateView_) {
-        const double width = screenWidth();
+        const double width = ui::Screen::width();
         networkStateView_ = std::make_shared<ui::View>(ui::Rect(0, 0, width, 44));
         networkStateView_->setBackgroundColor(Color::rgb(255, 199, 199, 0.5));
         auto picture = std::make_shared<ui::ImageView>(ui::Rect(10, 12, 20, 20));
@@ -141,7 +132,7 @@ std::shared_ptr<ui::View> MessageViewController::forumReplyView() const
 const std::shared_ptr<ui::View>& MessageViewController::segementView()
 {
     if (!segementView_) {
-        const double width = screenWidth();
+        const double width = ui::Screen::width();
         segementView_ = std::make_shared<ui::View>(ui::Rect(0, 0, width, 45));
         segementView_->setBackgroundColor(Color::white());
         segementView_->setUserInteractionEnabled(true);
@@ -501,7 +492,7 @@ void MessageViewController::replyBtnClick()
 {
     showingReplies_ = true;
     segementView();
-    const double width = screenWidth();
+    const double width = ui::Screen::width();
     moveSlider(width / 2 + 1);
     replyBtn->setTitleColor(kSelectedTitle);
     conversationBtn->setTitleColor(kPlainTitle);
@@ -510,7 +501,7 @@ void MessageViewController::replyBtnClick()
         forumNotices_ = routes::open<routes::ForumNoticeViewController>().screen();
         if (forumNotices_) {
             addChildViewController(forumNotices_);
-            forumNotices_->view()->setFrame(ui::Rect(0, 45, width, screenHeight() - 109));
+            forumNotices_->view()->setFrame(ui::Rect(0, 45, width, ui::Screen::height() - 109));
         }
     }
     if (auto replies = forumReplyView()) {

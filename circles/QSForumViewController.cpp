@@ -12,11 +12,6 @@ namespace {
 
 const platform::Color kRootGrey = platform::Color::rgb(236, 236, 236);
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 }  // namespace
 
 std::shared_ptr<QSForumViewController> QSForumViewController::self()
@@ -39,7 +34,7 @@ const std::shared_ptr<ui::ScrollView>& QSForumViewController::getBackScrollView(
         backScrollView->setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(
             std::shared_ptr<ui::ScrollViewDelegate>(self(), static_cast<ui::ScrollViewDelegate*>(this))));
         backScrollView->setPagingEnabled(true);
-        backScrollView->setContentSize({3 * screenWidth(), 0});
+        backScrollView->setContentSize({3 * ui::Screen::width(), 0});
     }
     return backScrollView;
 }
@@ -50,7 +45,7 @@ const std::shared_ptr<QSForumSelectView>& QSForumViewController::getForumSelectV
         forumSelectView = QSForumSelectView::initWithItemTitles({"精选", "全部", "版块"});
         forumSelectView->setDelegate(
             std::shared_ptr<QSForumSelectViewDelegate>(self(), static_cast<QSForumSelectViewDelegate*>(this)));
-        forumSelectView->setFrame(ui::Rect(0, 0, screenWidth() - 100, 44));
+        forumSelectView->setFrame(ui::Rect(0, 0, ui::Screen::width() - 100, 44));
     }
     return forumSelectView;
 }
@@ -58,7 +53,7 @@ const std::shared_ptr<QSForumSelectView>& QSForumViewController::getForumSelectV
 void QSForumViewController::addPage(const std::shared_ptr<ui::ViewController>& page, int index)
 {
     addChildViewController(page);
-    page->view()->setFrame(ui::Rect(index * screenWidth(), 0, screenWidth(), view()->height()));
+    page->view()->setFrame(ui::Rect(index * ui::Screen::width(), 0, ui::Screen::width(), view()->height()));
     backScrollView->addSubview(page->view());
 }
 
@@ -74,7 +69,7 @@ void QSForumViewController::setUpUI()
     addPage(std::make_shared<QvForumCateViewController>(), 2);
 
     post = PostBtnHiddenTool::shareButtonInstance();
-    const double w = screenWidth();
+    const double w = ui::Screen::width();
     post->setFrame(ui::Rect(w - 68 - 30, PostBtnHiddenTool::restingTop(), 68, 68));
     post->setBackgroundImage(platform::Image::named("forum_post_btn"), ui::ControlStateNormal);
     post->removeAllActions();
@@ -107,10 +102,10 @@ void QSForumViewController::postTopic()
 
 void QSForumViewController::seletedItemAtIndex(int64_t index)
 {
-    backScrollView->setContentOffset({double(index) * screenWidth(), 0}, true);
+    backScrollView->setContentOffset({double(index) * ui::Screen::width(), 0}, true);
 }
 
 void QSForumViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView)
 {
-    forumSelectView->selectToItemAtIndex(int64_t(scrollView.contentOffset().x / screenWidth()));
+    forumSelectView->selectToItemAtIndex(int64_t(scrollView.contentOffset().x / ui::Screen::width()));
 }

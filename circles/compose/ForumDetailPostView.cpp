@@ -13,15 +13,6 @@ namespace {
 constexpr double kBarHeight = 55;
 const char* const kLimitHint = "最多只能选择三张";
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-double screenHeight()
-{
-    return ui::Screen::bounds().height();
-}
-
 std::shared_ptr<ui::Label> limitHintLabel(ui::Rect frame)
 {
     auto label = std::make_shared<ui::Label>(frame);
@@ -47,8 +38,8 @@ std::shared_ptr<ui::ImageView> addTileView(double side, std::function<void()> ta
 void rebuildStrip(ui::View& strip, const PostPhotoList& chosen, std::vector<std::shared_ptr<ui::ImageView>>& tiles,
                   double top, const std::function<std::shared_ptr<ui::ImageView>(ui::Rect)>& makeTile)
 {
-    const double W = screenWidth();
-    const double H = screenHeight();
+    const double W = ui::Screen::width();
+    const double H = ui::Screen::height();
     for (size_t i = 0; i < chosen.size(); ++i) {
         if (i + 1 < tiles.size()) {
             tiles[i]->setImage(chosen[i]->image_thum);
@@ -118,7 +109,7 @@ ForumDetailPostView::ForumDetailPostView(ui::Rect frame) : ui::View(frame)
 
 void ForumDetailPostView::setUpView()
 {
-    const double W = screenWidth();
+    const double W = ui::Screen::width();
     setBackgroundColor(platform::Color::white());
 
     containerView = std::make_shared<ui::View>(ui::Rect(0, 0, W, kBarHeight));
@@ -270,7 +261,7 @@ ForumDetailAddImageView::ForumDetailAddImageView(ui::Rect frame) : ui::View(fram
 
 void ForumDetailAddImageView::setupView()
 {
-    const double W = screenWidth();
+    const double W = ui::Screen::width();
     setBackgroundColor(platform::Color::white());
     const double s = reply_strip::tileSide(W);
     auto add = addTileView(s, [this] { addMorePhotos(); });

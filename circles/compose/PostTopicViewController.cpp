@@ -23,14 +23,6 @@
 
 namespace {
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-double screenHeight()
-{
-    return ui::Screen::bounds().height();
-}
 const platform::Color kGrey161 = platform::Color::rgb(161, 161, 161);
 const platform::Color kGrey154 = platform::Color::rgb(154, 154, 154);
 const platform::Color kLineColor = platform::Color::rgb(153, 153, 154);
@@ -177,7 +169,7 @@ void PostTopicViewController::makeNavigationItems()
 
 void PostTopicViewController::setupView()
 {
-    const double W = screenWidth();
+    const double W = ui::Screen::width();
     std::weak_ptr<PostTopicViewController> weak = self();
     buildHeader();
 
@@ -224,7 +216,7 @@ void PostTopicViewController::setupView()
 
 void PostTopicViewController::buildHeader()
 {
-    const double W = screenWidth();
+    const double W = ui::Screen::width();
     const bool withSection = postViewVC == 0;
     anonymousView = std::make_shared<ui::View>(ui::Rect(0, 0, W, withSection ? 82 : 40));
     anonymousView->setBackgroundColor(platform::Color::white());
@@ -267,8 +259,8 @@ void PostTopicViewController::buildHeader()
 
 void PostTopicViewController::buildContent()
 {
-    const double W = screenWidth();
-    const double H = screenHeight();
+    const double W = ui::Screen::width();
+    const double H = ui::Screen::height();
     view_top_bg = std::make_shared<ui::View>(ui::Rect(0, titleField->bottom() + 10, W, H * 259 / 1280));
     view_top_bg->setBackgroundColor(platform::Color::white());
     view()->addSubview(view_top_bg);
@@ -293,8 +285,8 @@ void PostTopicViewController::buildContent()
 
 void PostTopicViewController::buildPhotoArea()
 {
-    const double W = screenWidth();
-    const double H = screenHeight();
+    const double W = ui::Screen::width();
+    const double H = ui::Screen::height();
     view_bottom_bg = std::make_shared<ui::View>(ui::Rect(0, view_top_bg->bottom() - 1, W, H * 262 / 1280));
     view_bottom_bg->setBackgroundColor(platform::Color::white());
     view()->addSubview(view_bottom_bg);
@@ -431,8 +423,8 @@ void PostTopicViewController::clickOnImageView(const ui::View& tile)
 
 void PostTopicViewController::updateImage()
 {
-    const double W = screenWidth();
-    const double H = screenHeight();
+    const double W = ui::Screen::width();
+    const double H = ui::Screen::height();
     refillChosenList();
     std::weak_ptr<PostTopicViewController> weak = self();
     for (size_t k = 0; k < array_img.size(); ++k) {
@@ -501,7 +493,7 @@ void PostTopicViewController::setSectionName()
         }
         screen->sectionName->setTitle(ForumSections::name(screen->forumType).value_or(""));
     };
-    const bool wide = screenWidth() > 320;
+    const bool wide = ui::Screen::width() > 320;
     list->view()->setFrame(ui::Rect(0, 0, wide ? 120 : 100, wide ? 150 : 90));
     menu->setContentController(list);
     menu->showFrom(sectionName);

@@ -24,11 +24,6 @@ constexpr double kTextTop = 79;
 constexpr double kMinTextHeight = 20;
 constexpr double kLineGap = 8;
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 std::shared_ptr<ui::Label> makeLabel(const platform::Font& font, const platform::Color& color)
 {
     auto label = std::make_shared<ui::Label>();
@@ -143,7 +138,7 @@ void FloorCell::showFloor(const FloorDataModelPtr& floor)
 void FloorCell::showReplyLines(const std::vector<ReplyLineInput>& replies, size_t shown)
 {
     std::vector<std::shared_ptr<platform::RichTextContainer>> containers;
-    const double width = screenWidth() - FloorDataModel::kTextColumnInset;
+    const double width = ui::Screen::width() - FloorDataModel::kTextColumnInset;
     for (const auto& reply : replies) {
         containers.push_back(reply_line::container(reply_line::compose(reply, topicOwnerPomar, isAnonymous), width));
     }
@@ -182,10 +177,10 @@ FloorCell::Placed FloorCell::placeFloor(double width) const
     // Measured as the floor record measures its text, so that a row is as high as its record says.
     const double textHeight =
         std::max(kMinTextHeight, TvCaculateWidthOrHeight::getHeight(replyContentLabel->text(), replyContentLabel->font(),
-                                                                    float(screenWidth() - FloorDataModel::kTextColumnInset)));
+                                                                    float(ui::Screen::width() - FloorDataModel::kTextColumnInset)));
     replyContentLabel->setFrame(ui::Rect(kColumnX, kTextTop, columnWidth, textHeight));
 
-    const double side = (screenWidth() - FloorDataModel::kPictureRowInset) / 3;
+    const double side = (ui::Screen::width() - FloorDataModel::kPictureRowInset) / 3;
     const double stripTop = hasText_ ? replyContentLabel->bottom() + 8 : timesLabel->bottom() + 8;
     photosView->setFrame(ui::Rect(kColumnX, stripTop, std::max(0.0, width - kColumnX - 65), side));
     for (size_t i = 0; i < imageArray.size(); ++i) {

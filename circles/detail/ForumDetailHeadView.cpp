@@ -27,11 +27,6 @@ const platform::Color kTextGrey = platform::Color::rgb(101, 101, 101);
 constexpr double kContentLineSpacing = 3;
 constexpr double kMargin = 15;
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 std::shared_ptr<ui::Label> makeLabel(const platform::Font& font, const platform::Color& color)
 {
     auto label = std::make_shared<ui::Label>();
@@ -116,7 +111,7 @@ double ForumDetailHeadView::heightForModel(const ForumListDataModel& record, dou
 {
     const double titleHeight =
         TvCaculateWidthOrHeight::getHeight(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(record.title),
-                                           platform::Font::systemFont(17), float(screenWidth() - 2 * kMargin));
+                                           platform::Font::systemFont(17), float(ui::Screen::width() - 2 * kMargin));
     double height = textHeight + titleHeight + kAvatarRowHeight + kTitleTextGap;
     if (record.detailPhotosViewHeight != 0) {
         height += kPicturesGap;
@@ -163,7 +158,7 @@ void ForumDetailHeadView::setModel(const ForumListDataModelPtr& record)
     run.color = contentLabel->textColor();
     run.lineSpacing = kContentLineSpacing;
     contentLabel->setAttributedText(platform::AttributedString({run}));
-    contentLabel->setSize(contentLabel->sizeThatFits({screenWidth() - 2 * kMargin, 500000}));
+    contentLabel->setSize(contentLabel->sizeThatFits({ui::Screen::width() - 2 * kMargin, 500000}));
 
     // The parts built from the record are built again for a new record.
     for (const auto& picture : imageArray) {
@@ -248,7 +243,7 @@ void ForumDetailHeadView::layoutSubviews()
 
     // Measured as the page measures the title when it sizes the head.
     const double titleHeight = std::max(
-        20.0, TvCaculateWidthOrHeight::getHeight(titleLabel->text(), titleLabel->font(), float(screenWidth() - 2 * kMargin)));
+        20.0, TvCaculateWidthOrHeight::getHeight(titleLabel->text(), titleLabel->font(), float(ui::Screen::width() - 2 * kMargin)));
     titleLabel->setFrame(ui::Rect(kMargin, ownerAvatarImageView->bottom() + 15, column, titleHeight));
     const double textHeight = std::max(20.0, contentLabel->sizeThatFits({column, 500000}).height);
     contentLabel->setFrame(ui::Rect(kMargin, titleLabel->bottom() + kTitleTextGap, column, textHeight));

@@ -38,16 +38,6 @@ const MenuRow kMenuRows[] = {
     {"举报", "pomar_community_detail_navbar_drop_icon3", "pomar_community_detail_navbar_drop_icon3"},
 };
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
-double screenHeight()
-{
-    return ui::Screen::bounds().height();
-}
-
 // A reply arrived but was not one (an error status, a body that is not JSON):
 // worth a hint where a failed connection only hides the indicator.
 void hintBadReply(const platform::HttpError& error)
@@ -132,15 +122,15 @@ double ForumDetailViewController::headHeight() const
     if (!headView || !model) {
         return 0;
     }
-    const double textHeight = headView->contentLabel->sizeThatFits({screenWidth() - 30, 500000}).height;
+    const double textHeight = headView->contentLabel->sizeThatFits({ui::Screen::width() - 30, 500000}).height;
     return ForumDetailHeadView::heightForModel(*model, textHeight);
 }
 
 void ForumDetailViewController::initTableView()
 {
     auto me = self();
-    const double w = screenWidth();
-    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, w, screenHeight() - 64 - kBarHeight),
+    const double w = ui::Screen::width();
+    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, w, ui::Screen::height() - 64 - kBarHeight),
                                                  ui::TableViewStyle::Plain);
     table->setBackgroundColor(kGrey);
     table->setContentInset(ui::EdgeInsets{10, 0, 0, 0});

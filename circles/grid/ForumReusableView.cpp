@@ -13,11 +13,6 @@
 
 namespace {
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 // The position (1 to n) of the item that page `page` shows.
 int64_t positionOfPage(int64_t page, int64_t n)
 {
@@ -92,7 +87,7 @@ void ForumReusableView::buildPages(std::vector<Item> items)
         return;
     }
     const int64_t n = int64_t(items.size());
-    const double w = screenWidth();
+    const double w = ui::Screen::width();
     const double h = scrollView_->height();
 
     modelArr_.clear();
@@ -173,13 +168,13 @@ void ForumReusableView::buildPages(std::vector<Item> items)
 
 int64_t ForumReusableView::pageOnScreen() const
 {
-    const double w = screenWidth();
+    const double w = ui::Screen::width();
     return w > 0 ? int64_t(std::floor(scrollView_->contentOffset().x / w + 1e-6)) : 0;
 }
 
 void ForumReusableView::showPage(int64_t page, bool animated)
 {
-    scrollView_->setContentOffset({double(page) * screenWidth(), 0}, animated);
+    scrollView_->setContentOffset({double(page) * ui::Screen::width(), 0}, animated);
 }
 
 void ForumReusableView::updatePageLabel()
@@ -264,7 +259,7 @@ void ForumReusableView::scrollViewDidEndDecelerating(ui::ScrollView& scrollView)
         return;
     }
     const int64_t p = pageOnScreen();
-    if (scrollView.contentOffset().x < screenWidth()) {
+    if (scrollView.contentOffset().x < ui::Screen::width()) {
         showPage(n, false);
         currentPage_ = n;
     } else if (p == 1) {

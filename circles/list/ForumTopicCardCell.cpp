@@ -17,11 +17,6 @@ const platform::Color kReplyGrey = platform::Color::rgb(101, 101, 101);
 constexpr int kPictureCount = 3;
 constexpr double kDetailLineSpacing = 2;
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 std::shared_ptr<ui::Label> label(const platform::Font& font, const platform::Color& color)
 {
     auto l = std::make_shared<ui::Label>();
@@ -39,7 +34,7 @@ ForumTopicCardCell::ForumTopicCardCell(ui::TableViewCellStyle style, const std::
 
 double ForumTopicCardCell::pictureSide()
 {
-    return (screenWidth() - 10 - 40 - 8) / 3;
+    return (ui::Screen::width() - 10 - 40 - 8) / 3;
 }
 
 void ForumTopicCardCell::setupCard()
@@ -107,7 +102,7 @@ void ForumTopicCardCell::layoutSubviews()
 
     markDownLabel->setFrame(ui::Rect(0, 20, 5, 15));
     themeLabel->setFrame(ui::Rect(20, 20, cw - 50, 20));
-    ui::Size text = detailLabel->sizeThatFits({screenWidth() - 10 - 40, 0});
+    ui::Size text = detailLabel->sizeThatFits({ui::Screen::width() - 10 - 40, 0});
     detailLabel->setFrame(ui::Rect(20, 52, cw - 40, std::max(22.0, text.height)));
     photosView->setFrame(ui::Rect(20, detailLabel->bottom() + 8, cw - 40, s));
     for (int i = 0; i < kPictureCount; ++i) {
@@ -141,7 +136,7 @@ void ForumTopicCardCell::fillCard(const ForumListDataModelPtr& record)
     run.color = detailLabel->textColor();
     run.lineSpacing = kDetailLineSpacing;
     detailLabel->setAttributedText(platform::AttributedString({run}));
-    ui::Size fitted = detailLabel->sizeThatFits({screenWidth() - 10 - 40, 500000});
+    ui::Size fitted = detailLabel->sizeThatFits({ui::Screen::width() - 10 - 40, 500000});
     detailLabel->setSize(fitted);
     photosView->setHidden(count == 0);
 

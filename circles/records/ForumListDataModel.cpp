@@ -7,19 +7,10 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"
 
-namespace {
-
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
-}  // namespace
-
 void ForumListDataModel::setContent(std::string text)
 {
     content = std::move(text);
-    const float width = float(screenWidth() - 10 - 40);
+    const float width = float(ui::Screen::width() - 10 - 40);
     double height = TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(14), width);
     if (height > kOneLineLimit) {
         height = std::min(height + 10, kTwoLineHeight);
@@ -37,7 +28,7 @@ void ForumListDataModel::setImgs(std::vector<FloorImgsModelPtr> pictures)
         detailPhotosViewHeight = 0;
         return;
     }
-    const double w = screenWidth();
+    const double w = ui::Screen::width();
     photoViewHeight = (w - 10 - 40 - 8) / 3;
     double sum = 0;
     for (const auto& picture : imgs) {

@@ -29,11 +29,6 @@ const SortIcon kSortIcons[] = {
     {"Community_pop_like", "Community_pop_like_selected"},
 };
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 }  // namespace
 
 ForumListViewController::ForumListViewController() : menuImgArr(menuImages(0)) {}
@@ -55,7 +50,7 @@ std::vector<platform::ImagePtr> ForumListViewController::menuImages(int row)
 const std::shared_ptr<QSStickHeaderView>& ForumListViewController::qsHeaderView()
 {
     if (!qsHeaderView_) {
-        qsHeaderView_ = std::make_shared<QSStickHeaderView>(ui::Rect(0, 0, screenWidth(), 65));
+        qsHeaderView_ = std::make_shared<QSStickHeaderView>(ui::Rect(0, 0, ui::Screen::width(), 65));
     }
     return qsHeaderView_;
 }
@@ -104,7 +99,7 @@ void ForumListViewController::viewDidLoad()
         "pomar_community_navbar_edit", "pomar_community_navbar_edit_pressed");
     navigationItem().setRightBarButtonItems({sortItem, editItem});
 
-    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, screenWidth(), ui::Screen::bounds().height() - 64),
+    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, ui::Screen::width(), ui::Screen::bounds().height() - 64),
                                                  ui::TableViewStyle::Grouped);
     table->setBackgroundColor(kListGrey);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -303,7 +298,7 @@ std::shared_ptr<ui::TableViewCell> ForumListViewController::cellForRowAtIndexPat
         for (const auto& subview : std::vector<std::shared_ptr<ui::View>>(content->subviews())) {
             subview->removeFromSuperview();
         }
-        const double w = screenWidth();
+        const double w = ui::Screen::width();
         auto tag = std::make_shared<ui::Label>(ui::Rect(10, 10, 40, 20));
         tag->setText("置顶");
         tag->setTextAlignment(platform::TextAlignment::Center);

@@ -22,11 +22,6 @@ const char* const kBadReplyHint = "网络错误";
 // The last section with a count in the reply (it has no card).
 constexpr int64_t kLastCountedSection = 15;
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 }  // namespace
 
 // ---- The card -----------------------------------------------------------------------------
@@ -75,7 +70,7 @@ void WJForumTableViewCell::setForumName(ForumName value)
 void WJForumTableViewCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
-    const double w = screenWidth();
+    const double w = ui::Screen::width();
     card_->setFrame(ui::Rect(10, 10, w - 20, 60));
     forumIcon->setFrame(ui::Rect(card_->left() + 7, 17, 46, 46));
     const ui::Size name = titleLab->sizeThatFits({0, 17});
@@ -121,7 +116,7 @@ void QvForumCateViewController::viewDidLoad()
     view()->setBackgroundColor(kPageGrey);
     auto me = self();
     auto table = std::make_shared<ui::TableView>(
-        ui::Rect(0, 0, screenWidth(), ui::Screen::bounds().height() - 64 - 49 - 10), ui::TableViewStyle::Plain);
+        ui::Rect(0, 0, ui::Screen::width(), ui::Screen::bounds().height() - 64 - 49 - 10), ui::TableViewStyle::Plain);
     table->setBackgroundColor(kPageGrey);
     table->setShowsVerticalScrollIndicator(false);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

@@ -30,11 +30,6 @@ const StateRow kStates[] = {
     {"Oops,申请失败，要认真回答问题哦", 40, "重新申请"},
 };
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 ui::NavigationController* owningNavigation(const ui::View& view)
 {
     ui::ViewController* owner = view_utils::ViewController(view);
@@ -53,7 +48,7 @@ QvApplyImpressView::QvApplyImpressView(ui::Rect frame) : ui::View(frame)
 
 std::shared_ptr<QvApplyImpressView> QvApplyImpressView::initWithFrame(ui::Rect)
 {
-    auto panel = std::make_shared<QvApplyImpressView>(ui::Rect(0, 0, screenWidth(), kPanelHeight));
+    auto panel = std::make_shared<QvApplyImpressView>(ui::Rect(0, 0, ui::Screen::width(), kPanelHeight));
     panel->initView();
     panel->applyStatus();
     std::weak_ptr<QvApplyImpressView> weak = panel;
@@ -83,7 +78,7 @@ void QvApplyImpressView::initView()
 const std::shared_ptr<ui::Label>& QvApplyImpressView::lblIntroduce()
 {
     if (!lblIntroduce_) {
-        lblIntroduce_ = std::make_shared<ui::Label>(ui::Rect(20, 40, screenWidth() - 40, 30));
+        lblIntroduce_ = std::make_shared<ui::Label>(ui::Rect(20, 40, ui::Screen::width() - 40, 30));
         lblIntroduce_->setTextAlignment(platform::TextAlignment::Center);
         lblIntroduce_->setFont(platform::Font::systemFont(16));
         lblIntroduce_->setTextColor(platform::Color::white());
@@ -96,7 +91,7 @@ const std::shared_ptr<ui::Button>& QvApplyImpressView::btnApply()
 {
     if (!btnApply_) {
         const double top = lblIntroduce()->bottom() + 20;
-        btnApply_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect(screenWidth() / 2 - 55, top, 100, 40));
+        btnApply_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect(ui::Screen::width() / 2 - 55, top, 100, 40));
         btnApply_->setTitleColor(kApplyYellow);
         btnApply_->titleLabel()->setFont(platform::Font::systemFont(13));
         btnApply_->setCornerRadius(5);
@@ -114,7 +109,7 @@ const std::shared_ptr<ui::Button>& QvApplyImpressView::btnApply()
 const std::shared_ptr<ui::View>& QvApplyImpressView::viewSucceed()
 {
     if (!viewSucceed_) {
-        viewSucceed_ = std::make_shared<ui::View>(ui::Rect(0, 0, screenWidth(), frame().height()));
+        viewSucceed_ = std::make_shared<ui::View>(ui::Rect(0, 0, ui::Screen::width(), frame().height()));
         viewSucceed_->setBackgroundColor(platform::Color::clear());
         viewSucceed_->setUserInteractionEnabled(true);
         QvApplyImpressView* raw = this;
@@ -122,7 +117,7 @@ const std::shared_ptr<ui::View>& QvApplyImpressView::viewSucceed()
         viewSucceed_->setHidden(true);
         imgSucceedView = std::make_shared<ui::ImageView>(ui::Rect(15, 30, 40, 40));
         viewSucceed_->addSubview(imgSucceedView);
-        lblSucceed = std::make_shared<ui::Label>(ui::Rect(70, 40, screenWidth() - 85, 20));
+        lblSucceed = std::make_shared<ui::Label>(ui::Rect(70, 40, ui::Screen::width() - 85, 20));
         lblSucceed->setFont(platform::Font::systemFont(14));
         viewSucceed_->addSubview(lblSucceed);
     }

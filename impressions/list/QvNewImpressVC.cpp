@@ -28,11 +28,6 @@ namespace {
 
 const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 }  // namespace
 
 std::shared_ptr<QvNewImpressVC> QvNewImpressVC::self()
@@ -79,7 +74,7 @@ const std::shared_ptr<ui::TableView>& QvNewImpressVC::tableView()
         return tableView_;
     }
     auto me = self();
-    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, screenWidth(), ui::Screen::bounds().height()),
+    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, ui::Screen::width(), ui::Screen::bounds().height()),
                                                  ui::TableViewStyle::Plain);
     table->setBackgroundColor(kListGrey);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -318,7 +313,7 @@ const std::shared_ptr<ui::BarButtonItem>& QvNewImpressVC::item()
 const std::shared_ptr<QvApplyImpressView>& QvNewImpressVC::applyView()
 {
     if (!applyView_) {
-        applyView_ = QvApplyImpressView::initWithFrame(ui::Rect(0, 0, screenWidth(), 170));
+        applyView_ = QvApplyImpressView::initWithFrame(ui::Rect(0, 0, ui::Screen::width(), 170));
         applyView_->setBackgroundColor(kListGrey);
     }
     return applyView_;
@@ -328,7 +323,7 @@ const routes::Opening<routes::QvSlowLifeView>& QvNewImpressVC::slowLifeView()
 {
     if (!slowLifeViewMade_) {
         slowLifeViewMade_ = true;
-        slowLifeView_ = routes::open<routes::QvSlowLifeView>(ui::Rect(0, 0, screenWidth(), 100));
+        slowLifeView_ = routes::open<routes::QvSlowLifeView>(ui::Rect(0, 0, ui::Screen::width(), 100));
     }
     return slowLifeView_;
 }

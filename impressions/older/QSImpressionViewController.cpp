@@ -24,11 +24,6 @@ namespace {
 const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
 const platform::Color kAccent = platform::Color::rgb(248, 215, 28);
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 // The "data" list of a list reply as records; anything else gives none.
 std::vector<QSFriendInfoModelPtr> recordsOf(const platform::Json& reply)
 {
@@ -169,7 +164,7 @@ const std::shared_ptr<ui::ScrollView>& QSImpressionViewController::impressionVie
 const std::shared_ptr<ui::View>& QSImpressionViewController::viewTop()
 {
     if (!viewTop_) {
-        viewTop_ = std::make_shared<ui::View>(ui::Rect(0, 0, screenWidth(), kTopHeight));
+        viewTop_ = std::make_shared<ui::View>(ui::Rect(0, 0, ui::Screen::width(), kTopHeight));
         viewTop_->setBackgroundColor(platform::Color::white());
         if (const auto& carousel = headerView().screen()) {
             viewTop_->addSubview(carousel);
@@ -185,7 +180,7 @@ const routes::Opening<routes::ForumReusableView>& QSImpressionViewController::he
 {
     if (!headerViewMade_) {
         headerViewMade_ = true;
-        headerView_ = routes::open<routes::ForumReusableView>(ui::Rect(0, 0, screenWidth(), kCarouselHeight));
+        headerView_ = routes::open<routes::ForumReusableView>(ui::Rect(0, 0, ui::Screen::width(), kCarouselHeight));
         headerView_->setIsImpression(true);
         headerView_->setRepeatTime(4);
     }
@@ -195,7 +190,7 @@ const routes::Opening<routes::ForumReusableView>& QSImpressionViewController::he
 const std::shared_ptr<ui::Label>& QSImpressionViewController::lblIntroduce()
 {
     if (!lblIntroduce_) {
-        lblIntroduce_ = std::make_shared<ui::Label>(ui::Rect(20, kCarouselHeight + 10, screenWidth() - 40, 30));
+        lblIntroduce_ = std::make_shared<ui::Label>(ui::Rect(20, kCarouselHeight + 10, ui::Screen::width() - 40, 30));
         lblIntroduce_->setTextAlignment(platform::TextAlignment::Center);
         lblIntroduce_->setFont(platform::Font::systemFont(14));
         lblIntroduce_->setTextColor(kAccent);
@@ -209,7 +204,7 @@ const std::shared_ptr<ui::Button>& QSImpressionViewController::btnApply()
     if (!btnApply_) {
         std::weak_ptr<QSImpressionViewController> weak = self();
         btnApply_ =
-            outlinedButton(ui::Rect(screenWidth() / 2 - 37, lblIntroduce()->bottom() + 6, 74, 28), "我要申请", [weak] {
+            outlinedButton(ui::Rect(ui::Screen::width() / 2 - 37, lblIntroduce()->bottom() + 6, 74, 28), "我要申请", [weak] {
                 if (auto screen = weak.lock()) {
                     screen->btnApplyPressed();
                 }
@@ -227,12 +222,12 @@ void QSImpressionViewController::btnApplyPressed()
 const std::shared_ptr<ui::View>& QSImpressionViewController::viewSucceed()
 {
     if (!viewSucceed_) {
-        viewSucceed_ = std::make_shared<ui::View>(ui::Rect(0, kCarouselHeight, screenWidth(), 84));
+        viewSucceed_ = std::make_shared<ui::View>(ui::Rect(0, kCarouselHeight, ui::Screen::width(), 84));
         viewSucceed_->setBackgroundColor(platform::Color::white());
         viewSucceed_->setHidden(true);
         imgSucceedView = std::make_shared<ui::ImageView>(ui::Rect(15, 22, 40, 40));
         viewSucceed_->addSubview(imgSucceedView);
-        lblSucceed = std::make_shared<ui::Label>(ui::Rect(70, 32, screenWidth() - 85, 20));
+        lblSucceed = std::make_shared<ui::Label>(ui::Rect(70, 32, ui::Screen::width() - 85, 20));
         lblSucceed->setFont(platform::Font::systemFont(14));
         viewSucceed_->addSubview(lblSucceed);
         std::weak_ptr<QSImpressionViewController> weak = self();
@@ -261,7 +256,7 @@ void QSImpressionViewController::applySucceedTapClick()
 const std::shared_ptr<ui::View>& QSImpressionViewController::viewBottom()
 {
     if (!viewBottom_) {
-        viewBottom_ = std::make_shared<ui::View>(ui::Rect(0, viewTop()->bottom() + 10, screenWidth(), kBottomHeight));
+        viewBottom_ = std::make_shared<ui::View>(ui::Rect(0, viewTop()->bottom() + 10, ui::Screen::width(), kBottomHeight));
         viewBottom_->setBackgroundColor(platform::Color::white());
         viewBottom_->addSubview(lblTitle());
         viewBottom_->addSubview(btnMore());
@@ -288,7 +283,7 @@ const std::shared_ptr<ui::Button>& QSImpressionViewController::btnMore()
 {
     if (!btnMore_) {
         std::weak_ptr<QSImpressionViewController> weak = self();
-        btnMore_ = outlinedButton(ui::Rect(screenWidth() - 60, 15.5, 44, 24), "更多", [weak] {
+        btnMore_ = outlinedButton(ui::Rect(ui::Screen::width() - 60, 15.5, 44, 24), "更多", [weak] {
             if (auto screen = weak.lock()) {
                 screen->btnMorePressed();
             }
@@ -311,7 +306,7 @@ const std::shared_ptr<ui::CollectionView>& QSImpressionViewController::collectio
         layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
         layout->setMinimumLineSpacing(7);
         auto strip = std::make_shared<ui::CollectionView>(
-            ui::Rect(9, lblTitle()->bottom() + 12, screenWidth() - 18, 160), layout);
+            ui::Rect(9, lblTitle()->bottom() + 12, ui::Screen::width() - 18, 160), layout);
         strip->setBackgroundColor(platform::Color::white());
         strip->setShowsHorizontalScrollIndicator(false);
         strip->registerClass([] { return QSImpressionViewCell::loadFromNib(); }, QSImpressionViewCell::kIdentifier);

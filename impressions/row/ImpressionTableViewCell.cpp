@@ -21,11 +21,6 @@ constexpr double kMoreArrowSide = 15;
 // The arrow's distance right of the button's centre.
 constexpr double kMoreArrowOffset = 50;
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-
 }  // namespace
 
 ImpressionTableViewCell::ImpressionTableViewCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
@@ -78,7 +73,7 @@ std::string ImpressionTableViewCell::otherButtonTitle(const platform::Json& user
 
 void ImpressionTableViewCell::setUI()
 {
-    const double w = screenWidth();
+    const double w = ui::Screen::width();
     ui::View& content = *contentView();
 
     auto band = std::make_shared<ui::View>(ui::Rect(0, 0, w, 8));
@@ -283,7 +278,7 @@ std::shared_ptr<ui::CollectionViewCell> ImpressionTableViewCell::cellForItemAtIn
 ui::Size ImpressionTableViewCell::sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewFlowLayout&,
                                                          const ui::IndexPath&)
 {
-    const double side = screenWidth() / 3;
+    const double side = ui::Screen::width() / 3;
     return {side, side * 135 / 125};
 }
 

@@ -19,6 +19,8 @@ constexpr double WindowLevelAlert = 2000;
 struct Screen {
     static Rect bounds();
     static void setBounds(const Rect& bounds);
+    static double width() { return bounds().width(); }
+    static double height() { return bounds().height(); }
     static double scale() { return 2; }
     // Height of the status bar area when shown.
     static constexpr double statusBarHeight = 20;

@@ -22,15 +22,6 @@ constexpr uint64_t kSourceCamera = 2;
 
 const platform::Color kGrey154 = platform::Color::rgb(154, 154, 154);
 
-double screenWidth()
-{
-    return ui::Screen::bounds().width();
-}
-double screenHeight()
-{
-    return ui::Screen::bounds().height();
-}
-
 }  // namespace
 
 // ---- Grid measures ------------------------------------------------------------------------------
@@ -160,8 +151,8 @@ void PostsViewController::viewDidLoad()
 
 void PostsViewController::buildTextArea()
 {
-    const double W = screenWidth();
-    const double H = screenHeight();
+    const double W = ui::Screen::width();
+    const double H = ui::Screen::height();
     view_top_bg = std::make_shared<ui::View>(ui::Rect(0, 0, W, 309 * H / 1280));
     view_top_bg->setBackgroundColor(platform::Color::white());
     view()->addSubview(view_top_bg);
@@ -185,8 +176,8 @@ void PostsViewController::buildTextArea()
 
 void PostsViewController::buildPhotoArea()
 {
-    const double W = screenWidth();
-    const double H = screenHeight();
+    const double W = ui::Screen::width();
+    const double H = ui::Screen::height();
     view_bottom_bg = std::make_shared<ui::View>(ui::Rect(0, view_top_bg->bottom() + 20 * H / 1280, W, 262 * H / 1280));
     view_bottom_bg->setBackgroundColor(platform::Color::white());
     view()->addSubview(view_bottom_bg);
@@ -365,8 +356,8 @@ void PostsViewController::libraryPhotosMade(const std::vector<platform::ImagePtr
 
 void PostsViewController::updateImage()
 {
-    const double W = screenWidth();
-    const double H = screenHeight();
+    const double W = ui::Screen::width();
+    const double H = ui::Screen::height();
     const PhotoList& first = photoSourceType == kSourceLibrary ? array_photoFromCamera : array_photoFromAlbum;
     const PhotoList& second = photoSourceType == kSourceLibrary ? array_photoFromAlbum : array_photoFromCamera;
     array_img.clear();

@@ -9,17 +9,13 @@
 #include "platform/core/Json.h"
 #include "platform/graphics/Image.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
 namespace {
 
 using platform::Json;
-
-void refuse(Json& reply, const std::string& message)
-{
-    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-}
 
 struct Certification {
     std::string realName = "1";

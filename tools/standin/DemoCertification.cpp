@@ -31,7 +31,7 @@ struct Certifications {
     std::map<std::string, Certification> byMember;
 };
 
-Json recordOf(const std::string& member, const Certification& state)
+Json certificationRecord(const std::string& member, const Certification& state)
 {
     return {{"autID", "1" + member},
             {"createTime", "2026-01-05 10:20:00"},
@@ -70,7 +70,7 @@ void installDemoCertification(StandinService& service, const std::string& upload
         reply = {{"success", 1},
                  {"code", 1},
                  {"message", "查询成功"},
-                 {"data", recordOf(member, certifications->byMember[member])}};
+                 {"data", certificationRecord(member, certifications->byMember[member])}};
     });
 
     service.setHandler("img/upload", [certifications](const ServiceRequest& request, Json& reply) {

@@ -24,7 +24,7 @@ const char* const kApplicantPictures[] = {"impression-501", "impression-502", "i
 const char* const kStorySuffix = "的故事，还在继续。";
 
 // The member an impression is about: the name its page tells the story of.
-std::string nameOf(const DemoNewsItem& item)
+std::string applicantName(const DemoNewsItem& item)
 {
     if (item.paragraphs.size() > 1) {
         const std::string& line = item.paragraphs[1];
@@ -65,7 +65,7 @@ Json applicantOf(const DemoNewsItem& item)
             {"click", item.click},
             {"impressType", item.impressType},
             {"remark", item.authorRemark},
-            {"userName", nameOf(item)},
+            {"userName", applicantName(item)},
             {"userAge", std::to_string(24 + index % 8)},
             {"occupation", kOccupations[size_t(index) % std::size(kOccupations)]},
             {"pomar", pomar},

@@ -1,7 +1,6 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"

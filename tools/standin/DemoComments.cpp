@@ -1,7 +1,6 @@
 #include "tools/standin/DemoComments.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>

@@ -1,7 +1,6 @@
 #include "tools/standin/DemoFloorPage.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>

@@ -1,6 +1,5 @@
 #include "tools/standin/DemoHome.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>

@@ -1,6 +1,5 @@
 #include "tools/standin/DemoImpressions.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>

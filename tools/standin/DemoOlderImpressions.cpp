@@ -1,6 +1,5 @@
 #include "tools/standin/DemoOlderImpressions.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 

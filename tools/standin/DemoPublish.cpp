@@ -1,7 +1,6 @@
 #include "tools/standin/DemoPublish.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>

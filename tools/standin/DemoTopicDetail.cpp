@@ -1,7 +1,6 @@
 #include "tools/standin/DemoTopicDetail.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>

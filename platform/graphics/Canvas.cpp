@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/ImageSurface.h"
 #include "platform/graphics/TextEngine.h"
 
 namespace platform {
@@ -93,13 +94,6 @@ bool encodePng(const unsigned char* data, int width, int height, int stride, boo
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
-}
-
-cairo_surface_t* surfaceOf(const Image& image)
-{
-    return cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data())), CAIRO_FORMAT_ARGB32,
-        image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
 }
 
 void roundedRectPath(cairo_t* cr, const Rect& r, double radius)

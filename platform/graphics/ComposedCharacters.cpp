@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/graphics/IcuText.h"
+
 namespace platform {
 
 namespace {
@@ -25,18 +27,6 @@ icu::BreakIterator* iteratorFor(const icu::UnicodeString& text)
         iterator->setText(text);
     }
     return iterator.get();
-}
-
-icu::UnicodeString toUnicode(const std::string& text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text, int32_t start, int32_t length)
-{
-    std::string out;
-    text.tempSubString(start, length).toUTF8String(out);
-    return out;
 }
 
 // The whole character around a UTF-16 index (index < length): found by

@@ -19,6 +19,7 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/ImageSurface.h"
 #include "platform/graphics/RemoteImageLoader.h"
 #include "platform/graphics/TextEngine.h"
 
@@ -110,13 +111,6 @@ void roundedPath(cairo_t* cr, const litehtml::position& box, const litehtml::bor
     cairo_arc(cr, x + bl, y + h - bl, bl, M_PI / 2, M_PI);
     cairo_arc(cr, x + tl, y + tl, tl, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
-}
-
-cairo_surface_t* surfaceOf(const Image& image)
-{
-    return cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data())), CAIRO_FORMAT_ARGB32,
-        image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
 }
 
 bool isBlock(litehtml::style_display display)

@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/ImageSurface.h"
 #include "platform/graphics/JpegCodec.h"
 
 namespace platform {
@@ -178,13 +179,6 @@ std::vector<std::string> candidates(const std::string& folder, const std::string
         }
     }
     return paths;
-}
-
-cairo_surface_t* surfaceOf(const Image& image)
-{
-    return cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data())), CAIRO_FORMAT_ARGB32,
-        image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
 }
 
 ImagePtr imageFromSurface(cairo_surface_t* surface, double scale)

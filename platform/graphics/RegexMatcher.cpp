@@ -6,27 +6,13 @@
 
 #include <limits>
 
+#include "platform/graphics/IcuText.h"
+
 namespace platform {
 
 struct RegexMatcher::Pattern {
     std::unique_ptr<icu::RegexPattern> compiled;
 };
-
-namespace {
-
-icu::UnicodeString toUnicode(const std::string& text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
-}  // namespace
 
 RegexMatcher::RegexMatcher(const std::string& pattern, bool caseInsensitive) : source_(pattern)
 {

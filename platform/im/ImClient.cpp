@@ -13,6 +13,7 @@
 #include "platform/im/ImService.h"
 #include "platform/im/ImStore.h"
 #include "platform/im/ImWire.h"
+#include "platform/im/NameLists.h"
 
 namespace platform {
 
@@ -80,11 +81,6 @@ ImFileBody* fileBodyOf(const ImMessage& message)
     }
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& name)
-{
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -92,8 +88,8 @@ bool contains(const std::vector<std::string>& list, const std::string& name)
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<ImClient>& sharedSlot()
+std::mutex sharedClientMutex;
+std::shared_ptr<ImClient>& sharedClientSlot()
 {
     static std::shared_ptr<ImClient> client;
     return client;
@@ -103,8 +99,8 @@ std::shared_ptr<ImClient>& sharedSlot()
 
 ImClient& ImClient::shared()
 {
-    std::lock_guard lock(sharedMutex);
-    auto& client = sharedSlot();
+    std::lock_guard lock(sharedClientMutex);
+    auto& client = sharedClientSlot();
     if (!client) {
         client = create(ImService::shared());
     }
@@ -113,8 +109,8 @@ ImClient& ImClient::shared()
 
 void ImClient::setShared(std::shared_ptr<ImClient> client)
 {
-    std::lock_guard lock(sharedMutex);
-    sharedSlot() = std::move(client);
+    std::lock_guard lock(sharedClientMutex);
+    sharedClientSlot() = std::move(client);
 }
 
 std::shared_ptr<ImClient> ImClient::create(std::shared_ptr<ImService> service, const std::string& folder)
@@ -1537,8 +1533,8 @@ void ImClient::receiveGroupUpdate(const std::string& account, const std::string&
             return;
         }
         group = applyGroupLocked(groupId, fields);
-        bool member = contains(fields.occupants, account);
-        bool listed = contains(myGroupIds_, groupId);
+        bool member = containsName(fields.occupants, account);
+        bool listed = containsName(myGroupIds_, groupId);
         if (member && !listed) {
             myGroupIds_.push_back(groupId);
             listChanged = true;
@@ -2022,7 +2018,7 @@ void ImClient::joinPublicImGroup(const std::string& groupId, GroupCompletion com
             if (!c.service_->groupInfo(groupId, c.account_, true, fields)) {
                 group->update(fields);
             }
-            if (!contains(c.myGroupIds_, groupId)) {
+            if (!containsName(c.myGroupIds_, groupId)) {
                 c.myGroupIds_.push_back(groupId);
             }
             c.saveListsLocked();

@@ -10,6 +10,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/im/ImClient.h"
 #include "platform/im/ImWire.h"
+#include "platform/im/NameLists.h"
 
 namespace platform {
 
@@ -20,11 +21,6 @@ namespace {
 ImError error(int code, const char* text)
 {
     return ImError{code, text};
-}
-
-bool contains(const std::vector<std::string>& list, const std::string& name)
-{
-    return std::find(list.begin(), list.end(), name) != list.end();
 }
 
 std::string text(const Json& j, const char* key)
@@ -51,8 +47,8 @@ std::shared_ptr<ImService> ImService::create(const std::string& folder)
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<ImService>& sharedSlot()
+std::mutex sharedServiceMutex;
+std::shared_ptr<ImService>& sharedServiceSlot()
 {
     static std::shared_ptr<ImService> service;
     return service;
@@ -62,8 +58,8 @@ std::shared_ptr<ImService>& sharedSlot()
 
 std::shared_ptr<ImService> ImService::shared()
 {
-    std::lock_guard lock(sharedMutex);
-    auto& service = sharedSlot();
+    std::lock_guard lock(sharedServiceMutex);
+    auto& service = sharedServiceSlot();
     if (!service) {
         service = create(Sandbox::home() + "/Library/ImService");
     }
@@ -72,8 +68,8 @@ std::shared_ptr<ImService> ImService::shared()
 
 void ImService::setShared(std::shared_ptr<ImService> service)
 {
-    std::lock_guard lock(sharedMutex);
-    sharedSlot() = std::move(service);
+    std::lock_guard lock(sharedServiceMutex);
+    sharedServiceSlot() = std::move(service);
 }
 
 ImService::ImService(std::string folder) : folder_(std::move(folder))
@@ -288,7 +284,7 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
         if (group == groups_.end()) {
             return error(ImErrorNotFound, "no such group");
         }
-        if (!contains(group->second.members, from)) {
+        if (!containsName(group->second.members, from)) {
             return error(ImErrorPermissionDenied, "not a member of the group");
         }
         wire["chatter"] = to;
@@ -305,7 +301,7 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
         if (room == rooms_.end()) {
             return error(ImErrorNotFound, "no such chat room");
         }
-        if (!contains(room->second.members, from)) {
+        if (!containsName(room->second.members, from)) {
             return error(ImErrorPermissionDenied, "not in the chat room");
         }
         wire["chatter"] = to;
@@ -512,7 +508,7 @@ std::vector<std::pair<std::string, ImGroup::Fields>> ImService::groupsOf(const s
     std::vector<std::pair<std::string, ImGroup::Fields>> list;
     for (auto& id : groupOrder_) {
         auto& g = groups_.at(id);
-        if (contains(g.members, name)) {
+        if (containsName(g.members, name)) {
             list.emplace_back(id, groupFields(g, name, true));
         }
     }
@@ -579,7 +575,7 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
     }
     g.members.push_back(owner);
     for (auto& name : invitees) {
-        if (!name.empty() && !contains(g.members, name)) {
+        if (!name.empty() && !containsName(g.members, name)) {
             g.members.push_back(name);
         }
     }
@@ -611,7 +607,7 @@ ImErrorOpt ImService::ownedGroupLocked(const std::string& name, const std::strin
 ImErrorOpt ImService::memberGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it)
 {
     it = groups_.find(groupId);
-    if (it == groups_.end() || !contains(it->second.members, name)) {
+    if (it == groups_.end() || !containsName(it->second.members, name)) {
         return error(ImErrorNotFound, "not a member of this group");
     }
     return std::nullopt;
@@ -623,7 +619,7 @@ ImErrorOpt ImService::newcomerGroupLocked(const std::string& name, const std::st
     if (it == groups_.end()) {
         return error(ImErrorNotFound, "no such group");
     }
-    if (contains(it->second.members, name)) {
+    if (containsName(it->second.members, name)) {
         return error(ImErrorAlreadyMember, "already a member");
     }
     if (it->second.bans.count(name)) {
@@ -720,7 +716,7 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
         return error(ImErrorNotFound, "no such group");
     }
     auto& g = it->second;
-    if (!contains(g.members, name)) {
+    if (!containsName(g.members, name)) {
         return error(ImErrorPermissionDenied, "not a member of this group");
     }
     if (g.owner != name && g.setting.groupStyle != ImGroupStylePrivateMemberCanInvite) {
@@ -731,7 +727,7 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
         if (g.bans.count(n)) {
             return error(ImErrorBanned, "a member is banned from this group");
         }
-        if (!n.empty() && !contains(g.members, n) && !contains(added, n)) {
+        if (!n.empty() && !containsName(g.members, n) && !containsName(added, n)) {
             added.push_back(n);
         }
     }
@@ -885,7 +881,7 @@ void ImService::applyToJoinGroupAs(const std::string& applicant, const std::stri
 {
     std::lock_guard lock(mutex_);
     auto it = groups_.find(groupId);
-    if (it == groups_.end() || contains(it->second.members, applicant)) {
+    if (it == groups_.end() || containsName(it->second.members, applicant)) {
         return;
     }
     applyLocked(it->second, applicant, message);
@@ -927,7 +923,7 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
     if (static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
         return error(ImErrorGroupFull, "the group is full");
     }
-    if (!contains(g.members, applicant)) {
+    if (!containsName(g.members, applicant)) {
         g.members.push_back(applicant);
     }
     auto fields = groupFields(g, applicant, true);
@@ -941,7 +937,7 @@ ImErrorOpt ImService::rejectInvitation(const std::string& name, const std::strin
 {
     std::lock_guard lock(mutex_);
     auto it = groups_.find(groupId);
-    if (it == groups_.end() || !contains(it->second.members, name) || it->second.owner == name) {
+    if (it == groups_.end() || !containsName(it->second.members, name) || it->second.owner == name) {
         return error(ImErrorNotFound, "no such invitation");
     }
     auto& members = it->second.members;
@@ -962,7 +958,7 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
     room.id = roomId;
     out.chatroomId = roomId;
     out.chatroomSubject = room.subject;
-    if (contains(room.members, name)) {
+    if (containsName(room.members, name)) {
         out.occupants = room.members;
         return error(ImErrorAlreadyInChatRoom, "already in the chat room");
     }
@@ -985,7 +981,7 @@ ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& room
     std::lock_guard lock(mutex_);
     auto it = rooms_.find(roomId);
     out.chatroomId = roomId;
-    if (it == rooms_.end() || !contains(it->second.members, name)) {
+    if (it == rooms_.end() || !containsName(it->second.members, name)) {
         return error(ImErrorNotFound, "not in the chat room");
     }
     auto& members = it->second.members;
@@ -1195,7 +1191,7 @@ void ImService::removeGroupMembers(const std::string& groupId, const std::vector
     }
     auto& g = it->second;
     for (auto& name : names) {
-        if (name != g.owner && contains(g.members, name)) {
+        if (name != g.owner && containsName(g.members, name)) {
             g.members.erase(std::remove(g.members.begin(), g.members.end(), name), g.members.end());
             groupRemoved(name, groupId, groupFields(g, name, true), ImGroupLeaveBeRemoved);
         }
@@ -1260,7 +1256,7 @@ void ImService::removeFromChatRoom(const std::string& roomId, const std::string&
 {
     std::lock_guard lock(mutex_);
     auto it = rooms_.find(roomId);
-    if (it == rooms_.end() || !contains(it->second.members, name)) {
+    if (it == rooms_.end() || !containsName(it->second.members, name)) {
         return;
     }
     auto& members = it->second.members;

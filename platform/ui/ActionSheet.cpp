@@ -1,5 +1,6 @@
 #include "platform/ui/ActionSheet.h"
 
+#include "platform/ui/AlertMetrics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 
@@ -7,8 +8,7 @@ namespace ui {
 
 namespace {
 constexpr double kRowHeight = 57;
-constexpr double kMargin = 8;
-constexpr double kCornerRadius = 13;
+constexpr double kSheetCornerRadius = 13;
 constexpr double kSeparator = 0.5;
 }  // namespace
 
@@ -57,7 +57,7 @@ void ActionSheet::rebuild()
     panel_ = std::make_shared<View>();
     addSubview(panel_);
     group_ = std::make_shared<View>();
-    group_->setCornerRadius(kCornerRadius);
+    group_->setCornerRadius(kSheetCornerRadius);
     group_->setClipsToBounds(true);
     panel_->addSubview(group_);
     titleLabel_.reset();
@@ -91,7 +91,7 @@ void ActionSheet::rebuild()
         buttons_.push_back(button);
         if (i == cancelIndex_) {
             // Cancel stands apart, below a gap, rounded on its own.
-            button->setCornerRadius(kCornerRadius);
+            button->setCornerRadius(kSheetCornerRadius);
             button->setClipsToBounds(true);
             panel_->addSubview(button);
             continue;
@@ -112,7 +112,7 @@ void ActionSheet::layoutSubviews()
         return;
     }
     Rect b = bounds();
-    double w = b.width() - 2 * kMargin;
+    double w = b.width() - 2 * kSheetMargin;
     double y = 0;
     size_t line = 0;
     auto placeSeparator = [&](double at) {
@@ -142,12 +142,12 @@ void ActionSheet::layoutSubviews()
     group_->setHidden(y <= 0);
     if (cancelIndex_ >= 0 && size_t(cancelIndex_) < buttons_.size()) {
         if (y > 0) {
-            y += kMargin;
+            y += kSheetMargin;
         }
         buttons_[size_t(cancelIndex_)]->setFrame(Rect(0, y, w, kRowHeight));
         y += kRowHeight;
     }
-    panel_->setFrame(Rect(kMargin, b.height() - y - kMargin, w, y));
+    panel_->setFrame(Rect(kSheetMargin, b.height() - y - kSheetMargin, w, y));
 }
 
 void ActionSheet::showInView(View* view)

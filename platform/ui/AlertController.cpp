@@ -1,5 +1,6 @@
 #include "platform/ui/AlertController.h"
 
+#include "platform/ui/AlertMetrics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -7,10 +8,8 @@ namespace ui {
 
 namespace {
 
-constexpr double kAlertWidth = 270;
 constexpr double kRow = 44;
 constexpr double kSheetRow = 57;
-constexpr double kMargin = 8;
 
 // The dimmed backdrop lays out the box again when its size changes; a tap
 // on it cancels a sheet that has a cancel action.
@@ -187,7 +186,7 @@ void AlertController::layoutBox()
     }
     Rect b = root->bounds();
     bool alert = style_ == AlertControllerStyle::Alert;
-    double width = alert ? kAlertWidth : b.width() - 2 * kMargin;
+    double width = alert ? kAlertWidth : b.width() - 2 * kSheetMargin;
     double inner = width - 32;
     double y = box_->subviews().empty() ? 0 : 19;
     for (auto& sub : box_->subviews()) {
@@ -236,13 +235,13 @@ void AlertController::layoutBox()
     if (alert) {
         box_->setFrame(Rect((b.width() - width) / 2, (b.height() - y) / 2, width, y));
     } else {
-        double bottom = b.height() - kMargin;
+        double bottom = b.height() - kSheetMargin;
         if (cancelButton) {
-            cancelButton->setFrame(Rect(kMargin, bottom - row, width, row));
+            cancelButton->setFrame(Rect(kSheetMargin, bottom - row, width, row));
             cancelButton->setCornerRadius(13);
-            bottom -= row + kMargin;
+            bottom -= row + kSheetMargin;
         }
-        box_->setFrame(Rect(kMargin, bottom - y, width, y));
+        box_->setFrame(Rect(kSheetMargin, bottom - y, width, y));
     }
 }
 

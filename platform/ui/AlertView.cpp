@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/AlertMetrics.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
 
 namespace {
-constexpr double kAlertWidth = 270;
 constexpr double kButtonHeight = 44;
 }  // namespace
 

@@ -23,11 +23,6 @@ AnimationState& state()
     return s;
 }
 
-platform::TimeInterval now()
-{
-    return platform::RunLoop::main().now();
-}
-
 void run(const std::string& kind, double duration, double delay, unsigned options, double damping, double velocity,
          const std::function<void()>& animations, AnimationCompletion completion)
 {
@@ -45,7 +40,7 @@ void run(const std::string& kind, double duration, double delay, unsigned option
     record.options = options;
     record.dampingRatio = damping;
     record.initialVelocity = velocity;
-    record.startedAt = now();
+    record.startedAt = platform::RunLoop::main().now();
     record.endsAt = record.startedAt + delay + duration;
     s.records.push_back(record);
     if (s.records.size() > 4096) {

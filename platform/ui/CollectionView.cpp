@@ -8,12 +8,6 @@
 
 namespace ui {
 
-namespace {
-
-constexpr size_t kPoolLimit = 64;
-
-}  // namespace
-
 // --- Cells ---------------------------------------------------------------------------
 
 CollectionViewCell::CollectionViewCell(Rect frame) : CollectionReusableView(frame)
@@ -237,7 +231,7 @@ void CollectionView::recycleCell(const IndexPath& indexPath, std::shared_ptr<Col
     }
     if (!cell->reuseIdentifier().empty()) {
         auto& pool = cellPool_[cell->reuseIdentifier()];
-        if (pool.size() < kPoolLimit) {
+        if (pool.size() < kReusePoolLimit) {
             pool.push_back(std::move(cell));
         }
     }
@@ -253,7 +247,7 @@ void CollectionView::recycleSupplementary(const std::string& kind, std::shared_p
     }
     if (!view->reuseIdentifier().empty()) {
         auto& pool = supplementaryPool_[{kind, view->reuseIdentifier()}];
-        if (pool.size() < kPoolLimit) {
+        if (pool.size() < kReusePoolLimit) {
             pool.push_back(std::move(view));
         }
     }

@@ -8,22 +8,22 @@
 namespace ui {
 namespace {
 
-struct Sublayers {
+struct HostedEmitters {
     std::weak_ptr<View> view;
     std::vector<std::shared_ptr<EmitterLayer>> layers;
 };
 
 // The emitters each view's layer holds (the view classes carry no slot for them);
 // entries of views that are gone are dropped, releasing their emitters.
-std::map<const View*, Sublayers>& table()
+std::map<const View*, HostedEmitters>& emittersByView()
 {
-    static std::map<const View*, Sublayers> entries;
+    static std::map<const View*, HostedEmitters> entries;
     return entries;
 }
 
 void purgeGoneViews()
 {
-    auto& entries = table();
+    auto& entries = emittersByView();
     for (auto it = entries.begin(); it != entries.end();) {
         it = it->second.view.expired() ? entries.erase(it) : std::next(it);
     }
@@ -69,7 +69,7 @@ void EmitterLayer::addToLayerOf(View& view)
     auto keep = shared_from_this();
     removeFromSuperlayer();
     purgeGoneViews();
-    auto& entry = table()[&view];
+    auto& entry = emittersByView()[&view];
     entry.view = view.sharedView();
     entry.layers.push_back(keep);
     host_ = entry.view;
@@ -87,23 +87,23 @@ void EmitterLayer::removeFromSuperlayer()
     if (!host) {
         return;
     }
-    auto it = table().find(host.get());
-    if (it == table().end()) {
+    auto it = emittersByView().find(host.get());
+    if (it == emittersByView().end()) {
         return;
     }
     auto keep = weak_from_this().lock();
     auto& layers = it->second.layers;
     layers.erase(std::remove(layers.begin(), layers.end(), keep), layers.end());
     if (layers.empty()) {
-        table().erase(it);
+        emittersByView().erase(it);
     }
 }
 
 std::vector<std::shared_ptr<EmitterLayer>> EmitterLayer::sublayersOf(const View& view)
 {
     purgeGoneViews();
-    auto it = table().find(&view);
-    return it == table().end() ? std::vector<std::shared_ptr<EmitterLayer>>{} : it->second.layers;
+    auto it = emittersByView().find(&view);
+    return it == emittersByView().end() ? std::vector<std::shared_ptr<EmitterLayer>>{} : it->second.layers;
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/PointDistance.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -20,16 +21,6 @@ Point centroid(const std::vector<Touch>& touches)
         sum.y += t.locationInWindow.y;
     }
     return {sum.x / double(touches.size()), sum.y / double(touches.size())};
-}
-
-double distance(Point a, Point b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-platform::TimeInterval now()
-{
-    return platform::RunLoop::main().now();
 }
 
 }  // namespace
@@ -423,7 +414,7 @@ void PanGestureRecognizer::touchesBegan(const std::vector<Touch>& touches, const
     GestureRecognizer::touchesBegan(touches, event);
     start_ = current_ = lastPoint_ = locationInView(nullptr);
     velocity_ = {};
-    lastTime_ = event.timestamp > 0 ? event.timestamp : now();
+    lastTime_ = event.timestamp > 0 ? event.timestamp : platform::RunLoop::main().now();
 }
 
 void PanGestureRecognizer::touchesMoved(const std::vector<Touch>& touches, const Event& event)
@@ -433,7 +424,7 @@ void PanGestureRecognizer::touchesMoved(const std::vector<Touch>& touches, const
     }
     GestureRecognizer::touchesMoved(touches, event);
     current_ = locationInView(nullptr);
-    platform::TimeInterval t = event.timestamp > 0 ? event.timestamp : now();
+    platform::TimeInterval t = event.timestamp > 0 ? event.timestamp : platform::RunLoop::main().now();
     double dt = t - lastTime_;
     if (dt > 0) {
         velocity_ = {(current_.x - lastPoint_.x) / dt, (current_.y - lastPoint_.y) / dt};
@@ -550,7 +541,7 @@ void PinchGestureRecognizer::touchesBegan(const std::vector<Touch>& touches, con
         startDistance_ = distance();
         scaleBase_ = 1;
         scale_ = 1;
-        lastTime_ = event.timestamp > 0 ? event.timestamp : now();
+        lastTime_ = event.timestamp > 0 ? event.timestamp : platform::RunLoop::main().now();
     }
 }
 
@@ -565,7 +556,7 @@ void PinchGestureRecognizer::touchesMoved(const std::vector<Touch>& touches, con
     }
     double previous = scale_;
     scale_ = scaleBase_ * distance() / startDistance_;
-    platform::TimeInterval t = event.timestamp > 0 ? event.timestamp : now();
+    platform::TimeInterval t = event.timestamp > 0 ? event.timestamp : platform::RunLoop::main().now();
     if (t > lastTime_) {
         velocity_ = (scale_ - previous) / (t - lastTime_);
     }

@@ -105,7 +105,7 @@ struct Entry {
     std::vector<LayoutConstraint> constraints;
 };
 
-std::unordered_map<const View*, Entry>& registry()
+std::unordered_map<const View*, Entry>& layoutRegistry()
 {
     static std::unordered_map<const View*, Entry> entries;
     return entries;
@@ -120,7 +120,7 @@ std::vector<std::string>& conflictLog()
 // The entry of a live view (an entry left by a freed view at the same address is dropped).
 Entry* entryFor(const View& view)
 {
-    auto& reg = registry();
+    auto& reg = layoutRegistry();
     auto it = reg.find(&view);
     if (it == reg.end()) {
         return nullptr;
@@ -138,7 +138,7 @@ Entry* entryFor(const View& view)
 Entry* entryForMaking(const std::shared_ptr<View>& view)
 {
     static size_t sweepAt = 256;
-    auto& reg = registry();
+    auto& reg = layoutRegistry();
     if (reg.size() >= sweepAt) {
         for (auto it = reg.begin(); it != reg.end();) {
             it = it->second.view.expired() ? reg.erase(it) : std::next(it);
@@ -156,7 +156,7 @@ Entry* entryForMaking(const std::shared_ptr<View>& view)
 
 void layoutHook(View& view)
 {
-    if (!registry().empty()) {
+    if (!layoutRegistry().empty()) {
         LayoutBuilder::layoutSubviewsOf(view);
     }
 }
@@ -780,7 +780,7 @@ void LayoutBuilder::remakeConstraints(const std::shared_ptr<View>& view, const M
 void LayoutBuilder::removeConstraints(const View& view)
 {
     if (entryFor(view)) {
-        registry().erase(&view);
+        layoutRegistry().erase(&view);
     }
 }
 

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/RefreshControlStyle.h"
 #include "platform/ui/TableView.h"
 
 namespace ui {
 
 namespace {
-const Color kTextColor = Color::rgb(120, 120, 120);
-
 Size currentContentSize(ScrollView& scroll)
 {
     // A table works its content size out from its data source first.
@@ -25,7 +24,7 @@ LoadMoreControl::LoadMoreControl(Action action) : View(Rect(0, 0, 320, kHeight))
     setAutoresizingMask(FlexibleWidth);
     label_ = std::make_shared<Label>();
     label_->setFont(platform::Font::systemFont(13));
-    label_->setTextColor(kTextColor);
+    label_->setTextColor(kRefreshTextColor);
     label_->setTextAlignment(TextAlignment::Center);
     addSubview(label_);
     spinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);

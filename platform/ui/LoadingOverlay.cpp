@@ -13,7 +13,7 @@ constexpr double kBoxAlpha = 0.9;
 
 constexpr double kIndicatorSize = 37;
 constexpr double kPadding = 4;  // between the indicator and the label
-constexpr double kCornerRadius = 10;
+constexpr double kBoxCornerRadius = 10;
 
 }  // namespace
 
@@ -307,7 +307,7 @@ void LoadingOverlay::draw(platform::Canvas& canvas)
         canvas.fillRect(bounds(), Color::white(0, 0.5));
     }
     // Dark enough that a hint reads over any control under it.
-    canvas.fillRoundedRect(box_, kCornerRadius, Color::white(0, kBoxAlpha));
+    canvas.fillRoundedRect(box_, kBoxCornerRadius, Color::white(0, kBoxAlpha));
 }
 
 }  // namespace ui

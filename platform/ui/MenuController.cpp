@@ -18,7 +18,7 @@ namespace {
 constexpr double kMenuWindowLevel = 1500;
 constexpr double kItemHeight = 36;
 constexpr double kItemPadding = 14;
-constexpr double kGap = 6;
+constexpr double kGapToTarget = 6;
 constexpr double kFontSize = 14;
 
 // The strip of item buttons.
@@ -155,9 +155,9 @@ void MenuController::updateWindow()
     const Rect screen = Screen::bounds();
     double x = onScreen.midX() - width / 2;
     x = std::max(screen.minX() + 4, std::min(x, screen.maxX() - 4 - width));
-    double y = onScreen.minY() - kGap - kItemHeight;
+    double y = onScreen.minY() - kGapToTarget - kItemHeight;
     if (y < screen.minY() + Screen::statusBarHeight) {
-        y = onScreen.maxY() + kGap;
+        y = onScreen.maxY() + kGapToTarget;
     }
     y = std::max(screen.minY(), std::min(y, screen.maxY() - kItemHeight));
     window_->setFrame(Rect(x, y, width, kItemHeight));

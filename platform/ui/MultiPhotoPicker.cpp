@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kColumns = 4;
 constexpr int kMarkTag = 77;
-constexpr double kGap = 2;
+constexpr double kTileGap = 2;
 const Color kPickedColor = Color::rgb(31, 185, 34);
 
 // The grid of the library's pictures.
@@ -56,7 +56,7 @@ public:
         grid_->removeAllSubviews();
         tiles_.clear();
         double width = view()->bounds().width();
-        double side = (width - kGap * (kColumns + 1)) / kColumns;
+        double side = (width - kTileGap * (kColumns + 1)) / kColumns;
         const auto& assets = p->assets();
         if (assets.empty()) {
             auto empty = std::make_shared<Label>(Rect(0, 120, width, 30));
@@ -66,8 +66,8 @@ public:
             grid_->addSubview(empty);
         }
         for (size_t i = 0; i < assets.size(); ++i) {
-            double x = kGap + double(i % kColumns) * (side + kGap);
-            double y = kGap + double(i / kColumns) * (side + kGap);
+            double x = kTileGap + double(i % kColumns) * (side + kTileGap);
+            double y = kTileGap + double(i / kColumns) * (side + kTileGap);
             auto tile = Button::create(ButtonType::Custom, Rect(x, y, side, side));
             tile->setClipsToBounds(true);
             // The picture fills its square without being squeezed.
@@ -88,7 +88,7 @@ public:
             tiles_.push_back(tile);
         }
         size_t rows = (assets.size() + kColumns - 1) / kColumns;
-        grid_->setContentSize({width, kGap + double(rows) * (side + kGap) + 44});
+        grid_->setContentSize({width, kTileGap + double(rows) * (side + kTileGap) + 44});
         updateMarks();
     }
 

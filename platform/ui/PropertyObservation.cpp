@@ -13,7 +13,7 @@ namespace {
 using FrameObserver = std::function<void(const Rect&)>;
 
 // Views are touched on the main thread only; so is this table.
-std::unordered_map<const View*, std::vector<std::weak_ptr<FrameObserver>>>& table()
+std::unordered_map<const View*, std::vector<std::weak_ptr<FrameObserver>>>& frameObserversByView()
 {
     static std::unordered_map<const View*, std::vector<std::weak_ptr<FrameObserver>>> observers;
     return observers;
@@ -24,7 +24,7 @@ std::unordered_map<const View*, std::vector<std::weak_ptr<FrameObserver>>>& tabl
 ObservationToken observeFrame(View& view, std::function<void(const Rect& frame)> observer)
 {
     auto entry = std::make_shared<FrameObserver>(std::move(observer));
-    auto& list = table()[&view];
+    auto& list = frameObserversByView()[&view];
     list.erase(std::remove_if(list.begin(), list.end(), [](const auto& o) { return o.expired(); }), list.end());
     list.push_back(entry);
     return entry;
@@ -37,8 +37,8 @@ ObservationToken observeSize(View& view, std::function<void(Size size)> observer
 
 size_t geometryObserverCount(const View& view)
 {
-    auto it = table().find(&view);
-    if (it == table().end()) {
+    auto it = frameObserversByView().find(&view);
+    if (it == frameObserversByView().end()) {
         return 0;
     }
     return size_t(std::count_if(it->second.begin(), it->second.end(), [](const auto& o) { return !o.expired(); }));
@@ -48,7 +48,7 @@ namespace detail {
 
 void viewGeometryDidChange(View& view)
 {
-    auto& observers = table();
+    auto& observers = frameObserversByView();
     if (observers.empty()) {
         return;
     }
@@ -78,7 +78,7 @@ void viewGeometryDidChange(View& view)
 
 void forgetGeometryObservers(const View* view)
 {
-    auto& observers = table();
+    auto& observers = frameObserversByView();
     if (!observers.empty()) {
         observers.erase(view);
     }

@@ -4,19 +4,16 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/RefreshControlStyle.h"
 
 namespace ui {
-
-namespace {
-const Color kTextColor = Color::rgb(120, 120, 120);
-}
 
 PullRefreshControl::PullRefreshControl(Action action) : View(Rect(0, -kHeight, 320, kHeight)), action_(std::move(action))
 {
     setAutoresizingMask(FlexibleWidth);
     label_ = std::make_shared<Label>();
     label_->setFont(platform::Font::systemFont(13));
-    label_->setTextColor(kTextColor);
+    label_->setTextColor(kRefreshTextColor);
     label_->setTextAlignment(TextAlignment::Center);
     addSubview(label_);
     spinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
@@ -169,7 +166,7 @@ void PullRefreshControl::draw(platform::Canvas& canvas)
     }
     // An arrow left of the text: down while pulling is not yet enough, up once releasing refreshes.
     double x = label_->left() - 20, mid = bounds().height() / 2;
-    Color c = kTextColor;
+    Color c = kRefreshTextColor;
     canvas.strokeLine({x, mid - 9}, {x, mid + 9}, 1.5, c);
     double tip = state_ == State::Pulling ? mid - 9 : mid + 9;
     double back = state_ == State::Pulling ? tip + 5 : tip - 5;

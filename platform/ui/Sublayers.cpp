@@ -21,7 +21,7 @@ std::mutex& tableMutex()
     return mutex;
 }
 
-std::unordered_map<const View*, std::vector<PlainLayerPtr>>& table()
+std::unordered_map<const View*, std::vector<PlainLayerPtr>>& sublayersByView()
 {
     static std::unordered_map<const View*, std::vector<PlainLayerPtr>> layers;
     return layers;
@@ -64,8 +64,8 @@ const std::vector<PlainLayerPtr>& sublayersOf(const View& view)
 {
     static const std::vector<PlainLayerPtr> none;
     std::lock_guard lock(tableMutex());
-    auto it = table().find(&view);
-    return it == table().end() ? none : it->second;
+    auto it = sublayersByView().find(&view);
+    return it == sublayersByView().end() ? none : it->second;
 }
 
 void addSublayer(View& view, PlainLayerPtr sublayer)
@@ -79,7 +79,7 @@ void insertSublayer(View& view, PlainLayerPtr sublayer, size_t index)
         return;
     }
     std::lock_guard lock(tableMutex());
-    auto& layers = table()[&view];
+    auto& layers = sublayersByView()[&view];
     layers.erase(std::remove(layers.begin(), layers.end(), sublayer), layers.end());
     index = std::min(index, layers.size());
     layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(index), std::move(sublayer));
@@ -88,14 +88,14 @@ void insertSublayer(View& view, PlainLayerPtr sublayer, size_t index)
 void removeSublayer(View& view, const PlainLayerPtr& sublayer)
 {
     std::lock_guard lock(tableMutex());
-    auto it = table().find(&view);
-    if (it == table().end()) {
+    auto it = sublayersByView().find(&view);
+    if (it == sublayersByView().end()) {
         return;
     }
     auto& layers = it->second;
     layers.erase(std::remove(layers.begin(), layers.end(), sublayer), layers.end());
     if (layers.empty()) {
-        table().erase(it);
+        sublayersByView().erase(it);
     }
 }
 
@@ -104,8 +104,8 @@ void drawSublayers(const View& view, platform::Canvas& canvas)
     std::vector<PlainLayerPtr> layers;
     {
         std::lock_guard lock(tableMutex());
-        auto it = table().find(&view);
-        if (it == table().end()) {
+        auto it = sublayersByView().find(&view);
+        if (it == sublayersByView().end()) {
             return;
         }
         layers = it->second;
@@ -120,7 +120,7 @@ void drawSublayers(const View& view, platform::Canvas& canvas)
 void forgetSublayers(const View* view)
 {
     std::lock_guard lock(tableMutex());
-    table().erase(view);
+    sublayersByView().erase(view);
 }
 
 }  // namespace ui

@@ -23,8 +23,6 @@ constexpr double kGroupedFirstHeaderHeight = 35;
 constexpr double kGroupedHeaderHeight = 17.5;
 constexpr double kGroupedFooterHeight = 17.5;
 constexpr double kFallbackRowHeight = 44;
-// The pool keeps at most this many free cells per identifier.
-constexpr size_t kPoolLimit = 64;
 const char* const kTitleHeaderIdentifier = "TableViewTitleHeader";
 
 double sanitizedHeight(double h)
@@ -378,7 +376,7 @@ void TableView::recycleCell(const IndexPath& indexPath, std::shared_ptr<TableVie
     }
     if (!cell->reuseIdentifier().empty()) {
         auto& pool = cellPool_[cell->reuseIdentifier()];
-        if (pool.size() < kPoolLimit) {
+        if (pool.size() < kReusePoolLimit) {
             pool.push_back(std::move(cell));
             return;
         }
@@ -397,7 +395,7 @@ void TableView::recycleSectionView(std::shared_ptr<View> view)
     if (auto reusable = std::dynamic_pointer_cast<TableViewHeaderFooterView>(view)) {
         if (!reusable->reuseIdentifier().empty()) {
             auto& pool = headerFooterPool_[reusable->reuseIdentifier()];
-            if (pool.size() < kPoolLimit) {
+            if (pool.size() < kReusePoolLimit) {
                 pool.push_back(std::move(reusable));
             }
         }

@@ -31,6 +31,10 @@ inline void showSlotView(View& parent, const std::shared_ptr<View>& view, bool s
     }
 }
 
+// A list view's reuse pool keeps at most this many free cells (or supplementary views) per
+// identifier.
+inline constexpr size_t kReusePoolLimit = 64;
+
 // The value kept under `key`, or an empty pointer.
 template <class Map, class Key>
 typename Map::mapped_type valueOrNull(const Map& map, const Key& key)

@@ -1,11 +1,11 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/PointDistance.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -21,41 +21,36 @@ struct WindowRegistry {
     Rect screen{0, 0, 375, 667};
 };
 
-WindowRegistry& registry()
+WindowRegistry& windowRegistry()
 {
     // Never destroyed: windows held by other statics unregister at exit.
     static WindowRegistry* r = new WindowRegistry;
     return *r;
 }
 
-double distance(Point a, Point b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 }  // namespace
 
 Rect Screen::bounds()
 {
-    return registry().screen;
+    return windowRegistry().screen;
 }
 
 void Screen::setBounds(const Rect& bounds)
 {
-    registry().screen = bounds;
+    windowRegistry().screen = bounds;
 }
 
 Window::Window(Rect frame) : View(frame)
 {
     setHidden(true);
-    auto& r = registry();
+    auto& r = windowRegistry();
     order_ = r.nextOrder++;
     r.windows.push_back(this);
 }
 
 Window::~Window()
 {
-    auto& r = registry();
+    auto& r = windowRegistry();
     r.windows.erase(std::remove(r.windows.begin(), r.windows.end(), this), r.windows.end());
     if (r.key == this) {
         r.key = nullptr;
@@ -117,12 +112,12 @@ void Window::makeKeyAndVisible()
 
 void Window::makeKeyWindow()
 {
-    registry().key = this;
+    windowRegistry().key = this;
 }
 
 bool Window::isKeyWindow() const
 {
-    return registry().key == this;
+    return windowRegistry().key == this;
 }
 
 void Window::setVisible(bool visible)
@@ -139,26 +134,26 @@ void Window::setVisible(bool visible)
     if (root) {
         root->endAppearanceTransition();
     }
-    if (!visible && registry().key == this) {
-        registry().key = nullptr;
+    if (!visible && windowRegistry().key == this) {
+        windowRegistry().key = nullptr;
     }
     setNeedsLayout();
 }
 
 Window* Window::keyWindow()
 {
-    return registry().key;
+    return windowRegistry().key;
 }
 
 std::shared_ptr<Window> Window::keyWindowShared()
 {
-    Window* key = registry().key;
+    Window* key = windowRegistry().key;
     return key ? std::static_pointer_cast<Window>(key->sharedView()) : nullptr;
 }
 
 std::vector<Window*> Window::windows()
 {
-    std::vector<Window*> list = registry().windows;
+    std::vector<Window*> list = windowRegistry().windows;
     std::stable_sort(list.begin(), list.end(), [](Window* a, Window* b) {
         if (a->level_ != b->level_) {
             return a->level_ < b->level_;
@@ -195,7 +190,7 @@ Window* Window::windowAt(Point screenPoint)
 void Window::layoutAllWindows()
 {
     std::vector<std::shared_ptr<View>> alive;
-    for (Window* w : registry().windows) {
+    for (Window* w : windowRegistry().windows) {
         if (auto s = w->sharedView()) {
             alive.push_back(std::move(s));
         }
@@ -207,12 +202,12 @@ void Window::layoutAllWindows()
 
 void Window::beginIgnoringInteractionEvents()
 {
-    ++registry().ignoring;
+    ++windowRegistry().ignoring;
 }
 
 void Window::endIgnoringInteractionEvents()
 {
-    auto& r = registry();
+    auto& r = windowRegistry();
     if (r.ignoring > 0) {
         --r.ignoring;
     }
@@ -221,7 +216,7 @@ void Window::endIgnoringInteractionEvents()
 std::shared_ptr<void> Window::ignoreInteractionDuringTransition()
 {
     auto token = std::make_shared<int>(0);
-    auto& guards = registry().transitionGuards;
+    auto& guards = windowRegistry().transitionGuards;
     guards.erase(std::remove_if(guards.begin(), guards.end(), [](const auto& w) { return w.expired(); }),
                  guards.end());
     guards.push_back(token);
@@ -230,7 +225,7 @@ std::shared_ptr<void> Window::ignoreInteractionDuringTransition()
 
 bool Window::isIgnoringInteractionEvents()
 {
-    auto& r = registry();
+    auto& r = windowRegistry();
     if (r.ignoring > 0) {
         return true;
     }

@@ -7,6 +7,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -14,7 +15,7 @@ namespace {
 
 using platform::Json;
 
-const char* const kTexts[] = {
+const char* const kPostTexts[] = {
     "周末去西湖边骑车，风很舒服",
     "今天做的戚风终于没有塌[:D]",
     "",
@@ -29,23 +30,8 @@ const char* const kComments[] = {
     "好美啊！", "下次带上我[:p]", "这是哪里？", "拍得真好", "羡慕了", "周末一起去吧", "看起来好好吃",
 };
 
-int64_t number(const std::string& text, int64_t fallback)
-{
-    try {
-        size_t used = 0;
-        const int64_t value = std::stoll(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
-void refuse(Json& reply, const std::string& message)
-{
-    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-}
-
-void succeed(Json& reply, const std::string& message)
+// An album change carried out: its message, and an empty object as data.
+void succeedWithMessage(Json& reply, const std::string& message)
 {
     reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", Json::object()}};
 }
@@ -82,7 +68,7 @@ std::vector<DemoAlbumPost> makeDemoAlbumPosts(int64_t now)
         DemoAlbumPost post;
         post.id = id++;
         post.owner = owner;
-        post.content = kTexts[index % std::size(kTexts)];
+        post.content = kPostTexts[index % std::size(kPostTexts)];
         for (size_t i = 0; i < pictures; ++i) {
             post.pictures.push_back((index + i) % pictureCount);
         }
@@ -189,7 +175,7 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
         }
         post->starredBy.push_back(viewer);
         post->star += 1;
-        succeed(reply, "点赞成功");
+        succeedWithMessage(reply, "点赞成功");
     });
 
     service.setHandler("friend/album/del", [albums, memberOf](const ServiceRequest& request, Json& reply) {
@@ -208,7 +194,7 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
         albums->posts.erase(std::remove_if(albums->posts.begin(), albums->posts.end(),
                                            [id](const DemoAlbumPost& p) { return p.id == id; }),
                             albums->posts.end());
-        succeed(reply, "删除成功");
+        succeedWithMessage(reply, "删除成功");
     });
 
     service.setHandler("friend/album/publish", [albums, memberOf](const ServiceRequest& request, Json& reply) {
@@ -225,7 +211,7 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
             return;
         }
         post->comments.push_back({viewer, content});
-        succeed(reply, "评论成功");
+        succeedWithMessage(reply, "评论成功");
     });
 
     service.setHandler("friend/album/add", [albums, memberOf](const ServiceRequest& request, Json& reply) {
@@ -262,7 +248,7 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
         albums->posts.insert(albums->posts.begin(), std::move(post));
-        succeed(reply, "发表成功");
+        succeedWithMessage(reply, "发表成功");
     });
 }
 

@@ -9,17 +9,13 @@
 #include "platform/core/Json.h"
 #include "platform/graphics/Image.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
 namespace {
 
 using platform::Json;
-
-void refuse(Json& reply, const std::string& message)
-{
-    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-}
 
 struct Certification {
     std::string realName = "1";
@@ -35,7 +31,7 @@ struct Certifications {
     std::map<std::string, Certification> byMember;
 };
 
-Json recordOf(const std::string& member, const Certification& state)
+Json certificationRecord(const std::string& member, const Certification& state)
 {
     return {{"autID", "1" + member},
             {"createTime", "2026-01-05 10:20:00"},
@@ -74,7 +70,7 @@ void installDemoCertification(StandinService& service, const std::string& upload
         reply = {{"success", 1},
                  {"code", 1},
                  {"message", "查询成功"},
-                 {"data", recordOf(member, certifications->byMember[member])}};
+                 {"data", certificationRecord(member, certifications->byMember[member])}};
     });
 
     service.setHandler("img/upload", [certifications](const ServiceRequest& request, Json& reply) {

@@ -4,6 +4,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -91,22 +92,6 @@ void addItems(std::vector<DemoNewsItem>& items, K kind, int64_t firstId, int cou
         }
         items.push_back(std::move(item));
     }
-}
-
-int64_t number(const std::string& text, int64_t fallback)
-{
-    try {
-        size_t used = 0;
-        const int64_t value = std::stoll(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
-Json listReply(Json data)
-{
-    return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
 }
 
 Json pageOf(const std::vector<const DemoNewsItem*>& column, const ServiceRequest& request)

@@ -1,7 +1,6 @@
 #include "tools/standin/DemoComments.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -68,22 +68,6 @@ struct DemoCommentStore {
 constexpr int kCommentsPerItem = 26;  // a full page and a short one
 constexpr int64_t kHour = 3600 * 1000;
 
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-int64_t number(const std::string& text)
-{
-    try {
-        return std::stoll(text);
-    } catch (...) {
-        return 0;
-    }
-}
-
 const DemoMember& memberOrDemo(const std::string& pomar)
 {
     const DemoMember* member = demoMemberByPomar(pomar);
@@ -108,7 +92,7 @@ std::vector<DemoComment> makeComments(int64_t itemId)
                                               "第一次留言，请多关照[:D]", "转给朋友看了", "期待下一篇"};
     static const char* const kReplyTexts[] = {"说得对[:D]", "我也这么想", "一起呀", "哈哈哈[;)]", "谢谢分享",
                                               "有道理", "同去同去", "+1"};
-    const int64_t now = nowMs();
+    const int64_t now = nowMilliseconds();
     std::vector<DemoComment> comments;
     for (int k = 1; k <= kCommentsPerItem; ++k) {
         DemoComment comment;
@@ -219,7 +203,7 @@ Json reviewComment(const DemoComment& comment, int64_t eventId)
 std::vector<DemoComment> makeReviews(int64_t eventId)
 {
     static const char* const kReviews[] = {"活动组织得很用心[:D]", "主持人很有趣，下次还来", "认识了好几个新朋友"};
-    const int64_t now = nowMs();
+    const int64_t now = nowMilliseconds();
     std::vector<DemoComment> reviews;
     for (int k = 0; k < int(std::size(kReviews)); ++k) {
         DemoComment review;
@@ -240,9 +224,9 @@ void answer(Json& reply, bool success, Json data, const std::string& message)
 // The requested page of a list (page from 1, pageSize 20 when absent).
 std::pair<size_t, size_t> pageRange(const ServiceRequest& request, size_t count)
 {
-    const int64_t page = std::max<int64_t>(1, number(request.parameter("page")));
+    const int64_t page = std::max<int64_t>(1, numberOrZero(request.parameter("page")));
     const std::string sizeText = request.parameter("pageSize");
-    const int64_t pageSize = sizeText.empty() ? 20 : std::max<int64_t>(1, number(sizeText));
+    const int64_t pageSize = sizeText.empty() ? 20 : std::max<int64_t>(1, numberOrZero(sizeText));
     const size_t first = std::min(count, size_t((page - 1) * pageSize));
     return {first, std::min(count, first + size_t(pageSize))};
 }
@@ -272,7 +256,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
 
     auto list = [store](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
         std::lock_guard lock(store->mutex);
-        const int64_t itemId = number(request.parameter(idName));
+        const int64_t itemId = numberOrZero(request.parameter(idName));
         Json data = Json::array();
         auto it = store->lists.find({kind, itemId});
         if (it != store->lists.end()) {
@@ -291,7 +275,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
     });
 
     auto publish = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
-        const int64_t itemId = number(request.parameter(idName));
+        const int64_t itemId = numberOrZero(request.parameter(idName));
         const std::string content = request.parameter("content");
         if (content.empty()) {
             answer(reply, false, nullptr, "评论内容不能为空");
@@ -307,7 +291,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
         comment.id = ++store->nextId;
         comment.author = memberOf ? memberOf(request) : demoMembers().front().pomar;
         comment.content = content;
-        comment.time = nowMs();
+        comment.time = nowMilliseconds();
         auto& comments = store->lists[{kind, itemId}];
         comments.insert(comments.begin(), std::move(comment));
         answer(reply, true, Json::object(), "发表成功");
@@ -321,7 +305,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
 
     service.setHandler("oeyApi/comment/list/*", [store](const ServiceRequest& request, Json& reply) {
         std::lock_guard lock(store->mutex);
-        const int64_t eventId = number(request.path.substr(request.path.rfind('/') + 1));
+        const int64_t eventId = numberOrZero(request.path.substr(request.path.rfind('/') + 1));
         auto& reviews = store->lists[{2, eventId}];
         if (!store->reviewsMade.count(eventId)) {
             store->reviewsMade.insert(eventId);
@@ -345,7 +329,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
         }
         const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
         std::lock_guard lock(store->mutex);
-        const auto found = store->findComment(kind, number(request.parameter(idName)));
+        const auto found = store->findComment(kind, numberOrZero(request.parameter(idName)));
         if (!found) {
             answer(reply, false, nullptr, "评论不存在");
             return;
@@ -356,7 +340,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
         added.from = member;
         added.to = request.parameter("toPomar").empty() ? comment.author : request.parameter("toPomar");
         added.content = content;
-        added.time = nowMs();
+        added.time = nowMilliseconds();
         comment.replies.push_back(added);
         answer(reply, true, replyJson(kind, comment, added), "回复成功");
     };
@@ -375,7 +359,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
                                            Json& reply) {
         const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
         std::lock_guard lock(store->mutex);
-        const auto found = store->findComment(kind, number(request.parameter(idName)));
+        const auto found = store->findComment(kind, numberOrZero(request.parameter(idName)));
         if (!found) {
             answer(reply, false, nullptr, "评论不存在");
             return;
@@ -400,7 +384,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
     auto deleteReply = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
                                          Json& reply) {
         const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
-        const int64_t replyId = number(request.parameter(idName));
+        const int64_t replyId = numberOrZero(request.parameter(idName));
         std::lock_guard lock(store->mutex);
         for (auto& [key, comments] : store->lists) {
             if (key.first != kind) {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/core/Json.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -62,11 +63,6 @@ std::string todayText()
     return text;
 }
 
-void refuse(Json& reply, const std::string& message)
-{
-    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-}
-
 bool has(const ServiceRequest& request, const std::string& name)
 {
     for (const auto& [key, value] : request.parameters) {
@@ -77,7 +73,8 @@ bool has(const ServiceRequest& request, const std::string& name)
     return false;
 }
 
-void succeed(Json& reply, Json data = nullptr)
+// A profile edit carried out, with the service's one message for every edit.
+void confirmChange(Json& reply, Json data = nullptr)
 {
     reply = {{"success", 1}, {"code", 1}, {"message", "修改成功"}, {"data", std::move(data)}};
 }
@@ -110,7 +107,7 @@ void installDemoEditors(StandinService& service)
             if (facts.is_null()) {
                 refuse(reply, "生日格式不正确");
             } else {
-                succeed(reply, std::move(facts));
+                confirmChange(reply, std::move(facts));
             }
             return;
         }
@@ -119,14 +116,14 @@ void installDemoEditors(StandinService& service)
             if (name == kRefusedName) {
                 refuse(reply, kRefusedNameMessage);
             } else {
-                succeed(reply, Json{{"userName", name}});
+                confirmChange(reply, Json{{"userName", name}});
             }
             return;
         }
         const std::string gender = request.parameter("gender");
         if (!gender.empty()) {
             if (gender == "1" || gender == "2") {
-                succeed(reply, Json{{"gender", gender}});
+                confirmChange(reply, Json{{"gender", gender}});
             } else {
                 refuse(reply, "性别不正确");
             }
@@ -134,12 +131,12 @@ void installDemoEditors(StandinService& service)
         }
         const std::string occupation = request.parameter("occId");
         if (!occupation.empty()) {
-            succeed(reply, Json{{"occId", occupation}, {"occupation", request.parameter("occupation")}});
+            confirmChange(reply, Json{{"occId", occupation}, {"occupation", request.parameter("occupation")}});
             return;
         }
         // The one-line introduction may be emptied.
         if (has(request, "workDescript")) {
-            succeed(reply, Json{{"workDescript", request.parameter("workDescript")}});
+            confirmChange(reply, Json{{"workDescript", request.parameter("workDescript")}});
             return;
         }
         refuse(reply, "没有要修改的资料");
@@ -151,14 +148,14 @@ void installDemoEditors(StandinService& service)
         } else if (request.parameter("is") == kRefusedSignature) {
             refuse(reply, kRefusedSignatureMessage);
         } else {
-            succeed(reply, Json{{"is", request.parameter("is")}});
+            confirmChange(reply, Json{{"is", request.parameter("is")}});
         }
     });
 
     service.setHandler("home/info/change/emotionStage", [](const ServiceRequest& request, Json& reply) {
         const std::string stage = request.parameter("emotionStage");
         if (stage == "1" || stage == "2") {
-            succeed(reply, Json{{"emotionStage", stage}});
+            confirmChange(reply, Json{{"emotionStage", stage}});
         } else {
             refuse(reply, "情感状况不正确");
         }

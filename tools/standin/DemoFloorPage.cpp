@@ -1,7 +1,6 @@
 #include "tools/standin/DemoFloorPage.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -10,6 +9,7 @@
 #include "platform/core/Json.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/StandinService.h"
 
@@ -19,40 +19,6 @@ namespace {
 using platform::Json;
 
 constexpr size_t kMostNotices = 16;
-
-int64_t number(const std::string& text, int64_t fallback)
-{
-    try {
-        size_t used = 0;
-        int64_t value = std::stoll(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
-int64_t nowMillis()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string requester(const ServiceRequest& request)
-{
-    const std::string token = request.header("token");
-    const std::string prefix = "demo-token-";
-    return token.rfind(prefix, 0) == 0 ? token.substr(prefix.size()) : std::string();
-}
-
-void refuse(Json& reply, const std::string& message)
-{
-    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-}
-
-void succeed(Json& reply, Json data, const std::string& message = "")
-{
-    reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", std::move(data)}};
-}
 
 // One notice of a member, made from the forum when the member first asks.
 struct Notice {
@@ -227,7 +193,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
             sub.toPomar.clear();
         }
         sub.content = content;
-        sub.createTime = nowMillis();
+        sub.createTime = nowMilliseconds();
         floor.replies.push_back(sub);
         succeed(reply, demoFloorReplyRecord(floor.replies.back(), floor), "回复成功");
     });

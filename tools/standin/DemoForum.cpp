@@ -9,6 +9,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -23,7 +24,7 @@ struct TopicText {
 };
 
 // Titles and texts by section; the list runs through them in turn.
-const TopicText kTexts[] = {
+const TopicText kTopicTexts[] = {
     {10, "异地三年，终于见面了[:D]", "从杭州到成都两千公里，每个周五晚上的火车票都攒在一个盒子里。今天他说不用再攒了。"},
     {11, "第一次牵手是什么感觉", "电影散场的时候人很多，他突然拉住我的手说怕走散，其实出口就在前面。"},
     {12, "第一次约会去哪里比较好？", "想约喜欢的女生出去，看电影太普通，吃饭又怕冷场，大家有什么推荐吗？"},
@@ -47,7 +48,7 @@ const TopicText kTexts[] = {
 };
 
 // How a page of the list is cut: page from 1, size from 1.
-std::vector<const DemoTopic*> pageOf(const std::vector<const DemoTopic*>& all, int64_t page, int64_t pageSize)
+std::vector<const DemoTopic*> topicPage(const std::vector<const DemoTopic*>& all, int64_t page, int64_t pageSize)
 {
     std::vector<const DemoTopic*> out;
     if (page < 1 || pageSize < 1) {
@@ -60,24 +61,13 @@ std::vector<const DemoTopic*> pageOf(const std::vector<const DemoTopic*>& all, i
     return out;
 }
 
-int64_t number(const std::string& text, int64_t fallback)
-{
-    try {
-        size_t used = 0;
-        int64_t value = std::stoll(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
-Json listReply(const std::vector<const DemoTopic*>& topics)
+Json topicListReply(const std::vector<const DemoTopic*>& topics)
 {
     Json data = Json::array();
     for (const auto* topic : topics) {
         data.push_back(demoTopicRecord(*topic));
     }
-    return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}};
+    return listReply(std::move(data));
 }
 
 }  // namespace
@@ -103,7 +93,7 @@ void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort)
 
 platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize)
 {
-    return listReply(pageOf(topics, page, pageSize));
+    return topicListReply(topicPage(topics, page, pageSize));
 }
 
 std::shared_ptr<DemoForumStore> demoForumStore(StandinService& service)
@@ -141,11 +131,11 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now)
     const size_t pictureKinds = demoForumPictures().size();
     constexpr int kTopics = 64;
     for (int i = 0; i < kTopics; ++i) {
-        const TopicText& text = kTexts[size_t(i) % std::size(kTexts)];
+        const TopicText& text = kTopicTexts[size_t(i) % std::size(kTopicTexts)];
         DemoTopic topic;
         topic.id = 1000 + kTopics - i;  // the newest topic has the highest id
         topic.forumType = text.forumType;
-        topic.title = i < int(std::size(kTexts)) ? text.title : std::string(text.title) + "（" + std::to_string(i / 20 + 1) + "）";
+        topic.title = i < int(std::size(kTopicTexts)) ? text.title : std::string(text.title) + "（" + std::to_string(i / 20 + 1) + "）";
         topic.content = text.content;
         const int pictureCount = (i * 5 + 3) % 7;  // 0..6 pictures, every count in turn
         for (int p = 0; p < pictureCount; ++p) {
@@ -221,7 +211,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
                 picked.push_back(&topic);
             }
         }
-        reply = listReply(pageOf(picked, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 12)));
+        reply = topicListReply(topicPage(picked, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 12)));
     });
 
     service.setHandler("forum/allTypeList", [forum](const ServiceRequest& request, Json& reply) {
@@ -243,7 +233,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
             }
         }
         sortDemoTopics(chosen, number(request.parameter("sort"), 2));
-        reply = listReply(pageOf(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
+        reply = topicListReply(topicPage(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
     });
 
     // The carousel of the older section grid: the most liked topics of the
@@ -258,7 +248,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
         }
         sortDemoTopics(chosen, 4);
         chosen.resize(std::min<size_t>(chosen.size(), 4));
-        reply = listReply(chosen);
+        reply = topicListReply(chosen);
         for (auto& record : reply["data"]) {
             record["img"] = record["imgs"][0]["originalImg"];
         }

@@ -32,6 +32,7 @@
 #include "tools/standin/DemoPickers.h"
 #include "tools/standin/DemoPublish.h"
 #include "tools/standin/DemoQuestionnaire.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoSections.h"
 #include "tools/standin/DemoSearch.h"
 #include "tools/standin/DemoTopicDetail.h"
@@ -39,6 +40,8 @@
 #include "tools/standin/StandinService.h"
 
 using standin::DemoMember;
+using standin::refuse;
+using standin::succeed;
 
 namespace {
 
@@ -259,16 +262,6 @@ struct DemoWorld {
         return out ? standin::demoServiceURL("uploads/" + name) : std::string();
     }
 };
-
-void refuse(platform::Json& reply, const std::string& message)
-{
-    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-}
-
-void succeed(platform::Json& reply, platform::Json data, const std::string& message = "")
-{
-    reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", std::move(data)}};
-}
 
 std::vector<std::string> split(const std::string& text, char separator)
 {

@@ -1,6 +1,5 @@
 #include "tools/standin/DemoHome.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -98,39 +98,13 @@ const Broadcast kBroadcasts[] = {{"晚安电台：写给远方的你", "broadcas
                                  {"周末慢时光", "broadcast-sun"},
                                  {"听见心动的声音", "broadcast-wave"}};
 
-std::string escapeHtml(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-int64_t number(const std::string& text, int64_t fallback)
-{
-    try {
-        size_t used = 0;
-        const int64_t value = std::stoll(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
 std::string pictureURL(const std::string& name)
 {
     return demoServiceURL("pictures/home/" + name + ".png");
 }
 
 // A page (from 1) of `records`; an empty list past the end.
-Json pageOf(const std::vector<Json>& records, int64_t page, int64_t pageSize)
+Json recordPage(const std::vector<Json>& records, int64_t page, int64_t pageSize)
 {
     Json data = Json::array();
     if (page < 1 || pageSize < 1) {
@@ -140,18 +114,6 @@ Json pageOf(const std::vector<Json>& records, int64_t page, int64_t pageSize)
         data.push_back(records[i]);
     }
     return data;
-}
-
-Json listReply(Json data)
-{
-    return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
-}
-
-int64_t nowMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 }  // namespace
@@ -311,7 +273,7 @@ void installDemoHome(StandinService& service)
                 found.push_back(subject);
             }
         }
-        reply = listReply(pageOf(found, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
+        reply = listReply(recordPage(found, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
     });
 
     service.setHandler("h5game/list", [](const ServiceRequest&, Json& reply) {
@@ -331,7 +293,7 @@ void installDemoHome(StandinService& service)
                            {"img", pictureURL(broadcast.picture)},
                            {"url", demoServiceURL("files/broadcast/" + std::to_string(index++) + ".wav")}});
         }
-        reply = listReply(pageOf(all, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 10)));
+        reply = listReply(recordPage(all, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 10)));
     });
 }
 

@@ -1,12 +1,12 @@
 #include "tools/standin/DemoImpressions.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -54,8 +54,9 @@ const Person kMen[] = {
      "值完夜班，他喜欢去爬一座小山，看城市醒来。他说山顶的风让人学会放下，也让人更想珍惜身边的人。", "山顶的风"},
 };
 
-const char* const kPictures[] = {"impression-501", "impression-502", "interview-201", "interview-202", "slowlife-301",
-                                 "slowlife-302",   "slowlife-303",   "slowlife-304",  "news-101"};
+const char* const kImpressionPictures[] = {"impression-501", "impression-502", "interview-201",
+                                           "interview-202",  "slowlife-301",   "slowlife-302",
+                                           "slowlife-303",   "slowlife-304",   "news-101"};
 
 
 template <size_t N>
@@ -92,7 +93,7 @@ std::string picturePage(const DemoNewsItem& item)
 {
     const bool women = item.authorPomar == "2";
     const int64_t index = item.id - (women ? 601 : 701) + (women ? 0 : 4);
-    return kPictures[size_t(index) % std::size(kPictures)];
+    return kImpressionPictures[size_t(index) % std::size(kImpressionPictures)];
 }
 
 Json recordOf(const DemoNewsItem& item)
@@ -127,13 +128,6 @@ Json recordOf(const DemoNewsItem& item)
             {"reporter", women ? 2 : 1},
             {"source", 1},
             {"status", 1}};
-}
-
-int64_t number(const std::string& text, int64_t fallback)
-{
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    return end == text.c_str() ? fallback : value;
 }
 
 }  // namespace
@@ -188,8 +182,8 @@ void installDemoImpressions(StandinService& service)
     }
     service.setHandler("impressApi/news/mergeList", [](const ServiceRequest& request, Json& reply) {
         const std::string gender = request.parameter("gender") == "2" ? "2" : "1";
-        const int64_t page = number(request.parameter("page"), 1);
-        const int64_t pageSize = number(request.parameter("pageSize"), 20);
+        const int64_t page = leadingNumber(request.parameter("page"), 1);
+        const int64_t pageSize = leadingNumber(request.parameter("pageSize"), 20);
         Json data = Json::array();
         if (page >= 1 && pageSize >= 1) {
             int64_t index = 0;

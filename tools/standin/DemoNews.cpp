@@ -10,6 +10,7 @@
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -54,21 +55,6 @@ std::vector<DemoNewsItem> makeItems()
     return items;
 }
 
-std::string escapeHtml(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // Likes added during the run, by kind and id.
 struct DemoLikes {
     std::mutex mutex;
@@ -80,32 +66,13 @@ struct DemoLikes {
     }
 };
 
-void succeed(platform::Json& reply, platform::Json data, const std::string& message = "")
-{
-    reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", std::move(data)}};
-}
-
-void refuse(platform::Json& reply, const std::string& message)
-{
-    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-}
-
-int64_t number(const std::string& text)
-{
-    try {
-        return std::stoll(text);
-    } catch (...) {
-        return 0;
-    }
-}
-
 platform::Json authorOf(const DemoNewsItem& item)
 {
     const DemoMember* member = demoMemberByPomar(item.authorPomar);
     if (!member) {
         return nullptr;
     }
-    return {{"gender", number(member->gender)},
+    return {{"gender", numberOrZero(member->gender)},
             {"userName", member->userName},
             {"hxKey", member->hxKey()},
             {"signature", member->signature},
@@ -199,7 +166,7 @@ platform::Json demoImpressionRecord(const DemoNewsItem& item, int likes)
         record["hxKey"] = member->hxKey();
         record["occupation"] = member->occupation;
         record["userAge"] = member->age;
-        record["reporter"] = number(member->gender);
+        record["reporter"] = numberOrZero(member->gender);
     }
     return record;
 }
@@ -209,11 +176,11 @@ void installDemoNews(StandinService& service)
     auto likes = std::make_shared<DemoLikes>();
     auto like = [likes](DemoNewsKind kind, const std::string& id, platform::Json& reply) {
         std::lock_guard lock(likes->mutex);
-        const DemoNewsItem* item = demoNewsItem(kind, number(id));
+        const DemoNewsItem* item = demoNewsItem(kind, numberOrZero(id));
         if (!item && kind == DemoNewsKind::Impression) {
             // The impressions of the impression list are liked like the others.
             for (const auto& listed : demoListImpressions()) {
-                if (listed.id == number(id)) {
+                if (listed.id == numberOrZero(id)) {
                     item = &listed;
                 }
             }
@@ -221,7 +188,7 @@ void installDemoNews(StandinService& service)
         if (!item && kind == DemoNewsKind::Headline) {
             // "news/star" likes every kind of article.
             for (DemoNewsKind other : {DemoNewsKind::Interview, DemoNewsKind::SlowLife, DemoNewsKind::Subject}) {
-                if ((item = demoNewsItem(other, number(id)))) {
+                if ((item = demoNewsItem(other, numberOrZero(id)))) {
                     break;
                 }
             }

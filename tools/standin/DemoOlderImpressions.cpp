@@ -1,6 +1,5 @@
 #include "tools/standin/DemoOlderImpressions.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -18,19 +18,12 @@ using platform::Json;
 
 const char* const kOccupations[] = {"设计师", "护士", "产品经理", "教师", "摄影师", "工程师", "厨师", "医生"};
 // The demo items' pictures the applicants' impressions show.
-const char* const kPictures[] = {"impression-501", "impression-502", "interview-201", "interview-202",
-                                 "slowlife-301",   "slowlife-302",   "slowlife-303",  "slowlife-304"};
+const char* const kApplicantPictures[] = {"impression-501", "impression-502", "interview-201", "interview-202",
+                                          "slowlife-301",   "slowlife-302",   "slowlife-303",  "slowlife-304"};
 const char* const kStorySuffix = "的故事，还在继续。";
 
-int64_t number(const std::string& text, int64_t fallback)
-{
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    return end == text.c_str() ? fallback : value;
-}
-
 // The member an impression is about: the name its page tells the story of.
-std::string nameOf(const DemoNewsItem& item)
+std::string applicantName(const DemoNewsItem& item)
 {
     if (item.paragraphs.size() > 1) {
         const std::string& line = item.paragraphs[1];
@@ -60,7 +53,7 @@ Json applicantOf(const DemoNewsItem& item)
     const int64_t index = item.id - (women ? 601 : 701);
     const std::string pomar = std::to_string((women ? 300000 : 400000) + index);
     DemoNewsItem picture;
-    picture.page = kPictures[size_t(index + (women ? 0 : 3)) % std::size(kPictures)];
+    picture.page = kApplicantPictures[size_t(index + (women ? 0 : 3)) % std::size(kApplicantPictures)];
     return {{"impressEditId", std::to_string(item.id)},
             {"title", item.title},
             {"introduction", item.introduction},
@@ -71,7 +64,7 @@ Json applicantOf(const DemoNewsItem& item)
             {"click", item.click},
             {"impressType", item.impressType},
             {"remark", item.authorRemark},
-            {"userName", nameOf(item)},
+            {"userName", applicantName(item)},
             {"userAge", std::to_string(24 + index % 8)},
             {"occupation", kOccupations[size_t(index) % std::size(kOccupations)]},
             {"pomar", pomar},
@@ -108,8 +101,8 @@ std::vector<Json> applicants(const std::string& gender)
 
 Json page(const std::vector<Json>& all, const ServiceRequest& request, int64_t defaultSize)
 {
-    const int64_t pageNumber = number(request.parameter("page"), 1);
-    const int64_t pageSize = number(request.parameter("pageSize"), defaultSize);
+    const int64_t pageNumber = leadingNumber(request.parameter("page"), 1);
+    const int64_t pageSize = leadingNumber(request.parameter("pageSize"), defaultSize);
     Json data = Json::array();
     if (pageNumber >= 1 && pageSize >= 1) {
         for (int64_t i = (pageNumber - 1) * pageSize; i < pageNumber * pageSize && i < int64_t(all.size()); ++i) {
@@ -122,7 +115,7 @@ Json page(const std::vector<Json>& all, const ServiceRequest& request, int64_t d
 // One showcase item: an applicant's impression under its "id".
 Json showItemOf(const Json& applicant)
 {
-    return {{"id", number(applicant["impressEditId"].get<std::string>(), 0)},
+    return {{"id", leadingNumber(applicant["impressEditId"].get<std::string>(), 0)},
             {"title", applicant["title"]},
             {"img", applicant["img"]},
             {"url", applicant["url"]},

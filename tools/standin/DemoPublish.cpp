@@ -1,7 +1,6 @@
 #include "tools/standin/DemoPublish.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,35 +10,13 @@
 #include "platform/graphics/Image.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
 namespace {
 
 using platform::Json;
-
-void refuse(Json& reply, const std::string& message)
-{
-    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-}
-
-int64_t nowMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-int64_t number(const std::string& text, int64_t fallback)
-{
-    try {
-        size_t used = 0;
-        int64_t value = std::stoll(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
 
 // What the run's uploads are: their addresses and sizes.
 struct Uploads {

@@ -8,6 +8,7 @@
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoPickers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -56,7 +57,8 @@ std::set<std::string> labelNamesOf(const std::string& ids)
     return names;
 }
 
-int numberOr(const std::string& text, int fallback)
+// A parameter that is a whole number within an int's range, or `fallback`.
+int intOr(const std::string& text, int fallback)
 {
     try {
         size_t used = 0;
@@ -99,11 +101,6 @@ std::string introOf(const DemoMember& member)
     return member.age + "岁 · " + member.occupation;
 }
 
-Json succeeded(Json data)
-{
-    return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
-}
-
 }  // namespace
 
 Json demoShowItem(const DemoMember& member)
@@ -117,8 +114,8 @@ void installDemoSearch(StandinService& service, std::function<std::string(const 
 {
     service.setHandler("pomar/user/query2", [memberOf](const ServiceRequest& request, Json& reply) {
         const std::string me = memberOf ? memberOf(request) : std::string();
-        const int page = std::max(1, numberOr(request.parameter("page"), 1));
-        const int size = std::max(1, numberOr(request.parameter("pageSize"), 10));
+        const int page = std::max(1, intOr(request.parameter("page"), 1));
+        const int size = std::max(1, intOr(request.parameter("pageSize"), 10));
         std::vector<const DemoMember*> found;
         for (const auto& member : demoMembers()) {
             if (member.pomar != me && matches(member, request)) {
@@ -129,7 +126,7 @@ void installDemoSearch(StandinService& service, std::function<std::string(const 
         for (size_t i = size_t(page - 1) * size_t(size); i < found.size() && data.size() < size_t(size); ++i) {
             data.push_back(demoShowItem(*found[i]));
         }
-        reply = succeeded(std::move(data));
+        reply = listReply(std::move(data));
     });
 
     service.setHandler("friend/album/randFriend", [memberOf](const ServiceRequest& request, Json& reply) {
@@ -142,12 +139,12 @@ void installDemoSearch(StandinService& service, std::function<std::string(const 
         }
         static std::mt19937 random{std::random_device{}()};
         std::shuffle(others.begin(), others.end(), random);
-        const size_t rows = size_t(std::max(0, numberOr(request.parameter("row"), 5)));
+        const size_t rows = size_t(std::max(0, intOr(request.parameter("row"), 5)));
         Json data = Json::array();
         for (size_t i = 0; i < others.size() && i < rows; ++i) {
             data.push_back(demoShowItem(*others[i]));
         }
-        reply = succeeded(std::move(data));
+        reply = listReply(std::move(data));
     });
 
     service.setHandler("friend/online", [memberOf](const ServiceRequest& request, Json& reply) {
@@ -159,7 +156,7 @@ void installDemoSearch(StandinService& service, std::function<std::string(const 
                 data.push_back(demoMemberRecord(members[i]));
             }
         }
-        reply = succeeded(std::move(data));
+        reply = listReply(std::move(data));
     });
 
     service.setHandler("friend/twenty", [memberOf](const ServiceRequest& request, Json& reply) {
@@ -170,7 +167,7 @@ void installDemoSearch(StandinService& service, std::function<std::string(const 
                 data.push_back(demoMemberRecord(member));
             }
         }
-        reply = succeeded(std::move(data));
+        reply = listReply(std::move(data));
     });
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 using platform::Json;
 
-int64_t numberOr(const std::string& text, int64_t fallback)
+// A parameter written in digits alone (a minus sign allowed), or `fallback`.
+int64_t digitsOr(const std::string& text, int64_t fallback)
 {
     if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) {
         return fallback;
@@ -79,7 +80,7 @@ void installDemoSections(StandinService& service)
     });
 
     service.setHandler("forum/typeTop", [forum](const ServiceRequest& request, Json& reply) {
-        const int64_t forumType = numberOr(request.parameter("forumType"), 0);
+        const int64_t forumType = digitsOr(request.parameter("forumType"), 0);
         std::lock_guard lock(forum->mutex);
         auto topics = topicsOfSection(*forum, forumType);
         sortDemoTopics(topics, 4);
@@ -88,12 +89,12 @@ void installDemoSections(StandinService& service)
     });
 
     service.setHandler("forum/typeList", [forum](const ServiceRequest& request, Json& reply) {
-        const int64_t forumType = numberOr(request.parameter("forumType"), 0);
+        const int64_t forumType = digitsOr(request.parameter("forumType"), 0);
         std::lock_guard lock(forum->mutex);
         auto topics = topicsOfSection(*forum, forumType);
-        sortDemoTopics(topics, numberOr(request.parameter("sort"), 1));
-        reply = demoTopicPageReply(topics, numberOr(request.parameter("page"), 1),
-                                   numberOr(request.parameter("pageSize"), 20));
+        sortDemoTopics(topics, digitsOr(request.parameter("sort"), 1));
+        reply = demoTopicPageReply(topics, digitsOr(request.parameter("page"), 1),
+                                   digitsOr(request.parameter("pageSize"), 20));
     });
 
     service.setHandler("forum/myForum", [forum](const ServiceRequest& request, Json& reply) {
@@ -112,8 +113,8 @@ void installDemoSections(StandinService& service)
             }
         }
         sortDemoTopics(mine, 2);
-        reply = demoTopicPageReply(mine, numberOr(request.parameter("page"), 1),
-                                   numberOr(request.parameter("pageSize"), 20));
+        reply = demoTopicPageReply(mine, digitsOr(request.parameter("page"), 1),
+                                   digitsOr(request.parameter("pageSize"), 20));
         for (Json& record : reply["data"]) {
             // The cards of the Me tab show a topic's picture from "img".
             record["img"] = record["indexImg"];

@@ -1,7 +1,6 @@
 #include "tools/standin/DemoTopicDetail.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include "platform/core/Json.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -30,45 +30,10 @@ const char* const kFloorTexts[] = {
 
 const char* const kReplyTexts[] = {"哈哈哈", "说得对", "+1", "真的吗？", "我也这么觉得", "谢谢分享[:D]", "同问", "周末见"};
 
-int64_t number(const std::string& text, int64_t fallback)
-{
-    try {
-        size_t used = 0;
-        int64_t value = std::stoll(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
-int64_t nowMillis()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// The member behind a request's token ("demo-token-<member number>").
-std::string requester(const ServiceRequest& request)
-{
-    const std::string token = request.header("token");
-    const std::string prefix = "demo-token-";
-    return token.rfind(prefix, 0) == 0 ? token.substr(prefix.size()) : std::string();
-}
-
 std::string nameOf(const std::string& pomar)
 {
     const DemoMember* member = demoMemberByPomar(pomar);
     return member ? member->userName : "会员" + pomar;
-}
-
-void refuse(Json& reply, const std::string& message)
-{
-    reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-}
-
-void succeed(Json& reply, Json data, const std::string& message = "")
-{
-    reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", std::move(data)}};
 }
 
 std::vector<std::string> splitAddresses(const std::string& text)
@@ -250,7 +215,7 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
         floor.pomar = member;
         floor.content = content;
         floor.pictures = pictures;
-        floor.createTime = nowMillis();
+        floor.createTime = nowMilliseconds();
         auto& list = floorsOf(*topic);
         list.push_back(std::move(floor));
         topic->replyTimes += 1;

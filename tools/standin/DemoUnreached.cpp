@@ -6,6 +6,7 @@
 #include "tools/standin/DemoColumns.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -22,17 +23,6 @@ const char* const kPastTitles[] = {
     "老歌与新朋友",   "搬家那一天",   "晚归的公交车",   "阳台上的花",   "周五的电影",   "山间小路",
     "写在毕业以后",   "明天见",
 };
-
-int64_t number(const std::string& text, int64_t fallback)
-{
-    try {
-        size_t used = 0;
-        const int64_t value = std::stoll(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
 
 }  // namespace
 

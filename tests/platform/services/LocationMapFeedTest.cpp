@@ -10,7 +10,7 @@ namespace {
 
 using platform::LocationEnvironment;
 
-class Recorder : public ui::MapViewDelegate {
+class MapViewRecorder : public ui::MapViewDelegate {
 public:
     std::vector<std::string> events;
     void mapViewDidUpdateUserLocation(ui::MapView&, const ui::UserLocation& location) override
@@ -36,7 +36,7 @@ TEST_F(LocationMapFeedTest, EveryChangeOfTheEnvironmentReachesTheMap)
 {
     auto& env = LocationEnvironment::shared();
     env.reset();
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<MapViewRecorder>();
     auto map = std::make_shared<ui::MapView>(ui::Rect(0, 0, 320, 480));
     map->setDelegate(recorder);
     map->setShowsUserLocation(true);

@@ -34,7 +34,7 @@ TEST_F(OutsideServicesTest, PushBindingAnswersOnTheMainLoopWithTheDrivenIds)
     push.setBindingAnswer(std::make_pair("3847567238475623", "7836452"));
 }
 
-struct Recorder : WeChatResponder {
+struct WeChatRecorder : WeChatResponder {
     std::vector<WeChatResponse> responses;
     void onWeChatResponse(const WeChatResponse& r) override { responses.push_back(r); }
 };
@@ -43,7 +43,7 @@ TEST_F(OutsideServicesTest, WeChatAuthorisationTravelsBackThroughAnIncomingUrl)
 {
     auto& weChat = WeChatClient::shared();
     ASSERT_TRUE(weChat.sendWeChatAuthRequest("snsapi_userinfo", "123"));
-    Recorder recorder;
+    WeChatRecorder recorder;
     EXPECT_TRUE(weChat.handleOpenURL(weChat.authorisationReturnURL("0a1B2c"), &recorder));
     EXPECT_TRUE(weChat.handleOpenURL(weChat.authorisationReturnURL(""), &recorder));  // cancelled
     EXPECT_FALSE(weChat.handleOpenURL("safepay://result?x=1", &recorder));

@@ -22,7 +22,7 @@ const char* const kAgreement =
     "<body><h1>用户服务协议</h1><p>欢迎使用本服务。</p><p>请仔细阅读&nbsp;以下条款。</p></body></html>";
 
 // Writes each delegate call as a word: start, finish, fail:<code>.
-class RecordingDelegate : public AdaptiveWebViewDelegate {
+class RecordingWebViewDelegate : public AdaptiveWebViewDelegate {
 public:
     void webViewDidStartLoad(AdaptiveWebView&) override { events.push_back("start"); }
     void webViewDidFinishLoad(AdaptiveWebView& web) override { events.push_back("finish"); }
@@ -58,7 +58,7 @@ protected:
         settle();
     }
 
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingWebViewDelegate> delegate = std::make_shared<RecordingWebViewDelegate>();
     std::shared_ptr<AdaptiveWebView> web;
 };
 
@@ -209,7 +209,7 @@ TEST_F(AdaptiveWebViewTest, StoppingOrReplacingALoadCancelsIt)
 }
 
 // Says which links were tapped and lets through only the ones it is told to.
-class LinkDelegate : public RecordingDelegate {
+class LinkDelegate : public RecordingWebViewDelegate {
 public:
     bool webViewShouldStartLoad(AdaptiveWebView&, const UrlRequest& request, WebNavigationType type) override
     {

@@ -13,7 +13,7 @@ namespace {
 
 class ApplicationTest : public ui_test::UiTest {};
 
-struct RecordingDelegate : ApplicationDelegate {
+struct RecordingApplicationDelegate : ApplicationDelegate {
     void willResignActive(Application&) override { calls.push_back("willResignActive"); }
     void didEnterBackground(Application&) override { calls.push_back("didEnterBackground"); }
     void willEnterForeground(Application&) override { calls.push_back("willEnterForeground"); }
@@ -23,7 +23,7 @@ struct RecordingDelegate : ApplicationDelegate {
 
 TEST_F(ApplicationTest, LifeCycleRunsThroughInactiveWithNotificationsAfterTheDelegate)
 {
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingApplicationDelegate>();
     Application& app = Application::shared();
     app.setDelegate(delegate);
     std::vector<std::string> posted;

@@ -80,7 +80,7 @@ public:
     }
 };
 
-std::vector<std::string> numbered(int count)
+std::vector<std::string> numberedItems(int count)
 {
     std::vector<std::string> items;
     for (int i = 0; i < count; ++i) {
@@ -173,7 +173,7 @@ TEST_F(CollectionViewTest, FlowLayoutFillsLinesAndSharesOutTheSpaceLeft)
         layout->setMinimumLineSpacing(c.lineSpacing);
         layout->setMinimumInteritemSpacing(c.itemSpacing);
         layout->setSectionInset(c.inset);
-        items->sections = {numbered(c.count)};
+        items->sections = {numberedItems(c.count)};
         auto view = makeView();
         auto got = frames(*view);
         ASSERT_EQ(got.size(), c.expected.size());
@@ -189,7 +189,7 @@ TEST_F(CollectionViewTest, ItemsOfDifferentHeightsAreCentredInTheirLine)
 {
     layout->setMinimumInteritemSpacing(0);
     layout->setMinimumLineSpacing(0);
-    items->sections = {numbered(3)};
+    items->sections = {numberedItems(3)};
     items->sizeFor = [](const IndexPath& p) { return p.row == 1 ? Size{160, 80} : Size{160, 40}; };
     auto view = makeView();
     auto got = frames(*view);
@@ -207,7 +207,7 @@ TEST_F(CollectionViewTest, HorizontalPagesHoldOneColumnEach)
     layout->setSectionInset({0, 8, 0, 8});
     layout->setMinimumInteritemSpacing(2);
     layout->setMinimumLineSpacing(16);
-    items->sections = {numbered(6)};
+    items->sections = {numberedItems(6)};
     auto view = makeView(Rect(0, 45, 320, 224));
     view->setPagingEnabled(true);
 
@@ -231,7 +231,7 @@ TEST_F(CollectionViewTest, SectionHeadersSpanTheWidthAboveTheirItems)
     layout->setHeaderReferenceSize({0, 50});
     layout->setSectionInset({10, 0, 10, 0});
     items->headers = true;
-    items->sections = {numbered(3), numbered(2)};
+    items->sections = {numberedItems(3), numberedItems(2)};
     auto view = makeView();
     auto header0 = view->supplementaryViewForElementKind(ui::kCollectionElementKindSectionHeader, {0, 0});
     auto header1 = view->supplementaryViewForElementKind(ui::kCollectionElementKindSectionHeader, {1, 0});
@@ -248,7 +248,7 @@ TEST_F(CollectionViewTest, SectionHeadersSpanTheWidthAboveTheirItems)
 TEST_F(CollectionViewTest, OnlyVisibleItemsHaveCellsAndTheyAreReused)
 {
     layout->setItemSize({100, 100});
-    items->sections = {numbered(3000)};  // 1000 lines of three
+    items->sections = {numberedItems(3000)};  // 1000 lines of three
     auto view = makeView();
     EXPECT_EQ(view->visibleCells().size(), 15u);  // five lines in 480 points
     std::set<CollectionViewCell*> seen;
@@ -267,7 +267,7 @@ TEST_F(CollectionViewTest, OnlyVisibleItemsHaveCellsAndTheyAreReused)
 TEST_F(CollectionViewTest, DeletingItemsMovesTheRestAndTheirSelection)
 {
     layout->setItemSize({100, 100});
-    items->sections = {numbered(9)};
+    items->sections = {numberedItems(9)};
     auto view = makeView();
     view->selectItemAtIndexPath({0, 5}, false, ui::CollectionViewScrollPosition::None);
     auto cellOf4 = view->cellForItemAtIndexPath({0, 4});
@@ -294,7 +294,7 @@ TEST_F(CollectionViewTest, DeletingItemsMovesTheRestAndTheirSelection)
 
 TEST_F(CollectionViewTest, TappingItemsSelectsOneOrManyAsAllowed)
 {
-    items->sections = {numbered(6)};
+    items->sections = {numberedItems(6)};
     auto view = makeView();
     EXPECT_TRUE(view->tapItemAtIndexPath({0, 1}));
     EXPECT_TRUE(view->tapItemAtIndexPath({0, 2}));
@@ -319,7 +319,7 @@ namespace {
 TEST_F(CollectionViewTest, TheDriverSelectsAnItemOutOfViewByScrollingToIt)
 {
     layout->setItemSize({100, 100});
-    items->sections = {numbered(60)};
+    items->sections = {numberedItems(60)};
     auto window = std::make_shared<ui::Window>(Rect(0, 0, 320, 480));
     auto view = makeView();
     window->addSubview(view);

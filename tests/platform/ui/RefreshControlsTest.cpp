@@ -12,7 +12,7 @@ namespace {
 
 // A list screen as the forum and comment lists build it: a table with a
 // pull-down header and a load-more footer whose actions hold the screen weakly.
-class ListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
+class RefreshingListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
 public:
     int rows = 3;
     int refreshes = 0;
@@ -25,11 +25,11 @@ public:
     {
         table = std::make_shared<TableView>(view()->bounds());
         table->registerClass<TableViewCell>("Row");
-        auto self = std::static_pointer_cast<ListScreen>(sharedController());
+        auto self = std::static_pointer_cast<RefreshingListScreen>(sharedController());
         table->setDataSource(std::weak_ptr<TableViewDataSource>(self));
         table->setDelegate(std::weak_ptr<TableViewDelegate>(self));
         view()->addSubview(table);
-        std::weak_ptr<ListScreen> weak = self;
+        std::weak_ptr<RefreshingListScreen> weak = self;
         header = PullRefreshControl::attachTo(*table, [weak] {
             if (auto s = weak.lock()) {
                 ++s->refreshes;
@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        screen = std::make_shared<ListScreen>();
+        screen = std::make_shared<RefreshingListScreen>();
         show(screen);
     }
     void pull(double dy)
@@ -63,7 +63,7 @@ protected:
         driver.pan(*screen->table, {0, dy});
         driver.settle();
     }
-    std::shared_ptr<ListScreen> screen;
+    std::shared_ptr<RefreshingListScreen> screen;
 };
 
 TEST_F(RefreshControlsTest, PullDownPastTheHeaderRefreshesUntilStopped)
@@ -163,7 +163,7 @@ TEST_F(RefreshControlsTest, RefreshWhoseScreenIsGoneDoesNothing)
     // The table outlives its screen (kept by someone else); the action holds the screen weakly.
     auto table = screen->table;
     auto header = screen->header;
-    std::weak_ptr<ListScreen> weak = screen;
+    std::weak_ptr<RefreshingListScreen> weak = screen;
     window->setRootViewController(nullptr);
     screen.reset();
     driver.settle();

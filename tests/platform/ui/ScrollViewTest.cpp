@@ -16,7 +16,7 @@ using platform::Size;
 using ui::ScrollView;
 
 // Writes every callback as one line, with the offset where it matters.
-class RecordingDelegate : public ui::ScrollViewDelegate {
+class RecordingScrollDelegate : public ui::ScrollViewDelegate {
 public:
     std::vector<std::string> calls;
     std::shared_ptr<ui::View> zoomView;
@@ -64,12 +64,12 @@ protected:
         LoopTest::SetUp();
         scroll = std::make_shared<ScrollView>(Rect(0, 0, 320, 480));
         scroll->setContentSize({320, 2000});
-        delegate = std::make_shared<RecordingDelegate>();
+        delegate = std::make_shared<RecordingScrollDelegate>();
         scroll->setDelegate(delegate);
     }
 
     std::shared_ptr<ScrollView> scroll;
-    std::shared_ptr<RecordingDelegate> delegate;
+    std::shared_ptr<RecordingScrollDelegate> delegate;
 };
 
 TEST_F(ScrollViewTest, AFlickReportsDragThenDecelerationInOrderAndEndsOnTheClock)

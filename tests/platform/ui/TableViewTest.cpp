@@ -933,7 +933,7 @@ TEST_F(TableDriverTest, TheSectionIndexTakesTheDriverToTheSection)
 
 namespace {
 
-class ListScreen : public ui::TableViewController {
+class NameListScreen : public ui::TableViewController {
 public:
     std::vector<std::string> names = {"甲", "乙", "丙"};
     std::vector<std::string> chosen;
@@ -954,7 +954,7 @@ public:
 TEST_F(TableViewTest, AListScreenServesItsOwnTableAndClearsTheSelectionWhenItComesBack)
 {
     auto window = std::make_shared<ui::Window>(Rect(0, 0, 320, 480));
-    auto screen = std::make_shared<ListScreen>();
+    auto screen = std::make_shared<NameListScreen>();
     window->setRootViewController(screen);
     window->makeKeyAndVisible();
     ui::Driver driver;

@@ -12,6 +12,7 @@
 #include "foundation/TvuserInfoTool.h"
 #include "foundation/ViewControllerHUD.h"
 #include "foundation/ViewUtils.h"
+#include "home/HomeNotifications.h"
 #include "home/models/HolidayModel.h"
 #include "home/models/MoreWalkLifeModel.h"
 #include "home/rows/ForumTableViewCell.h"
@@ -36,7 +37,6 @@ const char* const kImpressionCell = "ImpressionCell";
 const char* const kForumCell = "ForumCell";
 const char* const kH5GameCell = "H5GameCell";
 
-const char* const kStageNotification = "ChangeLoginUserEmotionStage";
 const char* const kNetworkErrorHint = "网络错误";
 
 // The reply's "message" for a hint; the general network hint when it has none.
@@ -112,7 +112,7 @@ void HomeViewController::viewDidLoad()
     navigationItem().setTitle("");
     auto weak = weakSelf();
     stageObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, kStageNotification, [weak](const platform::Notification& note) {
+        this, home_notifications::kStageNotification, [weak](const platform::Notification& note) {
             if (auto home = weak.lock()) {
                 home->changeLoginUserEmotionStage(note);
             }

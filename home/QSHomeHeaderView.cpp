@@ -11,6 +11,7 @@
 #include "foundation/TvuserInfoTool.h"
 #include "foundation/ViewControllerHUD.h"
 #include "foundation/ViewUtils.h"
+#include "home/HomeNotifications.h"
 #include "home/broadcasts/QSAudioListViewController.h"
 #include "home/records/QSDownloadCache.h"
 #include "home/records/QSAudioDataModel.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr const char* kTileIdentifier = "QSImpressionViewCell";
-constexpr const char* kStageNotification = "ChangeLoginUserEmotionStage";
 constexpr double kUpperHeight = 230;
 constexpr double kCarouselHeight = 110;
 
@@ -373,7 +373,7 @@ void QSHomeHeaderView::listeningEmotionStage()
 {
     std::weak_ptr<QSHomeHeaderView> weak = self();
     stageObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, kStageNotification, [weak](const platform::Notification& note) {
+        this, home_notifications::kStageNotification, [weak](const platform::Notification& note) {
             if (auto header = weak.lock()) {
                 header->changeEmotionStageBtnTitle(note);
             }
@@ -443,7 +443,8 @@ void QSHomeHeaderView::changeLoignUserInfoEmotionStageWithisSingle(bool single)
                 user["emotionStage"] = code;
                 TvuserInfoTool::SaveUserInfo(user);
                 header->emotioStageChooseBtn->setTitle(stageTitle(code));
-                platform::NotificationCenter::defaultCenter().post(kStageNotification, int64_t(code));
+                platform::NotificationCenter::defaultCenter().post(home_notifications::kStageNotification,
+                                                                   int64_t(code));
             } else {
                 // Refused: the next menu marks the stored stage again.
                 header->isSingle = previous;

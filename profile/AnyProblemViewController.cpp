@@ -8,10 +8,10 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "profile/ProfileColors.h"
 
 namespace {
 
-const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
 const platform::Color kSubmitYellow = platform::Color::rgb(248, 215, 28);
 const platform::Color kPlaceholderGrey = platform::Color::rgb(204, 204, 209);
 
@@ -38,7 +38,7 @@ void AnyProblemViewController::AllController()
     commentsView->setDataSource(
         std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     commentsView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
-    commentsView->setBackgroundColor(kPageGrey);
+    commentsView->setBackgroundColor(profile_colors::kPageGrey);
     view()->addSubview(commentsView);
 
     // Invisible holders of the category's type and of the name sent.

@@ -6,12 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "profile/AnyProblemViewController.h"
-
-namespace {
-
-const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
-
-}  // namespace
+#include "profile/ProfileColors.h"
 
 CommentsAndFeedbackViewController::CommentsAndFeedbackViewController()
 {
@@ -33,7 +28,7 @@ void CommentsAndFeedbackViewController::AllController()
     auto me = sharedController();
     comments->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     comments->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
-    comments->setBackgroundColor(kPageGrey);
+    comments->setBackgroundColor(profile_colors::kPageGrey);
     view()->addSubview(comments);
 }
 

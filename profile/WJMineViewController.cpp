@@ -11,14 +11,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "profile/CommentsAndFeedbackViewController.h"
+#include "profile/ProfileColors.h"
 #include "profile/ProfileText.h"
 #include "profile/WJMyDataTableViewCell.h"
-
-namespace {
-
-const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
-
-}  // namespace
 
 std::vector<std::string> WJMineViewController::factsOf(const FriendData* record)
 {
@@ -52,7 +47,7 @@ void WJMineViewController::viewDidLoad()
     auto me = sharedController();
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
-    tableView->setBackgroundColor(kPageGrey);
+    tableView->setBackgroundColor(profile_colors::kPageGrey);
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView->setShowsVerticalScrollIndicator(false);
     view()->addSubview(tableView);
@@ -173,7 +168,7 @@ std::shared_ptr<ui::TableViewCell> WJMineViewController::cellForRowAtIndexPath(u
     cell->imageView()->setImageNamed("me_title_feedback");
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     auto line = std::make_shared<ui::View>(ui::Rect(12, 0, ui::Screen::bounds().width(), 1));
-    line->setBackgroundColor(kPageGrey);
+    line->setBackgroundColor(profile_colors::kPageGrey);
     cell->contentView()->addSubview(line);
     return cell;
 }

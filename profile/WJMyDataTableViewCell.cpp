@@ -2,10 +2,10 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "profile/ProfileColors.h"
 
 namespace {
 
-const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
 const platform::Color kChipGrey = platform::Color::rgb(238, 238, 238);
 const platform::Color kChipText = platform::Color::rgb(127, 127, 127);
 
@@ -15,8 +15,8 @@ WJMyDataTableViewCell::WJMyDataTableViewCell(ui::TableViewCellStyle style, const
     : ui::TableViewCell(style, reuseIdentifier)
 {
     const double W = ui::Screen::bounds().width();
-    setBackgroundColor(kPageGrey);
-    contentView()->setBackgroundColor(kPageGrey);
+    setBackgroundColor(profile_colors::kPageGrey);
+    contentView()->setBackgroundColor(profile_colors::kPageGrey);
 
     backView = std::make_shared<ui::View>(ui::Rect(5, 5, W - 10, 100));
     backView->setBackgroundColor(platform::Color::white());
@@ -38,7 +38,7 @@ WJMyDataTableViewCell::WJMyDataTableViewCell(ui::TableViewCellStyle style, const
     backView->addSubview(rightArrow);
 
     auto line = std::make_shared<ui::View>(ui::Rect(0, 40, W, 1));
-    line->setBackgroundColor(kPageGrey);
+    line->setBackgroundColor(profile_colors::kPageGrey);
     backView->addSubview(line);
 }
 

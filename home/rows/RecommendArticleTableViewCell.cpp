@@ -4,6 +4,7 @@
 
 #include "foundation/ScreenRoutes.h"
 #include "foundation/ViewUtils.h"
+#include "home/HomeColors.h"
 #include "home/rows/HomeSectionHeader.h"
 #include "home/rows/RecommendArticleCollectionViewCell.h"
 #include "home/selections/ForumSelectionViewController.h"
@@ -14,8 +15,7 @@
 
 namespace {
 
-const char* const kCardIdentifier = "RecommendArticleCell";
-const platform::Color kRowGrey = platform::Color::rgb(238, 238, 238);
+const char* const kArticleCardIdentifier = "RecommendArticleCell";
 constexpr double kStripTop = 45;
 constexpr double kStripHeight = 224;
 
@@ -25,7 +25,7 @@ RecommendArticleTableViewCell::RecommendArticleTableViewCell(ui::TableViewCellSt
                                                              const std::string& reuseIdentifier)
     : ui::TableViewCell(style, reuseIdentifier)
 {
-    setBackgroundColor(kRowGrey);
+    setBackgroundColor(home_colors::kRowGrey);
     setUI();
 }
 
@@ -38,9 +38,9 @@ void RecommendArticleTableViewCell::setUI()
     mark.titleY = 12;
     addHomeSectionHeader(*contentView(), "恋爱呼叫", mark);
 
-    collectionView = makeCardStrip(ui::Rect(0, kStripTop, W, kStripHeight), kRowGrey);
+    collectionView = makeCardStrip(ui::Rect(0, kStripTop, W, kStripHeight), home_colors::kRowGrey);
     collectionView->setAlwaysBounceHorizontal(true);
-    collectionView->registerClass<RecommendArticleCollectionViewCell>(kCardIdentifier);
+    collectionView->registerClass<RecommendArticleCollectionViewCell>(kArticleCardIdentifier);
     collectionView->setDataSource(static_cast<ui::CollectionViewDataSource*>(this));
     collectionView->setDelegate(static_cast<ui::CollectionViewDelegate*>(this));
     contentView()->addSubview(collectionView);
@@ -64,8 +64,8 @@ int RecommendArticleTableViewCell::numberOfItemsInSection(ui::CollectionView&, i
 std::shared_ptr<ui::CollectionViewCell> RecommendArticleTableViewCell::cellForItemAtIndexPath(
     ui::CollectionView& strip, const ui::IndexPath& indexPath)
 {
-    auto card =
-        std::static_pointer_cast<RecommendArticleCollectionViewCell>(strip.dequeueReusableCell(kCardIdentifier, indexPath));
+    auto card = std::static_pointer_cast<RecommendArticleCollectionViewCell>(
+        strip.dequeueReusableCell(kArticleCardIdentifier, indexPath));
     if (forumDataCellArr && size_t(indexPath.item()) < forumDataCellArr->size()) {
         card->setDataModel((*forumDataCellArr)[size_t(indexPath.item())]);
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kTitle = "Lunavi故事";
+const char* const kStoriesTitle = "Lunavi故事";
 constexpr int kStripButtons = 6;
 
 ui::NavigationController* navigationOf(const ui::View& cell)
@@ -32,7 +32,7 @@ SubjectTableViewCell::SubjectTableViewCell(ui::TableViewCellStyle style, const s
 void SubjectTableViewCell::setSubjectUI()
 {
     const double w = ui::Screen::bounds().width();
-    addHomeSectionHeader(*contentView(), kTitle);
+    addHomeSectionHeader(*contentView(), kStoriesTitle);
 
     // The cell owns these views, so their actions reach it through a plain pointer.
     pastEventsButton = ui::Button::create(ui::ButtonType::Custom, ui::Rect(w - 8 - 50 - 8, 23, 30, 15));

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kTitle = "两性百科";
+const char* const kEncyclopediaTitle = "两性百科";
 const char* const kArticleCell = "WalkLifeCell";
 const char* const kMoreCell = "MoreWalkLifeCell";
 constexpr int kArticles = 3;
@@ -26,7 +26,7 @@ WalkLifeTableViewCell::WalkLifeTableViewCell(ui::TableViewCellStyle style, const
 void WalkLifeTableViewCell::setUI()
 {
     const double w = ui::Screen::bounds().width();
-    addHomeSectionHeader(*contentView(), kTitle);
+    addHomeSectionHeader(*contentView(), kEncyclopediaTitle);
 
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
@@ -96,7 +96,7 @@ void WalkLifeTableViewCell::didSelectItemAtIndexPath(ui::CollectionView&, const 
     if (indexPath.item() == kArticles) {
         auto list = routes::open<routes::OldCommunityVC>();
         if (list) {
-            list.screen()->setTitle(kTitle);
+            list.screen()->setTitle(kEncyclopediaTitle);
         }
         list.push(nav, true);
         return;
@@ -109,7 +109,7 @@ void WalkLifeTableViewCell::didSelectItemAtIndexPath(ui::CollectionView&, const 
     detail->setType(1);
     detail->setIsImpression(false);
     if (detail) {
-        detail.screen()->setTitle(kTitle);
+        detail.screen()->setTitle(kEncyclopediaTitle);
     }
     detail.push(nav, true);
 }

@@ -1,5 +1,6 @@
 #include "home/selections/SelectionRowCell.h"
 
+#include "home/HomeColors.h"
 #include "home/rows/TopicCardViews.h"
 #include "home/selections/SelectCollectionViewCell.h"
 #include "platform/core/Log.h"
@@ -7,8 +8,7 @@
 
 namespace {
 
-const char* const kCardIdentifier = "SelectCell";
-const platform::Color kRowGrey = platform::Color::rgb(238, 238, 238);
+const char* const kSelectionCardIdentifier = "SelectCell";
 
 }  // namespace
 
@@ -16,7 +16,7 @@ SelectionRowCell::SelectionRowCell(ui::TableViewCellStyle style, const std::stri
                                    SelectionRowLook look)
     : ui::TableViewCell(style, reuseIdentifier), look_(std::move(look))
 {
-    setBackgroundColor(kRowGrey);
+    setBackgroundColor(home_colors::kRowGrey);
     setUI();
 }
 
@@ -42,8 +42,8 @@ void SelectionRowCell::setUI()
     smallLab->setText(look_.smallText);
     band->addSubview(smallLab);
 
-    collectionView = makeCardStrip(ui::Rect(0, look_.stripTop, W, kStripHeight), kRowGrey);
-    collectionView->registerClass<SelectCollectionViewCell>(kCardIdentifier);
+    collectionView = makeCardStrip(ui::Rect(0, look_.stripTop, W, kStripHeight), home_colors::kRowGrey);
+    collectionView->registerClass<SelectCollectionViewCell>(kSelectionCardIdentifier);
     collectionView->setDataSource(static_cast<ui::CollectionViewDataSource*>(this));
     collectionView->setDelegate(static_cast<ui::CollectionViewDelegate*>(this));
     contentView()->addSubview(collectionView);
@@ -65,7 +65,7 @@ int SelectionRowCell::numberOfItemsInSection(ui::CollectionView&, int)
 std::shared_ptr<ui::CollectionViewCell> SelectionRowCell::cellForItemAtIndexPath(ui::CollectionView& strip,
                                                                                  const ui::IndexPath& indexPath)
 {
-    return strip.dequeueReusableCell(kCardIdentifier, indexPath);
+    return strip.dequeueReusableCell(kSelectionCardIdentifier, indexPath);
 }
 
 ui::Size SelectionRowCell::sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewFlowLayout&,

@@ -12,6 +12,7 @@
 #include "foundation/TvuserInfoTool.h"
 #include "foundation/ViewControllerHUD.h"
 #include "foundation/ViewUtils.h"
+#include "impressions/ImpressionsColors.h"
 #include "impressions/list/QvQantoCell.h"
 #include "impressions/records/QSImpressionFriendModel.h"
 #include "news/records/CommunityModel.h"
@@ -24,12 +25,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-namespace {
-
-const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
-
-}  // namespace
-
 std::shared_ptr<QvNewImpressVC> QvNewImpressVC::self()
 {
     return std::static_pointer_cast<QvNewImpressVC>(sharedController());
@@ -41,7 +36,7 @@ void QvNewImpressVC::viewDidLoad()
     setTitle(kTitle);
     pageIndex = 1;
     menuTitleArr = {"男", "女", "全部"};
-    view()->setBackgroundColor(kListGrey);
+    view()->setBackgroundColor(impressions_colors::kListGrey);
     setAutomaticallyAdjustsScrollViewInsets(false);
     if (auto* nav = navigationController()) {
         nav->navigationBar()->setTranslucent(false);
@@ -76,7 +71,7 @@ const std::shared_ptr<ui::TableView>& QvNewImpressVC::tableView()
     auto me = self();
     auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, ui::Screen::width(), ui::Screen::bounds().height()),
                                                  ui::TableViewStyle::Plain);
-    table->setBackgroundColor(kListGrey);
+    table->setBackgroundColor(impressions_colors::kListGrey);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
@@ -204,7 +199,7 @@ std::shared_ptr<ui::TableViewCell> QvNewImpressVC::cellForRowAtIndexPath(ui::Tab
     if (!cell) {
         cell = QvQantoCell::loadFromNib();
     }
-    cell->contentView()->setBackgroundColor(kListGrey);
+    cell->contentView()->setBackgroundColor(impressions_colors::kListGrey);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const size_t row = size_t(indexPath.row);
     cell->setModel(row < FirstSectionArray.size() ? FirstSectionArray[row] : nullptr);
@@ -314,7 +309,7 @@ const std::shared_ptr<QvApplyImpressView>& QvNewImpressVC::applyView()
 {
     if (!applyView_) {
         applyView_ = QvApplyImpressView::initWithFrame(ui::Rect(0, 0, ui::Screen::width(), 170));
-        applyView_->setBackgroundColor(kListGrey);
+        applyView_->setBackgroundColor(impressions_colors::kListGrey);
     }
     return applyView_;
 }

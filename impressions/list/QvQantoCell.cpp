@@ -1,15 +1,14 @@
 #include "impressions/list/QvQantoCell.h"
 
 #include "foundation/ImageViewRemote.h"
+#include "impressions/ImpressionsColors.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
-const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
 const platform::Color kDark = platform::Color::rgb(51, 51, 51);
-const platform::Color kGrey = platform::Color::rgb(125, 125, 125);
 const platform::Color kTagYellow = platform::Color::rgb(248, 215, 28);
 
 }  // namespace
@@ -22,7 +21,7 @@ QvQantoCell::QvQantoCell(ui::TableViewCellStyle style, const std::string& reuseI
     const double W = ui::Screen::bounds().width();
     const double cardWidth = W - 2 * kCardInset;
     setFrame(ui::Rect(0, 0, W, kFixedHeight));
-    contentView()->setBackgroundColor(kListGrey);
+    contentView()->setBackgroundColor(impressions_colors::kListGrey);
 
     bgView = std::make_shared<ui::View>(ui::Rect(kCardInset, 6, cardWidth, kFixedHeight - 12));
     bgView->setBackgroundColor(platform::Color::white());
@@ -47,18 +46,18 @@ QvQantoCell::QvQantoCell(ui::TableViewCellStyle style, const std::string& reuseI
 
     ageLabel = std::make_shared<ui::Label>(ui::Rect(12, kPictureHeight + 42, 50, 20));
     ageLabel->setFont(platform::Font::systemFont(14));
-    ageLabel->setTextColor(kGrey);
+    ageLabel->setTextColor(impressions_colors::kTextGrey);
     bgView->addSubview(ageLabel);
 
     occupationLabel = std::make_shared<ui::Label>(ui::Rect(66, kPictureHeight + 42, cardWidth - 78, 20));
     occupationLabel->setFont(platform::Font::systemFont(14));
-    occupationLabel->setTextColor(kGrey);
+    occupationLabel->setTextColor(impressions_colors::kTextGrey);
     bgView->addSubview(occupationLabel);
 
     // Exactly the width the record measured its introduction for.
     introLabel = std::make_shared<ui::Label>(ui::Rect(13 - kCardInset, kIntroTop, W - 26, 0));
     introLabel->setFont(platform::Font::systemFont(12));
-    introLabel->setTextColor(kGrey);
+    introLabel->setTextColor(impressions_colors::kTextGrey);
     introLabel->setNumberOfLines(0);
     introLabel->setLineBreakMode(platform::LineBreakMode::WordWrap);
     bgView->addSubview(introLabel);

@@ -7,6 +7,7 @@
 #include "foundation/TvReply.h"
 #include "foundation/TvTitleMenuViewController.h"
 #include "foundation/ViewControllerHUD.h"
+#include "impressions/ImpressionsColors.h"
 #include "impressions/older/QSFriendsNearbyTableViewCell.h"
 #include "impressions/records/QSImpressionFriendModel.h"
 #include "platform/core/Json.h"
@@ -14,12 +15,6 @@
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
-
-}  // namespace
 
 std::shared_ptr<MoreContactsViewController> MoreContactsViewController::self()
 {
@@ -65,7 +60,7 @@ void MoreContactsViewController::viewDidLoad()
 
 void MoreContactsViewController::setUpUI()
 {
-    view()->setBackgroundColor(kListGrey);
+    view()->setBackgroundColor(impressions_colors::kListGrey);
     auto table = tableView();
     view()->addSubview(table);
     setTitle(kTitle);
@@ -82,7 +77,7 @@ const std::shared_ptr<ui::TableView>& MoreContactsViewController::tableView()
     }
     auto me = self();
     auto table = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
-    table->setBackgroundColor(kListGrey);
+    table->setBackgroundColor(impressions_colors::kListGrey);
     table->setShowsVerticalScrollIndicator(false);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->registerClass([] { return QSFriendsNearbyTableViewCell::loadFromNib(); },

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/ImageViewRemote.h"
+#include "impressions/ImpressionsColors.h"
 #include "impressions/older/ChatOrAskFriend.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
-const platform::Color kAccent = platform::Color::rgb(248, 215, 28);
 const platform::Color kTitleGrey = platform::Color::rgb(104, 104, 104);
 
 constexpr double kCardHeight = 125;
@@ -110,8 +109,8 @@ std::shared_ptr<QSFriendsNearbyTableViewCell> QSFriendsNearbyTableViewCell::load
 
 void QSFriendsNearbyTableViewCell::awakeFromNib()
 {
-    contentView()->setBackgroundColor(kListGrey);
-    setBackgroundColor(kListGrey);
+    contentView()->setBackgroundColor(impressions_colors::kListGrey);
+    setBackgroundColor(impressions_colors::kListGrey);
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     bgView->setBackgroundColor(platform::Color::white());
     bgView->setClipsToBounds(true);
@@ -122,8 +121,8 @@ void QSFriendsNearbyTableViewCell::awakeFromNib()
     btnCommentCenterX.constant = screen / 4 - btnComment->width() / 2;
     btnLike->setTitleEdgeInsets(ui::EdgeInsets{10, 0, 0, 0});
     btnComment->setTitleEdgeInsets(ui::EdgeInsets{10, 0, 0, 0});
-    lblAge->setTextColor(kAccent);
-    lblIndustry->setTextColor(kAccent);
+    lblAge->setTextColor(impressions_colors::kThemeYellow);
+    lblIndustry->setTextColor(impressions_colors::kThemeYellow);
     lblName->setTextColor(kTitleGrey);
     imgPhotoView->setClipsToBounds(true);
     imgPhotoView->setContentMode(platform::ContentMode::AspectFill);

@@ -6,6 +6,7 @@
 #include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
 #include "foundation/ViewUtils.h"
+#include "impressions/ImpressionsColors.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/older/MoreContactsViewController.h"
 #include "impressions/older/QSImpressionViewCell.h"
@@ -22,7 +23,6 @@
 namespace {
 
 const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
-const platform::Color kAccent = platform::Color::rgb(248, 215, 28);
 
 // The "data" list of a list reply as records; anything else gives none.
 std::vector<QSFriendInfoModelPtr> recordsOf(const platform::Json& reply)
@@ -44,10 +44,10 @@ std::shared_ptr<ui::Button> outlinedButton(ui::Rect frame, const std::string& ti
 {
     auto button = ui::Button::create(ui::ButtonType::Custom, frame);
     button->setTitle(title);
-    button->setTitleColor(kAccent);
+    button->setTitleColor(impressions_colors::kThemeYellow);
     button->titleLabel()->setFont(platform::Font::systemFont(13));
     button->setCornerRadius(8);
-    button->setBorder(1, kAccent);
+    button->setBorder(1, impressions_colors::kThemeYellow);
     button->addTarget([pressed = std::move(pressed)](ui::Control&) { pressed(); }, ui::ControlEventTouchUpInside);
     return button;
 }
@@ -193,7 +193,7 @@ const std::shared_ptr<ui::Label>& QSImpressionViewController::lblIntroduce()
         lblIntroduce_ = std::make_shared<ui::Label>(ui::Rect(20, kCarouselHeight + 10, ui::Screen::width() - 40, 30));
         lblIntroduce_->setTextAlignment(platform::TextAlignment::Center);
         lblIntroduce_->setFont(platform::Font::systemFont(14));
-        lblIntroduce_->setTextColor(kAccent);
+        lblIntroduce_->setTextColor(impressions_colors::kThemeYellow);
         lblIntroduce_->setText(kIntroduceText);
     }
     return lblIntroduce_;
@@ -262,7 +262,7 @@ const std::shared_ptr<ui::View>& QSImpressionViewController::viewBottom()
         viewBottom_->addSubview(btnMore());
         viewBottom_->addSubview(collectionView());
         auto bar = std::make_shared<ui::View>(ui::Rect(10, 16, 5, 23));
-        bar->setBackgroundColor(kAccent);
+        bar->setBackgroundColor(impressions_colors::kThemeYellow);
         bar->setCornerRadius(3);
         viewBottom_->addSubview(bar);
     }

@@ -5,16 +5,11 @@
 #include "foundation/ViewControllerHUD.h"
 #include "impressions/RegionRequests.h"
 #include "impressions/questionnaire/HomeTownView.h"
+#include "impressions/questionnaire/QuestionnaireLook.h"
 #include "impressions/questionnaire/RecommendStrip.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Animation.h"
-
-namespace {
-
-const platform::Color kPlaceholderGrey = platform::Color::rgb(193, 193, 193);
-
-}  // namespace
 
 template <class T>
 std::shared_ptr<T> AddressView::make(ui::Rect frame)
@@ -228,7 +223,8 @@ void AddressView::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&)
 void AddressView::changeTextColor()
 {
     for (auto* label : {&shenLabel_, &shiLabel_, &quLabel_}) {
-        (*label)->setTextColor((*label)->text() == kPlaceholder ? kPlaceholderGrey : platform::Color::black());
+        (*label)->setTextColor((*label)->text() == kPlaceholder ? questionnaire_look::kPlaceholderGrey
+                                                                : platform::Color::black());
     }
 }
 

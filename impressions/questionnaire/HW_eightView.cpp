@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "impressions/questionnaire/QuestionnaireLook.h"
 #include "platform/graphics/Font.h"
 
 namespace {
 
-constexpr double kCardMargin = 20;
 constexpr double kRowHeight = 50;
 constexpr double kCaptionWidth = 60;
 
@@ -43,8 +43,9 @@ void HW_eightView::initField()
 
 void HW_eightView::loadLayout()
 {
-    const double cardWidth = std::max(0.0, frame().width() - 2 * kCardMargin);
-    auto card = std::make_shared<ui::View>(ui::Rect(kCardMargin, kCardMargin, cardWidth, 30 + 2 * kRowHeight + 20));
+    const double cardWidth = std::max(0.0, frame().width() - 2 * questionnaire_look::kCardMargin);
+    auto card = std::make_shared<ui::View>(ui::Rect(questionnaire_look::kCardMargin, questionnaire_look::kCardMargin,
+                                                    cardWidth, 30 + 2 * kRowHeight + 20));
     card->setBackgroundColor(platform::Color::white());
     card->setCornerRadius(4);
     card->setShadow(platform::Color::black(), 0.3, ui::Size{1, 1}, 3);

@@ -62,7 +62,7 @@ const std::vector<std::string>& questionsOf(const std::string& key)
     return found == questions.end() ? none : found->second;
 }
 
-const platform::Color kAccent = platform::Color::rgb(245, 166, 35);
+const platform::Color kOrange = platform::Color::rgb(245, 166, 35);
 
 }  // namespace
 
@@ -257,7 +257,7 @@ void ResumeViewController::buildLayout()
     content_->addSubview(photoView_);
 
     pageBgView_ = std::make_shared<ui::ImageView>(ui::Rect(16, 18, 64, 30));
-    pageBgView_->setBackgroundColor(kAccent);
+    pageBgView_->setBackgroundColor(kOrange);
     pageBgView_->setCornerRadius(15);
     pageBgView_->setClipsToBounds(true);
     content_->addSubview(pageBgView_);
@@ -294,7 +294,7 @@ void ResumeViewController::buildLayout()
         button->setTitle(title, ui::ControlStateHighlighted);
         button->setTitleColor(platform::Color::white());
         button->titleLabel()->setFont(platform::Font::boldSystemFont(16));
-        button->setBackgroundColor(kAccent);
+        button->setBackgroundColor(kOrange);
         button->setCornerRadius(20);
         button->setClipsToBounds(true);
         button->addAction(ui::ControlEventTouchUpInside, [weak, action](ui::Control& sender) {
@@ -312,7 +312,7 @@ void ResumeViewController::buildLayout()
 
     secretBtn_ = ui::Button::create(ui::ButtonType::Custom);
     secretBtn_->setImage(platform::Image::named("unselect"));
-    secretBtn_->setBorder(1, kAccent);
+    secretBtn_->setBorder(1, kOrange);
     secretBtn_->setCornerRadius(3);
     secretBtn_->setAccessibilityLabel("不公开");
     secretBtn_->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
@@ -689,7 +689,7 @@ void ResumeViewController::setSecretClick(ui::Button& sender)
 {
     sender.setSelected(!sender.isSelected());
     sender.setImage(platform::Image::named(sender.isSelected() ? "selected" : "unselect"));
-    sender.setBackgroundColor(sender.isSelected() ? kAccent : platform::Color::clear());
+    sender.setBackgroundColor(sender.isSelected() ? kOrange : platform::Color::clear());
     isSecretImpress = sender.isSelected();
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "impressions/questionnaire/QuestionnaireLook.h"
 #include "platform/core/Random.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 
 namespace {
 
-constexpr double kCardMargin = 20;
 constexpr double kCardPadding = 12;
 constexpr double kPictureHeight = 190;
 constexpr double kFieldHeight = 50;
@@ -44,10 +44,10 @@ std::shared_ptr<UserNameView> UserNameView::initWithFrame(ui::Rect frame)
 
 void UserNameView::loadLayout()
 {
-    const double cardWidth = std::max(0.0, frame().width() - 2 * kCardMargin);
+    const double cardWidth = std::max(0.0, frame().width() - 2 * questionnaire_look::kCardMargin);
     const double innerWidth = std::max(0.0, cardWidth - 2 * kCardPadding);
-    bgView_ = std::make_shared<ui::View>(
-        ui::Rect(kCardMargin, kCardMargin, cardWidth, kCardPadding * 3 + kPictureHeight + kFieldHeight));
+    bgView_ = std::make_shared<ui::View>(ui::Rect(questionnaire_look::kCardMargin, questionnaire_look::kCardMargin,
+                                                  cardWidth, kCardPadding * 3 + kPictureHeight + kFieldHeight));
     bgView_->setBackgroundColor(platform::Color::white());
     bgView_->setCornerRadius(4);
     addSubview(bgView_);

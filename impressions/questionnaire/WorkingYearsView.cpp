@@ -4,16 +4,11 @@
 
 #include "foundation/ViewControllerHUD.h"
 #include "impressions/questionnaire/DynamicParamQuery.h"
+#include "impressions/questionnaire/QuestionnaireLook.h"
 #include "impressions/questionnaire/RecommendStrip.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Animation.h"
-
-namespace {
-
-const platform::Color kPlaceholderGrey = platform::Color::rgb(193, 193, 193);
-
-}  // namespace
 
 const std::array<const char*, 12>& WorkingYearsView::constellations()
 {
@@ -76,7 +71,7 @@ void WorkingYearsView::loadLayout()
     workYearlabel_->setText(kPlaceholder);
     workYearlabel_->setFont(platform::Font::systemFont(15));
     workYearlabel_->setTextAlignment(platform::TextAlignment::Center);
-    workYearlabel_->setTextColor(kPlaceholderGrey);
+    workYearlabel_->setTextColor(questionnaire_look::kPlaceholderGrey);
     addSubview(workYearlabel_);
 
     selectImage_ = std::make_shared<ui::ImageView>(ui::Rect((W + 90) / 2, 134, 16, 16));
@@ -161,7 +156,8 @@ void WorkingYearsView::cancelShow()
 
 void WorkingYearsView::changtextcolor()
 {
-    workYearlabel_->setTextColor(workYearlabel_->text() == kPlaceholder ? kPlaceholderGrey : platform::Color::black());
+    workYearlabel_->setTextColor(workYearlabel_->text() == kPlaceholder ? questionnaire_look::kPlaceholderGrey
+                                                                        : platform::Color::black());
 }
 
 void WorkingYearsView::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&)

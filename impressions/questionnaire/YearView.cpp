@@ -7,6 +7,7 @@
 #include "foundation/NSDateFormatter.h"
 #include "foundation/ViewControllerHUD.h"
 #include "impressions/questionnaire/DynamicParamQuery.h"
+#include "impressions/questionnaire/QuestionnaireLook.h"
 #include "impressions/questionnaire/RecommendStrip.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const platform::Color kPlaceholderGrey = platform::Color::rgb(193, 193, 193);
 // Where the picker's wheels stand when it opens (clamped to today).
 constexpr const char* kPickerStartDate = "1990-01-01";
 
@@ -310,7 +310,8 @@ void YearView::clickFriendHead(ui::Control& sender)
 
 void YearView::changeTextColor()
 {
-    YearLable()->setTextColor(YearLable()->text() == kPlaceholder ? kPlaceholderGrey : platform::Color::black());
+    YearLable()->setTextColor(YearLable()->text() == kPlaceholder ? questionnaire_look::kPlaceholderGrey
+                                                                  : platform::Color::black());
 }
 
 void YearView::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&)

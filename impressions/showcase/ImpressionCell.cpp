@@ -10,6 +10,7 @@
 #include "foundation/TvUtilities.h"
 #include "foundation/ViewControllerHUD.h"
 #include "foundation/ViewUtils.h"
+#include "impressions/ImpressionsColors.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const platform::Color kGrey = platform::Color::rgb(125, 125, 125);
 // The picture's width over its height.
 constexpr double kPictureRatio = 1.38;
 
@@ -65,17 +65,17 @@ void ImpressionCell::buildControls()
     contentView()->addSubview(userImageView);
 
     introLabel = std::make_shared<ui::Label>();
-    introLabel->setTextColor(kGrey);
+    introLabel->setTextColor(impressions_colors::kTextGrey);
     introLabel->setNumberOfLines(2);
     contentView()->addSubview(introLabel);
 
     praiseBtn = ui::Button::create(ui::ButtonType::Custom, ui::Rect());
-    praiseBtn->setTitleColor(kGrey, ui::ControlStateNormal);
+    praiseBtn->setTitleColor(impressions_colors::kTextGrey, ui::ControlStateNormal);
     onTap(praiseBtn, [](ImpressionCell& cell) { cell.praiseBtnClicked(); });
     contentView()->addSubview(praiseBtn);
 
     commentBtn = ui::Button::create(ui::ButtonType::Custom, ui::Rect());
-    commentBtn->setTitleColor(kGrey, ui::ControlStateNormal);
+    commentBtn->setTitleColor(impressions_colors::kTextGrey, ui::ControlStateNormal);
     onTap(commentBtn, [](ImpressionCell& cell) { cell.commentBtnClicked(); });
     contentView()->addSubview(commentBtn);
 

@@ -4,6 +4,7 @@
 #include "foundation/TvDropdownMenu.h"
 #include "foundation/TvTitleMenuViewController.h"
 #include "foundation/ViewUtils.h"
+#include "impressions/ImpressionsColors.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -13,7 +14,6 @@
 namespace {
 
 const platform::Color kMarkBlue = platform::Color::rgb(86, 208, 235);
-const platform::Color kGrey = platform::Color::rgb(125, 125, 125);
 constexpr double kThemeHeight = 205;
 constexpr double kBarTop = kThemeHeight + 16;
 
@@ -67,7 +67,7 @@ void ImpressionHeadView::buildControls()
 
     genderChoosenLabel = std::make_shared<ui::Label>();
     genderChoosenLabel->setText("性别不限");
-    genderChoosenLabel->setTextColor(kGrey);
+    genderChoosenLabel->setTextColor(impressions_colors::kTextGrey);
     genderChoosenLabel->setFont(platform::Font::systemFont(14));
     genderChoosenLabel->setTextAlignment(platform::TextAlignment::Right);
     addSubview(genderChoosenLabel);

@@ -5,6 +5,7 @@
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
+#include "news/comments/CommentScreens.h"
 #include "news/comments/CommentWire.h"
 #include "news/comments/LoggedInMember.h"
 #include "platform/core/DispatchQueue.h"
@@ -18,17 +19,7 @@
 
 namespace {
 
-const platform::Color kBarGrey = platform::Color::rgb(242, 242, 242);
-constexpr double kNavigationBars = 64;
-const char* const kNetworkError = "网络错误";
 const char* const kDeleted = "删除成功";
-
-// The reply's "message", or the network error text when it has none.
-std::string messageOf(const platform::Json& reply)
-{
-    std::string message = TvReply::text(reply, "message").value_or("");
-    return message.empty() ? kNetworkError : message;
-}
 
 // The keyboard's animation as its notification tells it: duration and the curve as options.
 std::pair<double, unsigned> keyboardAnimation(const platform::Notification& note)
@@ -76,7 +67,7 @@ std::shared_ptr<QvCommentToolBar> ReplyDetailVC::commentToolBar()
         bar->setInputTextViewPlaceHolder("输入评论...");
         bar->setAlpha(0);
         bar->setDelegate(std::shared_ptr<QvCommentToolBarDelegate>(self(), static_cast<QvCommentToolBarDelegate*>(this)));
-        bar->setBackgroundColor(kBarGrey);
+        bar->setBackgroundColor(comment_screens::kBarGrey);
         commentToolBar_ = bar;
         view()->addSubview(bar);
     }
@@ -159,7 +150,7 @@ void ReplyDetailVC::didSendText(const std::string& text)
         [screen](const platform::HttpError&) {
             // The reply is lost: say so, as the other comment screens do.
             hideHud(*screen);
-            showHint(kNetworkError);
+            showHint(comment_screens::kNetworkError);
         });
 }
 
@@ -167,7 +158,7 @@ void ReplyDetailVC::receivePublish(const platform::Json& reply)
 {
     if (!TvReply::isSuccess(reply)) {
         // The text stays in the bar for another try.
-        showHint(messageOf(reply));
+        showHint(comment_screens::messageOf(reply));
         hideHud(*this);
         return;
     }
@@ -222,8 +213,8 @@ void ReplyDetailVC::initTableView()
     auto me = self();
     std::weak_ptr<ReplyDetailVC> weak = me;
     const ui::Rect screen = ui::Screen::bounds();
-    tableView = std::make_shared<ChatListTableView>(ui::Rect(0, 0, screen.width(), screen.height() - kNavigationBars),
-                                                    ui::TableViewStyle::Plain);
+    tableView = std::make_shared<ChatListTableView>(
+        ui::Rect(0, 0, screen.width(), screen.height() - comment_screens::kNavigationBars), ui::TableViewStyle::Plain);
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     tableView->setBackgroundColor(platform::Color::white());
@@ -319,13 +310,15 @@ void ReplyDetailVC::deleteOwnReply()
     TvHttpTool::requestPOSTWithURL(
         request->path, request->parameters,
         [screen, replyId](const platform::Json& reply) { screen->receiveReplyDelete(reply, replyId); },
-        [](const platform::HttpError& error) { showHint(error.description.empty() ? kNetworkError : error.description); });
+        [](const platform::HttpError& error) {
+            showHint(error.description.empty() ? comment_screens::kNetworkError : error.description);
+        });
 }
 
 void ReplyDetailVC::receiveReplyDelete(const platform::Json& reply, int64_t replyId)
 {
     if (!TvReply::isSuccess(reply)) {
-        showHint(messageOf(reply));
+        showHint(comment_screens::messageOf(reply));
         return;
     }
     showHint(kDeleted);
@@ -381,14 +374,14 @@ void ReplyDetailVC::deleteOwnComment()
         [screen](const platform::Json& reply) { screen->receiveCommentDelete(reply); },
         [screen](const platform::HttpError&) {
             hideHud(*screen);
-            showHint(kNetworkError);
+            showHint(comment_screens::kNetworkError);
         });
 }
 
 void ReplyDetailVC::receiveCommentDelete(const platform::Json& reply)
 {
     if (!TvReply::isSuccess(reply)) {
-        showHint(messageOf(reply));
+        showHint(comment_screens::messageOf(reply));
         hideHud(*this);
         return;
     }

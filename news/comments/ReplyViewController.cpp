@@ -6,6 +6,7 @@
 #include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
 #include "news/comments/ReplyDetailVC.h"
+#include "news/comments/CommentScreens.h"
 #include "news/comments/CommentWire.h"
 #include "news/records/QSImpressionReplyModel.h"
 #include "news/records/ReplyRichModel.h"
@@ -14,21 +15,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-const platform::Color kBarGrey = platform::Color::rgb(242, 242, 242);
-constexpr double kNavigationBars = 64;
-const char* const kNetworkError = "网络错误";
-
-// The reply's "message", or the network error text when it has none.
-std::string messageOf(const platform::Json& reply)
-{
-    std::string message = TvReply::text(reply, "message").value_or("");
-    return message.empty() ? kNetworkError : message;
-}
-
-}  // namespace
 
 std::shared_ptr<ReplyViewController> ReplyViewController::self()
 {
@@ -58,8 +44,9 @@ void ReplyViewController::viewDidLoad()
     auto me = self();
     std::weak_ptr<ReplyViewController> weak = me;
     const ui::Rect screen = ui::Screen::bounds();
-    const double height = replytype == 2 ? screen.height() - kNavigationBars
-                                         : screen.height() - QvCommentToolBar::defaultHeight() - kNavigationBars;
+    const double height = replytype == 2
+                              ? screen.height() - comment_screens::kNavigationBars
+                              : screen.height() - QvCommentToolBar::defaultHeight() - comment_screens::kNavigationBars;
     tableView = std::make_shared<ChatListTableView>(ui::Rect(0, 0, screen.width(), height), ui::TableViewStyle::Plain);
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
@@ -92,7 +79,7 @@ void ReplyViewController::viewDidLoad()
         bar->setAutoresizingMask(ui::FlexibleTopMargin | ui::FlexibleRightMargin);
         bar->setInputTextViewPlaceHolder("输入评论...");
         bar->setDelegate(std::shared_ptr<QvCommentToolBarDelegate>(me, static_cast<QvCommentToolBarDelegate*>(this)));
-        bar->setBackgroundColor(kBarGrey);
+        bar->setBackgroundColor(comment_screens::kBarGrey);
         view()->addSubview(bar);
     }
 }
@@ -154,7 +141,7 @@ void ReplyViewController::receiveList(const platform::Json& reply, int64_t reque
     endRefresh();
     if (!TvReply::isSuccess(reply)) {
         keepPageAfterFailedLoad(requestedPage);
-        showHint(messageOf(reply));
+        showHint(comment_screens::messageOf(reply));
         return;
     }
     if (requestedPage == 1) {
@@ -174,7 +161,7 @@ void ReplyViewController::receiveListFailure(int64_t requestedPage)
     hideHud(*this);
     endRefresh();
     keepPageAfterFailedLoad(requestedPage);
-    showHint(kNetworkError);
+    showHint(comment_screens::kNetworkError);
 }
 
 void ReplyViewController::keepPageAfterFailedLoad(int64_t requestedPage)
@@ -315,13 +302,13 @@ void ReplyViewController::didSendText(const std::string& text)
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         request->path, request->parameters, [screen](const platform::Json& reply) { screen->receivePublish(reply); },
-        [](const platform::HttpError&) { showHint(kNetworkError); });
+        [](const platform::HttpError&) { showHint(comment_screens::kNetworkError); });
 }
 
 void ReplyViewController::receivePublish(const platform::Json& reply)
 {
     if (!TvReply::isSuccess(reply)) {
-        showHint(messageOf(reply));
+        showHint(comment_screens::messageOf(reply));
         return;
     }
     // The detail pages count the comment when it names their item.

@@ -11,10 +11,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "profile/ProfileColors.h"
 
 namespace {
 
-const platform::Color kPageGrey = platform::Color::rgbf(242 / 255.0, 242 / 255.0, 242 / 255.0);
 constexpr const char* kIdcardPicture = "profile_identity_idcard";
 constexpr const char* kWorkcardPicture = "profile_identity_work";
 constexpr const char* kIdcardTitle = "上传身份证照片";
@@ -22,7 +22,7 @@ constexpr const char* kWorkcardTitle = "上传工作证照片";
 constexpr const char* kWaiting = "已上传，等待审核中";
 constexpr double kPopDelay = 1.0;
 
-std::shared_ptr<CertificationViewController> selfOf(const std::weak_ptr<ui::ViewController>& weak)
+std::shared_ptr<CertificationViewController> certificationScreenOf(const std::weak_ptr<ui::ViewController>& weak)
 {
     return std::static_pointer_cast<CertificationViewController>(weak.lock());
 }
@@ -37,7 +37,7 @@ void CertificationViewController::viewDidLoad()
     std::weak_ptr<ui::ViewController> weak = sharedController();
     sizeObserver_ = platform::NotificationCenter::defaultCenter().observe(
         this, "IMG_SIZE_8", [weak](const platform::Notification&) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = certificationScreenOf(weak)) {
                 self->showSelectImageSize();
             }
         });
@@ -50,11 +50,11 @@ void CertificationViewController::makeViews()
 {
     const ui::Rect screen = ui::Screen::bounds();
     auto background = std::make_shared<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
-    background->setBackgroundColor(kPageGrey);
+    background->setBackgroundColor(profile_colors::kPageGrey);
     view()->addSubview(background);
 
     auto strip = std::make_shared<ui::View>(ui::Rect(0, 63, screen.width(), 90));
-    strip->setBackgroundColor(kPageGrey);
+    strip->setBackgroundColor(profile_colors::kPageGrey);
     background->addSubview(strip);
     auto note = std::make_shared<ui::Label>();
     note->setText("通过实名认证和工作认证的用户， 会让其他用户更加愿意添加您为好友。");
@@ -74,7 +74,7 @@ void CertificationViewController::makeViews()
 
     std::weak_ptr<ui::ViewController> weak = sharedController();
     savecertification = ui::BarButtonItem::withTitle("保存", [weak](ui::BarButtonItem&) {
-        if (auto self = selfOf(weak)) {
+        if (auto self = certificationScreenOf(weak)) {
             self->getSaveCertification();
         }
     });
@@ -99,7 +99,7 @@ std::shared_ptr<ui::Button> CertificationViewController::makeCardButton(
     std::weak_ptr<ui::ViewController> weak = sharedController();
     button->addTarget(
         [weak, action](ui::Control&) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = certificationScreenOf(weak)) {
                 ((*self).*action)();
             }
         },
@@ -120,7 +120,7 @@ void CertificationViewController::ReadPeopleAuthentication()
     TvHttpTool::requestPOSTWithURL(
         kStatePath, platform::Json::object(),
         [weak](const platform::Json& reply) {
-            auto self = selfOf(weak);
+            auto self = certificationScreenOf(weak);
             if (!self || !TvReply::isSuccess(reply)) {
                 return;
             }
@@ -129,7 +129,7 @@ void CertificationViewController::ReadPeopleAuthentication()
                 AuthenticationDataModel::fromJson(reply.is_object() ? reply.value("data", platform::Json()) : platform::Json()));
         },
         [weak](const platform::HttpError&) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = certificationScreenOf(weak)) {
                 showHint(*self, "网络错误,请检查您的网络是否正常");
             }
         });
@@ -203,7 +203,7 @@ void CertificationViewController::chooseCard(int tag)
     sheet_->setTag(tag);
     std::weak_ptr<ui::ViewController> weak = sharedController();
     sheet_->setClickHandler([weak, others, camera](ui::ActionSheet& sheet, int index) {
-        auto self = selfOf(weak);
+        auto self = certificationScreenOf(weak);
         const int chosen = index - sheet.firstOtherButtonIndex();
         if (!self || chosen < 0 || chosen >= int(others.size())) {
             return;
@@ -269,12 +269,12 @@ void CertificationViewController::getImgString(const platform::ImagePtr& image, 
     TvHttpTool::startUploadSingleWithURL(
         kUploadPath, image, "img", platform::Json::object(), 1.0f,
         [weak](const platform::HttpTaskPtr&, const std::string& bytes) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = certificationScreenOf(weak)) {
                 self->uploadReplied(bytes);
             }
         },
         [weak](const platform::HttpTaskPtr&, const platform::HttpError&) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = certificationScreenOf(weak)) {
                 self->uploadFailed("网络错误");
             }
         });
@@ -352,12 +352,12 @@ void CertificationViewController::getSaveCertification()
     TvHttpTool::requestPOSTWithURL(
         kApplyPath, platform::Json{{"realNameUrl", realNameimgString}, {"jobUrl", jobimgString}},
         [weak](const platform::Json& reply) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = certificationScreenOf(weak)) {
                 self->applyReplied(reply);
             }
         },
         [weak](const platform::HttpError&) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = certificationScreenOf(weak)) {
                 hideHud(*self);
                 showHint(*self, "网络错误");
             }
@@ -380,7 +380,7 @@ void CertificationViewController::applyReplied(const platform::Json& reply)
     }
     std::weak_ptr<ui::ViewController> weak = sharedController();
     platform::DispatchQueue::main().asyncAfter(kPopDelay, [weak] {
-        auto self = selfOf(weak);
+        auto self = certificationScreenOf(weak);
         if (!self) {
             return;
         }

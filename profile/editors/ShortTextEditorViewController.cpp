@@ -14,7 +14,7 @@
 
 namespace {
 
-std::shared_ptr<ShortTextEditorViewController> selfOf(const std::weak_ptr<ui::ViewController>& weak)
+std::shared_ptr<ShortTextEditorViewController> editorOf(const std::weak_ptr<ui::ViewController>& weak)
 {
     return std::static_pointer_cast<ShortTextEditorViewController>(weak.lock());
 }
@@ -48,7 +48,7 @@ void ShortTextEditorViewController::viewDidLoad()
     std::weak_ptr<ui::ViewController> weak = sharedController();
     textObserver_ = platform::NotificationCenter::defaultCenter().observe(
         this, ui::kTextViewTextDidChangeNotification, [weak](const platform::Notification& note) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = editorOf(weak)) {
                 self->textDidChange(note.objectAs<ui::View*>(nullptr));
             }
         });
@@ -64,7 +64,7 @@ void ShortTextEditorViewController::viewDidLoad()
     view()->addSubview(table_);
 
     auto item = ui::BarButtonItem::withTitle("保存", [weak](ui::BarButtonItem&) {
-        if (auto self = selfOf(weak)) {
+        if (auto self = editorOf(weak)) {
             self->save();
         }
     });
@@ -166,12 +166,12 @@ void ShortTextEditorViewController::save()
     TvHttpTool::requestPOSTWithURL(
         rule.path, platform::Json{{rule.key, text}},
         [weak, text](const platform::Json& reply) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = editorOf(weak)) {
                 self->replied(reply, text);
             }
         },
         [weak](const platform::HttpError&) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = editorOf(weak)) {
                 hideHud(*self);
                 showHint(*self, "网络故障");
             }
@@ -195,7 +195,7 @@ void ShortTextEditorViewController::saved(const std::string& text)
     stored_user_info::setKeys(platform::Json{{saveRule().key, text}});
     std::weak_ptr<ui::ViewController> weak = sharedController();
     platform::RunLoop::main().postDelayed(kCloseDelay, [weak] {
-        auto self = selfOf(weak);
+        auto self = editorOf(weak);
         if (auto* nav = self ? self->navigationController() : nullptr) {
             nav->popViewController(true);
         }

@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "profile/ProfileColors.h"
 #include "profile/ProfileText.h"
 #include "profile/editors/AvatarUpload.h"
 #include "profile/editors/GenderViewController.h"
@@ -20,8 +21,6 @@
 #include "profile/editors/WJEmotionStageViewController.h"
 
 namespace {
-
-const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
 
 std::string orUnset(const std::optional<std::string>& text)
 {
@@ -95,7 +94,7 @@ void WJBasicInformationViewController::viewDidLoad()
     auto me = sharedController();
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
-    tableView->setBackgroundColor(kPageGrey);
+    tableView->setBackgroundColor(profile_colors::kPageGrey);
     tableView->setTableFooterView(std::make_shared<ui::View>());
     view()->addSubview(tableView);
 

@@ -21,7 +21,7 @@ namespace {
 
 enum Content : size_t { kImg, kUserName, kGender, kPomar, kWorkDescript, kTel };
 
-std::shared_ptr<MineDataTableViewController> selfOf(const std::weak_ptr<ui::ViewController>& weak)
+std::shared_ptr<MineDataTableViewController> mineDataScreenOf(const std::weak_ptr<ui::ViewController>& weak)
 {
     return std::static_pointer_cast<MineDataTableViewController>(weak.lock());
 }
@@ -49,7 +49,7 @@ void MineDataTableViewController::viewDidLoad()
     std::weak_ptr<ui::ViewController> weak = sharedController();
     sizeObserver_ = platform::NotificationCenter::defaultCenter().observe(
         this, "IMG_SIZE_8", [weak](const platform::Notification&) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = mineDataScreenOf(weak)) {
                 self->showSelectImageSize();
             }
         });
@@ -223,7 +223,7 @@ void MineDataTableViewController::openEditor(const std::string& row)
         gender->setGender(genderlabel);
         std::weak_ptr<ui::ViewController> weak = sharedController();
         gender->setBlock([weak](const std::string& text) {
-            auto self = selfOf(weak);
+            auto self = mineDataScreenOf(weak);
             if (!self) {
                 return;
             }
@@ -260,12 +260,12 @@ void MineDataTableViewController::imagePickerControllerDidFinishPickingMedia(ui:
     avatar_upload::upload(
         media.editedImage ? media.editedImage : media.originalImage,
         [weak](const std::string& bytes) {
-            if (auto self = selfOf(weak)) {
+            if (auto self = mineDataScreenOf(weak)) {
                 self->avatarReplied(bytes);
             }
         },
         [weak] {
-            if (auto self = selfOf(weak)) {
+            if (auto self = mineDataScreenOf(weak)) {
                 self->uploading_ = false;
                 hideHud(*self);
                 showHint(*self, "网络错误");

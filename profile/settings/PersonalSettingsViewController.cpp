@@ -8,21 +8,21 @@
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
+#include "profile/ProfileColors.h"
 #include "profile/settings/AccountLogout.h"
 #include "profile/settings/SettingsCaches.h"
 #include "profile/settings/SystemMessageViewController.h"
 
 namespace {
 
-const platform::Color kPageGrey = platform::Color::rgbf(242 / 255.0, 242 / 255.0, 242 / 255.0);
-const platform::Color kLogoutRed = platform::Color::rgbf(0.929, 0.329, 0.329);
+const platform::Color kSignOutRed = platform::Color::rgbf(0.929, 0.329, 0.329);
 
-std::shared_ptr<PersonalSettingsViewController> selfOf(const std::weak_ptr<ui::ViewController>& weak)
+std::shared_ptr<PersonalSettingsViewController> settingsScreenOf(const std::weak_ptr<ui::ViewController>& weak)
 {
     return std::static_pointer_cast<PersonalSettingsViewController>(weak.lock());
 }
 
-void hideActivityOf(ui::ViewController& screen)
+void hidePersonalSettingsActivity(ui::ViewController& screen)
 {
     if (auto* settings = dynamic_cast<PersonalSettingsViewController*>(&screen)) {
         settings->hideActivity();
@@ -39,7 +39,7 @@ void PersonalSettingsViewController::viewDidLoad()
     std::weak_ptr<ui::ViewController> weak = sharedController();
     popToRootObserver_ = platform::NotificationCenter::defaultCenter().observe(
         this, "PopToRoot", [weak](const platform::Notification&) {
-            if (auto screen = selfOf(weak)) {
+            if (auto screen = settingsScreenOf(weak)) {
                 screen->popToMineVC();
             }
         });
@@ -48,7 +48,7 @@ void PersonalSettingsViewController::viewDidLoad()
     auto me = sharedController();
     _tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     _tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
-    _tableView->setBackgroundColor(kPageGrey);
+    _tableView->setBackgroundColor(profile_colors::kPageGrey);
     _tableView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     view()->addSubview(_tableView);
     setTitle("设置");
@@ -62,14 +62,14 @@ void PersonalSettingsViewController::viewDidLoad()
 void PersonalSettingsViewController::CreateControll()
 {
     logoutButton = ui::Button::create(ui::ButtonType::Custom);
-    logoutButton->setBackgroundColor(kLogoutRed);
+    logoutButton->setBackgroundColor(kSignOutRed);
     logoutButton->setTitle("退出");
     logoutButton->titleLabel()->setFont(platform::Font::boldSystemFont(15));
     logoutButton->setCornerRadius(8);
     std::weak_ptr<ui::ViewController> weak = sharedController();
     logoutButton->addTarget(
         [weak](ui::Control&) {
-            if (auto screen = selfOf(weak)) {
+            if (auto screen = settingsScreenOf(weak)) {
                 screen->SinOut();
             }
         },
@@ -146,7 +146,7 @@ void PersonalSettingsViewController::didSelectRowAtIndexPath(ui::TableView& tabl
 
 void PersonalSettingsViewController::clearPictureCache()
 {
-    SettingsCaches::clearPictureCache(*this, "是否要清除缓存", allCacheMemory, hideActivityOf);
+    SettingsCaches::clearPictureCache(*this, "是否要清除缓存", allCacheMemory, hidePersonalSettingsActivity);
 }
 
 void PersonalSettingsViewController::hideActivity()

@@ -12,6 +12,7 @@
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
+#include "profile/ProfileColors.h"
 #include "profile/settings/AboutViewController.h"
 #include "profile/settings/AccountLogout.h"
 #include "profile/settings/SettingsCaches.h"
@@ -19,11 +20,10 @@
 
 namespace {
 
-const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
 const platform::Color kLogoutRed = platform::Color::rgb(237, 84, 84);
-constexpr const char* kCellId = "CellID";
+constexpr const char* kSettingCellId = "CellID";
 
-void hideActivityOf(ui::ViewController& screen)
+void hideSettingsActivity(ui::ViewController& screen)
 {
     if (auto* settings = dynamic_cast<SettingViewController*>(&screen)) {
         settings->hideActivity();
@@ -89,10 +89,10 @@ void SettingViewController::viewDidLoad()
     auto me = self();
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
-    tableView->setBackgroundColor(kPageGrey);
+    tableView->setBackgroundColor(profile_colors::kPageGrey);
     tableView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     tableView->setTableFooterView(std::make_shared<ui::View>(ui::Rect()));
-    tableView->registerClass<ui::TableViewCell>(kCellId, ui::TableViewCellStyle::Value1);
+    tableView->registerClass<ui::TableViewCell>(kSettingCellId, ui::TableViewCellStyle::Value1);
     view()->addSubview(tableView);
 
     getDataSource();
@@ -150,9 +150,9 @@ int SettingViewController::numberOfRowsInSection(ui::TableView&, int section)
 std::shared_ptr<ui::TableViewCell> SettingViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                 const ui::IndexPath& indexPath)
 {
-    auto cell = table.dequeueReusableCell(kCellId);
+    auto cell = table.dequeueReusableCell(kSettingCellId);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, kCellId);
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, kSettingCellId);
     }
     const std::vector<std::string>* rows = nullptr;
     switch (indexPath.section) {
@@ -220,7 +220,8 @@ void SettingViewController::didSelectRowAtIndexPath(ui::TableView& table, const 
 
 void SettingViewController::clearPictureCache()
 {
-    SettingsCaches::clearPictureCache(*this, "是否要清理" + allCacheMemory + "缓存", allCacheMemory, hideActivityOf);
+    SettingsCaches::clearPictureCache(*this, "是否要清理" + allCacheMemory + "缓存", allCacheMemory,
+                                      hideSettingsActivity);
 }
 
 void SettingViewController::clearAudioCache()
@@ -233,7 +234,7 @@ void SettingViewController::clearAudioCache()
         if (!screen) {
             return;
         }
-        SettingsCaches::startClearing(*screen, "清理缓存" + size + "M", hideActivityOf);
+        SettingsCaches::startClearing(*screen, "清理缓存" + size + "M", hideSettingsActivity);
         TvRecordTools::clearCache(folder);
     });
 }

@@ -5,11 +5,11 @@
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
+#include "profile/ProfileColors.h"
 
 namespace {
 
-const platform::Color kPageGrey = platform::Color::rgb(242, 242, 242);
-constexpr const char* kCellId = "CellIn";
+constexpr const char* kMessageCellId = "CellIn";
 
 }  // namespace
 
@@ -29,9 +29,9 @@ void SystemMessageViewController::AllController()
     auto me = sharedController();
     newmessage->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     newmessage->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
-    newmessage->setBackgroundColor(kPageGrey);
+    newmessage->setBackgroundColor(profile_colors::kPageGrey);
     newmessage->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    newmessage->registerClass<ui::TableViewCell>(kCellId, ui::TableViewCellStyle::Value1);
+    newmessage->registerClass<ui::TableViewCell>(kMessageCellId, ui::TableViewCellStyle::Value1);
     view()->addSubview(newmessage);
 }
 
@@ -151,9 +151,9 @@ void SystemMessageViewController::place(const std::shared_ptr<ui::Switch>& contr
 std::shared_ptr<ui::TableViewCell> SystemMessageViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& indexPath)
 {
-    auto cell = table.dequeueReusableCell(kCellId);
+    auto cell = table.dequeueReusableCell(kMessageCellId);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, kCellId);
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, kMessageCellId);
     }
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     // A reused cell gives up the switch of the row it showed before.

@@ -20,6 +20,10 @@ namespace impression_testing {
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
+// The list's pages of impressions and the member's application state.
+inline constexpr const char* kMergeList = "impressApi/news/mergeList";
+inline constexpr const char* kApplyStatus = "impressApi/applyStatus";
+
 // The detail page as the list opens it: what the opener set.
 class RecordingDetail : public ui::ViewController, public routes::QantoNewsDetailViewController {
 public:

@@ -14,13 +14,12 @@
 #include "tests/impressions/list/ImpressionListSupport.h"
 
 using impression_testing::ImpressionListTest;
+using impression_testing::kApplyStatus;
 using impression_testing::RecordingQuestionnaire;
 using platform::Json;
 using testing_support::CannedReply;
 
 namespace {
-
-const char* const kApplyStatus = "impressApi/applyStatus";
 
 class QvApplyImpressViewTest : public ImpressionListTest {
 protected:

@@ -14,14 +14,13 @@
 
 using impression_testing::ImpressionListTest;
 using impression_testing::impressionJson;
+using impression_testing::kMergeList;
 using impression_testing::Params;
 using impression_testing::RecordingDetail;
 using platform::Json;
 using testing_support::CannedReply;
 
 namespace {
-
-const char* const kMergeList = "impressApi/news/mergeList";
 
 using QvNewImpressVCTest = ImpressionListTest;
 

@@ -8,12 +8,11 @@
 
 using platform::Json;
 using resume_testing::ResumeTest;
+using step_testing::kPlaceholderGrey;
 using testing_support::CannedReply;
 using testing_support::RecordedRequest;
 
 namespace {
-
-const platform::Color kGrey = platform::Color::rgb(193, 193, 193);
 
 class AddressViewTest : public ResumeTest {
 protected:
@@ -70,7 +69,7 @@ TEST_F(AddressViewTest, ANewStepIsUnchosenGreyAndAsksForTheProvincesOnce)
     EXPECT_EQ(names(*step), (std::vector<std::string>{"<nil>", "<nil>", "<nil>"}));
     EXPECT_EQ(labels(*step), (std::vector<std::string>{"请选择", "请选择", "请选择"}));
     for (const auto& label : {step->shenLabel(), step->shiLabel(), step->quLabel()}) {
-        EXPECT_EQ(label->textColor(), kGrey);
+        EXPECT_EQ(label->textColor(), kPlaceholderGrey);
     }
     EXPECT_TRUE(stripArea(*step)->isHidden());
     EXPECT_EQ(requestsTo("impressApi/getProvince").size(), 1u);

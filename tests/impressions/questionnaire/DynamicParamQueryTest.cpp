@@ -4,6 +4,7 @@
 
 #include "tests/impressions/questionnaire/StepTestSupport.h"
 
+using step_testing::kDynamicParamQuery;
 using step_testing::membersReply;
 using step_testing::Params;
 using step_testing::StepTest;
@@ -11,15 +12,13 @@ using testing_support::CannedReply;
 
 namespace {
 
-const char* const kQuery = "impressApi/dynamicParamQuery";
-
 using DynamicParamQueryTest = StepTest;
 
 // One operation for every kind of shared value: exactly one parameter,
 // named by the kind; the relationship state goes as a number.
 TEST_F(DynamicParamQueryTest, EachKindSendsItsOneParameter)
 {
-    replyJson(kQuery, membersReply(1, 2));
+    replyJson(kDynamicParamQuery, membersReply(1, 2));
     std::vector<size_t> counts;
     auto count = [&counts](const RecommendList& members) { counts.push_back(members.size()); };
     dynamicParamQuery(DynamicParam::birthday, "1990-01-05", count, nullptr);
@@ -38,10 +37,10 @@ TEST_F(DynamicParamQueryTest, EachKindSendsItsOneParameter)
                                {{"familyHome", "北京市+市辖区+东城区"}},
                                {{"single", "2"}},
                                {{"constellation", "双鱼座"}}};
-    ASSERT_EQ(requestsTo(kQuery).size(), 5u);
+    ASSERT_EQ(requestsTo(kDynamicParamQuery).size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(requestsTo(kQuery)[i].method, "POST");
-        EXPECT_EQ(sentTo(kQuery, i), expected[i]) << i;
+        EXPECT_EQ(requestsTo(kDynamicParamQuery)[i].method, "POST");
+        EXPECT_EQ(sentTo(kDynamicParamQuery, i), expected[i]) << i;
     }
     EXPECT_EQ(counts, (std::vector<size_t>{2, 2, 2, 2, 2}));
 }
@@ -53,13 +52,13 @@ TEST_F(DynamicParamQueryTest, OnlyASuccessfulReplyBringsMembersAndAFailureGoesTo
     auto members = [&](const RecommendList&) { ++membersCalls; };
     auto failed = [&](const platform::HttpError&) { ++failures; };
 
-    replyJson(kQuery, R"({"success":0,"message":"不行","data":[{"pomar":"1"}]})");
+    replyJson(kDynamicParamQuery, R"({"success":0,"message":"不行","data":[{"pomar":"1"}]})");
     dynamicParamQuery(DynamicParam::constellation, "白羊座", members, failed);
     finishRequests();
     EXPECT_EQ(membersCalls, 0);
     EXPECT_EQ(failures, 0);
 
-    server().reply("POST", std::string("/a2a/") + kQuery, CannedReply::dropped());
+    server().reply("POST", std::string("/a2a/") + kDynamicParamQuery, CannedReply::dropped());
     dynamicParamQuery(DynamicParam::constellation, "白羊座", members, failed);
     finishRequests();
     EXPECT_EQ(membersCalls, 0);

@@ -10,6 +10,7 @@
 #include "foundation/ScreenRoutes.h"
 #include "impressions/questionnaire/ResumeStepHostViewController.h"
 #include "platform/core/JsonFwd.h"
+#include "platform/graphics/Color.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/Window.h"
@@ -18,6 +19,11 @@
 namespace step_testing {
 
 using Params = std::vector<std::pair<std::string, std::string>>;
+
+// The query of how many members share a step's answer.
+inline constexpr const char* kDynamicParamQuery = "impressApi/dynamicParamQuery";
+// The grey of a step's choice label while it shows its placeholder.
+inline const platform::Color kPlaceholderGrey = platform::Color::rgb(193, 193, 193);
 
 // The member profile page as the steps' host opens it: the number it was given.
 class RecordingProfile : public ui::ViewController, public routes::OtherPeopleViewController {

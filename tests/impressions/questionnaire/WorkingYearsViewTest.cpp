@@ -11,6 +11,7 @@
 #include "platform/ui/TableView.h"
 #include "tests/impressions/questionnaire/StepTestSupport.h"
 
+using step_testing::kDynamicParamQuery;
 using step_testing::membersReply;
 using step_testing::Params;
 using step_testing::StepTest;
@@ -18,9 +19,6 @@ using testing_support::CannedReply;
 using Step = ResumeStepHostViewController::Step;
 
 namespace {
-
-const char* const kQuery = "impressApi/dynamicParamQuery";
-const platform::Color kGrey = platform::Color::rgb(193, 193, 193);
 
 class WorkingYearsViewTest : public StepTest {
 protected:
@@ -44,7 +42,7 @@ protected:
 
 TEST_F(WorkingYearsViewTest, TheSheetOffersTheTwelveNamesAndTheTenthIsSentAndShownInBlack)
 {
-    replyJson(kQuery, membersReply(1, 3));
+    replyJson(kDynamicParamQuery, membersReply(1, 3));
     auto step = openStep();
     ASSERT_TRUE(step);
     EXPECT_EQ(step->backgroundColor(), platform::Color::clear());
@@ -76,8 +74,8 @@ TEST_F(WorkingYearsViewTest, TheSheetOffersTheTwelveNamesAndTheTenthIsSentAndSho
     EXPECT_EQ(step->workYearlabel()->text(), "魔蝎座");
     EXPECT_EQ(step->workYearlabel()->textColor(), platform::Color::black());
     EXPECT_EQ(step->workYear, std::optional<std::string>("魔蝎座"));
-    ASSERT_EQ(requestsTo(kQuery).size(), 1u);
-    EXPECT_EQ(sentTo(kQuery, 0), (Params{{"constellation", "魔蝎座"}}));
+    ASSERT_EQ(requestsTo(kDynamicParamQuery).size(), 1u);
+    EXPECT_EQ(sentTo(kDynamicParamQuery, 0), (Params{{"constellation", "魔蝎座"}}));
     EXPECT_FALSE(step->workYearBtn()->isSelected());
     EXPECT_TRUE(step->selectImage()->transform().isIdentity());
     EXPECT_EQ(sheet->superview(), nullptr) << "the sheet has gone";
@@ -86,7 +84,7 @@ TEST_F(WorkingYearsViewTest, TheSheetOffersTheTwelveNamesAndTheTenthIsSentAndSho
 
 TEST_F(WorkingYearsViewTest, CancellingTheSheetKeepsTheAnswer)
 {
-    replyJson(kQuery, membersReply(1, 3));
+    replyJson(kDynamicParamQuery, membersReply(1, 3));
     auto step = openStep();
     choose(*step, 2);
     ASSERT_EQ(step->workYear, std::optional<std::string>("双子座"));
@@ -111,7 +109,7 @@ TEST_F(WorkingYearsViewTest, CancellingTheSheetKeepsTheAnswer)
         EXPECT_EQ(step->workYearlabel()->textColor(), platform::Color::black());
         EXPECT_EQ(sheet->superview(), nullptr);
     }
-    EXPECT_EQ(requestsTo(kQuery).size(), 1u) << "a cancel asks for nothing";
+    EXPECT_EQ(requestsTo(kDynamicParamQuery).size(), 1u) << "a cancel asks for nothing";
 
     // Pressed again while selected (in code, as the sheet covers it): the arrow turns back.
     step->workYearBtn()->setSelected(true);
@@ -127,12 +125,12 @@ TEST_F(WorkingYearsViewTest, CancellingTheSheetKeepsTheAnswer)
 TEST_F(WorkingYearsViewTest, TheStripOfTheSameConstellation)
 {
     auto step = openStep();
-    replyJson(kQuery, R"({"success":1,"data":[]})");
+    replyJson(kDynamicParamQuery, R"({"success":1,"data":[]})");
     choose(*step, 0);
     EXPECT_TRUE(stripArea(*step)->isHidden()) << "hidden at first";
     EXPECT_TRUE(step->friendList().empty());
 
-    replyJson(kQuery, membersReply(1, 3));
+    replyJson(kDynamicParamQuery, membersReply(1, 3));
     choose(*step, 4);
     ASSERT_FALSE(stripArea(*step)->isHidden());
     ASSERT_EQ(step->friendList().size(), 3u);
@@ -148,7 +146,7 @@ TEST_F(WorkingYearsViewTest, TheStripOfTheSameConstellation)
     }
     EXPECT_EQ(strip->contentSize(), (ui::Size{225, 65}));
 
-    replyJson(kQuery, R"({"success":1,"data":null})");
+    replyJson(kDynamicParamQuery, R"({"success":1,"data":null})");
     choose(*step, 5);
     EXPECT_EQ(step->workYearlabel()->text(), "处女座");
     EXPECT_FALSE(stripArea(*step)->isHidden());
@@ -164,7 +162,7 @@ TEST_F(WorkingYearsViewTest, TheStripOfTheSameConstellation)
 TEST_F(WorkingYearsViewTest, ANetworkFailureShowsTheHintAndKeepsTheChoice)
 {
     auto step = openStep();
-    server().reply("POST", std::string("/a2a/") + kQuery, CannedReply::dropped());
+    server().reply("POST", std::string("/a2a/") + kDynamicParamQuery, CannedReply::dropped());
     choose(*step, 9);
     expectNetworkHint();
     EXPECT_EQ(step->workYear, std::optional<std::string>("魔蝎座"));

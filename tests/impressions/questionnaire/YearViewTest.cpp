@@ -14,6 +14,8 @@
 #include "platform/ui/NavigationController.h"
 #include "tests/impressions/questionnaire/StepTestSupport.h"
 
+using step_testing::kDynamicParamQuery;
+using step_testing::kPlaceholderGrey;
 using step_testing::membersReply;
 using step_testing::Params;
 using step_testing::StepTest;
@@ -21,9 +23,6 @@ using testing_support::CannedReply;
 using Step = ResumeStepHostViewController::Step;
 
 namespace {
-
-const char* const kQuery = "impressApi/dynamicParamQuery";
-const platform::Color kGrey = platform::Color::rgb(193, 193, 193);
 
 class YearViewTest : public StepTest {
 protected:
@@ -101,7 +100,7 @@ TEST_F(YearViewTest, TheStepIsLaidOutAroundItsButtonWithTheStripAreaHidden)
 
     // Before a choice: the placeholder in grey, no age.
     EXPECT_EQ(step->YearLable()->text(), "请选择");
-    EXPECT_EQ(step->YearLable()->textColor(), kGrey);
+    EXPECT_EQ(step->YearLable()->textColor(), kPlaceholderGrey);
     EXPECT_FALSE(step->birthday);
     EXPECT_TRUE(driver.hasText("你的出生年月"));
 }
@@ -142,9 +141,9 @@ TEST_F(YearViewTest, TheButtonOpensAndClosesThePickerAndTurnsTheArrow)
     EXPECT_EQ(picker->superview(), nullptr);
     EXPECT_TRUE(step->downImage()->transform().isIdentity());
     EXPECT_EQ(step->YearLable()->text(), "请选择");
-    EXPECT_EQ(step->YearLable()->textColor(), kGrey);
+    EXPECT_EQ(step->YearLable()->textColor(), kPlaceholderGrey);
     EXPECT_FALSE(step->birthday);
-    EXPECT_TRUE(requestsTo(kQuery).empty());
+    EXPECT_TRUE(requestsTo(kDynamicParamQuery).empty());
 
     // A touch on the step itself closes too: it deselects, turns the arrow
     // back and recolours the label (here given a date in code, still grey).
@@ -160,7 +159,7 @@ TEST_F(YearViewTest, TheButtonOpensAndClosesThePickerAndTurnsTheArrow)
 
 TEST_F(YearViewTest, APickedDateShowsInBlackKeepsTheAgeAndAsksForThatDayOnly)
 {
-    replyJson(kQuery, membersReply(1, 3));
+    replyJson(kDynamicParamQuery, membersReply(1, 3));
     auto step = openYear();
     driver.tap(*step->selectYearBtn());
     ASSERT_TRUE(step->datePicker);
@@ -175,9 +174,9 @@ TEST_F(YearViewTest, APickedDateShowsInBlackKeepsTheAgeAndAsksForThatDayOnly)
     EXPECT_EQ(step->datePicker, nullptr);
     EXPECT_FALSE(step->selectYearBtn()->isSelected());
     EXPECT_TRUE(step->downImage()->transform().isIdentity());
-    ASSERT_EQ(requestsTo(kQuery).size(), 1u);
-    EXPECT_EQ(requestsTo(kQuery)[0].method, "POST");
-    EXPECT_EQ(sentTo(kQuery, 0), (Params{{"birthday", "1990-01-05"}}));
+    ASSERT_EQ(requestsTo(kDynamicParamQuery).size(), 1u);
+    EXPECT_EQ(requestsTo(kDynamicParamQuery)[0].method, "POST");
+    EXPECT_EQ(sentTo(kDynamicParamQuery, 0), (Params{{"birthday", "1990-01-05"}}));
     EXPECT_FALSE(step->viewDown()->isHidden());
 
     // The wheels stop at today: a day ahead is taken as today, age 0.
@@ -194,7 +193,7 @@ TEST_F(YearViewTest, APickedDateShowsInBlackKeepsTheAgeAndAsksForThatDayOnly)
 // days, rounded toward zero, with no 32-bit limit.
 TEST_F(YearViewTest, TheAgeAtTheEdgesOfTheYearCount)
 {
-    replyJson(kQuery, R"({"success":1,"data":[]})");
+    replyJson(kDynamicParamQuery, R"({"success":1,"data":[]})");
     auto step = openYear();
     const std::pair<double, const char*> cases[] = {
         {31536000, "1"},
@@ -222,7 +221,7 @@ TEST_F(YearViewTest, TheAgeAtTheEdgesOfTheYearCount)
 
 TEST_F(YearViewTest, TheStripShowsTheMembersAndATapOpensTheirProfile)
 {
-    replyJson(kQuery, membersReply(1, 3));
+    replyJson(kDynamicParamQuery, membersReply(1, 3));
     auto step = openYear();
     step->getSelectDate("1990-01-05", dayOf("1990-01-05"));
     finishRequests();
@@ -261,7 +260,7 @@ TEST_F(YearViewTest, TheStripShowsTheMembersAndATapOpensTheirProfile)
 // without a number shows but opens nothing.
 TEST_F(YearViewTest, RepliesWithoutMembersKeepTheStripAndOddMembersAreSafe)
 {
-    replyJson(kQuery, membersReply(1, 2));
+    replyJson(kDynamicParamQuery, membersReply(1, 2));
     auto step = openYear();
     step->getSelectDate("1990-01-05", dayOf("1990-01-05"));
     finishRequests();
@@ -279,7 +278,7 @@ TEST_F(YearViewTest, RepliesWithoutMembersKeepTheStripAndOddMembersAreSafe)
     };
     for (const char* body : keeping) {
         SCOPED_TRACE(body);
-        replyJson(kQuery, body);
+        replyJson(kDynamicParamQuery, body);
         step->getSelectDate("1991-02-02", dayOf("1991-02-02"));
         finishRequests();
         EXPECT_EQ(step->YearLable()->text(), "1991-02-02") << "the date stays chosen";
@@ -290,7 +289,8 @@ TEST_F(YearViewTest, RepliesWithoutMembersKeepTheStripAndOddMembersAreSafe)
         EXPECT_TRUE(driver.hints().empty()) << "no hint for a refusal";
     }
 
-    replyJson(kQuery, R"({"success":"1","data":[{"pomar":30001,"userImg":7,"gender":2},{"userName":"无号"},5]})");
+    replyJson(kDynamicParamQuery,
+              R"({"success":"1","data":[{"pomar":30001,"userImg":7,"gender":2},{"userName":"无号"},5]})");
     step->getSelectDate("1992-03-03", dayOf("1992-03-03"));
     finishRequests();
     ASSERT_EQ(step->friendList().size(), 2u);
@@ -309,7 +309,7 @@ TEST_F(YearViewTest, ANetworkFailureShowsTheHintAndKeepsTheAnswer)
 {
     for (auto reply : {CannedReply::dropped(), CannedReply::failure(500), CannedReply::malformedJson()}) {
         auto step = openYear();
-        server().reply("POST", std::string("/a2a/") + kQuery, reply);
+        server().reply("POST", std::string("/a2a/") + kDynamicParamQuery, reply);
         step->getSelectDate("1990-01-05", now() - 31536000 * 2.5);
         finishRequests();
         expectNetworkHint();
@@ -326,17 +326,18 @@ TEST_F(YearViewTest, ANetworkFailureShowsTheHintAndKeepsTheAnswer)
 // and the age are the last picked.
 TEST_F(YearViewTest, OfTwoQuickDatesTheLastReplyToArriveWins)
 {
-    server().handle("POST", std::string("/a2a/") + kQuery, [](const testing_support::RecordedRequest& request) {
-        if (request.parameter("birthday") == "1990-01-05") {
-            return CannedReply::json(membersReply(1, 2)).after(0.3);
-        }
-        return CannedReply::json(membersReply(10, 4));
-    });
+    server().handle("POST", std::string("/a2a/") + kDynamicParamQuery,
+                    [](const testing_support::RecordedRequest& request) {
+                        if (request.parameter("birthday") == "1990-01-05") {
+                            return CannedReply::json(membersReply(1, 2)).after(0.3);
+                        }
+                        return CannedReply::json(membersReply(10, 4));
+                    });
     auto step = openYear();
     step->getSelectDate("1990-01-05", dayOf("1990-01-05"));
     step->getSelectDate("1995-06-06", dayOf("1995-06-06"));
     finishRequests();
-    ASSERT_EQ(requestsTo(kQuery).size(), 2u);
+    ASSERT_EQ(requestsTo(kDynamicParamQuery).size(), 2u);
     EXPECT_EQ(step->YearLable()->text(), "1995-06-06");
     EXPECT_EQ(*step->birthday, std::to_string(int64_t(now() - dayOf("1995-06-06")) / 31536000));
     ASSERT_EQ(step->friendList().size(), 2u) << "the slower first reply arrived last";
@@ -348,7 +349,7 @@ TEST_F(YearViewTest, OfTwoQuickDatesTheLastReplyToArriveWins)
 // a reply that arrives after the step is gone does nothing.
 TEST_F(YearViewTest, RepliesOutliveNeitherTheStepNorTheOwner)
 {
-    server().reply("POST", std::string("/a2a/") + kQuery, CannedReply::json(membersReply(1, 3)).after(0.2));
+    server().reply("POST", std::string("/a2a/") + kDynamicParamQuery, CannedReply::json(membersReply(1, 3)).after(0.2));
     auto step = openYear();
     step->getSelectDate("1990-01-05", dayOf("1990-01-05"));
     std::weak_ptr<YearView> weakStep = step;
@@ -361,7 +362,7 @@ TEST_F(YearViewTest, RepliesOutliveNeitherTheStepNorTheOwner)
     EXPECT_TRUE(driver.hints().empty());
 
     // A bare step without an owner: the strip works, a tap opens nothing.
-    replyJson(kQuery, membersReply(1, 1));
+    replyJson(kDynamicParamQuery, membersReply(1, 1));
     auto bare = YearView::initWithFrame(ui::Rect(0, 0, 375, 500));
     root->view()->addSubview(bare);
     bare->getSelectDate("1990-01-05", dayOf("1990-01-05"));

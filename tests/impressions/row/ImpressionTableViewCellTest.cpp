@@ -16,6 +16,8 @@
 #include "tests/impressions/list/ImpressionListSupport.h"
 
 using impression_testing::ImpressionListTest;
+using impression_testing::kApplyStatus;
+using impression_testing::kMergeList;
 using impression_testing::pageReply;
 using impression_testing::RecordingDetail;
 using impression_testing::RecordingQuestionnaire;
@@ -24,8 +26,6 @@ using testing_support::CannedReply;
 
 namespace {
 
-const char* const kList = "impressApi/news/mergeList";
-const char* const kState = "impressApi/applyStatus";
 const char* const kOwnUrl = "http://api.lunavy.app/files/news/me.html";
 
 std::string state(int status)
@@ -53,8 +53,8 @@ protected:
     // replies `list` and `stateReply`.
     std::shared_ptr<ImpressionTableViewCell> showRow(int records, const std::string& stateReply)
     {
-        replyJson(kList, pageReply(1, records));
-        replyJson(kState, stateReply);
+        replyJson(kMergeList, pageReply(1, records));
+        replyJson(kApplyStatus, stateReply);
         return showRow();
     }
     std::shared_ptr<ImpressionTableViewCell> showRow(bool finish = true)
@@ -87,7 +87,7 @@ protected:
     }
     void answerState(ImpressionTableViewCell& row, const std::string& reply)
     {
-        replyJson(kState, reply);
+        replyJson(kApplyStatus, reply);
         row.applyStatus();
         finishRequests();
     }
@@ -147,10 +147,12 @@ TEST_F(ImpressionRowTest, TheStoredGenderPicksTheListAndTheButtonTitle)
         SCOPED_TRACE(c.name);
         storeUser(c.gender.is_null() ? Json::object() : Json{{"gender", c.gender}});
         auto row = showRow(6, state(0));
-        ASSERT_EQ(requestsTo(kList).size(), 1u);
-        EXPECT_EQ(sentTo(kList, 0), (impression_testing::Params{{"gender", c.requested}, {"page", "1"}, {"pageSize", "20"}}));
-        EXPECT_EQ(requestsTo(kState).size(), 1u);
-        EXPECT_EQ(sentTo(kState, 0), impression_testing::Params{}) << "the state request carries nothing of its own";
+        ASSERT_EQ(requestsTo(kMergeList).size(), 1u);
+        EXPECT_EQ(sentTo(kMergeList, 0),
+                  (impression_testing::Params{{"gender", c.requested}, {"page", "1"}, {"pageSize", "20"}}));
+        EXPECT_EQ(requestsTo(kApplyStatus).size(), 1u);
+        EXPECT_EQ(sentTo(kApplyStatus, 0), impression_testing::Params{})
+            << "the state request carries nothing of its own";
         EXPECT_EQ(row->seeOthersBtn->titleForState(ui::ControlStateNormal), c.title);
         EXPECT_TRUE(driver.hasText(c.title)) << driver.dump();
         row->removeFromSuperview();
@@ -179,16 +181,16 @@ TEST_F(ImpressionRowTest, TheRowIsBuiltAsTheHomeTableShowsIt)
 TEST_F(ImpressionRowTest, TheHomeTableGetsTheRowThroughItsRoute)
 {
     registerImpressionsRoutes();
-    replyJson(kList, pageReply(1, 6));
-    replyJson(kState, state(0));
+    replyJson(kMergeList, pageReply(1, 6));
+    replyJson(kApplyStatus, state(0));
     auto opening = routes::open<routes::ImpressionTableViewCell>();
     ASSERT_TRUE(opening);
     auto row = std::dynamic_pointer_cast<ImpressionTableViewCell>(opening.screen());
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->reuseIdentifier(), "ImpressionCell");
     finishRequests();
-    EXPECT_EQ(requestsTo(kList).size(), 1u) << "made, the row asks at once";
-    EXPECT_EQ(requestsTo(kState).size(), 1u);
+    EXPECT_EQ(requestsTo(kMergeList).size(), 1u) << "made, the row asks at once";
+    EXPECT_EQ(requestsTo(kApplyStatus).size(), 1u);
     EXPECT_EQ(row->dataArray.size(), 6u);
 }
 
@@ -289,7 +291,7 @@ TEST_F(ImpressionRowTest, TheOwnPlaceOpensWhatTheStateAllows)
 
 TEST_F(ImpressionRowTest, TheTwoRepliesInEitherOrderGiveTheSameStrip)
 {
-    replyJson(kList, pageReply(1, 7));
+    replyJson(kMergeList, pageReply(1, 7));
     const Tiles expected = {"我自己 28岁", "会员1 21岁", "会员2 22岁", "会员3 23岁", "会员4 24岁", "会员5 25岁"};
 
     auto listFirst = quietRow();
@@ -361,22 +363,22 @@ TEST_F(ImpressionRowTest, ALoginStartsAfreshAndALogoutChangesNothing)
 
     center.post("loginStateChange", false);
     finishRequests();
-    EXPECT_EQ(requestsTo(kList).size(), 1u);
-    EXPECT_EQ(requestsTo(kState).size(), 1u);
+    EXPECT_EQ(requestsTo(kMergeList).size(), 1u);
+    EXPECT_EQ(requestsTo(kApplyStatus).size(), 1u);
     EXPECT_EQ(row->dataArray.size(), 7u);
 
     // Another member logs in: a man who has not applied.
     storeUser({{"gender", 1}});
-    replyJson(kState, state(0));
-    server().reply("POST", std::string("/a2a/") + kList, CannedReply::json(pageReply(11, 6)).after(0.2));
+    replyJson(kApplyStatus, state(0));
+    server().reply("POST", std::string("/a2a/") + kMergeList, CannedReply::json(pageReply(11, 6)).after(0.2));
     center.post("loginStateChange", true);
     EXPECT_TRUE(row->dataArray.empty()) << "emptied at once";
     EXPECT_EQ(tiles(*row), Tiles{});
     EXPECT_EQ(row->seeOthersBtn->titleForState(ui::ControlStateNormal), "去看看其他妹子");
     finishRequests();
-    ASSERT_EQ(requestsTo(kList).size(), 2u);
-    EXPECT_EQ(requestsTo(kState).size(), 2u);
-    EXPECT_EQ(sentTo(kList, 1)[0], (std::pair<std::string, std::string>{"gender", "2"}));
+    ASSERT_EQ(requestsTo(kMergeList).size(), 2u);
+    EXPECT_EQ(requestsTo(kApplyStatus).size(), 2u);
+    EXPECT_EQ(sentTo(kMergeList, 1)[0], (std::pair<std::string, std::string>{"gender", "2"}));
     EXPECT_FALSE(row->isApplySuccess);
     EXPECT_EQ(tiles(*row),
               (Tiles{"会员11 21岁", "会员12 22岁", "会员13 23岁", "会员14 24岁", "会员15 25岁", "[我要申请>]"}));
@@ -394,17 +396,17 @@ TEST_F(ImpressionRowTest, AGenderChangeReloadsWithTheNewSexAndASubmissionAsksOnl
     center.post("ChangeLoginUserGender", int64_t(0));  // the chosen row, not the stored code
     EXPECT_TRUE(row->dataArray.empty());
     finishRequests();
-    ASSERT_EQ(requestsTo(kList).size(), 2u);
-    EXPECT_EQ(sentTo(kList, 1)[0], (std::pair<std::string, std::string>{"gender", "2"}));
-    EXPECT_EQ(requestsTo(kState).size(), 2u);
+    ASSERT_EQ(requestsTo(kMergeList).size(), 2u);
+    EXPECT_EQ(sentTo(kMergeList, 1)[0], (std::pair<std::string, std::string>{"gender", "2"}));
+    EXPECT_EQ(requestsTo(kApplyStatus).size(), 2u);
     EXPECT_EQ(row->seeOthersBtn->titleForState(ui::ControlStateNormal), "去看看其他妹子");
     EXPECT_EQ(row->dataArray.size(), 6u);
 
-    replyJson(kState, state(1));
+    replyJson(kApplyStatus, state(1));
     center.post("applySubmitComplete");
     finishRequests();
-    EXPECT_EQ(requestsTo(kList).size(), 2u) << "the list stays";
-    EXPECT_EQ(requestsTo(kState).size(), 3u);
+    EXPECT_EQ(requestsTo(kMergeList).size(), 2u) << "the list stays";
+    EXPECT_EQ(requestsTo(kApplyStatus).size(), 3u);
     EXPECT_EQ(tiles(*row).back(), "[审核中]");
 
     std::weak_ptr<ImpressionTableViewCell> weak = row;
@@ -416,7 +418,7 @@ TEST_F(ImpressionRowTest, AGenderChangeReloadsWithTheNewSexAndASubmissionAsksOnl
     center.post("ChangeLoginUserGender");
     center.post("loginStateChange", true);
     finishRequests();
-    EXPECT_EQ(requestsTo(kList).size(), 2u);
+    EXPECT_EQ(requestsTo(kMergeList).size(), 2u);
 }
 
 TEST_F(ImpressionRowTest, EachFailureShowsItsHintAndLeavesTheStrip)
@@ -432,18 +434,18 @@ TEST_F(ImpressionRowTest, EachFailureShowsItsHintAndLeavesTheStrip)
         std::vector<std::string> hints;
     };
     const Case cases[] = {
-        {"list refused", kList, CannedReply::json(R"({"success":0,"message":"列表出错了"})"), {"列表出错了"}},
-        {"list lost", kList, CannedReply::dropped(), {}},  // the error's own description
-        {"state refused", kState, CannedReply::json(R"({"code":0,"message":"状态出错了","data":{"status":0}})"),
-         {"状态出错了"}},
-        {"state lost", kState, CannedReply::dropped(), {"网络错误"}},
-        {"state not JSON", kState, CannedReply::malformedJson(), {"网络错误"}},
+        {"list refused", kMergeList, CannedReply::json(R"({"success":0,"message":"列表出错了"})"), {"列表出错了"}},
+        {"list lost", kMergeList, CannedReply::dropped(), {}},  // the error's own description
+        {"state refused", kApplyStatus,
+         CannedReply::json(R"({"code":0,"message":"状态出错了","data":{"status":0}})"), {"状态出错了"}},
+        {"state lost", kApplyStatus, CannedReply::dropped(), {"网络错误"}},
+        {"state not JSON", kApplyStatus, CannedReply::malformedJson(), {"网络错误"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clearHints();
         server().reply("POST", std::string("/a2a/") + c.path, c.reply);
-        if (std::string(c.path) == kList) {
+        if (std::string(c.path) == kMergeList) {
             row->loadDate();
         } else {
             row->applyStatus();
@@ -481,7 +483,7 @@ TEST_F(ImpressionRowTest, BadRepliesNeverBreakTheRow)
     };
     for (const char* reply : lists) {
         SCOPED_TRACE(reply);
-        replyJson(kList, reply);
+        replyJson(kMergeList, reply);
         row->loadDate();
         finishRequests();
         EXPECT_EQ(tiles(*row), before);

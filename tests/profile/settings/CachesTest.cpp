@@ -10,8 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uintmax_t kMegabyte = 1024 * 1024;
-
 class CachesTest : public SettingsTest {
 protected:
     std::string prompt(const std::string& message) const { return "提示|" + message + "|确定|取消"; }

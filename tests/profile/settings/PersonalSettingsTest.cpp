@@ -16,7 +16,6 @@
 namespace settings_testing {
 namespace {
 
-constexpr uintmax_t kMegabyte = 1024 * 1024;
 using Texts = std::vector<std::string>;
 
 // The older personal settings pushed on the Me tab's stack, as the older Me

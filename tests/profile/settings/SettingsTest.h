@@ -15,6 +15,9 @@ class NqNavigationController;
 
 namespace settings_testing {
 
+// The size unit of the cache sizes the settings show ("M").
+inline constexpr uintmax_t kMegabyte = 1024 * 1024;
+
 // The stored record of the logged-in member, with keys of its own besides the token.
 platform::Json storedRecord();
 

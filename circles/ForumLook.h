@@ -8,13 +8,13 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/Label.h"
 
-// The yellow of marks, chosen tabs and the poster's badge.
+// The circles' yellow: the author's mark, floor numbers, section tags and their buttons.
 inline const platform::Color kMarkYellow = platform::Color::rgb(248, 215, 28);
-// Times and counts under a post.
+// Times and phone models under a post or a reply.
 inline const platform::Color kTimeGrey = platform::Color::rgb(155, 155, 155);
 // The hairlines between rows.
 inline const platform::Color kSeparatorGrey = platform::Color::rgb(238, 238, 238);
-// Names that open a chat.
+// The buttons that open a chat.
 inline const platform::Color kChatBlue = platform::Color::rgb(55, 198, 229);
 // The background of the topic lists.
 inline const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);

@@ -27,9 +27,9 @@ using platform::ImConversationPtr;
 
 namespace {
 
-std::mutex instanceMutex;
+std::mutex messagesScreenMutex;
 
-std::shared_ptr<MessageViewController>& instance()
+std::shared_ptr<MessageViewController>& sharedMessagesScreen()
 {
     static std::shared_ptr<MessageViewController> one;
     return one;
@@ -52,8 +52,8 @@ std::string MessageViewController::welcomeText()
 
 std::shared_ptr<MessageViewController> MessageViewController::shareIntance()
 {
-    std::lock_guard lock(instanceMutex);
-    auto& one = instance();
+    std::lock_guard lock(messagesScreenMutex);
+    auto& one = sharedMessagesScreen();
     if (!one) {
         one = std::make_shared<MessageViewController>();
         std::weak_ptr<MessageViewController> weak = one;
@@ -69,8 +69,8 @@ std::shared_ptr<MessageViewController> MessageViewController::shareIntance()
 
 void MessageViewController::resetSharedForTesting()
 {
-    std::lock_guard lock(instanceMutex);
-    instance().reset();
+    std::lock_guard lock(messagesScreenMutex);
+    sharedMessagesScreen().reset();
 }
 
 MessageViewController::MessageViewController() = default;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "circles/ForumReplies.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "circles/notices/ForumNoticeModel.h"
+#include "foundation/PageLayout.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/ViewControllerHUD.h"
@@ -15,15 +17,7 @@
 
 namespace {
 
-const platform::Color kBarGrey = platform::Color::rgb(242, 242, 242);
-const char* const kCellIdentifier = "ForumNoticeCell";
-constexpr double kNavigationBars = 64;
-
-std::string messageOr(const platform::Json& reply, const char* fallback)
-{
-    const std::string message = TvReply::text(reply, "message").value_or("");
-    return message.empty() ? fallback : message;
-}
+const char* const kNoticeCellIdentifier = "ForumNoticeCell";
 
 void hintError(const platform::HttpError& error)
 {
@@ -55,7 +49,7 @@ void ForumNoticeViewController::viewDidLoad()
             screen->cancleInputThings();
         }
     });
-    tableView->registerClass<ForumNoticeCell>(kCellIdentifier);
+    tableView->registerClass<ForumNoticeCell>(kNoticeCellIdentifier);
     tableView->setTableFooterView(std::make_shared<ui::View>());
     view()->addSubview(tableView);
 
@@ -287,7 +281,7 @@ int ForumNoticeViewController::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> ForumNoticeViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                     const ui::IndexPath& indexPath)
 {
-    auto cell = std::static_pointer_cast<ForumNoticeCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
+    auto cell = std::static_pointer_cast<ForumNoticeCell>(table.dequeueReusableCell(kNoticeCellIdentifier, indexPath));
     cell->setDataModel(dataArray[size_t(indexPath.row)]);
     cell->setDelegate(std::shared_ptr<noticeCellDelegate>(self(), static_cast<noticeCellDelegate*>(this)));
     cell->setRow(indexPath.row);

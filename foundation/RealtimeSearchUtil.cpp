@@ -1,19 +1,9 @@
 #include "foundation/RealtimeSearchUtil.h"
 
 #include <algorithm>
-#include <cctype>
 #include <thread>
 
-namespace {
-
-std::string lowered(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
+#include "foundation/TextCase.h"
 
 RealtimeSearchUtil& RealtimeSearchUtil::currentUtil()
 {

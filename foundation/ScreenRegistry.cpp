@@ -10,7 +10,7 @@
 
 namespace {
 
-std::map<std::string, ScreenRegistry::Maker>& table()
+std::map<std::string, ScreenRegistry::Maker>& screenMakers()
 {
     static std::map<std::string, ScreenRegistry::Maker> screens;
     return screens;
@@ -68,18 +68,18 @@ private:
 
 void ScreenRegistry::add(const std::string& className, Maker maker)
 {
-    table()[className] = std::move(maker);
+    screenMakers()[className] = std::move(maker);
 }
 
 bool ScreenRegistry::contains(const std::string& className)
 {
-    return table().count(className) > 0;
+    return screenMakers().count(className) > 0;
 }
 
 std::shared_ptr<ui::ViewController> ScreenRegistry::make(const std::string& className, const std::string& text)
 {
-    auto it = table().find(className);
-    if (it == table().end() || !it->second) {
+    auto it = screenMakers().find(className);
+    if (it == screenMakers().end() || !it->second) {
         return nullptr;
     }
     return it->second(text);
@@ -88,7 +88,7 @@ std::shared_ptr<ui::ViewController> ScreenRegistry::make(const std::string& clas
 std::vector<std::string> ScreenRegistry::classNames()
 {
     std::vector<std::string> names;
-    for (const auto& entry : table()) {
+    for (const auto& entry : screenMakers()) {
         names.push_back(entry.first);
     }
     return names;
@@ -96,7 +96,7 @@ std::vector<std::string> ScreenRegistry::classNames()
 
 void ScreenRegistry::reset()
 {
-    table().clear();
+    screenMakers().clear();
 }
 
 void registerRoutedScreens()

@@ -1,9 +1,10 @@
 // Buddy profile look-ups of TvHttpTool over the per-user store's "buddyTable".
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "foundation/JsonTableStore.h"
+#include "foundation/StoredFriends.h"
+#include "foundation/TextCase.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvImBridge.h"
 #include "foundation/TvInteraction.h"
@@ -26,29 +27,6 @@ BuddyHandle& buddyHandle()
 {
     static BuddyHandle h;
     return h;
-}
-
-bool rowHasEntries(const std::optional<platform::Json>& row)
-{
-    return row && row->is_object() && !row->empty();
-}
-
-std::vector<FriendDataPtr> recordsOf(const std::vector<JsonTableStore::Item>& items)
-{
-    std::vector<FriendDataPtr> records;
-    for (const auto& item : items) {
-        if (auto record = FriendData::fromDictionary(*item.object)) {
-            records.push_back(std::move(record));
-        }
-    }
-    return records;
-}
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 FriendDataPtr recordOf(const platform::Json& reply)

@@ -35,14 +35,14 @@ public:
     }
 };
 
-struct Installed {
+struct InstalledBridge {
     std::mutex mutex;
     std::shared_ptr<TvImBridge> bridge;
 };
 
-Installed& installed()
+InstalledBridge& installedBridge()
 {
-    static Installed i;
+    static InstalledBridge i;
     return i;
 }
 
@@ -55,7 +55,7 @@ std::shared_ptr<TvImBridge> makeDefault()
 
 std::shared_ptr<TvImBridge> TvImBridge::current()
 {
-    auto& i = installed();
+    auto& i = installedBridge();
     std::lock_guard lock(i.mutex);
     if (!i.bridge) {
         i.bridge = makeDefault();
@@ -65,7 +65,7 @@ std::shared_ptr<TvImBridge> TvImBridge::current()
 
 void TvImBridge::install(std::shared_ptr<TvImBridge> bridge)
 {
-    auto& i = installed();
+    auto& i = installedBridge();
     std::lock_guard lock(i.mutex);
     i.bridge = std::move(bridge);
 }

@@ -7,14 +7,14 @@
 
 namespace {
 
-struct Installed {
+struct InstalledInteraction {
     std::mutex mutex;
     std::shared_ptr<TvInteraction> interaction;
 };
 
-Installed& installed()
+InstalledInteraction& installedInteraction()
 {
-    static Installed i;
+    static InstalledInteraction i;
     return i;
 }
 
@@ -22,7 +22,7 @@ Installed& installed()
 
 std::shared_ptr<TvInteraction> TvInteraction::current()
 {
-    auto& i = installed();
+    auto& i = installedInteraction();
     std::lock_guard lock(i.mutex);
     if (!i.interaction) {
         i.interaction = std::make_shared<TvPlatformInteraction>();
@@ -32,7 +32,7 @@ std::shared_ptr<TvInteraction> TvInteraction::current()
 
 void TvInteraction::install(std::shared_ptr<TvInteraction> interaction)
 {
-    auto& i = installed();
+    auto& i = installedInteraction();
     std::lock_guard lock(i.mutex);
     i.interaction = std::move(interaction);
 }

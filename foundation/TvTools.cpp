@@ -5,6 +5,7 @@
 #include "foundation/Localized.h"
 #include "foundation/MyMD5.h"
 #include "foundation/NSDate.h"
+#include "foundation/StoredFriends.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvImBridge.h"
 #include "foundation/TvInteraction.h"
@@ -46,18 +47,6 @@ AddFriendTarget& addFriendTarget()
 {
     static AddFriendTarget t;
     return t;
-}
-
-std::vector<FriendDataPtr> recordsOf(const std::vector<JsonTableStore::Item>& items)
-{
-    std::vector<FriendDataPtr> records;
-    records.reserve(items.size());
-    for (const auto& item : items) {
-        if (auto record = FriendData::fromDictionary(*item.object)) {
-            records.push_back(std::move(record));
-        }
-    }
-    return records;
 }
 
 // The list of a followed-list reply; nothing when "data" is not a list, so that
@@ -106,11 +95,6 @@ void refillLater(const std::vector<FriendDataPtr>& records)
 {
     JsonTableStorePtr store = TvTools::followStore();
     platform::DispatchQueue::global().async([store, records] { refill(store, records); });
-}
-
-bool rowHasEntries(const std::optional<platform::Json>& row)
-{
-    return row && row->is_object() && !row->empty();
 }
 
 std::string storedMemberNumber()

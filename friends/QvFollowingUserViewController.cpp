@@ -19,7 +19,7 @@
 
 namespace {
 
-std::shared_ptr<QvFollowingUserViewController>& instance()
+std::shared_ptr<QvFollowingUserViewController>& sharedFollowingScreen()
 {
     static std::shared_ptr<QvFollowingUserViewController> one;
     return one;
@@ -29,7 +29,7 @@ std::shared_ptr<QvFollowingUserViewController>& instance()
 
 std::shared_ptr<QvFollowingUserViewController> QvFollowingUserViewController::shareInstance()
 {
-    auto& one = instance();
+    auto& one = sharedFollowingScreen();
     if (!one) {
         one = std::make_shared<QvFollowingUserViewController>();
     }
@@ -38,7 +38,7 @@ std::shared_ptr<QvFollowingUserViewController> QvFollowingUserViewController::sh
 
 void QvFollowingUserViewController::resetSharedForTesting()
 {
-    instance().reset();
+    sharedFollowingScreen().reset();
 }
 
 QvFollowingUserViewController::QvFollowingUserViewController() = default;

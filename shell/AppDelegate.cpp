@@ -21,6 +21,7 @@
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "shell/AccountScreens.h"
+#include "shell/LoginStateChange.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "shell/TorvelLite.h"
 #include "shell/TvTabBarViewController.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-const char* const kLoginStateChange = "loginStateChange";
 const char* const kBindPath = "baiduPushInfo/add";
 // Alert, badge and sound.
 constexpr unsigned kNotificationTypes =
@@ -48,11 +48,6 @@ bool objectIsYes(const platform::Notification* note)
         return *value;
     }
     return false;
-}
-
-void postLoginStateChange(bool state)
-{
-    platform::NotificationCenter::defaultCenter().post(kLoginStateChange, std::any(state));
 }
 
 // Fills the "%@" conversions of a format in order.

@@ -19,12 +19,12 @@
 #include "platform/core/RunLoop.h"
 #include "platform/im/ImClient.h"
 #include "profile/WJMineViewController.h"
+#include "shell/LoginStateChange.h"
 #include "chat/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/screens/NqNavigationController.h"
 
 namespace {
 
-const char* const kLoginStateChange = "loginStateChange";
 const char* const kReloadFollowingUser = "reloadFollowingUser";
 
 struct TabSpec {
@@ -70,11 +70,6 @@ std::optional<std::string> bodyText(const platform::ImMessage& message)
     default:
         return std::nullopt;
     }
-}
-
-void postLoginStateChange(bool state)
-{
-    platform::NotificationCenter::defaultCenter().post(kLoginStateChange, std::any(state));
 }
 
 }  // namespace

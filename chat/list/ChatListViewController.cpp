@@ -33,9 +33,9 @@ using platform::ImConversationPtr;
 
 namespace {
 
-std::mutex instanceMutex;
+std::mutex chatListMutex;
 
-std::shared_ptr<ChatListViewController>& instance()
+std::shared_ptr<ChatListViewController>& sharedChatList()
 {
     static std::shared_ptr<ChatListViewController> one;
     return one;
@@ -64,8 +64,8 @@ std::string ChatListViewController::welcomeText()
 
 std::shared_ptr<ChatListViewController> ChatListViewController::shareIntance()
 {
-    std::lock_guard lock(instanceMutex);
-    auto& one = instance();
+    std::lock_guard lock(chatListMutex);
+    auto& one = sharedChatList();
     if (!one) {
         one = std::make_shared<ChatListViewController>();
         std::weak_ptr<ChatListViewController> weak = one;
@@ -87,8 +87,8 @@ std::shared_ptr<ChatListViewController> ChatListViewController::shareIntance()
 
 void ChatListViewController::resetSharedForTesting()
 {
-    std::lock_guard lock(instanceMutex);
-    instance().reset();
+    std::lock_guard lock(chatListMutex);
+    sharedChatList().reset();
 }
 
 ChatListViewController::ChatListViewController() = default;

@@ -1,19 +1,10 @@
 #include "chat/robot/RobotManager.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "foundation/TextCase.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
 
 namespace {
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The "choice" dictionary of a menu message; null for any other message or a
 // "choice" that is no dictionary.

@@ -3,6 +3,7 @@
 // game's answer that follows by itself once the two sides have exchanged a
 // few messages.
 
+#include "chat/CardPrefixes.h"
 #include "chat/model/ChatTopicModel.h"
 #include "chat/screen/ChatViewController.h"
 #include "foundation/TvHttpTool.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr const char* kTopicPath = "topic/topicRand/not";
 constexpr const char* kGamePath = "topic/topicRand/has";
-constexpr const char* kTopicPrefix = "/[##]/";
-constexpr const char* kGamePrefix = "/[**]/";
 // Messages added before a pending answer goes out, the card included.
 constexpr int64_t kAnswerAfterMessages = 4;
 constexpr double kAnswerDelay = 1.0;

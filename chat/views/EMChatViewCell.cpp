@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chat/CardPrefixes.h"
 #include "chat/views/ChatRouterEvents.h"
 #include "foundation/ImageViewRemote.h"
 #include "foundation/Localized.h"
@@ -10,8 +11,6 @@
 #include "platform/ui/Window.h"
 
 namespace {
-constexpr const char* kTopicPrefix = "/[##]/";
-constexpr const char* kGamePrefix = "/[**]/";
 
 bool contains(const std::string& text, const char* part)
 {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "circles/CellIdentifiers.h"
+#include "circles/ForumLook.h"
+#include "circles/ForumReplies.h"
 #include "circles/compose/PostTopicViewController.h"
 #include "circles/list/TopicRows.h"
 #include "circles/records/ForumListModel.h"
@@ -17,13 +20,9 @@
 
 namespace {
 
-const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
-const char* const kCellIdentifier = "QvForumListCell";
 // Below the bar and the host's navigation bar.
 constexpr double kPopupTop = QSCommunityScreeningView::kHeight + 64;
 constexpr double kTableBottomInset = 113;
-// Shown when a refused reply brings no text of its own.
-const char* const kBadReplyHint = "网络错误";
 
 }  // namespace
 
@@ -113,7 +112,7 @@ void QvForumVC::viewDidLoad()
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setTableFooterView(std::make_shared<ui::View>());
     table->setContentInset(ui::EdgeInsets{0, 0, 5, 0});
-    table->registerClass<QvForumListCell>(kCellIdentifier);
+    table->registerClass<QvForumListCell>(kTopicCellIdentifier);
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     view()->addSubview(table);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/ForumLook.h"
 #include "circles/PhotoBrowser.h"
 #include "foundation/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/ImageViewRemote.h"
@@ -14,23 +15,11 @@
 
 namespace {
 
-const platform::Color kMarkYellow = platform::Color::rgb(248, 215, 28);
-const platform::Color kTimeGrey = platform::Color::rgb(155, 155, 155);
-const platform::Color kSeparatorGrey = platform::Color::rgb(238, 238, 238);
-
 constexpr double kTimeTop = 52;
 constexpr double kRowHeight = 15;
 constexpr double kTextTop = 79;
 constexpr double kMinTextHeight = 20;
 constexpr double kLineGap = 8;
-
-std::shared_ptr<ui::Label> makeLabel(const platform::Font& font, const platform::Color& color)
-{
-    auto label = std::make_shared<ui::Label>();
-    label->setFont(font);
-    label->setTextColor(color);
-    return label;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "circles/ForumLook.h"
 #include "circles/PhotoBrowser.h"
 #include "foundation/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/ImageViewRemote.h"
@@ -21,19 +22,9 @@
 
 namespace {
 
-const platform::Color kMarkYellow = platform::Color::rgb(248, 215, 28);
-const platform::Color kTimeGrey = platform::Color::rgb(155, 155, 155);
 const platform::Color kTextGrey = platform::Color::rgb(101, 101, 101);
 constexpr double kContentLineSpacing = 3;
 constexpr double kMargin = 15;
-
-std::shared_ptr<ui::Label> makeLabel(const platform::Font& font, const platform::Color& color)
-{
-    auto label = std::make_shared<ui::Label>();
-    label->setFont(font);
-    label->setTextColor(color);
-    return label;
-}
 
 std::string countText(int64_t count)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/ForumReplies.h"
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "circles/records/ForumFloorModel.h"
 #include "foundation/ButtonExtension.h"
@@ -24,7 +25,7 @@
 namespace {
 
 const platform::Color kGrey = platform::Color::rgb(242, 242, 242);
-const char* const kCellIdentifier = "ForumDetailCommentCell";
+const char* const kCommentCellIdentifier = "ForumDetailCommentCell";
 
 struct MenuRow {
     const char* title;
@@ -52,12 +53,6 @@ void hintBadReply(const platform::HttpError& error)
     default:
         break;
     }
-}
-
-std::string messageOr(const platform::Json& reply, const char* fallback)
-{
-    const std::string message = TvReply::text(reply, "message").value_or("");
-    return message.empty() ? fallback : message;
 }
 
 }  // namespace
@@ -153,7 +148,7 @@ void ForumDetailViewController::initTableView()
         headView->setHeight(headHeight());
     }
     table->setTableHeaderView(headView);
-    table->registerClass<ForumDetailCommentCell>(kCellIdentifier);
+    table->registerClass<ForumDetailCommentCell>(kCommentCellIdentifier);
     headView->setModel(model);
 
     std::weak_ptr<ForumDetailViewController> weak = me;
@@ -652,7 +647,7 @@ void ForumDetailViewController::configureCell(ForumDetailCommentCell& cell, int6
 std::shared_ptr<ui::TableViewCell> ForumDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                     const ui::IndexPath& indexPath)
 {
-    auto cell = std::static_pointer_cast<ForumDetailCommentCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
+    auto cell = std::static_pointer_cast<ForumDetailCommentCell>(table.dequeueReusableCell(kCommentCellIdentifier, indexPath));
     configureCell(*cell, indexPath.row);
     auto me = self();
     cell->setDelegate(std::shared_ptr<ForumCommentDelegate>(me, static_cast<ForumCommentDelegate*>(this)));
@@ -667,7 +662,7 @@ std::shared_ptr<ui::TableViewCell> ForumDetailViewController::cellForRowAtIndexP
 
 double ForumDetailViewController::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
-    return rowHeights.heightForCell(table, kCellIdentifier, indexPath, [this, &indexPath](ui::TableViewCell& cell) {
+    return rowHeights.heightForCell(table, kCommentCellIdentifier, indexPath, [this, &indexPath](ui::TableViewCell& cell) {
         configureCell(static_cast<ForumDetailCommentCell&>(cell), indexPath.row);
     });
 }

@@ -1,14 +1,9 @@
 #include "circles/floor/FloorDetailCell.h"
 
+#include "circles/ForumLook.h"
 #include "foundation/TvReply.h"
 #include "foundation/TvuserInfoTool.h"
 #include "platform/core/Json.h"
-
-namespace {
-
-const platform::Color kChatBlue = platform::Color::rgb(55, 198, 229);
-
-}  // namespace
 
 FloorDetailCell::FloorDetailCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : FloorCell(style, reuseIdentifier)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "circles/ForumReplies.h"
+#include "foundation/PageLayout.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/TvReply.h"
 #include "foundation/TvTools.h"
@@ -17,15 +19,7 @@
 
 namespace {
 
-const platform::Color kBarGrey = platform::Color::rgb(242, 242, 242);
-const char* const kCellIdentifier = "FloorDetailCell";
-constexpr double kNavigationBars = 64;
-
-std::string messageOr(const platform::Json& reply, const char* fallback)
-{
-    const std::string message = TvReply::text(reply, "message").value_or("");
-    return message.empty() ? fallback : message;
-}
+const char* const kFloorCellIdentifier = "FloorDetailCell";
 
 }  // namespace
 
@@ -56,7 +50,7 @@ void ForumFloorDetailVc::viewDidLoad()
     tableView->setBackgroundColor(platform::Color::white());
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
-    tableView->registerClass<FloorDetailCell>(kCellIdentifier);
+    tableView->registerClass<FloorDetailCell>(kFloorCellIdentifier);
     tableView->setTableFooterView(std::make_shared<ui::View>());
     tableView->setTouchesBLock([weak](const std::string&) {
         if (auto page = weak.lock()) {
@@ -340,7 +334,7 @@ int ForumFloorDetailVc::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> ForumFloorDetailVc::cellForRowAtIndexPath(ui::TableView& table,
                                                                              const ui::IndexPath& indexPath)
 {
-    auto cell = std::static_pointer_cast<FloorDetailCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
+    auto cell = std::static_pointer_cast<FloorDetailCell>(table.dequeueReusableCell(kFloorCellIdentifier, indexPath));
     cell->setIsAnonymous(isAnonymous);
     cell->setDelegate(std::shared_ptr<detailCellDelegate>(self(), static_cast<detailCellDelegate*>(this)));
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);

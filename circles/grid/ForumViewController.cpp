@@ -1,6 +1,7 @@
 #include "circles/grid/ForumViewController.h"
 
 #include "circles/ForumNoticeViewController.h"
+#include "circles/ForumReplies.h"
 #include "circles/records/ForumListModel.h"
 #include "circles/records/ForumModel.h"
 #include "circles/records/ForumSections.h"
@@ -17,10 +18,8 @@
 
 namespace {
 
-const char* const kCellId = "ForumCell";
+const char* const kGridCellIdentifier = "ForumCell";
 const char* const kHeaderId = "ForumReusableView";
-// Shown when a reply brings neither what was asked for nor a text of its own.
-const char* const kBadReplyHint = "网络错误";
 
 struct GridSection {
     const char* icon;
@@ -136,7 +135,7 @@ void ForumViewController::setCollectionView()
     layout->setMinimumInteritemSpacing(1);
     auto grid = std::make_shared<ui::CollectionView>(ui::Rect(0, 0, screen.width, screen.height - 64), layout);
     grid->setBackgroundColor(platform::Color::rgb(242, 242, 242));
-    grid->registerClass<ForumCell>(kCellId);
+    grid->registerClass<ForumCell>(kGridCellIdentifier);
     const ui::Rect headerFrame(0, 0, screen.width, screen.width * 8 / 15);
     grid->registerSupplementaryClass([headerFrame] { return std::make_shared<ForumReusableView>(headerFrame); },
                                      ui::kCollectionElementKindSectionHeader, kHeaderId);
@@ -240,7 +239,7 @@ int ForumViewController::numberOfItemsInSection(ui::CollectionView&, int)
 std::shared_ptr<ui::CollectionViewCell> ForumViewController::cellForItemAtIndexPath(ui::CollectionView& grid,
                                                                                     const ui::IndexPath& indexPath)
 {
-    auto cell = std::static_pointer_cast<ForumCell>(grid.dequeueReusableCell(kCellId, indexPath));
+    auto cell = std::static_pointer_cast<ForumCell>(grid.dequeueReusableCell(kGridCellIdentifier, indexPath));
     const size_t item = size_t(indexPath.item());
     cell->setBackgroundColor(platform::Color::white());
     cell->scaleForSide(itemSide());

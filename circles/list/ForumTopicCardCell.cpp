@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/ForumLook.h"
 #include "foundation/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/ImageViewRemote.h"
 #include "foundation/TvShowImageView.h"
@@ -10,9 +11,7 @@
 
 namespace {
 
-const platform::Color kMarkYellow = platform::Color::rgb(248, 215, 28);
 const platform::Color kCardBorder = platform::Color::rgb(202, 202, 202);
-const platform::Color kTimeGrey = platform::Color::rgb(155, 155, 155);
 const platform::Color kReplyGrey = platform::Color::rgb(101, 101, 101);
 constexpr int kPictureCount = 3;
 constexpr double kDetailLineSpacing = 2;

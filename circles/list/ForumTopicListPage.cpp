@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "circles/CellIdentifiers.h"
+#include "circles/ForumLook.h"
+#include "circles/ForumReplies.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/list/TopicRows.h"
 #include "circles/records/ForumListModel.h"
@@ -11,15 +14,6 @@
 #include "foundation/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
-
-namespace {
-
-const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
-const char* const kCellIdentifier = "QvForumListCell";
-// Shown when a reply carries no topic list and no text of its own.
-const char* const kBadReplyHint = "网络错误";
-
-}  // namespace
 
 std::shared_ptr<ForumTopicListPage> ForumTopicListPage::self()
 {
@@ -43,7 +37,7 @@ void ForumTopicListPage::viewDidLoad()
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setTableFooterView(std::make_shared<ui::View>());
     table->setContentInset(ui::EdgeInsets{0, 0, 5, 0});
-    table->registerClass<QvForumListCell>(kCellIdentifier);
+    table->registerClass<QvForumListCell>(kTopicCellIdentifier);
     view()->addSubview(table);
 
     std::weak_ptr<ForumTopicListPage> weak = me;

@@ -1,14 +1,9 @@
 #include "circles/list/QvForumListCell.h"
 
+#include "circles/ForumLook.h"
 #include "circles/PhotoBrowser.h"
 #include "circles/records/ForumSections.h"
 #include "platform/ui/TableView.h"
-
-namespace {
-
-const platform::Color kMarkYellow = platform::Color::rgb(248, 215, 28);
-
-}  // namespace
 
 QvForumListCell::QvForumListCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : ForumTopicCardCell(style, reuseIdentifier)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/ForumLook.h"
 #include "circles/ForumNoticeViewController.h"
 #include "circles/records/ForumSections.h"
 #include "foundation/ConvertToCommonEmoticonsHelper.h"
@@ -13,11 +14,7 @@
 namespace {
 
 const platform::Color kNameGrey = platform::Color::rgb(51, 51, 51);
-const platform::Color kTimeGrey = platform::Color::rgb(155, 155, 155);
 const platform::Color kQuoteGrey = platform::Color::rgb(101, 101, 101);
-const platform::Color kMarkYellow = platform::Color::rgb(248, 215, 28);
-const platform::Color kChatBlue = platform::Color::rgb(55, 198, 229);
-const platform::Color kSeparatorGrey = platform::Color::rgb(238, 238, 238);
 
 std::shared_ptr<ui::Label> makeLabel(double size, const platform::Color& color, int lines = 1)
 {

@@ -1,13 +1,12 @@
 #include "circles/screening/QSCommunityExchange.h"
 
+#include "circles/ForumLook.h"
 #include "circles/records/ForumSections.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
-const platform::Color kChosen = platform::Color::rgb(248, 215, 28);
-const platform::Color kPlain = platform::Color::rgb(131, 131, 131);
 // The grid holds three rows of three below the top row.
 constexpr size_t kGridEntries = 9;
 

@@ -1,11 +1,11 @@
 #include "circles/screening/QSCommunityScreeningView.h"
 
+#include "circles/ForumLook.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
-const platform::Color kMarkYellow = platform::Color::rgb(248, 215, 28);
 const platform::Color kStroke = platform::Color::rgb(216, 216, 216);
 
 std::shared_ptr<ui::Label> makeLabel(const std::string& text)

@@ -1,13 +1,7 @@
 #include "circles/screening/QSCommunitySortCell.h"
 
+#include "circles/ForumLook.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-const platform::Color kChosen = platform::Color::rgb(248, 215, 28);
-const platform::Color kPlain = platform::Color::rgb(131, 131, 131);
-
-}  // namespace
 
 QSCommunitySortCell::QSCommunitySortCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : ui::TableViewCell(style, reuseIdentifier)

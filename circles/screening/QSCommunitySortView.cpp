@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kCellId = "cellId";
+const char* const kSortCellIdentifier = "cellId";
 
 }  // namespace
 
@@ -20,7 +20,7 @@ QSCommunitySortView::QSCommunitySortView(ui::Rect frame) : ui::View(frame)
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView_->setShowsVerticalScrollIndicator(false);
     tableView_->setBounces(false);
-    tableView_->registerClass<QSCommunitySortCell>(kCellId);
+    tableView_->registerClass<QSCommunitySortCell>(kSortCellIdentifier);
     // The table lives inside this view, so it may hold it plainly.
     tableView_->setDataSource(static_cast<ui::TableViewDataSource*>(this));
     tableView_->setDelegate(static_cast<ui::TableViewDelegate*>(this));
@@ -88,7 +88,7 @@ int QSCommunitySortView::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> QSCommunitySortView::cellForRowAtIndexPath(ui::TableView& table,
                                                                               const ui::IndexPath& indexPath)
 {
-    auto cell = std::static_pointer_cast<QSCommunitySortCell>(table.dequeueReusableCell(kCellId, indexPath));
+    auto cell = std::static_pointer_cast<QSCommunitySortCell>(table.dequeueReusableCell(kSortCellIdentifier, indexPath));
     const size_t row = size_t(indexPath.row);
     cell->updateWithQSCommunitySortModel(row < dataArray.size() ? dataArray[row] : nullptr);
     return cell;

@@ -1,5 +1,7 @@
 #include "circles/sections/ForumListViewController.h"
 
+#include "circles/CellIdentifiers.h"
+#include "circles/ForumLook.h"
 #include "circles/compose/PostTopicViewController.h"
 #include "circles/list/TopicRows.h"
 #include "circles/sections/SectionTopics.h"
@@ -14,8 +16,6 @@
 
 namespace {
 
-const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
-const char* const kCodeCell = "ForumListCodeCell";
 const char* const kPinnedCell = "cell_ID";
 
 struct SortIcon {
@@ -104,7 +104,7 @@ void ForumListViewController::viewDidLoad()
     table->setBackgroundColor(kListGrey);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setTableHeaderView(qsHeaderView());
-    table->registerClass<ForumListCodeCell>(kCodeCell);
+    table->registerClass<ForumListCodeCell>(kCodeCellIdentifier);
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView = table;
@@ -318,7 +318,7 @@ std::shared_ptr<ui::TableViewCell> ForumListViewController::cellForRowAtIndexPat
         }
         return cell;
     }
-    auto cell = std::static_pointer_cast<ForumListCodeCell>(table.dequeueReusableCell(kCodeCell, indexPath));
+    auto cell = std::static_pointer_cast<ForumListCodeCell>(table.dequeueReusableCell(kCodeCellIdentifier, indexPath));
     auto me = self();
     cell->setDelegate(std::shared_ptr<forumListCellDelegate>(me, static_cast<forumListCellDelegate*>(this)));
     cell->setRow(indexPath.row);

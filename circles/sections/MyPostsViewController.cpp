@@ -1,18 +1,13 @@
 #include "circles/sections/MyPostsViewController.h"
 
+#include "circles/CellIdentifiers.h"
+#include "circles/ForumLook.h"
 #include "circles/list/TopicRows.h"
 #include "circles/sections/SectionTopics.h"
 #include "foundation/TvHttpTool.h"
 #include "foundation/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-const platform::Color kListGrey = platform::Color::rgb(242, 242, 242);
-const char* const kCodeCell = "ForumListCodeCell";
-
-}  // namespace
 
 std::shared_ptr<MyPostsViewController> MyPostsViewController::self()
 {
@@ -41,7 +36,7 @@ void MyPostsViewController::viewDidLoad()
     table->setBackgroundColor(kListGrey);
     table->setContentInset(ui::EdgeInsets{0, 0, 5, 0});
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->registerClass<ForumListCodeCell>(kCodeCell);
+    table->registerClass<ForumListCodeCell>(kCodeCellIdentifier);
     std::weak_ptr<MyPostsViewController> weak = me;
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
@@ -112,7 +107,7 @@ int MyPostsViewController::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> MyPostsViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                  const ui::IndexPath& indexPath)
 {
-    auto cell = std::static_pointer_cast<ForumListCodeCell>(table.dequeueReusableCell(kCodeCell, indexPath));
+    auto cell = std::static_pointer_cast<ForumListCodeCell>(table.dequeueReusableCell(kCodeCellIdentifier, indexPath));
     cell->setBackgroundColor(kListGrey);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setModel(mineDataArr[size_t(indexPath.row)]);

@@ -1,5 +1,6 @@
 #include "circles/sections/QvForumCateViewController.h"
 
+#include "circles/ForumReplies.h"
 #include "circles/compose/PostTopicViewController.h"
 #include "circles/records/ForumModel.h"
 #include "circles/records/ForumSections.h"
@@ -16,9 +17,8 @@
 namespace {
 
 const platform::Color kPageGrey = platform::Color::rgb(238, 238, 238);
-const char* const kCellIdentifier = "WJForumCell";
+const char* const kForumCellIdentifier = "WJForumCell";
 // Shown when a successful reply carries no counts record and no text of its own.
-const char* const kBadReplyHint = "网络错误";
 // The last section with a count in the reply (it has no card).
 constexpr int64_t kLastCountedSection = 15;
 
@@ -122,7 +122,7 @@ void QvForumCateViewController::viewDidLoad()
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
-    table->registerClass<WJForumTableViewCell>(kCellIdentifier);
+    table->registerClass<WJForumTableViewCell>(kForumCellIdentifier);
     view()->addSubview(table);
     tableview = table;
     loadCountsData();
@@ -193,7 +193,7 @@ std::shared_ptr<ui::TableViewCell> QvForumCateViewController::cellForRowAtIndexP
                                                                                      const ui::IndexPath& indexPath)
 {
     table.setTableFooterView(std::make_shared<ui::View>());
-    auto cell = std::static_pointer_cast<WJForumTableViewCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
+    auto cell = std::static_pointer_cast<WJForumTableViewCell>(table.dequeueReusableCell(kForumCellIdentifier, indexPath));
     const size_t row = size_t(indexPath.row);
     const std::string count = row < replyTimesArr.size() ? replyTimesArr[row] : "0";
     cell->setForumName({iconArray[row], typeArray[row], countText(count)});

@@ -1,5 +1,6 @@
 #include "circles/sections/SectionTopics.h"
 
+#include "circles/ForumReplies.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/records/ForumListModel.h"
 #include "foundation/TvReply.h"
@@ -7,13 +8,6 @@
 #include "platform/ui/NavigationController.h"
 
 namespace section_topics {
-
-namespace {
-
-// Shown when a reply carries no topic list and no text of its own.
-const char* const kBadReplyHint = "网络错误";
-
-}  // namespace
 
 void openTopic(ui::ViewController& screen, const ForumListDataModelPtr& topic, const std::string& title,
                int64_t forumType, std::optional<int64_t> row, std::function<void(int64_t row)> refresh)

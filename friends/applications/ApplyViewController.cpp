@@ -16,7 +16,7 @@
 
 namespace {
 
-std::shared_ptr<ApplyViewController>& instance()
+std::shared_ptr<ApplyViewController>& sharedApplyScreen()
 {
     static std::shared_ptr<ApplyViewController> one;
     return one;
@@ -51,7 +51,7 @@ std::shared_ptr<ApplyViewController> ApplyViewController::shareController()
 {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    auto& one = instance();
+    auto& one = sharedApplyScreen();
     if (!one) {
         one = std::make_shared<ApplyViewController>(ui::TableViewStyle::Plain);
     }
@@ -60,7 +60,7 @@ std::shared_ptr<ApplyViewController> ApplyViewController::shareController()
 
 void ApplyViewController::resetSharedForTesting()
 {
-    instance().reset();
+    sharedApplyScreen().reset();
 }
 
 ApplyViewController::ApplyViewController(ui::TableViewStyle style) : BaseTableViewController(style) {}

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::shared_ptr<ContactsViewController>& instance()
+std::shared_ptr<ContactsViewController>& sharedContactsScreen()
 {
     static std::shared_ptr<ContactsViewController> one;
     return one;
@@ -43,7 +43,7 @@ std::string accountOf(const FriendDataPtr& user)
 
 std::shared_ptr<ContactsViewController> ContactsViewController::shareInstance()
 {
-    auto& one = instance();
+    auto& one = sharedContactsScreen();
     if (!one) {
         one = create();
     }
@@ -52,7 +52,7 @@ std::shared_ptr<ContactsViewController> ContactsViewController::shareInstance()
 
 void ContactsViewController::resetSharedForTesting()
 {
-    instance().reset();
+    sharedContactsScreen().reset();
 }
 
 std::shared_ptr<ContactsViewController> ContactsViewController::create()

@@ -5,6 +5,7 @@
 #include "foundation/EMSearchDisplayController.h"
 #include "foundation/TvHttpTool.h"
 #include "friends/groups/CreateGroupViewController.h"
+#include "friends/groups/GroupItem.h"
 #include "friends/lists/ListSearchParts.h"
 #include "friends/publicgroups/PublicGroupListViewController.h"
 #include "platform/graphics/Image.h"
@@ -12,12 +13,6 @@
 #include "platform/ui/NavigationController.h"
 
 namespace {
-
-platform::ImGroupPtr groupOf(const std::any& item)
-{
-    const auto* group = std::any_cast<platform::ImGroupPtr>(&item);
-    return group ? *group : nullptr;
-}
 
 std::shared_ptr<BaseTableViewCell> groupCell(ui::TableView& tableView, const std::string& identifier,
                                              const std::string& text)

@@ -6,6 +6,7 @@
 #include "foundation/Localized.h"
 #include "foundation/ViewControllerHUD.h"
 #include "friends/groups/GroupBackItem.h"
+#include "friends/groups/GroupItem.h"
 #include "friends/groups/GroupListViewController.h"
 #include "friends/lists/ListSearchParts.h"
 #include "friends/publicgroups/GettingMoreFooterView.h"
@@ -16,12 +17,6 @@
 #include "platform/ui/NavigationController.h"
 
 namespace {
-
-platform::ImGroupPtr groupOf(const std::any& item)
-{
-    const auto* group = std::any_cast<platform::ImGroupPtr>(&item);
-    return group ? *group : nullptr;
-}
 
 std::shared_ptr<BaseTableViewCell> groupCell(ui::TableView& tableView, const std::string& identifier,
                                              const char* picture, const std::string& text)

@@ -44,7 +44,7 @@ public:
     std::vector<std::pair<std::string, ui::RouterUserInfo>> events;
 };
 
-class RecordingProfile : public ui::ViewController, public routes::OtherPeopleViewController {
+class AvatarProfile : public ui::ViewController, public routes::OtherPeopleViewController {
 public:
     std::string className() const override { return "OtherPeopleViewController"; }
     void setPomarId(const std::string& pomarId) override { pomar = pomarId; }
@@ -265,9 +265,9 @@ TEST_F(ChatCellsTest, AvatarWithoutAProfilePageOpensNothingButStillReports)
 
 TEST_F(ChatCellsTest, AvatarOpensTheProfileThenReportsForEitherSide)
 {
-    auto opened = std::make_shared<std::vector<std::shared_ptr<RecordingProfile>>>();
+    auto opened = std::make_shared<std::vector<std::shared_ptr<AvatarProfile>>>();
     routes::fill<routes::OtherPeopleViewController>([opened] {
-        auto p = std::make_shared<RecordingProfile>();
+        auto p = std::make_shared<AvatarProfile>();
         opened->push_back(p);
         return routes::made<routes::OtherPeopleViewController>(p);
     });

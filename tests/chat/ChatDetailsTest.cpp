@@ -26,7 +26,7 @@ using namespace messages_test;
 namespace {
 
 // The contact picker as the details open it: it keeps what it was given.
-class RecordingPicker : public BaseViewController, public routes::ContactSelectionViewController {
+class RecordingMemberPicker : public BaseViewController, public routes::ContactSelectionViewController {
 public:
     std::string className() const override { return "RecordingPicker"; }
     void setSelectedArray(const std::vector<FriendDataPtr>& value) override { presets = value; }
@@ -64,8 +64,9 @@ protected:
     void SetUp() override
     {
         ChatScreenFixture::SetUp();
-        routes::fill<routes::ContactSelectionViewController>(
-            [] { return routes::made<routes::ContactSelectionViewController>(std::make_shared<RecordingPicker>()); });
+        routes::fill<routes::ContactSelectionViewController>([] {
+            return routes::made<routes::ContactSelectionViewController>(std::make_shared<RecordingMemberPicker>());
+        });
         routes::fill<routes::GroupChatDetailController>([](const std::string& groupId) {
             return routes::made<routes::GroupChatDetailController>(std::make_shared<RecordingGroupDetails>(groupId));
         });
@@ -289,7 +290,7 @@ TEST_F(ChatDetailsTest, AGroupFromChosenContactsEndsOnTheMessagesScreen)
     ASSERT_NE(cell, nullptr);
     driver.tap(*cell->SingleInvitationImage);
     driver.settle();
-    auto picker = std::dynamic_pointer_cast<RecordingPicker>(topScreen());
+    auto picker = std::dynamic_pointer_cast<RecordingMemberPicker>(topScreen());
     ASSERT_NE(picker, nullptr) << driver.dump();
     ASSERT_EQ(picker->presets.size(), 1u);
     EXPECT_EQ(picker->presets[0]->pomar, kPartner);
@@ -320,7 +321,7 @@ TEST_F(ChatDetailsTest, AFailedGroupIsHintedAndTheDetailsStay)
     auto details = openDetails(*chat);
     service->setConnectionState(me->currentImAccountName(), ImConnectionDisconnected);
     settle();
-    auto picker = std::make_shared<RecordingPicker>();
+    auto picker = std::make_shared<RecordingMemberPicker>();
     EXPECT_TRUE(details->viewController(*picker, {contact("100003")}));
     finish();
     settle();
@@ -337,7 +338,7 @@ TEST_F(ChatDetailsTest, AMessagesScreenAlreadyOnTheStackIsReturnedToNotPushedAga
     push(messages);
     auto chat = openChat(hxKeyOf(kPartner), ImConversationTypeChat, kPartner);
     auto details = openDetails(*chat);
-    EXPECT_TRUE(details->viewController(*std::make_shared<RecordingPicker>(), {contact("100003")}));
+    EXPECT_TRUE(details->viewController(*std::make_shared<RecordingMemberPicker>(), {contact("100003")}));
     finish();
     settle();
     finish();

@@ -23,13 +23,6 @@ using namespace messages_test;
 
 namespace {
 
-// The receipts that reach the partner.
-class ReceiptLog : public ImChatDelegate {
-public:
-    std::vector<std::string> ids;
-    void onImReadReceipt(const ImReadReceipt& receipt) override { ids.push_back(receipt.messageId); }
-};
-
 class ChatEventsTest : public ChatScreenFixture {
 protected:
     void SetUp() override

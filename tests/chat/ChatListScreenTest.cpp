@@ -61,15 +61,6 @@ public:
     std::vector<std::string> invitations;
 };
 
-std::vector<std::string> chattersOf(const std::vector<ImConversationPtr>& list)
-{
-    std::vector<std::string> out;
-    for (const auto& conversation : list) {
-        out.push_back(conversation->chatter());
-    }
-    return out;
-}
-
 FriendDataPtr chosen(const std::string& pomar)
 {
     auto user = std::make_shared<FriendData>();

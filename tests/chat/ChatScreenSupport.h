@@ -37,6 +37,13 @@ public:
     }
 };
 
+// The receipts that reach the partner.
+class ReceiptLog : public ImChatDelegate {
+public:
+    std::vector<std::string> ids;
+    void onImReadReceipt(const ImReadReceipt& receipt) override { ids.push_back(receipt.messageId); }
+};
+
 // The chat screen pushed on a navigation container in a tab bar.
 class ChatScreenFixture : public MessagesTest {
 protected:

@@ -31,12 +31,6 @@ using namespace messages_test;
 
 namespace {
 
-class ReceiptLog : public ImChatDelegate {
-public:
-    std::vector<std::string> ids;
-    void onImReadReceipt(const ImReadReceipt& receipt) override { ids.push_back(receipt.messageId); }
-};
-
 class ChatTapsTest : public ChatScreenFixture {
 protected:
     void SetUp() override

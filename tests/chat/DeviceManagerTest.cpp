@@ -35,7 +35,7 @@ constexpr const char* kAmbient = "category AVAudioSessionCategoryAmbient";
 constexpr const char* kActivate = "active 1 options 1";
 constexpr const char* kDeactivate = "active 0 options 1";
 
-std::vector<int16_t> tone(size_t count, double amplitude)
+std::vector<int16_t> microphoneTone(size_t count, double amplitude)
 {
     std::vector<int16_t> samples(count);
     for (size_t i = 0; i < count; ++i) {
@@ -85,7 +85,7 @@ protected:
         AudioSession::shared().reset();
         ProximitySensor::shared().reset();
         SystemSounds::shared().reset();
-        Microphone::setShared(std::make_shared<SampleMicrophone>(tone(8000 * 10, 6000)));
+        Microphone::setShared(std::make_shared<SampleMicrophone>(microphoneTone(8000 * 10, 6000)));
         manager().resetForTesting();
         AudioSession::shared().log.clear();
     }
@@ -124,9 +124,10 @@ public:
     std::string voiceFile(const std::string& name, double seconds)
     {
         std::string wav = home() + "/" + name + ".source.wav";
-        SampleMicrophone heard(tone(static_cast<size_t>(8000 * seconds), 5000));
+        SampleMicrophone heard(microphoneTone(static_cast<size_t>(8000 * seconds), 5000));
         auto recorder = AudioRecorder::create(wav, EMAudioRecorderUtil::sharedInstance().recordSetting());
-        Microphone::setShared(std::make_shared<SampleMicrophone>(tone(static_cast<size_t>(8000 * seconds), 5000)));
+        Microphone::setShared(
+            std::make_shared<SampleMicrophone>(microphoneTone(static_cast<size_t>(8000 * seconds), 5000)));
         recorder->record();
         advance(seconds);
         recorder->stop();

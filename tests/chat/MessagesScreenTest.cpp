@@ -28,15 +28,6 @@ public:
     std::string className() const override { return "ForumNoticeViewController"; }
 };
 
-std::vector<std::string> chattersOf(const std::vector<ImConversationPtr>& list)
-{
-    std::vector<std::string> out;
-    for (const auto& conversation : list) {
-        out.push_back(conversation->chatter());
-    }
-    return out;
-}
-
 class MessagesScreenTest : public MessagesTest {
 protected:
     void SetUp() override

@@ -66,4 +66,14 @@ protected:
     std::vector<std::string> profileRequests;
 };
 
+// The chatters of conversations, in order.
+inline std::vector<std::string> chattersOf(const std::vector<ImConversationPtr>& list)
+{
+    std::vector<std::string> out;
+    for (const auto& conversation : list) {
+        out.push_back(conversation->chatter());
+    }
+    return out;
+}
+
 }  // namespace messages_test

@@ -10,6 +10,7 @@
 #include "foundation/FriendData.h"
 #include "foundation/ScreenRoutes.h"
 #include "foundation/TvImBridge.h"
+#include "foundation/TvTools.h"
 #include "foundation/screens/BaseViewController.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/JsonFwd.h"
@@ -20,6 +21,12 @@
 #include "tests/support/ServerTest.h"
 
 namespace friends_testing {
+
+// The chat account name of member `pomar`.
+inline std::string hx(const std::string& pomar)
+{
+    return TvTools::GetHxKey(pomar);
+}
 
 // The chat as the friends lists open it (through the chat route).
 class RecordingChat : public BaseViewController, public routes::ChatViewController {

@@ -27,11 +27,6 @@ using platform::ImClient;
 const std::map<std::string, std::string> kNames = {{"10086", "林小月"}, {"100002", "周知远"}, {"100003", "苏晴"},
                                                    {"100004", "陈默"},   {"100005", "Ann"},    {"100006", "王一帆"}};
 
-std::string hx(const std::string& pomar)
-{
-    return TvTools::GetHxKey(pomar);
-}
-
 // Hears group invitations on another member's client.
 class InvitationListener : public platform::ImChatDelegate {
 public:

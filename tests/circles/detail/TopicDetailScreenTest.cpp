@@ -23,20 +23,6 @@ using testing_support::RecordedRequest;
 
 namespace {
 
-using Params = std::vector<std::pair<std::string, std::string>>;
-
-Params sent(const RecordedRequest& request)
-{
-    Params out;
-    for (const auto& [name, value] : request.formParameters) {
-        if (name != "ts" && name != "sign") {
-            out.emplace_back(name, value);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 std::vector<int64_t> floorIds(const ForumDetailViewController& screen)
 {
     std::vector<int64_t> ids;

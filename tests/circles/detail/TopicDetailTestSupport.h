@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circles/detail/ForumDetailViewController.h"
@@ -59,5 +61,19 @@ protected:
     std::shared_ptr<std::vector<std::shared_ptr<RecordingProfile>>> profiles;
     std::shared_ptr<std::vector<std::shared_ptr<RecordingChat>>> chats;
 };
+
+// The form fields of a request, sorted, without its time stamp and signature.
+using Params = std::vector<std::pair<std::string, std::string>>;
+inline Params sent(const testing_support::RecordedRequest& request)
+{
+    Params out;
+    for (const auto& [name, value] : request.formParameters) {
+        if (name != "ts" && name != "sign") {
+            out.emplace_back(name, value);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 }  // namespace topic_detail_testing

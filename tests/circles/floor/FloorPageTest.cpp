@@ -17,20 +17,6 @@ using testing_support::RecordedRequest;
 
 namespace {
 
-using Params = std::vector<std::pair<std::string, std::string>>;
-
-Params sent(const RecordedRequest& request)
-{
-    Params out;
-    for (const auto& [name, value] : request.formParameters) {
-        if (name != "ts" && name != "sign") {
-            out.emplace_back(name, value);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // Sub-reply i of floor 5: by 小北 (100003) to the floor's author, the one at `own` by the logged-in 小月 (100001).
 Json subReply(int i, int own = -1)
 {

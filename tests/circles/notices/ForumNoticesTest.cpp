@@ -19,20 +19,6 @@ using testing_support::RecordedRequest;
 
 namespace {
 
-using Params = std::vector<std::pair<std::string, std::string>>;
-
-Params sent(const RecordedRequest& request)
-{
-    Params out;
-    for (const auto& [name, value] : request.formParameters) {
-        if (name != "ts" && name != "sign") {
-            out.emplace_back(name, value);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // Notice `fmpId`: a reply to one's topic (type 1, floor 40 + id) or to one's comment (type 2, in floor 70 + id).
 Json notice(int64_t fmpId, int64_t msgType = 1, int64_t forumType = 12)
 {

@@ -25,13 +25,8 @@ namespace friends_testing {
 namespace {
 
 // The members of these tests: number and name.
-const std::map<std::string, std::string> kNames = {
+const std::map<std::string, std::string> kContactNames = {
     {"10086", "林小月"}, {"100002", "周知远"}, {"100003", "苏晴"}, {"100004", "孙悦"}, {"100005", "Ann"}, {"100006", "陈默"}};
-
-std::string hx(const std::string& pomar)
-{
-    return TvTools::GetHxKey(pomar);
-}
 
 class ContactsScreenTest : public FriendsTest {
 protected:
@@ -56,7 +51,7 @@ protected:
             while (start <= names.size()) {
                 size_t end = names.find(',', start);
                 const std::string name = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                for (const auto& [pomar, userName] : kNames) {
+                for (const auto& [pomar, userName] : kContactNames) {
                     if (hx(pomar) == name) {
                         data.push_back(userJson(pomar, userName));
                     }

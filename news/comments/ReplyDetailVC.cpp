@@ -67,7 +67,7 @@ std::shared_ptr<QvCommentToolBar> ReplyDetailVC::commentToolBar()
         bar->setInputTextViewPlaceHolder("输入评论...");
         bar->setAlpha(0);
         bar->setDelegate(std::shared_ptr<QvCommentToolBarDelegate>(self(), static_cast<QvCommentToolBarDelegate*>(this)));
-        bar->setBackgroundColor(comment_screens::kBarGrey);
+        bar->setBackgroundColor(kBarGrey);
         commentToolBar_ = bar;
         view()->addSubview(bar);
     }
@@ -214,7 +214,7 @@ void ReplyDetailVC::initTableView()
     std::weak_ptr<ReplyDetailVC> weak = me;
     const ui::Rect screen = ui::Screen::bounds();
     tableView = std::make_shared<ChatListTableView>(
-        ui::Rect(0, 0, screen.width(), screen.height() - comment_screens::kNavigationBars), ui::TableViewStyle::Plain);
+        ui::Rect(0, 0, screen.width(), screen.height() - kNavigationBars), ui::TableViewStyle::Plain);
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     tableView->setBackgroundColor(platform::Color::white());

@@ -45,8 +45,8 @@ void ReplyViewController::viewDidLoad()
     std::weak_ptr<ReplyViewController> weak = me;
     const ui::Rect screen = ui::Screen::bounds();
     const double height = replytype == 2
-                              ? screen.height() - comment_screens::kNavigationBars
-                              : screen.height() - QvCommentToolBar::defaultHeight() - comment_screens::kNavigationBars;
+                              ? screen.height() - kNavigationBars
+                              : screen.height() - QvCommentToolBar::defaultHeight() - kNavigationBars;
     tableView = std::make_shared<ChatListTableView>(ui::Rect(0, 0, screen.width(), height), ui::TableViewStyle::Plain);
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
@@ -79,7 +79,7 @@ void ReplyViewController::viewDidLoad()
         bar->setAutoresizingMask(ui::FlexibleTopMargin | ui::FlexibleRightMargin);
         bar->setInputTextViewPlaceHolder("输入评论...");
         bar->setDelegate(std::shared_ptr<QvCommentToolBarDelegate>(me, static_cast<QvCommentToolBarDelegate*>(this)));
-        bar->setBackgroundColor(comment_screens::kBarGrey);
+        bar->setBackgroundColor(kBarGrey);
         view()->addSubview(bar);
     }
 }

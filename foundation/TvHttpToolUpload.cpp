@@ -65,7 +65,7 @@ bool withinLimit(const std::vector<std::shared_ptr<platform::Image>>& images, st
     return true;
 }
 
-void send(const std::string& path, const std::vector<std::shared_ptr<platform::Image>>& images,
+void sendImages(const std::string& path, const std::vector<std::shared_ptr<platform::Image>>& images,
           const std::vector<size_t>& fullSizes, const std::string& fieldName, const platform::Json& parameters,
           TvHttpTool::UploadSuccess success, TvHttpTool::UploadFailure failure, TvHttpTool::UploadProgress progress)
 {
@@ -162,7 +162,7 @@ void TvHttpTool::startMultiPartUploadTaskWithURL(const std::string& path,
             return;
         }
     }
-    send(path, images, fullSizes, parameterOfimages, parameters, std::move(succeedBlock), std::move(failedBlock),
+    sendImages(path, images, fullSizes, parameterOfimages, parameters, std::move(succeedBlock), std::move(failedBlock),
          std::move(uploadProgressBlock));
 }
 
@@ -182,6 +182,6 @@ void TvHttpTool::startUploadSingleWithURL(const std::string& path, const std::sh
     if (!withinLimit(images, fullSizes)) {
         return;
     }
-    send(path, images, fullSizes, paramterOfimage, paramtersDict, std::move(succeedBlock), std::move(failedBlock),
+    sendImages(path, images, fullSizes, paramterOfimage, paramtersDict, std::move(succeedBlock), std::move(failedBlock),
          nullptr);
 }

@@ -16,7 +16,7 @@ namespace {
 const platform::Color kNameGrey = platform::Color::rgb(51, 51, 51);
 const platform::Color kQuoteGrey = platform::Color::rgb(101, 101, 101);
 
-std::shared_ptr<ui::Label> makeLabel(double size, const platform::Color& color, int lines = 1)
+std::shared_ptr<ui::Label> cellLabel(double size, const platform::Color& color, int lines = 1)
 {
     auto label = std::make_shared<ui::Label>();
     label->setFont(platform::Font::systemFont(size));
@@ -57,16 +57,16 @@ void ForumNoticeCell::initContentView()
     view_utils::setTapActionWithBlock(*headImageView, [this] { tapTheAvatar(); });
     content.addSubview(headImageView);
 
-    nameLabel = makeLabel(15, kNameGrey);
+    nameLabel = cellLabel(15, kNameGrey);
     content.addSubview(nameLabel);
-    timeLabel = makeLabel(11, kTimeGrey);
+    timeLabel = cellLabel(11, kTimeGrey);
     content.addSubview(timeLabel);
 
     sendMessageBtn = makeButton("聊天", kChatBlue);
     sendMessageBtn->addAction(ui::ControlEventTouchUpInside, [this](ui::Control&) { sendMessageBtnClick(); });
     content.addSubview(sendMessageBtn);
 
-    messageContextLabel = makeLabel(14, platform::Color::black(), 2);
+    messageContextLabel = cellLabel(14, platform::Color::black(), 2);
     messageContextLabel->setLineBreakMode(platform::LineBreakMode::CharWrap);
     content.addSubview(messageContextLabel);
 
@@ -76,13 +76,13 @@ void ForumNoticeCell::initContentView()
     }
     content.addSubview(bgImageView);
 
-    noticeLabel = makeLabel(13, kQuoteGrey, 2);
+    noticeLabel = cellLabel(13, kQuoteGrey, 2);
     noticeLabel->setLineBreakMode(platform::LineBreakMode::CharWrap);
     noticeLabel->setUserInteractionEnabled(true);
     view_utils::setTapActionWithBlock(*noticeLabel, [this] { tapNoticeLabel(); });
     content.addSubview(noticeLabel);
 
-    typeLabel = makeLabel(11, kMarkYellow);
+    typeLabel = cellLabel(11, kMarkYellow);
     content.addSubview(typeLabel);
 
     noticeBtn = makeButton("回复", kMarkYellow);

@@ -8,7 +8,7 @@ namespace {
 
 const platform::Color kStroke = platform::Color::rgb(216, 216, 216);
 
-std::shared_ptr<ui::Label> makeLabel(const std::string& text)
+std::shared_ptr<ui::Label> optionLabel(const std::string& text)
 {
     auto label = std::make_shared<ui::Label>();
     label->setFont(platform::Font::systemFont(14));
@@ -63,7 +63,7 @@ const std::shared_ptr<ui::Label>& QSCommunityScreeningView::leftLabel()
 {
     if (!leftLabel_) {
         // The order the sort list starts with.
-        leftLabel_ = makeLabel("按发帖时间  ");
+        leftLabel_ = optionLabel("按发帖时间  ");
     }
     return leftLabel_;
 }
@@ -71,7 +71,7 @@ const std::shared_ptr<ui::Label>& QSCommunityScreeningView::leftLabel()
 const std::shared_ptr<ui::Label>& QSCommunityScreeningView::rightLabel()
 {
     if (!rightLabel_) {
-        rightLabel_ = makeLabel("全部  ");
+        rightLabel_ = optionLabel("全部  ");
     }
     return rightLabel_;
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ccache
+  build-essential cmake ninja-build lld pkg-config ccache
   libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libssl-dev
   libicu-dev libopencore-amrnb-dev libpango1.0-dev libcairo2-dev
   fonts-noto-cjk fonts-noto-color-emoji libjpeg-dev libpng-dev liblitehtml-dev

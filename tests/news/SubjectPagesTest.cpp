@@ -155,11 +155,12 @@ TEST_F(SubjectPagesTest, TheLikeButtonRestsWhileItsRequestIsOutAndWorksAgainAfte
 
 TEST_F(SubjectPagesTest, TheStatusBarShowsNetworkActivityWhileThePageLoads)
 {
-    server().reply("GET", "/files/news/item-64.html", CannedReply::text("<p>专题正文</p>", "text/html").after(0.2));
+    server().reply("GET", "/files/news/item-64.html", CannedReply::text("<p>专题正文</p>", "text/html").heldBack());
     auto page = openSubject(makeItem("64", "0", "0"), false);
     EXPECT_TRUE(activity());
     ASSERT_NE(HUD(*page), nullptr);
     EXPECT_FALSE(HUD(*page)->isHidden());
+    server().releaseHeld();
     finishRequests();
     EXPECT_FALSE(activity());
     EXPECT_TRUE(HUD(*page)->isHidden());

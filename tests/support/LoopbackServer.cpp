@@ -183,6 +183,12 @@ CannedReply& CannedReply::after(double seconds)
     return *this;
 }
 
+CannedReply& CannedReply::heldBack()
+{
+    held = true;
+    return *this;
+}
+
 CannedReply& CannedReply::cut(int64_t bytes)
 {
     cutAfter = bytes;
@@ -245,6 +251,7 @@ struct LoopbackServer::Impl {
     std::vector<RecordedRequest> requests;
     std::vector<std::string> redirected;
     bool stopping = false;
+    bool released = false;  // held-back replies go
 
     void serve(RecordedRequest record, const httplib::Request& req, httplib::Response& res)
     {
@@ -259,6 +266,11 @@ struct LoopbackServer::Impl {
         CannedReply reply = handler ? handler(record) : CannedReply::text("not found", "text/plain");
         if (!handler) {
             reply.status = 404;
+        }
+        if (reply.held) {
+            // A test that never releases fails on its own timeouts, not here.
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(30), [this] { return stopping || released; });
         }
         if (reply.delay > 0) {
             std::unique_lock lock(mutex);
@@ -404,6 +416,15 @@ LoopbackServer::~LoopbackServer()
     for (const auto& hostPort : redirected) {
         platform::HttpClient::removeRedirect(hostPort);
     }
+}
+
+void LoopbackServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->released = true;
+    }
+    impl_->changed.notify_all();
 }
 
 void LoopbackServer::stop()

@@ -52,6 +52,7 @@ struct CannedReply {
     size_t slowChunk = 0;       // the body in pieces of this many bytes ...
     double slowInterval = 0;    // ... with this many real seconds before each
     bool ownRanges = false;     // the reply answers a Range header itself (the server slices nothing)
+    bool held = false;          // answered only once the server's releaseHeld() is called
 
     static CannedReply json(const std::string& body, int status = 200);
     static CannedReply text(const std::string& body, const std::string& contentType = "text/plain");
@@ -61,6 +62,9 @@ struct CannedReply {
     // A redirect (302 unless given) to `location`.
     static CannedReply redirect(const std::string& location, int status = 302);
     CannedReply& after(double seconds);
+    // Answered when the test calls LoopbackServer::releaseHeld(): the request
+    // stays out for as long as the test looks, however slow the machine.
+    CannedReply& heldBack();
     // Only the first `bytes` of the body arrive before the connection closes.
     CannedReply& cut(int64_t bytes);
     // The body arrives in pieces of `chunk` bytes, `interval` real seconds apart.
@@ -109,7 +113,10 @@ public:
     // Makes the HTTP client connect here for "host:port", keeping URL and Host header.
     void redirectServiceHost(const std::string& hostPort);
 
-    // Stops answering; delayed replies are cut short. Called by the destructor.
+    // Lets the held-back replies go (those waiting and those still to come).
+    void releaseHeld();
+
+    // Stops answering; delayed and held replies are cut short. Called by the destructor.
     void stop();
 
 private:

@@ -1,6 +1,7 @@
 #include "tools/standin/DemoSearch.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <sstream>
@@ -60,13 +61,8 @@ std::set<std::string> labelNamesOf(const std::string& ids)
 // A parameter that is a whole number within an int's range, or `fallback`.
 int intOr(const std::string& text, int fallback)
 {
-    try {
-        size_t used = 0;
-        const int value = std::stoi(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
+    const int64_t value = number(text, fallback);
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max() ? int(value) : fallback;
 }
 
 bool matches(const DemoMember& member, const ServiceRequest& request)

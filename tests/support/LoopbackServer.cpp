@@ -251,7 +251,8 @@ struct LoopbackServer::Impl {
     std::vector<RecordedRequest> requests;
     std::vector<std::string> redirected;
     bool stopping = false;
-    bool released = false;  // held-back replies go
+    int64_t holdRound = 0;       // raised by holdAgain()
+    int64_t releasedRound = -1;  // held-back replies of this round and before go
 
     void serve(RecordedRequest record, const httplib::Request& req, httplib::Response& res)
     {
@@ -270,7 +271,9 @@ struct LoopbackServer::Impl {
         if (reply.held) {
             // A test that never releases fails on its own timeouts, not here.
             std::unique_lock lock(mutex);
-            changed.wait_for(lock, std::chrono::seconds(30), [this] { return stopping || released; });
+            const int64_t round = holdRound;
+            changed.wait_for(lock, std::chrono::seconds(30),
+                             [this, round] { return stopping || releasedRound >= round; });
         }
         if (reply.delay > 0) {
             std::unique_lock lock(mutex);
@@ -422,9 +425,15 @@ void LoopbackServer::releaseHeld()
 {
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->released = true;
+        impl_->releasedRound = impl_->holdRound;
     }
     impl_->changed.notify_all();
+}
+
+void LoopbackServer::holdAgain()
+{
+    std::lock_guard lock(impl_->mutex);
+    ++impl_->holdRound;
 }
 
 void LoopbackServer::stop()

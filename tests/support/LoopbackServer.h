@@ -115,6 +115,9 @@ public:
 
     // Lets the held-back replies go (those waiting and those still to come).
     void releaseHeld();
+    // Held-back replies that arrive from now on wait for the next releaseHeld()
+    // (a test that runs several cases holds each case's reply).
+    void holdAgain();
 
     // Stops answering; delayed and held replies are cut short. Called by the destructor.
     void stop();

@@ -178,7 +178,7 @@ TEST_F(TvHttpToolRequestTest, RepliesArePassedOnUnjudgedAndFailuresReported)
 
 TEST_F(TvHttpToolRequestTest, KeywordSearchCancelledBeforeItsReplyNeverSucceeds)
 {
-    server().reply("POST", "/a2a/search", CannedReply::json(R"({"success":1,"data":[]})").after(0.2));
+    server().reply("POST", "/a2a/search", CannedReply::json(R"({"success":1,"data":[]})").heldBack());
     int successes = 0;
     std::vector<platform::HttpError> failures;
     auto task = TvHttpTool::searchKeyWordWithUrlStr(
@@ -188,7 +188,8 @@ TEST_F(TvHttpToolRequestTest, KeywordSearchCancelledBeforeItsReplyNeverSucceeds)
     ASSERT_TRUE(server().waitForRequests(1));
     task->cancel();
     EXPECT_TRUE(waitFor([&] { return !failures.empty(); }));
-    // Let the delayed reply arrive: it must not reach the caller.
+    // Let the held reply arrive: it must not reach the caller.
+    server().releaseHeld();
     server().reply("POST", "/a2a/probe", CannedReply::json("{}").after(0.4));
     TvHttpTool::requestPOSTWithURL("probe", Json(), [&](const Json&) { ++successes; }, nullptr);
     EXPECT_TRUE(waitFor([&] { return successes == 1; }));

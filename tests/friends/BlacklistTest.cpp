@@ -122,7 +122,7 @@ TEST_F(BlacklistTest, AProfileAnsweredAfterItsCellWasReusedStaysOutOfTheOtherRow
     server().handle("POST", "/a2a/pomar/user/query", [](const testing_support::RecordedRequest&) {
         auto canned = testing_support::CannedReply::json(
             platform::Json{{"success", 1}, {"data", userJson("100004", "陈默")}}.dump());
-        return canned.after(0.2);
+        return canned.heldBack();
     });
     auto screen = std::make_shared<BlacklistTableViewController>();
     screen->dataSourceArr = {looked, followed};
@@ -132,6 +132,7 @@ TEST_F(BlacklistTest, AProfileAnsweredAfterItsCellWasReusedStaysOutOfTheOtherRow
     screen->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0));
     screen->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0));
     EXPECT_EQ(cell->blackListName->text(), "苏晴");
+    server().releaseHeld();
     finishRequests();
     EXPECT_EQ(cell->blackListName->text(), "苏晴");
     EXPECT_EQ(cell->shownName, followed);

@@ -151,7 +151,7 @@ TEST_F(HolidayRowTest, TheGiftPageOpensOnTheServiceHostWithoutTheTabBar)
     rememberThisBuild();
     server().reply("GET", "/a2a/h/i/pomar/h5_festival",
                    testing_support::CannedReply::text("<html><body><p>礼物清单</p></body></html>", "text/html")
-                       .after(0.3));
+                       .heldBack());
     showHome();
     rowCell(1);
     driver.tap("点我试试");
@@ -165,6 +165,7 @@ TEST_F(HolidayRowTest, TheGiftPageOpensOnTheServiceHostWithoutTheTabBar)
     EXPECT_EQ(page->webView->frame(), ui::Rect(0, 0, 375, 667 - 64));
     // On while the page loads, off once it is shown.
     waitUntil([] { return ui::Application::shared().isNetworkActivityIndicatorVisible(); });
+    server().releaseHeld();
     waitUntil([&] { return !page->webView->isLoading(); });
     EXPECT_FALSE(ui::Application::shared().isNetworkActivityIndicatorVisible());
     EXPECT_NE(page->webView->pageText().find("礼物清单"), std::string::npos);
@@ -173,8 +174,9 @@ TEST_F(HolidayRowTest, TheGiftPageOpensOnTheServiceHostWithoutTheTabBar)
 
 TEST_F(HolidayRowTest, APageThatFailsSwitchesTheIndicatorOff)
 {
-    for (auto reply : {testing_support::CannedReply::dropped().after(0.2),
-                       testing_support::CannedReply::failure(500, "<html></html>").after(0.2)}) {
+    for (auto reply : {testing_support::CannedReply::dropped().heldBack(),
+                       testing_support::CannedReply::failure(500, "<html></html>").heldBack()}) {
+        server().holdAgain();
         server().reply("GET", "/a2a/h/i/pomar/h5_festival", reply);
         auto page = std::make_shared<H5GameWebViewController>();
         page->giftURL = "http://api.lunavy.app/a2a/h/i/pomar/h5_festival";
@@ -191,6 +193,7 @@ TEST_F(HolidayRowTest, APageThatFailsSwitchesTheIndicatorOff)
         page->delegate = listener;
         page->loadViewIfNeeded();
         waitUntil([] { return ui::Application::shared().isNetworkActivityIndicatorVisible(); });
+        server().releaseHeld();
         waitUntil([&] { return !page->webView->isLoading(); });
         EXPECT_FALSE(ui::Application::shared().isNetworkActivityIndicatorVisible());
         ASSERT_FALSE(listener->events.empty());

@@ -116,7 +116,7 @@ TEST_F(QSResumeImpressionTest, AFailedLoadSaysSoAndTheScreenStays)
 TEST_F(QSResumeImpressionTest, LeavingWhileThePageLoadsStopsItAndEmptiesTheCache)
 {
     server().reply("GET", "/h/done", CannedReply::text("<p>done</p>", "text/html"));
-    server().reply("GET", "/h/slow", CannedReply::text("<p>slow</p>", "text/html").after(0.5));
+    server().reply("GET", "/h/slow", CannedReply::text("<p>slow</p>", "text/html").heldBack());
     auto earlier = open(address("/h/done"));
     finish();
     ASSERT_GT(ui::UrlCache::shared().responseCount(), 0u);
@@ -135,6 +135,7 @@ TEST_F(QSResumeImpressionTest, LeavingWhileThePageLoadsStopsItAndEmptiesTheCache
     EXPECT_EQ(web->superview(), nullptr);
     EXPECT_EQ(web->html(), "");
     EXPECT_EQ(ui::UrlCache::shared().responseCount(), 0u);
+    server().releaseHeld();
     finish();
 }
 

@@ -267,12 +267,13 @@ TEST_F(QantoNewsDetailTest, AnUnsuccessfulOrFailedLikeShowsWhyAndTheButtonWorksA
 TEST_F(QantoNewsDetailTest, TapsWhileALikeIsOnItsWaySendNothingMore)
 {
     storeUser();
-    server().reply("POST", "/a2a/news/star", CannedReply::json(R"({"success":1})").after(0.4));
+    server().reply("POST", "/a2a/news/star", CannedReply::json(R"({"success":1})").heldBack());
     auto page = openPage(makeItem("43", "2", "0"), 1, false);
     driver.tap(*page->starBtn);
     ASSERT_TRUE(server().waitForRequests(1));
     driver.tryTap(*page->starBtn);
     driver.tryTap(*page->starBtn);
+    server().releaseHeld();
     finishRequests();
     EXPECT_EQ(requestsTo("news/star").size(), 1u);
     EXPECT_EQ(page->likeLabel->text(), "3");
@@ -573,7 +574,7 @@ TEST_F(QantoNewsDetailTest, WebEventsAndTheTearDownWhenThePageGoes)
     EXPECT_TRUE(HUD(*page)->isHidden());
 
     // Going away mid-load: the web view is emptied, stopped and let go, the cache emptied.
-    server().reply("GET", "/files/news/slow.html", CannedReply::text("<p>x</p>", "text/html").after(0.5));
+    server().reply("GET", "/files/news/slow.html", CannedReply::text("<p>x</p>", "text/html").heldBack());
     page->webView->loadRequest(std::string("http://") + TvHttpTool::kServiceHost + "/files/news/slow.html");
     driver.settle(0);
     auto web = page->webView;

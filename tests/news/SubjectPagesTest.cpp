@@ -132,11 +132,12 @@ TEST_F(SubjectPagesTest, ALikeNeedsNoLoginAndCountsOnce)
 
 TEST_F(SubjectPagesTest, TheLikeButtonRestsWhileItsRequestIsOutAndWorksAgainAfterAFailure)
 {
-    server().reply("POST", "/a2a/news/star", CannedReply::json(R"({"success": 0, "message": "稍后再试"})").after(0.3));
+    server().reply("POST", "/a2a/news/star", CannedReply::json(R"({"success": 0, "message": "稍后再试"})").heldBack());
     auto page = openSubject(makeItem("63", "5", "0"));
     driver.tap(*page->starBtn);
     ASSERT_TRUE(server().waitForRequests(1));
     driver.tryTap(*page->starBtn);
+    server().releaseHeld();
     finishRequests();
     EXPECT_EQ(requestsTo("news/star").size(), 1u);
     EXPECT_EQ(hints(), std::vector<std::string>{"稍后再试"});
@@ -179,7 +180,7 @@ TEST_F(SubjectPagesTest, TheStatusBarShowsNetworkActivityWhileThePageLoads)
 
 TEST_F(SubjectPagesTest, ThePageGoesCleanlyEvenInTheMiddleOfItsLoad)
 {
-    server().reply("GET", "/files/news/item-65.html", CannedReply::text("<p>x</p>", "text/html").after(0.4));
+    server().reply("GET", "/files/news/item-65.html", CannedReply::text("<p>x</p>", "text/html").heldBack());
     auto page = openSubject(makeItem("65", "0", "0"), false);
     EXPECT_TRUE(activity());
     auto web = page->webView;
@@ -190,6 +191,7 @@ TEST_F(SubjectPagesTest, ThePageGoesCleanlyEvenInTheMiddleOfItsLoad)
     driver.settle();
     EXPECT_TRUE(weak.expired()) << "nothing keeps the page";
     EXPECT_FALSE(activity()) << "the indicator of a page let go mid-load goes too";
+    server().releaseHeld();
     finishRequests();
     EXPECT_EQ(web->delegate(), nullptr);
     EXPECT_FALSE(web->isLoading());

@@ -327,13 +327,15 @@ TEST_F(TopicHeadTest, LikesCountOnceAndGoBackWhenRefusedOrFailed)
         auto& head = *detail->headView;
         // Quick taps while the first request runs: one request, one step of the count.
         CannedReply slow = c.reply;
-        server().reply("POST", "/a2a/forum/star", slow.after(0.2));
+        server().holdAgain();
+        server().reply("POST", "/a2a/forum/star", slow.heldBack());
         driver.tap(*head.praiseBtn);
         EXPECT_EQ(head.praiseCountLabel->text(), "6");
         driver.tap(*head.praiseBtn);
         driver.tap(*head.praiseBtn);
         EXPECT_EQ(head.praiseCountLabel->text(), "6");
         EXPECT_TRUE(head.isLikePending());
+        server().releaseHeld();
         finishRequests();
         auto requests = requestsTo("forum/star");
         ASSERT_EQ(requests.size(), 1u);

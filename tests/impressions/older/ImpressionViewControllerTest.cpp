@@ -75,12 +75,13 @@ protected:
 TEST_F(ImpressionShowcaseTest, TheFirstRequestSendsOnlyTheGenderAndTheItemsTakeTheirIds)
 {
     auto reply = CannedReply::json(showReply({7, 8, 9}));
-    reply.delay = 1.0;
+    reply.heldBack();
     server().reply("POST", std::string("/a2a/") + kShow, reply);
     auto showcase = std::make_shared<ImpressionViewController>();
     pushScreen(showcase, false);
     EXPECT_TRUE(driver.hasText("正在加载")) << driver.dump();
     EXPECT_TRUE(showcase->showList.empty());
+    server().releaseHeld();
     finishRequests();
     EXPECT_TRUE(HUD(*showcase)->isHidden());
     EXPECT_EQ(sentTo(kShow, 0), (Params{{"gender", "0"}}));

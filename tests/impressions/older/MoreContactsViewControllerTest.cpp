@@ -77,7 +77,7 @@ protected:
 TEST_F(MoreContactsTest, TheFirstPageLoadsAtOnceWithTheProgressIndicator)
 {
     auto reply = CannedReply::json(applicantsReply(201, 10));
-    reply.delay = 1.0;
+    reply.heldBack();
     server().reply("POST", std::string("/a2a/") + kList, reply);
     auto list = std::make_shared<MoreContactsViewController>();
     pushScreen(list, false);
@@ -85,6 +85,7 @@ TEST_F(MoreContactsTest, TheFirstPageLoadsAtOnceWithTheProgressIndicator)
     auto hud = HUD(*list);
     ASSERT_TRUE(hud);
     EXPECT_FALSE(hud->isHidden());
+    server().releaseHeld();
     finishRequests();
     EXPECT_TRUE(HUD(*list)->isHidden());
     EXPECT_EQ(sentTo(kList, 0), (Params{{"page", "1"}, {"pageSize", "10"}, {"gender", "0"}}));
@@ -221,7 +222,8 @@ TEST_F(MoreContactsTest, ALikeShowsAtOnceAndTheServiceDecidesTheCount)
         replyJson(kList, Json{{"data", {record}}}.dump());
         // The reply takes a moment, so the heart shows filled before it.
         auto reply = c.reply;
-        reply.delay = 0.6;
+        server().holdAgain();
+        reply.heldBack();
         server().reply("POST", std::string("/a2a/") + kStar, reply);
         server().clearRequests();
         auto list = openList();
@@ -230,6 +232,7 @@ TEST_F(MoreContactsTest, ALikeShowsAtOnceAndTheServiceDecidesTheCount)
         driver.settle(0);
         EXPECT_TRUE(list->dataArray[0]->isLike) << "the heart fills before the reply";
         EXPECT_EQ(cellAt(*list, 0)->btnLike->currentImage()->name(), "home_like_selected");
+        server().releaseHeld();
         finishRequests();
         ASSERT_EQ(requestsTo(kStar).size(), 1u);
         EXPECT_EQ(sentTo(kStar, 0), (Params{{"impressEditId", "1"}}));
@@ -381,7 +384,7 @@ TEST_F(MoreContactsTest, AFailedLoadMoreGivesItsPageBackAndShowsTheError)
 TEST_F(MoreContactsTest, AFilterChosenWhileAPageLoadsLeavesNoIndicatorBehind)
 {
     auto reply = CannedReply::json(applicantsReply(201, 10));
-    reply.delay = 1.0;
+    reply.heldBack();
     server().reply("POST", std::string("/a2a/") + kList, reply);
     auto list = std::make_shared<MoreContactsViewController>();
     pushScreen(list, false);
@@ -389,6 +392,7 @@ TEST_F(MoreContactsTest, AFilterChosenWhileAPageLoadsLeavesNoIndicatorBehind)
     driver.settle();
     driver.tap("只看女生");
     driver.settle(0);
+    server().releaseHeld();
     finishRequests();
     ASSERT_EQ(requestsTo(kList).size(), 2u);
     size_t overlays = 0;

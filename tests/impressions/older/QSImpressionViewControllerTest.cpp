@@ -104,10 +104,10 @@ TEST_F(QSImpressionViewControllerTest, ThePageBeforeTheRepliesAndItsFixedLayout)
 {
     // Replies that take a moment, so the page shows as it is before them.
     auto state = CannedReply::dropped();
-    state.delay = 1.0;
+    state.heldBack();
     server().reply("POST", std::string("/a2a/") + kState, state);
     auto applicants = CannedReply::json(R"({"code":1,"success":1,"data":[]})");
-    applicants.delay = 1.0;
+    applicants.heldBack();
     server().reply("POST", std::string("/a2a/") + kApplicants, applicants);
     auto home = std::make_shared<QSImpressionViewController>();
     pushScreen(home, false);
@@ -125,6 +125,7 @@ TEST_F(QSImpressionViewControllerTest, ThePageBeforeTheRepliesAndItsFixedLayout)
     EXPECT_EQ(home->collectionView()->frame(), ui::Rect(9, 55, 357, 160));
     EXPECT_TRUE(home->viewSucceed()->isHidden());
     EXPECT_EQ(home->viewTop()->subviews().back(), home->viewSucceed()) << "the approved row lies on top";
+    server().releaseHeld();
     finishRequests();
     EXPECT_FALSE(home->refreshHeader->isRefreshing());
     EXPECT_EQ(driver.hints(), std::vector<std::string>{"网络错误"});

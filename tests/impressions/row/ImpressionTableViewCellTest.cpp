@@ -370,11 +370,12 @@ TEST_F(ImpressionRowTest, ALoginStartsAfreshAndALogoutChangesNothing)
     // Another member logs in: a man who has not applied.
     storeUser({{"gender", 1}});
     replyJson(kApplyStatus, state(0));
-    server().reply("POST", std::string("/a2a/") + kMergeList, CannedReply::json(pageReply(11, 6)).after(0.2));
+    server().reply("POST", std::string("/a2a/") + kMergeList, CannedReply::json(pageReply(11, 6)).heldBack());
     center.post("loginStateChange", true);
     EXPECT_TRUE(row->dataArray.empty()) << "emptied at once";
     EXPECT_EQ(tiles(*row), Tiles{});
     EXPECT_EQ(row->seeOthersBtn->titleForState(ui::ControlStateNormal), "去看看其他妹子");
+    server().releaseHeld();
     finishRequests();
     ASSERT_EQ(requestsTo(kMergeList).size(), 2u);
     EXPECT_EQ(requestsTo(kApplyStatus).size(), 2u);

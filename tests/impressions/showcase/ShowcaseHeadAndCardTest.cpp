@@ -319,13 +319,14 @@ TEST_F(ShowcaseHeadAndCardTest, ALikeAnsweredAfterTheCardMovedOnCountsForTheLike
 {
     auto liked = showItem(itemJson("31", "7"));
     showCard(liked, 1);
-    server().reply("POST", "/a2a/news/star", CannedReply::json(R"({"success":1})").after(0.2));
+    server().reply("POST", "/a2a/news/star", CannedReply::json(R"({"success":1})").heldBack());
     driver.tap(*card->praiseBtn);
     driver.settle(0);
     // The host hands the card another item before the answer arrives.
     auto next = showItem(itemJson("40", "3"));
     card->setIndex(5);
     card->setData(next);
+    server().releaseHeld();
     finishRequests();
     driver.settle();
     EXPECT_EQ(liked->star, "8");

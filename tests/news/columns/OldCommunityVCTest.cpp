@@ -95,13 +95,14 @@ TEST_F(OldCommunityVCTest, PagesGrowOnlyWithRecordsAndAnEmptyPageSaysSoEachTime)
 
 TEST_F(OldCommunityVCTest, TheProgressIndicatorShowsWhileAPageLoads)
 {
-    server().reply("POST", "/a2a/news/sd/list", CannedReply::json(pageReply(1, 2)).after(0.2));
+    server().reply("POST", "/a2a/news/sd/list", CannedReply::json(pageReply(1, 2)).heldBack());
     auto list = std::make_shared<OldCommunityVC>();
     push(list, "两性百科", false);
     auto hud = HUD(*list);
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->isHidden());
     EXPECT_EQ(hud->labelText(), "");
+    server().releaseHeld();
     finishRequests();
     EXPECT_TRUE(HUD(*list)->isHidden());
     EXPECT_EQ(list->dataArr.size(), 2u);

@@ -149,7 +149,7 @@ TEST_F(neighbourViewControllerTest, APullReplacesTheRowsAndShowsNoneWhileItLoads
     auto feed = openFeed(pageReply(1, 3));
     ASSERT_EQ(feed->dataSourceArray().size(), 3u);
 
-    server().reply("POST", "/a2a/news/o/index2", CannedReply::json(pageReply(50, 2)).after(0.2));
+    server().reply("POST", "/a2a/news/o/index2", CannedReply::json(pageReply(50, 2)).heldBack());
     feed->refreshHeader->startRefreshing();
     driver.settle();
     EXPECT_TRUE(feed->dataSourceArray().empty());
@@ -157,6 +157,7 @@ TEST_F(neighbourViewControllerTest, APullReplacesTheRowsAndShowsNoneWhileItLoads
     EXPECT_FALSE(driver.hasText("标题1")) << driver.dump();
     ASSERT_NE(HUD(*feed), nullptr);
     EXPECT_FALSE(HUD(*feed)->isHidden());
+    server().releaseHeld();
     finishRequests();
     ASSERT_EQ(feed->tableView->numberOfRowsInSection(0), 2);
     EXPECT_EQ(feed->dataSourceArray()[0]->title, "标题50");

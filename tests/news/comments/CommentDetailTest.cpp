@@ -542,8 +542,9 @@ TEST_F(CommentDetailTest, DeletingTheOwnCommentAsksNothingAndLeavesOneSecondLate
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         deletedRows->clear();
+        server().holdAgain();
         server().reply("POST", "/a2a/" + std::string(c.path),
-                       CannedReply::json(R"({"success": 1, "message": "删除成功"})").after(0.5));
+                       CannedReply::json(R"({"success": 1, "message": "删除成功"})").heldBack());
         auto comment = makeComment();
         comment->pomar = kMe;
         auto screen = openDetail(comment, c.kind);
@@ -558,6 +559,7 @@ TEST_F(CommentDetailTest, DeletingTheOwnCommentAsksNothingAndLeavesOneSecondLate
         EXPECT_TRUE(HUD(*screen)->isShowing());
         EXPECT_EQ(HUD(*screen)->labelText(), "正在删除");
         // The reply handled without letting animations run the clock on.
+        server().releaseHeld();
         ASSERT_TRUE(waitForTransfers());
         platform::DispatchQueue::global().waitUntilIdle();
         loop().runUntilIdle();

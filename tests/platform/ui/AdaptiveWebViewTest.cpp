@@ -164,7 +164,7 @@ TEST_F(AdaptiveWebViewTest, HtmlStringLoadsWithoutTheNetwork)
 
 TEST_F(AdaptiveWebViewTest, StoppingOrReplacingALoadCancelsIt)
 {
-    server().reply("GET", "/slow", testing_support::CannedReply::text(kAgreement, "text/html").after(0.3));
+    server().reply("GET", "/slow", testing_support::CannedReply::text(kAgreement, "text/html").heldBack());
     server().reply("GET", "/fast", testing_support::CannedReply::text("<title>fast</title>", "text/html"));
 
     web->loadRequest(server().url("/slow"));

@@ -193,7 +193,8 @@ TEST_F(MineAlbumCellTest, DeleteAsksFirstAndKeepsTheButtonOffWhileTheRequestRuns
     for (auto c : cases) {
         SCOPED_TRACE(c.hint);
         replyJson("friend/album/index", simplePage(1, 2));
-        replyJson("friend/album/del", c.reply.after(0.2));
+        server().holdAgain();
+        replyJson("friend/album/del", c.reply.heldBack());
         server().clearRequests();
         auto page = openAlbum(kOwnPomar);
         auto cell = cellAt(*page, 0);
@@ -210,6 +211,7 @@ TEST_F(MineAlbumCellTest, DeleteAsksFirstAndKeepsTheButtonOffWhileTheRequestRuns
         driver.tapAlertButton("确定");
         driver.settle(0);
         EXPECT_FALSE(cell->deleteBtn->isEnabled());
+        server().releaseHeld();
         finishRequests();
         auto requests = requestsTo("friend/album/del");
         ASSERT_EQ(requests.size(), 1u);

@@ -200,13 +200,14 @@ TEST_F(MinePhotoAlbumVCTest, PagesAppendAndAnEmptyPageIsAskedForAgain)
 
 TEST_F(MinePhotoAlbumVCTest, TheFirstLoadShowsProgressUntilTheReplyComes)
 {
-    replyJson("friend/album/index", CannedReply::json(simplePage(1, 2)).after(0.3));
+    replyJson("friend/album/index", CannedReply::json(simplePage(1, 2)).heldBack());
     auto page = std::make_shared<MinePhotoAlbumVC>();
     page->setPomarString(kOtherPomar);
     window->makeKeyAndVisible();
     window->setRootViewController(NqNavigationController::create(page));
     driver.settle(0);
     EXPECT_TRUE(driver.hasText("正在加载..."));
+    server().releaseHeld();
     finishRequests();
     EXPECT_FALSE(driver.hasText("正在加载..."));
     EXPECT_EQ(page->dataSourceArr.size(), 2u);

@@ -44,8 +44,8 @@ TEST_F(MemberBlacklistTest, BlockedMemberIsCoveredAtViewLoadBeforeAnyReplyAndUnb
 {
     blockOnService(kOtherPomar);
     reply("sysUser/allUserInfo",
-          CannedReply::json(Json{{"success", 1}, {"data", profileJson(kOtherPomar)}}.dump()).after(0.5));
-    reply("forum/myForum", CannedReply::json(topicsReply(1)).after(0.5));
+          CannedReply::json(Json{{"success", 1}, {"data", profileJson(kOtherPomar)}}.dump()).heldBack());
+    reply("forum/myForum", CannedReply::json(topicsReply(1)).heldBack());
     auto page = openProfile(kOtherPomar, false);
     auto overlay = overlayOn(*page);
     ASSERT_TRUE(overlay);
@@ -54,6 +54,7 @@ TEST_F(MemberBlacklistTest, BlockedMemberIsCoveredAtViewLoadBeforeAnyReplyAndUnb
     EXPECT_EQ(overlay->frame(), ui::Screen::bounds());
 
     // The profile fills in behind the overlay, which takes the name.
+    server().releaseHeld();
     finish();
     EXPECT_EQ(page->title(), kOtherName);
     EXPECT_TRUE(driver.hasText(kOtherName));

@@ -58,12 +58,15 @@ TEST_F(MemberProfilePageTest, RepliesApplyInEitherOrderAndEachHidesTheIndicator)
     for (bool profileFirst : {true, false}) {
         SCOPED_TRACE(profileFirst ? "profile first" : "topics first");
         server().clearRequests();
-        reply("forum/myForum", CannedReply::json(topicsReply(2)).after(profileFirst ? 0.4 : 0));
+        server().holdAgain();
+        CannedReply topics = CannedReply::json(topicsReply(2));
+        topics.held = profileFirst;
+        reply("forum/myForum", topics);
         if (!profileFirst) {
             server().handle("POST", "/a2a/sysUser/allUserInfo", [](const testing_support::RecordedRequest&) {
                 return CannedReply::json(
                            Json{{"success", 1}, {"code", 1}, {"data", profileJson(kOtherPomar)}}.dump())
-                    .after(0.4);
+                    .heldBack();
             });
         }
         auto page = openProfile(kOtherPomar, false);
@@ -73,6 +76,7 @@ TEST_F(MemberProfilePageTest, RepliesApplyInEitherOrderAndEachHidesTheIndicator)
         driver.settle(0.5);
         EXPECT_EQ(page->title().empty(), !profileFirst);
         EXPECT_FALSE(hudShown(*page));
+        server().releaseHeld();
         finish();
         EXPECT_EQ(page->title(), kOtherName);
         EXPECT_EQ(page->mineDataArr->size(), 2u);

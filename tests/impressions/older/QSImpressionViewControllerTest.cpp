@@ -102,13 +102,14 @@ TEST_F(QSImpressionViewControllerTest, TheThreeRequestsGoTogetherAndEachReplyIsA
 
 TEST_F(QSImpressionViewControllerTest, ThePageBeforeTheRepliesAndItsFixedLayout)
 {
-    // Replies that take a moment, so the page shows as it is before them.
+    // Replies held back, so the page shows as it is before them (any of the three ends the refresh).
     auto state = CannedReply::dropped();
     state.heldBack();
     server().reply("POST", std::string("/a2a/") + kState, state);
     auto applicants = CannedReply::json(R"({"code":1,"success":1,"data":[]})");
     applicants.heldBack();
     server().reply("POST", std::string("/a2a/") + kApplicants, applicants);
+    server().reply("POST", std::string("/a2a/") + kCarousel, CannedReply::json(applicantsReply(501, 3)).heldBack());
     auto home = std::make_shared<QSImpressionViewController>();
     pushScreen(home, false);
     EXPECT_TRUE(home->refreshHeader->isRefreshing()) << "the page loads as soon as it is built";

@@ -553,12 +553,15 @@ TEST_F(QantoNewsDetailTest, WebEventsAndTheTearDownWhenThePageGoes)
     auto& defaults = platform::UserDefaults::standard();
     defaults.setInteger(WebPageLoading::kCacheModelKey, 5);
     auto item = makeItem("91", "0", "0");
+    server().reply("GET", "/files/news/item-91.html",
+                   CannedReply::text("<html><body><p>正文</p></body></html>", "text/html").heldBack());
     auto page = openPage(item, 1, false, "", false);
     // The load started: a progress indicator without text.
     auto hud = HUD(*page);
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->isHidden());
     EXPECT_EQ(hud->labelText(), "");
+    server().releaseHeld();
     finishRequests();
     EXPECT_EQ(page->webView->request().url, item->url);
     EXPECT_TRUE(page->webView->pageText().find("正文") != std::string::npos) << page->webView->pageText();
@@ -574,6 +577,7 @@ TEST_F(QantoNewsDetailTest, WebEventsAndTheTearDownWhenThePageGoes)
     EXPECT_TRUE(HUD(*page)->isHidden());
 
     // Going away mid-load: the web view is emptied, stopped and let go, the cache emptied.
+    server().holdAgain();
     server().reply("GET", "/files/news/slow.html", CannedReply::text("<p>x</p>", "text/html").heldBack());
     page->webView->loadRequest(std::string("http://") + TvHttpTool::kServiceHost + "/files/news/slow.html");
     driver.settle(0);

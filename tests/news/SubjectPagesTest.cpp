@@ -168,10 +168,12 @@ TEST_F(SubjectPagesTest, TheStatusBarShowsNetworkActivityWhileThePageLoads)
     EXPECT_TRUE(page->webView->pageText().find("专题正文") != std::string::npos);
     EXPECT_TRUE(hints().empty());
 
-    server().reply("GET", "/files/news/broken.html", CannedReply::failure(500));
+    server().holdAgain();
+    server().reply("GET", "/files/news/broken.html", CannedReply::failure(500).heldBack());
     page->webView->loadRequest(std::string("http://") + TvHttpTool::kServiceHost + "/files/news/broken.html");
     driver.settle(0);
     EXPECT_TRUE(activity());
+    server().releaseHeld();
     finishRequests();
     EXPECT_FALSE(activity()) << "no activity after a failed load";
     EXPECT_EQ(hints(), std::vector<std::string>{"网络错误"});

@@ -329,13 +329,16 @@ TEST_F(YearViewTest, OfTwoQuickDatesTheLastReplyToArriveWins)
     server().handle("POST", std::string("/a2a/") + kDynamicParamQuery,
                     [](const testing_support::RecordedRequest& request) {
                         if (request.parameter("birthday") == "1990-01-05") {
-                            return CannedReply::json(membersReply(1, 2)).after(0.3);
+                            return CannedReply::json(membersReply(1, 2)).heldBack();
                         }
                         return CannedReply::json(membersReply(10, 4));
                     });
     auto step = openYear();
     step->getSelectDate("1990-01-05", dayOf("1990-01-05"));
     step->getSelectDate("1995-06-06", dayOf("1995-06-06"));
+    // The first reply is let go once the second one is shown.
+    ASSERT_TRUE(waitFor([&] { return step->friendList().size() == 4u; }));
+    server().releaseHeld();
     finishRequests();
     ASSERT_EQ(requestsTo(kDynamicParamQuery).size(), 2u);
     EXPECT_EQ(step->YearLable()->text(), "1995-06-06");

@@ -142,7 +142,6 @@ std::string NSDate::formattedTime() const
     // Today, yesterday or another day by the calendar day of the receiver.
     const double todayStart = startOfToday();
     auto calendar = calendarAt(t_);
-    UErrorCode status = U_ZERO_ERROR;
     const int64_t hourOfDay = field(*calendar, UCAL_HOUR_OF_DAY);
     const double receiverStart = startOfDay(*calendar);
     // Both moments are midnights: whole days apart, give or take a changed

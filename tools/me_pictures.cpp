@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -38,18 +37,6 @@ bool writePng(const std::string& folder, const std::string& name, Size points, c
     draw(canvas);
     const std::string path = folder + "/" + name + "@2x.png";
     return report(canvas.writePng(path), path);
-}
-
-// A JPEG picture ("4.jpg" and the like), at scale 2.
-bool writeJpeg(const std::string& folder, const std::string& stem, Size points, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, 2);
-    draw(canvas);
-    const std::string path = folder + "/" + stem + "@2x.jpg";
-    ImagePtr image = canvas.makeImage();
-    std::ofstream out(path, std::ios::binary);
-    out << (image ? image->jpegData(0.85) : std::string());
-    return report(bool(out) && image, path);
 }
 
 // A head and shoulders in `color` within `r` (the avatar placeholders).

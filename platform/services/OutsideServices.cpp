@@ -13,18 +13,6 @@
 namespace platform {
 namespace {
 
-const char* platformName(SharePlatform p)
-{
-    switch (p) {
-    case SharePlatform::Weibo: return "Weibo";
-    case SharePlatform::QQ: return "QQ";
-    case SharePlatform::Qzone: return "Qzone";
-    case SharePlatform::WeChatSession: return "WeChatSession";
-    case SharePlatform::WeChatTimeline: return "WeChatTimeline";
-    }
-    return "";
-}
-
 // A query component: '+' is a space, then percent-escapes are decoded.
 std::string percentDecode(std::string text)
 {

@@ -225,8 +225,9 @@ TEST_F(ChatScreenTest, ThumbnailsAreFetchedAtOpen)
         auto chat = open(chatter);
         ASSERT_TRUE(waitFor([&] {
             settleChat(*chat);
-            return body->thumbnailDownloadStatus != ImAttachmentDownloading &&
-                   body->thumbnailDownloadStatus != ImAttachmentFailed || !hints().empty();
+            return (body->thumbnailDownloadStatus != ImAttachmentDownloading &&
+                    body->thumbnailDownloadStatus != ImAttachmentFailed) ||
+                   !hints().empty();
         }));
         settleChat(*chat);
         auto shown = hints();

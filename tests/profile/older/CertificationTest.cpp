@@ -350,7 +350,7 @@ TEST_F(CertificationTest, AnOversizedPictureIsNotSentAndTheCardComesBack)
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         clearHints();
-        auto& certification = openWith(state("1", kIdUrl, "1", kJobUrl));
+        openWith(state("1", kIdUrl, "1", kJobUrl));
         // Both passed: "保存" is disabled and the cards inert; an oversized
         // picture of another screen enables "保存" again, as the handler does.
         EXPECT_FALSE(saveEnabled());

@@ -240,7 +240,8 @@ TEST_F(BroadcastListTest, PageOneReplacesTheRowsAndStopsTheirPlayers)
 
 TEST_F(BroadcastListTest, ARowShowsItsItemAndAReusedRowOnlyItsNewItem)
 {
-    const std::string slow = writeTone(LoopTest::home() + "/slow.wav", 60);
+    // A download of a minute at 20 kB a second, still running however slowly the test goes.
+    const std::string slow = writeTone(LoopTest::home() + "/slow.wav", 600);
     server().reply("GET", audioPath(1), testing_support::CannedReply::ignoringRange(slow).slow(1024, 0.05));
     openList(pageOf(1, 10));
     auto first = row(0);
@@ -279,11 +280,8 @@ TEST_F(BroadcastListTest, ARowShowsItsItemAndAReusedRowOnlyItsNewItem)
     EXPECT_NE(item(0)->delegate.lock().get(), static_cast<QSAudioModelDelegate*>(reused.get()));
     const double before = reused->downLoadView()->zdProgressView->progress();
     EXPECT_EQ(before, 0);
-    ASSERT_TRUE(waitFor([&] {
-        const double progress = item(0)->currentProgress;
-        driver.settle(0);
-        return item(0)->currentProgress > progress;
-    }));
+    const double progressBefore = item(0)->currentProgress;
+    ASSERT_TRUE(waitFor([&] { return item(0)->currentProgress > progressBefore; }));
     EXPECT_EQ(reused->downLoadView()->zdProgressView->progress(), 0) << "the former item no longer reports here";
     EXPECT_FALSE(reused->downLoadView()->downLoadOrPlayBtn->isHidden());
 
@@ -315,7 +313,8 @@ TEST_F(BroadcastListTest, ARowBoundToNothingLetsItsFormerItemGo)
 
 TEST_F(BroadcastListTest, OneDownloadAtATime)
 {
-    const std::string slow = writeTone(LoopTest::home() + "/slow.wav", 60);
+    // A download of a minute at 20 kB a second, still running however slowly the test goes.
+    const std::string slow = writeTone(LoopTest::home() + "/slow.wav", 600);
     server().reply("GET", audioPath(1), testing_support::CannedReply::ignoringRange(slow).slow(1024, 0.05));
     server().reply("GET", audioPath(2), testing_support::CannedReply::ignoringRange(slow).slow(1024, 0.05));
     openList(pageOf(1, 3));

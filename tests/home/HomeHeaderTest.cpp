@@ -240,7 +240,7 @@ TEST_F(HomeHeaderTest, OneDownloadAndOnePlaybackAtATime)
     setNetwork(2);
     // Broadcast 1 is fetched in the background on Wi-Fi; 2 comes slowly.
     serveBroadcast(1, 11);
-    const std::string slow = writeTone(LoopTest::home() + "/slow.wav", 40);
+    const std::string slow = writeTone(LoopTest::home() + "/slow.wav", 600);  // half a minute to download
     server().reply("GET", audioPath(2), testing_support::CannedReply::ignoringRange(slow).slow(2048, 0.05));
     serveBroadcast(3, 13);
     replyJson("broadcast/files", broadcastsReply(3));

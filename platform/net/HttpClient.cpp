@@ -295,6 +295,7 @@ void HttpClient::clearRedirects()
 
 bool HttpClient::closeIdleConnections(double timeout)
 {
+    ResumableDownloader::closeIdleConnections();
     const bool loopClosed = net::Engine::onLoop().closeIdleConnections(timeout);
     return net::Engine::shared().closeIdleConnections(timeout) && loopClosed;
 }

@@ -117,10 +117,10 @@ public:
     // Transfers started and not yet finished (tests wait for zero before they
     // end, so no reply outlives its test).
     static size_t transfersInFlight();
-    // Closes the idle pooled connections (a test server going away, the process
-    // ending). Transfers on the main loop that still run are dropped unanswered;
-    // the worker's are waited for. Returns false when the worker's kept running
-    // for `timeout` seconds.
+    // Closes the idle pooled connections, the downloads' kept ones too (a test
+    // server going away, the process ending). Transfers on the main loop that
+    // still run are dropped unanswered; the worker's are waited for. Returns
+    // false when the worker's kept running for `timeout` seconds.
     static bool closeIdleConnections(double timeout = 5.0);
 
     Profile profile() const { return profile_; }

@@ -34,15 +34,10 @@ constexpr int64_t kProgressStep = 64 * 1024;
 
 // Downloads run on threads of their own; they share one connection cache, so
 // a download after another from the same host goes on over a warm connection.
+// Closing the kept connections starts a new cache for the downloads to come;
+// the old one closes its connections when the last download using it ends.
 class ConnectionShare {
 public:
-    static CURLSH* handle()
-    {
-        static ConnectionShare share;
-        return share.share_;
-    }
-
-private:
     ConnectionShare() : share_(curl_share_init())
     {
         if (share_) {
@@ -53,8 +48,44 @@ private:
             curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         }
     }
-    // Kept for the process's life: a detached download may still use it at exit.
-    ~ConnectionShare() = default;
+    ~ConnectionShare()
+    {
+        if (share_) {
+            curl_share_cleanup(share_);
+        }
+    }
+    ConnectionShare(const ConnectionShare&) = delete;
+    ConnectionShare& operator=(const ConnectionShare&) = delete;
+
+    // The cache a new download joins; it holds it until its handle is gone.
+    static std::shared_ptr<ConnectionShare> current()
+    {
+        std::lock_guard lock(held().mutex);
+        if (!held().share) {
+            held().share = std::make_shared<ConnectionShare>();
+        }
+        return held().share;
+    }
+    static void renew()
+    {
+        std::shared_ptr<ConnectionShare> old;
+        std::lock_guard lock(held().mutex);
+        old.swap(held().share);
+    }
+
+    CURLSH* handle() const { return share_; }
+
+private:
+    struct Held {
+        std::mutex mutex;
+        std::shared_ptr<ConnectionShare> share;
+    };
+    // Kept for the process's life: a detached download may still start at exit.
+    static Held& held()
+    {
+        static Held* held = new Held;
+        return *held;
+    }
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self)
     {
@@ -344,6 +375,8 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     const int64_t partial = std::max<int64_t>(0, fileSize(path));
     resumeFrom_ = allowResume && storedExpected_ > 0 && partial > 0 && partial < storedExpected_ ? partial : 0;
 
+    // Declared before the handle: the cache outlives it.
+    const std::shared_ptr<ConnectionShare> share = ConnectionShare::current();
     CURL* easy = curl_easy_init();
     if (!easy) {
         error = {HttpError::Kind::Network, 0, "the transfer could not be set up"};
@@ -359,8 +392,8 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
-    if (CURLSH* share = ConnectionShare::handle()) {
-        curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    if (share->handle()) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, share->handle());
     }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
     // A connection that moves nothing for a minute has failed.
@@ -530,6 +563,11 @@ bool ResumableDownloader::isCompletion(const DownloadRecordPtr& record) const
 bool ResumableDownloader::isRunning(const DownloadRecordPtr& record) const
 {
     return record && record->task_ && !record->task_->cancelled.load();
+}
+
+void ResumableDownloader::closeIdleConnections()
+{
+    ConnectionShare::renew();
 }
 
 void ResumableDownloader::start(const DownloadRecordPtr& record, DownloadRecord::Progress progress,

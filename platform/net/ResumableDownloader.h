@@ -86,6 +86,9 @@ public:
 
     // Transfers started and not yet reported (counted by HttpClient::transfersInFlight()).
     static size_t transfersInFlight();
+    // Closes the connections kept between downloads (by HttpClient::closeIdleConnections());
+    // a running download keeps its own until it ends.
+    static void closeIdleConnections();
 
 private:
     ResumableDownloader() = default;

@@ -11,6 +11,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/ResumableDownloader.h"
 #include "tests/support/ServerTest.h"
 
@@ -354,3 +355,28 @@ TEST_F(ResumableDownloaderTest, FileNamesComeFromTheWholeURLAndStayInsideTheFold
 }
 
 }  // namespace
+
+// Downloads go on over the connection the last one left open, until the
+// client closes its idle connections (a server going away, the process
+// ending): the next download opens a new one.
+TEST_F(ResumableDownloaderTest, KeptConnectionsServeTheNextDownloadUntilIdleOnesAreClosed)
+{
+    const std::vector<std::string> paths = {"/files/a.mp3", "/files/b.mp3", "/files/c.mp3"};
+    for (const auto& path : paths) {
+        serveWithRanges(path);
+    }
+    std::vector<int> ports;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i == 2) {
+            EXPECT_TRUE(platform::HttpClient::closeIdleConnections());
+        }
+        Reports reports;
+        auto download = record(paths[i]);
+        downloader().start(download, reports.progressBlock(), reports.stateBlock());
+        ASSERT_TRUE(waitUntilEnded(reports)) << paths[i];
+        ASSERT_EQ(reports.states.back(), DownloadState::Completed) << paths[i];
+        ports.push_back(server().requestsTo(paths[i]).at(0).remotePort);
+    }
+    EXPECT_EQ(ports[1], ports[0]);
+    EXPECT_NE(ports[2], ports[1]);
+}

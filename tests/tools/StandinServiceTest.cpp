@@ -101,6 +101,23 @@ TEST_F(StandinServiceTest, ServesTheAgreementPageAsAPlainWebPage)
     EXPECT_EQ(res->body.find("签名错误"), std::string::npos);
 }
 
+// Pages answer at their exact path, also when added while the service runs;
+// any other address outside the service's own is not there.
+TEST_F(StandinServiceTest, WebPagesAnswerAtTheirExactPathOnly)
+{
+    service_->setPage("/files/news/n1.html", "<p>第一篇</p>");
+    httplib::Client client("127.0.0.1", service_->port());
+    const std::pair<const char*, int> cases[] = {
+        {"/files/news/n1.html", 200}, {"/files/news/n1xhtml", 404}, {"/files/news/n1.html/", 404}, {"/nowhere", 404}};
+    for (const auto& [path, status] : cases) {
+        auto res = client.Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, status) << path;
+        EXPECT_EQ(res->body == "<p>第一篇</p>", status == 200) << path;
+    }
+    EXPECT_EQ(Json::parse(client.Get("/a2a/not/there")->body, nullptr, false)["message"], "签名错误");
+}
+
 TEST(StandinSignTest, SignIsUpperMd5OfValuesThenTsThenSalt)
 {
     // Values in order, keys ignored; no parameters signs ts and the salt alone.

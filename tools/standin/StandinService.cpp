@@ -193,6 +193,7 @@ StandinService::StandinService(std::string demoFolder) : impl_(std::make_unique<
 
 void StandinService::setPage(const std::string& path, std::string html)
 {
+    std::lock_guard lock(impl_->mutex);
     impl_->pages[path] = std::move(html);
 }
 
@@ -213,14 +214,22 @@ bool StandinService::start(int port)
     // burst of requests would wait a whole keep-alive second for a free
     // worker. Idle workers sleep; each one made is a thread to start and end.
     impl_->server.new_task_queue = [] { return new httplib::ThreadPool(20); };
-    // Web pages are asked for like any page: no sign.
-    for (const auto& [path, html] : impl_->pages) {
-        impl_->server.Get(path, [page = html](const httplib::Request&, httplib::Response& res) {
-            res.set_content(page, "text/html; charset=utf-8");
-        });
-    }
-    impl_->server.Get(R"(/a2a/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        impl_->handle(req, res);
+    // A web page is asked for like any page (no sign) at its exact path, some
+    // of them among the service's own addresses.
+    impl_->server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(impl_->mutex);
+            const auto page = impl_->pages.find(req.path);
+            if (page != impl_->pages.end()) {
+                res.set_content(page->second, "text/html; charset=utf-8");
+                return;
+            }
+        }
+        if (req.path.rfind(kPrefix, 0) == 0) {
+            impl_->handle(req, res);
+        } else {
+            res.status = 404;
+        }
     });
     impl_->server.Post(R"(/a2a/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         impl_->handle(req, res);

@@ -72,7 +72,8 @@ ImagePtr decodePng(const std::string& bytes, double scale)
     // premultiplying would change nothing.
     const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_BGRA;
-    if (image.width == 0 || image.height == 0 || image.width > 20000 || image.height > 20000) {
+    if (image.width == 0 || image.height == 0 || image.width > kLargestPictureSide ||
+        image.height > kLargestPictureSide) {
         png_image_free(&image);
         return nullptr;
     }
@@ -90,17 +91,14 @@ ImagePtr decodePng(const std::string& bytes, double scale)
                                    scale);
 }
 
-ImagePtr decodeJpeg(const std::string& bytes, double scale)
+ImagePtr decodeJpeg(const std::string& bytes, double scale, int eighths = 8)
 {
-    unsigned char* buffer = nullptr;
+    PixelBuffer pixels;
     int width = 0, height = 0;
-    if (!jpeg_codec::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &buffer, &width,
-                            &height)) {
+    if (!jpeg_codec::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), pixels, &width, &height,
+                            eighths)) {
         return nullptr;
     }
-    PixelBuffer pixels(static_cast<size_t>(width) * height);
-    std::memcpy(pixels.data(), buffer, pixels.size() * 4);
-    std::free(buffer);
     return std::make_shared<Image>(width, height, std::move(pixels), scale);
 }
 
@@ -126,6 +124,18 @@ double scaleFromPath(const std::string& path)
         return 2;
     }
     return 1;
+}
+
+// A picture read from a file is named after it, as a picture of the resources would be.
+std::string nameOfFile(const std::string& path)
+{
+    std::string name = std::filesystem::path(path).stem().string();
+    for (const char* suffix : {"@2x", "@3x"}) {
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, suffix) == 0) {
+            name.resize(name.size() - 3);
+        }
+    }
+    return name;
 }
 
 struct NamedCache {
@@ -198,22 +208,72 @@ ImagePtr imageFromSurface(cairo_surface_t* surface, double scale)
 
 }  // namespace
 
+// The bitmap, or the PNG file it comes from until the first use decodes it.
+struct Image::Pixels {
+    explicit Pixels(PixelBuffer pixels) : buffer(std::move(pixels)) {}
+    explicit Pixels(std::string png) : encoded(std::move(png)) {}
+
+    std::once_flag decoded;
+    std::string encoded;
+    PixelBuffer buffer;
+};
+
 Image::Image(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale)
-    : pixelWidth_(std::max(0, pixelWidth)),
-      pixelHeight_(std::max(0, pixelHeight)),
-      scale_(scale > 0 ? scale : 1),
-      pixels_(pixels.begin(), pixels.end())
+    : Image(pixelWidth, pixelHeight, PixelBuffer(pixels.begin(), pixels.end()), scale)
 {
-    pixels_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_, 0);
 }
 
 Image::Image(int pixelWidth, int pixelHeight, PixelBuffer pixels, double scale)
+    : Image(pixelWidth, pixelHeight, std::make_shared<Pixels>(std::move(pixels)), scale)
+{
+    pixels_->buffer.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_, 0);
+}
+
+Image::Image(int pixelWidth, int pixelHeight, std::shared_ptr<Pixels> pixels, double scale)
     : pixelWidth_(std::max(0, pixelWidth)),
       pixelHeight_(std::max(0, pixelHeight)),
       scale_(scale > 0 ? scale : 1),
       pixels_(std::move(pixels))
 {
-    pixels_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_, 0);
+}
+
+ImagePtr Image::decodedOnFirstUse(std::string png, double scale)
+{
+    png_image header;
+    std::memset(&header, 0, sizeof header);
+    header.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&header, png.data(), png.size())) {
+        return nullptr;
+    }
+    const png_uint_32 width = header.width;
+    const png_uint_32 height = header.height;
+    png_image_free(&header);
+    if (width == 0 || height == 0 || width > kLargestPictureSide || height > kLargestPictureSide) {
+        return nullptr;
+    }
+    return ImagePtr(
+        new Image(static_cast<int>(width), static_cast<int>(height), std::make_shared<Pixels>(std::move(png)), scale));
+}
+
+const PixelBuffer& Image::pixels() const
+{
+    Pixels& pixels = *pixels_;
+    std::call_once(pixels.decoded, [&] {
+        if (pixels.encoded.empty()) {
+            return;
+        }
+        std::string png = std::move(pixels.encoded);
+        pixels.encoded = std::string();
+        ImagePtr decoded = decodePng(png, scale_);
+        if (decoded && decoded->pixelWidth_ == pixelWidth_ && decoded->pixelHeight_ == pixelHeight_) {
+            pixels.buffer = std::move(decoded->pixels_->buffer);
+        } else {
+            // Its header read well, the rest does not: the picture draws nothing.
+            debugLog(LogLevel::Warning, "picture \"%s\" could not be decoded", name_.c_str());
+            pixels.buffer.assign(static_cast<size_t>(pixelWidth_) * pixelHeight_, 0);
+        }
+    });
+    return pixels.buffer;
 }
 
 ImagePtr Image::fromData(const std::string& bytes, double scale)
@@ -235,15 +295,43 @@ ImagePtr Image::fromFile(const std::string& path)
     }
     ImagePtr image = fromData(bytes, scaleFromPath(path));
     if (image) {
-        // Named after its file, as a picture of the resources would be.
-        std::string name = std::filesystem::path(path).stem().string();
-        for (const char* suffix : {"@2x", "@3x"}) {
-            if (name.size() > 3 && name.compare(name.size() - 3, 3, suffix) == 0) {
-                name.resize(name.size() - 3);
-            }
-        }
-        image->name_ = name;
+        image->name_ = nameOfFile(path);
     }
+    return image;
+}
+
+ImagePtr Image::fromFileFitting(const std::string& path, Size points)
+{
+    std::string bytes;
+    if (!readFile(path, bytes)) {
+        return nullptr;
+    }
+    const double scale = scaleFromPath(path);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    auto fitting = [points](Size size) {
+        return std::min({1.0, points.width / size.width, points.height / size.height});
+    };
+    ImagePtr image;
+    Size whole;
+    int width = 0, height = 0;
+    if (looksLikeJpeg(bytes) && jpeg_codec::readSize(data, bytes.size(), &width, &height)) {
+        // Decoded at the fewest eighths of its size that still cover the fit.
+        whole = {width / scale, height / scale};
+        const int eighths = std::clamp(static_cast<int>(std::ceil(fitting(whole) * 8 - 1e-9)), 1, 8);
+        image = decodeJpeg(bytes, scale, eighths);
+    } else {
+        image = fromData(bytes, scale);
+        whole = image ? image->size() : Size{};
+    }
+    if (!image || whole.width <= 0 || whole.height <= 0) {
+        return nullptr;
+    }
+    const Size fitted = {whole.width * fitting(whole), whole.height * fitting(whole)};
+    if (std::lround(fitted.width * scale) != image->pixelWidth() ||
+        std::lround(fitted.height * scale) != image->pixelHeight()) {
+        image = image->scaledToSize(fitted);
+    }
+    image->name_ = nameOfFile(path);
     return image;
 }
 
@@ -289,8 +377,10 @@ ImagePtr Image::named(const std::string& name)
     if (!name.empty()) {
         std::string folder = BundleInfo::resourcePath() + "/images";
         for (const std::string& path : candidates(folder, name)) {
-            if (std::filesystem::exists(path)) {
-                image = fromFile(path);
+            std::string bytes;
+            if (std::filesystem::exists(path) && readFile(path, bytes)) {
+                const double scale = scaleFromPath(path);
+                image = looksLikePng(bytes) ? decodedOnFirstUse(std::move(bytes), scale) : fromData(bytes, scale);
                 if (image) {
                     break;
                 }
@@ -334,13 +424,13 @@ Color Image::pixelAt(int x, int y) const
     if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) {
         return Color::clear();
     }
-    uint32_t p = unpremultiply(pixels_[static_cast<size_t>(y) * pixelWidth_ + x]);
+    uint32_t p = unpremultiply(pixels()[static_cast<size_t>(y) * pixelWidth_ + x]);
     return {((p >> 16) & 0xff) / 255.0, ((p >> 8) & 0xff) / 255.0, (p & 0xff) / 255.0, (p >> 24) / 255.0};
 }
 
 std::string Image::jpegData(double quality) const
 {
-    if (pixels_.empty()) {
+    if (bytesSize() == 0) {
         return {};
     }
     int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
@@ -348,7 +438,7 @@ std::string Image::jpegData(double quality) const
     unsigned char* output = nullptr;
     unsigned long size = 0;
     // Premultiplied pixels without their alpha: transparency comes out over black.
-    if (!jpeg_codec::encode(reinterpret_cast<const unsigned char*>(pixels_.data()), pixelWidth_, pixelHeight_,
+    if (!jpeg_codec::encode(reinterpret_cast<const unsigned char*>(pixels().data()), pixelWidth_, pixelHeight_,
                             pixelWidth_ * 4, q, &output, &size)) {
         return {};
     }
@@ -359,11 +449,12 @@ std::string Image::jpegData(double quality) const
 
 std::string Image::pngData() const
 {
-    if (pixels_.empty()) {
+    if (bytesSize() == 0) {
         return {};
     }
-    std::vector<uint32_t> straight(pixels_.size());
-    std::transform(pixels_.begin(), pixels_.end(), straight.begin(), unpremultiply);
+    const PixelBuffer& source = pixels();
+    std::vector<uint32_t> straight(source.size());
+    std::transform(source.begin(), source.end(), straight.begin(), unpremultiply);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

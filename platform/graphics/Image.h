@@ -46,7 +46,9 @@ enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
 // An immutable bitmap: premultiplied ARGB32 pixels (native-endian 32-bit
 // words, as Cairo keeps them) with a scale (1, 2 or 3 pixels per point).
-// Safe to share between threads.
+// Safe to share between threads. A picture of the resources keeps its PNG
+// file until its pixels are first asked for: a screen that lays out but never
+// draws one costs only its size. Copies share the pixels.
 class Image {
 public:
     // A picture of the resources: BundleInfo::resourcePath() + "/images/",
@@ -58,6 +60,9 @@ public:
     // Reads a PNG or JPEG file; "@2x"/"@3x" before the extension sets the scale.
     // The picture is named after the file (without folder, scale and extension).
     static ImagePtr fromFile(const std::string& path);
+    // The same, no larger than fits `points` (its proportions kept, never
+    // enlarged): a JPEG is decoded straight at a smaller size where it can be.
+    static ImagePtr fromFileFitting(const std::string& path, Size points);
     // Premultiplied ARGB32 pixels, pixelWidth * pixelHeight words.
     static ImagePtr fromPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale = 1);
     static ImagePtr fromPixels(int pixelWidth, int pixelHeight, PixelBuffer pixels, double scale = 1);
@@ -78,10 +83,10 @@ public:
     double scale() const { return scale_; }
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
-    const PixelBuffer& pixels() const { return pixels_; }
+    const PixelBuffer& pixels() const;
     // Straight colour of a pixel (pixel coordinates); clear outside.
     Color pixelAt(int x, int y) const;
-    std::size_t bytesSize() const { return pixels_.size() * sizeof(uint32_t); }
+    std::size_t bytesSize() const { return static_cast<std::size_t>(pixelWidth_) * pixelHeight_ * sizeof(uint32_t); }
 
     const std::string& name() const { return name_; }
     bool isPlaceholder() const { return placeholder_; }
@@ -101,11 +106,14 @@ public:
     RenderingMode renderingMode() const { return renderingMode_; }
 
 private:
-    friend class ImageAccess;
+    struct Pixels;
+    Image(int pixelWidth, int pixelHeight, std::shared_ptr<Pixels> pixels, double scale);
+    static ImagePtr decodedOnFirstUse(std::string png, double scale);
+
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
     double scale_ = 1;
-    PixelBuffer pixels_;
+    std::shared_ptr<Pixels> pixels_;
     std::string name_;
     bool placeholder_ = false;
     bool resizable_ = false;

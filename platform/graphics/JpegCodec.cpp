@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -31,18 +32,35 @@ void onMessage(j_common_ptr, int)
 
 }  // namespace
 
-bool decode(const unsigned char* data, size_t size, unsigned char** pixels, int* width, int* height)
+bool readSize(const unsigned char* data, size_t size, int* width, int* height)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    unsigned char* volatile buffer = nullptr;
-    *pixels = nullptr;
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = onError;
     errors.base.emit_message = onMessage;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        std::free(buffer);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    const bool read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width > 0 && info.image_height > 0;
+    *width = static_cast<int>(info.image_width);
+    *height = static_cast<int>(info.image_height);
+    jpeg_destroy_decompress(&info);
+    return read;
+}
+
+bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* width, int* height, int eighths)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.emit_message = onMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
@@ -52,26 +70,34 @@ bool decode(const unsigned char* data, size_t size, unsigned char** pixels, int*
         return false;
     }
     info.out_color_space = JCS_EXT_BGRA;
+    if (eighths >= 1 && eighths < 8) {
+        info.scale_num = static_cast<unsigned int>(eighths);
+        info.scale_denom = 8;
+    }
     jpeg_start_decompress(&info);
-    size_t stride = static_cast<size_t>(info.output_width) * 4;
-    if (info.output_width == 0 || info.output_height == 0 || info.output_components != 4) {
+    const size_t stride = static_cast<size_t>(info.output_width) * 4;
+    bool sized = info.output_width > 0 && info.output_height > 0 && info.output_width <= kLargestPictureSide &&
+                 info.output_height <= kLargestPictureSide && info.output_components == 4;
+    if (sized) {
+        try {
+            pixels.resize(static_cast<size_t>(info.output_width) * info.output_height);
+        } catch (const std::bad_alloc&) {
+            sized = false;
+        }
+    }
+    if (!sized) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    buffer = static_cast<unsigned char*>(std::malloc(stride * info.output_height));
-    if (!buffer) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
+    unsigned char* rows = reinterpret_cast<unsigned char*>(pixels.data());
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = buffer + stride * info.output_scanline;
+        JSAMPROW row = rows + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     *width = static_cast<int>(info.output_width);
     *height = static_cast<int>(info.output_height);
     jpeg_destroy_decompress(&info);
-    *pixels = buffer;
     return true;
 }
 

@@ -137,17 +137,15 @@ private:
 
 platform::ImagePtr PhotoAsset::fullScreenImage() const
 {
-    platform::ImagePtr source = image;
+    const Size screen = Screen::bounds().size;
     if (!path.empty()) {
-        source = platform::Image::fromFile(path);
-        if (!source || source->isPlaceholder() || source->pixelWidth() <= 0) {
-            return nullptr;
-        }
+        platform::ImagePtr picture = platform::Image::fromFileFitting(path, screen);
+        return picture && picture->pixelWidth() > 0 ? picture : nullptr;
     }
+    const platform::ImagePtr& source = image;
     if (!source) {
         return nullptr;
     }
-    Size screen = Screen::bounds().size;
     Size size = source->size();
     if (size.width <= 0 || size.height <= 0) {
         return source;

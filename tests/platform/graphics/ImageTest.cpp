@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -126,6 +127,7 @@ TEST(Image, CorruptOrForeignDataGivesNothing)
         {"jpeg start marker only", jpeg.substr(0, 2)},
         {"jpeg cut in its header", jpeg.substr(0, 30)},
         {"jpeg start marker and garbage", std::string("\xFF\xD8\xFF\xE0") + std::string(300, 'z')},
+        {"jpeg wider than a picture may be", Image::solid(Color::white(), {20001, 2}, 1)->jpegData(0.5)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Image::fromData(c.bytes), nullptr) << c.name;
@@ -243,6 +245,103 @@ TEST_F(NamedImageTest, MissingOrUnreadablePicturesDrawNothingAndAreLoggedOnce)
     EXPECT_EQ(Image::named("no_such_picture"), first);
     Image::clearNamedCache();
     EXPECT_FALSE(Image::named("no_such_picture")->isPlaceholder());
+}
+
+// A picture of the resources is decoded when its pixels are first needed:
+// by any thread, once, for the picture and its copies alike.
+TEST_F(NamedImageTest, PixelsDecodedOnFirstUseAreTheFilesOnEveryThread)
+{
+    writePicture("badge@2x.png", {30, 20}, 2, Color::rgb(200, 40, 90, 0.5));
+    ImagePtr image = Image::named("badge");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{30, 20}));
+    EXPECT_EQ(image->bytesSize(), 60u * 40 * 4);
+    ImagePtr tinted = image->withRenderingMode(RenderingMode::AlwaysTemplate);
+    ImagePtr stretched = image->resizableImage({2, 2, 2, 2});
+    const ImagePtr expected = Image::fromFile(resources_ + "/images/badge@2x.png");
+    ASSERT_TRUE(expected);
+    std::vector<std::thread> threads;
+    std::vector<const PixelBuffer*> seen(6);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const ImagePtr& one = i % 3 == 0 ? image : i % 3 == 1 ? tinted : stretched;
+        threads.emplace_back([&seen, i, one] { seen[i] = &one->pixels(); });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const PixelBuffer* pixels : seen) {
+        EXPECT_EQ(pixels, seen.front()) << "copies share one bitmap";
+    }
+    EXPECT_TRUE(std::equal(image->pixels().begin(), image->pixels().end(), expected->pixels().begin(),
+                           expected->pixels().end()));
+    expectNear(tinted->pixelAt(5, 5), Color::rgb(200, 40, 90, 0.5), 4.0 / 255, "the copy");
+    EXPECT_EQ(image->pngData(), expected->pngData());
+}
+
+TEST_F(NamedImageTest, APictureCorruptAfterItsHeaderKeepsItsSizeAndDrawsNothing)
+{
+    std::vector<std::string> lines;
+    LogSink previous = setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const std::string png = Image::solid(Color::red(), {40, 40}, 2)->pngData();
+    const size_t data = png.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    // Every chunk before the pixel data whole, then the data cut short.
+    std::ofstream(resources_ + "/images/cut@2x.png", std::ios::binary) << png.substr(0, data + 12);
+    ImagePtr image = Image::named("cut");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{40, 40}));
+    Canvas canvas({40, 40}, 2);
+    canvas.drawImage(*image, Rect(0, 0, 40, 40));
+    EXPECT_EQ(canvas.pixelAt({20, 20}).a, 0);
+    EXPECT_EQ(image->pixels().size(), 80u * 80);
+    EXPECT_EQ(image->pixelAt(10, 10).a, 0);
+    setLogSink(previous);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("\"cut\" could not be decoded") != std::string::npos;
+                            }),
+              1);
+}
+
+// A photo read to fit the screen: a JPEG is decoded straight at the fewest
+// eighths of its size that cover the fit, then scaled the rest of the way; it
+// comes out as the whole decode scaled down would.
+TEST_F(NamedImageTest, APictureReadToFitIsScaledDownAndNeverUp)
+{
+    const ImagePtr photo = makePhoto(1536, 2048);
+    const std::string folder = resources_ + "/images/";
+    std::ofstream(folder + "photo.jpg", std::ios::binary) << photo->jpegData(0.95);
+    std::ofstream(folder + "photo.png", std::ios::binary) << photo->pngData();
+    std::ofstream(folder + "small@2x.jpg", std::ios::binary) << makePhoto(200, 100)->jpegData(0.9);
+    std::ofstream(folder + "cut.jpg", std::ios::binary) << photo->jpegData(0.9).substr(0, 40);
+    struct Case {
+        const char* file;
+        Size fit;
+        Size size;
+        double scale;
+    };
+    const Case cases[] = {
+        {"photo.jpg", {375, 667}, {375, 500}, 1},     {"photo.png", {375, 667}, {375, 500}, 1},
+        {"photo.jpg", {2000, 3000}, {1536, 2048}, 1},  // never enlarged
+        {"photo.jpg", {100, 100}, {75, 100}, 1},      {"small@2x.jpg", {375, 667}, {100, 50}, 2},
+        {"small@2x.jpg", {50, 50}, {50, 25}, 2},
+    };
+    const ImagePtr whole = Image::fromFile(folder + "photo.jpg");
+    for (const Case& c : cases) {
+        ImagePtr image = Image::fromFileFitting(folder + c.file, c.fit);
+        ASSERT_TRUE(image) << c.file;
+        EXPECT_EQ(image->size(), c.size) << c.file << " in " << c.fit.width;
+        EXPECT_EQ(image->scale(), c.scale) << c.file;
+        EXPECT_EQ(image->name(), std::string(c.file).substr(0, std::string(c.file).find_first_of("@.")));
+    }
+    const ImagePtr fitted = Image::fromFileFitting(folder + "photo.jpg", {375, 667});
+    const ImagePtr expected = whole->scaledToSize({375, 500});
+    for (Point p : {Point{20, 20}, Point{187, 250}, Point{360, 480}}) {
+        expectNear(fitted->pixelAt(int(p.x), int(p.y)), expected->pixelAt(int(p.x), int(p.y)), 12.0 / 255,
+                   "the fitted photo");
+    }
+    EXPECT_EQ(Image::fromFileFitting(folder + "cut.jpg", {375, 667}), nullptr);
+    EXPECT_EQ(Image::fromFileFitting(folder + "not-there.jpg", {375, 667}), nullptr);
 }
 
 TEST(Image, ProjectPicturesForTheLoadingOverlayExist)

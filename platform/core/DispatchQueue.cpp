@@ -1,5 +1,6 @@
 #include "platform/core/DispatchQueue.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -64,7 +65,9 @@ public:
 
 private:
     // The pool's work gives way to the main thread, which lays out, draws and
-    // answers touches: its threads run a few steps nicer than the process.
+    // answers touches: its threads run a few steps nicer than the process, and
+    // as batch work, which never takes a processor from the thread running
+    // there when it wakes (a main thread that hands it work keeps running).
     static void yieldToMainThread()
     {
         const auto self = static_cast<id_t>(gettid());
@@ -73,6 +76,8 @@ private:
         if (errno == 0) {
             setpriority(PRIO_PROCESS, self, std::min(nice + 3, 19));
         }
+        sched_param unprioritised{};
+        sched_setscheduler(0, SCHED_BATCH, &unprioritised);
     }
 
     void workLoop()

@@ -1,13 +1,17 @@
 #include "platform/core/RunLoop.h"
 
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -101,10 +105,46 @@ Steady::time_point steadyAfter(double seconds)
     return Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
 }
 
+// The thread that drives the main loop lays out, draws and answers touches:
+// it asks the scheduler for the shortest slices (kernels from 6.12 on know
+// them; older ones keep their own), so a thread woken beside it, such as a
+// queue's worker handed a picture to decode, never holds it back for a whole
+// slice. Its niceness stays as it is.
+void preferShortSlices()
+{
+#ifdef SYS_sched_setattr
+    struct Attributes {
+        uint32_t size;
+        uint32_t policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime;
+        uint64_t deadline;
+        uint64_t period;
+    };
+    if (sched_getscheduler(0) != SCHED_OTHER) {
+        return;
+    }
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (errno != 0) {
+        return;
+    }
+    Attributes attributes{};
+    attributes.size = sizeof attributes;
+    attributes.policy = SCHED_OTHER;
+    attributes.nice = nice;
+    attributes.runtime = 100'000;  // nanoseconds: the shortest slice there is
+    ::syscall(SYS_sched_setattr, 0, &attributes, 0u);
+#endif
+}
+
 }  // namespace
 
 RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()), clock_(std::make_shared<SystemClock>())
 {
+    preferShortSlices();
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     eventFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (epoll_ < 0 || eventFd_ < 0) {
@@ -126,7 +166,10 @@ RunLoop& RunLoop::main()
 void RunLoop::bindToCurrentThread()
 {
     std::lock_guard lock(mutex_);
-    mainThread_ = std::this_thread::get_id();
+    if (mainThread_ != std::this_thread::get_id()) {
+        mainThread_ = std::this_thread::get_id();
+        preferShortSlices();
+    }
 }
 
 bool RunLoop::isMainThread() const

@@ -438,6 +438,11 @@ bool Runner::start()
     launchApplication(platform::Json::object());
     ui::Window::layoutAllWindows();
     launchSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
+    if (options_.verbose) {
+        char line[80];
+        std::snprintf(line, sizeof line, "lunavy: launched to the first screen in %.1f ms\n", launchSeconds_ * 1000);
+        err_ << line;
+    }
     registerControlsGallery();
     settle();
     return true;

@@ -1,6 +1,7 @@
 // The runner as a process and an idle application:
 // - exec to `main` (the runner asked for its usage: every shared object loaded, nothing launched);
-// - the whole process for a `quit` script, on a first run (the welcome pages) and logged in (the tab bar);
+// - the whole process for a `quit` script, on a first run (the welcome pages) and logged in (the tab bar),
+//   beside the launch inside such a process;
 // - the launch inside the process, from the runner's start to the first screen laid out;
 // - the wake-ups of an idle runner: voluntary context switches of all its threads a second,
 //   after two seconds without a request.
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -62,7 +64,8 @@ std::string quitScript()
     return path;
 }
 
-bool spawnAndWait(const std::vector<std::string>& words)
+// Runs the words as a process; its standard error goes to `errorFile` (or nowhere).
+bool spawnAndWait(const std::vector<std::string>& words, const std::string& errorFile = "/dev/null")
 {
     std::vector<char*> argv;
     for (const auto& word : words) {
@@ -72,7 +75,7 @@ bool spawnAndWait(const std::vector<std::string>& words)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -95,6 +98,29 @@ void BM_ExecToMain(benchmark::State& state)
 }
 BENCHMARK(BM_ExecToMain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The launch inside a runner process of its own (cold: its fonts and pictures
+// are loaded for the first time), as the runner reports it with --verbose; ms.
+double launchInOwnProcess(const std::string& home)
+{
+    const std::string report = tempFolder("lunavy-bench-report") + "/stderr.txt";
+    double ms = -1;
+    if (spawnAndWait({LUNAVY_RUNNER, "--home", home, "--script", quitScript(), "--verbose"}, report)) {
+        std::ifstream in(report);
+        const std::string marker = "launched to the first screen in ";
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto at = line.find(marker);
+            if (at != std::string::npos) {
+                ms = std::stod(line.substr(at + marker.size()));
+            }
+        }
+    }
+    std::filesystem::remove_all(std::filesystem::path(report).parent_path());
+    return ms;
+}
+
+// The whole process; the counter `own_launch_ms` is the launch inside such a
+// process (the median of five verbose runs beside the timed ones).
 void BM_RunnerQuitScript(benchmark::State& state)
 {
     const bool loggedIn = state.range(0) == 1;
@@ -112,6 +138,16 @@ void BM_RunnerQuitScript(benchmark::State& state)
         }
         state.ResumeTiming();
     }
+    std::vector<double> launches;
+    for (int run = 0; run < 5; ++run) {
+        std::string home = loggedIn ? loggedInHome() : tempFolder("lunavy-bench-first");
+        launches.push_back(launchInOwnProcess(home));
+        if (!loggedIn) {
+            std::filesystem::remove_all(home);
+        }
+    }
+    std::sort(launches.begin(), launches.end());
+    state.counters["own_launch_ms"] = launches[launches.size() / 2];
     state.SetLabel(loggedIn ? "logged in" : "first run");
 }
 BENCHMARK(BM_RunnerQuitScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -293,7 +293,8 @@ ImagePtr Image::fromFile(const std::string& path)
     if (!readFile(path, bytes)) {
         return nullptr;
     }
-    ImagePtr image = fromData(bytes, scaleFromPath(path));
+    const double scale = scaleFromPath(path);
+    ImagePtr image = looksLikePng(bytes) ? decodedOnFirstUse(std::move(bytes), scale) : fromData(bytes, scale);
     if (image) {
         image->name_ = nameOfFile(path);
     }
@@ -377,10 +378,8 @@ ImagePtr Image::named(const std::string& name)
     if (!name.empty()) {
         std::string folder = BundleInfo::resourcePath() + "/images";
         for (const std::string& path : candidates(folder, name)) {
-            std::string bytes;
-            if (std::filesystem::exists(path) && readFile(path, bytes)) {
-                const double scale = scaleFromPath(path);
-                image = looksLikePng(bytes) ? decodedOnFirstUse(std::move(bytes), scale) : fromData(bytes, scale);
+            if (std::filesystem::exists(path)) {
+                image = fromFile(path);
                 if (image) {
                     break;
                 }

@@ -46,9 +46,9 @@ enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
 // An immutable bitmap: premultiplied ARGB32 pixels (native-endian 32-bit
 // words, as Cairo keeps them) with a scale (1, 2 or 3 pixels per point).
-// Safe to share between threads. A picture of the resources keeps its PNG
-// file until its pixels are first asked for: a screen that lays out but never
-// draws one costs only its size. Copies share the pixels.
+// Safe to share between threads. A PNG read from a file (the resources' among
+// them) is kept as it is until its pixels are first asked for: a screen that
+// lays out but never draws it costs only its size. Copies share the pixels.
 class Image {
 public:
     // A picture of the resources: BundleInfo::resourcePath() + "/images/",
@@ -59,6 +59,7 @@ public:
     static ImagePtr fromData(const std::string& bytes, double scale = 1);
     // Reads a PNG or JPEG file; "@2x"/"@3x" before the extension sets the scale.
     // The picture is named after the file (without folder, scale and extension).
+    // A PNG whose data turns out corrupt past its header draws nothing.
     static ImagePtr fromFile(const std::string& path);
     // The same, no larger than fits `points` (its proportions kept, never
     // enlarged): a JPEG is decoded straight at a smaller size where it can be.

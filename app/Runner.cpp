@@ -221,7 +221,7 @@ const char* usage()
            "  --script FILE|-      run the commands of FILE (or standard input), then exit\n"
            "  --snapshots DIR      where `snapshot NAME.png` writes (default ./snapshots)\n"
            "  --failure-dump FILE  write the view tree there when a step fails\n"
-           "  --verbose, -v        debug log lines, and the view tree of a failed step on standard error\n"
+           "  --verbose, -v        debug log lines, the launch time and a failed step's view tree on standard error\n"
            "  --help, -h           this text\n"
            "  --version            the program's version\n"
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"

@@ -216,6 +216,8 @@ TEST(RunnerTest, TheScreenSizeScriptsFindEveryPicture)
             {
                 runner::Runner app(options, out);
                 ASSERT_TRUE(app.start());
+                // --verbose also reports how long the launch took.
+                EXPECT_NE(out.str().find("lunavy: launched to the first screen in "), std::string::npos);
                 std::ifstream file(scripts + script);
                 ASSERT_TRUE(file.good());
                 EXPECT_TRUE(app.runScript(file)) << out.str();

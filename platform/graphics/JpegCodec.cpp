@@ -14,9 +14,21 @@ namespace platform::jpeg_codec {
 
 namespace {
 
+void onError(j_common_ptr info);
+void onMessage(j_common_ptr, int);
+
+// libjpeg's errors jump back to where the caller set `jump`.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+
+    jpeg_error_mgr* handlers()
+    {
+        jpeg_std_error(&base);
+        base.error_exit = onError;
+        base.emit_message = onMessage;
+        return &base;
+    }
 };
 
 void onError(j_common_ptr info)
@@ -36,9 +48,7 @@ bool readSize(const unsigned char* data, size_t size, int* width, int* height)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
-    errors.base.emit_message = onMessage;
+    info.err = errors.handlers();
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -56,9 +66,7 @@ bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* wi
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
-    errors.base.emit_message = onMessage;
+    info.err = errors.handlers();
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -108,9 +116,7 @@ bool encode(const unsigned char* pixels, int width, int height, int stride, int 
     ErrorManager errors;
     *output = nullptr;
     *outputSize = 0;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
-    errors.base.emit_message = onMessage;
+    info.err = errors.handlers();
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&info);
         std::free(*output);

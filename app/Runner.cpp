@@ -25,6 +25,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/graphics/TextMeasure.h"
 #include "platform/ui/TableView.h"
 #include "tools/standin/DemoChat.h"
 #include "platform/im/ImClient.h"
@@ -373,6 +374,10 @@ int Runner::servicePort() const
 
 bool Runner::start()
 {
+    // What the first screens need of fonts and dates loads on threads of its
+    // own while the service and the chat partner are set up.
+    platform::warmUpText();
+    NSDateFormatter::warmUp();
     const std::string resources = platform::BundleInfo::resourcePath();
     if (!isDirectory(resources)) {
         err_ << "lunavy: no resources at " << resources << " (set LUNAVY_RESOURCES to the resources folder)\n";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/NSDate.h"
+#include "platform/core/DispatchQueue.h"
 
 struct NSDateFormatter::Impl {
     std::unique_ptr<icu::SimpleDateFormat> formatter;
@@ -131,6 +132,15 @@ void NSDateFormatter::setDeviceTimeZone(const std::string& zoneId)
 uint64_t NSDateFormatter::deviceSettingsGeneration()
 {
     return settingsGeneration.load();
+}
+
+void NSDateFormatter::warmUp()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::runAhead("date warm-up",
+                           [] { dateFormatterWithFormat("yyyyMMdd").stringFromDate(NSDate::date()); });
+    });
 }
 
 std::string NSDateFormatter::formattedDate(const NSDate& date, const std::string& format)

@@ -46,6 +46,10 @@ public:
     // Whether the device locale prefers a 12-hour clock: its preferred hour
     // format (the skeleton "j") contains the day-period field "a".
     static bool deviceUses12HourClock();
+    // Loads the device locale's calendar, names and number formats on a
+    // thread of its own, so that the first formatter of the launch finds them
+    // ready. Once per process.
+    static void warmUp();
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "platform/core/DispatchQueue.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,6 +23,42 @@ public:
 private:
     const DispatchQueue* previous_;
 };
+
+// Work off the main thread gives way to it (it lays out, draws and answers
+// touches): such a thread runs a few steps nicer than the process, and as
+// batch work, which never takes a processor from the thread running there when
+// it wakes (a main thread that hands it work keeps running).
+void yieldToMainThread()
+{
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (errno == 0) {
+        setpriority(PRIO_PROCESS, self, std::min(nice + 3, 19));
+    }
+    sched_param unprioritised{};
+    sched_setscheduler(0, SCHED_BATCH, &unprioritised);
+}
+
+// The threads of work run ahead, joined at the process's end.
+struct AheadThreads {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+
+    ~AheadThreads()
+    {
+        std::lock_guard lock(mutex);
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    }
+};
+
+AheadThreads& aheadThreads()
+{
+    static AheadThreads instance;
+    return instance;
+}
 
 class MainQueue final : public DispatchQueue {
 public:
@@ -64,22 +101,6 @@ public:
     bool isCurrent() const override { return currentQueue == this; }
 
 private:
-    // The pool's work gives way to the main thread, which lays out, draws and
-    // answers touches: its threads run a few steps nicer than the process, and
-    // as batch work, which never takes a processor from the thread running
-    // there when it wakes (a main thread that hands it work keeps running).
-    static void yieldToMainThread()
-    {
-        const auto self = static_cast<id_t>(gettid());
-        errno = 0;
-        const int nice = getpriority(PRIO_PROCESS, self);
-        if (errno == 0) {
-            setpriority(PRIO_PROCESS, self, std::min(nice + 3, 19));
-        }
-        sched_param unprioritised{};
-        sched_setscheduler(0, SCHED_BATCH, &unprioritised);
-    }
-
     void workLoop()
     {
         yieldToMainThread();
@@ -196,6 +217,20 @@ DispatchQueue& DispatchQueue::global()
 std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(const std::string& label)
 {
     return std::make_shared<SerialQueue>(label);
+}
+
+void runAhead(const std::string& name, std::function<void()> work)
+{
+    if (!work) {
+        return;
+    }
+    auto& ahead = aheadThreads();
+    std::lock_guard lock(ahead.mutex);
+    ahead.threads.emplace_back([name = name.substr(0, 15), work = std::move(work)] {
+        pthread_setname_np(pthread_self(), name.c_str());
+        yieldToMainThread();
+        work();
+    });
 }
 
 }  // namespace platform

@@ -44,6 +44,12 @@ private:
 
 using DispatchQueuePtr = std::shared_ptr<DispatchQueue>;
 
+// Runs `work` at once on a thread of its own named `name` (at most 15
+// characters show) that gives way to the main thread as the global queue's
+// do: for loading ahead what the first screens will need while the main
+// thread does other work. The process's end waits for such work still running.
+void runAhead(const std::string& name, std::function<void()> work);
+
 // The once-only initialisation the program uses for its shared instances.
 using OnceFlag = std::once_flag;
 template <class F>

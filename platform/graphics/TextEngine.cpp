@@ -1,10 +1,12 @@
 #include "platform/graphics/TextEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 
 namespace platform::text_engine {
@@ -56,6 +58,51 @@ void checkFamily(PangoContext* context)
 
 PangoAttribute* noHyphens();
 
+// A context on `map` as every thread measures and draws with: resolution 72,
+// no hinting, unrounded glyph positions, Chinese as the language.
+PangoContext* makeContext(PangoFontMap* map)
+{
+    PangoContext* context = pango_font_map_create_context(map);
+    pango_cairo_context_set_resolution(context, 72);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    pango_context_set_language(context, pango_language_from_string("zh-cn"));
+    return context;
+}
+
+std::atomic<bool> warmingStarted{false};
+// The context the faces were opened with ahead: kept for the process's life,
+// its fonts keep the faces open for every thread's fonts of the same files.
+std::atomic<PangoContext*> warmed{nullptr};
+
+// Reads the font configuration and opens the faces on a font map of its own
+// (Pango's font maps are one per thread): the configuration and Cairo's open
+// faces are shared by every thread's font map.
+void warmFaces()
+{
+    PangoFontMap* map = pango_cairo_font_map_new();
+    PangoContext* context = makeContext(map);
+    g_object_unref(map);  // the context keeps it
+    // The bold face first: the first screen's first text is a bar's title.
+    for (bool bold : {true, false}) {
+        PangoFontDescription* description = pango_font_description_from_string(kFamilies);
+        pango_font_description_set_absolute_size(description, 17 * PANGO_SCALE);
+        pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        if (PangoFont* font = pango_context_load_font(context, description)) {
+            pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));  // opens the face
+            g_object_unref(font);
+        }
+        pango_font_description_free(description);
+    }
+    checkFamily(context);
+    warmed = context;
+}
+
 struct ThreadState {
     PangoContext* context = nullptr;
     std::unordered_map<Font, PangoFontDescription*> descriptions;
@@ -66,18 +113,10 @@ struct ThreadState {
 
     ThreadState()
     {
-        PangoFontMap* map = pango_cairo_font_map_get_default();
-        context = pango_font_map_create_context(map);
-        pango_cairo_context_set_resolution(context, 72);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(context, FALSE);
-        pango_context_set_language(context, pango_language_from_string("zh-cn"));
-        checkFamily(context);
+        context = makeContext(pango_cairo_font_map_get_default());
+        if (!warmingStarted) {
+            checkFamily(context);  // else the warming thread checks
+        }
     }
 
     ~ThreadState()
@@ -203,6 +242,14 @@ PangoAttribute* noHyphens()
 }
 
 }  // namespace
+
+void warmUp()
+{
+    if (warmingStarted.exchange(true)) {
+        return;
+    }
+    runAhead("text warm-up", warmFaces);
+}
 
 bool isUnlimited(double extent)
 {

@@ -51,6 +51,10 @@ Laid layoutPlain(const std::string& text, const Font& font, double lineSpacing, 
 Size measurePlain(const std::string& text, const Font& font, double lineSpacing, const LayoutRequest& request);
 Laid layoutAttributed(const AttributedString& text, const LayoutRequest& request, bool withColors);
 
+// Opens the faces and reads the font configuration ahead on a thread of its
+// own, and checks there that the faces are installed. Once per process.
+void warmUp();
+
 bool isUnlimited(double extent);
 
 // The family Pango picks on this machine when asked for `family`.

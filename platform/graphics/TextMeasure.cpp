@@ -454,6 +454,11 @@ int characterIndexAtPoint(const AttributedString& text, double width, Point poin
     return inside ? index : -1;
 }
 
+void warmUpText()
+{
+    text_engine::warmUp();
+}
+
 TextMeasureStats textMeasureStats()
 {
     return cache().stats();

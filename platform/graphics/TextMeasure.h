@@ -78,6 +78,12 @@ int lineCount(const std::string& text, const Font& font, double width, LineBreak
 int characterIndexAtPoint(const AttributedString& text, double width, Point point,
                           LineBreakMode mode = LineBreakMode::WordWrap);
 
+// Starts reading the font configuration and opening the faces on a thread of
+// its own that gives way to the others, so that the first texts measured or
+// drawn on any thread find them ready while the caller goes on with its
+// launch. Once per process: later calls do nothing.
+void warmUpText();
+
 // Measuring statistics (for benchmarks and tests of the cache).
 struct TextMeasureStats {
     long long hits = 0;

@@ -111,6 +111,8 @@ TEST_F(NSDateTest, AgeTextsByDistanceFromNow)
 TEST_F(NSDateTest, DayAndTimeTexts)
 {
     setLocalTime(2026, 6, 15, 10, 30);  // a Monday
+    // Loading the locale's data ahead (here while these texts are made) changes none of them.
+    NSDateFormatter::warmUp();
     const TextCase cases[] = {
         {local(2026, 6, 15, 8, 5), "上午8:05"},
         {local(2026, 6, 14, 20, 0), "昨天 下午8:00"},

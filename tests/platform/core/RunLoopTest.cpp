@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +144,36 @@ TEST_F(RunLoopTest, WorkFromOtherQueuesReachesTheMainThreadInOrder)
         platform::dispatchOnce(flag, [&] { ++once; });
     }
     EXPECT_EQ(once, 1);
+}
+
+// Loading ahead runs at once on a named thread of its own that gives way to
+// the main thread: nicer than it, and as batch work.
+TEST_F(RunLoopTest, WorkRunAheadGivesWayToTheMainThread)
+{
+    struct Seen {
+        std::string name;
+        int niceness = 0;
+        int policy = -1;
+        bool offMain = false;
+    };
+    std::promise<Seen> seen;
+    const std::string longName = "a name over fifteen characters";
+    platform::runAhead(longName, [&seen, this] {
+        Seen s;
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        s.name = name;
+        s.niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        s.policy = sched_getscheduler(0);
+        s.offMain = !loop().isMainThread();
+        seen.set_value(s);
+    });
+    platform::runAhead("nothing", nullptr);  // nothing to run: no thread
+    const Seen s = seen.get_future().get();
+    EXPECT_EQ(s.name, longName.substr(0, 15));
+    EXPECT_EQ(s.niceness, std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) + 3, 19));
+    EXPECT_EQ(s.policy, SCHED_BATCH);
+    EXPECT_TRUE(s.offMain);
 }
 
 TEST_F(RunLoopTest, AsyncAfterOnTheMainQueueFollowsTheClock)

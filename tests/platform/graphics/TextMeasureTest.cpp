@@ -285,7 +285,11 @@ TEST(TextMeasure, SameResultsOnEveryThreadAndFromTheCache)
     EXPECT_EQ(measureAll(), expected);
     EXPECT_EQ(textMeasureStats().misses, afterFirst.misses);
 
+    // The faces opened ahead on a thread of their own (while these threads
+    // measure) change no size; a second start does nothing.
     clearTextMeasureCache();
+    warmUpText();
+    warmUpText();
     std::vector<std::vector<Size>> results(4);
     std::vector<std::thread> threads;
     for (auto& result : results) {

@@ -2,9 +2,15 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Json.h"
 #include "tests/support/LoopTest.h"
@@ -116,6 +122,58 @@ TEST_F(StandinServiceTest, WebPagesAnswerAtTheirExactPathOnly)
         EXPECT_EQ(res->body == "<p>第一篇</p>", status == 200) << path;
     }
     EXPECT_EQ(Json::parse(client.Get("/a2a/not/there")->body, nullptr, false)["message"], "签名错误");
+}
+
+size_t threadsOfTheProcess()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// The service makes its workers as connections come: none before the first,
+// and one for every connection it holds at once (eight requests are all in
+// their handler together).
+TEST_F(StandinServiceTest, EveryConnectionHeldAtOnceHasAWorkerOfItsOwn)
+{
+    const size_t before = threadsOfTheProcess();
+    StandinService second(folder_);
+    ASSERT_TRUE(second.start());
+    EXPECT_LE(threadsOfTheProcess(), before + 1);  // the thread that listens
+    second.stop();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inside = 0;
+    bool release = false;
+    service_->setHandler("slow", [&](const standin::ServiceRequest&, Json& reply) {
+        std::unique_lock lock(mutex);
+        ++inside;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+        reply = {{"success", 1}, {"message", ""}, {"data", Json::object()}};
+    });
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 8; ++i) {
+        clients.emplace_back([&] {
+            if (post("slow", {}).value("success", 0) == 1) {
+                ++answered;
+            }
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return inside == 8; }));
+        release = true;
+    }
+    changed.notify_all();
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(answered.load(), 8);
 }
 
 TEST(StandinSignTest, SignIsUpperMd5OfValuesThenTsThenSalt)

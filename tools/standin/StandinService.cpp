@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -73,10 +76,79 @@ std::string ServiceRequest::parameter(const std::string& name) const
     return found;
 }
 
+namespace {
+
+// The server's workers, made as the connections come: a new one only when
+// every worker made so far is busy, up to `limit`. Each kept-alive connection
+// holds a worker until it closes, so the limit stays above what the client
+// keeps open; a run that asks little makes few threads.
+class GrowingPool final : public httplib::TaskQueue {
+public:
+    explicit GrowingPool(size_t limit) : limit_(limit) {}
+
+    ~GrowingPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> work) override
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(work));
+        if (jobs_.size() > idle_ && workers_.size() < limit_) {
+            workers_.emplace_back([this] { run(); });
+        } else {
+            available_.notify_one();
+        }
+    }
+
+    void shutdown() override
+    {
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            workers.swap(workers_);
+        }
+        available_.notify_all();
+        for (auto& worker : workers) {
+            worker.join();
+        }
+    }
+
+private:
+    void run()
+    {
+        while (true) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex_);
+                ++idle_;
+                available_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                --idle_;
+                if (jobs_.empty()) {
+                    return;  // stopping, nothing left
+                }
+                work = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            work();
+        }
+    }
+
+    const size_t limit_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> workers_;
+    size_t idle_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace
+
 struct StandinService::Impl {
     std::string demoFolder;
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> listenEnded{false};
     int port = 0;
     bool verbose = false;
     mutable std::mutex mutex;
@@ -212,8 +284,9 @@ bool StandinService::start(int port)
     // workers than the client keeps connections (at most 6 to one host for
     // each of its two transfer engines, and the downloads' own), a launch's
     // burst of requests would wait a whole keep-alive second for a free
-    // worker. Idle workers sleep; each one made is a thread to start and end.
-    impl_->server.new_task_queue = [] { return new httplib::ThreadPool(20); };
+    // worker. Idle workers sleep; each one made is a thread to start and end,
+    // so they are made as the connections come.
+    impl_->server.new_task_queue = [] { return new GrowingPool(20); };
     // A web page is asked for like any page (no sign) at its exact path, some
     // of them among the service's own addresses.
     impl_->server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -246,7 +319,15 @@ bool StandinService::start(int port)
     if (impl_->port <= 0) {
         return false;
     }
-    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    impl_->thread = std::thread([this] {
+        impl_->server.listen_after_bind();
+        impl_->listenEnded = true;
+    });
+    // A stop before the server runs would not reach it (and wait for ever):
+    // return once it listens, a moment after its thread starts.
+    while (!impl_->server.is_running() && !impl_->listenEnded) {
+        std::this_thread::yield();
+    }
     return true;
 }
 

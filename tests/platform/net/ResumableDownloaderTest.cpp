@@ -354,8 +354,6 @@ TEST_F(ResumableDownloaderTest, FileNamesComeFromTheWholeURLAndStayInsideTheFold
     EXPECT_EQ(ResumableDownloader::defaultFolder(), platform::Sandbox::caches() + "/QSDownloadCache");
 }
 
-}  // namespace
-
 // Downloads go on over the connection the last one left open, until the
 // client closes its idle connections (a server going away, the process
 // ending): the next download opens a new one.
@@ -380,3 +378,5 @@ TEST_F(ResumableDownloaderTest, KeptConnectionsServeTheNextDownloadUntilIdleOnes
     EXPECT_EQ(ports[1], ports[0]);
     EXPECT_NE(ports[2], ports[1]);
 }
+
+}  // namespace

@@ -449,12 +449,15 @@ bool Runner::start()
         err_ << line;
     }
     registerControlsGallery();
-    settle();
+    // The first screen's loads finish before the first command acts on it;
+    // a script that only quits leaves at once.
+    launchUnsettled_ = true;
     return true;
 }
 
 void Runner::settle()
 {
+    launchUnsettled_ = false;
     auto& loop = platform::RunLoop::main();
     if (options_.manualClock) {
         // Time moves only on `wait`: let replies come back, then finish what animates.
@@ -533,6 +536,9 @@ std::string Runner::snapshotPath(const std::string& name) const
 
 bool Runner::execute(const ScriptCommand& command)
 {
+    if (launchUnsettled_ && command.name != "quit") {
+        settle();
+    }
     ui::Driver driver;
     auto& loop = platform::RunLoop::main();
     const auto& args = command.arguments;

@@ -58,7 +58,8 @@ public:
 
     // Sets up the sandbox, the service (built-in or redirected), the demo chat
     // partner, then launches the application. False (after one line on the
-    // error stream saying why) when something is missing.
+    // error stream saying why) when something is missing. The first screen's
+    // loads are left running: the first command but `quit` settles first.
     bool start();
     // Executes one command; false when it failed (an `expect` that did not hold,
     // a control that could not be found or tapped). `quit` sets finished().
@@ -93,6 +94,8 @@ private:
     std::unique_ptr<standin::StandinService> service_;
     std::unique_ptr<standin::DemoChat> demoChat_;
     std::atomic<bool> finished_{false};
+    // Launched, and not run until idle since.
+    bool launchUnsettled_ = false;
     double launchSeconds_ = 0;
 };
 

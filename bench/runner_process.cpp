@@ -175,6 +175,7 @@ void BM_LaunchToFirstScreen(benchmark::State& state)
                 state.SkipWithError("the runner did not start");
                 break;
             }
+            app.settle();
             state.PauseTiming();
             appSeconds += app.launchSeconds();
         }

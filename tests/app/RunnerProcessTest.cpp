@@ -166,6 +166,21 @@ TEST_F(RunnerProcessTest, PipedCommandsRunAsAScriptAndSnapshotsLandWhereAsked)
     EXPECT_EQ(failing.out.find("-- window level"), std::string::npos);
 }
 
+// A stored login quit at once: the tab bar's loads are left unanswered, and
+// the process still ends clean (no leak, nothing on standard error).
+TEST_F(RunnerProcessTest, ALoggedInLaunchQuitAtOnceEndsClean)
+{
+    fs::create_directories(home() + "/Library/Preferences");
+    std::ofstream(home() + "/Library/Preferences/defaults.json")
+        << R"({"First": true, "isLogin": true, "CFBundleVersion": "100",
+               "userInfo": {"pomar": "100001", "userName": "小月", "message": "TOKEN"}})";
+    for (int run = 0; run < 3; ++run) {
+        auto outcome = lunavy({"--home", home()}, "quit\n");
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
 // The account road under the sanitizers ends with status 0 (the library
 // caches are suppressed by the program itself); the account it registered is
 // known to the next run, which logs in with it.

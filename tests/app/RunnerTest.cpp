@@ -15,6 +15,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Image.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
@@ -97,6 +98,21 @@ TEST(RunnerOptionsTest, TakesNameEqualsValueVersionAndRefusesValuesOnSwitches)
     }
 }
 
+// A home whose stored login launches into the tab bar, launched before with
+// this build (no swipe guide over the tab bar).
+std::string makeLoggedInHome()
+{
+    std::string home = testing_support::makeTempFolder("runner");
+    platform::Sandbox::setHome(home);
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setBool("First", true);
+    defaults.setBool("isLogin", true);
+    defaults.setObject("userInfo", platform::Json{{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}});
+    defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
+    defaults.synchronize();
+    return home;
+}
+
 // The runner launches the real application against its built-in stand-in
 // service and drives it from a script.
 TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
@@ -106,15 +122,7 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
     loop.reset();
     loop.useManualClock();
     ui::resetUiState();
-    std::string home = testing_support::makeTempFolder("runner");
-    platform::Sandbox::setHome(home);
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.setBool("First", true);
-    defaults.setBool("isLogin", true);
-    defaults.setObject("userInfo", platform::Json{{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}});
-    // Launched before with this build: no swipe guide over the tab bar.
-    defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
-    defaults.synchronize();
+    std::string home = makeLoggedInHome();
 
     runner::RunnerOptions options;
     options.home = home;
@@ -125,6 +133,8 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
     runner::Runner app(options, out);
     ASSERT_TRUE(app.start());
     EXPECT_GT(app.servicePort(), 0);
+    // The tab bar's loads are still on their way: the first command waits for them.
+    EXPECT_GT(platform::HttpClient::transfersInFlight(), 0u);
 
     std::istringstream script("expect \"论坛\"\nwait 3\nsnapshot tabbar.png\nexpect \"没有这段文字\"\nquit\n");
     EXPECT_FALSE(app.runScript(script));
@@ -135,6 +145,42 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
     EXPECT_TRUE(app.runScript(rest));
     EXPECT_TRUE(app.finished());
     EXPECT_NE(out.str().find("TvTabBarViewController"), std::string::npos);
+    EXPECT_EQ(platform::HttpClient::transfersInFlight(), 0u);
+
+    loop.reset();
+    ui::resetUiState();
+    std::filesystem::remove_all(home);
+}
+
+// A script that only quits leaves at once: the launch's loads are not waited
+// for, and the runner ends with them unanswered.
+TEST(RunnerTest, QuittingAtOnceWaitsForNoLoad)
+{
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.reset();
+    loop.useManualClock();
+    ui::resetUiState();
+    std::string home = makeLoggedInHome();
+    runner::RunnerOptions options;
+    options.home = home;
+    options.manualClock = true;
+    options.findTimeout = 0.5;
+    std::ostringstream out;
+    {
+        runner::Runner app(options, out);
+        ASSERT_TRUE(app.start());
+        const size_t launching = platform::HttpClient::transfersInFlight();
+        EXPECT_GT(launching, 0u);
+        std::istringstream script("quit\n");
+        EXPECT_TRUE(app.runScript(script)) << out.str();
+        EXPECT_TRUE(app.finished());
+        EXPECT_EQ(platform::HttpClient::transfersInFlight(), launching);
+    }
+    // What the launch left running fails against the stopped service as the
+    // loop runs on: nothing stays in flight into the next run.
+    EXPECT_TRUE(loop.runUntil([] { return platform::HttpClient::transfersInFlight() == 0; }, 5));
+    EXPECT_TRUE(out.str().empty()) << out.str();
 
     loop.reset();
     ui::resetUiState();

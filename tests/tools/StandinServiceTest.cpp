@@ -124,6 +124,25 @@ TEST_F(StandinServiceTest, WebPagesAnswerAtTheirExactPathOnly)
     EXPECT_EQ(Json::parse(client.Get("/a2a/not/there")->body, nullptr, false)["message"], "签名错误");
 }
 
+// A page given by its maker is made by the first request for it, once.
+TEST_F(StandinServiceTest, APageMadeWhenFirstAskedForIsMadeOnce)
+{
+    std::atomic<int> made{0};
+    service_->setPage("/files/news/n2.html", [&made] {
+        ++made;
+        return std::string("<p>第二篇</p>");
+    });
+    EXPECT_EQ(made, 0);
+    httplib::Client client("127.0.0.1", service_->port());
+    for (int i = 0; i < 3; ++i) {
+        auto res = client.Get("/files/news/n2.html");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body, "<p>第二篇</p>");
+    }
+    EXPECT_EQ(made, 1);
+}
+
 size_t threadsOfTheProcess()
 {
     size_t count = 0;

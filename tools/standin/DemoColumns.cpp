@@ -180,7 +180,7 @@ void installDemoColumns(StandinService& service)
         // The page shows the picture the lists show.
         DemoNewsItem shown = item;
         shown.page = pictureSource(item.kind, item.id).page;
-        service.setPage("/files/news/" + item.page + ".html", demoNewsPageHtml(shown));
+        service.setPage("/files/news/" + item.page + ".html", [shown] { return demoNewsPageHtml(shown); });
     }
     const auto slowLife = demoColumn(K::SlowLife);
     const auto interviews = demoColumn(K::Interview);

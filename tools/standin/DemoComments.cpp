@@ -37,8 +37,12 @@ struct DemoComment {
 };
 
 // Comment lists by kind (0 news, 1 impression, 2 offline-event review) and
-// item id; the reviews of an event are made when it is first asked for.
+// item id: the news and impression lists are made by the first request that
+// comes, the reviews of an event when it is first asked for.
 struct DemoCommentStore {
+    // Locks the store, its lists made.
+    std::unique_lock<std::mutex> open();
+
     struct Found {
         std::vector<DemoComment>* list = nullptr;
         DemoComment* comment = nullptr;
@@ -60,6 +64,7 @@ struct DemoCommentStore {
     }
 
     std::mutex mutex;
+    bool made = false;
     std::map<std::pair<int, int64_t>, std::vector<DemoComment>> lists;
     std::set<int64_t> reviewsMade;
     int64_t nextId = 900000;
@@ -127,6 +132,22 @@ std::vector<DemoComment> makeComments(int64_t itemId)
         comments.push_back(std::move(comment));
     }
     return comments;
+}
+
+std::unique_lock<std::mutex> DemoCommentStore::open()
+{
+    std::unique_lock lock(mutex);
+    if (!made) {
+        made = true;
+        for (const auto& item : demoNewsItems()) {
+            const int kind = item.kind == DemoNewsKind::Impression ? 1 : 0;
+            lists[{kind, item.id}] = makeComments(item.id);
+        }
+        for (const auto& subject : demoSubjectItems()) {
+            lists[{0, subject.id}] = makeComments(subject.id);
+        }
+    }
+    return lock;
 }
 
 // One reply as the list and the publish answer send it: news and reviews in
@@ -246,16 +267,9 @@ bool isNewsItem(int64_t id)
 void installDemoComments(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf)
 {
     auto store = std::make_shared<DemoCommentStore>();
-    for (const auto& item : demoNewsItems()) {
-        const int kind = item.kind == DemoNewsKind::Impression ? 1 : 0;
-        store->lists[{kind, item.id}] = makeComments(item.id);
-    }
-    for (const auto& subject : demoSubjectItems()) {
-        store->lists[{0, subject.id}] = makeComments(subject.id);
-    }
 
     auto list = [store](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
-        std::lock_guard lock(store->mutex);
+        const auto lock = store->open();
         const int64_t itemId = numberOrZero(request.parameter(idName));
         Json data = Json::array();
         auto it = store->lists.find({kind, itemId});
@@ -286,7 +300,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
             answer(reply, false, nullptr, "内容不存在");
             return;
         }
-        std::lock_guard lock(store->mutex);
+        const auto lock = store->open();
         DemoComment comment;
         comment.id = ++store->nextId;
         comment.author = memberOf ? memberOf(request) : demoMembers().front().pomar;
@@ -304,7 +318,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
     });
 
     service.setHandler("oeyApi/comment/list/*", [store](const ServiceRequest& request, Json& reply) {
-        std::lock_guard lock(store->mutex);
+        const auto lock = store->open();
         const int64_t eventId = numberOrZero(request.path.substr(request.path.rfind('/') + 1));
         auto& reviews = store->lists[{2, eventId}];
         if (!store->reviewsMade.count(eventId)) {
@@ -328,7 +342,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
             return;
         }
         const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
-        std::lock_guard lock(store->mutex);
+        const auto lock = store->open();
         const auto found = store->findComment(kind, numberOrZero(request.parameter(idName)));
         if (!found) {
             answer(reply, false, nullptr, "评论不存在");
@@ -358,7 +372,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
     auto deleteComment = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
                                            Json& reply) {
         const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
-        std::lock_guard lock(store->mutex);
+        const auto lock = store->open();
         const auto found = store->findComment(kind, numberOrZero(request.parameter(idName)));
         if (!found) {
             answer(reply, false, nullptr, "评论不存在");
@@ -385,7 +399,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
                                          Json& reply) {
         const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
         const int64_t replyId = numberOrZero(request.parameter(idName));
-        std::lock_guard lock(store->mutex);
+        const auto lock = store->open();
         for (auto& [key, comments] : store->lists) {
             if (key.first != kind) {
                 continue;

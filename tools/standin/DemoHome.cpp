@@ -263,7 +263,7 @@ void installDemoHome(StandinService& service)
     std::vector<Json> subjects;
     for (const auto& item : demoSubjectItems()) {
         subjects.push_back(demoSubjectRecord(item));
-        service.setPage("/files/news/" + item.page + ".html", demoSubjectPageHtml(item));
+        service.setPage("/files/news/" + item.page + ".html", [item] { return demoSubjectPageHtml(item); });
     }
     service.setHandler("news/dissertation", [subjects](const ServiceRequest& request, Json& reply) {
         const std::string query = request.parameter("queryData");

@@ -178,7 +178,7 @@ void installDemoImpressions(StandinService& service)
         // The page shows the picture the list shows.
         DemoNewsItem shown = item;
         shown.page = picturePage(item);
-        service.setPage("/files/news/" + item.page + ".html", demoNewsPageHtml(shown));
+        service.setPage("/files/news/" + item.page + ".html", [shown] { return demoNewsPageHtml(shown); });
     }
     service.setHandler("impressApi/news/mergeList", [](const ServiceRequest& request, Json& reply) {
         const std::string gender = request.parameter("gender") == "2" ? "2" : "1";

@@ -154,7 +154,11 @@ struct StandinService::Impl {
     mutable std::mutex mutex;
     std::vector<ServiceRequest> requests;
     std::map<std::string, Handler> handlers;
-    std::map<std::string, std::string> pages;  // web pages by path
+    struct Page {
+        std::string html;
+        std::function<std::string()> make;  // until first asked for
+    };
+    std::map<std::string, Page> pages;  // web pages by path
 
     void handle(const httplib::Request& req, httplib::Response& res);
     platform::Json reply(const ServiceRequest& request);
@@ -266,7 +270,13 @@ StandinService::StandinService(std::string demoFolder) : impl_(std::make_unique<
 void StandinService::setPage(const std::string& path, std::string html)
 {
     std::lock_guard lock(impl_->mutex);
-    impl_->pages[path] = std::move(html);
+    impl_->pages[path] = {std::move(html), nullptr};
+}
+
+void StandinService::setPage(const std::string& path, std::function<std::string()> make)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->pages[path] = {std::string(), std::move(make)};
 }
 
 StandinService::~StandinService()
@@ -294,7 +304,11 @@ bool StandinService::start(int port)
             std::lock_guard lock(impl_->mutex);
             const auto page = impl_->pages.find(req.path);
             if (page != impl_->pages.end()) {
-                res.set_content(page->second, "text/html; charset=utf-8");
+                if (page->second.make) {
+                    page->second.html = page->second.make();
+                    page->second.make = nullptr;
+                }
+                res.set_content(page->second.html, "text/html; charset=utf-8");
                 return;
             }
         }

@@ -58,6 +58,8 @@ public:
     // Serves `html` as the web page at `path` (e.g. "/a2a/h/i/pomar/agreement"),
     // asked for like any page: no sign. Call before start().
     void setPage(const std::string& path, std::string html);
+    // The same with the page made by `make` when it is first asked for.
+    void setPage(const std::string& path, std::function<std::string()> make);
 
     // Serves the files of `folder` at "URL_PREFIX/..." (e.g. "/uploads"), byte
     // ranges included. Call before start(); false when the folder is missing.

@@ -360,6 +360,10 @@ Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
 
 Runner::~Runner()
 {
+    // What still runs on other threads (the launch's start-up task, the
+    // loading ahead) ends before the application's shared objects go.
+    platform::DispatchQueue::global().waitUntilIdle();
+    platform::waitForWorkAhead();
     if (service_) {
         // Kept-open connections would hold the server's stop back.
         platform::HttpClient::closeIdleConnections();

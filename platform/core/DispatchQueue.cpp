@@ -40,18 +40,23 @@ void yieldToMainThread()
     sched_setscheduler(0, SCHED_BATCH, &unprioritised);
 }
 
-// The threads of work run ahead, joined at the process's end.
+// The threads of work run ahead, joined when asked and at the process's end.
 struct AheadThreads {
     std::mutex mutex;
     std::vector<std::thread> threads;
 
-    ~AheadThreads()
+    void joinAll()
     {
-        std::lock_guard lock(mutex);
-        for (auto& thread : threads) {
+        std::vector<std::thread> running;
+        {
+            std::lock_guard lock(mutex);
+            running.swap(threads);
+        }
+        for (auto& thread : running) {
             thread.join();
         }
     }
+    ~AheadThreads() { joinAll(); }
 };
 
 AheadThreads& aheadThreads()
@@ -231,6 +236,11 @@ void runAhead(const std::string& name, std::function<void()> work)
         yieldToMainThread();
         work();
     });
+}
+
+void waitForWorkAhead()
+{
+    aheadThreads().joinAll();
 }
 
 }  // namespace platform

@@ -49,6 +49,8 @@ using DispatchQueuePtr = std::shared_ptr<DispatchQueue>;
 // do: for loading ahead what the first screens will need while the main
 // thread does other work. The process's end waits for such work still running.
 void runAhead(const std::string& name, std::function<void()> work);
+// Waits for the work run ahead that is still running.
+void waitForWorkAhead();
 
 // The once-only initialisation the program uses for its shared instances.
 using OnceFlag = std::once_flag;

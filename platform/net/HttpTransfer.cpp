@@ -418,9 +418,26 @@ void Engine::start(const std::shared_ptr<Transfer>& transfer)
         };
         if (RunLoop::main().isMainThread()) {
             run();
-        } else {
-            RunLoop::main().post(run);
+            return;
         }
+        // Counted from here on: a start the main loop drops without running it
+        // (a reset of the loop) takes its count back, or the loop would wait
+        // for it for ever.
+        struct Counted {
+            explicit Counted(std::atomic<size_t>& count) : count(count) {}
+            ~Counted()
+            {
+                if (!begun) {
+                    --count;
+                }
+            }
+            std::atomic<size_t>& count;
+            bool begun = false;
+        };
+        RunLoop::main().post([run, counted = std::make_shared<Counted>(inFlight_)] {
+            counted->begun = true;
+            run();
+        });
         return;
     }
     std::lock_guard lock(mutex_);

@@ -166,18 +166,27 @@ TEST_F(RunnerProcessTest, PipedCommandsRunAsAScriptAndSnapshotsLandWhereAsked)
     EXPECT_EQ(failing.out.find("-- window level"), std::string::npos);
 }
 
-// A stored login quit at once: the tab bar's loads are left unanswered, and
-// the process still ends clean (no leak, nothing on standard error).
-TEST_F(RunnerProcessTest, ALoggedInLaunchQuitAtOnceEndsClean)
+// Quit at once, on a first run and with a stored login: the launch's loads
+// are left unanswered, the start-up task on the background queue ends before
+// the process does (the device id it records is on disk), and the process
+// ends clean (no leak, nothing on standard error).
+TEST_F(RunnerProcessTest, ALaunchQuitAtOnceEndsClean)
 {
-    fs::create_directories(home() + "/Library/Preferences");
-    std::ofstream(home() + "/Library/Preferences/defaults.json")
+    const std::string loggedIn = folder_ + "/logged-in";
+    fs::create_directories(loggedIn + "/Library/Preferences");
+    std::ofstream(loggedIn + "/Library/Preferences/defaults.json")
         << R"({"First": true, "isLogin": true, "CFBundleVersion": "100",
                "userInfo": {"pomar": "100001", "userName": "小月", "message": "TOKEN"}})";
     for (int run = 0; run < 3; ++run) {
-        auto outcome = lunavy({"--home", home()}, "quit\n");
-        EXPECT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_EQ(outcome.err, "");
+        const std::string fresh = folder_ + "/first-" + std::to_string(run);
+        for (const std::string& where : {fresh, loggedIn}) {
+            SCOPED_TRACE(where);
+            auto outcome = lunavy({"--home", where}, "quit\n");
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(outcome.err, "");
+            const std::string defaults = readFile(where + "/Library/Preferences/defaults.json");
+            EXPECT_NE(defaults.find("\"arc4randomStr\""), std::string::npos) << defaults;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -16,6 +18,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/Crypto.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
@@ -153,7 +156,8 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
 }
 
 // A script that only quits leaves at once: the launch's loads are not waited
-// for, and the runner ends with them unanswered.
+// for, and the runner ends with them unanswered, after the work on other
+// threads has ended.
 TEST(RunnerTest, QuittingAtOnceWaitsForNoLoad)
 {
     auto& loop = platform::RunLoop::main();
@@ -167,6 +171,7 @@ TEST(RunnerTest, QuittingAtOnceWaitsForNoLoad)
     options.manualClock = true;
     options.findTimeout = 0.5;
     std::ostringstream out;
+    std::atomic<bool> backgroundWorkEnded{false};
     {
         runner::Runner app(options, out);
         ASSERT_TRUE(app.start());
@@ -176,7 +181,17 @@ TEST(RunnerTest, QuittingAtOnceWaitsForNoLoad)
         EXPECT_TRUE(app.runScript(script)) << out.str();
         EXPECT_TRUE(app.finished());
         EXPECT_EQ(platform::HttpClient::transfersInFlight(), launching);
+        // Still running when the runner goes: a long digest loop.
+        platform::DispatchQueue::global().async([&backgroundWorkEnded] {
+            std::string text = "月";
+            for (int i = 0; i < 20000; ++i) {
+                text = platform::crypto::hex(platform::crypto::md5(text), false);
+            }
+            backgroundWorkEnded = true;
+        });
     }
+    // Work on the background queue ends before the runner does.
+    EXPECT_TRUE(backgroundWorkEnded);
     // What the launch left running fails against the stopped service as the
     // loop runs on: nothing stays in flight into the next run.
     EXPECT_TRUE(loop.runUntil([] { return platform::HttpClient::transfersInFlight() == 0; }, 5));

@@ -174,6 +174,21 @@ TEST_F(RunLoopTest, WorkRunAheadGivesWayToTheMainThread)
     EXPECT_EQ(s.niceness, std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) + 3, 19));
     EXPECT_EQ(s.policy, SCHED_BATCH);
     EXPECT_TRUE(s.offMain);
+
+    // Waiting for the work ahead returns once it has all ended; again, at once.
+    std::atomic<int> ended{0};
+    for (int i = 0; i < 3; ++i) {
+        platform::runAhead("counting", [&ended] {
+            volatile unsigned sum = 0;
+            for (unsigned k = 0; k < 2000000; ++k) {
+                sum = sum + k;
+            }
+            ++ended;
+        });
+    }
+    platform::waitForWorkAhead();
+    EXPECT_EQ(ended, 3);
+    platform::waitForWorkAhead();
 }
 
 TEST_F(RunLoopTest, AsyncAfterOnTheMainQueueFollowsTheClock)

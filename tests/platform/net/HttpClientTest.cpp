@@ -323,6 +323,33 @@ TEST_F(HttpClientTest, ANetworkFailureIsReported)
     EXPECT_FALSE(result.error.description.empty());
 }
 
+// A request made on another thread begins on the main loop; one the loop
+// drops before it began (a reset) is no longer counted as running.
+TEST_F(HttpClientTest, ARequestFromAnotherThreadBeginsOnTheMainLoopOrIsUncountedWhenDropped)
+{
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped);
+        server().reply("POST", "/search", CannedReply::json(R"({"success":1})"));
+        HttpClient client;
+        Result result;
+        std::thread([&] {
+            client.postForm(server().url("/search"), {{"keyWord", "月亮"}}, jsonInto(result), failureInto(result));
+        }).join();
+        EXPECT_EQ(HttpClient::transfersInFlight(), 1u);
+        if (dropped) {
+            platform::RunLoop::main().reset();
+            EXPECT_EQ(HttpClient::transfersInFlight(), 0u);
+            EXPECT_FALSE(result.done());
+            EXPECT_TRUE(server().requestsTo("/search").empty());
+        } else {
+            finish(result);
+            EXPECT_EQ(result.successes, 1);
+            EXPECT_EQ(server().requestsTo("/search").size(), 1u);
+        }
+        server().clearRequests();
+    }
+}
+
 TEST_F(HttpClientTest, ACancelledTaskReachesOnlyItsFailure)
 {
     // Before anything was sent, before the reply arrives, and after it finished.

@@ -101,6 +101,17 @@ TEST(RunnerOptionsTest, TakesNameEqualsValueVersionAndRefusesValuesOnSwitches)
     }
 }
 
+// The main loop bound to this thread, emptied, on the manual clock; no windows.
+platform::RunLoop& freshManualLoop()
+{
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.reset();
+    loop.useManualClock();
+    ui::resetUiState();
+    return loop;
+}
+
 // A home whose stored login launches into the tab bar, launched before with
 // this build (no swipe guide over the tab bar).
 std::string makeLoggedInHome()
@@ -120,11 +131,7 @@ std::string makeLoggedInHome()
 // service and drives it from a script.
 TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
 {
-    auto& loop = platform::RunLoop::main();
-    loop.bindToCurrentThread();
-    loop.reset();
-    loop.useManualClock();
-    ui::resetUiState();
+    auto& loop = freshManualLoop();
     std::string home = makeLoggedInHome();
 
     runner::RunnerOptions options;
@@ -160,11 +167,7 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
 // threads has ended.
 TEST(RunnerTest, QuittingAtOnceWaitsForNoLoad)
 {
-    auto& loop = platform::RunLoop::main();
-    loop.bindToCurrentThread();
-    loop.reset();
-    loop.useManualClock();
-    ui::resetUiState();
+    auto& loop = freshManualLoop();
     std::string home = makeLoggedInHome();
     runner::RunnerOptions options;
     options.home = home;
@@ -206,11 +209,7 @@ TEST(RunnerTest, QuittingAtOnceWaitsForNoLoad)
 // drawn by the web view; `expect` reads the page's text.
 TEST(RunnerTest, TheAgreementPageIsDrawnAndItsTextCanBeExpected)
 {
-    auto& loop = platform::RunLoop::main();
-    loop.bindToCurrentThread();
-    loop.reset();
-    loop.useManualClock();
-    ui::resetUiState();
+    auto& loop = freshManualLoop();
     std::string home = testing_support::makeTempFolder("runner");
     platform::Sandbox::setHome(home);
     auto& defaults = platform::UserDefaults::standard();
@@ -303,11 +302,7 @@ namespace {
 // `tap` means the control when a plain label (a title) shows the same text.
 TEST(RunnerTapTest, TapPrefersTheControlOverAPlainLabelWithTheSameText)
 {
-    auto& loop = platform::RunLoop::main();
-    loop.bindToCurrentThread();
-    loop.reset();
-    loop.useManualClock();
-    ui::resetUiState();
+    auto& loop = freshManualLoop();
     auto window = std::make_shared<ui::Window>();
     auto screen = std::make_shared<ui::ViewController>();
     window->setRootViewController(screen);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRegistry.h"
+#include "foundation/routes/ScreenRegistry.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/RegexMatcher.h"
 #include "platform/services/OutsideServices.h"

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"

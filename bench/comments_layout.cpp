@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/BarePangoLayout.h"
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "news/comments/QvNewsReplyCell.h"
 #include "news/comments/ReplyText.h"
 #include "platform/core/RunLoop.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ChineseToPinyin.h"
+#include "foundation/text/ChineseToPinyin.h"
 
 namespace {
 

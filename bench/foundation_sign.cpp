@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 
 namespace {

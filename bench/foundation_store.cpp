@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/JsonTableStore.h"
+#include "foundation/stores/JsonTableStore.h"
 #include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RealtimeSearchUtil.h"
+#include "foundation/search/RealtimeSearchUtil.h"
 #include "friends/QvFollowingUserViewController.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TvTools.h"
+#include "foundation/account/TvTools.h"
 #include "friends/picker/ContactSelectionViewController.h"
 
 namespace {

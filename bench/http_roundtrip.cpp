@@ -9,7 +9,7 @@
 
 #include <openssl/evp.h>
 
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"

@@ -6,8 +6,8 @@
 #include "chat/list/ChatListViewController.h"
 #include "chat/location/LocationViewController.h"
 #include "chat/screen/ChatViewController.h"
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 
 // The faces of U+1F600 to U+1F640 and U+1F645 to U+1F64F by their character
 // names, and the panel's face list.

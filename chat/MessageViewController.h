@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/im/ImChatDelegate.h"
 #include "platform/im/ImConversation.h"

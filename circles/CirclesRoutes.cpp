@@ -10,8 +10,8 @@
 #include "circles/grid/ForumReusableView.h"
 #include "circles/grid/ForumViewController.h"
 #include "circles/sections/MyPostsViewController.h"
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 
 void registerCirclesRoutes()
 {

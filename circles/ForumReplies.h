@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/TvReply.h"
+#include "foundation/requests/TvReply.h"
 #include "platform/core/Json.h"
 
 // The hint shown when a reply cannot be read.

@@ -1,7 +1,7 @@
 #include "circles/PhotoBrowser.h"
 
-#include "foundation/TvShowImageView.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/TvShowImageView.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"

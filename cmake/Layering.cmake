@@ -4,7 +4,7 @@
 # library, directly or through what it links; a records library never links a
 # feature library (it may link another records library). Screens of another
 # subsystem are opened through the screen routes of foundation
-# (foundation/ScreenRoutes.h); records that several subsystems share live in
+# (foundation/routes/ScreenRoutes.h); records that several subsystems share live in
 # <subsystem>/records/.
 
 set(LUNAVY_FEATURES circles chat friends profile impressions news home)
@@ -42,7 +42,7 @@ function(lunavy_layering_errors out)
         string(CONCAT error
           "the ${kind} library '${library}' links the feature library '${dep}' (${path_${dep}}). "
           "Feature libraries never link each other and records libraries link no feature: "
-          "open the other subsystem's screens through the screen routes (foundation/ScreenRoutes.h, "
+          "open the other subsystem's screens through the screen routes (foundation/routes/ScreenRoutes.h, "
           "filled by that subsystem's register...Routes()), and move records both subsystems need "
           "into a records library (<subsystem>/records/, target <subsystem>_records), which any feature may link.")
         list(APPEND errors "${error}")

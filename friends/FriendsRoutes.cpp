@@ -1,7 +1,7 @@
 #include "friends/FriendsRoutes.h"
 
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "friends/applications/AddFriendViewController.h"
 #include "friends/applications/ApplyViewController.h"
 #include "friends/contacts/ContactsViewController.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "foundation/BaseTableViewCell.h"
-#include "foundation/EMSearchBar.h"
-#include "foundation/EMSearchDisplayController.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/Localized.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/controls/BaseTableViewCell.h"
+#include "foundation/search/EMSearchBar.h"
+#include "foundation/search/EMSearchDisplayController.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/Localized.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/groups/GroupListViewController.h"
 #include "friends/lists/ListSearchParts.h"
 #include "friends/lists/PinyinSections.h"

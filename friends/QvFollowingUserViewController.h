@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 #include "friends/lists/SectionedUsersViewController.h"
-#include "foundation/RealtimeSearchUtil.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/search/RealtimeSearchUtil.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/im/ImChatDelegate.h"
 #include "platform/ui/ElasticRefreshView.h"
 #include "platform/ui/SearchBar.h"

@@ -1,7 +1,7 @@
 #include "home/HomeRoutes.h"
 
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "home/broadcasts/QSAudioListViewController.h"
 #include "home/selections/ForumSelectionViewController.h"
 

@@ -1,6 +1,6 @@
 #include "home/QSAudioCollectionViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 
 QSAudioCollectionViewCell::QSAudioCollectionViewCell()
 {

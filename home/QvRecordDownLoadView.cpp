@@ -1,7 +1,7 @@
 #include "home/QvRecordDownLoadView.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ViewController.h"
 

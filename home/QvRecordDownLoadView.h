@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ZDProgressView.h"
+#include "foundation/controls/ZDProgressView.h"
 #include "home/records/QSAudioModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
 #include "platform/core/Json.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "impressions/ImpressionsRoutes.h"
 
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/list/QvNewImpressVC.h"
 #include "impressions/older/ImpressionViewController.h"

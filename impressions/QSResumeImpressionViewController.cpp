@@ -1,6 +1,6 @@
 #include "impressions/QSResumeImpressionViewController.h"
 
-#include "foundation/WebPageLoading.h"
+#include "foundation/controls/WebPageLoading.h"
 #include "platform/ui/Window.h"
 
 QSResumeImpressionViewController::~QSResumeImpressionViewController()

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/ui/AdaptiveWebView.h"
 #include "platform/ui/ViewController.h"
 

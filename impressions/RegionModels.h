@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/KTActionSheet.h"
+#include "foundation/alerts/KTActionSheet.h"
 #include "platform/core/ModelFwd.h"
 
 // Region records of the address and home-town questions (all fields texts).

@@ -1,8 +1,8 @@
 #include "news/ItemLikeRequest.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/ItemCounts.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Image.h"

@@ -1,6 +1,6 @@
 #include "news/ItemShareSteps.h"
 
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "news/ItemCounts.h"
 #include "platform/core/Json.h"
 

@@ -1,7 +1,7 @@
 #include "news/NewsRoutes.h"
 
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "news/columns/NewsTableViewController.h"
 #include "news/columns/OldCommunityVC.h"
 #include "news/columns/QvSlowLifeView.h"

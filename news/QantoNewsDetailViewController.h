@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/FriendData.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
 #include "news/ItemToolBar.h"
 #include "news/records/newsDataModel.h"

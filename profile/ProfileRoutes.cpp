@@ -1,7 +1,7 @@
 #include "profile/ProfileRoutes.h"
 
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "profile/CommentsAndFeedbackViewController.h"
 #include "profile/album/MinePhotoAlbumVC.h"
 #include "profile/certification/CertificationViewController.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"

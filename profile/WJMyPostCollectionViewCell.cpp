@@ -1,6 +1,6 @@
 #include "profile/WJMyPostCollectionViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "platform/graphics/Image.h"
 
 WJMyPostCollectionViewCell::WJMyPostCollectionViewCell(ui::Rect frame) : ui::CollectionViewCell(frame)

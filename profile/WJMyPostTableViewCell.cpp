@@ -1,7 +1,7 @@
 #include "profile/WJMyPostTableViewCell.h"
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "profile/WJMyPostCollectionViewCell.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "circles/ForumNoticeViewController.h"
-#include "foundation/Localized.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/text/Localized.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "friends/applications/ApplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"

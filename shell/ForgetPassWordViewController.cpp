@@ -1,8 +1,8 @@
 #include "shell/ForgetPassWordViewController.h"
 
-#include "foundation/ButtonExtension.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/controls/ButtonExtension.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"

@@ -1,7 +1,7 @@
 #include "shell/LoginGate.h"
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
 #include "shell/AccountScreens.h"

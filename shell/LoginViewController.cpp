@@ -1,9 +1,9 @@
 #include "shell/LoginViewController.h"
 
-#include "foundation/MyMD5.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/MyMD5.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/AlertView.h"

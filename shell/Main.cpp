@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
 #include "shell/KeyboardSetup.h"
-#include "foundation/TvTools.h"
+#include "foundation/account/TvTools.h"
 #include "shell/ShellRoutes.h"
 
 namespace {

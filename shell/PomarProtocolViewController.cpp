@@ -1,7 +1,7 @@
 #include "shell/PomarProtocolViewController.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/WebPageLoading.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/controls/WebPageLoading.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Window.h"

@@ -1,7 +1,7 @@
 #include "shell/PwModifyViewController.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Window.h"
 #include "shell/AccountForm.h"

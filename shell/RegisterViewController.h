@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/services/Location.h"
 #include "platform/ui/Button.h"

@@ -2,8 +2,8 @@
 
 #include "chat/ChatRoutes.h"
 #include "circles/CirclesRoutes.h"
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "friends/FriendsRoutes.h"
 #include "home/HomeRoutes.h"
 #include "impressions/ImpressionsRoutes.h"

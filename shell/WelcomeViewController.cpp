@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "chat/MessageViewController.h"
-#include "foundation/Localized.h"
-#include "foundation/TvClaimTools.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/text/Localized.h"
+#include "foundation/account/TvClaimTools.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"

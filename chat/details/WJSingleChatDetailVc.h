@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "chat/details/WJSingleChatTableViewCell.h"
-#include "foundation/FriendData.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/im/ImTypes.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TableView.h"

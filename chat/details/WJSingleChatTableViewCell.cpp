@@ -1,8 +1,8 @@
 #include "chat/details/WJSingleChatTableViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/graphics/Image.h"
 
 WJSingleChatTableViewCell::WJSingleChatTableViewCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)

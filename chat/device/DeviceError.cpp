@@ -1,6 +1,6 @@
 #include "chat/device/DeviceError.h"
 
-#include "foundation/Localized.h"
+#include "foundation/text/Localized.h"
 
 DeviceError DeviceError::withKey(const std::string& key, int code)
 {

@@ -1,6 +1,6 @@
 #include "chat/list/ChatListCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutBuilder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/im/ImChatDelegate.h"
@@ -15,7 +15,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
-#include "foundation/ChatListTableView.h"
+#include "foundation/controls/ChatListTableView.h"
 class QvEmptyView;
 
 // The older list of every conversation, one per process: newest first, a

@@ -2,7 +2,7 @@
 
 #include "chat/list/ConversationSummary.h"
 #include "chat/screen/ChatViewController.h"
-#include "foundation/TvTools.h"
+#include "foundation/account/TvTools.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
 #include "platform/ui/Label.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "chat/list/ChatListCell.h"
-#include "foundation/FriendData.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/im/ImConversation.h"
 #include "platform/ui/ElasticRefreshView.h"
 #include "platform/ui/TableView.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "foundation/Localized.h"
-#include "foundation/NSDate.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/Localized.h"
+#include "foundation/text/NSDate.h"
 
 namespace conversation_summary {
 

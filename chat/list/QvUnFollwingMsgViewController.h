@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/im/ImChatDelegate.h"
 #include "platform/im/ImConversation.h"
 #include "platform/ui/ElasticRefreshView.h"

@@ -1,7 +1,7 @@
 #include "chat/location/LocationViewController.h"
 
-#include "foundation/Localized.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/text/Localized.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarItems.h"

@@ -1,6 +1,6 @@
 #include "chat/robot/RobotManager.h"
 
-#include "foundation/TextCase.h"
+#include "foundation/text/TextCase.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "chat/model/MessageModelManager.h"
-#include "foundation/NSDate.h"
+#include "foundation/text/NSDate.h"
 
 std::vector<ChatRow> ChatHistory::formatMessage(const platform::ImMessagePtr& message)
 {

@@ -3,8 +3,8 @@
 #include "chat/read/MessageReadManager.h"
 #include "chat/send/ChatSendHelper.h"
 #include "chat/views/EMChatViewCell.h"
-#include "foundation/Localized.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/text/Localized.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/BarItemFactory.h"
 #include <filesystem>
 #include <random>

@@ -13,7 +13,7 @@
 #include "chat/screen/ChatHistory.h"
 #include "chat/views/DXChatInputPanels.h"
 #include "chat/views/DXMessageToolBar.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/im/ImChatDelegate.h"

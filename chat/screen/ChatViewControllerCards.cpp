@@ -6,7 +6,7 @@
 #include "chat/CardPrefixes.h"
 #include "chat/model/ChatTopicModel.h"
 #include "chat/screen/ChatViewController.h"
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"

@@ -2,10 +2,10 @@
 // clearing the history and closing after a group was left.
 #include "chat/details/WJSingleChatDetailVc.h"
 #include "chat/screen/ChatViewController.h"
-#include "foundation/EMAlertView.h"
-#include "foundation/Localized.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/EMAlertView.h"
+#include "foundation/text/Localized.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/ui/NavigationController.h"
 
 void ChatViewController::showRoomContact()

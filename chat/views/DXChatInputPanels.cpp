@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "chat/device/EMCDDeviceManager.h"
-#include "foundation/Localized.h"
+#include "foundation/text/Localized.h"
 
 DXChatBarMoreView::DXChatBarMoreView(ui::Rect frame, int typw) : View(frame)
 {

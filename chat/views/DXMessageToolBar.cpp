@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/Localized.h"
+#include "foundation/text/Localized.h"
 #include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/ComposedCharacters.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "chat/views/DXChatInputPanels.h"
-#include "foundation/DXFaceView.h"
-#include "foundation/XHMessageTextView.h"
+#include "foundation/input/DXFaceView.h"
+#include "foundation/input/XHMessageTextView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

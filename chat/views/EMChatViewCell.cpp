@@ -4,9 +4,9 @@
 
 #include "chat/CardPrefixes.h"
 #include "chat/views/ChatRouterEvents.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/Localized.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/Localized.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
 

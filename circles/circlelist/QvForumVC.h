@@ -10,7 +10,7 @@
 #include "circles/screening/QSCommunityExchange.h"
 #include "circles/screening/QSCommunityScreeningView.h"
 #include "circles/screening/QSCommunitySortView.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/net/HttpClient.h"

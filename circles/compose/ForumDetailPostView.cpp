@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/PopupSheet.h"

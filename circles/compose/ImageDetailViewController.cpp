@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "foundation/ButtonExtension.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/controls/ButtonExtension.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 

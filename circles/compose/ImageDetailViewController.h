@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "circles/records/PostPhoto.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "circles/compose/ImageDetailViewController.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 

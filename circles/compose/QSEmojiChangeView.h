@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/DXFaceView.h"
+#include "foundation/input/DXFaceView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/graphics/ComposedCharacters.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Animation.h"

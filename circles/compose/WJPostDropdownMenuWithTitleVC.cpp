@@ -1,6 +1,6 @@
 #include "circles/compose/WJPostDropdownMenuWithTitleVC.h"
 
-#include "foundation/TvDropDownMenuCell.h"
+#include "foundation/menus/TvDropDownMenuCell.h"
 #include "platform/ui/TableView.h"
 
 PostDropDownMenuCell::PostDropDownMenuCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)

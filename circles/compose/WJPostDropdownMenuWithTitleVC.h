@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvDropdownMenu.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/menus/TvDropdownMenu.h"
 #include "foundation/screens/BaseTableViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"

@@ -4,13 +4,13 @@
 
 #include "circles/ForumLook.h"
 #include "circles/PhotoBrowser.h"
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/NSDate.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvShowImageView.h"
-#include "foundation/TvUtilities.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/NSDate.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/controls/TvShowImageView.h"
+#include "foundation/text/TvUtilities.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/ui/Window.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "circles/records/FloorDataModel.h"
 #include "circles/records/ForumListDataModel.h"
 #include "circles/records/PostPhoto.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/LoadMoreControl.h"

@@ -1,6 +1,6 @@
 #include "circles/detail/ForumReplyLine.h"
 
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "platform/graphics/RegexMatcher.h"
 #include "platform/ui/TextUtil.h"
 

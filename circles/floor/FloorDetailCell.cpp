@@ -1,8 +1,8 @@
 #include "circles/floor/FloorDetailCell.h"
 
 #include "circles/ForumLook.h"
-#include "foundation/TvReply.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 
 FloorDetailCell::FloorDetailCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/TvUtilities.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/ModelMapper.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"

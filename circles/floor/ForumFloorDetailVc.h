@@ -8,9 +8,9 @@
 #include "circles/floor/FloorDetailCell.h"
 #include "circles/floor/FloorReplyDetailModel.h"
 #include "circles/records/FloorDataModel.h"
-#include "foundation/ChatListTableView.h"
-#include "foundation/QvCommentToolBar.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/controls/ChatListTableView.h"
+#include "foundation/input/QvCommentToolBar.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/ui/TableView.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "circles/detail/ForumDetailViewController.h"
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "circles/records/ForumListDataModel.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "news/records/newsDataModel.h"
 #include "platform/core/NotificationCenter.h"

@@ -8,7 +8,7 @@
 #include "circles/grid/ForumCell.h"
 #include "circles/grid/ForumReusableView.h"
 #include "circles/records/ForumListDataModel.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/graphics/Image.h"

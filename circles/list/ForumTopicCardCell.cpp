@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "circles/ForumLook.h"
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/TvShowImageView.h"
-#include "foundation/TvTools.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/controls/TvShowImageView.h"
+#include "foundation/account/TvTools.h"
 #include "platform/ui/Window.h"
 
 namespace {

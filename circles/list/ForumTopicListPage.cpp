@@ -9,9 +9,9 @@
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/list/TopicRows.h"
 #include "circles/records/ForumListModel.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "circles/records/ForumSections.h"
-#include "foundation/NotificationObject.h"
-#include "foundation/TvReply.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/text/NotificationObject.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 
 int HandpickForumViewController::stageFromStoredValue(int64_t stored)

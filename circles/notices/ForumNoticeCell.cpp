@@ -5,11 +5,11 @@
 #include "circles/ForumLook.h"
 #include "circles/ForumNoticeViewController.h"
 #include "circles/records/ForumSections.h"
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/controls/ViewUtils.h"
 
 namespace {
 

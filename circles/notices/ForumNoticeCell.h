@@ -5,7 +5,7 @@
 #include <string>
 
 #include "circles/notices/ForumNoticeDataModel.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -4,8 +4,8 @@
 #include "circles/ForumLook.h"
 #include "circles/list/TopicRows.h"
 #include "circles/sections/SectionTopics.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Window.h"
 

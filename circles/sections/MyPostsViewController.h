@@ -8,8 +8,8 @@
 
 #include "circles/records/ForumListDataModel.h"
 #include "circles/sections/ForumListCodeCell.h"
-#include "foundation/QvEmptyView.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/controls/QvEmptyView.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/ui/LoadMoreControl.h"
 #include "platform/ui/TableView.h"

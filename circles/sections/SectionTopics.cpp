@@ -3,7 +3,7 @@
 #include "circles/ForumReplies.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/records/ForumListModel.h"
-#include "foundation/TvReply.h"
+#include "foundation/requests/TvReply.h"
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 

@@ -1,6 +1,6 @@
 #include "friends/applications/AddFriendCell.h"
 
-#include "foundation/Localized.h"
+#include "foundation/text/Localized.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/BaseTableViewCell.h"
+#include "foundation/controls/BaseTableViewCell.h"
 #include "platform/ui/Label.h"
 
 // A result row of the add-friend screen: the member's avatar and name with a

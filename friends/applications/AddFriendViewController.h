@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 #include "foundation/screens/BaseTableViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"

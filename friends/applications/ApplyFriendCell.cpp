@@ -1,9 +1,9 @@
 #include "friends/applications/ApplyFriendCell.h"
 
-#include "foundation/Localized.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvUtilities.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/text/Localized.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/text/TvUtilities.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/graphics/Font.h"
 
 ApplyFriendCell::ApplyFriendCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/Localized.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/Localized.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "friends/applications/InvitationManager.h"
 #include "platform/core/Json.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/TvClaimTools.h"
-#include "foundation/TvTools.h"
+#include "foundation/account/TvClaimTools.h"
+#include "foundation/account/TvTools.h"
 #include "friends/blacklist/BlackListCell.h"
 #include "platform/im/ImClient.h"
 

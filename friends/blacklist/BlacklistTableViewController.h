@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/ui/TableViewController.h"
 
 class BlackListCell;

@@ -1,7 +1,7 @@
 #include "friends/blacklist/PromptBlackListView.h"
 
-#include "foundation/TvClaimTools.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/account/TvClaimTools.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/recommend/RecommendFriendsViewController.h"
 #include "friends/search/SearchFriendsViewController.h"
 #include "platform/core/Json.h"

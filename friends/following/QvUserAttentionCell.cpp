@@ -1,6 +1,6 @@
 #include "friends/following/QvUserAttentionCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "platform/graphics/Image.h"
 
 QvUserAttentionCell::QvUserAttentionCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)

@@ -1,7 +1,7 @@
 #include "friends/following/QvUserAttentionListVC.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/following/QvUserAttentionCell.h"
 #include "platform/core/Json.h"
 

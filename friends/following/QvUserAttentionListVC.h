@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/im/ImTypes.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Label.h"

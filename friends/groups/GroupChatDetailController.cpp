@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "foundation/EMAlertView.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/Localized.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/alerts/EMAlertView.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/Localized.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/ViewUtils.h"
 #include "friends/picker/ContactSelectionViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

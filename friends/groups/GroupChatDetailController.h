@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/im/ImTypes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

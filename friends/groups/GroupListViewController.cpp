@@ -1,9 +1,9 @@
 #include "friends/groups/GroupListViewController.h"
 
-#include "foundation/BaseTableViewCell.h"
-#include "foundation/EMSearchBar.h"
-#include "foundation/EMSearchDisplayController.h"
-#include "foundation/TvHttpTool.h"
+#include "foundation/controls/BaseTableViewCell.h"
+#include "foundation/search/EMSearchBar.h"
+#include "foundation/search/EMSearchDisplayController.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "friends/groups/CreateGroupViewController.h"
 #include "friends/groups/GroupItem.h"
 #include "friends/lists/ListSearchParts.h"

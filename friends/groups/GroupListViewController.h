@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RealtimeSearchUtil.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/search/RealtimeSearchUtil.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/im/ImChatDelegate.h"
 #include "platform/im/ImTypes.h"
 #include "platform/ui/ElasticRefreshView.h"

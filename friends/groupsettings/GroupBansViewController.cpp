@@ -1,7 +1,7 @@
 #include "friends/groupsettings/GroupBansViewController.h"
 
-#include "foundation/Localized.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/text/Localized.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/groups/GroupBackItem.h"
 #include "friends/groupsettings/ContactView.h"
 #include "platform/core/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "friends/groupsettings/GroupSubjectChangingViewController.h"
 
-#include "foundation/Localized.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/text/Localized.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/groups/GroupBackItem.h"
 #include "friends/groupsettings/GroupOwnership.h"
 #include "platform/im/ImClient.h"

@@ -1,8 +1,8 @@
 #include "friends/lists/ListSearchParts.h"
 
-#include "foundation/EMSearchBar.h"
-#include "foundation/EMSearchDisplayController.h"
-#include "foundation/Localized.h"
+#include "foundation/search/EMSearchBar.h"
+#include "foundation/search/EMSearchDisplayController.h"
+#include "foundation/text/Localized.h"
 #include "platform/core/DispatchQueue.h"
 
 namespace list_parts {

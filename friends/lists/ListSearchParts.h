@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/RealtimeSearchUtil.h"
+#include "foundation/search/RealtimeSearchUtil.h"
 #include "platform/ui/ElasticRefreshView.h"
 #include "platform/ui/SearchBar.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#include "foundation/ChineseToPinyin.h"
+#include "foundation/text/ChineseToPinyin.h"
 #include "platform/ui/IndexedCollation.h"
 
 namespace pinyin_sections {

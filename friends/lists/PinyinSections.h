@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 
 namespace ui {
 class IndexedCollation;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/EMSearchBar.h"
-#include "foundation/EMSearchDisplayController.h"
+#include "foundation/search/EMSearchBar.h"
+#include "foundation/search/EMSearchDisplayController.h"
 #include "friends/lists/ListSearchParts.h"
 #include "friends/lists/PinyinSections.h"
 #include "platform/im/ImClient.h"

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "foundation/BaseTableViewCell.h"
-#include "foundation/EMSearchBar.h"
-#include "foundation/EMSearchDisplayController.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/Localized.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/BaseTableViewCell.h"
+#include "foundation/search/EMSearchBar.h"
+#include "foundation/search/EMSearchDisplayController.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/Localized.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/ViewUtils.h"
 #include "friends/lists/ListSearchParts.h"
 #include "friends/picker/EMRemarkImageView.h"
 #include "platform/core/DispatchQueue.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
-#include "foundation/RealtimeSearchUtil.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/search/RealtimeSearchUtil.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "friends/picker/EMChooseViewController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SearchBar.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "foundation/BaseTableViewCell.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/Localized.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/controls/BaseTableViewCell.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/Localized.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Label.h"

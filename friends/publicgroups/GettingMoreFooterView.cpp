@@ -1,6 +1,6 @@
 #include "friends/publicgroups/GettingMoreFooterView.h"
 
-#include "foundation/Localized.h"
+#include "foundation/text/Localized.h"
 
 GettingMoreFooterView::GettingMoreFooterView(ui::Rect frame) : ui::View(frame)
 {

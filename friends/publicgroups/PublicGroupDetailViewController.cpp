@@ -1,8 +1,8 @@
 #include "friends/publicgroups/PublicGroupDetailViewController.h"
 
-#include "foundation/Localized.h"
-#include "foundation/TvUtilities.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/text/Localized.h"
+#include "foundation/text/TvUtilities.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/groups/GroupBackItem.h"
 #include "platform/graphics/Image.h"
 #include "platform/im/ImClient.h"

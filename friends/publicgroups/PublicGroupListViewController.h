@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RealtimeSearchUtil.h"
+#include "foundation/search/RealtimeSearchUtil.h"
 #include "platform/im/ImTypes.h"
 #include "platform/ui/ElasticRefreshView.h"
 #include "platform/ui/SearchBar.h"

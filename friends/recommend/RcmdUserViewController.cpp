@@ -1,9 +1,9 @@
 #include "friends/recommend/RcmdUserViewController.h"
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/recommend/UserCell.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"

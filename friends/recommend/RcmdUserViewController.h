@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 #include "foundation/screens/BaseTableViewController.h"
 
 // The members the service lists as online (a non-zero userType) or a list

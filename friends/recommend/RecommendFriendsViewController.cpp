@@ -1,9 +1,9 @@
 #include "friends/recommend/RecommendFriendsViewController.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
 #include "friends/recommend/RecommendCell.h"
 #include "friends/recommend/RecommendHeadView.h"
 #include "platform/core/DispatchQueue.h"

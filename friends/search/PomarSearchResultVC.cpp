@@ -1,9 +1,9 @@
 #include "friends/search/PomarSearchResultVC.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/search/SearchResultCell.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Image.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QvEmptyView.h"
+#include "foundation/controls/QvEmptyView.h"
 #include "friends/records/ShowModel.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/ui/LoadMoreControl.h"

@@ -1,6 +1,6 @@
 #include "friends/search/SearchFriendsViewController.h"
 
-#include "foundation/TvReply.h"
+#include "foundation/requests/TvReply.h"
 #include "friends/search/ChooseGenderViewController.h"
 #include "friends/search/PomarSearchResultVC.h"
 #include "platform/core/Json.h"

@@ -1,7 +1,7 @@
 #include "friends/search/SearchResultCell.h"
 
-#include "foundation/TvTools.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"

@@ -1,8 +1,8 @@
 #include "home/broadcasts/QSAudioListViewController.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "home/records/QSAudioDataModel.h"
 #include "platform/core/Json.h"

@@ -1,6 +1,6 @@
 #include "home/broadcasts/QSAudioTabViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "home/records/RecordPlayView.h"
 #include "platform/ui/Window.h"
 

@@ -1,6 +1,6 @@
 #include "home/records/QSAudioModel.h"
 
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Log.h"
 
 std::shared_ptr<QSAudioModel> QSAudioModel::init()

@@ -1,6 +1,6 @@
 #include "home/records/QSSlider.h"
 
-#include "foundation/TvUtilities.h"
+#include "foundation/text/TvUtilities.h"
 
 QSSlider::QSSlider(ui::Rect frame) : ui::Slider(frame)
 {

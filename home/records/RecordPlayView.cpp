@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/TvUtilities.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ViewUtils.h"
 #include "home/rows/HomeSectionHeader.h"
 #include "home/web/H5GameWebViewController.h"
 #include "platform/ui/NavigationController.h"

@@ -1,8 +1,8 @@
 #include "home/rows/HolidayTableViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/controls/ViewUtils.h"
 #include "home/rows/HomeSectionHeader.h"
 #include "home/web/H5GameWebViewController.h"
 #include "platform/graphics/StyledText.h"

@@ -1,6 +1,6 @@
 #include "home/rows/RecommendArticleCollectionViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "platform/graphics/Image.h"
 
 RecommendArticleCollectionViewCell::RecommendArticleCollectionViewCell()

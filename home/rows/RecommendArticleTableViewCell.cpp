@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/controls/ViewUtils.h"
 #include "home/HomeColors.h"
 #include "home/rows/HomeSectionHeader.h"
 #include "home/rows/RecommendArticleCollectionViewCell.h"

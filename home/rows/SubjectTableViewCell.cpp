@@ -1,8 +1,8 @@
 #include "home/rows/SubjectTableViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/controls/ViewUtils.h"
 #include "home/rows/HomeSectionHeader.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

@@ -1,6 +1,6 @@
 #include "home/rows/WalkLifeCollectionViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Sublayers.h"

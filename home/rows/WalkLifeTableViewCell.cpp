@@ -1,7 +1,7 @@
 #include "home/rows/WalkLifeTableViewCell.h"
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/controls/ViewUtils.h"
 #include "home/rows/HomeSectionHeader.h"
 #include "home/rows/WalkLifeCollectionViewCell.h"
 #include "platform/graphics/Font.h"

@@ -1,6 +1,6 @@
 #include "impressions/list/OthersApplyCollectionViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 

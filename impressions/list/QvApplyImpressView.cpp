@@ -1,9 +1,9 @@
 #include "impressions/list/QvApplyImpressView.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/ViewUtils.h"
 #include "impressions/ImpressionApplyStatus.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "platform/core/Json.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/list/QvApplyImpressView.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "news/records/newsDataModel.h"

@@ -1,6 +1,6 @@
 #include "impressions/list/QvQantoCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "impressions/ImpressionsColors.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

@@ -1,8 +1,8 @@
 #include "impressions/older/ChatOrAskFriend.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/ui/NavigationController.h"
 
 void chatOrAskFriend(const QSFriendInfoModel& member, ui::View& source,

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "platform/ui/View.h"
 

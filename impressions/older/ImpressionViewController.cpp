@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TitleSwitch.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/controls/TitleSwitch.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "impressions/showcase/ImpressionCell.h"
 #include "impressions/showcase/ImpressionHeadView.h"
 #include "news/records/newsDataModel.h"

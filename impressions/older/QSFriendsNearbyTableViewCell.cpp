@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "impressions/ImpressionsColors.h"
 #include "impressions/older/ChatOrAskFriend.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/ViewUtils.h"
 #include "impressions/older/MoreContactsViewController.h"
 #include "impressions/older/QSImpressionViewCell.h"
 #include "platform/core/Json.h"

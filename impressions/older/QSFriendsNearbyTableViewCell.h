@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

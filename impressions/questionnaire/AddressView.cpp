@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "impressions/RegionRequests.h"
 #include "impressions/questionnaire/HomeTownView.h"
 #include "impressions/questionnaire/QuestionnaireLook.h"

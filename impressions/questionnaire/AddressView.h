@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/KTActionSheet.h"
+#include "foundation/alerts/KTActionSheet.h"
 #include "impressions/RegionModels.h"
 #include "impressions/questionnaire/DynamicParamQuery.h"
 #include "impressions/questionnaire/RecommendModel.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/graphics/ComposedCharacters.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

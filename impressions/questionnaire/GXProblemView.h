@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "foundation/QSSelectView.h"
+#include "foundation/controls/QSSelectView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,6 +1,6 @@
 #include "impressions/questionnaire/PhotoView.h"
 
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/questionnaire/HW_eightView.h"
 #include "impressions/questionnaire/UserNameView.h"
 #include "impressions/questionnaire/WorkingYearsView.h"

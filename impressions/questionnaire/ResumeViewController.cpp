@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstdio>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

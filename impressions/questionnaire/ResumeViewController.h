@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/questionnaire/AddressView.h"
 #include "impressions/questionnaire/GXProblemView.h"
 #include "impressions/questionnaire/HW_eightView.h"

@@ -1,6 +1,6 @@
 #include "impressions/questionnaire/SingleView.h"
 
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "impressions/questionnaire/DynamicParamQuery.h"
 #include "impressions/questionnaire/RecommendStrip.h"
 #include "platform/graphics/Font.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "impressions/questionnaire/DynamicParamQuery.h"
 #include "impressions/questionnaire/QuestionnaireLook.h"
 #include "impressions/questionnaire/RecommendStrip.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/HZQDatePickerView.h"
-#include "foundation/KTActionSheet.h"
+#include "foundation/controls/HZQDatePickerView.h"
+#include "foundation/alerts/KTActionSheet.h"
 #include "impressions/questionnaire/RecommendModel.h"
 #include "impressions/questionnaire/ResumeStepOwner.h"
 #include "platform/ui/Button.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/NSDate.h"
-#include "foundation/NSDateFormatter.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/text/NSDate.h"
+#include "foundation/text/NSDateFormatter.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "impressions/questionnaire/DynamicParamQuery.h"
 #include "impressions/questionnaire/QuestionnaireLook.h"
 #include "impressions/questionnaire/RecommendStrip.h"

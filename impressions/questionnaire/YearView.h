@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/HZQDatePickerView.h"
+#include "foundation/controls/HZQDatePickerView.h"
 #include "impressions/questionnaire/RecommendModel.h"
 #include "impressions/questionnaire/ResumeStepOwner.h"
 #include "platform/ui/Button.h"

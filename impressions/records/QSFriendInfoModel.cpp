@@ -1,6 +1,6 @@
 #include "impressions/records/QSFriendInfoModel.h"
 
-#include "foundation/TvUtilities.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/ModelMapper.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"

@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvUtilities.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/text/TvUtilities.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/ViewUtils.h"
 #include "impressions/ImpressionsColors.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"

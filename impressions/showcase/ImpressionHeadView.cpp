@@ -1,9 +1,9 @@
 #include "impressions/showcase/ImpressionHeadView.h"
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvDropdownMenu.h"
-#include "foundation/TvTitleMenuViewController.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/menus/TvDropdownMenu.h"
+#include "foundation/menus/TvTitleMenuViewController.h"
+#include "foundation/controls/ViewUtils.h"
 #include "impressions/ImpressionsColors.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

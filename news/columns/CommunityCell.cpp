@@ -1,7 +1,7 @@
 #include "news/columns/CommunityCell.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/controls/ViewUtils.h"
 #include "news/columns/NewsCardStyle.h"
 #include "news/columns/NewsTableViewController.h"
 #include "news/columns/OldCommunityVC.h"

@@ -1,7 +1,7 @@
 #include "news/columns/CommunityNoHeadCell.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/TvUtilities.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/TvUtilities.h"
 #include "news/columns/NewsCardStyle.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

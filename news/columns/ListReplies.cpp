@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 
 namespace list_replies {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/JsonTableStore.h"
+#include "foundation/stores/JsonTableStore.h"
 #include "news/records/NewsOffLineModel.h"
 
 // The news cache: the store "sns.db" in Documents with the banner items of the

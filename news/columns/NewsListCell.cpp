@@ -1,6 +1,6 @@
 #include "news/columns/NewsListCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"

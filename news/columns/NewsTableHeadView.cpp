@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/controls/ViewUtils.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

@@ -1,8 +1,8 @@
 #include "news/columns/NewsTableViewController.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "news/columns/ListReplies.h"
 #include "news/columns/NewsCache.h"

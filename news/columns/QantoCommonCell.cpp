@@ -1,6 +1,6 @@
 #include "news/columns/QantoCommonCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "news/columns/NewsCardStyle.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

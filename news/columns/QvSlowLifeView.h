@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "news/records/newsDataModel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

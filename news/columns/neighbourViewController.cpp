@@ -1,9 +1,9 @@
 #include "news/columns/neighbourViewController.h"
 
-#include "foundation/TitleSwitch.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvUtilities.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/controls/TitleSwitch.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/text/TvUtilities.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "news/columns/CommunityCell.h"
 #include "news/columns/CommunityNoHeadCell.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "foundation/ImageViewRemote.h"
-#include "foundation/NSDate.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/text/NSDate.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/controls/ViewUtils.h"
 #include "news/comments/ReplyText.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"

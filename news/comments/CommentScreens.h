@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/PageLayout.h"
-#include "foundation/TvReply.h"
+#include "foundation/controls/PageLayout.h"
+#include "foundation/requests/TvReply.h"
 #include "platform/core/Json.h"
 
 // What the comment list and the reply detail screen share.

@@ -1,7 +1,7 @@
 #include "news/comments/LoggedInMember.h"
 
-#include "foundation/TvReply.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 
 namespace logged_in_member {

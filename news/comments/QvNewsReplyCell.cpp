@@ -1,6 +1,6 @@
 #include "news/comments/QvNewsReplyCell.h"
 
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 
 QvNewsReplyCell::QvNewsReplyCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : CommentCell(style, reuseIdentifier)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "news/comments/CommentCell.h"
 #include "news/records/replyInnerModel.h"
 #include "platform/ui/Button.h"

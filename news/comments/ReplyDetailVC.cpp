@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/comments/CommentScreens.h"
 #include "news/comments/CommentWire.h"
 #include "news/comments/LoggedInMember.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ChatListTableView.h"
-#include "foundation/QvCommentToolBar.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/controls/ChatListTableView.h"
+#include "foundation/input/QvCommentToolBar.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
 #include "news/comments/QvNewsAllReplyCell.h"
 #include "news/records/QSImpressionReplyDataModel.h"

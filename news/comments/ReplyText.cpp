@@ -1,6 +1,6 @@
 #include "news/comments/ReplyText.h"
 
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "platform/ui/TextUtil.h"
 
 namespace reply_text {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ChatListTableView.h"
-#include "foundation/QvCommentToolBar.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/controls/ChatListTableView.h"
+#include "foundation/input/QvCommentToolBar.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
 #include "news/comments/QvNewsReplyCell.h"
 #include "news/records/QSImpressionDataModel.h"

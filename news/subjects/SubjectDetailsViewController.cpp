@@ -1,8 +1,8 @@
 #include "news/subjects/SubjectDetailsViewController.h"
 
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/WebPageLoading.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/WebPageLoading.h"
 #include "news/ItemCounts.h"
 #include "news/ItemLikeRequest.h"
 #include "news/ItemShareSteps.h"

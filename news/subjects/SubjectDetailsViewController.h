@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
 #include "news/ItemToolBar.h"
 #include "news/records/newsDataModel.h"

@@ -1,6 +1,6 @@
 #include "news/subjects/SubjectPastEventsTableViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
+#include "foundation/controls/ImageViewRemote.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
 

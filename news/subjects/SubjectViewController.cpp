@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/records/CommunityModel.h"
 #include "news/subjects/SubjectDetailsViewController.h"
 #include "news/subjects/SubjectPastEventsTableViewCell.h"

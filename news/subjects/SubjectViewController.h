@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "news/records/newsDataModel.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/net/HttpClient.h"

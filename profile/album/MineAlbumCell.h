@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
-#include "foundation/MyTextView.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/input/MyTextView.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"

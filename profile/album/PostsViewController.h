@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "circles/records/PostPhoto.h"
-#include "foundation/FMActionSheet.h"
+#include "foundation/alerts/FMActionSheet.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/ImagePickerController.h"

@@ -1,6 +1,6 @@
 #include "profile/album/dataModel.h"
 
-#include "foundation/TvUtilities.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/ModelMapper.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"

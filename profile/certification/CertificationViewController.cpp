@@ -1,9 +1,9 @@
 #include "profile/certification/CertificationViewController.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/ui/ActionSheet.h"

@@ -1,7 +1,7 @@
 #include "profile/editors/AvatarUpload.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
 #include "platform/core/Json.h"
 #include "platform/ui/ActionSheet.h"
 #include "profile/editors/StoredUserInfo.h"

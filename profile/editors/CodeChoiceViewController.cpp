@@ -1,8 +1,8 @@
 #include "profile/editors/CodeChoiceViewController.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"

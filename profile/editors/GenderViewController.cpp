@@ -1,7 +1,7 @@
 #include "profile/editors/GenderViewController.h"
 
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 

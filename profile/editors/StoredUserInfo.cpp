@@ -1,6 +1,6 @@
 #include "profile/editors/StoredUserInfo.h"
 
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 

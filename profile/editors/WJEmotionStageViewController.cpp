@@ -1,7 +1,7 @@
 #include "profile/editors/WJEmotionStageViewController.h"
 
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/NotificationCenter.h"
 
 void WJEmotionStageViewController::tellOpener(const std::string& text)

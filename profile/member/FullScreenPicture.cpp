@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/TvShowImageView.h"
+#include "foundation/controls/TvShowImageView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/TvClaimTools.h"
-#include "foundation/TvReply.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/account/TvClaimTools.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/controls/ViewUtils.h"
 #include "platform/core/Json.h"
 #include "platform/ui/AlertController.h"
 #include "profile/member/FullScreenPicture.h"

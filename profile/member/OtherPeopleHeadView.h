@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/FriendData.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

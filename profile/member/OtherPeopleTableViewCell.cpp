@@ -1,6 +1,6 @@
 #include "profile/member/OtherPeopleTableViewCell.h"
 
-#include "foundation/ViewUtils.h"
+#include "foundation/controls/ViewUtils.h"
 #include "profile/member/FullScreenPicture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LayoutBuilder.h"

@@ -1,7 +1,7 @@
 #include "profile/older/MineTableViewCell.h"
 
-#include "foundation/ImageViewRemote.h"
-#include "foundation/TvReply.h"
+#include "foundation/controls/ImageViewRemote.h"
+#include "foundation/requests/TvReply.h"
 #include "platform/ui/Window.h"
 #include "profile/ProfileText.h"
 

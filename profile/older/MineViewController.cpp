@@ -1,8 +1,8 @@
 #include "profile/older/MineViewController.h"
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvReply.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"

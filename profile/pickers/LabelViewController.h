@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"

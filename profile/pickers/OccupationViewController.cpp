@@ -1,8 +1,8 @@
 #include "profile/pickers/OccupationViewController.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvReply.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/core/ModelMapper.h"
 #include "platform/core/RunLoop.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/TableView.h"

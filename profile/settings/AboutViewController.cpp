@@ -1,6 +1,6 @@
 #include "profile/settings/AboutViewController.h"
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/Window.h"

@@ -1,9 +1,9 @@
 #include "profile/settings/AccountLogout.h"
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

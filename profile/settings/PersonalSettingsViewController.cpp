@@ -1,8 +1,8 @@
 #include "profile/settings/PersonalSettingsViewController.h"
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutBuilder.h"

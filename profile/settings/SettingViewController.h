@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/Button.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "home/records/QSDownloadCache.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/graphics/RemoteImageCache.h"

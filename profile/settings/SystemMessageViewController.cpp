@@ -1,6 +1,6 @@
 #include "profile/settings/SystemMessageViewController.h"
 
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/im/ImClient.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/Label.h"

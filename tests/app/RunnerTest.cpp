@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/Runner.h"
-#include "foundation/ScreenRegistry.h"
+#include "foundation/routes/ScreenRegistry.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TabBarController.h"

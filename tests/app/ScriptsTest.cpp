@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/Runner.h"
-#include "foundation/ScreenRegistry.h"
+#include "foundation/routes/ScreenRegistry.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"

@@ -4,7 +4,7 @@
 
 #include "chat/views/ChatRouterEvents.h"
 #include "chat/views/EMChatViewCell.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/platform/ui/UiTest.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "chat/screen/ChatViewController.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"

@@ -2,7 +2,7 @@
 
 #include "chat/device/EMCDDeviceManager.h"
 #include "chat/views/DXChatInputPanels.h"
-#include "foundation/DXFaceView.h"
+#include "foundation/input/DXFaceView.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/AudioSession.h"

@@ -8,8 +8,8 @@
 
 #include "chat/screen/ChatHistory.h"
 #include "chat/screen/ChatViewController.h"
-#include "foundation/NSDate.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/text/NSDate.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"

@@ -10,8 +10,8 @@
 
 #include "chat/device/EMCDDeviceManager.h"
 #include "chat/model/MessageModelManager.h"
-#include "foundation/DXFaceView.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/input/DXFaceView.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"

@@ -14,7 +14,7 @@
 #include "chat/views/ChatRouterEvents.h"
 #include "chat/views/EMChatBubbleViews.h"
 #include "chat/views/EMChatViewCell.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextMeasure.h"

@@ -10,7 +10,7 @@
 #include "chat/device/EMAudioRecorderUtil.h"
 #include "chat/device/EMCDDeviceManager.h"
 #include "chat/device/EMVoiceConverter.h"
-#include "foundation/Localized.h"
+#include "foundation/text/Localized.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"

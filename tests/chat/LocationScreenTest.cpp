@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "chat/location/LocationViewController.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/Location.h"
 #include "platform/ui/Animation.h"

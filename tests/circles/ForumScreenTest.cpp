@@ -1,8 +1,8 @@
 #include "tests/circles/ForumScreenTest.h"
 
 #include "circles/PostBtnHiddenTool.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

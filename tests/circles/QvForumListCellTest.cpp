@@ -2,8 +2,8 @@
 
 #include "circles/list/AllForumViewController.h"
 #include "circles/list/QvForumListCell.h"
-#include "foundation/TvShowImageView.h"
-#include "foundation/TvTools.h"
+#include "foundation/controls/TvShowImageView.h"
+#include "foundation/account/TvTools.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Application.h"
 #include "tests/circles/ForumScreenTest.h"

@@ -2,8 +2,8 @@
 
 #include "circles/CirclesRoutes.h"
 #include "circles/compose/WJPostDropdownMenuWithTitleVC.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvDropdownMenu.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/menus/TvDropdownMenu.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "tests/circles/ForumScreenTest.h"

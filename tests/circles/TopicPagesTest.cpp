@@ -3,7 +3,7 @@
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/list/AllForumViewController.h"
 #include "circles/list/HandpickForumViewController.h"
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/circles/ForumScreenTest.h"

@@ -4,11 +4,11 @@
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
-#include "foundation/Localized.h"
-#include "foundation/NSDateFormatter.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/text/Localized.h"
+#include "foundation/text/NSDateFormatter.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
-#include "foundation/TvImBridge.h"
-#include "foundation/TvInteraction.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/account/TvImBridge.h"
+#include "foundation/alerts/TvInteraction.h"
 #include "platform/core/JsonFwd.h"
 #include "tests/support/ServerTest.h"
 

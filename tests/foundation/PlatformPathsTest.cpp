@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "foundation/TvClaimTools.h"
-#include "foundation/TvImBridge.h"
-#include "foundation/TvInteraction.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvClaimTools.h"
+#include "foundation/account/TvImBridge.h"
+#include "foundation/alerts/TvInteraction.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImChatDelegate.h"
 #include "platform/im/ImClient.h"

@@ -1,4 +1,4 @@
-#include "foundation/TvTools.h"
+#include "foundation/account/TvTools.h"
 #include "friends/following/QvUserAttentionCell.h"
 #include "friends/following/QvUserAttentionListVC.h"
 #include "platform/core/Json.h"

@@ -1,4 +1,4 @@
-#include "foundation/TvTools.h"
+#include "foundation/account/TvTools.h"
 #include "friends/blacklist/BlackListCell.h"
 #include "friends/blacklist/BlacklistTableViewController.h"
 #include "friends/blacklist/PromptBlackListView.h"

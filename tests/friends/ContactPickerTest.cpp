@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "foundation/EMSearchBar.h"
-#include "foundation/EMSearchDisplayController.h"
-#include "foundation/Localized.h"
-#include "foundation/RealtimeSearchUtil.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/search/EMSearchBar.h"
+#include "foundation/search/EMSearchDisplayController.h"
+#include "foundation/text/Localized.h"
+#include "foundation/search/RealtimeSearchUtil.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/BaseViewController.h"
 #include "friends/picker/ContactSelectionViewController.h"
 #include "friends/picker/EMRemarkImageView.h"

@@ -1,7 +1,7 @@
 #include <set>
 
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "friends/QvFollowingUserViewController.h"
 #include "friends/groups/GroupListViewController.h"
 #include "platform/core/Json.h"
@@ -10,9 +10,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadingOverlay.h"
 #include "tests/friends/FriendsTest.h"
-#include "foundation/EMSearchBar.h"
-#include "foundation/EMSearchDisplayController.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/search/EMSearchBar.h"
+#include "foundation/search/EMSearchDisplayController.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 
 namespace friends_testing {
 namespace {

@@ -1,9 +1,9 @@
 #include "tests/friends/FriendsTest.h"
 
-#include "foundation/Localized.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/text/Localized.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "friends/QvFollowingUserViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvImBridge.h"
-#include "foundation/TvTools.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/account/TvImBridge.h"
+#include "foundation/account/TvTools.h"
 #include "foundation/screens/BaseViewController.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/JsonFwd.h"

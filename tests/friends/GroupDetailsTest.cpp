@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <mutex>
 
-#include "foundation/EMAlertView.h"
-#include "foundation/Localized.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/EMAlertView.h"
+#include "foundation/text/Localized.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/BaseViewController.h"
 #include "friends/groups/GroupChatDetailController.h"
 #include "friends/picker/ContactSelectionViewController.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "platform/core/Json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 #include "impressions/RegionModels.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "home/HomeRoutes.h"
 #include "home/QSHomeHeaderView.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"

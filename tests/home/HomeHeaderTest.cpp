@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvDropdownMenu.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/menus/TvDropdownMenu.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "home/QSHomeHeaderView.h"
 #include "home/records/QSDownloadCache.h"
 #include "platform/core/Json.h"

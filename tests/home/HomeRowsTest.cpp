@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ScreenRegistry.h"
+#include "foundation/routes/ScreenRegistry.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "home/HomeRoutes.h"
 #include "home/rows/ForumTableViewCell.h"

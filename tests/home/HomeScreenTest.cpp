@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "foundation/NSDateFormatter.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/text/NSDateFormatter.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

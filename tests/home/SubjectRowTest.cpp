@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "home/rows/SubjectTableViewCell.h"
 #include "news/records/newsDataModel.h"
 #include "platform/core/Json.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "home/rows/WalkLifeCollectionViewCell.h"
 #include "home/rows/WalkLifeTableViewCell.h"
@@ -8,7 +8,7 @@
 #include "platform/ui/Sublayers.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "tests/support/ServerTest.h"
 
 namespace {

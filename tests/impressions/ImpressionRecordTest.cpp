@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TvUtilities.h"
+#include "foundation/text/TvUtilities.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "impressions/records/QSImpressionFriendModel.h"
 #include "platform/core/Json.h"

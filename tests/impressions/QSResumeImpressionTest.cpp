@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/WebPageLoading.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/WebPageLoading.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "platform/core/UserDefaults.h"

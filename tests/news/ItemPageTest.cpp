@@ -1,8 +1,8 @@
 #include "tests/news/ItemPageTest.h"
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"

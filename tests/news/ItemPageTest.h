@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "news/records/newsDataModel.h"

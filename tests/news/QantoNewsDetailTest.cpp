@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/WebPageLoading.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/WebPageLoading.h"
 #include "news/ItemLikeRequest.h"
 #include "news/columns/OldCommunityVC.h"
 #include "news/comments/ReplyViewController.h"

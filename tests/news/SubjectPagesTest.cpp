@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/ItemLikeRequest.h"
 #include "news/subjects/SubjectDetailsViewController.h"
 #include "news/subjects/SubjectPastEventsTableViewCell.h"

@@ -1,8 +1,8 @@
 #include "tests/shell/AccountScreenTest.h"
 
-#include "foundation/FriendData.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/FriendData.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"

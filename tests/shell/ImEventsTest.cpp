@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "chat/MessageViewController.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/UserDefaults.h"
 #include "friends/applications/ApplyViewController.h"
 #include "platform/core/Json.h"

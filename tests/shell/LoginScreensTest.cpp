@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"

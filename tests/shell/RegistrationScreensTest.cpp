@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
 #include "platform/im/ImClient.h"

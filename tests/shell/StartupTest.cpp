@@ -1,7 +1,7 @@
 #include <regex>
 
 #include "chat/MessageViewController.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"

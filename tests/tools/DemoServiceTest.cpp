@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "foundation/TvTools.h"
+#include "foundation/account/TvTools.h"
 #include "platform/core/Json.h"
 #include "platform/services/Crypto.h"
 #include "tests/support/LoopTest.h"

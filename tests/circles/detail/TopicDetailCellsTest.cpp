@@ -3,8 +3,8 @@
 #include <numeric>
 
 #include "circles/detail/ForumReplyLine.h"
-#include "foundation/TvShowImageView.h"
-#include "foundation/TvUtilities.h"
+#include "foundation/controls/TvShowImageView.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/EmitterLayer.h"
 #include "platform/ui/NavigationController.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "circles/floor/ForumFloorDetailVc.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
 #include "circles/compose/ForumDetailPostView.h"
 #include "platform/ui/Keyboard.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/LoadingOverlay.h"

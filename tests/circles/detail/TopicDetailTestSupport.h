@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "circles/detail/ForumDetailViewController.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/Json.h"
 #include "tests/circles/ForumScreenTest.h"
 

@@ -2,7 +2,7 @@
 
 #include "circles/detail/ForumDetailCommentCell.h"
 #include "circles/floor/FloorDetailCell.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Driver.h"

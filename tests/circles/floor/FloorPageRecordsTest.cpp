@@ -2,7 +2,7 @@
 
 #include "circles/floor/FloorReplyDetailModel.h"
 #include "circles/floor/ForumFloorDetailVc.h"
-#include "foundation/TvUtilities.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Testing.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "circles/floor/ForumFloorDetailVc.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupSheet.h"

@@ -6,7 +6,7 @@
 #include "circles/CirclesRoutes.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/grid/ForumReusableView.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "news/records/Pomaruser.h"

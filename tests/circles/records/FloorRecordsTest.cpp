@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "circles/records/ForumFloorModel.h"
-#include "foundation/TvUtilities.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"

@@ -4,7 +4,7 @@
 
 #include "circles/records/ForumListModel.h"
 #include "circles/records/ForumSections.h"
-#include "foundation/TvUtilities.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"

@@ -2,8 +2,8 @@
 
 #include "circles/CirclesRoutes.h"
 #include "circles/sections/MyPostsViewController.h"
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "tests/circles/sections/SectionScreenTest.h"
 

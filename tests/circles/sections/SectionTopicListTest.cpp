@@ -2,9 +2,9 @@
 
 #include "circles/compose/PostTopicViewController.h"
 #include "circles/sections/ForumListViewController.h"
-#include "foundation/TvDropDownMenuWithImageVc.h"
-#include "foundation/TvDropdownMenu.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/menus/TvDropDownMenuWithImageVc.h"
+#include "foundation/menus/TvDropdownMenu.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "tests/circles/sections/SectionScreenTest.h"
 

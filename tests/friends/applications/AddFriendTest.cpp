@@ -1,5 +1,5 @@
-#include "foundation/TvImBridge.h"
-#include "foundation/TvTools.h"
+#include "foundation/account/TvImBridge.h"
+#include "foundation/account/TvTools.h"
 #include "friends/applications/AddFriendCell.h"
 #include "friends/applications/AddFriendViewController.h"
 #include "platform/core/Json.h"

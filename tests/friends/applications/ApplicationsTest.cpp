@@ -1,8 +1,8 @@
 #include "tests/friends/applications/ApplicationsTest.h"
 
-#include "foundation/Localized.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
+#include "foundation/text/Localized.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
 #include "friends/applications/InvitationManager.h"
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"

@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "foundation/JsonTableStore.h"
-#include "foundation/Localized.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvUtilities.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/stores/JsonTableStore.h"
+#include "foundation/text/Localized.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/text/TvUtilities.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "friends/applications/InvitationManager.h"
 #include "platform/core/Json.h"

@@ -5,14 +5,14 @@
 #include <map>
 #include <set>
 
-#include "foundation/EMSearchBar.h"
-#include "foundation/EMSearchDisplayController.h"
-#include "foundation/Localized.h"
-#include "foundation/LoginEmptyView.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvUtilities.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/search/EMSearchBar.h"
+#include "foundation/search/EMSearchDisplayController.h"
+#include "foundation/text/Localized.h"
+#include "foundation/controls/LoginEmptyView.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/text/TvUtilities.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "friends/applications/ApplyViewController.h"
 #include "friends/contacts/ContactsViewController.h"
 #include "friends/groups/GroupListViewController.h"

@@ -1,4 +1,4 @@
-#include "foundation/EMTextView.h"
+#include "foundation/input/EMTextView.h"
 #include "friends/groups/CreateGroupViewController.h"
 #include "friends/groups/GroupListViewController.h"
 #include "friends/picker/ContactSelectionViewController.h"

@@ -1,7 +1,7 @@
 #include "tests/friends/groups/GroupScreensTest.h"
 
-#include "foundation/Localized.h"
-#include "foundation/TvTools.h"
+#include "foundation/text/Localized.h"
+#include "foundation/account/TvTools.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

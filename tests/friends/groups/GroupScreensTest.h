@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FriendData.h"
+#include "foundation/account/FriendData.h"
 #include "platform/im/ImChatDelegate.h"
 #include "platform/im/ImClient.h"
 #include "tests/friends/FriendsTest.h"

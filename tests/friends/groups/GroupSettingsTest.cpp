@@ -1,4 +1,4 @@
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/BaseViewController.h"
 #include "friends/groupsettings/ContactView.h"
 #include "friends/groupsettings/GroupBansViewController.h"

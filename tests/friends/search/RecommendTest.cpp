@@ -1,4 +1,4 @@
-#include "foundation/QvEmptyView.h"
+#include "foundation/controls/QvEmptyView.h"
 #include "friends/recommend/MoreRecommendVC.h"
 #include "friends/recommend/RcmdUserViewController.h"
 #include "friends/recommend/RecommendCell.h"

@@ -1,4 +1,4 @@
-#include "foundation/QvEmptyView.h"
+#include "foundation/controls/QvEmptyView.h"
 #include "friends/search/PomarSearchResultVC.h"
 #include "friends/search/SearchResultCell.h"
 #include "platform/core/DispatchQueue.h"

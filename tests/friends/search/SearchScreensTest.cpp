@@ -1,6 +1,6 @@
 #include "tests/friends/search/SearchScreensTest.h"
 
-#include "foundation/Localized.h"
+#include "foundation/text/Localized.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 

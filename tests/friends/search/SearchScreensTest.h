@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvImBridge.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/account/TvImBridge.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/JsonFwd.h"
 #include "profile/records/DataModel.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/list/QvNewImpressVC.h"
 #include "news/records/newsDataModel.h"
 #include "platform/core/JsonFwd.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TvDropdownMenu.h"
-#include "foundation/TvTitleMenuViewController.h"
+#include "foundation/menus/TvDropdownMenu.h"
+#include "foundation/menus/TvTitleMenuViewController.h"
 #include "impressions/list/QvNewImpressVC.h"
 #include "platform/core/Json.h"
 #include "platform/services/OutsideServices.h"

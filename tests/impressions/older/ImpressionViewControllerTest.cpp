@@ -3,7 +3,7 @@
 // and the head records.
 #include <gtest/gtest.h>
 
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "impressions/older/ImpressionViewController.h"
 #include "impressions/older/QSImpressionHeadData.h"
 #include "impressions/showcase/ImpressionCell.h"

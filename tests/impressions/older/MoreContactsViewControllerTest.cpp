@@ -2,10 +2,10 @@
 // comments, chat and friend requests, and what it does with bad replies.
 #include <gtest/gtest.h>
 
-#include "foundation/Localized.h"
-#include "foundation/TvTools.h"
-#include "foundation/ViewControllerHUD.h"
-#include "foundation/ViewUtils.h"
+#include "foundation/text/Localized.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/controls/ViewUtils.h"
 #include "impressions/older/MoreContactsViewController.h"
 #include "impressions/older/QSFriendsNearbyTableViewCell.h"
 #include "impressions/older/QSImpressionViewCell.h"

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "foundation/ScreenRegistry.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/ImpressionsRoutes.h"
 #include "impressions/older/ImpressionViewController.h"
 #include "impressions/older/MoreContactsViewController.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/im/ImClient.h"
 #include "platform/im/ImService.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "foundation/Localized.h"
-#include "foundation/TvTools.h"
+#include "foundation/text/Localized.h"
+#include "foundation/account/TvTools.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/older/MoreContactsViewController.h"
 #include "impressions/older/QSImpressionViewCell.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/KTActionSheet.h"
+#include "foundation/alerts/KTActionSheet.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
 #include "tests/impressions/questionnaire/StepTestSupport.h"

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/KTActionSheet.h"
-#include "foundation/TvHttpTool.h"
+#include "foundation/alerts/KTActionSheet.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ImagePickerController.h"

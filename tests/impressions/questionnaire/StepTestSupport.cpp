@@ -1,6 +1,6 @@
 #include "tests/impressions/questionnaire/StepTestSupport.h"
 
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "impressions/questionnaire/ResumeStepHostViewController.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/graphics/Color.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "foundation/KTActionSheet.h"
+#include "foundation/alerts/KTActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"

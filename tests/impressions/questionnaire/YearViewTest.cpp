@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "foundation/NSDate.h"
-#include "foundation/NSDateFormatter.h"
+#include "foundation/text/NSDate.h"
+#include "foundation/text/NSDateFormatter.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TvDropdownMenu.h"
-#include "foundation/TvImBridge.h"
-#include "foundation/TvTitleMenuViewController.h"
+#include "foundation/menus/TvDropdownMenu.h"
+#include "foundation/account/TvImBridge.h"
+#include "foundation/menus/TvTitleMenuViewController.h"
 #include "friends/records/ShowModel.h"
 #include "impressions/showcase/ImpressionCell.h"
 #include "impressions/showcase/ImpressionHeadView.h"

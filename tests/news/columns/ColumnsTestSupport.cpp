@@ -1,6 +1,6 @@
 #include "tests/news/columns/ColumnsTestSupport.h"
 
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "news/columns/NewsCache.h"
 #include "platform/core/Json.h"
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <set>
 
-#include "foundation/JsonTableStore.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/stores/JsonTableStore.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "news/columns/NewsCache.h"
 #include "news/columns/NewsListCell.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/NewsRoutes.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "news/columns/CommunityNoHeadCell.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/NewsRoutes.h"
 #include "news/QantoNewsDetailViewController.h"
 #include "news/columns/CommunityCell.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "foundation/NSDate.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/NSDate.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "news/comments/ReplyDetailVC.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "news/comments/CommentWire.h"
 #include "news/comments/ReplyViewController.h"
 #include "news/records/QSImpressionReplyModel.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "news/comments/ReplyDetailVC.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"

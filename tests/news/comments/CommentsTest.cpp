@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/LoadingOverlay.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ConvertToCommonEmoticonsHelper.h"
-#include "foundation/NSDate.h"
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/NSDate.h"
 #include "news/comments/QvNewsReplyCell.h"
 #include "news/comments/ReplyText.h"
 #include "platform/ui/TextUtil.h"

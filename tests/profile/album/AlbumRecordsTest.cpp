@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TvUtilities.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Testing.h"

@@ -2,9 +2,9 @@
 // album page against the loopback server.
 #include <gtest/gtest.h>
 
-#include "foundation/TvShowImageView.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvUtilities.h"
+#include "foundation/controls/TvShowImageView.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/AlertView.h"

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "foundation/Localized.h"
-#include "foundation/TvTools.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvUtilities.h"
+#include "foundation/text/Localized.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/text/TvUtilities.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImChatDelegate.h"

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <thread>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "foundation/NSDate.h"
-#include "foundation/NSDateFormatter.h"
-#include "foundation/TvHttpTool.h"
+#include "foundation/text/NSDate.h"
+#include "foundation/text/NSDateFormatter.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/NSDateFormatter.h"
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/text/NSDateFormatter.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
 #include "platform/ui/ImagePickerController.h"

@@ -1,4 +1,4 @@
-#include "foundation/TvTools.h"
+#include "foundation/account/TvTools.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"

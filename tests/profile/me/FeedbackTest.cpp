@@ -1,4 +1,4 @@
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/LoadingOverlay.h"

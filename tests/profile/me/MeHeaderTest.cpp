@@ -1,4 +1,4 @@
-#include "foundation/TvShowImageView.h"
+#include "foundation/controls/TvShowImageView.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Window.h"
 #include "profile/WJMineHeaderView.h"

@@ -1,4 +1,4 @@
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"

@@ -1,6 +1,6 @@
 #include "tests/profile/me/MeTabTest.h"
 
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
 #include "profile/WJMyDataTableViewCell.h"

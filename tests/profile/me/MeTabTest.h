@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "circles/records/ForumListDataModel.h"
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/JsonFwd.h"
 #include "profile/WJMineViewController.h"
 #include "tests/shell/ShellTest.h"

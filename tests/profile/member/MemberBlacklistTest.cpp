@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "foundation/TvTools.h"
+#include "foundation/account/TvTools.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
 #include "friends/blacklist/PromptBlackListView.h"

@@ -1,5 +1,5 @@
-#include "foundation/TvShowImageView.h"
-#include "foundation/TvTools.h"
+#include "foundation/controls/TvShowImageView.h"
+#include "foundation/account/TvTools.h"
 #include "platform/core/Json.h"
 #include "profile/member/OtherPeopleTableViewCell.h"
 #include "profile/member/UserModel.h"

@@ -1,4 +1,4 @@
-#include "foundation/TvTools.h"
+#include "foundation/account/TvTools.h"
 #include "platform/core/Json.h"
 #include "profile/WJMyDataTableViewCell.h"
 #include "tests/profile/member/MemberProfileTest.h"

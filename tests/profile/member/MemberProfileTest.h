@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvImBridge.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/account/TvImBridge.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/im/ImClient.h"

@@ -1,4 +1,4 @@
-#include "foundation/TvHttpTool.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/BarItems.h"

@@ -1,6 +1,6 @@
-#include "foundation/ScreenRegistry.h"
+#include "foundation/routes/ScreenRegistry.h"
 #include "profile/settings/PersonalSettingsViewController.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/services/SharePanel.h"
 #include "profile/editors/MySignatureViewController.h"
 #include "profile/older/MineTableViewCell.h"

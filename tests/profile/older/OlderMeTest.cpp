@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvImBridge.h"
-#include "foundation/TvInteraction.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvImBridge.h"
+#include "foundation/alerts/TvInteraction.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/UserDefaults.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <sstream>
 
-#include "foundation/ScreenRegistry.h"
+#include "foundation/routes/ScreenRegistry.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"

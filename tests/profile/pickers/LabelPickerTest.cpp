@@ -1,5 +1,5 @@
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Random.h"
 #include "platform/ui/AlertView.h"
 #include "profile/pickers/LabelModel.h"

@@ -1,7 +1,7 @@
 #include <optional>
 
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "profile/pickers/CareerModel.h"

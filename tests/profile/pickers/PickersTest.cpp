@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "foundation/TvHttpTool.h"
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/requests/TvHttpTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/UserDefaults.h"

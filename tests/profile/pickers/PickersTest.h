@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScreenRoutes.h"
+#include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"

@@ -1,4 +1,4 @@
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"

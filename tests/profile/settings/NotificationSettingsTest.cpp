@@ -1,4 +1,4 @@
-#include "foundation/TvuserInfoTool.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
 #include "platform/im/ImService.h"

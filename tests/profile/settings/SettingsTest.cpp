@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/ScreenRoutes.h"
-#include "foundation/TvuserInfoTool.h"
-#include "foundation/ViewControllerHUD.h"
+#include "foundation/routes/ScreenRoutes.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "home/records/QSDownloadCache.h"
 #include "platform/core/Json.h"

@@ -1,0 +1,51 @@
+#include "foundation/controls/ImageViewRemote.h"
+
+namespace image_view_remote {
+
+void TvSetImageWithUrl(const std::shared_ptr<ui::ImageView>& view, const std::string& url,
+                       const platform::ImagePtr& placeholder, platform::RemoteImageOptions options,
+                       platform::RemoteImageLoader::Progress progress,
+                       platform::RemoteImageLoader::Completion complete)
+{
+    if (placeholder) {
+        view->setImage(placeholder);
+    }
+    view->setImageURL(url);
+    std::weak_ptr<ui::ImageView> weak = view;
+    platform::RemoteImageLoader::shared().load(
+        url,
+        [weak, complete = std::move(complete)](const platform::ImagePtr& image,
+                                               const std::optional<platform::ImageLoadError>& error,
+                                               platform::ImageCacheType cacheType, const std::string& loadedUrl) {
+            if (auto v = weak.lock(); v && image) {
+                v->setImage(image);
+                v->setImageURL(loadedUrl);
+            }
+            if (complete) {
+                complete(image, error, cacheType, loadedUrl);
+            }
+        },
+        std::move(progress), options);
+}
+
+void TvSetImageWithUrl(const std::shared_ptr<ui::ImageView>& view, const std::string& url,
+                       const platform::ImagePtr& placeholder)
+{
+    TvSetImageWithUrl(view, url, placeholder, {}, {}, {});
+}
+
+void TvSetImageWithUrl(const std::shared_ptr<ui::ImageView>& view, const std::string& url,
+                       const platform::ImagePtr& placeholder,
+                       std::function<void(const platform::ImagePtr& image, const std::string& url)> completed)
+{
+    TvSetImageWithUrl(view, url, placeholder, {}, {},
+                      [completed = std::move(completed)](const platform::ImagePtr& image,
+                                                         const std::optional<platform::ImageLoadError>&,
+                                                         platform::ImageCacheType, const std::string& loadedUrl) {
+                          if (completed) {
+                              completed(image, loadedUrl);
+                          }
+                      });
+}
+
+}  // namespace image_view_remote

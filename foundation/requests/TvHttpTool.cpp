@@ -1,0 +1,385 @@
+#include "foundation/requests/TvHttpTool.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <mutex>
+
+#include "foundation/requests/MyMD5.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/ModelMapper.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/net/ReachabilityMonitor.h"
+
+namespace {
+
+// Appended to every sign input.
+constexpr const char* kSignSalt = "Lp7Rw2Nx(TK4#Hzd_mVb%9Q";
+
+enum class HeaderKind { Get, Post, Login, None };
+
+long long timestampFor(platform::TimeInterval now)
+{
+    // Seconds since 1970 plus one, truncated toward zero.
+    return static_cast<long long>(now + 1.0);
+}
+
+// The text a signature digests, emptied for each call; its buffer stays with
+// the thread, so signing allocates only what it hands back.
+std::string& reusedSignText()
+{
+    thread_local std::string text;
+    text.clear();
+    return text;
+}
+
+// Adds ts and sign to a signed set (after the parameters, or in the place of
+// parameters of those names, as the dictionary form sends them).
+void finishSign(platform::HttpFields& fields, std::string& signText, long long ts)
+{
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, ts);
+    const std::string tsText(digits, written.ptr);
+    signText += tsText;
+    signText += kSignSalt;
+    auto place = [&fields](const char* name, std::string value) {
+        auto at = std::find_if(fields.begin(), fields.end(), [name](const auto& field) { return field.first == name; });
+        if (at != fields.end()) {
+            at->second = std::move(value);
+        } else {
+            fields.emplace_back(name, std::move(value));
+        }
+    };
+    place("ts", tsText);
+    place("sign", MyMD5::md5(signText));
+}
+
+// The dictionary a signing call returns: the values as given, then ts and sign.
+platform::Json withSign(platform::Json signedSet, const platform::HttpFields& fields, long long ts)
+{
+    signedSet["ts"] = ts;
+    for (const auto& [name, value] : fields) {
+        if (name == "sign") {
+            signedSet["sign"] = value;
+        }
+    }
+    return signedSet;
+}
+
+// The token headers of the stored user record, or the client identification.
+void setHeaders(platform::HttpClient& client, HeaderKind kind)
+{
+    if (kind == HeaderKind::None) {
+        return;
+    }
+    if (kind == HeaderKind::Login) {
+        client.headerFields.emplace_back("PMR", TvHttpTool::clientIdentification());
+        return;
+    }
+    for (auto& field : TvHttpTool::tokenHeaderFields(kind == HeaderKind::Post)) {
+        client.headerFields.push_back(std::move(field));
+    }
+}
+
+enum class Method { Get, Post };
+
+platform::HttpTaskPtr send(std::unique_ptr<platform::HttpClient> client, Method method, const std::string& path,
+                           platform::HttpFields signedFields, HeaderKind headers, TvHttpTool::Success success,
+                           TvHttpTool::Failure failure)
+{
+    setHeaders(*client, headers);
+    auto onSuccess = [success = std::move(success)](const platform::Json& reply) {
+        if (success) {
+            success(reply);
+        }
+    };
+    auto onFailure = [failure = std::move(failure)](const platform::HttpError& error) {
+        if (failure) {
+            failure(error);
+        }
+    };
+    std::string url = TvHttpTool::requestURL(path);
+    if (method == Method::Get) {
+        return client->fetchJson(url, signedFields, std::move(onSuccess), std::move(onFailure));
+    }
+    return client->postForm(url, signedFields, std::move(onSuccess), std::move(onFailure));
+}
+
+struct DownloadTasks {
+    std::mutex mutex;
+    std::vector<platform::HttpTaskPtr> tasks;
+};
+
+DownloadTasks& downloadTasks()
+{
+    static DownloadTasks d;
+    return d;
+}
+
+}  // namespace
+
+std::string TvHttpTool::requestURL(const std::string& path)
+{
+    return std::string("http://") + kServiceHost + ":" + kServicePort + "/a2a/" + path;
+}
+
+std::string TvHttpTool::parameterText(const platform::Json& value)
+{
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? "1" : "0";
+    }
+    if (value.is_number()) {
+        return platform::mapping::numberText(value);
+    }
+    if (value.is_null()) {
+        return "";
+    }
+    return value.dump(-1, ' ', false, platform::Json::error_handler_t::replace);
+}
+
+platform::Json TvHttpTool::makeNewParameter(const platform::Json& parameters)
+{
+    return makeNewParameter(parameters, platform::RunLoop::main().now());
+}
+
+platform::Json TvHttpTool::makeNewParameter(const platform::Json& parameters, platform::TimeInterval now)
+{
+    platform::Json signedSet = parameters.is_object() ? parameters : platform::Json::object();
+    return withSign(std::move(signedSet), signedParameterFields(parameters, now), timestampFor(now));
+}
+
+platform::Json TvHttpTool::makeSignDic(const platform::Json& parameters)
+{
+    return makeSignDic(parameters, platform::RunLoop::main().now());
+}
+
+platform::Json TvHttpTool::makeSignDic(const platform::Json& parameters, platform::TimeInterval now)
+{
+    platform::Json signedSet = platform::Json::object();
+    if (parameters.is_array()) {
+        for (const auto& element : parameters) {
+            if (element.is_object() && !element.empty()) {
+                signedSet[element.begin().key()] = element.begin().value();
+            }
+        }
+    }
+    return withSign(std::move(signedSet), signedListFields(parameters, now), timestampFor(now));
+}
+
+platform::HttpFields TvHttpTool::signedParameterFields(const platform::Json& parameters, platform::TimeInterval now)
+{
+    platform::HttpFields fields;
+    std::string& signText = reusedSignText();
+    if (parameters.is_object()) {
+        fields.reserve(parameters.size() + 2);
+        for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+            std::string text = parameterText(it.value());
+            signText += text;
+            fields.emplace_back(it.key(), std::move(text));
+        }
+    }
+    finishSign(fields, signText, timestampFor(now));
+    return fields;
+}
+
+platform::HttpFields TvHttpTool::signedListFields(const platform::Json& parameters, platform::TimeInterval now)
+{
+    platform::HttpFields fields;
+    std::string& signText = reusedSignText();
+    if (parameters.is_array()) {
+        fields.reserve(parameters.size() + 2);
+        for (const auto& element : parameters) {
+            if (!element.is_object() || element.empty()) {
+                continue;
+            }
+            auto first = element.begin();
+            std::string text = parameterText(first.value());
+            signText += text;
+            // A name given twice keeps its first place and sends its last value (both are signed).
+            auto same = std::find_if(fields.begin(), fields.end(),
+                                     [&](const auto& field) { return field.first == first.key(); });
+            if (same != fields.end()) {
+                same->second = std::move(text);
+            } else {
+                fields.emplace_back(first.key(), std::move(text));
+            }
+        }
+    }
+    finishSign(fields, signText, timestampFor(now));
+    return fields;
+}
+
+std::unique_ptr<platform::HttpClient> TvHttpTool::getTunedManager()
+{
+    auto client = std::make_unique<platform::HttpClient>(platform::HttpClient::Profile::Tuned);
+    client->timeoutInterval = 10;
+    return client;
+}
+
+platform::HttpFields TvHttpTool::tokenHeaderFields(bool withCommunityId)
+{
+    platform::HttpFields fields;
+    platform::Json user = TvuserInfoTool::GetUserInfo();
+    if (!user.is_object() || user.empty()) {
+        return fields;
+    }
+    auto token = user.find("message");
+    if (token != user.end() && !token->is_null()) {
+        fields.emplace_back("token", parameterText(*token));
+    }
+    if (withCommunityId) {
+        fields.emplace_back("communityId", "1");
+    }
+    return fields;
+}
+
+std::string TvHttpTool::clientIdentification()
+{
+    // A device without an id yet sends what the platform's formatting prints for nothing.
+    std::string deviceId = TvuserInfoTool::GetArc4randomStr().value_or("(null)");
+    std::string version = platform::BundleInfo::value("CFBundleShortVersionString");
+    return deviceId + "#" + TvuserInfoTool::deviceString() + "#" + version + "#" + version;
+}
+
+void TvHttpTool::requestGETWithURL(const std::string& path, const platform::Json& parameters, Success success,
+                                   Failure failure)
+{
+    send(std::make_unique<platform::HttpClient>(), Method::Get, path, signedParameterFields(parameters, platform::RunLoop::main().now()), HeaderKind::Get,
+         std::move(success), std::move(failure));
+}
+
+void TvHttpTool::requestPOSTWithURL(const std::string& path, const platform::Json& parameters, Success success,
+                                    Failure failure)
+{
+    send(std::make_unique<platform::HttpClient>(), Method::Post, path, signedParameterFields(parameters, platform::RunLoop::main().now()),
+         HeaderKind::Post, std::move(success), std::move(failure));
+}
+
+void TvHttpTool::requestNSArrayGETWithURL(const std::string& path, const platform::Json& parameters,
+                                          Success success, Failure failure)
+{
+    send(std::make_unique<platform::HttpClient>(), Method::Get, path, signedListFields(parameters, platform::RunLoop::main().now()), HeaderKind::Get,
+         std::move(success), std::move(failure));
+}
+
+void TvHttpTool::requestNSArrayPOSTWithURL(const std::string& path, const platform::Json& parameters,
+                                           Success success, Failure failure)
+{
+    send(std::make_unique<platform::HttpClient>(), Method::Post, path, signedListFields(parameters, platform::RunLoop::main().now()), HeaderKind::Post,
+         std::move(success), std::move(failure));
+}
+
+void TvHttpTool::requestLoginPOSTWithURL(const std::string& path, const platform::Json& parameters,
+                                         Success success, Failure failure)
+{
+    send(std::make_unique<platform::HttpClient>(), Method::Post, path, signedParameterFields(parameters, platform::RunLoop::main().now()),
+         HeaderKind::Login, std::move(success), std::move(failure));
+}
+
+platform::HttpTaskPtr TvHttpTool::searchKeyWordWithUrlStr(const std::string& path, const platform::Json& parameters,
+                                                          Success success, Failure failure)
+{
+    auto running = std::make_shared<std::weak_ptr<platform::HttpTask>>();
+    auto onSuccess = [running, success = std::move(success)](const platform::Json& reply) {
+        auto task = running->lock();
+        if (task && task->isCancelling()) {
+            return;
+        }
+        if (success) {
+            success(reply);
+        }
+    };
+    auto task = send(getTunedManager(), Method::Post, path, signedListFields(parameters, platform::RunLoop::main().now()), HeaderKind::Post,
+                     std::move(onSuccess), std::move(failure));
+    *running = task;
+    return task;
+}
+
+platform::HttpTaskPtr TvHttpTool::downloadWithUrl(const std::string& url, const std::string& fileName,
+                                                  DownloadProgress progress, DownloadSuccess success,
+                                                  Failure failure)
+{
+    namespace fs = std::filesystem;
+    std::string folder = platform::Sandbox::documents() + "/Download/Record";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+    }
+    std::string target = folder + "/" + fileName;
+    if (fs::exists(target, ec)) {
+        platform::debugLog("文件已经存在: %s", target.c_str());
+        if (success) {
+            success(target);
+        }
+        return nullptr;
+    }
+    auto holder = std::make_shared<std::weak_ptr<platform::HttpTask>>();
+    auto finish = [holder] {
+        auto task = holder->lock();
+        auto& d = downloadTasks();
+        std::lock_guard lock(d.mutex);
+        std::erase_if(d.tasks, [&](const platform::HttpTaskPtr& t) { return !t || t == task || t->isFinished(); });
+    };
+    auto onProgress = [progress](int64_t done, int64_t total) {
+        if (progress) {
+            platform::RunLoop::main().post([progress, done, total] { progress(done, total); });
+        }
+    };
+    auto onSuccess = [finish, success](const std::string& path) {
+        finish();
+        if (success) {
+            success(path);
+        }
+    };
+    auto onFailure = [finish, failure](const platform::HttpError& error) {
+        finish();
+        if (failure) {
+            failure(error);
+        }
+    };
+    auto client = getTunedManager();
+    auto task = client->downloadToFile(url, target, std::move(onProgress), std::move(onSuccess), std::move(onFailure));
+    *holder = task;
+    if (task) {
+        auto& d = downloadTasks();
+        std::lock_guard lock(d.mutex);
+        d.tasks.push_back(task);
+    }
+    return task;
+}
+
+std::vector<platform::HttpTaskPtr> TvHttpTool::tasks()
+{
+    auto& d = downloadTasks();
+    std::lock_guard lock(d.mutex);
+    return d.tasks;
+}
+
+TvHttpTool& TvHttpTool::sharedTvNetworking()
+{
+    static TvHttpTool* shared = new TvHttpTool();
+    return *shared;
+}
+
+void TvHttpTool::startMonitoring()
+{
+    auto& monitor = platform::ReachabilityMonitor::shared();
+    monitor.setStatusChangeCallback([](platform::ReachabilityMonitor::Status status) {
+        using Status = platform::ReachabilityMonitor::Status;
+        switch (status) {
+        case Status::NotDetermined:
+        case Status::NotReachable:
+        case Status::Cellular:
+        case Status::WiFi:
+            sharedTvNetworking().setNetworkStatus(static_cast<int>(status));
+            break;
+        }
+    });
+    monitor.startMonitoring();
+}

@@ -49,7 +49,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
-#include "shell/Main.h"
+#include "shell/launch/Main.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoHandlers.h"

@@ -1,3 +1,5 @@
+// Test and runner support: the headless driver (see Driver.h).
+
 #include "platform/ui/Driver.h"
 
 #include <algorithm>

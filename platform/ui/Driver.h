@@ -1,5 +1,8 @@
 #pragma once
 
+// Test and runner support: the headless driver that tests and the runner
+// `lunavy` use to act as a user. No screen of the application uses it.
+
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -1,3 +1,4 @@
+// Test and runner support.
 // Driver steps over table and collection rows.
 
 #include "platform/ui/TableDriver.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Test and runner support, beside the driver: no screen of the application
+// uses it.
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,3 +1,5 @@
+// Test support only (see Testing.h).
+
 #include "platform/ui/Testing.h"
 
 #include "platform/ui/AlertView.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Test support only: tests and benchmarks call it between cases; the
+// application never does.
+
 namespace ui {
 
 // Puts the process-wide state of the toolkit back to a fresh start: no first

@@ -7,7 +7,7 @@
 #include "friends/applications/ApplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
-#include "shell/AccountScreens.h"
+#include "shell/account/AccountScreens.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "tests/shell/ShellTest.h"
 

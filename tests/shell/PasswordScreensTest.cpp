@@ -2,9 +2,9 @@
 
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/ForgetPassWordViewController.h"
-#include "shell/PwModify1ViewController.h"
-#include "shell/PwModifyViewController.h"
+#include "shell/account/ForgetPassWordViewController.h"
+#include "shell/account/PwModify1ViewController.h"
+#include "shell/account/PwModifyViewController.h"
 #include "tests/shell/AccountScreenTest.h"
 
 using namespace account_testing;

@@ -3,9 +3,9 @@
 #include "platform/core/Json.h"
 #include "platform/services/Crypto.h"
 #include "platform/services/OutsideServices.h"
-#include "shell/AlipayRequestConfig.h"
-#include "shell/DataSigner.h"
-#include "shell/Order.h"
+#include "shell/payment/AlipayRequestConfig.h"
+#include "shell/payment/DataSigner.h"
+#include "shell/payment/Order.h"
 #include "tests/support/LoopTest.h"
 
 namespace {

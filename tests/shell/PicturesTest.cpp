@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/graphics/Image.h"
-#include "shell/TorvelLite.h"
-#include "shell/WelcomeViewController.h"
+#include "shell/launch/TorvelLite.h"
+#include "shell/account/WelcomeViewController.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/UserNotificationCenter.h"
-#include "shell/WHCustomStatusBar.h"
+#include "shell/launch/WHCustomStatusBar.h"
 #include "tests/shell/ShellTest.h"
 
 namespace shell_testing {

@@ -25,7 +25,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/UserNotificationCenter.h"
-#include "shell/Main.h"
+#include "shell/launch/Main.h"
 #include "foundation/screens/NqNavigationController.h"
 
 namespace shell_testing {

@@ -11,8 +11,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/im/ImService.h"
 #include "platform/ui/Driver.h"
-#include "shell/AppDelegate.h"
-#include "shell/TvTabBarViewController.h"
+#include "shell/launch/AppDelegate.h"
+#include "shell/launch/TvTabBarViewController.h"
 #include "tests/support/ServerTest.h"
 
 namespace shell_testing {

@@ -12,10 +12,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/Testing.h"
-#include "shell/AccountScreens.h"
-#include "shell/Main.h"
+#include "shell/account/AccountScreens.h"
+#include "shell/launch/Main.h"
 #include "foundation/screens/NqNavigationController.h"
-#include "shell/TorvelLite.h"
+#include "shell/launch/TorvelLite.h"
 #include "tests/shell/ShellTest.h"
 
 namespace shell_testing {

@@ -3,7 +3,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
-#include "shell/LoggedUserViewController.h"
+#include "shell/account/LoggedUserViewController.h"
 #include "tests/profile/settings/SettingsTest.h"
 
 namespace settings_testing {

@@ -10,7 +10,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "profile/settings/PersonalSettingsViewController.h"
 #include "profile/settings/SystemMessageViewController.h"
-#include "shell/LoggedUserViewController.h"
+#include "shell/account/LoggedUserViewController.h"
 #include "tests/profile/settings/SettingsTest.h"
 
 namespace settings_testing {

@@ -1,4 +1,4 @@
-#include "shell/TorvelLite.h"
+#include "shell/launch/TorvelLite.h"
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Animation.h"

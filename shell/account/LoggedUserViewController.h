@@ -10,7 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "shell/AccountForm.h"
+#include "shell/account/AccountForm.h"
 
 // The remembered-account login: the stored user's avatar and phone number,
 // and only the password to type. From here the user can switch to another

@@ -1,9 +1,9 @@
-#include "shell/AccountScreens.h"
+#include "shell/account/AccountScreens.h"
 
-#include "shell/IndicatorViewController.h"
-#include "shell/LoggedUserViewController.h"
-#include "shell/LoginViewController.h"
-#include "shell/WelcomeViewController.h"
+#include "shell/account/IndicatorViewController.h"
+#include "shell/account/LoggedUserViewController.h"
+#include "shell/account/LoginViewController.h"
+#include "shell/account/WelcomeViewController.h"
 
 namespace account_screens {
 

@@ -1,4 +1,4 @@
-#include "shell/RegisterViewController.h"
+#include "shell/account/RegisterViewController.h"
 
 #include <algorithm>
 
@@ -12,12 +12,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "shell/AccountForm.h"
-#include "shell/BasicsViewController.h"
-#include "shell/LoggedUserViewController.h"
-#include "shell/LoginCompletion.h"
+#include "shell/account/AccountForm.h"
+#include "shell/account/BasicsViewController.h"
+#include "shell/account/LoggedUserViewController.h"
+#include "shell/account/LoginCompletion.h"
 #include "foundation/screens/NqNavigationController.h"
-#include "shell/PomarProtocolViewController.h"
+#include "shell/account/PomarProtocolViewController.h"
 
 using namespace account_form;
 

@@ -1,4 +1,4 @@
-#include "shell/ShellRoutes.h"
+#include "shell/launch/ShellRoutes.h"
 
 #include "chat/ChatRoutes.h"
 #include "circles/CirclesRoutes.h"
@@ -9,12 +9,12 @@
 #include "impressions/ImpressionsRoutes.h"
 #include "news/NewsRoutes.h"
 #include "profile/ProfileRoutes.h"
-#include "shell/AccountScreens.h"
-#include "shell/LoggedUserViewController.h"
-#include "shell/LoginGate.h"
-#include "shell/LoginViewController.h"
-#include "shell/PomarProtocolViewController.h"
-#include "shell/PwModify1ViewController.h"
+#include "shell/account/AccountScreens.h"
+#include "shell/account/LoggedUserViewController.h"
+#include "shell/account/LoginGate.h"
+#include "shell/account/LoginViewController.h"
+#include "shell/account/PomarProtocolViewController.h"
+#include "shell/account/PwModify1ViewController.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "shell/AccountForm.h"
+#include "shell/account/AccountForm.h"
 
 // Changes the login password (or, in its second mode, the secret-chat
 // password) on the service: the old password and the new one twice. The old

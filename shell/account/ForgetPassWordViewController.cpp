@@ -1,4 +1,4 @@
-#include "shell/ForgetPassWordViewController.h"
+#include "shell/account/ForgetPassWordViewController.h"
 
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -6,7 +6,7 @@
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "shell/AccountForm.h"
+#include "shell/account/AccountForm.h"
 
 using namespace account_form;
 

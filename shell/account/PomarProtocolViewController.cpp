@@ -1,4 +1,4 @@
-#include "shell/PomarProtocolViewController.h"
+#include "shell/account/PomarProtocolViewController.h"
 
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/controls/WebPageLoading.h"

@@ -1,4 +1,4 @@
-#include "shell/Main.h"
+#include "shell/launch/Main.h"
 
 #include <atomic>
 
@@ -10,10 +10,10 @@
 #include "platform/core/RunLoop.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
-#include "shell/AppDelegate.h"
-#include "shell/KeyboardSetup.h"
+#include "shell/launch/AppDelegate.h"
+#include "shell/launch/KeyboardSetup.h"
 #include "foundation/account/TvTools.h"
-#include "shell/ShellRoutes.h"
+#include "shell/launch/ShellRoutes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/WelcomeViewController.h"
+#include "shell/account/WelcomeViewController.h"
 
 #include <cmath>
 #include <filesystem>
@@ -8,9 +8,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
-#include "shell/IndicatorViewController.h"
+#include "shell/account/IndicatorViewController.h"
 #include "foundation/screens/NqNavigationController.h"
-#include "shell/TorvelLite.h"
+#include "shell/launch/TorvelLite.h"
 
 std::string WelcomeViewController::pictureSetWord(double screenHeight)
 {

@@ -1,4 +1,4 @@
-#include "shell/LoginViewController.h"
+#include "shell/account/LoginViewController.h"
 
 #include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -11,11 +11,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
-#include "shell/AccountForm.h"
-#include "shell/ForgetPassWordViewController.h"
-#include "shell/LoggedUserViewController.h"
-#include "shell/LoginCompletion.h"
-#include "shell/RegisterViewController.h"
+#include "shell/account/AccountForm.h"
+#include "shell/account/ForgetPassWordViewController.h"
+#include "shell/account/LoggedUserViewController.h"
+#include "shell/account/LoginCompletion.h"
+#include "shell/account/RegisterViewController.h"
 
 using namespace account_form;
 

@@ -12,7 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "shell/AccountForm.h"
+#include "shell/account/AccountForm.h"
 
 class LoggedUserViewController;
 

@@ -1,4 +1,4 @@
-#include "shell/Order.h"
+#include "shell/payment/Order.h"
 
 namespace {
 

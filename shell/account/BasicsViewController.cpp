@@ -1,4 +1,4 @@
-#include "shell/BasicsViewController.h"
+#include "shell/account/BasicsViewController.h"
 
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/routes/ScreenRoutes.h"
@@ -12,9 +12,9 @@
 #include "platform/im/ImClient.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
-#include "shell/AccountForm.h"
-#include "shell/LoggedUserViewController.h"
-#include "shell/LoginCompletion.h"
+#include "shell/account/AccountForm.h"
+#include "shell/account/LoggedUserViewController.h"
+#include "shell/account/LoginCompletion.h"
 
 using namespace account_form;
 

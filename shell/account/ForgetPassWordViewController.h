@@ -8,7 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "shell/AccountForm.h"
+#include "shell/account/AccountForm.h"
 
 // Password reset: an SMS code to the registered phone number, then the new
 // password. `status` tells who opened the screen: 1 the login screen, 2 the

@@ -1,4 +1,4 @@
-#include "shell/LoginCompletion.h"
+#include "shell/account/LoginCompletion.h"
 
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -12,8 +12,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
 #include "platform/ui/Window.h"
-#include "shell/AppDelegate.h"
-#include "shell/TvTabBarViewController.h"
+#include "shell/launch/AppDelegate.h"
+#include "shell/launch/TvTabBarViewController.h"
 
 FriendDataPtr LoginCompletion::run(const std::shared_ptr<ui::ViewController>& screen, const platform::Json& reply,
                                    Kind kind)

@@ -1,4 +1,4 @@
-#include "shell/DataSigner.h"
+#include "shell/payment/DataSigner.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "shell/AppDelegate.h"
+#include "shell/launch/AppDelegate.h"
 
 #include <any>
 #include <cstdlib>
@@ -20,12 +20,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/UserNotificationCenter.h"
-#include "shell/AccountScreens.h"
-#include "shell/LoginStateChange.h"
+#include "shell/account/AccountScreens.h"
+#include "shell/account/LoginStateChange.h"
 #include "foundation/screens/NqNavigationController.h"
-#include "shell/TorvelLite.h"
-#include "shell/TvTabBarViewController.h"
-#include "shell/WHCustomStatusBar.h"
+#include "shell/launch/TorvelLite.h"
+#include "shell/launch/TvTabBarViewController.h"
+#include "shell/launch/WHCustomStatusBar.h"
 
 namespace {
 

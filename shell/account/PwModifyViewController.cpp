@@ -1,10 +1,10 @@
-#include "shell/PwModifyViewController.h"
+#include "shell/account/PwModifyViewController.h"
 
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Window.h"
-#include "shell/AccountForm.h"
+#include "shell/account/AccountForm.h"
 
 using namespace account_form;
 

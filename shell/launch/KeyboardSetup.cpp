@@ -1,4 +1,4 @@
-#include "shell/KeyboardSetup.h"
+#include "shell/launch/KeyboardSetup.h"
 
 #include "platform/ui/KeyboardAvoider.h"
 

@@ -1,4 +1,4 @@
-#include "shell/PwModify1ViewController.h"
+#include "shell/account/PwModify1ViewController.h"
 
 #include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -8,7 +8,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
-#include "shell/AccountForm.h"
+#include "shell/account/AccountForm.h"
 
 using namespace account_form;
 

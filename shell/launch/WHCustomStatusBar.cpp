@@ -1,4 +1,4 @@
-#include "shell/WHCustomStatusBar.h"
+#include "shell/launch/WHCustomStatusBar.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"

@@ -1,4 +1,4 @@
-#include "shell/TvTabBarViewController.h"
+#include "shell/launch/TvTabBarViewController.h"
 
 #include <any>
 
@@ -19,7 +19,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/im/ImClient.h"
 #include "profile/WJMineViewController.h"
-#include "shell/LoginStateChange.h"
+#include "shell/account/LoginStateChange.h"
 #include "chat/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/screens/NqNavigationController.h"
 

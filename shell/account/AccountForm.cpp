@@ -1,4 +1,4 @@
-#include "shell/AccountForm.h"
+#include "shell/account/AccountForm.h"
 
 #include <cctype>
 

@@ -1,12 +1,12 @@
-#include "shell/IndicatorViewController.h"
+#include "shell/account/IndicatorViewController.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "shell/AccountForm.h"
-#include "shell/LoggedUserViewController.h"
-#include "shell/LoginViewController.h"
-#include "shell/RegisterViewController.h"
+#include "shell/account/AccountForm.h"
+#include "shell/account/LoggedUserViewController.h"
+#include "shell/account/LoginViewController.h"
+#include "shell/account/RegisterViewController.h"
 
 using namespace account_form;
 

@@ -1,10 +1,10 @@
-#include "shell/LoginGate.h"
+#include "shell/account/LoginGate.h"
 
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
-#include "shell/AccountScreens.h"
+#include "shell/account/AccountScreens.h"
 
 std::shared_ptr<ui::ViewController> makeLoginGate(unsigned selection)
 {

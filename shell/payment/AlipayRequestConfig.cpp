@@ -1,4 +1,4 @@
-#include "shell/AlipayRequestConfig.h"
+#include "shell/payment/AlipayRequestConfig.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/services/OutsideServices.h"
-#include "shell/DataSigner.h"
-#include "shell/Order.h"
+#include "shell/payment/DataSigner.h"
+#include "shell/payment/Order.h"
 
 const char* const AlipayRequestConfig::kPartner = "3196475820934851";
 const char* const AlipayRequestConfig::kSeller = "pay@lunavy.app";

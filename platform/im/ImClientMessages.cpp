@@ -1,0 +1,574 @@
+// Messages: sending (pictures encoded, files uploaded, delivery reported),
+// local inserts, read receipts, attachment downloads, and the messages and
+// receipts the service delivers.
+
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/SafeFiles.h"
+#include "platform/im/ImClient.h"
+#include "platform/im/ImClientPrivate.h"
+#include "platform/im/ImService.h"
+#include "platform/im/ImStore.h"
+#include "platform/im/ImWire.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex transcoderMutex;
+ImImageTranscoder& transcoderSlot()
+{
+    static ImImageTranscoder transcoder;
+    return transcoder;
+}
+
+int64_t nowMilliseconds()
+{
+    return static_cast<int64_t>(std::llround(RunLoop::main().now() * 1000.0));
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    files::makePrivateFolder(fs::path(path).parent_path().string());
+    std::string error;
+    if (!files::writeAtomically(path, std::string(bytes.begin(), bytes.end()), &error)) {
+        debugLog("ImClient: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+ImFileBody* fileBodyOf(const ImMessage& message)
+{
+    auto body = message.firstBody();
+    if (!body) {
+        return nullptr;
+    }
+    switch (body->type()) {
+    case ImMessageBodyTypeImage:
+    case ImMessageBodyTypeVideo:
+    case ImMessageBodyTypeVoice:
+    case ImMessageBodyTypeFile:
+        return static_cast<ImFileBody*>(body.get());
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void ImClient::setImageTranscoder(ImImageTranscoder transcoder)
+{
+    std::lock_guard lock(transcoderMutex);
+    transcoderSlot() = std::move(transcoder);
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+bool ImClient::prepareOutgoing(ImMessage& message)
+{
+    auto body = message.firstBody();
+    if (!body || body->type() != ImMessageBodyTypeImage) {
+        return true;
+    }
+    auto& image = static_cast<ImImageBody&>(*body);
+    if (!image.pendingPicture) {
+        if (image.thumbnailLocalPath.empty()) {
+            image.thumbnailLocalPath = image.localPath;
+            image.thumbnailSize = image.size;
+        }
+        return !image.localPath.empty();
+    }
+    double quality = image.imageOptions ? image.imageOptions->compressionQuality : 0.6;
+    std::vector<uint8_t> jpeg;
+    std::vector<uint8_t> thumbnail;
+    Size thumbnailSize = image.pendingPicture->size;
+    ImImageTranscoder transcoder;
+    {
+        std::lock_guard lock(transcoderMutex);
+        transcoder = transcoderSlot();
+    }
+    if (transcoder) {
+        if (!transcoder(*image.pendingPicture, quality, jpeg, thumbnail, thumbnailSize)) {
+            return false;
+        }
+    } else {
+        jpeg = image.pendingPicture->data;
+        thumbnail = image.pendingPicture->data;
+    }
+    if (jpeg.empty()) {
+        return false;
+    }
+    std::string folder;
+    {
+        std::lock_guard lock(mutex_);
+        folder = filesFolderLocked();
+    }
+    image.localPath = folder + "/" + message.messageId + ".jpg";
+    image.thumbnailLocalPath = folder + "/" + message.messageId + "-thumb.jpg";
+    if (!writeFile(image.localPath, jpeg) || !writeFile(image.thumbnailLocalPath, thumbnail.empty() ? jpeg : thumbnail)) {
+        return false;
+    }
+    image.fileLength = static_cast<int64_t>(jpeg.size());
+    image.thumbnailSize = thumbnailSize;
+    image.attachmentDownloadStatus = ImAttachmentDownloaded;
+    image.thumbnailDownloadStatus = ImAttachmentDownloaded;
+    image.pendingPicture.reset();
+    return true;
+}
+
+ImMessagePtr ImClient::sendImMessage(const ImMessagePtr& message,
+                                     Completion<const ImMessagePtr&, const ImErrorOpt&> completion)
+{
+    if (!message) {
+        return message;
+    }
+    std::string account;
+    {
+        std::lock_guard lock(mutex_);
+        account = loggedIn_ ? account_ : std::string();
+    }
+    message->from = account;
+    message->groupSenderName = message->messageType == ImConversationTypeChat ? std::string() : account;
+    message->conversationChatter = message->to;
+    message->timestamp = nowMilliseconds();
+    message->isRead = true;
+    message->isReadAcked = false;
+    message->isDeliveryAcked = false;
+    message->deliveryState = ImDeliveryStateDelivering;
+    bool prepared = prepareOutgoing(*message);
+    {
+        std::lock_guard lock(mutex_);
+        if (store_ && !account.empty()) {
+            store_->begin();
+            store_->saveMessage(*message, false);
+            auto conversation = conversationLocked(message->conversationChatter, message->messageType, true);
+            store_->commit();
+            if (conversation) {
+                conversation->latest_ = message;
+                conversation->latestKnown_ = true;
+            }
+            liveMessages_[message->messageId] = message;
+        }
+    }
+    ImErrorOpt early;
+    if (!prepared) {
+        early = imclient::makeError(ImErrorAttachmentFailed, "the picture cannot be encoded");
+    }
+    scheduleTransmit(message, account, std::move(completion), early);
+    return message;
+}
+
+ImMessagePtr ImClient::resendImMessage(const ImMessagePtr& message,
+                                       Completion<const ImMessagePtr&, const ImErrorOpt&> completion)
+{
+    if (!message) {
+        return message;
+    }
+    std::string account;
+    {
+        std::lock_guard lock(mutex_);
+        account = loggedIn_ ? account_ : std::string();
+        message->deliveryState = ImDeliveryStateDelivering;
+        if (store_) {
+            store_->updateDelivery(message->messageId, ImDeliveryStateDelivering);
+        }
+    }
+    scheduleTransmit(message, account, std::move(completion));
+    return message;
+}
+
+void ImClient::scheduleTransmit(const ImMessagePtr& message, const std::string& account,
+                                Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early)
+{
+    // Delivery starts on a later turn, as a network would answer.
+    RunLoop::main().post([weak = weakSelf(), message, account, completion = std::move(completion), early] {
+        if (auto self = weak.lock()) {
+            self->transmit(message, account, completion, early);
+        }
+    });
+}
+
+void ImClient::transmit(const ImMessagePtr& message, const std::string& account,
+                        Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early)
+{
+    ImErrorOpt error = early;
+    if (!error) {
+        std::lock_guard lock(mutex_);
+        if (account.empty() || account_ != account) {
+            error = imclient::makeError(ImErrorNotLoggedIn, "not logged in");
+        } else {
+            error = onlineErrorLocked();
+        }
+    }
+    if (!error) {
+        // Upload the files first, as a real client does.
+        auto body = message->firstBody();
+        if (auto file = fileBodyOf(*message)) {
+            if (file->remotePath.empty()) {
+                file->remotePath = service_->upload(file->localPath);
+                if (file->remotePath.empty()) {
+                    error = imclient::makeError(ImErrorAttachmentFailed, "the file cannot be uploaded");
+                }
+            }
+            if (body->type() == ImMessageBodyTypeImage) {
+                auto& image = static_cast<ImImageBody&>(*body);
+                if (image.thumbnailRemotePath.empty() && !image.thumbnailLocalPath.empty()) {
+                    image.thumbnailRemotePath = service_->upload(image.thumbnailLocalPath);
+                }
+            } else if (body->type() == ImMessageBodyTypeVideo) {
+                auto& video = static_cast<ImVideoBody&>(*body);
+                if (video.thumbnailRemotePath.empty() && !video.thumbnailLocalPath.empty()) {
+                    video.thumbnailRemotePath = service_->upload(video.thumbnailLocalPath);
+                }
+            }
+        }
+    }
+    if (!error) {
+        error = service_->routeMessage(account, imwire::messageToJson(*message));
+    }
+    message->deliveryState = error ? ImDeliveryStateFailed : ImDeliveryStateDelivered;
+    message->isDeliveryAcked = !error;
+    {
+        std::lock_guard lock(mutex_);
+        if (store_ && account_ == account && store_->hasMessage(message->messageId)) {
+            store_->saveMessage(*message, false);
+        }
+    }
+    if (completion) {
+        complete(nullptr, [completion, message, error] { completion(message, error); });
+    }
+    notify([message, error](ImChatDelegate& d) { d.onImMessageSent(message, error); });
+    if (error) {
+        auto id = message->messageId;
+        auto chatter = message->conversationChatter;
+        notify([id, chatter, error](ImChatDelegate& d) { d.onImDeliveryResult(id, chatter, error); });
+    }
+}
+
+bool ImClient::insertLocalImMessage(const ImMessagePtr& message)
+{
+    if (!message) {
+        return false;
+    }
+    bool unread = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!store_) {
+            return false;
+        }
+        if (message->messageType == ImConversationTypeChat) {
+            bool mine = message->from.empty() || message->from == account_;
+            message->conversationChatter = mine ? message->to : message->from;
+        } else if (message->conversationChatter.empty()) {
+            message->conversationChatter = message->to;
+        }
+        if (message->timestamp == 0) {
+            message->timestamp = nowMilliseconds();
+        }
+        bool incoming = !message->from.empty() && message->from != account_;
+        unread = incoming && !message->isRead;
+        store_->begin();
+        bool saved = store_->saveMessage(*message, incoming);
+        auto conversation = conversationLocked(message->conversationChatter, message->messageType, true);
+        if (!saved || !conversation) {
+            store_->rollback();
+            return false;
+        }
+        store_->commit();
+        conversation->latestKnown_ = false;
+        liveMessages_[message->messageId] = message;
+    }
+    notify([](ImChatDelegate& d) { d.onImConversationsChanged(); });
+    if (unread) {
+        notify([](ImChatDelegate& d) { d.onImUnreadCountChanged(); });
+    }
+    return true;
+}
+
+bool ImClient::saveImMessageExt(const ImMessagePtr& message)
+{
+    std::lock_guard lock(mutex_);
+    return message && store_ && store_->updateExt(message->messageId, message->ext);
+}
+
+bool ImClient::sendImReadReceipt(const ImMessagePtr& message)
+{
+    ImReadReceipt receipt;
+    {
+        std::lock_guard lock(mutex_);
+        if (!message || !loggedIn_ || message->messageType != ImConversationTypeChat || message->from.empty() ||
+            message->from == account_) {
+            return false;
+        }
+        receipt.messageId = message->messageId;
+        receipt.conversationChatter = account_;
+        receipt.from = account_;
+        receipt.to = message->from;
+        receipt.timestamp = nowMilliseconds();
+        message->isReadAcked = true;
+        if (store_) {
+            store_->updateReadAcked(message->messageId, true);
+        }
+    }
+    service_->routeReceipt(receipt);
+    return true;
+}
+
+void ImClient::fetchImThumbnail(const ImMessagePtr& message, Completion<const ImMessagePtr&, const ImErrorOpt&> completion,
+                                DispatchQueue* queue)
+{
+    fetchFile(message, true, std::move(completion), queue);
+}
+
+void ImClient::fetchImAttachment(const ImMessagePtr& message, Completion<const ImMessagePtr&, const ImErrorOpt&> completion,
+                                 DispatchQueue* queue)
+{
+    fetchFile(message, false, std::move(completion), queue);
+}
+
+void ImClient::fetchFile(const ImMessagePtr& message, bool thumbnail,
+                         Completion<const ImMessagePtr&, const ImErrorOpt&> completion, DispatchQueue* queue)
+{
+    auto fail = [&](ImError error) {
+        if (completion) {
+            complete(queue, [completion, message, error] { completion(message, error); });
+        }
+    };
+    ImFileBody* file = message ? fileBodyOf(*message) : nullptr;
+    if (!file) {
+        fail(imclient::makeError(ImErrorInvalidArgument, "the message has no file"));
+        return;
+    }
+    std::string remote;
+    ImAttachmentStatus* status = &file->attachmentDownloadStatus;
+    std::string* local = &file->localPath;
+    if (thumbnail) {
+        if (file->type() == ImMessageBodyTypeImage) {
+            auto* image = static_cast<ImImageBody*>(file);
+            remote = image->thumbnailRemotePath;
+            status = &image->thumbnailDownloadStatus;
+            local = &image->thumbnailLocalPath;
+        } else if (file->type() == ImMessageBodyTypeVideo) {
+            auto* video = static_cast<ImVideoBody*>(file);
+            remote = video->thumbnailRemotePath;
+            status = &video->thumbnailDownloadStatus;
+            local = &video->thumbnailLocalPath;
+        } else {
+            fail(imclient::makeError(ImErrorInvalidArgument, "the message has no thumbnail"));
+            return;
+        }
+    } else {
+        remote = file->remotePath;
+    }
+    if (remote.empty()) {
+        fail(imclient::makeError(ImErrorNotFound, "the file is not on the server"));
+        return;
+    }
+    std::string destination;
+    {
+        std::lock_guard lock(mutex_);
+        if (!store_) {
+            fail(imclient::makeError(ImErrorNotLoggedIn, "not logged in"));
+            return;
+        }
+        std::string name = file->displayName.empty() ? std::string("file") : imclient::pathComponent(file->displayName);
+        destination = filesFolderLocked() + "/" + imclient::pathComponent(message->messageId) +
+                      (thumbnail ? "-thumb-" : "-") + name;
+    }
+    *status = ImAttachmentDownloading;
+    auto weak = weakSelf();
+    if (!thumbnail) {
+        for (float step : service_->downloadProgressSteps()) {
+            RunLoop::main().post([weak, message, step] {
+                if (auto self = weak.lock()) {
+                    self->notify([message, step](ImChatDelegate& d) { d.onImAttachmentProgress(message, step); });
+                }
+            });
+        }
+    }
+    RunLoop::main().post([weak, message, body = message->firstBody(), remote, destination, status, local, completion,
+                          queue] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        auto error = self->service_->download(remote, destination);
+        *status = error ? ImAttachmentFailed : ImAttachmentDownloaded;
+        if (!error) {
+            *local = destination;
+        }
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->store_) {
+                self->store_->updateBodies(*message);
+            }
+        }
+        self->notify([message, error](ImChatDelegate& d) { d.onImAttachmentStatusChanged(message, error); });
+        if (completion) {
+            complete(queue, [completion, message, error] { completion(message, error); });
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Arrivals
+
+ImMessagePtr ImClient::acceptIncomingLocked(const Json& wire)
+{
+    auto message = imwire::messageFromJson(wire);
+    if (!message) {
+        debugLog("ImClient: dropping a malformed message");
+        return nullptr;
+    }
+    message->isRead = false;
+    message->isReadAcked = false;
+    message->deliveryState = ImDeliveryStateDelivered;
+    message->conversationChatter =
+        message->messageType == ImConversationTypeChat ? message->from : message->to;
+    if (auto file = fileBodyOf(*message)) {
+        file->localPath.clear();
+        file->attachmentDownloadStatus = file->remotePath.empty() ? ImAttachmentFailed : ImAttachmentNotStarted;
+        auto body = message->firstBody();
+        if (body->type() == ImMessageBodyTypeImage) {
+            auto& image = static_cast<ImImageBody&>(*body);
+            image.thumbnailLocalPath.clear();
+            image.thumbnailDownloadStatus =
+                image.thumbnailRemotePath.empty() ? ImAttachmentFailed : ImAttachmentDownloading;
+        } else if (body->type() == ImMessageBodyTypeVideo) {
+            auto& video = static_cast<ImVideoBody&>(*body);
+            video.thumbnailLocalPath.clear();
+            video.thumbnailDownloadStatus =
+                video.thumbnailRemotePath.empty() ? ImAttachmentFailed : ImAttachmentDownloading;
+        }
+    }
+    auto first = message->firstBody();
+    if (first && first->type() == ImMessageBodyTypeCommand) {
+        return message;
+    }
+    if (!store_ || store_->hasMessage(message->messageId)) {
+        return nullptr;
+    }
+    if (!store_->saveMessage(*message, true)) {
+        return nullptr;
+    }
+    if (auto conversation = conversationLocked(message->conversationChatter, message->messageType, true)) {
+        conversation->latestKnown_ = false;
+    }
+    liveMessages_[message->messageId] = message;
+    return message;
+}
+
+namespace {
+
+bool isCommand(const ImMessagePtr& message)
+{
+    auto body = message->firstBody();
+    return body && body->type() == ImMessageBodyTypeCommand;
+}
+
+bool wantsThumbnail(const ImMessagePtr& message)
+{
+    auto body = message->firstBody();
+    if (!body) {
+        return false;
+    }
+    if (body->type() == ImMessageBodyTypeImage) {
+        return static_cast<ImImageBody&>(*body).thumbnailDownloadStatus == ImAttachmentDownloading;
+    }
+    if (body->type() == ImMessageBodyTypeVideo) {
+        return static_cast<ImVideoBody&>(*body).thumbnailDownloadStatus == ImAttachmentDownloading;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ImClient::receiveMessage(const std::string& account, const Json& wire)
+{
+    ImMessagePtr message;
+    {
+        std::lock_guard lock(mutex_);
+        if (!loggedIn_ || account_ != account) {
+            return;
+        }
+        store_->begin();
+        message = acceptIncomingLocked(wire);
+        store_->commit();
+    }
+    if (!message) {
+        return;
+    }
+    if (isCommand(message)) {
+        notify([message](ImChatDelegate& d) { d.onImCommandReceived(message); });
+        return;
+    }
+    notify([message](ImChatDelegate& d) { d.onImMessageReceived(message); });
+    notify([](ImChatDelegate& d) { d.onImUnreadCountChanged(); });
+    notify([](ImChatDelegate& d) { d.onImConversationsChanged(); });
+    if (wantsThumbnail(message)) {
+        fetchFile(message, true, {}, nullptr);
+    }
+}
+
+void ImClient::receiveOffline(const std::string& account, const std::vector<std::shared_ptr<Json>>& wires)
+{
+    std::vector<ImMessagePtr> messages;
+    std::vector<ImMessagePtr> commands;
+    {
+        std::lock_guard lock(mutex_);
+        if (!loggedIn_ || account_ != account) {
+            return;
+        }
+        store_->begin();
+        for (auto& wire : wires) {
+            if (auto message = acceptIncomingLocked(*wire)) {
+                (isCommand(message) ? commands : messages).push_back(message);
+            }
+        }
+        store_->commit();
+    }
+    notify([](ImChatDelegate& d) { d.onImOfflineMessagesStarting(); });
+    notify([messages](ImChatDelegate& d) { d.onImOfflineMessagesReceived(messages); });
+    notify([messages](ImChatDelegate& d) { d.onImOfflineMessagesDone(messages); });
+    if (!commands.empty()) {
+        notify([commands](ImChatDelegate& d) { d.onImOfflineCommandsDone(commands); });
+    }
+    if (!messages.empty()) {
+        notify([](ImChatDelegate& d) { d.onImUnreadCountChanged(); });
+        notify([](ImChatDelegate& d) { d.onImConversationsChanged(); });
+    }
+    for (auto& message : messages) {
+        if (wantsThumbnail(message)) {
+            fetchFile(message, true, {}, nullptr);
+        }
+    }
+}
+
+void ImClient::receiveReceipt(const std::string& account, const ImReadReceipt& receipt)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!loggedIn_ || account_ != account) {
+            return;
+        }
+        store_->updateReadAcked(receipt.messageId, true);
+        auto it = liveMessages_.find(receipt.messageId);
+        if (it != liveMessages_.end()) {
+            if (auto live = it->second.lock()) {
+                live->isReadAcked = true;
+            }
+        }
+    }
+    notify([receipt](ImChatDelegate& d) { d.onImReadReceipt(receipt); });
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+// Buddies and blacklists: requests, answers and removals, each told to the
+// other side, and the lists the clients read.
+
+#include "platform/im/ImService.h"
+
+#include "platform/im/ImClient.h"
+#include "platform/im/ImServicePrivate.h"
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Buddies and blacklist
+
+ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& to, const std::string& message)
+{
+    if (from == to || to.empty()) {
+        return error(ImErrorInvalidArgument, "cannot add yourself");
+    }
+    std::lock_guard lock(mutex_);
+    auto& mine = relations_[from][to];
+    if (mine.state == ImFollowStateFollowedBoth) {
+        return error(ImErrorAlreadyMember, "already a buddy");
+    }
+    mine.pending = true;
+    if (blacklists_[to].count(from)) {
+        return std::nullopt;
+    }
+    buddyRequests_[to][from] = message;
+    sendEvent(to, [to, from, message](ImClient& c) {
+        c.receiveBuddyEvent(to, [from, message](ImChatDelegate& d) { d.onImBuddyRequest(from, message); });
+    }, true);
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& requester)
+{
+    std::lock_guard lock(mutex_);
+    auto requests = buddyRequests_.find(name);
+    if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
+        return error(ImErrorNotFound, "no such buddy request");
+    }
+    relations_[name][requester] = Relation{ImFollowStateFollowedBoth, false};
+    relations_[requester][name] = Relation{ImFollowStateFollowedBoth, false};
+    sendEvent(requester, [requester, name](ImClient& c) {
+        c.receiveBuddyEvent(requester, [name](ImChatDelegate& d) { d.onImBuddyAccepted(name); });
+    }, true);
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& requester, const std::string& reason)
+{
+    std::lock_guard lock(mutex_);
+    auto requests = buddyRequests_.find(name);
+    if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
+        return error(ImErrorNotFound, "no such buddy request");
+    }
+    auto& theirs = relations_[requester];
+    auto it = theirs.find(name);
+    if (it != theirs.end() && it->second.state == ImFollowStateNotFollowed) {
+        theirs.erase(it);
+    } else if (it != theirs.end()) {
+        it->second.pending = false;
+    }
+    sendEvent(requester, [requester, name, reason](ImClient& c) {
+        c.receiveBuddyEvent(requester, [name, reason](ImChatDelegate& d) { d.onImBuddyRejected(name, reason); });
+    }, true);
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& buddy)
+{
+    std::lock_guard lock(mutex_);
+    if (!relations_[name].erase(buddy)) {
+        return error(ImErrorNotFound, "not a buddy");
+    }
+    relations_[buddy].erase(name);
+    sendEvent(buddy, [buddy, name](ImClient& c) {
+        c.receiveBuddyEvent(buddy, [name](ImChatDelegate& d) { d.onImRemovedByBuddy(name); });
+    }, true);
+    return std::nullopt;
+}
+
+std::vector<ImBuddy> ImService::buddies(const std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<ImBuddy> list;
+    auto it = relations_.find(name);
+    if (it != relations_.end()) {
+        for (auto& [other, relation] : it->second) {
+            list.emplace_back(other, relation.state, relation.pending);
+        }
+    }
+    return list;
+}
+
+std::vector<std::string> ImService::blocked(const std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = blacklists_.find(name);
+    return it == blacklists_.end() ? std::vector<std::string>() : std::vector<std::string>(it->second.begin(), it->second.end());
+}
+
+ImErrorOpt ImService::block(const std::string& name, const std::string& other, bool blocking)
+{
+    if (other.empty() || other == name) {
+        return error(ImErrorInvalidArgument, "cannot block this name");
+    }
+    std::lock_guard lock(mutex_);
+    if (blocking) {
+        blacklists_[name].insert(other);
+    } else if (!blacklists_[name].erase(other)) {
+        return error(ImErrorNotFound, "not on the blacklist");
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Injection: buddies and blacklist
+
+void ImService::sendBuddyRequestAs(const std::string& from, const std::string& to, const std::string& message)
+{
+    buddyRequest(from, to, message);
+}
+
+void ImService::blockAs(const std::string& name, const std::string& other)
+{
+    block(name, other, true);
+}
+
+}  // namespace platform

@@ -1,0 +1,540 @@
+// Groups: creation, the owner's changes, members, the public listing, joining
+// and applications, each member told of what concerns it.
+
+#include "platform/im/ImService.h"
+
+#include <algorithm>
+
+#include "platform/im/ImClient.h"
+#include "platform/im/ImServicePrivate.h"
+#include "platform/im/NameLists.h"
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Groups
+
+ImGroup::Fields ImService::groupFields(const Group& g, const std::string& viewer, bool withOccupants) const
+{
+    ImGroup::Fields f;
+    f.subject = g.subject;
+    f.description = g.description;
+    f.owner = g.owner;
+    f.occupantsCount = static_cast<int>(g.members.size());
+    if (withOccupants) {
+        f.occupants = g.members;
+        f.hasOccupants = true;
+    }
+    f.setting = g.setting;
+    f.isPushNotificationEnabled = !g.pushDisabled.count(viewer);
+    f.isBlocked = g.blockedBy.count(viewer) > 0;
+    f.bans.assign(g.bans.begin(), g.bans.end());
+    return f;
+}
+
+std::vector<std::pair<std::string, ImGroup::Fields>> ImService::groupsOf(const std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::string, ImGroup::Fields>> list;
+    for (auto& id : groupOrder_) {
+        auto& g = groups_.at(id);
+        if (containsName(g.members, name)) {
+            list.emplace_back(id, groupFields(g, name, true));
+        }
+    }
+    return list;
+}
+
+ImErrorOpt ImService::groupInfo(const std::string& groupId, const std::string& viewer, bool withOccupants,
+                                ImGroup::Fields& out) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = groups_.find(groupId);
+    if (it == groups_.end()) {
+        return error(ImErrorNotFound, "no such group");
+    }
+    out = groupFields(it->second, viewer, withOccupants);
+    return std::nullopt;
+}
+
+void ImService::memberAdded(Group& group, const std::string& name, const std::string& inviter,
+                            const std::string& welcome)
+{
+    auto id = group.id;
+    auto fields = groupFields(group, name, true);
+    sendEvent(name, [name, id, fields, inviter, welcome](ImClient& c) {
+        c.receiveGroupUpdate(name, id, fields, [id, inviter, welcome](ImChatDelegate& d, const ImGroupPtr& g) {
+            d.onImGroupInvitation(id, inviter, welcome);
+            d.onImGroupInvitationAccepted(g, std::nullopt);
+        });
+    }, true);
+}
+
+void ImService::groupRemoved(const std::string& name, const std::string& groupId, const ImGroup::Fields& fields,
+                             ImGroupLeaveReason reason)
+{
+    sendEvent(name, [name, groupId, fields, reason](ImClient& c) { c.receiveGroupRemoved(name, groupId, fields, reason); },
+              true);
+}
+
+void ImService::sendGroupInfoChanged(const Group& group)
+{
+    for (auto& member : group.members) {
+        auto id = group.id;
+        auto fields = groupFields(group, member, true);
+        sendEvent(member, [member, id, fields](ImClient& c) {
+            c.receiveGroupUpdate(member, id, fields,
+                                 [](ImChatDelegate& d, const ImGroupPtr& g) { d.onImGroupInfoChanged(g, std::nullopt); });
+        }, false);
+    }
+}
+
+ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& subject, const std::string& description,
+                                  const std::vector<std::string>& invitees, const std::string& welcome,
+                                  const ImGroupSetting& setting, std::string& groupId)
+{
+    std::lock_guard lock(mutex_);
+    Group g;
+    g.id = std::to_string(1452000000000ull + nextId_++);
+    g.subject = subject;
+    g.description = description;
+    g.owner = owner;
+    g.setting = setting;
+    if (g.setting.maxUsersCount <= 0) {
+        g.setting.maxUsersCount = 200;
+    }
+    g.members.push_back(owner);
+    for (auto& name : invitees) {
+        if (!name.empty() && !containsName(g.members, name)) {
+            g.members.push_back(name);
+        }
+    }
+    if (static_cast<int>(g.members.size()) > g.setting.maxUsersCount) {
+        return error(ImErrorGroupFull, "too many members");
+    }
+    groupId = g.id;
+    groupOrder_.push_back(g.id);
+    auto& stored = groups_[g.id] = std::move(g);
+    for (std::size_t i = 1; i < stored.members.size(); ++i) {
+        memberAdded(stored, stored.members[i], owner, welcome);
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly,
+                                       GroupIt& it)
+{
+    it = groups_.find(groupId);
+    if (it == groups_.end()) {
+        return error(ImErrorNotFound, "no such group");
+    }
+    if (it->second.owner != name) {
+        return error(ImErrorPermissionDenied, ownerOnly);
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::memberGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it)
+{
+    it = groups_.find(groupId);
+    if (it == groups_.end() || !containsName(it->second.members, name)) {
+        return error(ImErrorNotFound, "not a member of this group");
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::newcomerGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it)
+{
+    it = groups_.find(groupId);
+    if (it == groups_.end()) {
+        return error(ImErrorNotFound, "no such group");
+    }
+    if (containsName(it->second.members, name)) {
+        return error(ImErrorAlreadyMember, "already a member");
+    }
+    if (it->second.bans.count(name)) {
+        return error(ImErrorBanned, "banned from this group");
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& groupId, const std::string& subject)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner changes the subject", it)) {
+        return problem;
+    }
+    it->second.subject = subject;
+    Group others = it->second;
+    others.members.erase(std::remove(others.members.begin(), others.members.end(), name), others.members.end());
+    sendGroupInfoChanged(others);
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& groupId, bool ignore)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = memberGroupLocked(name, groupId, it)) {
+        return problem;
+    }
+    if (ignore) {
+        it->second.pushDisabled.insert(name);
+    } else {
+        it->second.pushDisabled.erase(name);
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string& groupId, bool blocked)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = memberGroupLocked(name, groupId, it)) {
+        return problem;
+    }
+    if (it->second.owner == name && blocked) {
+        return error(ImErrorPermissionDenied, "the owner cannot block the group");
+    }
+    if (blocked) {
+        it->second.blockedBy.insert(name);
+    } else {
+        it->second.blockedBy.erase(name);
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& groupId)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner destroys the group", it)) {
+        return problem;
+    }
+    for (auto& member : it->second.members) {
+        if (member != name) {
+            groupRemoved(member, groupId, groupFields(it->second, member, true), ImGroupLeaveDestroyed);
+        }
+    }
+    groups_.erase(it);
+    groupOrder_.erase(std::remove(groupOrder_.begin(), groupOrder_.end(), groupId), groupOrder_.end());
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& groupId)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = memberGroupLocked(name, groupId, it)) {
+        return problem;
+    }
+    if (it->second.owner == name) {
+        return error(ImErrorPermissionDenied, "the owner cannot leave the group");
+    }
+    auto& members = it->second.members;
+    members.erase(std::remove(members.begin(), members.end(), name), members.end());
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::addMembers(const std::string& name, const std::string& groupId,
+                                 const std::vector<std::string>& names, const std::string& welcome)
+{
+    std::lock_guard lock(mutex_);
+    auto it = groups_.find(groupId);
+    if (it == groups_.end()) {
+        return error(ImErrorNotFound, "no such group");
+    }
+    auto& g = it->second;
+    if (!containsName(g.members, name)) {
+        return error(ImErrorPermissionDenied, "not a member of this group");
+    }
+    if (g.owner != name && g.setting.groupStyle != ImGroupStylePrivateMemberCanInvite) {
+        return error(ImErrorPermissionDenied, "only the owner invites");
+    }
+    std::vector<std::string> added;
+    for (auto& n : names) {
+        if (g.bans.count(n)) {
+            return error(ImErrorBanned, "a member is banned from this group");
+        }
+        if (!n.empty() && !containsName(g.members, n) && !containsName(added, n)) {
+            added.push_back(n);
+        }
+    }
+    if (static_cast<int>(g.members.size() + added.size()) > g.setting.maxUsersCount) {
+        return error(ImErrorGroupFull, "the group is full");
+    }
+    for (auto& n : added) {
+        g.members.push_back(n);
+    }
+    for (auto& n : added) {
+        memberAdded(g, n, name, welcome);
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::unban(const std::string& name, const std::string& groupId, const std::vector<std::string>& names)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner lifts bans", it)) {
+        return problem;
+    }
+    for (auto& n : names) {
+        it->second.bans.erase(n);
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, const std::string& viewer,
+                                   std::vector<std::pair<std::string, ImGroup::Fields>>& page, std::string& next) const
+{
+    std::size_t start = 0;
+    if (!cursor.empty()) {
+        try {
+            start = std::stoul(cursor);
+        } catch (...) {
+            return error(ImErrorInvalidArgument, "bad cursor");
+        }
+    }
+    if (pageSize <= 0) {
+        return error(ImErrorInvalidArgument, "bad page size");
+    }
+    std::lock_guard lock(mutex_);
+    std::vector<const Group*> all;
+    for (auto& id : groupOrder_) {
+        auto& g = groups_.at(id);
+        if (g.setting.groupStyle == ImGroupStylePublicJoinNeedApproval ||
+            g.setting.groupStyle == ImGroupStylePublicOpenJoin) {
+            all.push_back(&g);
+        }
+    }
+    page.clear();
+    for (std::size_t i = start; i < all.size() && page.size() < static_cast<std::size_t>(pageSize); ++i) {
+        page.emplace_back(all[i]->id, groupFields(*all[i], viewer, false));
+    }
+    std::size_t end = start + page.size();
+    next = end < all.size() ? std::to_string(end) : std::string();
+    return std::nullopt;
+}
+
+void ImService::holdPublicPages(bool hold)
+{
+    std::lock_guard lock(mutex_);
+    holdPublicPages_ = hold;
+}
+
+std::size_t ImService::heldPublicPageCount() const
+{
+    std::lock_guard lock(mutex_);
+    return heldPublicPages_.size();
+}
+
+void ImService::releasePublicPages(bool newestFirst)
+{
+    std::vector<std::function<void()>> answers;
+    {
+        std::lock_guard lock(mutex_);
+        answers.swap(heldPublicPages_);
+    }
+    if (newestFirst) {
+        std::reverse(answers.begin(), answers.end());
+    }
+    for (auto& answer : answers) {
+        answer();
+    }
+}
+
+void ImService::answerPublicPage(std::function<void()> answer)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (holdPublicPages_) {
+            heldPublicPages_.push_back(std::move(answer));
+            return;
+        }
+    }
+    answer();
+}
+
+ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& groupId)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = newcomerGroupLocked(name, groupId, it)) {
+        return problem;
+    }
+    auto& g = it->second;
+    if (g.setting.groupStyle == ImGroupStylePublicJoinNeedApproval) {
+        return error(ImErrorNeedsApproval, "joining needs the owner's approval");
+    }
+    if (g.setting.groupStyle != ImGroupStylePublicOpenJoin) {
+        return error(ImErrorPermissionDenied, "not a public group");
+    }
+    if (static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
+        return error(ImErrorGroupFull, "the group is full");
+    }
+    g.members.push_back(name);
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& groupId, const std::string& message)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = newcomerGroupLocked(name, groupId, it)) {
+        return problem;
+    }
+    auto& g = it->second;
+    if (g.setting.groupStyle != ImGroupStylePublicJoinNeedApproval &&
+        g.setting.groupStyle != ImGroupStylePublicOpenJoin) {
+        return error(ImErrorPermissionDenied, "not a public group");
+    }
+    applyLocked(g, name, message);
+    return std::nullopt;
+}
+
+void ImService::applyLocked(Group& group, const std::string& applicant, const std::string& message)
+{
+    group.applicants.insert(applicant);
+    auto owner = group.owner;
+    auto subject = group.subject;
+    auto groupId = group.id;
+    sendEvent(owner, [owner, groupId, subject, applicant, message](ImClient& c) {
+        c.receiveAccountEvent(owner, [groupId, subject, applicant, message](ImChatDelegate& d) {
+            d.onImJoinApplication(groupId, subject, applicant, message, std::nullopt);
+        });
+    }, true);
+}
+
+void ImService::applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message)
+{
+    std::lock_guard lock(mutex_);
+    auto it = groups_.find(groupId);
+    if (it == groups_.end() || containsName(it->second.members, applicant)) {
+        return;
+    }
+    applyLocked(it->second, applicant, message);
+}
+
+std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> ids;
+    for (const auto& [id, group] : groups_) {
+        if (group.owner == owner) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+ImErrorOpt ImService::answerApplication(const std::string& name, const std::string& groupId,
+                                        const std::string& applicant, bool accept, const std::string& reason)
+{
+    std::lock_guard lock(mutex_);
+    GroupIt it;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner answers applications", it)) {
+        return problem;
+    }
+    auto& g = it->second;
+    if (!g.applicants.erase(applicant)) {
+        return error(ImErrorNotFound, "no such application");
+    }
+    if (!accept) {
+        auto subject = g.subject;
+        sendEvent(applicant, [applicant, groupId, subject, reason](ImClient& c) {
+            c.receiveAccountEvent(applicant, [groupId, subject, reason](ImChatDelegate& d) {
+                d.onImJoinApplicationRejected(groupId, subject, reason, std::nullopt);
+            });
+        }, true);
+        return std::nullopt;
+    }
+    if (static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
+        return error(ImErrorGroupFull, "the group is full");
+    }
+    if (!containsName(g.members, applicant)) {
+        g.members.push_back(applicant);
+    }
+    auto fields = groupFields(g, applicant, true);
+    sendEvent(applicant, [applicant, groupId, fields](ImClient& c) {
+        c.receiveGroupUpdate(applicant, groupId, fields, nullptr);
+    }, true);
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::rejectInvitation(const std::string& name, const std::string& groupId, const std::string& inviter)
+{
+    std::lock_guard lock(mutex_);
+    auto it = groups_.find(groupId);
+    if (it == groups_.end() || !containsName(it->second.members, name) || it->second.owner == name) {
+        return error(ImErrorNotFound, "no such invitation");
+    }
+    auto& members = it->second.members;
+    members.erase(std::remove(members.begin(), members.end(), name), members.end());
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Injection: groups
+
+std::string ImService::createGroupAs(const std::string& owner, const std::string& subject,
+                                     const std::vector<std::string>& members, const ImGroupSetting& setting,
+                                     const std::string& description)
+{
+    std::string id;
+    if (createGroup(owner, subject, description, members, {}, setting, id)) {
+        return {};
+    }
+    std::lock_guard lock(mutex_);
+    auto fields = groupFields(groups_.at(id), owner, true);
+    sendEvent(owner, [owner, id, fields](ImClient& c) { c.receiveGroupUpdate(owner, id, fields, nullptr); }, true);
+    return id;
+}
+
+void ImService::removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
+{
+    std::lock_guard lock(mutex_);
+    auto it = groups_.find(groupId);
+    if (it == groups_.end()) {
+        return;
+    }
+    auto& g = it->second;
+    for (auto& name : names) {
+        if (name != g.owner && containsName(g.members, name)) {
+            g.members.erase(std::remove(g.members.begin(), g.members.end(), name), g.members.end());
+            groupRemoved(name, groupId, groupFields(g, name, true), ImGroupLeaveBeRemoved);
+        }
+    }
+}
+
+void ImService::banGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
+{
+    std::vector<std::string> members;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = groups_.find(groupId);
+        if (it == groups_.end()) {
+            return;
+        }
+        for (auto& name : names) {
+            if (name != it->second.owner) {
+                it->second.bans.insert(name);
+                members.push_back(name);
+            }
+        }
+    }
+    removeGroupMembers(groupId, members);
+}
+
+void ImService::changeGroupSubjectAs(const std::string& groupId, const std::string& subject)
+{
+    std::lock_guard lock(mutex_);
+    auto it = groups_.find(groupId);
+    if (it != groups_.end()) {
+        it->second.subject = subject;
+        sendGroupInfoChanged(it->second);
+    }
+}
+
+}  // namespace platform

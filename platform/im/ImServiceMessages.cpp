@@ -1,0 +1,212 @@
+// Messages between accounts: routing to a person, a group or a chat room, read
+// receipts and the files of the bodies; the other side's sends and failures.
+
+#include "platform/im/ImService.h"
+
+#include <filesystem>
+
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/im/ImClient.h"
+#include "platform/im/ImServicePrivate.h"
+#include "platform/im/ImWire.h"
+#include "platform/im/NameLists.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(const Json& j, const char* key)
+{
+    auto it = j.find(key);
+    return (it != j.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Messages
+
+ImErrorOpt ImService::routeMessage(const std::string& from, const Json& message)
+{
+    std::lock_guard lock(mutex_);
+    return routeLocked(from, message, false);
+}
+
+ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, bool forceOffline)
+{
+    auto forced = forcedResults_.find(from);
+    if (forced != forcedResults_.end() && !forced->second.empty()) {
+        ImError result = forced->second.front();
+        forced->second.pop_front();
+        return result;
+    }
+    Json wire = message;
+    std::string to = text(message, "to");
+    auto type = message.find("chatType");
+    int chatType = (type != message.end() && type->is_number_integer()) ? type->get<int>() : 0;
+    wire["from"] = from;
+    wire["isRead"] = false;
+    wire["isReadAcked"] = false;
+    wire["state"] = static_cast<int>(ImDeliveryStateDelivered);
+    if (to.empty()) {
+        return error(ImErrorInvalidArgument, "no receiver");
+    }
+    if (chatType == ImConversationTypeGroupChat) {
+        auto group = groups_.find(to);
+        if (group == groups_.end()) {
+            return error(ImErrorNotFound, "no such group");
+        }
+        if (!containsName(group->second.members, from)) {
+            return error(ImErrorPermissionDenied, "not a member of the group");
+        }
+        wire["chatter"] = to;
+        wire["groupSender"] = from;
+        for (auto& member : group->second.members) {
+            if (member != from && !group->second.blockedBy.count(member)) {
+                deliverMessage(member, wire, forceOffline);
+            }
+        }
+        return std::nullopt;
+    }
+    if (chatType == ImConversationTypeChatRoom) {
+        auto room = rooms_.find(to);
+        if (room == rooms_.end()) {
+            return error(ImErrorNotFound, "no such chat room");
+        }
+        if (!containsName(room->second.members, from)) {
+            return error(ImErrorPermissionDenied, "not in the chat room");
+        }
+        wire["chatter"] = to;
+        wire["groupSender"] = from;
+        // Chat rooms keep nothing for members who are away.
+        for (auto& member : room->second.members) {
+            auto session = sessions_.find(member);
+            if (member != from && session != sessions_.end() && session->second.state == ImConnectionConnected) {
+                deliverMessage(member, wire, false);
+            }
+        }
+        return std::nullopt;
+    }
+    wire["chatter"] = from;
+    if (blacklists_[to].count(from) || blacklists_[from].count(to)) {
+        // Dropped between blocked accounts; the sender is not told.
+        return std::nullopt;
+    }
+    deliverMessage(to, wire, forceOffline);
+    return std::nullopt;
+}
+
+void ImService::routeReceipt(const ImReadReceipt& receipt)
+{
+    std::lock_guard lock(mutex_);
+    std::string to = receipt.to;
+    sendEvent(to, [to, receipt](ImClient& c) { c.receiveReceipt(to, receipt); }, true);
+}
+
+std::string ImService::upload(const std::string& localPath)
+{
+    std::error_code ec;
+    if (localPath.empty() || !fs::is_regular_file(localPath, ec)) {
+        return {};
+    }
+    uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+    }
+    std::string remote = folder_ + "/files/" + std::to_string(id) + "-" + fs::path(localPath).filename().string();
+    fs::create_directories(folder_ + "/files", ec);
+    fs::copy_file(localPath, remote, fs::copy_options::overwrite_existing, ec);
+    return ec ? std::string() : remote;
+}
+
+ImErrorOpt ImService::download(const std::string& remotePath, const std::string& destination)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (failDownloads_ > 0) {
+            --failDownloads_;
+            return error(ImErrorAttachmentFailed, "download failed");
+        }
+    }
+    std::error_code ec;
+    if (remotePath.rfind(folder_ + "/files/", 0) != 0 || !fs::is_regular_file(remotePath, ec)) {
+        return error(ImErrorNotFound, "no such file on the server");
+    }
+    fs::create_directories(fs::path(destination).parent_path(), ec);
+    fs::copy_file(remotePath, destination, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        return error(ImErrorAttachmentFailed, "cannot write the downloaded file");
+    }
+    return std::nullopt;
+}
+
+std::vector<float> ImService::downloadProgressSteps() const
+{
+    std::lock_guard lock(mutex_);
+    return progressSteps_;
+}
+
+// ---------------------------------------------------------------------------
+// Injection: messages, receipts and attachments
+
+void ImService::injectMessage(const ImMessage& message, bool offline)
+{
+    Json wire = imwire::messageToJson(message);
+    if (wire.contains("bodies")) {
+        for (auto& body : wire["bodies"]) {
+            for (auto [local, remote] : {std::pair{"localPath", "remotePath"},
+                                         std::pair{"thumbnailLocalPath", "thumbnailRemotePath"}}) {
+                std::string path = text(body, local);
+                if (!path.empty() && text(body, remote).empty()) {
+                    body[remote] = upload(path);
+                }
+                if (body.contains(local)) {
+                    body[local] = "";
+                }
+            }
+        }
+    }
+    std::lock_guard lock(mutex_);
+    if (auto result = routeLocked(message.from, wire, offline)) {
+        debugLog("ImService: injected message %s not routed: %s", message.messageId.c_str(),
+                 result->description.c_str());
+    }
+}
+
+void ImService::forceSendResult(const std::string& account, const ImError& result, int times)
+{
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < times; ++i) {
+        forcedResults_[account].push_back(result);
+    }
+}
+
+void ImService::injectReadReceipt(const std::string& reader, const std::string& sender, const std::string& messageId)
+{
+    ImReadReceipt receipt;
+    receipt.messageId = messageId;
+    receipt.conversationChatter = reader;
+    receipt.from = reader;
+    receipt.to = sender;
+    receipt.timestamp = static_cast<int64_t>(RunLoop::main().now() * 1000);
+    routeReceipt(receipt);
+}
+
+void ImService::failNextDownloads(int count)
+{
+    std::lock_guard lock(mutex_);
+    failDownloads_ = count;
+}
+
+void ImService::setDownloadProgressSteps(std::vector<float> steps)
+{
+    std::lock_guard lock(mutex_);
+    progressSteps_ = std::move(steps);
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+// Chat rooms: joining, leaving and being removed, with the members inside
+// told of each change.
+
+#include "platform/im/ImService.h"
+
+#include <algorithm>
+
+#include "platform/im/ImClient.h"
+#include "platform/im/ImServicePrivate.h"
+#include "platform/im/NameLists.h"
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Chat rooms
+
+ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomId, ImChatRoom& out)
+{
+    if (roomId.empty()) {
+        return error(ImErrorInvalidArgument, "no chat room id");
+    }
+    std::lock_guard lock(mutex_);
+    auto& room = rooms_[roomId];
+    room.id = roomId;
+    out.chatroomId = roomId;
+    out.chatroomSubject = room.subject;
+    if (containsName(room.members, name)) {
+        out.occupants = room.members;
+        return error(ImErrorAlreadyInChatRoom, "already in the chat room");
+    }
+    room.members.push_back(name);
+    out.occupants = room.members;
+    for (auto& member : room.members) {
+        if (member != name) {
+            auto snapshot = std::make_shared<ImChatRoom>(out);
+            sendEvent(member, [member, snapshot, name](ImClient& c) {
+                c.receiveAccountEvent(member,
+                                      [snapshot, name](ImChatDelegate& d) { d.onImChatRoomMemberJoined(snapshot, name); });
+            }, false);
+        }
+    }
+    return std::nullopt;
+}
+
+ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& roomId, ImChatRoom& out)
+{
+    std::lock_guard lock(mutex_);
+    auto it = rooms_.find(roomId);
+    out.chatroomId = roomId;
+    if (it == rooms_.end() || !containsName(it->second.members, name)) {
+        return error(ImErrorNotFound, "not in the chat room");
+    }
+    auto& members = it->second.members;
+    members.erase(std::remove(members.begin(), members.end(), name), members.end());
+    out.chatroomSubject = it->second.subject;
+    out.occupants = members;
+    for (auto& member : members) {
+        auto snapshot = std::make_shared<ImChatRoom>(out);
+        sendEvent(member, [member, snapshot, name](ImClient& c) {
+            c.receiveAccountEvent(member, [snapshot, name](ImChatDelegate& d) { d.onImChatRoomMemberLeft(snapshot, name); });
+        }, false);
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Injection: chat rooms
+
+void ImService::createChatRoom(const std::string& roomId, const std::string& subject)
+{
+    std::lock_guard lock(mutex_);
+    auto& room = rooms_[roomId];
+    room.id = roomId;
+    room.subject = subject;
+}
+
+void ImService::joinChatRoomAs(const std::string& roomId, const std::string& name)
+{
+    ImChatRoom room(roomId);
+    joinRoom(name, roomId, room);
+}
+
+void ImService::leaveChatRoomAs(const std::string& roomId, const std::string& name)
+{
+    ImChatRoom room(roomId);
+    leaveRoom(name, roomId, room);
+}
+
+void ImService::removeFromChatRoom(const std::string& roomId, const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    auto it = rooms_.find(roomId);
+    if (it == rooms_.end() || !containsName(it->second.members, name)) {
+        return;
+    }
+    auto& members = it->second.members;
+    members.erase(std::remove(members.begin(), members.end(), name), members.end());
+    auto snapshot = std::make_shared<ImChatRoom>(roomId, it->second.subject);
+    snapshot->occupants = members;
+    sendEvent(name, [name, snapshot](ImClient& c) {
+        c.receiveAccountEvent(name, [snapshot](ImChatDelegate& d) {
+            d.onImRemovedFromChatRoom(snapshot, ImChatRoomLeaveBeRemoved);
+        });
+    }, false);
+}
+
+}  // namespace platform

@@ -4,30 +4,16 @@
 // and the picture shown while nobody is logged in.
 // Usage: make_older_lists_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
+using pictures::writePng;
 
 namespace {
-
-bool write(const std::string& folder, const std::string& name, Size size, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(size, 2);
-    draw(canvas);
-    const std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 const Color kGrey = Color::rgb(131, 131, 131);
 const Color kLight = Color::rgb(236, 236, 236);
@@ -49,45 +35,38 @@ void plus(Canvas& c, Point centre, double size, double thickness, Color ink)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string folder = std::string(LUNAVY_SOURCE_DIR) + "/resources/images";
-#else
-    std::string folder = "resources/images";
-#endif
-    if (argc > 1) {
-        folder = argv[1];
-    }
-    std::filesystem::create_directories(folder);
+    const std::string folder = pictures::outputFolder(argc, argv, "resources/images");
     bool ok = true;
 
     // The bar buttons: the friend list (two people) and the add menu (a plus).
     for (bool pressed : {false, true}) {
         const Color ink = pressed ? Color::rgb(120, 120, 120) : Color::rgb(60, 60, 60);
         const std::string suffix = pressed ? "_pressed" : "";
-        ok &= write(folder, "msg_nav_friendlist" + suffix, {22, 22}, [&](Canvas& c) {
+        ok &= writePng(folder, "msg_nav_friendlist" + suffix, {22, 22}, [&](Canvas& c) {
             person(c, 1, 3, 12, ink);
             person(c, 11, 5, 10, ink.withAlpha(0.7));
         });
-        ok &= write(folder, "msgNavBarAddFunc" + suffix, {22, 22}, [&](Canvas& c) { plus(c, {11, 11}, 18, 2.4, ink); });
+        ok &= writePng(folder, "msgNavBarAddFunc" + suffix, {22, 22},
+                       [&](Canvas& c) { plus(c, {11, 11}, 18, 2.4, ink); });
     }
     // The add menu's rows: a group (three people) and a person with a plus.
-    ok &= write(folder, "msg_navbar_dropdown_groupchat", {20, 20}, [](Canvas& c) {
+    ok &= writePng(folder, "msg_navbar_dropdown_groupchat", {20, 20}, [](Canvas& c) {
         person(c, 6, 2, 8, kGrey);
         person(c, 0.5, 8, 8, kGrey);
         person(c, 11.5, 8, 8, kGrey);
     });
-    ok &= write(folder, "msg_navbar_dropdown_addfriends", {20, 20}, [](Canvas& c) {
+    ok &= writePng(folder, "msg_navbar_dropdown_addfriends", {20, 20}, [](Canvas& c) {
         person(c, 1, 3, 12, kGrey);
         plus(c, {16, 7}, 7, 1.8, kGrey);
     });
     // The new-friends row: a person with a plus on an orange disc.
-    ok &= write(folder, "friendslist_newfriends", {44, 44}, [](Canvas& c) {
+    ok &= writePng(folder, "friendslist_newfriends", {44, 44}, [](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 44, 44), Color::rgb(250, 150, 60));
         person(c, 10, 10, 18, Color::white());
         plus(c, {32, 15}, 10, 2.4, Color::white());
     });
     // Logged out: an empty address book on the light ground, the words below it.
-    ok &= write(folder, "LoggoutContacts", {375, 554}, [](Canvas& c) {
+    ok &= writePng(folder, "LoggoutContacts", {375, 554}, [](Canvas& c) {
         c.fillRect(Rect(0, 0, 375, 554), Color::white());
         c.fillRoundedRect(Rect(127, 150, 120, 150), 12, kLight);
         c.fillRoundedRect(Rect(117, 170, 16, 10), 3, Color::rgb(210, 210, 210));

@@ -2,11 +2,10 @@
 // avatar per demo member (a coloured disc with the member's first character).
 // Usage: make_demo_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/demo/pictures)
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 #include "tools/standin/DemoMembers.h"
 
 using namespace platform;
@@ -27,15 +26,7 @@ std::string firstCharacter(const std::string& text)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string folder = std::string(LUNAVY_SOURCE_DIR) + "/resources/demo/pictures";
-#else
-    std::string folder = "resources/demo/pictures";
-#endif
-    if (argc > 1) {
-        folder = argv[1];
-    }
-    std::filesystem::create_directories(folder + "/avatar");
+    const std::string folder = pictures::outputFolder(argc, argv, "resources/demo/pictures");
     // Soft colours, one per member in turn.
     const Color grounds[] = {Color::rgb(240, 128, 128), Color::rgb(100, 160, 220), Color::rgb(120, 190, 140),
                              Color::rgb(230, 170, 90),  Color::rgb(170, 130, 200), Color::rgb(90, 180, 190)};
@@ -43,18 +34,13 @@ int main(int argc, char** argv)
     size_t index = 0;
     for (const auto& member : standin::demoMembers()) {
         const double side = 120;
-        Canvas canvas({side, side}, 1);
-        canvas.fillRect(Rect(0, 0, side, side), Color::rgb(245, 245, 245));
-        canvas.fillEllipse(Rect(6, 6, side - 12, side - 12), grounds[index++ % std::size(grounds)]);
-        canvas.drawText(firstCharacter(member.userName), Rect(0, 30, side, 60), Font::boldSystemFont(48),
-                        Color::white(), TextAlignment::Center);
-        std::string path = folder + "/avatar/" + member.pomar + ".png";
-        if (!canvas.writePng(path)) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            ok = false;
-            continue;
-        }
-        std::printf("%s\n", path.c_str());
+        const Color ground = grounds[index++ % std::size(grounds)];
+        ok &= pictures::writePngFile(folder + "/avatar/" + member.pomar + ".png", {side, side}, 1, [&](Canvas& canvas) {
+            canvas.fillRect(Rect(0, 0, side, side), Color::rgb(245, 245, 245));
+            canvas.fillEllipse(Rect(6, 6, side - 12, side - 12), ground);
+            canvas.drawText(firstCharacter(member.userName), Rect(0, 30, side, 60), Font::boldSystemFont(48),
+                            Color::white(), TextAlignment::Center);
+        });
     }
     return ok ? 0 : 1;
 }

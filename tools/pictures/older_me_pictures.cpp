@@ -5,30 +5,21 @@
 // Usage: make_older_me_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
 
 namespace {
 
-bool writeIcon(const std::string& folder, const std::string& name, Color ground,
-               const std::function<void(Canvas&)>& draw)
+bool writeIcon(const std::string& folder, const std::string& name, Color ground, const pictures::Drawing& draw)
 {
-    Canvas canvas(Size{22, 22}, 2);
-    canvas.fillRoundedRect(Rect(1, 1, 20, 20), 6, ground);
-    draw(canvas);
-    const std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
+    return pictures::writePng(folder, name, Size{22, 22}, [&](Canvas& canvas) {
+        canvas.fillRoundedRect(Rect(1, 1, 20, 20), 6, ground);
+        draw(canvas);
+    });
 }
 
 const Color kWhite = Color::white();
@@ -37,15 +28,7 @@ const Color kWhite = Color::white();
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string folder = std::string(LUNAVY_SOURCE_DIR) + "/resources/images";
-#else
-    std::string folder = "resources/images";
-#endif
-    if (argc > 1) {
-        folder = argv[1];
-    }
-    std::filesystem::create_directories(folder);
+    const std::string folder = pictures::outputFolder(argc, argv, "resources/images");
     bool ok = true;
 
     // Followed users: two heads.

@@ -4,29 +4,15 @@
 // here from shapes.
 // Usage: make_member_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
+using pictures::writePng;
 
 namespace {
-
-bool writeIcon(const std::string& folder, const std::string& name, Size points, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, 2);
-    draw(canvas);
-    const std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 // A person with a plus beside it, 20 x 20.
 void followIcon(Canvas& c, Color color)
@@ -51,25 +37,17 @@ void messageIcon(Canvas& c, Color color)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string folder = std::string(LUNAVY_SOURCE_DIR) + "/resources/images";
-#else
-    std::string folder = "resources/images";
-#endif
-    if (argc > 1) {
-        folder = argv[1];
-    }
-    std::filesystem::create_directories(folder);
+    const std::string folder = pictures::outputFolder(argc, argv, "resources/images");
     const Color yellow = Color::rgb(248, 200, 28);
     const Color pressed = Color::rgb(200, 150, 10);
     bool ok = true;
-    ok &= writeIcon(folder, "profile_others_add", {20, 20}, [&](Canvas& c) { followIcon(c, yellow); });
-    ok &= writeIcon(folder, "profile_others_add_pressed", {20, 20}, [&](Canvas& c) { followIcon(c, pressed); });
-    ok &= writeIcon(folder, "profile_others_msg", {20, 20}, [&](Canvas& c) { messageIcon(c, yellow); });
+    ok &= writePng(folder, "profile_others_add", {20, 20}, [&](Canvas& c) { followIcon(c, yellow); });
+    ok &= writePng(folder, "profile_others_add_pressed", {20, 20}, [&](Canvas& c) { followIcon(c, pressed); });
+    ok &= writePng(folder, "profile_others_msg", {20, 20}, [&](Canvas& c) { messageIcon(c, yellow); });
     // The pressed picture's name has three s.
-    ok &= writeIcon(folder, "profile_others_msg_presssed", {20, 20}, [&](Canvas& c) { messageIcon(c, pressed); });
+    ok &= writePng(folder, "profile_others_msg_presssed", {20, 20}, [&](Canvas& c) { messageIcon(c, pressed); });
     // The header cell's sample picture: a flame on a warm ground, 70 x 70.
-    ok &= writeIcon(folder, "huo", {70, 70}, [](Canvas& c) {
+    ok &= writePng(folder, "huo", {70, 70}, [](Canvas& c) {
         c.fillRect(Rect(0, 0, 70, 70), Color::rgb(255, 236, 200));
         Path flame;
         flame.moveTo({35, 10}).lineTo({50, 34}).lineTo({48, 52}).lineTo({35, 60}).lineTo({22, 52}).lineTo({20, 34}).close();

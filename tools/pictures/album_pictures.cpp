@@ -5,26 +5,16 @@
 // Usage: make_album_pictures [SOURCE_FOLDER]   (default: the source tree)
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 #include "tools/standin/DemoAlbum.h"
 
 using namespace platform;
+using pictures::writePng;
 
 namespace {
-
-bool save(Canvas& canvas, const std::string& path)
-{
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 Path heart(double x, double y, double s)
 {
@@ -40,72 +30,55 @@ bool writeIcons(const std::string& images)
 {
     bool ok = true;
     const Color grey = Color::rgb(170, 170, 170);
-    {
-        // The publisher entry of the navigation bar: a white plus.
-        Canvas c({22, 22}, 2);
+    // The publisher entry of the navigation bar: a white plus.
+    ok &= writePng(images, "add", {22, 22}, [](Canvas& c) {
         c.strokeLine({11, 3}, {11, 19}, 2.2, Color::white());
         c.strokeLine({3, 11}, {19, 11}, 2.2, Color::white());
-        ok &= save(c, images + "/add@2x.png");
-    }
-    {
-        // The report entry: three white dots.
-        Canvas c({22, 22}, 2);
+    });
+    // The report entry: three white dots.
+    ok &= writePng(images, "navbar_more", {22, 22}, [](Canvas& c) {
         for (int i = 0; i < 3; ++i) {
             c.fillEllipse(Rect(2 + i * 7, 9, 4, 4), Color::white());
         }
-        ok &= save(c, images + "/navbar_more@2x.png");
-    }
+    });
     // The avatar before the profile arrives ("me") is drawn with the Me tab's pictures.
-    for (const auto& [name, color] : {std::pair<const char*, Color>{"placeHolder", Color::rgb(225, 225, 228)}}) {
-        // The avatar placeholder while the picture loads.
-        Canvas c({80, 80}, 2);
-        c.fillRect(Rect(0, 0, 80, 80), color);
+    // The avatar placeholder while the picture loads.
+    ok &= writePng(images, "placeHolder", {80, 80}, [](Canvas& c) {
+        c.fillRect(Rect(0, 0, 80, 80), Color::rgb(225, 225, 228));
         c.fillEllipse(Rect(28, 18, 24, 24), Color::rgb(200, 200, 205));
         c.fillEllipse(Rect(16, 48, 48, 44), Color::rgb(200, 200, 205));
-        ok &= save(c, images + "/" + name + "@2x.png");
-    }
-    {
-        // Gender marks: a blue disc with an arrow, a pink disc with a cross.
-        Canvas boy({15, 15}, 2);
+    });
+    // Gender marks: a blue disc with an arrow, a pink disc with a cross.
+    ok &= writePng(images, "boy", {15, 15}, [](Canvas& boy) {
         boy.fillEllipse(Rect(0, 0, 15, 15), Color::rgb(74, 144, 226));
         boy.strokeEllipse(Rect(3, 5.5, 6, 6), 1.3, Color::white());
         boy.strokeLine({8, 6.5}, {11.5, 3}, 1.3, Color::white());
         boy.strokeLine({9, 3}, {11.5, 3}, 1.3, Color::white());
         boy.strokeLine({11.5, 3}, {11.5, 5.5}, 1.3, Color::white());
-        ok &= save(boy, images + "/boy@2x.png");
-        Canvas girl({15, 15}, 2);
+    });
+    ok &= writePng(images, "girl", {15, 15}, [](Canvas& girl) {
         girl.fillEllipse(Rect(0, 0, 15, 15), Color::rgb(240, 110, 150));
         girl.strokeEllipse(Rect(4.5, 2.5, 6, 6), 1.3, Color::white());
         girl.strokeLine({7.5, 8.5}, {7.5, 12.5}, 1.3, Color::white());
         girl.strokeLine({5.5, 10.5}, {9.5, 10.5}, 1.3, Color::white());
-        ok &= save(girl, images + "/girl@2x.png");
-    }
-    {
-        // The small application mark beside the member number: a moon on yellow.
-        Canvas c({20, 20}, 2);
+    });
+    // The small application mark beside the member number: a moon on yellow.
+    ok &= writePng(images, "Icon-Small", {20, 20}, [](Canvas& c) {
         c.fillRoundedRect(Rect(0, 0, 20, 20), 4.5, Color::rgb(248, 215, 28));
         c.fillEllipse(Rect(4, 4, 12, 12), Color::white());
         c.fillEllipse(Rect(7.5, 2.5, 11, 11), Color::rgb(248, 215, 28));
-        ok &= save(c, images + "/Icon-Small@2x.png");
-    }
-    {
-        // The comment count: a grey speech bubble.
-        Canvas c({20, 20}, 2);
+    });
+    // The comment count: a grey speech bubble.
+    ok &= writePng(images, "speechbubble", {20, 20}, [&](Canvas& c) {
         c.strokeRoundedRect(Rect(2, 3, 16, 11), 3, 1.4, grey);
         Path tail;
         tail.moveTo({5.5, 14}).lineTo({4.5, 18}).lineTo({9.5, 14});
         c.strokePath(tail, 1.4, grey);
-        ok &= save(c, images + "/speechbubble@2x.png");
-    }
-    {
-        // The like count: a grey outlined heart, and a red one once liked.
-        Canvas c({20, 20}, 2);
-        c.strokePath(heart(2, 2, 16), 1.4, grey);
-        ok &= save(c, images + "/hearts@2x.png");
-        Canvas red({20, 20}, 2);
-        red.fillPath(heart(2, 2, 16), Color::rgb(235, 70, 80));
-        ok &= save(red, images + "/heart_red@2x.png");
-    }
+    });
+    // The like count: a grey outlined heart, and a red one once liked.
+    ok &= writePng(images, "hearts", {20, 20}, [&](Canvas& c) { c.strokePath(heart(2, 2, 16), 1.4, grey); });
+    ok &= writePng(images, "heart_red", {20, 20},
+                   [](Canvas& red) { red.fillPath(heart(2, 2, 16), Color::rgb(235, 70, 80)); });
     return ok;
 }
 
@@ -151,24 +124,14 @@ void drawPhoto(Canvas& c, size_t index, double s)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string source = LUNAVY_SOURCE_DIR;
-#else
-    std::string source = ".";
-#endif
-    if (argc > 1) {
-        source = argv[1];
-    }
+    const std::string source = pictures::outputFolder(argc, argv);
     const std::string images = source + "/resources/images";
     const std::string album = source + "/resources/demo/pictures/album";
-    std::filesystem::create_directories(images);
-    std::filesystem::create_directories(album);
     bool ok = writeIcons(images);
     const auto& names = standin::demoAlbumPictures();
     for (size_t i = 0; i < names.size(); ++i) {
-        Canvas c({480, 480}, 1);
-        drawPhoto(c, i, 480);
-        ok &= save(c, album + "/" + names[i] + ".png");
+        ok &= pictures::writePngFile(album + "/" + names[i] + ".png", {480, 480}, 1,
+                                     [&](Canvas& c) { drawPhoto(c, i, 480); });
     }
     return ok ? 0 : 1;
 }

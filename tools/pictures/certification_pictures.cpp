@@ -5,25 +5,15 @@
 // shapes and text.
 // Usage: make_certification_pictures [SOURCE_FOLDER]   (default: the source tree)
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
+using pictures::writePng;
 
 namespace {
-
-bool save(Canvas& canvas, const std::string& path)
-{
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 // A card outline with a head on the left and lines of writing on the right.
 void drawCard(Canvas& c, const Rect& card, Color ground, Color ink, bool withHead)
@@ -49,18 +39,15 @@ bool writePlaceholders(const std::string& images)
 {
     bool ok = true;
     const Color grey = Color::rgb(200, 200, 205);
-    {
-        // The identity card: a card with a photo and lines, a plus below.
-        Canvas c({100, 80}, 2);
+    // The identity card: a card with a photo and lines, a plus below.
+    ok &= writePng(images, "profile_identity_idcard", {100, 80}, [&](Canvas& c) {
         c.fillRoundedRect(Rect(0, 0, 100, 80), 4, Color::rgb(246, 246, 248));
         drawCard(c, Rect(14, 12, 72, 46), Color::white(), grey, true);
         c.strokeLine({50, 62}, {50, 76}, 2, Color::rgb(170, 170, 175));
         c.strokeLine({43, 69}, {57, 69}, 2, Color::rgb(170, 170, 175));
-        ok &= save(c, images + "/profile_identity_idcard@2x.png");
-    }
-    {
-        // The work card: a badge on its strap, a plus below.
-        Canvas c({100, 80}, 2);
+    });
+    // The work card: a badge on its strap, a plus below.
+    ok &= writePng(images, "profile_identity_work", {100, 80}, [&](Canvas& c) {
         c.fillRoundedRect(Rect(0, 0, 100, 80), 4, Color::rgb(246, 246, 248));
         c.strokeLine({44, 2}, {50, 12}, 1.5, grey);
         c.strokeLine({56, 2}, {50, 12}, 1.5, grey);
@@ -72,39 +59,28 @@ bool writePlaceholders(const std::string& images)
         c.fillRoundedRect(Rect(39, 47, 22, 3), 1.5, grey);
         c.strokeLine({50, 62}, {50, 76}, 2, Color::rgb(170, 170, 175));
         c.strokeLine({43, 69}, {57, 69}, 2, Color::rgb(170, 170, 175));
-        ok &= save(c, images + "/profile_identity_work@2x.png");
-    }
+    });
     return ok;
 }
 
 bool writeDemoCard(const std::string& folder)
 {
-    // The demo member's identity card on record: a pale blue card.
-    Canvas c({200, 126}, 2);
-    c.fillLinearGradient(Rect(0, 0, 200, 126), {0, 0}, Color::rgb(214, 232, 248), {200, 126},
-                         Color::rgb(236, 244, 252));
-    drawCard(c, Rect(6, 6, 188, 114), Color::clear(), Color::rgb(90, 130, 180), true);
-    c.drawText("居民身份证", Rect(110, 92, 80, 20), Font::boldSystemFont(12), Color::rgb(90, 130, 180));
-    return save(c, folder + "/idcard.png");
+    // The demo member's identity card on record: a pale blue card, at scale 2
+    // under a name without the @2x mark (the service sends it as it is).
+    return pictures::writePngFile(folder + "/idcard.png", {200, 126}, 2, [](Canvas& c) {
+        c.fillLinearGradient(Rect(0, 0, 200, 126), {0, 0}, Color::rgb(214, 232, 248), {200, 126},
+                             Color::rgb(236, 244, 252));
+        drawCard(c, Rect(6, 6, 188, 114), Color::clear(), Color::rgb(90, 130, 180), true);
+        c.drawText("居民身份证", Rect(110, 92, 80, 20), Font::boldSystemFont(12), Color::rgb(90, 130, 180));
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string source = LUNAVY_SOURCE_DIR;
-#else
-    std::string source = ".";
-#endif
-    if (argc > 1) {
-        source = argv[1];
-    }
-    const std::string images = source + "/resources/images";
-    const std::string demo = source + "/resources/demo/pictures/certification";
-    std::filesystem::create_directories(images);
-    std::filesystem::create_directories(demo);
-    bool ok = writePlaceholders(images);
-    ok &= writeDemoCard(demo);
+    const std::string source = pictures::outputFolder(argc, argv);
+    bool ok = writePlaceholders(source + "/resources/images");
+    ok &= writeDemoCard(source + "/resources/demo/pictures/certification");
     return ok ? 0 : 1;
 }

@@ -6,46 +6,21 @@
 // Usage: make_home_pictures [SOURCE_FOLDER]   (default: the source tree)
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
-#include "platform/graphics/Image.h"
+#include "tools/pictures/PictureFiles.h"
 #include "tools/standin/DemoHome.h"
 
 using namespace platform;
+using pictures::writeJpeg;
+using pictures::writePng;
 
 namespace {
 
 const Color kYellow = Color::rgb(248, 215, 28);
 const Color kFestivalBlue = Color::rgb(174, 187, 229);
 const Color kPink = Color::rgb(245, 173, 152);
-
-bool savePng(Canvas& canvas, const std::string& path)
-{
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
-bool saveJpeg(Canvas& canvas, const std::string& path)
-{
-    const std::string bytes = canvas.makeImage()->jpegData(0.9);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (bytes.empty() || !out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 Path heart(double cx, double cy, double size)
 {
@@ -117,72 +92,56 @@ bool writeAppPictures(const std::string& images)
         double w, h;
     } guides[] = {{"侧滑引导_4s", 320, 480}, {"侧滑引导_5s", 320, 568}, {"侧滑引导_6", 375, 667}, {"侧滑引导_6plus", 414, 736}};
     for (const auto& guide : guides) {
-        Canvas c({guide.w, guide.h}, 2);
-        drawSwipeGuide(c, guide.w, guide.h);
-        ok &= savePng(c, images + "/" + guide.name + "@2x.png");
+        ok &= writePng(images, guide.name, {guide.w, guide.h}, [&](Canvas& c) { drawSwipeGuide(c, guide.w, guide.h); });
     }
-    {
-        // The sample picture of a topic card: a sky, a hill and a heart.
-        Canvas c({110, 72}, 2);
+    // The sample picture of a topic card: a sky, a hill and a heart.
+    ok &= writeJpeg(images, "4", {110, 72}, 0.9, [](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, 110, 72), {0, 0}, Color::rgb(250, 200, 180), {0, 72}, Color::rgb(255, 235, 220));
         hills(c, 110, 72, 52, Color::rgb(240, 160, 150), 0.6);
         c.fillPath(heart(55, 30, 30), Color::rgb(235, 90, 110));
-        ok &= saveJpeg(c, images + "/4@2x.jpg");
-    }
-    {
-        // The sample picture of a selection card: a meadow with flowers.
-        Canvas c({110, 72}, 2);
+    });
+    // The sample picture of a selection card: a meadow with flowers.
+    ok &= writeJpeg(images, "5", {110, 72}, 0.9, [](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, 110, 72), {0, 0}, Color::rgb(180, 220, 245), {0, 72}, Color::rgb(230, 245, 250));
         hills(c, 110, 72, 48, Color::rgb(130, 190, 120), 1.4);
         for (int i = 0; i < 5; ++i) {
             c.fillEllipse(Rect(12 + i * 20, 54 + (i % 2) * 6, 8, 8), i % 2 ? Color::rgb(250, 210, 70) : kPink);
         }
-        ok &= saveJpeg(c, images + "/5@2x.jpg");
-    }
-    {
-        // The sample picture of an H5 game tile: a night sky with a star.
-        Canvas c({106, 100}, 2);
+    });
+    // The sample picture of an H5 game tile: a night sky with a star.
+    ok &= writeJpeg(images, "1", {106, 100}, 0.9, [](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, 106, 100), {0, 0}, Color::rgb(60, 50, 120), {0, 100}, Color::rgb(130, 90, 170));
         c.fillPath(star(53, 40, 22, 9), kYellow);
         for (int i = 0; i < 12; ++i) {
             c.fillEllipse(Rect(std::fmod(i * 37.0, 100), std::fmod(i * 23.0, 60), 2.5, 2.5), Color::white());
         }
-        ok &= saveJpeg(c, images + "/1@2x.jpg");
-    }
-    {
-        // A topic card's picture while it loads: a grey frame with a small landscape mark.
-        Canvas c({110, 72}, 2);
+    });
+    // A topic card's picture while it loads: a grey frame with a small landscape mark.
+    ok &= writePng(images, "home_forum_holder", {110, 72}, [](Canvas& c) {
         c.fillRect(Rect(0, 0, 110, 72), Color::rgb(228, 228, 228));
         c.strokeRoundedRect(Rect(38, 21, 34, 28), 3, 2, Color::rgb(190, 190, 190));
         c.fillPath(Path().moveTo({41, 46}).lineTo({51, 34}).lineTo({58, 41}).lineTo({62, 37}).lineTo({69, 46}).close(),
                    Color::rgb(190, 190, 190));
         c.fillEllipse(Rect(60, 25, 6, 6), Color::rgb(190, 190, 190));
-        ok &= savePng(c, images + "/home_forum_holder@2x.png");
-    }
-    {
-        // A subject's picture while it loads: a soft band with a landscape mark.
-        Canvas c({375, 130}, 2);
+    });
+    // A subject's picture while it loads: a soft band with a landscape mark.
+    ok &= writePng(images, "home_audio_topic_placeholder", {375, 130}, [](Canvas& c) {
         c.fillRect(Rect(0, 0, 375, 130), Color::rgb(232, 232, 232));
         c.strokeRoundedRect(Rect(162, 42, 51, 42), 4, 2.5, Color::rgb(195, 195, 195));
         c.fillPath(Path().moveTo({166, 80}).lineTo({181, 62}).lineTo({191, 72}).lineTo({197, 66}).lineTo({209, 80}).close(),
                    Color::rgb(195, 195, 195));
         c.fillEllipse(Rect(196, 48, 9, 9), Color::rgb(195, 195, 195));
-        ok &= savePng(c, images + "/home_audio_topic_placeholder@2x.png");
-    }
-    {
-        // The past subjects' row before its picture is set: a pale sky over hills.
-        Canvas c({375, 130}, 2);
+    });
+    // The past subjects' row before its picture is set: a pale sky over hills.
+    ok &= writePng(images, "朋友圈bg", {375, 130}, [](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, 375, 130), {0, 0}, Color::rgb(225, 235, 245), {0, 130}, Color::rgb(245, 245, 245));
         hills(c, 375, 130, 96, Color::rgb(215, 225, 215), 0.3);
-        ok &= savePng(c, images + "/朋友圈bg@2x.png");
-    }
-    {
-        // The search button of the selections screen: a magnifier.
-        Canvas c({22, 22}, 2);
+    });
+    // The search button of the selections screen: a magnifier.
+    ok &= writePng(images, "navbar_search", {22, 22}, [](Canvas& c) {
         c.strokeEllipse(Rect(3, 3, 12, 12), 2, Color::rgb(90, 90, 90));
         c.strokeLine({13.5, 13.5}, {19, 19}, 2.4, Color::rgb(90, 90, 90));
-        ok &= savePng(c, images + "/navbar_search@2x.png");
-    }
+    });
     return ok;
 }
 
@@ -259,23 +218,14 @@ void drawDemoPicture(Canvas& c, const std::string& name, double w, double h)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string source = LUNAVY_SOURCE_DIR;
-#else
-    std::string source = ".";
-#endif
-    if (argc > 1) {
-        source = argv[1];
-    }
+    const std::string source = pictures::outputFolder(argc, argv);
     const std::string images = source + "/resources/images";
     const std::string home = source + "/resources/demo/pictures/home";
-    std::filesystem::create_directories(images);
-    std::filesystem::create_directories(home);
     bool ok = writeAppPictures(images);
     for (const auto& picture : standin::demoHomePictures()) {
-        Canvas c({double(picture.width), double(picture.height)}, 1);
-        drawDemoPicture(c, picture.name, picture.width, picture.height);
-        ok &= savePng(c, home + "/" + picture.name + ".png");
+        const double w = picture.width, h = picture.height;
+        ok &= pictures::writePngFile(home + "/" + picture.name + ".png", {w, h}, 1,
+                                     [&](Canvas& c) { drawDemoPicture(c, picture.name, w, h); });
     }
     return ok ? 0 : 1;
 }

@@ -4,44 +4,18 @@
 // here from shapes and gradients.
 // Usage: make_showcase_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
-
-namespace {
-
-bool writePng(const std::string& folder, const std::string& name, Size points, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, 2);
-    draw(canvas);
-    const std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
-}  // namespace
+using pictures::writePng;
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string images = std::string(LUNAVY_SOURCE_DIR) + "/resources/images";
-#else
-    std::string images = "resources/images";
-#endif
-    if (argc > 1) {
-        images = argv[1];
-    }
-    std::filesystem::create_directories(images);
+    const std::string images = pictures::outputFolder(argc, argv, "resources/images");
     bool ok = true;
     // The header's theme: an evening sky over roofs with lit windows.
     ok &= writePng(images, "home_bg", {375, 205}, [](Canvas& c) {

@@ -4,50 +4,23 @@
 // picture is drawn here from shapes.
 // Usage: make_compose_pictures [SOURCE_FOLDER]   (default: the source tree)
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
-
-namespace {
-
-bool write(const std::string& folder, const std::string& name, Size size, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(size, 2);
-    draw(canvas);
-    const std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
-}  // namespace
+using pictures::writePng;
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string source = LUNAVY_SOURCE_DIR;
-#else
-    std::string source = ".";
-#endif
-    if (argc > 1) {
-        source = argv[1];
-    }
-    const std::string images = source + "/resources/images";
-    std::filesystem::create_directories(images);
+    const std::string images = pictures::outputFolder(argc, argv) + "/resources/images";
     const Color grey = Color::rgb(155, 155, 155);
     const Color pressed = Color::rgb(200, 200, 200);
     bool ok = true;
 
     // The add tile: a light square with a grey frame and a plus.
-    ok &= write(images, "status_btn_add_normal", {80, 80}, [&](Canvas& c) {
+    ok &= writePng(images, "status_btn_add_normal", {80, 80}, [&](Canvas& c) {
         c.fillRect(Rect(0, 0, 80, 80), Color::rgb(246, 246, 246));
         c.strokeRect(Rect(1, 1, 78, 78), 1.5, Color::rgb(210, 210, 210));
         c.strokeLine({40, 24}, {40, 56}, 2.5, grey);
@@ -62,8 +35,8 @@ int main(int argc, char** argv)
         c.fillPath(hill, ink);
         c.fillEllipse(Rect(24, 13, 4, 4), ink);
     };
-    ok &= write(images, "community_detail_comment_pic", {40, 40}, [&](Canvas& c) { photo(c, grey); });
-    ok &= write(images, "community_detail_comment_pic_pressed", {40, 40}, [&](Canvas& c) { photo(c, pressed); });
+    ok &= writePng(images, "community_detail_comment_pic", {40, 40}, [&](Canvas& c) { photo(c, grey); });
+    ok &= writePng(images, "community_detail_comment_pic_pressed", {40, 40}, [&](Canvas& c) { photo(c, pressed); });
 
     // The preview's delete button: a dustbin.
     auto bin = [](Canvas& c, Color ink) {
@@ -75,13 +48,13 @@ int main(int argc, char** argv)
         c.strokeLine({9.5, 10}, {9.5, 17}, 1.4, ink);
         c.strokeLine({12.5, 10}, {12.5, 17}, 1.4, ink);
     };
-    ok &= write(images, "pomar_community_detail_delete", {22, 22},
-                [&](Canvas& c) { bin(c, Color::rgb(33, 33, 33)); });
-    ok &= write(images, "pomar_community_detail_delete_pressed", {22, 22}, [&](Canvas& c) { bin(c, grey); });
+    ok &= writePng(images, "pomar_community_detail_delete", {22, 22},
+                   [&](Canvas& c) { bin(c, Color::rgb(33, 33, 33)); });
+    ok &= writePng(images, "pomar_community_detail_delete_pressed", {22, 22}, [&](Canvas& c) { bin(c, grey); });
 
     // The emoji panel's keyboard key while pressed: the keyboard key in the chosen yellow.
     const Color yellow = Color::rgb(248, 215, 28);
-    ok &= write(images, "chatBar_keyboardSelected", {34, 34}, [&](Canvas& c) {
+    ok &= writePng(images, "chatBar_keyboardSelected", {34, 34}, [&](Canvas& c) {
         c.strokeEllipse(Rect(1, 1, 32, 32), 1.2, yellow);
         c.strokeRoundedRect(Rect(8, 11, 18, 12), 2, 1.4, yellow);
         for (int row = 0; row < 2; ++row) {

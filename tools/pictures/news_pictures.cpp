@@ -6,35 +6,17 @@
 // Usage: make_news_pictures [SOURCE_FOLDER]   (default: the source tree)
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 #include "tools/standin/DemoNews.h"
 
 using namespace platform;
+using pictures::writePng;
 
 namespace {
-
-bool saved(bool ok, const std::string& path)
-{
-    if (!ok) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
-bool writePng(const std::string& path, Size points, double scale, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, scale);
-    draw(canvas);
-    return saved(canvas.writePng(path), path);
-}
 
 // The toolbar's icons, 30 × 30: grey, darker when pressed, the liked heart red.
 void shareIcon(Canvas& c, Color color)
@@ -125,56 +107,45 @@ void scene(Canvas& c, double w, double h, size_t index)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string source = LUNAVY_SOURCE_DIR;
-#else
-    std::string source = ".";
-#endif
-    if (argc > 1) {
-        source = argv[1];
-    }
+    const std::string source = pictures::outputFolder(argc, argv);
     const std::string images = source + "/resources/images";
-    const std::string pictures = source + "/resources/demo/pictures/news";
+    const std::string itemPictures = source + "/resources/demo/pictures/news";
     const std::string pages = source + "/resources/demo/files/news";
-    std::filesystem::create_directories(images);
-    std::filesystem::create_directories(pictures);
-    std::filesystem::create_directories(pages);
 
     const Color grey = Color::rgb(120, 120, 120);
     const Color pressed = Color::rgb(60, 60, 60);
     const Color liked = Color::rgb(240, 80, 90);
     bool ok = true;
     auto icon = [&](const std::string& name, const std::function<void(Canvas&, Color)>& draw) {
-        ok &= writePng(images + "/" + name + "@2x.png", {30, 30}, 2, [&](Canvas& c) { draw(c, grey); });
-        ok &= writePng(images + "/" + name + "_pressed@2x.png", {30, 30}, 2, [&](Canvas& c) { draw(c, pressed); });
+        ok &= writePng(images, name, {30, 30}, [&](Canvas& c) { draw(c, grey); });
+        ok &= writePng(images, name + "_pressed", {30, 30}, [&](Canvas& c) { draw(c, pressed); });
     };
     icon("community_detail_share", shareIcon);
     icon("community_detail_comment", commentIcon);
     icon("community_detail_like", [](Canvas& c, Color color) { likeIcon(c, color, false); });
     icon("community_detail_add", addIcon);
     icon("community_detail_sendmsg", messageIcon);
-    ok &= writePng(images + "/community_detail_like_selected@2x.png", {30, 30}, 2,
-                   [&](Canvas& c) { likeIcon(c, liked, true); });
+    ok &= writePng(images, "community_detail_like_selected", {30, 30}, [&](Canvas& c) { likeIcon(c, liked, true); });
 
     // The slow-life tiles.
     const double tile = 187.5;
-    ok &= writePng(images + "/home_article_mask@2x.png", {tile, tile}, 2, [&](Canvas& c) {
+    ok &= writePng(images, "home_article_mask", {tile, tile}, [&](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, tile, tile * 0.3), {0, 0}, Color::black().withAlpha(0.12), {0, tile * 0.3},
                              Color::clear());
     });
-    ok &= writePng(images + "/home_article_more_bg@2x.png", {tile, tile}, 2, [&](Canvas& c) {
+    ok &= writePng(images, "home_article_more_bg", {tile, tile}, [&](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, tile, tile), {0, 0}, Color::rgb(250, 205, 120), {tile, tile},
                              Color::rgb(240, 120, 110));
         for (int i = 0; i < 3; ++i) {
             c.fillRoundedRect(Rect(30 + 45 * i, 45 + 12 * i, 36, 48), 4, Color::white().withAlpha(0.35));
         }
     });
-    ok &= writePng(images + "/home_article_placeholder@2x.png", {tile, tile}, 2, [&](Canvas& c) {
+    ok &= writePng(images, "home_article_placeholder", {tile, tile}, [&](Canvas& c) {
         c.fillRect(Rect(0, 0, tile, tile), Color::rgb(236, 236, 236));
         c.strokeRoundedRect(Rect(tile / 2 - 24, tile / 2 - 18, 48, 36), 4, 2.5, Color::rgb(200, 200, 200));
         c.fillEllipse(Rect(tile / 2 - 8, tile / 2 - 8, 16, 16), Color::rgb(200, 200, 200));
     });
-    ok &= writePng(images + "/home_more_large@2x.png", {20, 20}, 2, [&](Canvas& c) {
+    ok &= writePng(images, "home_more_large", {20, 20}, [&](Canvas& c) {
         c.strokeEllipse(Rect(1, 1, 18, 18), 1.5, Color::white());
         Path chevron;
         chevron.moveTo({8.5, 6}).lineTo({12.5, 10}).lineTo({8.5, 14});
@@ -184,13 +155,10 @@ int main(int argc, char** argv)
     // The demo items' pictures and pages.
     size_t index = 0;
     for (const auto& item : standin::demoNewsItems()) {
-        ok &= writePng(pictures + "/" + item.page + ".png", {320, 200}, 1,
-                       [&](Canvas& c) { scene(c, 320, 200, index); });
+        ok &= pictures::writePngFile(itemPictures + "/" + item.page + ".png", {320, 200}, 1,
+                                     [&](Canvas& c) { scene(c, 320, 200, index); });
         ++index;
-        const std::string path = pages + "/" + item.page + ".html";
-        std::ofstream page(path);
-        page << standin::demoNewsPageHtml(item);
-        ok &= saved(bool(page), path);
+        ok &= pictures::writeFile(pages + "/" + item.page + ".html", standin::demoNewsPageHtml(item));
     }
     return ok ? 0 : 1;
 }

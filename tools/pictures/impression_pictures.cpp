@@ -7,48 +7,17 @@
 // Every picture is drawn here from shapes and gradients.
 // Usage: make_impression_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <utility>
 
 #include "platform/graphics/Canvas.h"
-#include "platform/graphics/Image.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
+using pictures::writeJpeg;
+using pictures::writePng;
 
 namespace {
-
-bool report(bool ok, const std::string& path)
-{
-    if (!ok) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
-bool writePng(const std::string& folder, const std::string& name, Size points, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, 2);
-    draw(canvas);
-    const std::string path = folder + "/" + name + "@2x.png";
-    return report(canvas.writePng(path), path);
-}
-
-bool writeJpeg(const std::string& folder, const std::string& stem, Size points, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, 2);
-    draw(canvas);
-    const std::string path = folder + "/" + stem + "@2x.jpg";
-    ImagePtr image = canvas.makeImage();
-    std::ofstream out(path, std::ios::binary);
-    out << (image ? image->jpegData(0.85) : std::string());
-    return report(bool(out) && image, path);
-}
 
 // A head and shoulders in `color` over the rectangle.
 void figure(Canvas& c, const Rect& r, Color color)
@@ -63,15 +32,7 @@ void figure(Canvas& c, const Rect& r, Color color)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string images = std::string(LUNAVY_SOURCE_DIR) + "/resources/images";
-#else
-    std::string images = "resources/images";
-#endif
-    if (argc > 1) {
-        images = argv[1];
-    }
-    std::filesystem::create_directories(images);
+    const std::string images = pictures::outputFolder(argc, argv, "resources/images");
     bool ok = true;
     // The gender menu's arrow: a small grey triangle pointing down.
     ok &= writePng(images, "impression_dropdown", {16, 16}, [](Canvas& c) {
@@ -91,7 +52,7 @@ int main(int argc, char** argv)
         figure(c, Rect(20, 10, 85, 100), Color::rgb(235, 235, 235));
     });
     // The tile's sample picture before its first update: a warm portrait ground.
-    ok &= writeJpeg(images, "6", {125, 135}, [](Canvas& c) {
+    ok &= writeJpeg(images, "6", {125, 135}, 0.85, [](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, 125, 135), {0, 0}, Color::rgb(250, 214, 190), {0, 135},
                              Color::rgb(236, 160, 150));
         figure(c, Rect(20, 10, 85, 100), Color::rgb(255, 240, 230));
@@ -123,7 +84,7 @@ int main(int argc, char** argv)
          Color::rgb(150, 80, 120)},
     };
     for (const auto& scene : scenes) {
-        ok &= writeJpeg(images, scene.stem, {310, 190}, [&scene](Canvas& c) {
+        ok &= writeJpeg(images, scene.stem, {310, 190}, 0.85, [&scene](Canvas& c) {
             c.fillLinearGradient(Rect(0, 0, 310, 190), {0, 0}, scene.skyTop, {0, 190}, scene.skyBottom);
             c.fillEllipse(Rect(214, 28, 46, 46), scene.sun);
             c.fillPath(Path()
@@ -200,7 +161,7 @@ int main(int argc, char** argv)
         });
     }
     // The coming-soon page's ground: a soft sky with a few clouds.
-    ok &= writeJpeg(images, "home_edit_bg", {375, 554}, [](Canvas& c) {
+    ok &= writeJpeg(images, "home_edit_bg", {375, 554}, 0.85, [](Canvas& c) {
         c.fillLinearGradient(Rect(0, 0, 375, 554), {0, 0}, Color::rgb(164, 221, 230), {0, 554}, Color::rgb(236, 248, 246));
         c.fillEllipse(Rect(-30, 470, 200, 120), Color::rgb(255, 255, 255, 0.55));
         c.fillEllipse(Rect(220, 490, 220, 110), Color::rgb(255, 255, 255, 0.5));

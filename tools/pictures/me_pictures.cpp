@@ -6,38 +6,19 @@
 // Usage: make_me_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
+using pictures::writePng;
 
 namespace {
 
 const Color kYellow = Color::rgb(248, 215, 28);
 const Color kGrey = Color::rgb(170, 170, 170);
-
-bool report(bool ok, const std::string& path)
-{
-    if (!ok) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
-bool writePng(const std::string& folder, const std::string& name, Size points, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, 2);
-    draw(canvas);
-    const std::string path = folder + "/" + name + "@2x.png";
-    return report(canvas.writePng(path), path);
-}
 
 // A head and shoulders in `color` within `r` (the avatar placeholders).
 void person(Canvas& c, const Rect& r, Color ground, Color color)
@@ -61,15 +42,7 @@ void arrow(Canvas& c, double w, double h, Color color, double width)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string folder = std::string(LUNAVY_SOURCE_DIR) + "/resources/images";
-#else
-    std::string folder = "resources/images";
-#endif
-    if (argc > 1) {
-        folder = argv[1];
-    }
-    std::filesystem::create_directories(folder);
+    const std::string folder = pictures::outputFolder(argc, argv, "resources/images");
     bool ok = true;
 
     // The header's background: a warm sky over soft hills, 375 x 242.

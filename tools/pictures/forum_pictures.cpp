@@ -6,27 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 #include "tools/standin/DemoForum.h"
 
 using namespace platform;
+using pictures::writePng;
+using pictures::writePngFile;
 
 namespace {
-
-bool save(Canvas& canvas, const std::string& path)
-{
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 Path triangle(Point a, Point b, Point c)
 {
@@ -161,18 +151,15 @@ void drawScene(Canvas& c, const std::string& name, double w, double h)
 bool writeButtons(const std::string& images)
 {
     bool ok = true;
-    {
-        // The floating post button: a yellow disc with a pen stroke and a plus.
-        Canvas c({68, 68}, 2);
+    // The floating post button: a yellow disc with a pen stroke and a plus.
+    ok &= writePng(images, "forum_post_btn", {68, 68}, [](Canvas& c) {
         c.drawShadow(Rect(6, 6, 56, 56), 28, Color::rgb(0, 0, 0, 0.25), {0, 2}, 6);
         c.fillEllipse(Rect(6, 6, 56, 56), Color::rgb(248, 215, 28));
         c.strokeLine({34, 20}, {34, 48}, 4, Color::white());
         c.strokeLine({20, 34}, {48, 34}, 4, Color::white());
-        ok &= save(c, images + "/forum_post_btn@2x.png");
-    }
-    {
-        // The comment button: a grey speech bubble.
-        Canvas c({22, 22}, 2);
+    });
+    // The comment button: a grey speech bubble.
+    ok &= writePng(images, "home_comment", {22, 22}, [](Canvas& c) {
         c.strokeRoundedRect(Rect(2.5, 3.5, 17, 12), 3, 1.5, Color::rgb(155, 155, 155));
         Path tail;
         tail.moveTo({6, 15.5}).lineTo({5, 19.5}).lineTo({10, 15.5});
@@ -180,8 +167,7 @@ bool writeButtons(const std::string& images)
         for (int i = 0; i < 3; ++i) {
             c.fillEllipse(Rect(6.5 + i * 3.5, 8.7, 2, 2), Color::rgb(155, 155, 155));
         }
-        ok &= save(c, images + "/home_comment@2x.png");
-    }
+    });
     return ok;
 }
 
@@ -189,34 +175,20 @@ bool writeButtons(const std::string& images)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string source = LUNAVY_SOURCE_DIR;
-#else
-    std::string source = ".";
-#endif
-    if (argc > 1) {
-        source = argv[1];
-    }
+    const std::string source = pictures::outputFolder(argc, argv);
     const std::string images = source + "/resources/images";
     const std::string forum = source + "/resources/demo/pictures/forum";
-    std::filesystem::create_directories(images);
-    std::filesystem::create_directories(forum + "/mini");
     bool ok = writeButtons(images);
     for (const auto& picture : standin::demoForumPictures()) {
         const double w = picture.width, h = picture.height;
-        {
-            Canvas c({w, h}, 1);
-            drawScene(c, picture.name, w, h);
-            ok &= save(c, forum + "/" + picture.name + ".png");
-        }
-        {
-            // The small form: the same scene at half the size.
-            const double k = 0.5;
-            Canvas c({w * k, h * k}, 1);
+        ok &= writePngFile(forum + "/" + picture.name + ".png", {w, h}, 1,
+                           [&](Canvas& c) { drawScene(c, picture.name, w, h); });
+        // The small form: the same scene at half the size.
+        const double k = 0.5;
+        ok &= writePngFile(forum + "/mini/" + picture.name + ".png", {w * k, h * k}, 1, [&](Canvas& c) {
             c.scaleBy(k, k);
             drawScene(c, picture.name, w, h);
-            ok &= save(c, forum + "/mini/" + picture.name + ".png");
-        }
+        });
     }
     return ok ? 0 : 1;
 }

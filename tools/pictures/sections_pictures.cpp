@@ -5,12 +5,11 @@
 // Usage: make_sections_pictures [SOURCE_FOLDER]   (default: the source tree)
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
 
@@ -19,16 +18,6 @@ namespace {
 const Color kYellow = Color::rgb(248, 215, 28);
 const Color kGrey = Color::rgb(131, 131, 131);
 const Color kDark = Color::rgb(74, 74, 74);
-
-bool save(Canvas& canvas, const std::string& path)
-{
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 Path heart(double cx, double cy, double s)
 {
@@ -93,21 +82,10 @@ void editIcon(Canvas& c, Color color)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string source = LUNAVY_SOURCE_DIR;
-#else
-    std::string source = ".";
-#endif
-    if (argc > 1) {
-        source = argv[1];
-    }
-    const std::string images = source + "/resources/images/";
-    std::filesystem::create_directories(images);
+    const std::string images = pictures::outputFolder(argc, argv) + "/resources/images";
     bool ok = true;
-    auto draw = [&](const std::string& name, Size size, const std::function<void(Canvas&)>& paint) {
-        Canvas c(size, 2);
-        paint(c);
-        ok &= save(c, images + name + "@2x.png");
+    auto draw = [&](const std::string& name, Size size, const pictures::Drawing& paint) {
+        ok &= pictures::writePng(images, name, size, paint);
     };
 
     const Color white = Color::white();

@@ -7,47 +7,26 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Canvas.h"
-#include "platform/graphics/Image.h"
+#include "tools/pictures/PictureFiles.h"
 #include "tools/standin/DemoHome.h"
 
 using namespace platform;
+using pictures::writeJpeg;
+using pictures::writePng;
 
 namespace {
 
 const Color kYellow = Color::rgb(248, 215, 28);
 const Color kOrange = Color::rgb(253, 186, 98);
 const Color kRed = Color::rgb(240, 70, 60);
-
-bool savePng(Canvas& canvas, const std::string& path)
-{
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
-bool saveJpeg(Canvas& canvas, const std::string& path)
-{
-    const std::string bytes = canvas.makeImage()->jpegData(0.9);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (bytes.empty() || !out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 // A bell in a dark round badge; `dot` adds the red new-notice dot.
 void drawNotice(Canvas& c, bool pressed, bool dot)
@@ -148,60 +127,26 @@ bool writePictures(const std::string& images)
                    {"home_notice_new", false, true},
                    {"home_notice_new_pressed", true, true}};
     for (const auto& notice : notices) {
-        Canvas c({40, 40}, 2);
-        drawNotice(c, notice.pressed, notice.dot);
-        ok &= savePng(c, images + "/" + notice.name + "@2x.png");
+        ok &= writePng(images, notice.name, {40, 40}, [&](Canvas& c) { drawNotice(c, notice.pressed, notice.dot); });
     }
     for (bool pressed : {false, true}) {
-        Canvas c({100, 32}, 2);
-        drawListen(c, pressed);
-        ok &= savePng(c, images + std::string("/home_audio_listen") + (pressed ? "_pressed" : "") + "@2x.png");
+        ok &= writePng(images, std::string("home_audio_listen") + (pressed ? "_pressed" : ""), {100, 32},
+                       [&](Canvas& c) { drawListen(c, pressed); });
     }
     for (bool pressed : {false, true}) {
-        Canvas c({32, 32}, 2);
-        drawCancel(c, pressed);
-        ok &= savePng(c, images + std::string("/home_audio_cancel") + (pressed ? "_pressed" : "") + "@2x.png");
+        ok &= writePng(images, std::string("home_audio_cancel") + (pressed ? "_pressed" : ""), {32, 32},
+                       [&](Canvas& c) { drawCancel(c, pressed); });
     }
-    {
-        Canvas c({375, 230}, 2);
-        drawPlaceholder(c, 375, 230);
-        ok &= savePng(c, images + "/home_audio_placeholder@2x.png");
-    }
-    {
-        Canvas c({135, 100}, 2);
-        drawPlaceholder(c, 135, 100);
-        ok &= savePng(c, images + "/home_audio_past_placeholder@2x.png");
-    }
-    {
-        Canvas c({135, 100}, 2);
-        drawPastBroadcasts(c, 135, 100);
-        ok &= saveJpeg(c, images + "/8@2x.jpg");
-    }
-    {
-        Canvas c({32, 32}, 2);
-        drawPlaying(c);
-        ok &= savePng(c, images + "/播放@2x.png");
-    }
-    {
-        Canvas c({32, 32}, 2);
-        drawStopped(c);
-        ok &= savePng(c, images + "/暂停@2x.png");
-    }
+    ok &= writePng(images, "home_audio_placeholder", {375, 230}, [](Canvas& c) { drawPlaceholder(c, 375, 230); });
+    ok &= writePng(images, "home_audio_past_placeholder", {135, 100}, [](Canvas& c) { drawPlaceholder(c, 135, 100); });
+    ok &= writeJpeg(images, "8", {135, 100}, 0.9, [](Canvas& c) { drawPastBroadcasts(c, 135, 100); });
+    ok &= writePng(images, "播放", {32, 32}, [](Canvas& c) { drawPlaying(c); });
+    ok &= writePng(images, "暂停", {32, 32}, [](Canvas& c) { drawStopped(c); });
     for (int frame = 1; frame <= 6; ++frame) {
-        Canvas c({100, 40}, 2);
-        drawBars(c, frame);
-        ok &= savePng(c, images + "/动条" + std::to_string(frame) + "@2x.png");
+        ok &= writePng(images, "动条" + std::to_string(frame), {100, 40}, [&](Canvas& c) { drawBars(c, frame); });
     }
-    {
-        Canvas c({10, 10}, 2);
-        c.fillEllipse(Rect(0, 0, 10, 10), Color::white());
-        ok &= savePng(c, images + "/点1@2x.png");
-    }
-    {
-        Canvas c({10, 10}, 2);
-        c.fillEllipse(Rect(0, 0, 10, 10), kYellow);
-        ok &= savePng(c, images + "/点2@2x.png");
-    }
+    ok &= writePng(images, "点1", {10, 10}, [](Canvas& c) { c.fillEllipse(Rect(0, 0, 10, 10), Color::white()); });
+    ok &= writePng(images, "点2", {10, 10}, [](Canvas& c) { c.fillEllipse(Rect(0, 0, 10, 10), kYellow); });
     return ok;
 }
 
@@ -228,25 +173,16 @@ bool writeTone(const std::string& path, double seconds, double base)
     }
     const bool ok = sf_write_short(file, samples.data(), sf_count_t(frames)) == sf_count_t(frames);
     sf_close(file);
-    std::printf("%s\n", path.c_str());
-    return ok;
+    return pictures::report(ok, path);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string source = LUNAVY_SOURCE_DIR;
-#else
-    std::string source = ".";
-#endif
-    if (argc > 1) {
-        source = argv[1];
-    }
+    const std::string source = pictures::outputFolder(argc, argv);
     const std::string images = source + "/resources/images";
     const std::string audio = source + "/resources/demo/files/broadcast";
-    std::filesystem::create_directories(images);
     std::filesystem::create_directories(audio);
     bool ok = writePictures(images);
     const double tones[][2] = {{12, 220}, {9, 262}, {15, 196}};

@@ -5,35 +5,19 @@
 // search result shows until its picture loads.
 // Usage: make_discover_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
+using pictures::writePng;
 
 namespace {
 
-bool writePicture(const std::string& folder, const std::string& name, Size size,
-                  const std::function<void(Canvas&)>& draw)
+bool writeIcon(const std::string& folder, const std::string& name, Color ground, const pictures::Drawing& draw)
 {
-    Canvas canvas(size, 2);
-    draw(canvas);
-    const std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
-bool writeIcon(const std::string& folder, const std::string& name, Color ground,
-               const std::function<void(Canvas&)>& draw)
-{
-    return writePicture(folder, name, Size{22, 22}, [&](Canvas& canvas) {
+    return writePng(folder, name, Size{22, 22}, [&](Canvas& canvas) {
         canvas.fillRoundedRect(Rect(1, 1, 20, 20), 6, ground);
         draw(canvas);
     });
@@ -54,15 +38,7 @@ const Color kWhite = Color::white();
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string folder = std::string(LUNAVY_SOURCE_DIR) + "/resources/images";
-#else
-    std::string folder = "resources/images";
-#endif
-    if (argc > 1) {
-        folder = argv[1];
-    }
-    std::filesystem::create_directories(folder);
+    const std::string folder = pictures::outputFolder(argc, argv, "resources/images");
     bool ok = true;
 
     // Finding friends: a magnifier.
@@ -95,10 +71,10 @@ int main(int argc, char** argv)
         c.fillPath(Path().moveTo({8, 5.5}).lineTo({16.5, 8}).lineTo({8, 11}).close(), kWhite);
     });
     // The search form's text row: a grey magnifier on nothing.
-    ok &= writePicture(folder, "pomar_searchfriend_search", Size{22, 22},
-                       [](Canvas& c) { magnifier(c, Rect(4, 4, 10, 10), 1.8, Color::rgb(160, 160, 165)); });
+    ok &= writePng(folder, "pomar_searchfriend_search", Size{22, 22},
+                   [](Canvas& c) { magnifier(c, Rect(4, 4, 10, 10), 1.8, Color::rgb(160, 160, 165)); });
     // A result's avatar before its picture: a grey head on light grey.
-    ok &= writePicture(folder, "114", Size{50, 50}, [](Canvas& c) {
+    ok &= writePng(folder, "114", Size{50, 50}, [](Canvas& c) {
         c.fillRect(Rect(0, 0, 50, 50), Color::rgb(225, 226, 230));
         c.fillEllipse(Rect(17, 10, 16, 16), Color::rgb(175, 178, 186));
         c.fillEllipse(Rect(9, 29, 32, 26), Color::rgb(175, 178, 186));

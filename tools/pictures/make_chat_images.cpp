@@ -5,29 +5,16 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
+using pictures::writePng;
 
 namespace {
-
-bool write(const std::string& folder, const std::string& name, Size points,
-           const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, 2);
-    draw(canvas);
-    std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 const Color kYellow = Color::rgb(248, 215, 28);
 const Color kGrey = Color::rgb(150, 150, 150);
@@ -68,24 +55,16 @@ void waves(Canvas& c, bool sender, int arcs, Color color)
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string folder = std::string(LUNAVY_SOURCE_DIR) + "/resources/images";
-#else
-    std::string folder = "resources/images";
-#endif
-    if (argc > 1) {
-        folder = argv[1];
-    }
-    std::filesystem::create_directories(folder);
+    const std::string folder = pictures::outputFolder(argc, argv, "resources/images");
     bool ok = true;
-    ok &= write(folder, "chat_sender_bg", {50, 70}, [](Canvas& c) { bubble(c, true, Color::rgb(80, 150, 240)); });
-    ok &= write(folder, "chat_receiver_bg", {50, 70}, [](Canvas& c) { bubble(c, false, Color::white()); });
-    ok &= write(folder, "messageSendFail", {20, 20}, [](Canvas& c) {
+    ok &= writePng(folder, "chat_sender_bg", {50, 70}, [](Canvas& c) { bubble(c, true, Color::rgb(80, 150, 240)); });
+    ok &= writePng(folder, "chat_receiver_bg", {50, 70}, [](Canvas& c) { bubble(c, false, Color::white()); });
+    ok &= writePng(folder, "messageSendFail", {20, 20}, [](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 20, 20), Color::rgb(230, 60, 60));
         c.fillRect(Rect(9, 4, 2, 8), Color::white());
         c.fillRect(Rect(9, 14, 2, 2), Color::white());
     });
-    ok &= write(folder, "chat_video_play", {50, 50}, [](Canvas& c) {
+    ok &= writePng(folder, "chat_video_play", {50, 50}, [](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 50, 50), Color{0, 0, 0, 0.5});
         Path p;
         p.moveTo({19, 14});
@@ -94,12 +73,12 @@ int main(int argc, char** argv)
         p.close();
         c.fillPath(p, Color::white());
     });
-    ok &= write(folder, "imageDownloadFail", {60, 60}, [](Canvas& c) {
+    ok &= writePng(folder, "imageDownloadFail", {60, 60}, [](Canvas& c) {
         c.fillRect(Rect(0, 0, 60, 60), kLight);
         c.strokeLine({15, 15}, {45, 45}, 3, kGrey);
         c.strokeLine({45, 15}, {15, 45}, 3, kGrey);
     });
-    ok &= write(folder, "chat_location_preview", {95, 95}, [](Canvas& c) {
+    ok &= writePng(folder, "chat_location_preview", {95, 95}, [](Canvas& c) {
         c.fillRoundedRect(Rect(0, 0, 95, 95), 6, Color::rgb(200, 225, 200));
         for (int i = 0; i < 4; ++i) {
             c.strokeLine({0, 20.0 + i * 22}, {95, 10.0 + i * 22}, 2, Color::white());
@@ -111,20 +90,20 @@ int main(int argc, char** argv)
         const bool sender = side == 0;
         const Color color = sender ? Color::white() : kGrey;
         const std::string base = sender ? "chat_sender_audio_playing_" : "chat_receiver_audio_playing";
-        ok &= write(folder, base + (sender ? "full" : "_full"), {25, 25},
-                    [&](Canvas& c) { waves(c, sender, 3, color); });
+        ok &= writePng(folder, base + (sender ? "full" : "_full"), {25, 25},
+                       [&](Canvas& c) { waves(c, sender, 3, color); });
         for (int i = 0; i < 4; ++i) {
-            ok &= write(folder, base + "00" + std::to_string(i), {25, 25},
-                        [&](Canvas& c) { waves(c, sender, i, color); });
+            ok &= writePng(folder, base + "00" + std::to_string(i), {25, 25},
+                           [&](Canvas& c) { waves(c, sender, i, color); });
         }
     }
     // The input bar.
-    ok &= write(folder, "messageToolbarBg", {20, 46}, [](Canvas& c) {
+    ok &= writePng(folder, "messageToolbarBg", {20, 46}, [](Canvas& c) {
         c.fillRect(Rect(0, 0, 20, 46), Color::rgb(248, 248, 248));
         c.fillRect(Rect(0, 0, 20, 0.5), Color::rgb(210, 210, 210));
     });
     auto circleButton = [&](const std::string& name, Color ring, const std::function<void(Canvas&)>& inner) {
-        ok &= write(folder, name, {36, 36}, [&](Canvas& c) {
+        ok &= writePng(folder, name, {36, 36}, [&](Canvas& c) {
             c.strokeEllipse(Rect(3, 3, 30, 30), 1.5, ring);
             inner(c);
         });
@@ -149,11 +128,11 @@ int main(int argc, char** argv)
             c.fillRect(Rect(17, 11, 2, 14), ring);
         });
     }
-    ok &= write(folder, "chatBar_recordBg", {30, 36}, [](Canvas& c) {
+    ok &= writePng(folder, "chatBar_recordBg", {30, 36}, [](Canvas& c) {
         c.fillRoundedRect(Rect(0, 0, 30, 36), 6, Color::rgb(250, 250, 250));
         c.strokeRoundedRect(Rect(0.5, 0.5, 29, 35), 6, 1, Color::rgb(200, 200, 200));
     });
-    ok &= write(folder, "chatBar_recordSelectedBg", {30, 36}, [](Canvas& c) {
+    ok &= writePng(folder, "chatBar_recordSelectedBg", {30, 36}, [](Canvas& c) {
         c.fillRoundedRect(Rect(0, 0, 30, 36), 6, Color::rgb(220, 220, 220));
     });
     // The more panel.
@@ -166,7 +145,7 @@ int main(int argc, char** argv)
                  {"toolbar_pic", Color::rgb(120, 200, 140), "▣"},
                  {"toolbar_shoot", Color::rgb(190, 140, 220), "◉"}};
     for (const auto& t : tools) {
-        ok &= write(folder, t.name, {50, 50}, [&](Canvas& c) {
+        ok &= writePng(folder, t.name, {50, 50}, [&](Canvas& c) {
             c.fillRoundedRect(Rect(0, 0, 50, 50), 10, t.color);
             c.drawText(t.mark, Rect(0, 12, 50, 26), Font::boldSystemFont(22), Color::white(), TextAlignment::Center);
         });
@@ -175,7 +154,7 @@ int main(int argc, char** argv)
     for (int n = 1; n <= 20; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "VoiceSearchFeedback%03d", n);
-        ok &= write(folder, name, {120, 130}, [n](Canvas& c) {
+        ok &= writePng(folder, name, {120, 130}, [n](Canvas& c) {
             c.fillRoundedRect(Rect(30, 20, 26, 50), 13, Color::white());
             c.strokeLine({43, 78}, {43, 92}, 3, Color::white());
             for (int bar = 0; bar < n - 1; ++bar) {
@@ -191,7 +170,7 @@ int main(int argc, char** argv)
         c.fillEllipse(Rect(17, 10, 16, 16), figure);
         c.fillRoundedRect(Rect(11, 29, 28, 14), 7, figure);
     };
-    ok &= write(folder, "home_msg_stranger", {50, 50}, [&](Canvas& c) {
+    ok &= writePng(folder, "home_msg_stranger", {50, 50}, [&](Canvas& c) {
         person(c, Color::rgb(255, 190, 90), Color::white());
         c.fillEllipse(Rect(33, 4, 13, 13), Color::white());
         c.drawText("?", Rect(33, 3, 13, 13), Font::boldSystemFont(11), Color::rgb(255, 150, 40),
@@ -203,7 +182,7 @@ int main(int argc, char** argv)
     };
     for (const Group& g : {Group{"group_headportrai", Color::rgb(120, 160, 230)},
                            Group{"group_headportrait", Color::rgb(170, 170, 180)}}) {
-        ok &= write(folder, g.name, {50, 50}, [&](Canvas& c) {
+        ok &= writePng(folder, g.name, {50, 50}, [&](Canvas& c) {
             c.fillEllipse(Rect(0, 0, 50, 50), g.ground);
             c.fillEllipse(Rect(10, 13, 12, 12), Color::white());
             c.fillEllipse(Rect(28, 13, 12, 12), Color::white());
@@ -215,19 +194,19 @@ int main(int argc, char** argv)
     for (bool pressed : {false, true}) {
         const Color ink = pressed ? Color::rgb(120, 120, 120) : Color::rgb(60, 60, 60);
         const std::string suffix = pressed ? "_pressed" : "";
-        ok &= write(folder, "msg_navbar_groupsetting" + suffix, {22, 22}, [&](Canvas& c) {
+        ok &= writePng(folder, "msg_navbar_groupsetting" + suffix, {22, 22}, [&](Canvas& c) {
             c.fillEllipse(Rect(3, 3, 8, 8), ink);
             c.fillEllipse(Rect(12, 3, 8, 8), ink);
             c.fillRoundedRect(Rect(1, 12, 11, 7), 3, ink);
             c.fillRoundedRect(Rect(11, 12, 11, 7), 3, ink);
         });
-        ok &= write(folder, "msg_dialog_single_navbar_details" + suffix, {22, 22}, [&](Canvas& c) {
+        ok &= writePng(folder, "msg_dialog_single_navbar_details" + suffix, {22, 22}, [&](Canvas& c) {
             c.fillEllipse(Rect(7, 2, 8, 8), ink);
             c.fillRoundedRect(Rect(3, 12, 16, 8), 4, ink);
         });
     }
     // The invite cell of the chat details: a light disc with a plus.
-    ok &= write(folder, "msg_dialog_navbar_details_invitefriends", {50, 50}, [&](Canvas& c) {
+    ok &= writePng(folder, "msg_dialog_navbar_details_invitefriends", {50, 50}, [&](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 50, 50), kLight);
         c.fillRoundedRect(Rect(23, 12, 4, 26), 2, kGrey);
         c.fillRoundedRect(Rect(12, 23, 26, 4), 2, kGrey);

@@ -1,52 +1,26 @@
 // Draws the project's own simple pictures into resources/images/.
 // Usage: make_images [OUTPUT_FOLDER]   (default: the source tree's resources/images)
 
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
-
-namespace {
-
-bool write(const std::string& folder, const std::string& name, Size points,
-           const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, 2);
-    draw(canvas);
-    std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
-}  // namespace
+using pictures::writePng;
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string folder = std::string(LUNAVY_SOURCE_DIR) + "/resources/images";
-#else
-    std::string folder = "resources/images";
-#endif
-    if (argc > 1) {
-        folder = argv[1];
-    }
-    std::filesystem::create_directories(folder);
+    const std::string folder = pictures::outputFolder(argc, argv, "resources/images");
     const Color white = Color::white();
     const double stroke = 3;
     bool ok = true;
     // The loading overlay's result pictures: white marks on a clear ground, 37 x 37 points.
-    ok &= write(folder, "success", {37, 37}, [&](Canvas& c) {
+    ok &= writePng(folder, "success", {37, 37}, [&](Canvas& c) {
         c.strokePath(Path().moveTo({8, 19.5}).lineTo({15, 26.5}).lineTo({29.5, 11}), stroke, white);
     });
-    ok &= write(folder, "error", {37, 37}, [&](Canvas& c) {
+    ok &= writePng(folder, "error", {37, 37}, [&](Canvas& c) {
         c.strokePath(Path().moveTo({10, 10}).lineTo({27, 27}), stroke, white);
         c.strokePath(Path().moveTo({27, 10}).lineTo({10, 27}), stroke, white);
     });
@@ -59,15 +33,15 @@ int main(int argc, char** argv)
         double shift = r.width() * 0.28;
         c.fillEllipse(Rect(r.x() + shift, r.y() - shift * 0.4, r.width(), r.height()), ground);
     };
-    ok &= write(folder, "logo", {80, 80}, [&](Canvas& c) {
+    ok &= writePng(folder, "logo", {80, 80}, [&](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 80, 80), yellow);
         moon(c, Rect(18, 18, 44, 44), yellow);
     });
-    ok &= write(folder, "login_user", {20, 20}, [&](Canvas& c) {
+    ok &= writePng(folder, "login_user", {20, 20}, [&](Canvas& c) {
         c.fillEllipse(Rect(6, 1, 8, 8), grey);
         c.fillRoundedRect(Rect(2, 11, 16, 8), 4, grey);
     });
-    ok &= write(folder, "login_password", {20, 20}, [&](Canvas& c) {
+    ok &= writePng(folder, "login_password", {20, 20}, [&](Canvas& c) {
         c.strokeRoundedRect(Rect(6, 2, 8, 10), 4, 2, grey);
         c.fillRoundedRect(Rect(3, 8, 14, 11), 2, grey);
     });
@@ -79,22 +53,22 @@ int main(int argc, char** argv)
             c.strokeLine({4, 19}, {18, 3}, 1.5, grey);
         }
     };
-    ok &= write(folder, "login_password_visible", {22, 22}, [&](Canvas& c) { eye(c, true); });
-    ok &= write(folder, "login_password_invisible", {22, 22}, [&](Canvas& c) { eye(c, false); });
-    ok &= write(folder, "login_wechat_btn", {65, 65}, [&](Canvas& c) {
+    ok &= writePng(folder, "login_password_visible", {22, 22}, [&](Canvas& c) { eye(c, true); });
+    ok &= writePng(folder, "login_password_invisible", {22, 22}, [&](Canvas& c) { eye(c, false); });
+    ok &= writePng(folder, "login_wechat_btn", {65, 65}, [&](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 65, 65), Color::rgb(65, 185, 70));
         c.fillEllipse(Rect(12, 17, 26, 21), white);
         c.fillEllipse(Rect(28, 27, 24, 19), white);
         c.strokeEllipse(Rect(28, 27, 24, 19), 1.5, Color::rgb(65, 185, 70));
     });
-    ok &= write(folder, "signup_item_selected", {18, 18}, [&](Canvas& c) {
+    ok &= writePng(folder, "signup_item_selected", {18, 18}, [&](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 18, 18), yellow);
         c.strokePath(Path().moveTo({4.5, 9}).lineTo({7.5, 12}).lineTo({13.5, 6}), 2, white);
     });
-    ok &= write(folder, "signup_item_unselected", {18, 18}, [&](Canvas& c) {
+    ok &= writePng(folder, "signup_item_unselected", {18, 18}, [&](Canvas& c) {
         c.strokeEllipse(Rect(1, 1, 16, 16), 1.5, grey);
     });
-    ok &= write(folder, "PlaceHolder", {80, 80}, [&](Canvas& c) {
+    ok &= writePng(folder, "PlaceHolder", {80, 80}, [&](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 80, 80), Color::rgb(225, 225, 225));
         c.fillEllipse(Rect(27, 16, 26, 26), white);
         c.fillEllipse(Rect(14, 46, 52, 40), white);
@@ -113,11 +87,10 @@ int main(int argc, char** argv)
         {"开始吧", "轻触下方，开启你的旅程", Color::rgb(44, 52, 92), Color::rgb(236, 140, 96)},
     };
     // The same pictures in the loading overlay's own bundle.
-    std::filesystem::create_directories(folder + "/LoadingOverlay.bundle");
-    ok &= write(folder + "/LoadingOverlay.bundle", "success", {37, 37}, [&](Canvas& c) {
+    ok &= writePng(folder + "/LoadingOverlay.bundle", "success", {37, 37}, [&](Canvas& c) {
         c.strokePath(Path().moveTo({8, 19.5}).lineTo({15, 26.5}).lineTo({29.5, 11}), stroke, white);
     });
-    ok &= write(folder + "/LoadingOverlay.bundle", "error", {37, 37}, [&](Canvas& c) {
+    ok &= writePng(folder + "/LoadingOverlay.bundle", "error", {37, 37}, [&](Canvas& c) {
         c.strokePath(Path().moveTo({10, 10}).lineTo({27, 27}), stroke, white);
         c.strokePath(Path().moveTo({27, 10}).lineTo({10, 27}), stroke, white);
     });
@@ -143,8 +116,8 @@ int main(int argc, char** argv)
     const std::pair<const char*, std::function<void(Canvas&, Color)>> tabs[] = {
         {"tab_home", house}, {"tab_forum", bubbles}, {"tab_me", person}};
     for (const auto& [name, drawTab] : tabs) {
-        ok &= write(folder, name, {25, 25}, [&](Canvas& c) { drawTab(c, tabGrey); });
-        ok &= write(folder, std::string(name) + "_selected", {25, 25}, [&](Canvas& c) { drawTab(c, yellow); });
+        ok &= writePng(folder, name, {25, 25}, [&](Canvas& c) { drawTab(c, tabGrey); });
+        ok &= writePng(folder, std::string(name) + "_selected", {25, 25}, [&](Canvas& c) { drawTab(c, yellow); });
     }
 
     // Navigation bar: the back arrow and the forum's notice bell (with a red
@@ -154,9 +127,9 @@ int main(int argc, char** argv)
     auto back = [&](Canvas& c, Color ink) {
         c.strokePath(Path().moveTo({14, 3}).lineTo({6, 11}).lineTo({14, 19}), 2.2, ink);
     };
-    ok &= write(folder, "community_back", {22, 22}, [&](Canvas& c) { back(c, dark); });
-    ok &= write(folder, "community_pressed", {22, 22}, [&](Canvas& c) { back(c, pressed); });
-    ok &= write(folder, "community_back_pressed", {22, 22}, [&](Canvas& c) { back(c, pressed); });
+    ok &= writePng(folder, "community_back", {22, 22}, [&](Canvas& c) { back(c, dark); });
+    ok &= writePng(folder, "community_pressed", {22, 22}, [&](Canvas& c) { back(c, pressed); });
+    ok &= writePng(folder, "community_back_pressed", {22, 22}, [&](Canvas& c) { back(c, pressed); });
     auto bell = [&](Canvas& c, Color ink, bool unread) {
         c.strokePath(Path().moveTo({4, 16.5}).lineTo({6, 14}).lineTo({6, 9}).curveTo({6, 5}, {8.5, 3}, {11, 3})
                          .curveTo({13.5, 3}, {16, 5}, {16, 9}).lineTo({16, 14}).lineTo({18, 16.5}).close(),
@@ -166,15 +139,15 @@ int main(int argc, char** argv)
             c.fillEllipse(Rect(15, 1, 7, 7), Color::rgb(255, 59, 48));
         }
     };
-    ok &= write(folder, "pomar_community_notice", {22, 22}, [&](Canvas& c) { bell(c, dark, false); });
-    ok &= write(folder, "pomar_community_notice_pressed", {22, 22}, [&](Canvas& c) { bell(c, pressed, false); });
-    ok &= write(folder, "community_newNotice", {22, 22}, [&](Canvas& c) { bell(c, dark, true); });
-    ok &= write(folder, "community_newNotice_pressed", {22, 22}, [&](Canvas& c) { bell(c, pressed, true); });
+    ok &= writePng(folder, "pomar_community_notice", {22, 22}, [&](Canvas& c) { bell(c, dark, false); });
+    ok &= writePng(folder, "pomar_community_notice_pressed", {22, 22}, [&](Canvas& c) { bell(c, pressed, false); });
+    ok &= writePng(folder, "community_newNotice", {22, 22}, [&](Canvas& c) { bell(c, dark, true); });
+    ok &= writePng(folder, "community_newNotice_pressed", {22, 22}, [&](Canvas& c) { bell(c, pressed, true); });
     // The small dropdown arrows beside bar titles and bar buttons.
-    ok &= write(folder, "msg_navbar_dropdownlist", {20, 30}, [&](Canvas& c) {
+    ok &= writePng(folder, "msg_navbar_dropdownlist", {20, 30}, [&](Canvas& c) {
         c.fillPath(Path().moveTo({5, 12}).lineTo({15, 12}).lineTo({10, 18}).close(), dark);
     });
-    ok &= write(folder, "profile_others_navbar_dropdown", {22, 22}, [&](Canvas& c) {
+    ok &= writePng(folder, "profile_others_navbar_dropdown", {22, 22}, [&](Canvas& c) {
         for (int i = 0; i < 3; ++i) {
             c.fillEllipse(Rect(3 + i * 6.5, 9.5, 3.5, 3.5), dark);
         }
@@ -197,10 +170,10 @@ int main(int argc, char** argv)
         c.fillEllipse(Rect(20, 12, 3, 4), ink);
         c.strokePath(Path().moveTo({10, 20}).curveTo({13, 25}, {21, 25}, {24, 20}), 1.5, ink);
     };
-    ok &= write(folder, "chatBar_keyboard", {34, 34}, keyboard);
-    ok &= write(folder, "chatBar_more_face", {34, 34}, [&](Canvas& c) { smiley(c, grey); });
-    ok &= write(folder, "chatBar_more_faceSelected", {34, 34}, [&](Canvas& c) { smiley(c, yellow); });
-    ok &= write(folder, "faceDelete", {35, 34}, [&](Canvas& c) {
+    ok &= writePng(folder, "chatBar_keyboard", {34, 34}, keyboard);
+    ok &= writePng(folder, "chatBar_more_face", {34, 34}, [&](Canvas& c) { smiley(c, grey); });
+    ok &= writePng(folder, "chatBar_more_faceSelected", {34, 34}, [&](Canvas& c) { smiley(c, yellow); });
+    ok &= writePng(folder, "faceDelete", {35, 34}, [&](Canvas& c) {
         Path key = Path().moveTo({4, 17}).lineTo({11, 9}).lineTo({30, 9}).lineTo({30, 25}).lineTo({11, 25}).close();
         c.strokePath(key, 1.5, grey);
         c.strokeLine({16, 13}, {24, 21}, 1.5, grey);
@@ -208,7 +181,7 @@ int main(int argc, char** argv)
     });
 
     // Avatars: the default avatar of lists and chats.
-    ok &= write(folder, "chatListCellHead", {40, 40}, [&](Canvas& c) {
+    ok &= writePng(folder, "chatListCellHead", {40, 40}, [&](Canvas& c) {
         c.fillRoundedRect(Rect(0, 0, 40, 40), 4, Color::rgb(225, 225, 225));
         c.fillEllipse(Rect(13.5, 8, 13, 13), white);
         c.fillEllipse(Rect(7, 23, 26, 20), white);
@@ -221,15 +194,15 @@ int main(int argc, char** argv)
         c.fillRoundedRect(Rect(0, 8, size.width, size.height - 8), 6, panel);
         c.fillPath(Path().moveTo({arrowX - 7, 8.5}).lineTo({arrowX, 0.5}).lineTo({arrowX + 7, 8.5}).close(), panel);
     };
-    ok &= write(folder, "popover_background_middle", {60, 40}, [&](Canvas& c) { popover(c, {60, 40}, 30); });
-    ok &= write(folder, "home_states_pop", {90, 90}, [&](Canvas& c) { popover(c, {90, 90}, 45); });
-    ok &= write(folder, "filter_dropdown_bg", {110, 100}, [&](Canvas& c) { popover(c, {110, 100}, 90); });
-    ok &= write(folder, "home_dropdown_popup", {100, 100}, [&](Canvas& c) { popover(c, {100, 100}, 80); });
+    ok &= writePng(folder, "popover_background_middle", {60, 40}, [&](Canvas& c) { popover(c, {60, 40}, 30); });
+    ok &= writePng(folder, "home_states_pop", {90, 90}, [&](Canvas& c) { popover(c, {90, 90}, 45); });
+    ok &= writePng(folder, "filter_dropdown_bg", {110, 100}, [&](Canvas& c) { popover(c, {110, 100}, 90); });
+    ok &= writePng(folder, "home_dropdown_popup", {100, 100}, [&](Canvas& c) { popover(c, {100, 100}, 80); });
 
     // Empty states: a soft round picture with a short mark.
     const Color emptyGround = Color::rgb(238, 238, 238);
     const Color emptyInk = Color::rgb(190, 190, 190);
-    ok &= write(folder, "emptyChat", {120, 120}, [&](Canvas& c) {
+    ok &= writePng(folder, "emptyChat", {120, 120}, [&](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 120, 120), emptyGround);
         c.fillRoundedRect(Rect(28, 34, 64, 44), 12, emptyInk);
         c.fillPath(Path().moveTo({40, 76}).lineTo({36, 92}).lineTo({56, 77}).close(), emptyInk);
@@ -237,14 +210,14 @@ int main(int argc, char** argv)
             c.fillEllipse(Rect(44 + i * 13, 52, 7, 7), white);
         }
     });
-    ok &= write(folder, "noPost", {120, 120}, [&](Canvas& c) {
+    ok &= writePng(folder, "noPost", {120, 120}, [&](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 120, 120), emptyGround);
         c.fillRoundedRect(Rect(36, 24, 48, 66), 4, emptyInk);
         for (int i = 0; i < 4; ++i) {
             c.fillRect(Rect(44, 36 + i * 12, i == 3 ? 20 : 32, 4), white);
         }
     });
-    ok &= write(folder, "notFound", {120, 120}, [&](Canvas& c) {
+    ok &= writePng(folder, "notFound", {120, 120}, [&](Canvas& c) {
         c.fillEllipse(Rect(0, 0, 120, 120), emptyGround);
         c.strokeEllipse(Rect(30, 28, 44, 44), 7, emptyInk);
         c.strokeLine({67, 66}, {88, 88}, 9, emptyInk);
@@ -287,17 +260,17 @@ int main(int argc, char** argv)
     };
     for (const ScreenSize& screen : screens) {
         const Size size = screen.size;
-        ok &= write(folder, screen.launchName, size, [&](Canvas& c) {
+        ok &= writePng(folder, screen.launchName, size, [&](Canvas& c) {
             poster(c, size, night, Color::rgb(92, 76, 120), 96, "Lunavy", "在城市里，遇见对的人", -1);
         });
         for (int i = 0; i < 4; ++i) {
             const Page& page = pages[i];
             std::string name = "introductory" + std::to_string(i + 1) + "_" + screen.setWord;
-            ok &= write(folder, name, size,
-                        [&](Canvas& c) { poster(c, size, page.top, page.bottom, 60, page.heading, page.text, i); });
+            ok &= writePng(folder, name, size,
+                           [&](Canvas& c) { poster(c, size, page.top, page.bottom, 60, page.heading, page.text, i); });
         }
     }
-    ok &= write(folder, "welcomepage_bg", {375, 667}, [&](Canvas& c) {
+    ok &= writePng(folder, "welcomepage_bg", {375, 667}, [&](Canvas& c) {
         poster(c, {375, 667}, night, dusk, 80, "Lunavy", "在城市里，遇见对的人", -1);
     });
 
@@ -312,25 +285,25 @@ int main(int argc, char** argv)
             c.fillRoundedRect(Rect(cx - r * 1.6, size * 0.5, r * 3.2, size * 0.22), r, white);
         }
     };
-    ok &= write(folder, "friendslist_groups", {44, 44},
-                [&](Canvas& c) { people(c, 44, Color::rgb(76, 175, 160), 2); });
-    ok &= write(folder, "friendslist_groups-1", {44, 44},
-                [&](Canvas& c) { people(c, 44, Color::rgb(240, 150, 60), 3); });
+    ok &= writePng(folder, "friendslist_groups", {44, 44},
+                   [&](Canvas& c) { people(c, 44, Color::rgb(76, 175, 160), 2); });
+    ok &= writePng(folder, "friendslist_groups-1", {44, 44},
+                   [&](Canvas& c) { people(c, 44, Color::rgb(240, 150, 60), 3); });
     // The picture of a group application in the applications inbox.
-    ok &= write(folder, "groupPrivateHeader", {44, 44},
-                [&](Canvas& c) { people(c, 44, Color::rgb(55, 198, 229), 3); });
-    ok &= write(folder, "addBlackList", {200, 200}, [&](Canvas& c) {
+    ok &= writePng(folder, "groupPrivateHeader", {44, 44},
+                   [&](Canvas& c) { people(c, 44, Color::rgb(55, 198, 229), 3); });
+    ok &= writePng(folder, "addBlackList", {200, 200}, [&](Canvas& c) {
         people(c, 200, Color::rgb(200, 200, 200), 1);
         c.strokeEllipse(Rect(20, 20, 160, 160), 10, Color::rgb(220, 70, 70));
         c.strokeLine({57, 57}, {143, 143}, 10, Color::rgb(220, 70, 70));
     });
     // The group screens: the back arrow, the public groups' picture and the bans grid's delete mark.
-    ok &= write(folder, "back", {44, 44}, [&](Canvas& c) {
+    ok &= writePng(folder, "back", {44, 44}, [&](Canvas& c) {
         c.strokePath(Path().moveTo({25, 13}).lineTo({16, 22}).lineTo({25, 31}), 2.5, Color::rgb(32, 134, 158));
     });
-    ok &= write(folder, "groupPublicHeader", {44, 44},
-                [&](Canvas& c) { people(c, 44, Color::rgb(87, 186, 205), 3); });
-    ok &= write(folder, "group_invitee_delete", {30, 30}, [&](Canvas& c) {
+    ok &= writePng(folder, "groupPublicHeader", {44, 44},
+                   [&](Canvas& c) { people(c, 44, Color::rgb(87, 186, 205), 3); });
+    ok &= writePng(folder, "group_invitee_delete", {30, 30}, [&](Canvas& c) {
         c.fillEllipse(Rect(4, 4, 22, 22), Color::rgb(230, 76, 60));
         c.strokeLine({10, 15}, {20, 15}, 2.5, Color::white());
     });

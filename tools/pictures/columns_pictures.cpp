@@ -3,29 +3,16 @@
 // of the article cards. Every picture is drawn here.
 // Usage: make_columns_pictures [SOURCE_FOLDER]   (default: the source tree)
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "tools/pictures/PictureFiles.h"
 
 using namespace platform;
+using pictures::writePng;
 
 namespace {
-
-bool writePng(const std::string& path, Size points, const std::function<void(Canvas&)>& draw)
-{
-    Canvas canvas(points, 2);
-    draw(canvas);
-    if (!canvas.writePng(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 struct Tag {
     const char* name;
@@ -43,25 +30,16 @@ const Tag kTags[] = {
 
 int main(int argc, char** argv)
 {
-#ifdef LUNAVY_SOURCE_DIR
-    std::string source = LUNAVY_SOURCE_DIR;
-#else
-    std::string source = ".";
-#endif
-    if (argc > 1) {
-        source = argv[1];
-    }
-    const std::string images = source + "/resources/images";
-    std::filesystem::create_directories(images);
+    const std::string images = pictures::outputFolder(argc, argv) + "/resources/images";
     bool ok = true;
     for (const auto& tag : kTags) {
-        ok &= writePng(images + "/" + tag.name + "@2x.png", {20, 20}, [&](Canvas& c) {
+        ok &= writePng(images, tag.name, {20, 20}, [&](Canvas& c) {
             c.fillRoundedRect(Rect(0, 0, 20, 20), 4, tag.color);
             c.drawText(tag.mark, Rect(0, 2, 20, 16), Font::boldSystemFont(12), Color::white(), TextAlignment::Center);
         });
     }
     // The quote mark: two filled commas.
-    ok &= writePng(images + "/community_quote@2x.png", {20, 20}, [&](Canvas& c) {
+    ok &= writePng(images, "community_quote", {20, 20}, [&](Canvas& c) {
         const Color mark = Color::rgb(248, 215, 28);
         for (double x : {3.0, 11.0}) {
             c.fillEllipse(Rect(x, 4, 7, 7), mark);

@@ -1,0 +1,277 @@
+// The chat screen's history: pages loaded on the message queue, rows rebuilt
+// with their senders and attachments, and the table that shows them.
+
+#include "chat/screen/ChatViewController.h"
+#include "chat/views/EMChatViewCell.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/text/Localized.h"
+#include "platform/im/ImClient.h"
+
+using platform::ImClient;
+using platform::ImMessagePtr;
+
+namespace {
+
+// The sender display data of a row from the member's profile.
+void fillSender(MessageModel& model, const FriendData& record)
+{
+    const std::string name = record.userName.value_or("");
+    model.nickName = name.empty() ? model.username : name;
+    model.headImageURL = record.userImg.value_or("");
+    model.headImage = record.userImg.value_or("");
+    model.pomar = record.pomar.value_or("");
+    model.gender = record.gender.value_or("");
+}
+
+}  // namespace
+
+// ---- History ----------------------------------------------------------------------------------------
+
+void ChatViewController::loadMoreMessagesFrom(int64_t timestamp, int count, bool append)
+{
+    std::weak_ptr<ChatViewController> weak = weakSelf();
+    onQueue([weak, timestamp, count, append](ChatHistory& history) {
+        auto page = history.loadMoreMessagesFrom(timestamp, count, append);
+        if (!page) {
+            return;
+        }
+        onMain(weak, [page = std::move(*page), messages = history.messages(),
+                      rows = history.rows()](ChatViewController& self) mutable {
+            self.publish(std::move(messages), std::move(rows));
+            self.lookUpSenders(page.models, true);
+            const int target = static_cast<int>(self.dataSource_.size()) - static_cast<int>(page.earlierRows) - 1;
+            if (self.tableView_ && target >= 0) {
+                self.tableView_->scrollToRowAtIndexPath(ui::IndexPath::forRow(target, 0),
+                                                        ui::TableViewScrollPosition::Top, false);
+            }
+            for (const auto& message : page.messages) {
+                self.downloadMessageAttachments(message);
+            }
+            self.sendHasReadResponseForMessages(page.messages);
+        });
+    });
+}
+
+void ChatViewController::reloadData()
+{
+    std::weak_ptr<ChatViewController> weak = weakSelf();
+    onQueue([weak](ChatHistory& history) {
+        auto models = history.reformatAll();
+        onMain(weak, [models = std::move(models), messages = history.messages(),
+                      rows = history.rows()](ChatViewController& self) mutable {
+            self.publish(std::move(messages), std::move(rows));
+            self.lookUpSenders(models, true);
+            if (!self.isInvisible_) {
+                self.sendHasReadResponseForMessages(self.messages_);
+                if (self.conversation_) {
+                    self.conversation_->markImMessagesRead();
+                }
+            }
+        });
+    });
+}
+
+void ChatViewController::reloadTableViewDataWithMessage(const ImMessagePtr& message)
+{
+    std::weak_ptr<ChatViewController> weak = weakSelf();
+    onQueue([weak, message](ChatHistory& history) {
+        auto replacement = history.rebuildRow(message);
+        if (!replacement) {
+            return;
+        }
+        onMain(weak, [replacement = *replacement](ChatViewController& self) {
+            if (replacement.index >= self.dataSource_.size() ||
+                self.dataSource_[replacement.index].model != replacement.oldModel) {
+                return;
+            }
+            auto& model = replacement.newModel;
+            if (auto delegate = self.delelgate()) {
+                std::weak_ptr<MessageModel> weakModel = model;
+                delegate->avatarWithChatter(
+                    replacement.oldModel->username,
+                    [weakModel](const FriendDataPtr& record) {
+                        auto model = weakModel.lock();
+                        if (!model || !record) {
+                            return;
+                        }
+                        fillSender(*model, *record);
+                    },
+                    [](const platform::HttpError&) {});
+            } else {
+                model->nickName = model->username;
+            }
+            self.dataSource_[replacement.index].model = model;
+            if (self.tableView_) {
+                const auto path = ui::IndexPath::forRow(static_cast<int>(replacement.index), 0);
+                self.tableView_->beginUpdates();
+                self.tableView_->reloadRowsAtIndexPaths({path}, ui::TableViewRowAnimation::None);
+                self.tableView_->endUpdates();
+            }
+        });
+    });
+}
+
+void ChatViewController::downloadMessageAttachments(const ImMessagePtr& message)
+{
+    auto body = message ? message->firstBody() : nullptr;
+    if (!body) {
+        return;
+    }
+    std::weak_ptr<ChatViewController> weak = weakSelf();
+    auto type = body->type();
+    if (type == platform::ImMessageBodyTypeImage || type == platform::ImMessageBodyTypeVideo) {
+        auto status = type == platform::ImMessageBodyTypeImage
+                          ? static_cast<platform::ImImageBody&>(*body).thumbnailDownloadStatus
+                          : static_cast<platform::ImVideoBody&>(*body).thumbnailDownloadStatus;
+        if (status >= platform::ImAttachmentFailed) {
+            ImClient::shared().fetchImThumbnail(message,
+                                                [weak](const ImMessagePtr& fetched, const platform::ImErrorOpt& error) {
+                                                    auto self = weak.lock();
+                                                    if (!self) {
+                                                        return;
+                                                    }
+                                                    if (!error) {
+                                                        self->reloadTableViewDataWithMessage(fetched);
+                                                    } else {
+                                                        showHint(*self, Localized("message.thumImageFail"));
+                                                    }
+                                                });
+        }
+    } else if (type == platform::ImMessageBodyTypeVoice) {
+        if (static_cast<platform::ImVoiceBody&>(*body).attachmentDownloadStatus >= platform::ImAttachmentFailed) {
+            ImClient::shared().fetchImAttachment(message);
+        }
+    }
+}
+
+void ChatViewController::scrollViewToBottom(bool animated)
+{
+    if (!tableView_ || dataSource_.empty()) {
+        return;
+    }
+    tableView_->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(dataSource_.size()) - 1, 0),
+                                       ui::TableViewScrollPosition::Bottom, animated);
+}
+
+void ChatViewController::onElasticRefresh(ui::ElasticRefreshView& view)
+{
+    onQueue([](ChatHistory& history) { history.setChatTagDate(std::nullopt); });
+    if (!messages_.empty()) {
+        loadMoreMessagesFrom(messages_.front()->timestamp, kPageSize, true);
+    }
+    view.endRefresh();
+}
+
+void ChatViewController::lookUpSenders(const std::vector<MessageModelPtr>& models, bool reload)
+{
+    auto delegate = delelgate();
+    std::weak_ptr<ChatViewController> weak = weakSelf();
+    // Answers given at once are shown by one reload after the loop; later ones reload each.
+    auto inLoop = std::make_shared<bool>(true);
+    auto answeredInLoop = std::make_shared<bool>(false);
+    for (const auto& model : models) {
+        if (!delegate) {
+            model->nickName = model->username;
+            continue;
+        }
+        std::weak_ptr<MessageModel> weakModel = model;
+        delegate->avatarWithChatter(
+            model->username,
+            [weak, weakModel, reload, inLoop, answeredInLoop](const FriendDataPtr& record) {
+                auto model = weakModel.lock();
+                if (!model || !record) {
+                    return;
+                }
+                fillSender(*model, *record);
+                if (!reload) {
+                    return;
+                }
+                if (*inLoop) {
+                    *answeredInLoop = true;
+                    return;
+                }
+                auto self = weak.lock();
+                if (self && self->tableView_) {
+                    self->tableView_->reloadData();
+                }
+            },
+            [](const platform::HttpError&) {});
+    }
+    *inLoop = false;
+    if (*answeredInLoop && tableView_) {
+        tableView_->reloadData();
+    }
+}
+
+MessageModelPtr ChatViewController::rowOfMessage(const std::string& messageId) const
+{
+    for (const auto& row : dataSource_) {
+        if (!row.isTime() && row.model->messageId() == messageId) {
+            return row.model;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Table ------------------------------------------------------------------------------------------------
+
+int ChatViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(dataSource_.size());
+}
+
+std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                             const ui::IndexPath& indexPath)
+{
+    const auto index = static_cast<size_t>(indexPath.row);
+    if (index >= dataSource_.size()) {
+        return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    }
+    const auto& row = dataSource_[index];
+    if (row.isTime()) {
+        auto cell = std::dynamic_pointer_cast<EMChatTimeCell>(tableView.dequeueReusableCell("MessageCellTime"));
+        if (!cell) {
+            cell = std::make_shared<EMChatTimeCell>(ui::TableViewCellStyle::Default, "MessageCellTime");
+        }
+        cell->setBackgroundColor(platform::Color::clear());
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->textLabel()->setText(row.time);
+        return cell;
+    }
+    const std::string identifier = EMChatViewBaseCell::cellIdentifierForMessageModel(*row.model);
+    auto cell = std::dynamic_pointer_cast<EMChatViewCell>(tableView.dequeueReusableCell(identifier));
+    if (!cell) {
+        cell = EMChatViewCell::create(row.model, identifier);
+    }
+    cell->setBackgroundColor(platform::Color::clear());
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setMessageModel(row.model);
+    return cell;
+}
+
+double ChatViewController::heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
+{
+    const auto index = static_cast<size_t>(indexPath.row);
+    if (index >= dataSource_.size()) {
+        return 0;
+    }
+    const auto& row = dataSource_[index];
+    if (row.isTime()) {
+        return 40;
+    }
+    return EMChatViewCell::tableViewHeightForRowAtIndexPath(&tableView, indexPath, *row.model);
+}
+
+void ChatViewController::scrollViewDidScroll(ui::ScrollView&)
+{
+    if (slimView_) {
+        slimView_->scrollViewDidScroll();
+    }
+}
+
+void ChatViewController::scrollViewDidEndDragging(ui::ScrollView&, bool)
+{
+    if (slimView_) {
+        slimView_->scrollViewDidEndDragging();
+    }
+}

@@ -3,7 +3,10 @@
 // and the head records.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "impressions/older/ImpressionViewController.h"
 #include "impressions/older/QSImpressionHeadData.h"
 #include "impressions/showcase/ImpressionCell.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/impressions/older/OlderImpressionSupport.h"
+#include "tests/support/ResettingServer.h"
 
 using namespace older_testing;
 using platform::Json;
@@ -200,6 +204,34 @@ TEST_F(ImpressionShowcaseTest, ACardsWriteBackReplacesItsItemOnlyInsideTheList)
     }
     showcase->reloadModel(nullptr, "0");
     EXPECT_TRUE(showcase->showList[0]);
+}
+
+// A like against a service that resets the connection after reading each
+// request goes out once and says it failed; the count stays (before, it went
+// out again on the next connection, and a second try that got through looked
+// like a success).
+TEST_F(ImpressionShowcaseTest, ALikeWhoseConnectionIsResetGoesOutOnceAndSaysSo)
+{
+    auto showcase = openShowcase();
+    showcase->ImpressCollectionView->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<ImpressionCell>(
+        showcase->ImpressCollectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
+    ASSERT_TRUE(cell);
+    testing_support::ResettingServer service;
+    service.redirectServiceHost(std::string(TvHttpTool::kServiceHost) + ":" + TvHttpTool::kServicePort);
+    const std::set<int> idle = service.warmUp(6, testing_support::ResettingServer::Pool::MainLoop, false,
+                                              "http://" + std::string(TvHttpTool::kServiceHost));
+    driver.tap(*cell->praiseBtn);
+    driver.settle();
+    finishRequests();
+
+    const auto requests = service.requestsTo("/a2a/news/star");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(idle.count(requests[0].remotePort), 1u);
+    EXPECT_EQ(requests[0].parameter("id"), "8");
+    EXPECT_EQ(driver.hints(), std::vector<std::string>{"网络错误"});
+    EXPECT_EQ(cell->praiseBtn->currentTitle(), "9");
+    EXPECT_EQ(showcase->showList[1]->star, "9");
 }
 
 TEST_F(ImpressionShowcaseTest, ARefusedOrFailedLoadLeavesTheGridEmpty)

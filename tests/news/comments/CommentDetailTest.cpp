@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/text/NSDate.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/PopupSheet.h"
 #include "tests/news/comments/CommentsTest.h"
+#include "tests/support/ResettingServer.h"
 
 using namespace comments_testing;
 using platform::Json;
@@ -425,6 +427,32 @@ TEST_F(CommentDetailTest, AFailedPublishSaysWhyKeepsTheTextAndChangesNothing)
     auto requests = requestsTo("newsReplyMutual/publish");
     ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests.back().parameter("content"), "");
+}
+
+// A service that resets the connection after reading each request: the
+// reply goes out once, on a connection an earlier load left open, and says it
+// failed (before, it went out again on every idle connection, six times).
+TEST_F(CommentDetailTest, AReplyWhoseConnectionIsResetGoesOutOnceAndSaysSo)
+{
+    auto comment = makeComment();
+    auto screen = openDetail(comment, 0, {"评论者1", "100001", 0});
+    testing_support::ResettingServer service;
+    service.redirectServiceHost(std::string(TvHttpTool::kServiceHost) + ":" + TvHttpTool::kServicePort);
+    const std::set<int> idle = service.warmUp(6, testing_support::ResettingServer::Pool::MainLoop, false,
+                                              "http://" + std::string(TvHttpTool::kServiceHost));
+    tapComment();
+    driver.type(*screen->commentToolBar()->inputTextView(), "同意");
+    pressReturn(*screen);
+
+    const auto requests = service.requestsTo("/a2a/newsReplyMutual/publish");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(idle.count(requests[0].remotePort), 1u);
+    EXPECT_EQ(requests[0].parameter("content"), "同意");
+    EXPECT_EQ(lastHint(), "网络错误");
+    EXPECT_EQ(screen->commentToolBar()->inputTextView()->text(), "同意");
+    EXPECT_FALSE(HUD(*screen)->isShowing());
+    EXPECT_EQ(comment->newsReplyMutualList.size(), 4u);
+    EXPECT_TRUE(changedModels->empty());
 }
 
 TEST_F(CommentDetailTest, ASuccessWithoutAReplyObjectAppendsNothingButEmptiesTheInput)

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/graphics/ComposedCharacters.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/PointDistance.h"
 #include "platform/ui/TextUtil.h"
+#include "platform/ui/View.h"
 
 namespace ui {
 
@@ -13,6 +16,17 @@ namespace ui {
 // `selection_` and `marked_` and supply their own `applyChange` (asks the delegate, writes the
 // text) and `notifyChanged` (tells the listeners); they name this struct a friend.
 struct TextEditing {
+    // Whether the finger that went down on `input` at `down` (window
+    // coordinates) and lifted with `lift` tapped it: it lifted inside the
+    // input, or where it went down. The input may have moved under a
+    // resting finger: a tap that closes a panel under a bar's input moves
+    // the input down with the bar before the lift reaches it.
+    static bool tapped(const View& input, const std::optional<Point>& down, const Touch& lift)
+    {
+        return input.bounds().contains(lift.locationInView(&input)) ||
+               (down && distance(*down, lift.locationInWindow) <= TapGestureRecognizer::allowableMovement);
+    }
+
     // `range` cut down to fit a text of `text`'s UTF-16 length.
     static TextRange clamped(TextRange range, const std::string& text)
     {

@@ -8,11 +8,13 @@
 
 #include "chat/screen/ChatHistory.h"
 #include "chat/screen/ChatViewController.h"
+#include "chat/views/DXMessageToolBar.h"
 #include "foundation/text/NSDate.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/chat/ChatScreenSupport.h"
 #include "tests/chat/MessagesTestSupport.h"
@@ -330,6 +332,32 @@ TEST_F(ChatScreenTest, APoppedScreenIsFreed)
     settle();
     EXPECT_EQ(me->openImConversation(chatter, ImConversationTypeChat)->loadEarlierImMessages(nowMs() + 100000, 50).size(),
               31u);
+}
+
+// The screen's tap closes the keyboard and the panels. A tap on the input
+// that closes a panel begins editing too, though the input moves down with
+// the closing bar before the finger's lift reaches it.
+TEST_F(ChatScreenTest, ATapOnTheInputThatClosesAPanelBeginsEditing)
+{
+    auto chat = open(hxKeyOf(kPartner));
+    auto bar = chat->chatToolBar();
+    for (const auto& button : {bar->moreButton, bar->faceButton}) {
+        SCOPED_TRACE(button == bar->moreButton ? "more panel" : "emoji panel");
+        driver.tap(*button);
+        driver.settle();
+        ASSERT_TRUE(bar->isShowButtomView());
+        ASSERT_FALSE(bar->inputTextView->isFirstResponder());
+        driver.tap(*bar->inputTextView);
+        driver.settle();
+        EXPECT_TRUE(bar->inputTextView->isFirstResponder());
+        EXPECT_EQ(bar->activityButtomView, nullptr);
+        EXPECT_EQ(bar->height(), 46 + ui::Keyboard::shared().height());
+        // A tap on the messages ends editing.
+        driver.tapAt({187, 120});
+        driver.settle();
+        EXPECT_FALSE(bar->inputTextView->isFirstResponder());
+        EXPECT_EQ(bar->height(), 46);
+    }
 }
 
 }  // namespace

@@ -376,7 +376,10 @@ void ForumDetailViewController::chooseMenuItem(int64_t index)
 
 void ForumDetailViewController::Claims()
 {
-    TvClaimTools::claim();
+    if (!model) {
+        return;
+    }
+    TvClaimTools::claim(TvClaimTarget::topic(model->ID, model->pomar));
 }
 
 // ---- The head's button -----------------------------------------------------------------

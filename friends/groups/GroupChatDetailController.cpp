@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/account/TvClaimTools.h"
 #include "foundation/alerts/EMAlertView.h"
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/text/Localized.h"
@@ -524,8 +525,8 @@ void GroupChatDetailController::report(const std::string& reason)
     hideHud(*this);
     showHudInView(*this, *view(), "正在举报...");
     std::weak_ptr<GroupChatDetailController> weak = weakSelf();
-    TvHttpTool::requestPOSTWithURL(
-        "complaint/complain", platform::Json{{"content", reason}},
+    TvClaimTools::sendClaim(
+        reason, TvClaimTarget::group(groupId_),
         [weak](const platform::Json& reply) {
             auto self = weak.lock();
             if (TvReply::intValue(reply, "success") == 1) {

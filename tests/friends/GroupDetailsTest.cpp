@@ -349,9 +349,10 @@ TEST_F(GroupDetailsTest, ThePushSwitchSavesAndHintsWithoutTurningBack)
     EXPECT_EQ(hints(), std::vector<std::string>{"group.setting.fail"});
 }
 
-TEST_F(GroupDetailsTest, TheReportSheetSendsTheReasonOnly)
+TEST_F(GroupDetailsTest, TheReportSheetSendsTheReasonWithTheGroup)
 {
-    auto details = open(groupOf("100002", {"10086"}));
+    const std::string id = groupOf("100002", {"10086"});
+    auto details = open(id);
     struct Case {
         testing_support::CannedReply reply;
         std::string reason;
@@ -378,7 +379,9 @@ TEST_F(GroupDetailsTest, TheReportSheetSendsTheReasonOnly)
         auto requests = requestsTo("complaint/complain");
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].parameter("content"), c.reason);
-        EXPECT_EQ(requests[0].formParameters.size(), 3u) << "the reason, ts and sign: no group, no member";
+        EXPECT_EQ(requests[0].parameter("complainType"), "group");
+        EXPECT_EQ(requests[0].parameter("groupId"), id);
+        EXPECT_EQ(requests[0].formParameters.size(), 5u) << "the reason, the kind, the group, ts and sign";
         EXPECT_EQ(driver.hasText("你的举报已提交审核,我们会尽快处理,感谢你的支持"), c.alert);
         EXPECT_EQ(hints(), c.hints);
         if (c.alert) {

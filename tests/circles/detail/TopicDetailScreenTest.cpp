@@ -236,7 +236,7 @@ TEST_F(TopicDetailScreenTest, APageAskedForBeforeTheListStartedAgainIsDropped)
     }
 }
 
-TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonOnly)
+TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonWithTheTopicAndItsAuthor)
 {
     open(othersTopic());
     replyJson("complaint/complain", R"({"success": 1})");
@@ -249,7 +249,8 @@ TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonOnly)
     waitUntil([&] { return !requestsTo("complaint/complain").empty(); });
     auto requests = requestsTo("complaint/complain");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(sent(requests[0]), (Params{{"content", "广告骚扰"}}));
+    EXPECT_EQ(sent(requests[0]),
+              (Params{{"complainType", "forum"}, {"content", "广告骚扰"}, {"forumId", "7"}, {"pomar", "100009"}}));
     // The report changes nothing of the list.
     EXPECT_EQ(requestsTo("forumReply/detailedShow").size(), 1u);
 }

@@ -11,6 +11,7 @@
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/controls/ViewUtils.h"
+#include "friends/groupsettings/GroupSubject.h"
 #include "friends/picker/ContactSelectionViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
@@ -471,6 +472,11 @@ void GroupChatDetailController::changeGroupName(ui::Control*)
         }
         auto field = shown.textFieldAtIndex(0);
         const std::string subject = field ? field->text() : std::string();
+        if (!isUsableGroupSubject(subject)) {
+            // An empty or blank name would blank the group for every member.
+            showHint(*self, refusedGroupSubjectHint());
+            return;
+        }
         // The new subject shows once the client has taken it.
         ImClient::shared().changeImGroupSubject(
             subject, self->groupId_, [weak, subject](const platform::ImGroupPtr&, const platform::ImErrorOpt& error) {

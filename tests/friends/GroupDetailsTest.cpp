@@ -43,7 +43,8 @@ protected:
     {
         FriendsTest::SetUp();
         setLocalizedTable(R"json({"ok": "确定", "cancel": "取消", "prompt": "提示", "sureToDelete": "确定要删除吗？",
-                              "doneWithCount": "确定(%d)", "group.somebodyInvite": "%@邀请你加入群组 %@"})json");
+                              "doneWithCount": "确定(%d)", "group.somebodyInvite": "%@邀请你加入群组 %@",
+                              "group.create.inputName": "请输入群组名称"})json");
         me = logInIm();
         // The members' profiles, by account name, in the order asked; "null" and "[]" as asked.
         server().handle("POST", "/a2a/friend/usersInfo", [this](const testing_support::RecordedRequest& request) {
@@ -438,6 +439,37 @@ TEST_F(GroupDetailsTest, RenamingShowsTheNewSubjectOnceTheClientTookIt)
     finishAll();
     EXPECT_EQ(details->groupName->text(), "新读书会");
     EXPECT_EQ(hints().size(), 1u);
+}
+
+TEST_F(GroupDetailsTest, AnEmptyOrBlankNameIsRefusedWithAHintAndNothingSent)
+{
+    const std::string id = groupOf("10086", {"100002"});
+    auto details = open(id);
+    // "" is pressing "确定" without typing.
+    for (const std::string name : {"", "   ", " \t ", "\u3000\u3000", "\u00a0"}) {
+        SCOPED_TRACE("[" + name + "]");
+        driver.tap("群聊名称");
+        driver.settle();
+        ASSERT_TRUE(driver.isAlertShown());
+        if (!name.empty()) {
+            driver.type(*driver.findByClassName("TextField"), name);
+        }
+        driver.tapAlertButton("确定");
+        finishAll();
+        EXPECT_EQ(hints(), std::vector<std::string>{"请输入群组名称"});
+        EXPECT_EQ(details->groupName->text(), "读书会");
+        EXPECT_EQ(ImClient::shared().lookUpImGroup(id)->groupSubject(), "读书会");
+        clearHints();
+    }
+    // A name with blanks around it goes as typed.
+    driver.tap("群聊名称");
+    driver.settle();
+    driver.type(*driver.findByClassName("TextField"), " 周六读书会 ");
+    driver.tapAlertButton("确定");
+    finishAll();
+    EXPECT_TRUE(hints().empty());
+    EXPECT_EQ(details->groupName->text(), " 周六读书会 ");
+    EXPECT_EQ(ImClient::shared().lookUpImGroup(id)->groupSubject(), " 周六读书会 ");
 }
 
 TEST_F(GroupDetailsTest, LeavingOrDismissingPostsExitGroupWithTheGroupIdOrHints)

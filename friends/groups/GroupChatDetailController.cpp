@@ -259,6 +259,9 @@ void GroupChatDetailController::viewDidLoad()
                                                 self->chatGroup = group;
                                                 self->open->setOn(group->isPushNotificationEnabled(), true);
                                                 self->reloadDataSource();
+                                                // The owner is known now: the button says dismiss or
+                                                // leave at once, whatever the members' reply does.
+                                                self->setOwnerParts();
                                             });
                                         });
 }
@@ -567,7 +570,8 @@ void GroupChatDetailController::cleanGroupMessageBtnClick(ui::Control*)
 
 void GroupChatDetailController::loginOutBtnClick(ui::Control*)
 {
-    const bool dismiss = loginOutBtn->currentTitle() == kDismissTitle;
+    // The group's owner decides, not the button's title.
+    const bool dismiss = isOwner();
     hideHud(*this);
     showHudInView(*this, *view(), Localized(dismiss ? "group.destroy" : "group.leave"));
     std::weak_ptr<GroupChatDetailController> weak = weakSelf();

@@ -472,6 +472,82 @@ TEST_F(GroupDetailsTest, AnEmptyOrBlankNameIsRefusedWithAHintAndNothingSent)
     EXPECT_EQ(ImClient::shared().lookUpImGroup(id)->groupSubject(), " 周六读书会 ");
 }
 
+TEST_F(GroupDetailsTest, TheOwnerDismissesWhateverTheMembersReplyDoes)
+{
+    struct Case {
+        const char* name;
+        testing_support::CannedReply members;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"the members' profiles fail", testing_support::CannedReply::dropped(), false},
+        {"refused", testing_support::CannedReply::failure(500), false},
+        {"not answered yet", testing_support::CannedReply::json(listReply(platform::Json::array())).heldBack(), true},
+    };
+    // The instant-messaging answers and the main queue, without waiting for a held request.
+    auto settleScreens = [this] {
+        for (int i = 0; i < 3; ++i) {
+            driver.settle();
+            platform::DispatchQueue::global().waitUntilIdle();
+            driver.settle();
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearRequests();
+        server().holdAgain();
+        reply("friend/usersInfo", c.members);
+        const std::string id = groupOf("10086", {"100002"});
+        std::shared_ptr<GroupChatDetailController> details;
+        if (c.held) {
+            auto root = std::make_shared<BaseViewController>();
+            showInTab(root);
+            details = GroupChatDetailController::create("GroupChatDetailController", "", id);
+            root->navigationController()->pushViewController(details, false);
+            settleScreens();
+            ASSERT_TRUE(server().waitForRequests(1));
+            settleScreens();
+            EXPECT_EQ(requestsTo("friend/usersInfo").size(), 1u);
+        } else {
+            details = open(id);
+        }
+        EXPECT_TRUE(details->headView->subviews().empty()) << "no member grid";
+        EXPECT_EQ(details->loginOutBtn->currentTitle(), GroupChatDetailController::kDismissTitle);
+        EXPECT_FALSE(details->rightArrow->isHidden());
+        std::vector<std::string> posted;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, "ExitGroup",
+            [&](const platform::Notification& note) { posted.push_back(note.objectAs<std::string>()); });
+        driver.tap(GroupChatDetailController::kDismissTitle);
+        settleScreens();
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        EXPECT_EQ(posted, std::vector<std::string>{id});
+        EXPECT_TRUE(hints().empty());
+        const auto owned = imService->groupIdsOwnedBy(me);
+        EXPECT_EQ(std::count(owned.begin(), owned.end(), id), 0) << "the group is gone";
+        server().releaseHeld();
+        finishAll();
+        clearHints();
+    }
+}
+
+TEST_F(GroupDetailsTest, AMemberLeavesEvenWhenTheButtonSaysOtherwise)
+{
+    // The button's title does not decide: a member's tap leaves, never dismisses.
+    const std::string id = groupOf("100002", {"10086"});
+    auto details = open(id);
+    details->loginOutBtn->setTitle(GroupChatDetailController::kDismissTitle);
+    driver.tap(*details->loginOutBtn);
+    finishAll();
+    EXPECT_TRUE(hints().empty());
+    const auto owned = imService->groupIdsOwnedBy(hx("100002"));
+    EXPECT_EQ(std::count(owned.begin(), owned.end(), id), 1) << "the partner's group stays";
+    const auto mine = ImClient::shared().myImGroups();
+    EXPECT_TRUE(std::none_of(mine.begin(), mine.end(), [&](const platform::ImGroupPtr& g) {
+        return g && g->groupId() == id;
+    })) << "the member has left";
+}
+
 TEST_F(GroupDetailsTest, LeavingOrDismissingPostsExitGroupWithTheGroupIdOrHints)
 {
     struct Case {

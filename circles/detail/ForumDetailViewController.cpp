@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/ConfirmDeletion.h"
 #include "circles/ForumReplies.h"
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "circles/records/ForumFloorModel.h"
@@ -376,7 +377,10 @@ void ForumDetailViewController::chooseMenuItem(int64_t index)
 
 void ForumDetailViewController::Claims()
 {
-    TvClaimTools::claim();
+    if (!model) {
+        return;
+    }
+    TvClaimTools::claim(TvClaimTarget::topic(model->ID, model->pomar));
 }
 
 // ---- The head's button -----------------------------------------------------------------
@@ -385,9 +389,15 @@ void ForumDetailViewController::clickFuncBtnWithFunc(uint64_t func)
 {
     if (func == 1) {
         chatWithAuthor();
-    } else {
-        deleteTopic();
+        return;
     }
+    // Deleting cannot be undone: asked first.
+    std::weak_ptr<ForumDetailViewController> weak = self();
+    askBeforeDeleting([weak] {
+        if (auto screen = weak.lock()) {
+            screen->deleteTopic();
+        }
+    });
 }
 
 void ForumDetailViewController::deleteTopic()

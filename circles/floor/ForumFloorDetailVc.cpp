@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/ConfirmDeletion.h"
 #include "circles/ForumReplies.h"
 #include "foundation/controls/PageLayout.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -187,11 +188,17 @@ void ForumFloorDetailVc::clickReplyLabelWithReplyIndex(int64_t index)
 
 void ForumFloorDetailVc::clickDeleteOrContactbtnWithSelf(bool isSelf)
 {
-    if (isSelf) {
-        deleteFloor();
-    } else {
+    if (!isSelf) {
         chatWithFloorAuthor();
+        return;
     }
+    // Deleting cannot be undone: asked first.
+    std::weak_ptr<ForumFloorDetailVc> weak = self();
+    askBeforeDeleting([weak] {
+        if (auto page = weak.lock()) {
+            page->deleteFloor();
+        }
+    });
 }
 
 // ---- Publishing and deleting ----------------------------------------------------------------

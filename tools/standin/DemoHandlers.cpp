@@ -33,6 +33,7 @@
 #include "tools/standin/DemoPublish.h"
 #include "tools/standin/DemoQuestionnaire.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoReports.h"
 #include "tools/standin/DemoSections.h"
 #include "tools/standin/DemoSearch.h"
 #include "tools/standin/DemoTopicDetail.h"
@@ -447,6 +448,7 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
                                     return world->memberOf(request);
                                 });
     standin::installDemoFloorPage(service, standin::demoForumStore(service), standin::installDemoTopicDetail(service));
+    standin::installDemoReports(service);
     standin::installDemoHome(service);
     standin::installDemoNews(service);
     standin::installDemoColumns(service);

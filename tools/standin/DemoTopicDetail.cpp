@@ -253,13 +253,6 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
         succeed(reply, Json::object(), "删除成功");
     });
 
-    service.setHandler("complaint/complain", [](const ServiceRequest& request, Json& reply) {
-        if (request.parameter("content").empty()) {
-            refuse(reply, "请选择举报原因");
-            return;
-        }
-        succeed(reply, Json::object(), "举报成功");
-    });
     return floors;
 }
 

@@ -236,7 +236,7 @@ TEST_F(TopicDetailScreenTest, APageAskedForBeforeTheListStartedAgainIsDropped)
     }
 }
 
-TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonOnly)
+TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonWithTheTopicAndItsAuthor)
 {
     open(othersTopic());
     replyJson("complaint/complain", R"({"success": 1})");
@@ -249,12 +249,13 @@ TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonOnly)
     waitUntil([&] { return !requestsTo("complaint/complain").empty(); });
     auto requests = requestsTo("complaint/complain");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(sent(requests[0]), (Params{{"content", "广告骚扰"}}));
+    EXPECT_EQ(sent(requests[0]),
+              (Params{{"complainType", "forum"}, {"content", "广告骚扰"}, {"forumId", "7"}, {"pomar", "100009"}}));
     // The report changes nothing of the list.
     EXPECT_EQ(requestsTo("forumReply/detailedShow").size(), 1u);
 }
 
-TEST_F(TopicDetailScreenTest, TheOwnTopicIsDeletedWithoutAskingAndThePageLeavesASecondLater)
+TEST_F(TopicDetailScreenTest, TheOwnTopicIsDeletedOnceConfirmedAndThePageLeavesASecondLater)
 {
     for (bool withCallback : {true, false}) {
         SCOPED_TRACE(withCallback);
@@ -273,7 +274,20 @@ TEST_F(TopicDetailScreenTest, TheOwnTopicIsDeletedWithoutAskingAndThePageLeavesA
         nav()->pushViewController(detail, false);
         finishRequests();
         EXPECT_EQ(detail->headView->chatBtn->imageForState(ui::ControlStateNormal)->name(), "community_detail_delete");
+        // The first tap only asks; cancelling sends nothing and keeps the page.
         driver.tap(*detail->headView->chatBtn);
+        driver.settle();
+        ASSERT_TRUE(driver.hasText("确定删除?")) << driver.dump();
+        driver.tap("取消");
+        driver.settle();
+        finishRequests();
+        EXPECT_TRUE(requestsTo("forum/delForum").empty());
+        EXPECT_EQ(driver.topScreen(), detail.get());
+        EXPECT_TRUE(calls.empty());
+        driver.tap(*detail->headView->chatBtn);
+        driver.settle();
+        EXPECT_TRUE(requestsTo("forum/delForum").empty()) << "nothing before the answer";
+        driver.tap("确定");
         // The reply, without letting the clock run (the page leaves on it).
         ASSERT_TRUE(waitForTransfers());
         settle();
@@ -310,6 +324,8 @@ TEST_F(TopicDetailScreenTest, ARefusedOrFailedDeleteKeepsThePage)
         detail->setRefreshBlock([&calls](int64_t) { ++calls; });
         clearHints();
         driver.tap(*detail->headView->chatBtn);
+        driver.settle();
+        driver.tap("确定");
         ASSERT_TRUE(waitForTransfers());
         settle();
         EXPECT_EQ(hints(), c.hints);

@@ -295,10 +295,11 @@ TEST_F(FloorPageTest, OnesOwnSubReplyIsDeletedThroughTheSheet)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(FloorPageTest, DeletingOnesOwnFloorReportsAndLeavesASecondLater)
+TEST_F(FloorPageTest, DeletingOnesOwnFloorAsksFirstThenReportsAndLeavesASecondLater)
 {
     for (bool fromNotice : {false, true}) {
         SCOPED_TRACE(fromNotice ? "opened from a notice" : "opened from the topic");
+        server().clearRequests();
         std::vector<int64_t> deleted;
         openPage(makeFloor(true), [&](ForumFloorDetailVc& p) {
             if (!fromNotice) {
@@ -307,11 +308,23 @@ TEST_F(FloorPageTest, DeletingOnesOwnFloorReportsAndLeavesASecondLater)
             }
         });
         replyJson("forumReply/delReply", R"({"success": 1, "message": ""})");
+        // The button asks first; cancelling sends nothing and keeps the page.
         driver.tap(*cell()->chatBtn);
+        driver.settle();
+        ASSERT_TRUE(driver.findOf<ui::PopupSheet>()) << driver.dump();
+        EXPECT_TRUE(driver.hasText("确定删除?"));
+        driver.tap("取消");
+        driver.settle();
+        finishRequests();
+        EXPECT_TRUE(requestsTo("forumReply/delReply").empty());
+        EXPECT_EQ(driver.topScreen(), page.get());
+        driver.tap(*cell()->chatBtn);
+        driver.settle();
+        driver.tap("确定");
         // The reply, without letting the clock run (the page leaves on it).
         ASSERT_TRUE(waitForTransfers());
         settle();
-        EXPECT_FALSE(driver.findOf<ui::PopupSheet>());  // no confirmation
+        EXPECT_FALSE(driver.findOf<ui::PopupSheet>());
         EXPECT_EQ(sent(requestsTo("forumReply/delReply").back()), (Params{{"forumReplyId", "5"}}));
         EXPECT_EQ(hints(), std::vector<std::string>{"删除成功"});
         EXPECT_EQ(deleted, fromNotice ? std::vector<int64_t>{} : std::vector<int64_t>{4});
@@ -326,7 +339,10 @@ TEST_F(FloorPageTest, DeletingOnesOwnFloorReportsAndLeavesASecondLater)
     openPage(makeFloor(true));
     replyJson("forumReply/delReply", R"({"success": 0, "message": "只能删除自己的回复"})");
     driver.tap(*cell()->chatBtn);
+    driver.settle();
+    driver.tap("确定");
     finishRequests();
+    EXPECT_EQ(hints(), std::vector<std::string>{"只能删除自己的回复"});
     driver.advance(1.5);
     EXPECT_EQ(driver.topScreen(), page.get());
 }

@@ -320,7 +320,7 @@ TEST_F(MinePhotoAlbumVCTest, ThePublisherCallbackReloadsTheFirstPage)
     EXPECT_EQ(page->pageIndex, 2);
 }
 
-TEST_F(MinePhotoAlbumVCTest, TheReportSheetSendsOnlyTheReason)
+TEST_F(MinePhotoAlbumVCTest, TheReportSheetSendsTheReasonWithTheAlbumsMember)
 {
     struct Case {
         CannedReply reply;
@@ -352,7 +352,8 @@ TEST_F(MinePhotoAlbumVCTest, TheReportSheetSendsOnlyTheReason)
         finishRequests();
         auto requests = requestsTo("complaint/complain");
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(sent(requests[0]), (Params{{"content", "广告骚扰"}}));
+        EXPECT_EQ(sent(requests[0]),
+                  (Params{{"content", "广告骚扰"}, {"complainType", "album"}, {"pomar", kOtherPomar}}));
         EXPECT_FALSE(driver.hasText("正在举报..."));
         EXPECT_EQ(bool(driver.findOf<ui::PopupAlert>()), c.alert);
         if (c.alert) {

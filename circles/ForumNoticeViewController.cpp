@@ -120,9 +120,8 @@ void ForumNoticeViewController::receiveList(const platform::Json& reply)
     }
     auto envelope = ForumNoticeModel::fromJson(reply);
     const auto& notices = envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>{};
-    if (int64_t(notices.size()) < kPageSize) {
-        loadMoreFooter->showNoMoreData();
-    }
+    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
+    loadMoreFooter->pageDidLoad(int64_t(notices.size()) < kPageSize);
     for (const auto& notice : notices) {
         // The list comes without pages: a notice already listed is not listed again.
         const bool listed = std::any_of(dataArray.begin(), dataArray.end(),

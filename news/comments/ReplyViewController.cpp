@@ -148,9 +148,8 @@ void ReplyViewController::receiveList(const platform::Json& reply, int64_t reque
         dataArr.clear();
     }
     auto comments = commentsOfReply(replytype, reply);
-    if (int64_t(comments.size()) < comment_wire::kPageSize) {
-        loadMoreFooter->showNoMoreData();
-    }
+    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
+    loadMoreFooter->pageDidLoad(int64_t(comments.size()) < comment_wire::kPageSize);
     dataArr.insert(dataArr.end(), comments.begin(), comments.end());
     loadedPage = requestedPage;
     heightCache.reloadData(*tableView);

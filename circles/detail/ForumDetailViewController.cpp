@@ -299,6 +299,11 @@ void ForumDetailViewController::receiveFloors(const platform::Json& reply, uint6
     const bool success = envelope && envelope->success;
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (success && hasList) {
+        if (replacesFloors_) {
+            // The first page of a restarted list takes the place of the floors shown until now.
+            replacesFloors_ = false;
+            floorDataSourceArray.clear();
+        }
         if (!envelope->data.empty()) {
             pageIndex += 1;
             floorDataSourceArray.insert(floorDataSourceArray.end(), envelope->data.begin(), envelope->data.end());
@@ -315,8 +320,9 @@ void ForumDetailViewController::restartList()
 {
     ++listGeneration_;
     pageIndex = 1;
-    floorDataSourceArray.clear();
-    rowHeights.reloadData(*tableView);
+    // The floors shown stay until the new first page replaces them: a restart
+    // that fails leaves them, and the next load asks for that page again.
+    replacesFloors_ = true;
     loadMoreFooter->stopRefreshing();
     loadData();
 }

@@ -236,6 +236,56 @@ TEST_F(TopicDetailScreenTest, APageAskedForBeforeTheListStartedAgainIsDropped)
     }
 }
 
+// A new order keeps the floors shown until its first page replaces them: a
+// restart that fails leaves them, and the next load asks for that page again.
+TEST_F(TopicDetailScreenTest, ARestartKeepsTheFloorsUntilItsFirstPageReplacesThem)
+{
+    replyFloors(floorPage(1, 3));
+    open(othersTopic());
+    ASSERT_EQ(floorIds(*detail), range(1, 3));
+
+    server().reply("POST", "/a2a/forumReply/detailedShow", CannedReply::json(floorPage(7, 2).dump()).heldBack());
+    driver.tap(*detail->navigationItem().rightBarButtonItem()->customView());
+    driver.settle();
+    driver.tap("倒序查看");
+    driver.settle();
+    EXPECT_EQ(floorIds(*detail), range(1, 3)) << "the floors stay while the new order loads";
+    EXPECT_EQ(detail->tableView->numberOfRowsInSection(0), 3);
+    server().releaseHeld();
+    finishRequests();
+    EXPECT_EQ(floorIds(*detail), range(7, 8));
+    EXPECT_EQ(detail->pageIndex, 2);
+
+    struct Case {
+        const char* name;
+        CannedReply reply;
+    };
+    const Case failures[] = {
+        {"dropped", CannedReply::dropped()},
+        {"refused", CannedReply::json(R"({"success": 0, "message": "稍后再试"})")},
+        {"no list", CannedReply::json(R"({"success": 1, "data": null})")},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        server().reply("POST", "/a2a/forumReply/detailedShow", c.reply);
+        chooseMenu("倒序查看");
+        EXPECT_EQ(floorIds(*detail), range(7, 8));
+        EXPECT_EQ(detail->tableView->numberOfRowsInSection(0), 2);
+        EXPECT_EQ(detail->pageIndex, 1);
+    }
+    // The next pull asks for the first page of the order chosen, which replaces the floors.
+    server().clearRequests();
+    replyFloors(floorPage(20, 20));
+    pullUp();
+    auto requests = requestsTo("forumReply/detailedShow");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].parameter("page"), "1");
+    EXPECT_EQ(floorIds(*detail), range(20, 39));
+    replyFloors(floorPage(40, 3));
+    pullUp();
+    EXPECT_EQ(floorIds(*detail), range(20, 42)) << "later pages append";
+}
+
 TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonOnly)
 {
     open(othersTopic());

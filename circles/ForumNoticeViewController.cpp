@@ -9,6 +9,7 @@
 #include "foundation/controls/PageLayout.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Animation.h"
@@ -225,6 +226,10 @@ void ForumNoticeViewController::clickReplyBtnWithIndex(int64_t index)
 
 void ForumNoticeViewController::didSendText(const std::string& text)
 {
+    // Nothing written: nothing is sent, and the bar stays as it is for the text to come.
+    if (isBlankText(text)) {
+        return;
+    }
     auto bar = commentToolBar();
     bar->endEditing(true);
     bar->setIsEmojiShow(false);

@@ -7,6 +7,7 @@
 #include "circles/records/ForumFloorModel.h"
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/account/TvClaimTools.h"
 #include "foundation/menus/TvDropDownMenuWithImageVc.h"
 #include "foundation/menus/TvDropdownMenu.h"
@@ -557,8 +558,10 @@ void ForumDetailViewController::showImageTooLarge()
     showHint("单张上传图片不能超过8M");
 }
 
-void ForumDetailViewController::sendReply(const std::string& text, const std::vector<PostPhotoPtr>& photos)
+void ForumDetailViewController::sendReply(const std::string& typed, const std::vector<PostPhotoPtr>& photos)
 {
+    // Blanks are no text: alone they are not sent, beside photos the photos are the reply.
+    const std::string text = isBlankText(typed) ? std::string() : typed;
     if (photos.empty() && text.empty()) {
         return;
     }

@@ -507,8 +507,9 @@ protected:
         if (!text.empty()) {
             driver.type(*bar().textView->internalTextView(), text);
         }
+        bar().array_img = photos(photoCount);
         if (bar().photosCountBlock) {
-            bar().photosCountBlock(photos(photoCount));
+            bar().photosCountBlock(bar().array_img);
         }
     }
     void send()
@@ -540,6 +541,40 @@ TEST_F(TopicReplyTest, ATextReplyIsPublishedAndTheListStartsAgainNewestFirst)
     EXPECT_EQ(floorIds(*detail), (std::vector<int64_t>{60, 61}));
     EXPECT_EQ(detail->sort, 2);
     EXPECT_FALSE(indicatorShown());
+}
+
+// The send button with nothing written and no photo sends nothing: the
+// input keeps the keyboard for the text to come. Photos alone are a reply.
+TEST_F(TopicReplyTest, NothingIsSentWithoutTextOrPhotosAndBlanksAreNoText)
+{
+    replyJson("forumReply/publish", R"({"success": 1})");
+    open(othersTopic());
+    auto input = bar().textView->internalTextView();
+    for (const char* blank : {"", "   ", "\xE3\x80\x80", " \n "}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+        driver.tap(*input);
+        driver.settle();
+        input->setText(blank);
+        ASSERT_TRUE(input->isFirstResponder());
+        send();
+        EXPECT_TRUE(input->isFirstResponder());
+        EXPECT_EQ(input->text(), blank);
+        EXPECT_TRUE(hints().empty());
+    }
+    detail->sendReply(" ", {});
+    finishRequests();
+    EXPECT_TRUE(requestsTo("forumReply/publish").empty());
+    EXPECT_TRUE(requestsTo("img/uploads").empty());
+
+    // Blanks beside a photo: the photo is the reply, without the blanks.
+    replyJson("img/uploads", R"({"success": 1, "message": "/up/a.jpg"})");
+    compose("", 1);
+    send();
+    finishRequests();
+    auto requests = requestsTo("forumReply/publish");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].parameter("imgs"), "/up/a.jpg");
+    EXPECT_EQ(requests[0].parameter("content"), "");
 }
 
 TEST_F(TopicReplyTest, PhotosAreUploadedFirstAndTheirAddressesPublished)
@@ -577,18 +612,6 @@ TEST_F(TopicReplyTest, PhotosAreUploadedFirstAndTheirAddressesPublished)
     EXPECT_EQ(owner[1].parameter("sort"), "2");
     EXPECT_TRUE(detail->isShowOwner);
     EXPECT_TRUE(detail->choosedImageArr.empty());
-}
-
-TEST_F(TopicReplyTest, NothingIsSentWithoutTextOrPhotosButBlanksAre)
-{
-    replyJson("forumReply/publish", R"({"success": 1})");
-    open(othersTopic());
-    send();
-    EXPECT_TRUE(requestsTo("forumReply/publish").empty());
-    compose("   ", 0);
-    send();
-    ASSERT_EQ(requestsTo("forumReply/publish").size(), 1u);
-    EXPECT_EQ(requestsTo("forumReply/publish")[0].parameter("content"), "   ");
 }
 
 TEST_F(TopicReplyTest, EveryFailureShowsItsHintAndKeepsTheComposer)

@@ -8,6 +8,7 @@
 #include "circles/records/ForumFloorModel.h"
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/account/TvClaimTools.h"
 #include "foundation/menus/TvDropDownMenuWithImageVc.h"
 #include "foundation/menus/TvDropdownMenu.h"
@@ -300,6 +301,11 @@ void ForumDetailViewController::receiveFloors(const platform::Json& reply, uint6
     const bool success = envelope && envelope->success;
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (success && hasList) {
+        if (replacesFloors_) {
+            // The first page of a restarted list takes the place of the floors shown until now.
+            replacesFloors_ = false;
+            floorDataSourceArray.clear();
+        }
         if (!envelope->data.empty()) {
             pageIndex += 1;
             floorDataSourceArray.insert(floorDataSourceArray.end(), envelope->data.begin(), envelope->data.end());
@@ -316,8 +322,9 @@ void ForumDetailViewController::restartList()
 {
     ++listGeneration_;
     pageIndex = 1;
-    floorDataSourceArray.clear();
-    rowHeights.reloadData(*tableView);
+    // The floors shown stay until the new first page replaces them: a restart
+    // that fails leaves them, and the next load asks for that page again.
+    replacesFloors_ = true;
     loadMoreFooter->stopRefreshing();
     loadData();
 }
@@ -561,8 +568,10 @@ void ForumDetailViewController::showImageTooLarge()
     showHint("单张上传图片不能超过8M");
 }
 
-void ForumDetailViewController::sendReply(const std::string& text, const std::vector<PostPhotoPtr>& photos)
+void ForumDetailViewController::sendReply(const std::string& typed, const std::vector<PostPhotoPtr>& photos)
 {
+    // Blanks are no text: alone they are not sent, beside photos the photos are the reply.
+    const std::string text = isBlankText(typed) ? std::string() : typed;
     if (photos.empty() && text.empty()) {
         return;
     }

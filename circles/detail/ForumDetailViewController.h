@@ -153,6 +153,8 @@ private:
 
     // Counts the restarts of the list; a reply of an earlier count is dropped.
     uint64_t listGeneration_ = 0;
+    // Set by a restart: the next page that arrives replaces the floors shown.
+    bool replacesFloors_ = false;
     // Set while this screen's own upload is being started (the uploader
     // announces a refused picture to everyone, at once, on this thread).
     bool startingUpload_ = false;

@@ -7,6 +7,7 @@
 #include "foundation/controls/PageLayout.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -205,7 +206,8 @@ void ForumFloorDetailVc::clickDeleteOrContactbtnWithSelf(bool isSelf)
 
 void ForumFloorDetailVc::didSendText(const std::string& text)
 {
-    if (!floorModel) {
+    // Nothing written: nothing is sent, and the bar stays as it is for the text to come.
+    if (!floorModel || isBlankText(text)) {
         return;
     }
     auto bar = commentToolBar();

@@ -252,12 +252,18 @@ TEST_F(FloorPageTest, PublishingAppendsTheMappedReplyAndReloads)
     EXPECT_FALSE(page->commentToolBar()->inputTextView()->isFirstResponder());
     EXPECT_FALSE(HUD(*page) && !HUD(*page)->isHidden());
 
-    // An empty text goes out all the same: the service judges it.
-    replyJson("forumReplyMutual/publish", R"({"success": 0, "message": "回复内容不能为空"})");
-    send("");
-    requests = requestsTo("forumReplyMutual/publish");
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[2].parameter("content"), "");
+    // An empty or blank text sends nothing; the bar stays up with the keyboard.
+    for (const char* blank : {"", "  ", "\xE3\x80\x80"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+        page->commentToolBar()->inputTextView()->setText("");
+        send(blank);
+        EXPECT_TRUE(page->commentToolBar()->inputTextView()->isFirstResponder());
+        EXPECT_DOUBLE_EQ(page->commentToolBar()->alpha(), 1);
+        EXPECT_FALSE(HUD(*page) && !HUD(*page)->isHidden());
+    }
+    page->didSendText(" ");
+    finishRequests();
+    EXPECT_EQ(requestsTo("forumReplyMutual/publish").size(), 2u);
 }
 
 TEST_F(FloorPageTest, OnesOwnSubReplyIsDeletedThroughTheSheet)

@@ -419,14 +419,37 @@ TEST_F(CommentDetailTest, AFailedPublishSaysWhyKeepsTheTextAndChangesNothing)
     }
     EXPECT_EQ(comment->newsReplyMutualList.size(), 4u);
     EXPECT_TRUE(changedModels->empty());
-    // An empty text goes out too: the service decides.
-    server().reply("POST", "/a2a/newsReplyMutual/publish",
-                   CannedReply::json(R"({"success": 0, "message": "回复内容不能为空"})"));
-    screen->didSendText("");
-    finishRequests();
     auto requests = requestsTo("newsReplyMutual/publish");
-    ASSERT_EQ(requests.size(), 6u);
-    EXPECT_EQ(requests.back().parameter("content"), "");
+    ASSERT_EQ(requests.size(), 5u);
+}
+
+// Return in an empty or blank input sends nothing: the bar stays up with
+// the keyboard for the text to come.
+TEST_F(CommentDetailTest, AnEmptyOrBlankReplyIsNotSentAndTheInputKeepsTheKeyboard)
+{
+    for (uint64_t kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        server().clearRequests();
+        auto comment = makeComment();
+        auto screen = openDetail(comment, kind, {"评论者1", "100001", 0});
+        auto input = screen->commentToolBar()->inputTextView();
+        ASSERT_TRUE(input->isFirstResponder()) << "opened to answer the comment";
+        for (const char* blank : {"", "   ", "\xE3\x80\x80", "\t"}) {
+            SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+            send(*screen, blank);
+            EXPECT_TRUE(input->isFirstResponder());
+            EXPECT_DOUBLE_EQ(screen->commentToolBar()->alpha(), 1);
+            EXPECT_FALSE(HUD(*screen) && HUD(*screen)->isShowing());
+        }
+        screen->didSendText("  ");
+        finishRequests();
+        for (const char* path : {"newsReplyMutual/publish", "impressReplyApi/publish", "oeyApi/comment/reply"}) {
+            EXPECT_TRUE(requestsTo(path).empty()) << path;
+        }
+        EXPECT_TRUE(changedModels->empty());
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+    }
 }
 
 // A service that resets the connection after reading each request: the

@@ -111,15 +111,23 @@ void Label::draw(platform::Canvas& canvas)
         return;
     }
     Rect r = textRectForBounds(bounds(), lines_);
-    if (attributed_) {
-        canvas.drawAttributed(*attributed_, r, alignment_, lineBreak_, lines_);
-        return;
+    auto drawText = [&] {
+        if (attributed_) {
+            canvas.drawAttributed(*attributed_, r, alignment_, lineBreak_, lines_);
+            return;
+        }
+        Color color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
+        if (!enabled_) {
+            color = color.withAlpha(color.a * 0.5);
+        }
+        canvas.drawText(text_, r, font_, color, alignment_, lineBreak_, lines_);
+    };
+    if (shadowColor_ && !shadowColor_->isClear()) {
+        // A glyph may reach a little past its line's box.
+        canvas.drawWithShadow(r.insetBy(-4, -4), *shadowColor_, {shadowOffset_.width, shadowOffset_.height}, 0, drawText);
+    } else {
+        drawText();
     }
-    Color color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
-    if (!enabled_) {
-        color = color.withAlpha(color.a * 0.5);
-    }
-    canvas.drawText(text_, r, font_, color, alignment_, lineBreak_, lines_);
 }
 
 }  // namespace ui

@@ -135,6 +135,48 @@ TEST(Canvas, AlphaAndTransparencyLayers)
     expectColor(layered.pixelAt({1, 1}), Color::blue(), "after the layer");
 }
 
+// A shadow falls from the pixels drawn, not from the box they are drawn in:
+// a disc casts a disc, moved by the offset; a blur softens its edge and
+// reaches past it, and the content stays on top, unchanged.
+TEST(Canvas, ShadowsFallFromWhatIsDrawn)
+{
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        // A disc at (30, 30) of radius 20; its shadow 20 further right and down.
+        Canvas sharp({100, 100}, scale);
+        sharp.clear(Color::white());
+        sharp.drawWithShadow(Rect(0, 0, 100, 100), Color::black(), {20, 20}, 0,
+                             [&] { sharp.fillEllipse(Rect(10, 10, 40, 40), Color::red()); });
+        expectColor(sharp.pixelAt({30, 30}), Color::red(), "the disc on top");
+        expectColor(sharp.pixelAt({58, 58}), Color::black(), "its shadow");
+        expectColor(sharp.pixelAt({12, 12}), Color::white(), "the disc's box outside the disc");
+        expectColor(sharp.pixelAt({68, 32}), Color::white(), "the shadow's box outside its disc");
+        expectColor(sharp.pixelAt({90, 10}), Color::white(), "far away");
+
+        Canvas soft({100, 100}, scale);
+        soft.clear(Color::white());
+        soft.drawWithShadow(Rect(0, 0, 100, 100), Color::black(), {20, 20}, 6,
+                            [&] { soft.fillEllipse(Rect(10, 10, 40, 40), Color::red()); });
+        expectColor(soft.pixelAt({30, 30}), Color::red(), "the disc on top, blurred shadow");
+        EXPECT_LT(soft.pixelAt({58, 58}).r, 0.1) << "the middle of the shadow stays dark";
+        double edge = soft.pixelAt({50, 70}).r;
+        EXPECT_GT(edge, 0.25) << "the shadow's edge is softened";
+        EXPECT_LT(edge, 0.75) << "the shadow's edge is softened";
+        EXPECT_LT(soft.pixelAt({50, 73}).r, 0.97) << "the blur reaches past the edge";
+        expectColor(soft.pixelAt({50, 88}), Color::white(), "beyond the blur");
+    }
+
+    // Under a transparency layer the shadow and the content fade together.
+    Canvas faded({40, 40}, 1);
+    faded.clear(Color::white());
+    faded.beginTransparencyLayer(0.5);
+    faded.drawWithShadow(Rect(0, 0, 40, 40), Color::black(), {10, 0}, 0,
+                         [&] { faded.fillRect(Rect(0, 0, 20, 20), Color::red()); });
+    faded.endTransparencyLayer();
+    expectColor(faded.pixelAt({5, 5}), Color::rgbf(1, 0.5, 0.5), "faded content", 0.01);
+    expectColor(faded.pixelAt({25, 5}), Color::rgbf(0.5, 0.5, 0.5), "faded shadow", 0.01);
+}
+
 TEST(Canvas, BordersLieInsideTheirRectangle)
 {
     Canvas canvas({60, 60}, 2);

@@ -17,14 +17,18 @@
 #include "foundation/text/NSDate.h"
 #include "foundation/text/NSDateFormatter.h"
 #include "foundation/routes/ScreenRegistry.h"
+#include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "foundation/account/TvTools.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/TableView.h"
 #include "tools/standin/DemoChat.h"
@@ -49,6 +53,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "shell/account/LoginCompletion.h"
 #include "shell/launch/Main.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoFriends.h"
@@ -222,6 +227,7 @@ const char* usage()
            "  --script FILE|-      run the commands of FILE (or standard input), then exit\n"
            "  --snapshots DIR      where `snapshot NAME.png` writes (default ./snapshots)\n"
            "  --failure-dump FILE  write the view tree there when a step fails\n"
+           "  --login PHONE:PASSWORD  log in as that member before the launch (demo: 13800138000:123456)\n"
            "  --verbose, -v        debug log lines, the launch time and a failed step's view tree on standard error\n"
            "  --help, -h           this text\n"
            "  --version            the program's version\n"
@@ -320,6 +326,15 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             }
         } else if (arg == "--failure-dump") {
             if (!value(options.failureDump)) {
+                return std::nullopt;
+            }
+        } else if (arg == "--login") {
+            if (!value(options.login)) {
+                return std::nullopt;
+            }
+            const auto colon = options.login.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == options.login.size()) {
+                *error = "--login takes PHONE:PASSWORD, e.g. 13800138000:123456";
                 return std::nullopt;
             }
         } else if (arg == "--verbose" || arg == "-v") {
@@ -443,6 +458,9 @@ bool Runner::start()
     // The class-load set-up (keyboard avoidance among it) runs again, as in a new process.
     ThirdPartSevice::resetForTesting();
     ThirdPartSevice::load();
+    if (!options_.login.empty() && !loginBeforeLaunch()) {
+        return false;
+    }
     const auto launched = std::chrono::steady_clock::now();
     launchApplication(platform::Json::object());
     ui::Window::layoutAllWindows();
@@ -456,6 +474,53 @@ bool Runner::start()
     // The first screen's loads finish before the first command acts on it;
     // a script that only quits leaves at once.
     launchUnsettled_ = true;
+    return true;
+}
+
+bool Runner::loginBeforeLaunch()
+{
+    const auto colon = options_.login.find(':');
+    const std::string phone = options_.login.substr(0, colon);
+    const std::string password = options_.login.substr(colon + 1);
+    auto& loop = platform::RunLoop::main();
+    std::optional<platform::Json> accepted;
+    std::string refusal;
+    bool answered = false;
+    // The request the login screen sends, and what its acceptance stores.
+    TvHttpTool::requestLoginPOSTWithURL(
+        "home/login/index", platform::Json{{"staffCode", phone}, {"password", MyMD5::md5(password)}},
+        [&](const platform::Json& reply) {
+            answered = true;
+            if (TvReply::intValue(reply, "success") != 0 && LoginCompletion::hasUsableRecord(reply)) {
+                accepted = reply;
+            } else {
+                refusal = TvReply::text(reply, "message").value_or("the login was refused");
+            }
+        },
+        [&](const platform::HttpError& error) {
+            answered = true;
+            refusal = "the service did not answer the login (" + error.description + ")";
+        });
+    loop.runUntil([&] { return answered; }, 30);
+    if (!accepted) {
+        err_ << "lunavy: --login " << phone << ": " << (answered ? refusal : "the service did not answer") << "\n";
+        return false;
+    }
+    auto info = LoginCompletion::storeAcceptedLogin(*accepted);
+    FriendDataPtr record = info ? info->data : nullptr;
+    // A member who used the application on this phone before: no welcome
+    // pages, no swipe guide over the tab bar.
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setBool("First", true);
+    defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
+    defaults.synchronize();
+    // The chat login that follows an accepted login, done before the launch.
+    bool chatDone = false;
+    auto observation = platform::NotificationCenter::defaultCenter().observe(
+        this, "loginStateChange", [&chatDone](const platform::Notification&) { chatDone = true; });
+    LoginCompletion::loginImWithPomar(record ? record->pomar.value_or("") : std::string(),
+                                      record ? record->userName.value_or("") : std::string(), false);
+    loop.runUntil([&] { return chatDone; }, 30);
     return true;
 }
 
@@ -540,6 +605,10 @@ std::string Runner::snapshotPath(const std::string& name) const
 
 bool Runner::execute(const ScriptCommand& command)
 {
+    // A malformed step fails with one line, before it waits or acts.
+    if (std::string why = checkScriptCommand(command); !why.empty()) {
+        return fail(command, why, false);
+    }
     if (launchUnsettled_ && command.name != "quit") {
         settle();
     }
@@ -888,20 +957,19 @@ bool Runner::execute(const ScriptCommand& command)
 
 bool Runner::runScript(std::istream& script)
 {
-    std::string line;
-    int number = 0;
-    while (!finished_ && std::getline(script, line)) {
-        ++number;
-        std::string error;
-        auto command = parseScriptLine(line, number, &error);
-        if (!command) {
-            if (!error.empty()) {
-                err_ << error << "\n";
-                return false;
-            }
-            continue;
+    // The whole script is read and checked first: a mistake on any line fails
+    // the run before its first step acts.
+    std::string error;
+    auto commands = readScript(script, &error);
+    if (!commands) {
+        err_ << error << "\n";
+        return false;
+    }
+    for (const auto& command : *commands) {
+        if (finished_) {
+            break;
         }
-        if (!execute(*command)) {
+        if (!execute(command)) {
             return false;
         }
     }

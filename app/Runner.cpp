@@ -48,6 +48,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Render.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -232,7 +233,7 @@ const char* usage()
            "  --help, -h           this text\n"
            "  --version            the program's version\n"
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
-           "commands: tap \"TEXT\" | tap \"@PICTURE\" | type \"FIELD\" \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
+           "commands: tap \"TEXT\" | tap \"@PICTURE\" | type [\"FIELD\"] \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
            "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down [\"TEXT\"] |\n"
            "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |\n"
            "          snapshot NAME.png |\n"
@@ -680,6 +681,23 @@ bool Runner::execute(const ScriptCommand& command)
             }
             ok = result ? true : fail(command, result.reason);
         }
+    } else if (name == "type" && args.size() == 1) {
+        // Into the field being edited, or the one that shows no text and no
+        // placeholder (it cannot be named).
+        waitUntilCalm();
+        std::shared_ptr<ui::View> input;
+        if (auto* editing = dynamic_cast<ui::View*>(ui::Responder::currentFirstResponder());
+            editing && (dynamic_cast<ui::TextField*>(editing) || dynamic_cast<ui::TextView*>(editing))) {
+            input = editing->sharedView();
+        } else {
+            // Or the field that shows nothing at all, tapped first as a finger would.
+            input = findInput(driver, "");
+        }
+        if (!input) {
+            return fail(command, "no field is being edited or empty (name one: type \"FIELD\" \"TEXT\")");
+        }
+        auto result = driver.tryType(*input, args[0]);
+        ok = result ? true : fail(command, result.reason);
     } else if (name == "type" || name == "clear" || name == "return") {
         if (!needs(name == "type" ? 2 : 1)) {
             return false;

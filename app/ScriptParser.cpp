@@ -140,7 +140,7 @@ const std::map<std::string, CommandShape>& shapes()
         {"tap", {1, 1, "\"TEXT\" or \"@PICTURE\"", [](const auto& a) {
              return a[0].empty() ? std::string("takes a text that is not empty") : std::string();
          }}},
-        {"type", {2, 2, "\"FIELD\" \"TEXT\"", [](const auto& a) { return needsTexts(a, 2); }}},
+        {"type", {1, 2, "[\"FIELD\"] \"TEXT\"", [](const auto& a) { return needsTexts(a, a.size()); }}},
         {"clear", {1, 1, "\"FIELD\"", [](const auto& a) { return needsTexts(a, 1); }}},
         {"return", {1, 1, "\"FIELD\"", [](const auto& a) { return needsTexts(a, 1); }}},
         {"tap-at", {2, 2, "X Y in points", [](const auto& a) { return needsNumbers(a, 0, "X Y in points"); }}},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/video/MovieWriter.h"
 
@@ -28,6 +30,12 @@ std::vector<uint32_t> testFrame(int index, int width, int height)
         }
     }
     return pixels;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool writeTestMovie(const std::string& path, const TestMovie& movie)

@@ -21,6 +21,8 @@ struct TestMovie {
 
 // Picture `index` of every test movie of that size (premultiplied B, G, R, A words).
 std::vector<uint32_t> testFrame(int index, int width, int height);
+// The bytes of a file (empty when it cannot be read).
+std::string fileBytes(const std::string& path);
 // Writes the movie (its container by the file's extension); false when it cannot.
 bool writeTestMovie(const std::string& path, const TestMovie& movie = {});
 // The mean difference of two pictures' colour channels (0..255) over `count` pixels.

@@ -19,12 +19,6 @@ using namespace platform;
 using testing_support::TestMovie;
 namespace fs = std::filesystem;
 
-std::string bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class MovieTest : public testing_support::LoopTest {
 protected:
     std::string movie(const std::string& name, const TestMovie& spec = {})
@@ -65,7 +59,7 @@ TEST_F(MovieTest, WrittenMoviesReadBackWithTheirFacts)
         EXPECT_EQ(info->hasAudio, c.spec.sound);
         EXPECT_EQ(info->audioCodec, c.sound);
         // The same from its bytes.
-        const std::string bytes = bytesOf(path);
+        const std::string bytes = testing_support::fileBytes(path);
         auto fromBytes = probeMovieData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
         ASSERT_TRUE(fromBytes) << error;
         EXPECT_EQ(fromBytes->width, info->width);

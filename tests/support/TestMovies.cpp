@@ -38,6 +38,32 @@ std::string fileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<std::string> topLevelBoxes(const std::string& path)
+{
+    const std::string bytes = fileBytes(path);
+    std::vector<std::string> boxes;
+    auto number = [&](size_t at, int count) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        }
+        return value;
+    };
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        uint64_t size = number(at, 4);
+        boxes.push_back(bytes.substr(at + 4, 4));
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = number(at + 8, 8);
+        }
+        if (size < 8 || size > bytes.size() - at) {
+            break;
+        }
+        at += size;
+    }
+    return boxes;
+}
+
 bool writeTestMovie(const std::string& path, const TestMovie& movie)
 {
     platform::MovieSpec spec;

@@ -23,6 +23,8 @@ struct TestMovie {
 std::vector<uint32_t> testFrame(int index, int width, int height);
 // The bytes of a file (empty when it cannot be read).
 std::string fileBytes(const std::string& path);
+// The top-level boxes of an ISO base media (MPEG-4, QuickTime) file, in file order.
+std::vector<std::string> topLevelBoxes(const std::string& path);
 // Writes the movie (its container by the file's extension); false when it cannot.
 bool writeTestMovie(const std::string& path, const TestMovie& movie = {});
 // The mean difference of two pictures' colour channels (0..255) over `count` pixels.

@@ -20,34 +20,6 @@ using namespace platform;
 using testing_support::TestMovie;
 namespace fs = std::filesystem;
 
-// The top-level boxes of an ISO base media file, in file order.
-std::vector<std::string> topLevelBoxes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> boxes;
-    const auto end = static_cast<uint64_t>(fs::file_size(path));
-    uint64_t at = 0;
-    while (at + 8 <= end) {
-        unsigned char head[16];
-        in.seekg(static_cast<std::streamoff>(at));
-        in.read(reinterpret_cast<char*>(head), 8);
-        uint64_t size = (uint64_t(head[0]) << 24) | (uint64_t(head[1]) << 16) | (uint64_t(head[2]) << 8) | head[3];
-        boxes.emplace_back(reinterpret_cast<char*>(head + 4), 4);
-        if (size == 1) {
-            in.read(reinterpret_cast<char*>(head + 8), 8);
-            size = 0;
-            for (int i = 8; i < 16; ++i) {
-                size = (size << 8) | head[i];
-            }
-        }
-        if (size < 8) {
-            break;
-        }
-        at += size;
-    }
-    return boxes;
-}
-
 int countFrames(const std::string& path)
 {
     auto reader = MovieReader::open(path, 16);
@@ -90,7 +62,7 @@ TEST_F(MovieConversionTest, MoviesBecomeMpeg4WithTheIndexFirst)
         std::vector<double> reports;
         auto result = convertMovie(input, output, MovieConversion{}, [&](double share) { reports.push_back(share); });
         ASSERT_EQ(result.outcome, MovieConversionOutcome::Completed) << result.error;
-        const auto boxes = topLevelBoxes(output);
+        const auto boxes = testing_support::topLevelBoxes(output);
         ASSERT_GE(boxes.size(), 3u);
         EXPECT_EQ(boxes.front(), "ftyp");
         const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
@@ -140,7 +112,7 @@ TEST_F(MovieConversionTest, SmallerSizesAndCopiedStreams)
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, 160);
     EXPECT_EQ(countFrames(copied), 5);
-    const auto boxes = topLevelBoxes(copied);
+    const auto boxes = testing_support::topLevelBoxes(copied);
     EXPECT_LT(std::find(boxes.begin(), boxes.end(), "moov") - boxes.begin(),
               std::find(boxes.begin(), boxes.end(), "mdat") - boxes.begin());
     // Sound MPEG-4 cannot hold as it is (plain samples) is not copied.

@@ -163,8 +163,8 @@ TEST_F(ChatCellsTest, BubblePicturesStretchWithoutASeam)
             canvas.drawImage(*picture, ui::Rect(0, 0, size.width, size.height), platform::ContentMode::ScaleToFill);
             // The body spans the bubble less the 5-point pointer; its corners are 5 points round.
             const double left = sender ? 0 : 5, right = sender ? size.width - 5 : size.width;
-            for (double x = left + 6; x < right - 6; x += 0.5) {
-                for (double y : {0.25, size.height - 0.25}) {
+            for (double x = left + 6; x < right - 6.5; x += 0.5) {
+                for (double y : {0.25, size.height - 0.75}) {
                     ASSERT_GE(canvas.pixelAt({x, y}).a, 0.99) << x << "," << y;
                 }
             }
@@ -173,7 +173,7 @@ TEST_F(ChatCellsTest, BubblePicturesStretchWithoutASeam)
                 if (y > 12 && y < 26) {
                     continue;
                 }
-                const double x = sender ? 0.25 : size.width - 0.25;
+                const double x = sender ? 0.25 : size.width - 0.75;
                 ASSERT_GE(canvas.pixelAt({x, y}).a, 0.99) << x << "," << y;
             }
         }

@@ -22,6 +22,8 @@ constexpr const char* kMovieFormats =
 constexpr int64_t kProbeBytes = 5 * 1000 * 1000;
 constexpr int64_t kAnalyseMicroseconds = 5 * AV_TIME_BASE;
 constexpr int kIoBufferBytes = 64 * 1024;
+// A length beyond this (a thousand hours) is a damaged header, not a movie.
+constexpr double kLongestMovieSeconds = 1000.0 * 3600;
 
 std::atomic<VideoEngineLog> logFunction{nullptr};
 
@@ -277,9 +279,10 @@ MovieInfo Input::info() const
     info.width = p->width;
     info.height = p->height;
     AVRational aspect = av_guess_sample_aspect_ratio(format_, video_, nullptr);
-    if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den) {
-        // Shown wider (or taller) than stored: the longer way widened.
-        const double ratio = av_q2d(aspect);
+    // Shown wider (or taller) than stored: the longer way widened (within
+    // reason: a ratio beyond four to one is taken as damage and ignored).
+    const double ratio = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1;
+    if (ratio != 1 && ratio >= 0.25 && ratio <= 4) {
         if (ratio > 1) {
             info.width = static_cast<int>(p->width * ratio + 0.5);
         } else {
@@ -291,9 +294,15 @@ MovieInfo Input::info() const
     } else if (video_->duration != AV_NOPTS_VALUE && video_->duration > 0) {
         info.duration = static_cast<double>(video_->duration) * av_q2d(video_->time_base);
     }
+    if (!(info.duration > 0 && info.duration < kLongestMovieSeconds)) {
+        info.duration = 0;  // unknown, or too long to be true
+    }
     AVRational rate = video_->avg_frame_rate.num > 0 && video_->avg_frame_rate.den > 0 ? video_->avg_frame_rate
                                                                                      : video_->r_frame_rate;
     info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+    if (!(info.frameRate > 0 && info.frameRate <= 1000)) {
+        info.frameRate = 0;
+    }
     info.hasAudio = audio_ != nullptr;
     info.container = format_->iformat ? format_->iformat->name : "";
     info.videoCodec = avcodec_get_name(p->codec_id);

@@ -441,7 +441,12 @@ bool Runner::start()
     ChatListViewController::resetSharedForTesting();
     // The demo members on the in-process instant-messaging service, one of them to chat with.
     demoChat_ = std::make_unique<standin::DemoChat>(platform::ImService::shared(), kDemoPartnerPomar,
-                                                    options_.home + "/DemoPartner");
+                                                    options_.home + "/DemoPartner", resources + "/demo");
+    // The camera films, and the photo library offers, the demo movie (the
+    // picker's own small sample where the demo has none).
+    const std::string movie = standin::DemoChat::cameraMovie(resources + "/demo");
+    std::error_code noMovie;
+    ui::ImagePickerEnvironment::shared().setMovie(std::filesystem::is_regular_file(movie, noMovie) ? movie : "");
     const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
     standin::installDemoFriends(platform::ImService::shared(), partner);
     standin::installDemoApplications(platform::ImService::shared());

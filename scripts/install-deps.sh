@@ -8,6 +8,7 @@ packages=(
   libicu-dev libopencore-amrnb-dev libpango1.0-dev libcairo2-dev
   fonts-noto-cjk fonts-noto-color-emoji libjpeg-dev libpng-dev liblitehtml-dev
   libgtest-dev libgmock-dev libbenchmark-dev libedit-dev libsndfile1-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 
 # One query for every package (a query per package costs seconds).

@@ -44,7 +44,7 @@ public:
     platform::ImagePtr thumbnailImage;
     std::string localPath;
     std::string remotePath;
-    // Voice length in whole seconds.
+    // Voice (and video) length in whole seconds.
     int64_t time = 0;
     platform::ImVoiceContentPtr chatVoice;
     bool isPlaying = false;

@@ -111,6 +111,9 @@ public:
     static std::string recordFileName();
 
     // Pictures and videos
+    // The largest movie sent: a larger one picked is refused with a hint
+    // before it is converted.
+    static constexpr uintmax_t kLargestSentMovieBytes = 50 * 1024 * 1024;
     const std::shared_ptr<ui::ImagePickerController>& imagePicker();
     void hideImagePicker();
     // Exports a picked movie to an MPEG-4 file of its own, off the main

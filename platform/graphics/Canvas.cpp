@@ -869,6 +869,23 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode, s
         ys[2] = std::max(ys[2], ys[1]);
         double tx[4] = {target.x(), target.x() + left, target.maxX() - right, target.maxX()};
         double ty[4] = {target.y(), target.y() + top, target.maxY() - bottom, target.maxY()};
+        // Where two patches meet falls on a whole device pixel: a seam between
+        // them partly covered by each would let the background show through.
+        for (int i = 1; i < 3; ++i) {
+            double x = tx[i], y = target.y();
+            cairo_user_to_device(cr_, &x, &y);
+            x = std::round(x);
+            cairo_device_to_user(cr_, &x, &y);
+            tx[i] = std::clamp(x, tx[0], tx[3]);
+            x = target.x();
+            y = ty[i];
+            cairo_user_to_device(cr_, &x, &y);
+            y = std::round(y);
+            cairo_device_to_user(cr_, &x, &y);
+            ty[i] = std::clamp(y, ty[0], ty[3]);
+        }
+        tx[2] = std::max(tx[2], tx[1]);
+        ty[2] = std::max(ty[2], ty[1]);
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 patch(xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row],

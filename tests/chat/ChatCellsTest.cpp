@@ -3,8 +3,10 @@
 #include <any>
 
 #include "chat/views/ChatRouterEvents.h"
+#include "chat/views/EMChatBubbleViews.h"
 #include "chat/views/EMChatViewCell.h"
 #include "foundation/routes/ScreenRoutes.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/platform/ui/UiTest.h"
@@ -139,6 +141,43 @@ TEST_F(ChatCellsTest, BubbleSizesAndClassHeights)
     EXPECT_EQ(EMChatViewCell::bubbleViewHeightForMessageModel(*makeModel(4, true)), 111);
     EXPECT_EQ(EMChatViewCell::bubbleViewForMessageModel(*makeModel(7, true)), nullptr);
     EXPECT_EQ(EMChatViewCell::bubbleViewHeightForMessageModel(*makeModel(7, true)), 50);
+}
+
+// The bubble picture stretched to any size keeps whole edges: along the top
+// and the bottom, between the rounded corners, every point is covered (a
+// corner rounder than the stretched column leaves a step where the caps meet).
+TEST_F(ChatCellsTest, BubblePicturesStretchWithoutASeam)
+{
+    for (bool sender : {true, false}) {
+        for (const Size size : {Size(141, 76), Size(81, 136), Size(88.5, 136), Size(62.4, 40), Size(97.3, 83.7),
+                                Size(210, 300)}) {
+            SCOPED_TRACE(std::string(sender ? "sent " : "received ") + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            auto m = makeModel(2, sender);
+            m->size = {400, 300};
+            EMChatImageBubbleView bubble;
+            bubble.setModel(m);
+            auto picture = bubble.backImageView->image();
+            ASSERT_TRUE(picture);
+            platform::Canvas canvas(size, 2);
+            canvas.drawImage(*picture, ui::Rect(0, 0, size.width, size.height), platform::ContentMode::ScaleToFill);
+            // The body spans the bubble less the 5-point pointer; its corners are 5 points round.
+            const double left = sender ? 0 : 5, right = sender ? size.width - 5 : size.width;
+            for (double x = left + 6; x < right - 6.5; x += 0.5) {
+                for (double y : {0.25, size.height - 0.75}) {
+                    ASSERT_GE(canvas.pixelAt({x, y}).a, 0.99) << x << "," << y;
+                }
+            }
+            // And down the sides, between the corners (clear of the pointer).
+            for (double y = 6; y < size.height - 6; y += 0.5) {
+                if (y > 12 && y < 26) {
+                    continue;
+                }
+                const double x = sender ? 0.25 : size.width - 0.75;
+                ASSERT_GE(canvas.pixelAt({x, y}).a, 0.99) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(ChatCellsTest, RowHeightsAndFramesOnBothSides)

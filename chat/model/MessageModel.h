@@ -56,6 +56,10 @@ public:
 
     platform::ImMessageBodyPtr messageBody;
     platform::ImMessagePtr message;
+
+    // The chat row's height once the chat screen has measured it (0 before):
+    // it follows from the fields above, which stay as the model was built.
+    double rowHeight = 0;
 };
 
 using MessageModelPtr = std::shared_ptr<MessageModel>;

@@ -435,8 +435,11 @@ bool Runner::start()
 
     // Each run starts on a chat service and client of its own, as a new process
     // does (a runner started again in the same process meets no earlier sessions).
+    // The chat service keeps what lasts (accounts, contacts, groups) beside the
+    // stand-in's memory in the home folder: an account joins the demo's groups
+    // at its first login only, and the next run finds what this one changed.
     platform::ImClient::setShared(nullptr);
-    platform::ImService::setShared(nullptr);
+    platform::ImService::setShared(platform::ImService::open(options_.home + "/standin/chat"));
     // The older conversation list is one per process: a run starts without one.
     ChatListViewController::resetSharedForTesting();
     // The demo members on the in-process instant-messaging service, one of them to chat with.
@@ -451,10 +454,12 @@ bool Runner::start()
     standin::installDemoFriends(platform::ImService::shared(), partner);
     standin::installDemoApplications(platform::ImService::shared());
     standin::installDemoOlderLists(platform::ImService::shared(), partner);
-    // The demo account's buddies: the partner accepts at once; another member leaves the request pending.
-    const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
-    platform::ImService::shared()->sendBuddyRequestAs(demoAccount, partner, "");
-    platform::ImService::shared()->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
+    // The demo account's buddies, once: the partner accepts at once; another member leaves the request pending.
+    if (!platform::ImService::shared()->restored()) {
+        const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
+        platform::ImService::shared()->sendBuddyRequestAs(demoAccount, partner, "");
+        platform::ImService::shared()->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
+    }
 
     // The stand-in phone has the share apps, so the share panels offer every target.
     for (auto app : {platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,

@@ -229,6 +229,22 @@ TEST_F(RunnerProcessTest, AccountRoadEndsCleanAndTheNextRunKnowsItsAccount)
     EXPECT_EQ(second.status, 0) << second.err;
 }
 
+// What a run changes is the service's to keep: a nickname, an album post, a
+// follow and a group made in one run are there after a logout and a login
+// and in the next run on the same home, which starts logged in without the
+// welcome to the group the account joined at its first login.
+TEST_F(RunnerProcessTest, WhatARunChangedIsThereAfterALogoutAndInTheNextRun)
+{
+    const std::string scripts = std::string(LUNAVY_SOURCE_PATH) + "/resources/scripts/";
+    auto first = lunavy({"--home", home(), "--script", scripts + "second_day.txt"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto next = lunavy({"--home", home(), "--script", scripts + "second_day_again.txt"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    // The first screen's dump, once the launch and the chat login are done.
+    EXPECT_NE(next.out.find("TabContainerView"), std::string::npos) << next.out;
+    EXPECT_EQ(next.out.find("你已加入群组"), std::string::npos) << next.out;
+}
+
 // At a terminal: a prompt with line editing, no line numbers in messages,
 // the history kept in the home folder, quit ends the program.
 TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)

@@ -72,6 +72,11 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"impression_row.txt", {Start::FreshHome}},
     // Logs in through the login screen: the older lists show the chat account's buddies and applications.
     {"older_lists.txt", {Start::FreshHome}},
+    // Logs in through the login screen: the first login's welcome, then what a logout and a new login keep.
+    {"second_day.txt", {Start::FreshHome}},
+    // The next run on the home second_day.txt left.
+    {"second_day_again.txt",
+     {Start::FreshHome, "RunnerProcessTest.WhatARunChangedIsThereAfterALogoutAndInTheNextRun"}},
 };
 
 std::vector<fs::path> scripts()

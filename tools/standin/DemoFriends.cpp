@@ -41,6 +41,10 @@ void installDemoFriends(const std::shared_ptr<platform::ImService>& service, con
 
 void installDemoPublicGroups(const std::shared_ptr<platform::ImService>& service)
 {
+    // A service that kept an earlier run's groups has them already.
+    if (service->restored()) {
+        return;
+    }
     static const char* const kTopics[] = {"周末徒步", "城市骑行", "读书分享", "羽毛球约战", "咖啡探店", "摄影外拍",
                                           "桌游之夜", "夜跑打卡", "电影放映", "烘焙交流", "吉他弹唱", "英语角"};
     static const char* const kCities[] = {"杭州", "上海", "南京", "苏州", "宁波", "北京"};

@@ -40,8 +40,8 @@ void TextField::setText(const std::string& text)
 {
     text_ = text;
     marked_.reset();
-    size_t len = utf16Length(text_);
-    selection_ = {len, 0};
+    cursor_.reset(text_);
+    selection_ = {cursor_.length(text_), 0};
 }
 
 void TextField::setLeftView(std::shared_ptr<View> view)
@@ -74,7 +74,7 @@ void TextField::setRightViewMode(TextFieldViewMode mode)
 
 void TextField::setSelectedRange(TextRange range)
 {
-    range = TextEditing::clamped(range, text_);
+    range = TextEditing::clamped(range, TextEditing::length(*this));
     selection_ = range;
 }
 
@@ -90,7 +90,7 @@ std::string TextField::textInputModePrimaryLanguage() const
 
 bool TextField::applyChange(TextRange range, const std::string& replacement, bool askDelegate)
 {
-    range = TextEditing::clamped(range, text_);
+    range = TextEditing::clamped(range, TextEditing::length(*this));
     auto self = sharedView();
     if (askDelegate) {
         if (auto d = delegate()) {
@@ -99,7 +99,7 @@ bool TextField::applyChange(TextRange range, const std::string& replacement, boo
             }
         }
     }
-    text_ = replaceUtf16Range(text_, range, replacement);
+    TextEditing::replaceText(*this, range, replacement);
     selection_ = {range.location + utf16Length(replacement), 0};
     return true;
 }

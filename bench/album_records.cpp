@@ -70,7 +70,12 @@ void BM_AlbumReplyToRecords(benchmark::State& state)
     const std::string bytes = reply(20);
     for (auto _ : state) {
         auto envelope = AlbumModel::fromJson(Json::parse(bytes));
-        benchmark::DoNotOptimize(envelope->data.back()->commentViewHeight);
+        // Every row's heights, as the page asks for them when the rows show.
+        double total = 0;
+        for (const auto& post : envelope->data) {
+            total += MinePhotoAlbumVC::rowHeight(*post);
+        }
+        benchmark::DoNotOptimize(total);
     }
 }
 

@@ -182,7 +182,7 @@ int ExpandingTextView::lineCountOfText() const
     EdgeInsets inset = internal_->textContainerInset();
     double width = std::max(1.0, textWidth() - inset.left - inset.right - 10);
     // Pango counts the empty line after a final line break.
-    return std::max(1, platform::lineCount(text, internal_->font(), width));
+    return std::max(1, internal_->lineCountAtLineWidth(width));
 }
 
 double ExpandingTextView::fittingHeight() const

@@ -41,8 +41,8 @@ void TextField::setText(const std::string& text)
 {
     text_ = text;
     marked_.reset();
-    size_t len = utf16Length(text_);
-    selection_ = {len, 0};
+    cursor_.reset(text_);
+    selection_ = {cursor_.length(text_), 0};
 }
 
 void TextField::setLeftView(std::shared_ptr<View> view)
@@ -75,7 +75,7 @@ void TextField::setRightViewMode(TextFieldViewMode mode)
 
 void TextField::setSelectedRange(TextRange range)
 {
-    range = TextEditing::clamped(range, text_);
+    range = TextEditing::clamped(range, TextEditing::length(*this));
     selection_ = range;
 }
 
@@ -91,7 +91,7 @@ std::string TextField::textInputModePrimaryLanguage() const
 
 bool TextField::applyChange(TextRange range, const std::string& replacement, bool askDelegate)
 {
-    range = TextEditing::clamped(range, text_);
+    range = TextEditing::clamped(range, TextEditing::length(*this));
     auto self = sharedView();
     if (askDelegate) {
         if (auto d = delegate()) {
@@ -100,7 +100,7 @@ bool TextField::applyChange(TextRange range, const std::string& replacement, boo
             }
         }
     }
-    text_ = replaceUtf16Range(text_, range, replacement);
+    TextEditing::replaceText(*this, range, replacement);
     selection_ = {range.location + utf16Length(replacement), 0};
     return true;
 }

@@ -148,10 +148,12 @@ private:
     friend struct TextEditing;
 
     bool applyChange(TextRange range, const std::string& replacement, bool askDelegate);
+    void textReplaced(size_t, size_t, size_t) {}
     void notifyChanged();
     bool viewShown(TextFieldViewMode mode) const;
 
     std::string text_;
+    mutable Utf16Cursor cursor_;
     std::string placeholder_;
     Color placeholderColor_ = Color::rgb(199, 199, 205);
     std::optional<platform::Font> placeholderFont_;

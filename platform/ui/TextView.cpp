@@ -34,19 +34,28 @@ void TextView::setText(const std::string& text)
     text_ = text;
     attributed_.reset();
     marked_.reset();
-    selection_ = {utf16Length(text_), 0};
+    cursor_.reset(text_);
+    lines_.reset();
+    selection_ = {cursor_.length(text_), 0};
 }
 
 void TextView::setAttributedText(std::optional<platform::AttributedString> text)
 {
     attributed_ = std::move(text);
     text_ = attributed_ ? attributed_->text() : std::string();
-    selection_ = {utf16Length(text_), 0};
+    cursor_.reset(text_);
+    lines_.reset();
+    selection_ = {cursor_.length(text_), 0};
 }
 
 void TextView::setFont(const platform::Font& font)
 {
     font_ = font;
+}
+
+void TextView::textReplaced(size_t offset, size_t removed, size_t inserted)
+{
+    lines_.edited(offset, removed, inserted);
 }
 
 void TextView::setTextContainerInset(EdgeInsets inset)
@@ -56,7 +65,7 @@ void TextView::setTextContainerInset(EdgeInsets inset)
 
 void TextView::setSelectedRange(TextRange range)
 {
-    range = TextEditing::clamped(range, text_);
+    range = TextEditing::clamped(range, TextEditing::length(*this));
     selection_ = range;
     if (auto d = delegate()) {
         d->textViewDidChangeSelection(*this);
@@ -73,14 +82,30 @@ std::string TextView::textInputModePrimaryLanguage() const
     return Keyboard::shared().inputLanguage();
 }
 
+double TextView::lineWidth(double width) const
+{
+    return std::max(0.0, width - inset_.left - inset_.right - 2 * kLinePadding);
+}
+
+int TextView::lineCountAtLineWidth(double lineWidth) const
+{
+    if (attributed_) {
+        return platform::lineCount(text_, font_, lineWidth);
+    }
+    return lines_.lineCount(text_, font_, lineWidth);
+}
+
 Size TextView::measure(double width) const
 {
-    double textWidth = std::max(0.0, width - inset_.left - inset_.right - 2 * kLinePadding);
+    double textWidth = lineWidth(width);
     Size s;
     if (attributed_) {
         s = platform::measureAttributed(*attributed_, {textWidth, 0});
+    } else if (text_.empty()) {
+        s = platform::measureText(" ", font_, {textWidth, 0});
     } else {
-        s = platform::measureText(text_.empty() ? std::string(" ") : text_, font_, {textWidth, 0});
+        // The kept lines: a keystroke lays out the lines around it only.
+        s = lines_.size(text_, font_, textWidth);
         if (!text_.empty() && text_.back() == '\n') {
             s.height += font_.lineHeight();
         }
@@ -114,7 +139,7 @@ Size TextView::sizeThatFits(Size size) const
 
 bool TextView::applyChange(TextRange range, const std::string& replacement, bool askDelegate)
 {
-    range = TextEditing::clamped(range, text_);
+    range = TextEditing::clamped(range, TextEditing::length(*this));
     auto self = sharedView();
     if (askDelegate) {
         if (auto d = delegate()) {
@@ -123,7 +148,7 @@ bool TextView::applyChange(TextRange range, const std::string& replacement, bool
             }
         }
     }
-    text_ = replaceUtf16Range(text_, range, replacement);
+    TextEditing::replaceText(*this, range, replacement);
     attributed_.reset();
     selection_ = {range.location + utf16Length(replacement), 0};
     return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextLines.h"
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextUtil.h"
@@ -103,6 +104,11 @@ public:
     void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
 
     Size sizeThatFits(Size size) const override;
+    // The number of lines the text takes at a line width of `lineWidth`
+    // points (the view's width less its insets and the lines' padding; 0 for
+    // no text). Typing costs the lines around the change, whatever the
+    // length of the text.
+    int lineCountAtLineWidth(double lineWidth) const;
     std::string accessibilityText() const override;
     std::string dumpDetails() const override;
     void draw(platform::Canvas& canvas) override;
@@ -114,10 +120,15 @@ private:
     friend struct TextEditing;
 
     bool applyChange(TextRange range, const std::string& replacement, bool askDelegate);
+    void textReplaced(size_t offset, size_t removed, size_t inserted);
     void notifyChanged();
+    double lineWidth(double width) const;
     Size measure(double width) const;
 
     std::string text_;
+    mutable Utf16Cursor cursor_;
+    // The plain text's lines at the width last measured, kept through edits.
+    mutable platform::TextLines lines_;
     std::optional<platform::AttributedString> attributed_;
     platform::Font font_ = platform::Font::systemFont(12);
     Color textColor_ = Color::black();

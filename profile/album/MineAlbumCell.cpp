@@ -218,7 +218,7 @@ void MineAlbumCell::layoutSubviews()
     const double t = dataModel::tile();
     const double g = dataModel::tileGap();
 
-    contentLabel->setFrame(ui::Rect(m, dataModel::designY(30), c, model->contentViewHeight));
+    contentLabel->setFrame(ui::Rect(m, dataModel::designY(30), c, model->contentViewHeight()));
     double contentBottom = contentLabel->bottom();
     if (model->content.empty()) {
         contentBottom = 0;
@@ -242,7 +242,7 @@ void MineAlbumCell::layoutSubviews()
     timeLabel->setFrame(ui::Rect(m, starBtn->top(), timeWidth, 20));
     deleteBtn->setFrame(ui::Rect(timeLabel->right(), timeLabel->top(), 40, 20));
 
-    commentBackView->setFrame(ui::Rect(m, timeLabel->bottom() + 20, c, model->commentViewHeight));
+    commentBackView->setFrame(ui::Rect(m, timeLabel->bottom() + 20, c, model->commentViewHeight()));
     double top = 0;
     for (size_t i = 0; i < commentLabels_.size(); ++i) {
         const auto& line = commentLabels_[i];

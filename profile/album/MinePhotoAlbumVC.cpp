@@ -27,6 +27,8 @@ namespace {
 
 const platform::Color kAddFriendYellow = platform::Color::rgb(248, 215, 28);
 const char* const kReportReasons[] = {"色情低俗", "政治敏感", "广告骚扰", "垃圾信息"};
+// Turns on the table's estimates; each row's own comes from estimatedRowHeight.
+constexpr double kEstimatedRowHeight = 300;
 
 }  // namespace
 
@@ -42,7 +44,18 @@ bool MinePhotoAlbumVC::isOwnAlbum() const
 
 double MinePhotoAlbumVC::rowHeight(const dataModel& post)
 {
-    return 60 + dataModel::designY(60) + post.contentViewHeight + post.commentViewHeight + post.photoViewHeight + 70;
+    return 60 + dataModel::designY(60) + post.contentViewHeight() + post.commentViewHeight() + post.photoViewHeight + 70;
+}
+
+double MinePhotoAlbumVC::estimatedRowHeight(const dataModel& post)
+{
+    if (post.heightsMeasured()) {
+        return rowHeight(post);
+    }
+    const double textLine = post.content.empty() ? 0 : platform::Font::systemFont(16).lineHeight();
+    const double commentLine = platform::Font::systemFont(15).lineHeight() + 7;
+    return 60 + dataModel::designY(60) + textLine + double(post.comment.size()) * commentLine + post.photoViewHeight +
+           70;
 }
 
 void MinePhotoAlbumVC::viewDidLoad()
@@ -93,6 +106,8 @@ void MinePhotoAlbumVC::setupViews()
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setTableFooterView(std::make_shared<ui::View>());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    // Rows are measured as they come on screen, not all when a page arrives.
+    tableView->setEstimatedRowHeight(kEstimatedRowHeight);
     loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
         if (auto page = weak.lock()) {
             page->isRefrsh = false;
@@ -416,6 +431,14 @@ double MinePhotoAlbumVC::heightForRowAtIndexPath(ui::TableView&, const ui::Index
         return 0;
     }
     return rowHeight(*dataSourceArr[size_t(indexPath.row)]);
+}
+
+double MinePhotoAlbumVC::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    if (indexPath.row < 0 || size_t(indexPath.row) >= dataSourceArr.size()) {
+        return 0;
+    }
+    return estimatedRowHeight(*dataSourceArr[size_t(indexPath.row)]);
 }
 
 std::shared_ptr<ui::TableViewCell> MinePhotoAlbumVC::cellForRowAtIndexPath(ui::TableView& table,

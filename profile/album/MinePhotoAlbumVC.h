@@ -75,14 +75,19 @@ public:
     void postDeleted(int64_t row, int64_t postId);
     void postLiked(int64_t row, int64_t postId);
 
-    // The row height of a post.
+    // The row height of a post (its texts measured the first time).
     static double rowHeight(const dataModel& post);
+    // The row height of a post that has not shown yet, from its picture grid
+    // and one line for its text and each comment, measuring nothing; its real
+    // height once it has shown.
+    static double estimatedRowHeight(const dataModel& post);
 
     // Table.
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
                                                              const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    double estimatedHeightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didEndDisplayingCell(ui::TableView& tableView, ui::TableViewCell& cell, const ui::IndexPath& indexPath) override;
 
 private:

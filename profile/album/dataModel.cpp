@@ -50,7 +50,14 @@ double dataModel::commentTextHeight(const std::string& text)
 void dataModel::setContent(std::string text)
 {
     content = std::move(text);
-    contentViewHeight = TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(16), float(textWidth()));
+    contentHeight_.reset(textWidth());
+}
+
+double dataModel::contentViewHeight() const
+{
+    return contentHeight_.get([this](double width) {
+        return TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(16), float(width));
+    });
 }
 
 void dataModel::setImgs(std::vector<std::string> addresses)
@@ -72,11 +79,22 @@ void dataModel::setImgs(std::vector<std::string> addresses)
 void dataModel::setComment(std::vector<commentDataModelPtr> comments)
 {
     comment = std::move(comments);
-    double height = 0;
-    for (const auto& c : comment) {
-        height += (c ? commentTextHeight(c->displayText()) : 0) + 7;
+    commentHeight_.reset(textWidth() - 20);
+    if (comment.empty()) {
+        commentHeight_.set(0);
     }
-    commentViewHeight = height;
+}
+
+double dataModel::commentViewHeight() const
+{
+    return commentHeight_.get([this](double width) {
+        const platform::Font font = platform::Font::systemFont(15);
+        double height = 0;
+        for (const auto& c : comment) {
+            height += (c ? TvCaculateWidthOrHeight::getHeight(c->displayText(), font, float(width)) : 0) + 7;
+        }
+        return height;
+    });
 }
 
 const platform::ModelSchema<dataModel>& dataModel::schema()

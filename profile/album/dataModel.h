@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/TvLazyHeight.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/core/ModelFwd.h"
 #include "profile/album/commentDataModel.h"
 
-// One album post. Setting its text, its pictures or its comments (as the
-// mapping and the album page do) measures the height that part takes in the
-// post cell, for the screen size at that moment, so that the page's row
-// heights only add stored numbers.
+// One album post. Setting its pictures works out the height of its picture
+// grid in the post cell; setting its text or its comments (as the mapping and
+// the album page do) takes the width they are measured at, for the screen
+// size at that moment, and their heights are measured the first time a row
+// asks for them: mapping a page measures nothing, the page measures the rows
+// it shows, and each once.
 class dataModel {
 public:
     // The grid holds three rows of three pictures; a post with more addresses
@@ -26,13 +29,18 @@ public:
     int64_t star = 0;
     bool hasStar = false;
     double photoViewHeight = 0;
-    double contentViewHeight = 0;
-    double commentViewHeight = 0;
     int64_t createTime = 0;  // milliseconds since 1970
 
     void setContent(std::string text);
     void setImgs(std::vector<std::string> addresses);
     void setComment(std::vector<commentDataModelPtr> comments);
+
+    // The height of the post's text, and of its comments' block (each
+    // comment's line block plus 7), measured when first asked for.
+    double contentViewHeight() const;
+    double commentViewHeight() const;
+    // Whether both have been measured (the row has been asked for its height).
+    bool heightsMeasured() const { return contentHeight_.isMeasured() && commentHeight_.isMeasured(); }
 
     // The measures of the cell's 720 × 1280 design on the current screen.
     static double screenWidth();
@@ -52,6 +60,10 @@ public:
 
     static const platform::ModelSchema<dataModel>& schema();
     static std::shared_ptr<dataModel> fromJson(const platform::Json& dictionary);
+
+private:
+    TvLazyHeight contentHeight_;
+    TvLazyHeight commentHeight_;
 };
 
 using dataModelPtr = std::shared_ptr<dataModel>;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -174,6 +176,62 @@ TEST_F(TvHttpToolRequestTest, RepliesArePassedOnUnjudgedAndFailuresReported)
     for (const auto& e : errors) {
         EXPECT_FALSE(e.description.empty());
     }
+}
+
+TEST_F(TvHttpToolRequestTest, PageRepliesKeepAThousandRecordsInEachListWithOneLogLine)
+{
+    // 1,500 posts, the first of them with 1,200 comments, and a list inside a dictionary.
+    Json posts = Json::array();
+    for (int i = 0; i < 1500; ++i) {
+        posts.push_back({{"id", i}, {"comment", Json::array()}});
+    }
+    for (int i = 0; i < 1200; ++i) {
+        posts[0]["comment"].push_back({{"message", std::to_string(i)}});
+    }
+    Json nested = Json::array();
+    for (int i = 0; i < 1001; ++i) {
+        nested.push_back(i);
+    }
+    const Json body = {{"success", 1}, {"data", posts}, {"more", {{"list", nested}}}, {"short", {1, 2, 3}}};
+    server().reply("POST", "/a2a/long/list", CannedReply::json(body.dump()));
+    std::vector<std::string> lines;
+    auto previous = platform::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+
+    struct Case {
+        const char* what;
+        Json parameters;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a page", Json{{"page", 1}, {"pageSize", 20}}, true},
+        {"a page in list form", Json::array({Json{{"pomar", "1"}}, Json{{"page", 2}}}), true},
+        {"no page: a whole list", Json{{"pomar", "1"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replies.clear();
+        lines.clear();
+        auto keep = [this](const Json& reply) { replies.push_back(reply); };
+        if (c.parameters.is_array()) {
+            TvHttpTool::requestNSArrayPOSTWithURL("long/list", c.parameters, keep, nullptr);
+        } else {
+            TvHttpTool::requestPOSTWithURL("long/list", c.parameters, keep, nullptr);
+        }
+        ASSERT_TRUE(waitFor([&] { return !replies.empty(); }));
+        const Json& reply = replies.front();
+        const size_t limit = c.cut ? TvHttpTool::kMaxPageRecords : 100000;
+        EXPECT_EQ(reply["data"].size(), std::min<size_t>(1500, limit));
+        EXPECT_EQ(reply["data"][0]["comment"].size(), std::min<size_t>(1200, limit));
+        EXPECT_EQ(reply["data"][999], posts[999]);
+        EXPECT_EQ(reply["more"]["list"].size(), std::min<size_t>(1001, limit));
+        EXPECT_EQ(reply["short"], Json({1, 2, 3}));
+        EXPECT_EQ(reply["success"], 1);
+        const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("long/list") != std::string::npos && line.find("1500") != std::string::npos;
+        });
+        EXPECT_EQ(said, c.cut ? 1 : 0);
+    }
+    platform::setLogSink(previous);
 }
 
 TEST_F(TvHttpToolRequestTest, KeywordSearchCancelledBeforeItsReplyNeverSucceeds)

@@ -8,6 +8,16 @@ using namespace ui;
 
 namespace {
 
+// `count` combining acute accents (U+0301).
+std::string marks(int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        s += "\xCC\x81";
+    }
+    return s;
+}
+
 // One backwards delete removes exactly one whole character in both text inputs.
 TEST(WholeCharacterDeleteTest, EachDeleteRemovesOneWholeCharacter)
 {
@@ -27,20 +37,27 @@ TEST(WholeCharacterDeleteTest, EachDeleteRemovesOneWholeCharacter)
         {"family", "a" + family, {"a", ""}},
         {"combining", "caf" + eAcute, {"caf", "ca"}},
         {"CJK", "中文", {"中", ""}},
+        {"three flags", flag + flag + flag, {flag + flag, flag, ""}},
+        {"a letter with more marks than a delete looks back over", "x" + marks(70), {""}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto field = std::make_shared<TextField>(Rect(0, 0, 200, 30));
-        auto view = std::make_shared<TextView>(Rect(0, 0, 200, 80));
-        field->setText(c.text);
-        view->setText(c.text);
-        field->setSelectedRange({utf16Length(c.text), 0});
-        view->setSelectedRange({utf16Length(c.text), 0});
-        for (const auto& expected : c.afterEachDelete) {
-            field->deleteBackward();
-            view->deleteBackward();
-            EXPECT_EQ(field->text(), expected);
-            EXPECT_EQ(view->text(), expected);
+    // Each case alone, and at the end of a long text (where a delete looks
+    // at the last characters only).
+    const std::string longText(3 * 400, 'a');
+    for (const std::string& before : {std::string(), longText}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (before.empty() ? "" : ", after a long text"));
+            auto field = std::make_shared<TextField>(Rect(0, 0, 200, 30));
+            auto view = std::make_shared<TextView>(Rect(0, 0, 200, 80));
+            field->setText(before + c.text);
+            view->setText(before + c.text);
+            field->setSelectedRange({utf16Length(before + c.text), 0});
+            view->setSelectedRange({utf16Length(before + c.text), 0});
+            for (const auto& expected : c.afterEachDelete) {
+                field->deleteBackward();
+                view->deleteBackward();
+                EXPECT_EQ(field->text(), before + expected);
+                EXPECT_EQ(view->text(), before + expected);
+            }
         }
     }
 }

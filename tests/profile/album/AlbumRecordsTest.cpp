@@ -3,6 +3,7 @@
 #include "foundation/text/TvUtilities.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextMeasure.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "profile/album/AlbumModel.h"
@@ -88,20 +89,20 @@ TEST_F(AlbumRecordsTest, TextAndCommentHeightsAreMeasuredWhenSet)
         }
         auto post = dataModel::fromJson({{"id", 1}, {"content", c.content}, {"comment", list}});
         ASSERT_TRUE(post);
-        EXPECT_DOUBLE_EQ(post->contentViewHeight, textHeight(c.content));
-        EXPECT_DOUBLE_EQ(post->commentViewHeight, expectedComments);
+        EXPECT_DOUBLE_EQ(post->contentViewHeight(), textHeight(c.content));
+        EXPECT_DOUBLE_EQ(post->commentViewHeight(), expectedComments);
         EXPECT_EQ(post->comment.size(), c.comments.size());
     }
     // A long text takes more than one line; no comments take no room.
     EXPECT_GT(textHeight(longText), 2 * textHeight("周末"));
-    EXPECT_EQ(dataModel::fromJson({{"comment", Json::array()}})->commentViewHeight, 0);
+    EXPECT_EQ(dataModel::fromJson({{"comment", Json::array()}})->commentViewHeight(), 0);
 }
 
 TEST_F(AlbumRecordsTest, ANewCommentListRecomputesOnlyTheCommentHeight)
 {
     auto post = dataModel::fromJson(
         {{"id", 3}, {"content", "今天做的戚风"}, {"imgs", addresses(4)}, {"comment", Json::array({comment("苏晴", "好吃")})}});
-    const double content = post->contentViewHeight;
+    const double content = post->contentViewHeight();
     const double photos = post->photoViewHeight;
     auto added = std::make_shared<commentDataModel>();
     added->userName = "林小月";
@@ -109,10 +110,37 @@ TEST_F(AlbumRecordsTest, ANewCommentListRecomputesOnlyTheCommentHeight)
     auto comments = post->comment;
     comments.push_back(added);
     post->setComment(comments);
-    EXPECT_DOUBLE_EQ(post->commentViewHeight,
+    EXPECT_DOUBLE_EQ(post->commentViewHeight(),
                      commentHeight("苏晴: 好吃") + 7 + commentHeight("林小月: 下次给你带一块") + 7);
-    EXPECT_DOUBLE_EQ(post->contentViewHeight, content);
+    EXPECT_DOUBLE_EQ(post->contentViewHeight(), content);
     EXPECT_DOUBLE_EQ(post->photoViewHeight, photos);
+}
+
+TEST_F(AlbumRecordsTest, MappingMeasuresNoTextUntilTheRowAsksForItsHeights)
+{
+    platform::clearTextMeasureCache();
+    const auto before = platform::textMeasureStats().misses;
+    auto envelope = AlbumModel::fromJson({{"success", 1},
+                                          {"data",
+                                           {{{"id", 1}, {"content", "第一条"}, {"comment", {comment("苏晴", "好")}}},
+                                            {{"id", 2}, {"content", "第二条"}, {"comment", {comment("林小月", "美")}}}}}});
+    ASSERT_TRUE(envelope);
+    ASSERT_EQ(envelope->data.size(), 2u);
+    EXPECT_EQ(platform::textMeasureStats().misses, before) << "mapping measured a text";
+    EXPECT_FALSE(envelope->data[0]->heightsMeasured());
+
+    const double content = envelope->data[0]->contentViewHeight();
+    const double comments = envelope->data[0]->commentViewHeight();
+    EXPECT_TRUE(envelope->data[0]->heightsMeasured());
+    EXPECT_FALSE(envelope->data[1]->heightsMeasured());
+    EXPECT_DOUBLE_EQ(content, textHeight("第一条"));
+    EXPECT_DOUBLE_EQ(comments, commentHeight("苏晴: 好") + 7);
+    // Measured once: asking again measures nothing.
+    const auto measured = platform::textMeasureStats();
+    EXPECT_DOUBLE_EQ(envelope->data[0]->contentViewHeight() + envelope->data[0]->commentViewHeight(),
+                     content + comments);
+    EXPECT_EQ(platform::textMeasureStats().misses, measured.misses);
+    EXPECT_EQ(platform::textMeasureStats().hits, measured.hits);
 }
 
 TEST_F(AlbumRecordsTest, HeightsUseTheScreenSizeAtTheMomentOfSetting)
@@ -124,8 +152,8 @@ TEST_F(AlbumRecordsTest, HeightsUseTheScreenSizeAtTheMomentOfSetting)
     ui::Screen::setBounds(ui::Rect(0, 0, 414, 736));
     auto large = dataModel::fromJson(record);
     EXPECT_DOUBLE_EQ(large->photoViewHeight, 2 * tile() + 50 * 736.0 / 1280);
-    EXPECT_GT(small->contentViewHeight, large->contentViewHeight);
-    // The record keeps what it measured when it was set.
+    EXPECT_GT(small->contentViewHeight(), large->contentViewHeight());
+    // The record keeps the measures of the screen it was set on, also for a text measured later.
     EXPECT_DOUBLE_EQ(small->photoViewHeight, 2 * ((320 - 90 * 320 / 720.0) / 3) + 50 * 480.0 / 1280);
 }
 
@@ -148,14 +176,14 @@ TEST_F(AlbumRecordsTest, BadRepliesMapToEmptyParts)
     EXPECT_TRUE(first.imgs.empty());
     EXPECT_TRUE(first.comment.empty());
     EXPECT_EQ(first.photoViewHeight, 0);
-    EXPECT_EQ(first.commentViewHeight, 0);
+    EXPECT_EQ(first.commentViewHeight(), 0);
     EXPECT_EQ(first.star, 3);
     EXPECT_TRUE(first.hasStar);
     const auto& second = *envelope->data[1];
     EXPECT_EQ(second.Id, 6);
     EXPECT_EQ(second.imgs, (std::vector<std::string>{"1", "http://x/y.png"}));
     ASSERT_EQ(second.comment.size(), 1u);
-    EXPECT_DOUBLE_EQ(second.commentViewHeight, commentHeight("a: ") + 7);
+    EXPECT_DOUBLE_EQ(second.commentViewHeight(), commentHeight("a: ") + 7);
 
     EXPECT_FALSE(AlbumModel::fromJson(Json::array()));
     EXPECT_FALSE(AlbumModel::fromJson(Json()));

@@ -72,7 +72,7 @@ TEST_F(MineAlbumCellTest, PicturesRunInRowsOfThreeWithTheControlsBelowTheLast)
 
         // No text: no label, and the pictures start 30/1280 below the top.
         EXPECT_EQ(contains(*cell, cell->contentLabel), !c.content.empty());
-        const double textBottom = c.content.empty() ? 0 : 30 * H() / 1280 + post.contentViewHeight;
+        const double textBottom = c.content.empty() ? 0 : 30 * H() / 1280 + post.contentViewHeight();
         EXPECT_DOUBLE_EQ(pictures[0]->top(), textBottom + 30 * H() / 1280);
         for (size_t i = 0; i < pictures.size(); ++i) {
             EXPECT_EQ(pictures[i]->tag(), 9999 + int(i));
@@ -92,7 +92,7 @@ TEST_F(MineAlbumCellTest, PicturesRunInRowsOfThreeWithTheControlsBelowTheLast)
         EXPECT_EQ(cell->replyBtn->currentTitle(), std::to_string(c.comments));
 
         // The comments stack in their background; the input follows them, or the time.
-        EXPECT_DOUBLE_EQ(cell->commentBackView->height(), post.commentViewHeight);
+        EXPECT_DOUBLE_EQ(cell->commentBackView->height(), post.commentViewHeight());
         const double inputTop =
             c.comments == 0 ? cell->timeLabel->bottom() + 10 : cell->commentBackView->bottom() + 10;
         EXPECT_DOUBLE_EQ(cell->textView->top(), inputTop);

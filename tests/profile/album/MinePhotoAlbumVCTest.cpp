@@ -10,6 +10,7 @@
 #include "foundation/text/TvUtilities.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/im/ImChatDelegate.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/PopupAlert.h"
@@ -185,8 +186,8 @@ TEST_F(MinePhotoAlbumVCTest, PagesAppendAndAnEmptyPageIsAskedForAgain)
     EXPECT_EQ(page->pageIndex, 2);
     EXPECT_FALSE(page->loadMoreFooter->isRefreshing());
     EXPECT_DOUBLE_EQ(page->heightForRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0}),
-                     60 + 60 * ui::Screen::bounds().height() / 1280 + page->dataSourceArr[0]->contentViewHeight +
-                         page->dataSourceArr[0]->commentViewHeight + page->dataSourceArr[0]->photoViewHeight + 70);
+                     60 + 60 * ui::Screen::bounds().height() / 1280 + page->dataSourceArr[0]->contentViewHeight() +
+                         page->dataSourceArr[0]->commentViewHeight() + page->dataSourceArr[0]->photoViewHeight + 70);
 
     replyJson("friend/album/index", simplePage(21, 3));
     loadMore(*page);
@@ -220,6 +221,60 @@ TEST_F(MinePhotoAlbumVCTest, PagesAppendAndAnEmptyPageIsAskedForAgain)
         EXPECT_EQ(hints(), c.hints);
         clearHints();
     }
+}
+
+TEST_F(MinePhotoAlbumVCTest, AFiftyThousandPostReplyOpensAndScrollsMeasuringOnlyTheRowsOnScreen)
+{
+    // 50,000 posts with texts of their own, every third of the first ones with two comments.
+    std::string body = R"({"success":1,"code":1,"message":"","data":[)";
+    body.reserve(2u << 20);
+    for (int i = 1; i <= 50000; ++i) {
+        const std::string n = std::to_string(i);
+        body += (i > 1 ? R"(,{"id":)" : R"({"id":)");
+        body += n + R"(,"content":"第)" + n + R"(条：周末去骑车")";
+        if (i % 3 == 0 && i < 2000) {
+            body += R"(,"comment":[{"userName":"苏晴","message":"好美)" + n + R"("},{"userName":"林","message":"带上我"}])";
+        }
+        body += "}";
+    }
+    body += "]}";
+    replyJson("friend/album/index", body);
+    std::vector<std::string> lines;
+    auto previous = platform::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    auto page = openAlbum(kOtherPomar);
+    platform::setLogSink(previous);
+
+    ASSERT_EQ(page->dataSourceArr.size(), TvHttpTool::kMaxPageRecords);
+    EXPECT_EQ(page->dataSourceArr.back()->Id, 1000);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("friend/album/index") != std::string::npos; }),
+              1);
+    auto measured = [&page] {
+        return size_t(std::count_if(page->dataSourceArr.begin(), page->dataSourceArr.end(),
+                                    [](const dataModelPtr& post) { return post->heightsMeasured(); }));
+    };
+    // Opening measures the rows on the screen (and the one that comes next into view), no more.
+    auto& table = *page->tableView;
+    EXPECT_LE(measured(), table.indexPathsForVisibleRows().size() + 1);
+    EXPECT_GE(measured(), 1u);
+
+    // Scrolling a screen at a time measures at most a screen of rows each step.
+    size_t before = measured();
+    for (int step = 0; step < 40; ++step) {
+        table.setContentOffset({0, table.contentOffset().y + table.bounds().height()});
+        table.layoutIfNeeded();
+        const size_t now = measured();
+        ASSERT_LE(now - before, table.indexPathsForVisibleRows().size() + 1) << "step " << step;
+        before = now;
+    }
+    // A jump to the last post measures the rows around it only; they show at their real heights.
+    table.scrollToRowAtIndexPath({0, 999}, ui::TableViewScrollPosition::Bottom, false);
+    table.layoutIfNeeded();
+    EXPECT_LE(measured() - before, 2 * table.indexPathsForVisibleRows().size() + 2);
+    EXPECT_TRUE(page->dataSourceArr.back()->heightsMeasured());
+    EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({0, 999}).height(),
+                     MinePhotoAlbumVC::rowHeight(*page->dataSourceArr.back()));
+    EXPECT_LT(measured(), 300u);
 }
 
 TEST_F(MinePhotoAlbumVCTest, TheFirstLoadShowsProgressUntilTheReplyComes)

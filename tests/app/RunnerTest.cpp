@@ -420,7 +420,7 @@ TEST_F(RunnerScreensTest, OpenScreenPushesARegisteredScreenOnTheSelectedTabWithI
         const char* line;
         const char* says;
     };
-    for (const Bad& bad : {Bad{"open-screen", "needs 1 argument"},
+    for (const Bad& bad : {Bad{"open-screen", "takes NAME [TEXT]"},
                            Bad{"open-screen NoSuchViewController", "no screen is registered as \"NoSuchViewController\""},
                            Bad{"open-screen UnbuiltViewController 100023", "UnbuiltViewController is not built yet"}}) {
         SCOPED_TRACE(bad.line);

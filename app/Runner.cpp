@@ -426,19 +426,22 @@ bool Runner::start()
     platform::ImService::setShared(platform::ImService::open(options_.home + "/standin/chat"));
     // The older conversation list is one per process: a run starts without one.
     ChatListViewController::resetSharedForTesting();
-    // The demo members on the in-process instant-messaging service, one of them to chat with.
-    demoChat_ = std::make_unique<standin::DemoChat>(platform::ImService::shared(), kDemoPartnerPomar,
-                                                    options_.home + "/DemoPartner");
-    const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
-    standin::installDemoFriends(platform::ImService::shared(), partner);
-    standin::installDemoApplications(platform::ImService::shared());
-    standin::installDemoOlderLists(platform::ImService::shared(), partner);
-    // The demo account's buddies, once: the partner accepts at once; another member leaves the request pending.
-    if (!platform::ImService::shared()->restored()) {
-        const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
-        platform::ImService::shared()->sendBuddyRequestAs(demoAccount, partner, "");
-        platform::ImService::shared()->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
-    }
+    // The demo members on the in-process instant-messaging service, one of them
+    // to chat with; what their set-up keeps is written at once.
+    auto im = platform::ImService::shared();
+    im->keepTogether([&] {
+        demoChat_ = std::make_unique<standin::DemoChat>(im, kDemoPartnerPomar, options_.home + "/DemoPartner");
+        const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
+        standin::installDemoFriends(im, partner);
+        standin::installDemoApplications(im);
+        standin::installDemoOlderLists(im, partner);
+        // The demo account's buddies, once: the partner accepts at once; another member leaves the request pending.
+        if (!im->restored()) {
+            const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
+            im->sendBuddyRequestAs(demoAccount, partner, "");
+            im->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
+        }
+    });
 
     // The stand-in phone has the share apps, so the share panels offer every target.
     for (auto app : {platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,

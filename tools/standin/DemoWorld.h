@@ -54,6 +54,9 @@ public:
     // A new account with the next member number; refused without a phone or for a phone taken.
     std::string registerAccount(const std::string& phone, const std::string& password, const std::string& userName,
                                 platform::Json& record);
+    // The record of the account with the phone, as a login answers it
+    // (its token under "message"); null when no account has the phone.
+    platform::Json accountRecord(const std::string& phone) const;
     // A forgotten password set anew by phone.
     std::string resetPassword(const std::string& phone, const std::string& password);
     // A password changed by its owner (the token's), checked against the old one's MD5.

@@ -32,8 +32,8 @@ struct ServiceRequest;
 // "uploads/". Registered accounts of an older "accounts.json" are taken over
 // once. Without a state folder nothing outlives the world.
 //
-// Thread-safe: each call takes the world's own lock and calls out to nothing
-// while it holds it, so handlers may call it under locks of their own.
+// Thread-safe: each call takes the world's own lock and, while it holds it,
+// calls nothing but its store, so handlers may call it under locks of their own.
 class DemoWorld {
 public:
     explicit DemoWorld(const std::string& stateFolder = {});

@@ -238,7 +238,6 @@ private:
     void loadKeptLocked();
     void keepAccountLocked(const std::string& name) const;
     void keepGroupLocked(const Group& group) const;
-    void keepGroupLocked(const std::string& groupId) const;
     void forgetGroupLocked(const std::string& groupId) const;
     void keepCounterLocked() const;
 

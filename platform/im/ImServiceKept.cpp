@@ -190,13 +190,6 @@ void ImService::keepGroupLocked(const Group& group) const
                     {"applicants", group.applicants}});
 }
 
-void ImService::keepGroupLocked(const std::string& groupId) const
-{
-    if (auto it = groups_.find(groupId); it != groups_.end()) {
-        keepGroupLocked(it->second);
-    }
-}
-
 void ImService::forgetGroupLocked(const std::string& groupId) const
 {
     if (kept_ && kept_->keeps()) {

@@ -442,24 +442,28 @@ bool Runner::start()
     platform::ImService::setShared(platform::ImService::open(options_.home + "/standin/chat"));
     // The older conversation list is one per process: a run starts without one.
     ChatListViewController::resetSharedForTesting();
-    // The demo members on the in-process instant-messaging service, one of them to chat with.
-    demoChat_ = std::make_unique<standin::DemoChat>(platform::ImService::shared(), kDemoPartnerPomar,
-                                                    options_.home + "/DemoPartner", resources + "/demo");
+    // The demo members on the in-process instant-messaging service, one of them
+    // to chat with; what their set-up keeps is written at once.
+    auto im = platform::ImService::shared();
+    im->keepTogether([&] {
+        demoChat_ = std::make_unique<standin::DemoChat>(im, kDemoPartnerPomar, options_.home + "/DemoPartner",
+                                                        resources + "/demo");
+        const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
+        standin::installDemoFriends(im, partner);
+        standin::installDemoApplications(im);
+        standin::installDemoOlderLists(im, partner);
+        // The demo account's buddies, once: the partner accepts at once; another member leaves the request pending.
+        if (!im->restored()) {
+            const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
+            im->sendBuddyRequestAs(demoAccount, partner, "");
+            im->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
+        }
+    });
     // The camera films, and the photo library offers, the demo movie (the
     // picker's own small sample where the demo has none).
     const std::string movie = standin::DemoChat::cameraMovie(resources + "/demo");
     std::error_code noMovie;
     ui::ImagePickerEnvironment::shared().setMovie(std::filesystem::is_regular_file(movie, noMovie) ? movie : "");
-    const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
-    standin::installDemoFriends(platform::ImService::shared(), partner);
-    standin::installDemoApplications(platform::ImService::shared());
-    standin::installDemoOlderLists(platform::ImService::shared(), partner);
-    // The demo account's buddies, once: the partner accepts at once; another member leaves the request pending.
-    if (!platform::ImService::shared()->restored()) {
-        const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
-        platform::ImService::shared()->sendBuddyRequestAs(demoAccount, partner, "");
-        platform::ImService::shared()->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
-    }
 
     // The stand-in phone has the share apps, so the share panels offer every target.
     for (auto app : {platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,

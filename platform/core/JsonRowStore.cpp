@@ -101,6 +101,8 @@ JsonRowStore::~JsonRowStore()
 
 void JsonRowStore::closeLocked()
 {
+    sqlite3_finalize(put_);
+    put_ = nullptr;
     if (db_) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -116,8 +118,11 @@ bool JsonRowStore::openFile(int& failure)
         return false;
     }
     sqlite3_busy_timeout(db_, 2000);
-    // A file that is not a database fails at its first read.
-    if (!execLocked("PRAGMA journal_mode=WAL") || !execLocked("PRAGMA synchronous=NORMAL") || !execLocked(kRowSchema)) {
+    // A file that is not a database fails at its first read. Making a new
+    // file (WAL, the tables) needs no syncs: a crash leaves an empty store.
+    // Commits in WAL then sync only at checkpoints.
+    if (!execLocked("PRAGMA synchronous=OFF") || !execLocked("PRAGMA journal_mode=WAL") || !execLocked(kRowSchema) ||
+        !execLocked("PRAGMA synchronous=NORMAL")) {
         failure = sqlite3_extended_errcode(db_);
         closeLocked();
         return false;
@@ -204,16 +209,31 @@ bool JsonRowStore::put(const std::string& part, const std::string& id, const Jso
     if (!db_) {
         return false;
     }
-    Statement write(db_,
-                    "INSERT INTO kept (part, id, json) VALUES (?, ?, ?) "
-                    "ON CONFLICT(part, id) DO UPDATE SET json = excluded.json",
-                    {&part, &id, &text});
-    if (write.step() != SQLITE_DONE) {
+    if (!putLocked(part, id, text)) {
         debugLog(LogLevel::Warning, "JsonRowStore: cannot write %s of %s in %s: %s", id.c_str(), part.c_str(),
                  path_.c_str(), sqlite3_errmsg(db_));
         return false;
     }
     return true;
+}
+
+bool JsonRowStore::putLocked(const std::string& part, const std::string& id, const std::string& text)
+{
+    if (!put_ && sqlite3_prepare_v2(db_,
+                                    "INSERT INTO kept (part, id, json) VALUES (?, ?, ?) "
+                                    "ON CONFLICT(part, id) DO UPDATE SET json = excluded.json",
+                                    -1, &put_, nullptr) != SQLITE_OK) {
+        put_ = nullptr;
+        return false;
+    }
+    int index = 1;
+    for (const std::string* value : {&part, &id, &text}) {
+        sqlite3_bind_text(put_, index++, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+    }
+    const bool done = sqlite3_step(put_) == SQLITE_DONE;
+    sqlite3_reset(put_);
+    sqlite3_clear_bindings(put_);
+    return done;
 }
 
 bool JsonRowStore::erase(const std::string& part, const std::string& id)
@@ -234,26 +254,48 @@ bool JsonRowStore::fill(const std::string& part, const std::vector<Row>& rows)
         texts.emplace_back(&id, value.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
     std::lock_guard lock(mutex_);
-    if (!db_ || !execLocked("BEGIN")) {
+    // A savepoint: a transaction of its own, or a part of a batch's.
+    if (!db_ || !execLocked("SAVEPOINT fill")) {
         return false;
     }
     bool ok = true;
     for (const auto& [id, text] : texts) {
-        Statement write(db_,
-                        "INSERT INTO kept (part, id, json) VALUES (?, ?, ?) "
-                        "ON CONFLICT(part, id) DO UPDATE SET json = excluded.json",
-                        {&part, id, &text});
-        ok = write.step() == SQLITE_DONE && ok;
+        ok = putLocked(part, *id, text) && ok;
     }
     Statement mark(db_, "INSERT OR IGNORE INTO filled (part) VALUES (?)", {&part});
     ok = mark.step() == SQLITE_DONE && ok;
     if (!ok) {
         debugLog(LogLevel::Warning, "JsonRowStore: cannot fill %s in %s: %s", part.c_str(), path_.c_str(),
                  sqlite3_errmsg(db_));
-        execLocked("ROLLBACK");
+        execLocked("ROLLBACK TO fill");
+        execLocked("RELEASE fill");
         return false;
     }
-    return execLocked("COMMIT");
+    return execLocked("RELEASE fill");
+}
+
+JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::move(store))
+{
+    if (!store_) {
+        return;
+    }
+    std::lock_guard lock(store_->mutex_);
+    if (store_->batches_++ == 0 && store_->db_) {
+        store_->execLocked("BEGIN");
+    }
+}
+
+JsonRowStore::Batch::~Batch()
+{
+    if (!store_) {
+        return;
+    }
+    std::lock_guard lock(store_->mutex_);
+    if (--store_->batches_ == 0 && store_->db_ && !sqlite3_get_autocommit(store_->db_) &&
+        !store_->execLocked("COMMIT")) {
+        // A full disk or an I/O error: the batch's writes are lost (and logged), the store goes on.
+        store_->execLocked("ROLLBACK");
+    }
 }
 
 }  // namespace platform

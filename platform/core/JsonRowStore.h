@@ -10,6 +10,7 @@
 #include "platform/core/JsonFwd.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -56,16 +57,34 @@ public:
     // Writes `rows` under `part` and notes the part as filled, in one transaction.
     bool fill(const std::string& part, const std::vector<Row>& rows);
 
+    // While a batch lives the store's writes (from any thread) wait in one
+    // transaction, written when the outermost batch ends: many changes made
+    // at once cost one write.
+    class Batch {
+    public:
+        explicit Batch(std::shared_ptr<JsonRowStore> store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        std::shared_ptr<JsonRowStore> store_;
+    };
+
 private:
     explicit JsonRowStore(std::string path);
     bool openFile(int& failure);
     bool execLocked(const char* sql);
+    // Writes one row with the store's kept statement (made at the first write).
+    bool putLocked(const std::string& part, const std::string& id, const std::string& text);
     void closeLocked();
 
     std::string path_;
     std::string movedAside_;
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* put_ = nullptr;
+    int batches_ = 0;  // batches alive; a transaction is open while there are any
 };
 
 }  // namespace platform

@@ -44,6 +44,9 @@ public:
     static std::shared_ptr<ImService> open(const std::string& folder);
     // Whether the service was opened on what an earlier run kept.
     bool restored() const { return restored_; }
+    // Runs `changes` (calls of this service, such as a set-up that makes many
+    // groups) and keeps all they change in one write of the store.
+    void keepTogether(const std::function<void()>& changes);
 
     const std::string& folder() const { return folder_; }
 
@@ -235,7 +238,6 @@ private:
     void loadKeptLocked();
     void keepAccountLocked(const std::string& name) const;
     void keepGroupLocked(const Group& group) const;
-    void keepGroupLocked(const std::string& groupId) const;
     void forgetGroupLocked(const std::string& groupId) const;
     void keepCounterLocked() const;
 

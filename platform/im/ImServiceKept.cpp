@@ -63,6 +63,13 @@ std::shared_ptr<ImService> ImService::open(const std::string& folder)
     return service;
 }
 
+void ImService::keepTogether(const std::function<void()>& changes)
+{
+    // The store is set at the open, before the service is shared, and never changes.
+    JsonRowStore::Batch batch(kept_);
+    changes();
+}
+
 void ImService::loadKeptLocked()
 {
     for (const auto& [name, row] : kept_->rows(kKeptAccounts)) {
@@ -181,13 +188,6 @@ void ImService::keepGroupLocked(const Group& group) const
                     {"blockedBy", group.blockedBy},
                     {"pushDisabled", group.pushDisabled},
                     {"applicants", group.applicants}});
-}
-
-void ImService::keepGroupLocked(const std::string& groupId) const
-{
-    if (auto it = groups_.find(groupId); it != groups_.end()) {
-        keepGroupLocked(it->second);
-    }
 }
 
 void ImService::forgetGroupLocked(const std::string& groupId) const

@@ -118,6 +118,9 @@ TEST_F(DemoKeptWorldTest, ProfileChangesShowEverywhereAndInTheNextRun)
         const Json login = post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}});
         ASSERT_EQ(login.value("success", 0), 1);
         check(login["data"], "login");
+        const Json weChat = post("home/wechat/login", {{"code", "0a1b2c"}});
+        EXPECT_EQ(weChat.value("message", ""), kDemoToken);
+        check(weChat["data"], "WeChat login");
         check(profile(), "pomar/user/query");
         check(post("pomar/user/query", {{"id", ""}, {"hxKey", standin::demoHxKey("10086")}, {"pomar", ""}})["data"],
               "by account name");
@@ -177,6 +180,34 @@ TEST_F(DemoKeptWorldTest, EveryListShowsAMemberByTheSameFacts)
     const Json found = post("pomar/user/query2", {{"queryData", "小月"}}, other.value("message", ""))["data"];
     ASSERT_EQ(found.size(), 1u) << found.dump();
     EXPECT_EQ(found[0].value("pomar", ""), "10086");
+}
+
+// A member registered on the service is shown by the member's own name and
+// facts wherever the member wrote, not as someone else.
+TEST_F(DemoKeptWorldTest, ARegisteredMemberIsShownAsItself)
+{
+    const Json registered =
+        post("home/register/newConfirm", {{"no", "13900139088"}, {"pwd", "p"}, {"userName", "新朋友"}});
+    const std::string token = registered.value("message", "");
+    const std::string pomar = registered["data"].value("pomar", "");
+    ASSERT_FALSE(pomar.empty());
+    ASSERT_EQ(post("home/info/change/userInfo", {{"userName", "新朋友小周"}}, token).value("success", 0), 1);
+
+    const Json column = post("news/qanto/list", {{"page", "1"}, {"pageSize", "1"}})["data"];
+    const std::string item = std::to_string(column[0]["id"].get<int64_t>());
+    ASSERT_EQ(post("news/publish", {{"id", item}, {"content", "你好"}}, token).value("success", 0), 1);
+    const Json comment = post("news/comment", {{"newsId", item}, {"page", "1"}})["data"][0];
+    EXPECT_EQ(comment.value("pomar", ""), pomar);
+    EXPECT_EQ(comment.value("name", ""), "新朋友小周");
+
+    const std::string topic = std::to_string(newestTopics()[0]["id"].get<int64_t>());
+    const Json floor = post("forumReply/publish", {{"id", topic}, {"content", "路过"}}, token);
+    ASSERT_EQ(floor.value("success", 0), 1);
+    EXPECT_EQ(floor["data"].value("userName", ""), "新朋友小周");
+
+    const std::string firstPost = std::to_string(album()[0]["id"].get<int64_t>());
+    ASSERT_EQ(post("friend/album/publish", {{"id", firstPost}, {"content", "真好"}}, token).value("success", 0), 1);
+    EXPECT_EQ(album()[0]["comment"].back().value("userName", ""), "新朋友小周");
 }
 
 // Album posts, their comments and likes, and deletions are kept.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoCards.h"
@@ -58,6 +59,8 @@ std::vector<std::string> splitNames(const std::string& text, char separator)
 void installDemoHandlers(standin::StandinService& service, const std::string& stateFolder)
 {
     auto world = std::make_shared<DemoWorld>(stateFolder);
+    // The demo's parts made in the first run are written at once.
+    platform::JsonRowStore::Batch firstRows(world->store());
     using Request = standin::ServiceRequest;
     using Json = platform::Json;
 
@@ -90,6 +93,13 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
             refuse(reply, refusal);
             return;
         }
+        const std::string token = record.value("message", std::string());
+        succeed(reply, std::move(record), token);
+    });
+
+    // A login through WeChat takes in the demo account, as it is now.
+    service.setHandler("home/wechat/login", [world](const Request&, Json& reply) {
+        Json record = world->accountRecord(standin::demoMembers().front().tel);
         const std::string token = record.value("message", std::string());
         succeed(reply, std::move(record), token);
     });

@@ -11,7 +11,7 @@ class StandinService;
 // passwords, password resets and changes, the members' profiles with their
 // own changes, following and unfollowing, and every other part of the demo
 // world (DemoWorld.h). The demo account "13800138000" with the password
-// "123456" exists from the start.
+// "123456" exists from the start; a WeChat login takes it in too.
 //
 // With a state folder everything a member changes is kept in it (the
 // world's store "world.db" and the uploads), so the next run of the service

@@ -68,6 +68,8 @@ void DemoWorld::load(const std::string& stateFolder)
         takeOverAccountsFile(stateFolder + "/accounts.json");
         return;
     }
+    // What the first run writes, written at once.
+    platform::JsonRowStore::Batch batch(store_);
     if (!store_->filled("accounts")) {
         takeOverAccountsFile(stateFolder + "/accounts.json");
         std::vector<platform::JsonRowStore::Row> rows;
@@ -205,6 +207,13 @@ std::string DemoWorld::login(const std::string& phone, const std::string& passwo
     }
     record = accountRecordLocked(it->first, it->second);
     return {};
+}
+
+Json DemoWorld::accountRecord(const std::string& phone) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = byPhone_.find(phone);
+    return it == byPhone_.end() ? Json(nullptr) : accountRecordLocked(it->first, it->second);
 }
 
 std::string DemoWorld::registerAccount(const std::string& phone, const std::string& password,

@@ -32,8 +32,8 @@ struct ServiceRequest;
 // "uploads/". Registered accounts of an older "accounts.json" are taken over
 // once. Without a state folder nothing outlives the world.
 //
-// Thread-safe: each call takes the world's own lock and calls out to nothing
-// while it holds it, so handlers may call it under locks of their own.
+// Thread-safe: each call takes the world's own lock and, while it holds it,
+// calls nothing but its store, so handlers may call it under locks of their own.
 class DemoWorld {
 public:
     explicit DemoWorld(const std::string& stateFolder = {});
@@ -54,6 +54,9 @@ public:
     // A new account with the next member number; refused without a phone or for a phone taken.
     std::string registerAccount(const std::string& phone, const std::string& password, const std::string& userName,
                                 platform::Json& record);
+    // The record of the account with the phone, as a login answers it
+    // (its token under "message"); null when no account has the phone.
+    platform::Json accountRecord(const std::string& phone) const;
     // A forgotten password set anew by phone.
     std::string resetPassword(const std::string& phone, const std::string& password);
     // A password changed by its owner (the token's), checked against the old one's MD5.

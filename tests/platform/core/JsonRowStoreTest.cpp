@@ -109,6 +109,34 @@ TEST_F(JsonRowStoreTest, AStoreWithoutAFileKeepsNothing)
     }
 }
 
+// The writes of a batch (nested ones and fills included) reach the file
+// together when the outermost batch ends; another reader sees none before.
+TEST_F(JsonRowStoreTest, ABatchWritesItsRowsWhenItEnds)
+{
+    auto store = JsonRowStore::open(path());
+    auto reader = JsonRowStore::open(path());
+    {
+        JsonRowStore::Batch batch(store);
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(store->put("groups", std::to_string(i), Json{{"n", i}}));
+        }
+        {
+            JsonRowStore::Batch inner(store);
+            ASSERT_TRUE(store->fill("accounts", {{"alice", Json{{"password", "a"}}}}));
+        }
+        EXPECT_EQ(store->rows("groups").size(), 50u);
+        EXPECT_TRUE(reader->rows("groups").empty());
+        EXPECT_FALSE(reader->filled("accounts"));
+    }
+    EXPECT_EQ(reader->rows("groups").size(), 50u);
+    EXPECT_TRUE(reader->filled("accounts"));
+    // Without a batch each write is its own again.
+    ASSERT_TRUE(store->put("groups", "50", Json{{"n", 50}}));
+    EXPECT_EQ(reader->rows("groups").size(), 51u);
+    // A batch on a store that keeps nothing does nothing.
+    JsonRowStore::Batch idle(JsonRowStore::open(""));
+}
+
 // Handlers of several threads write at once: every row arrives.
 TEST_F(JsonRowStoreTest, WritesFromSeveralThreadsAllArrive)
 {

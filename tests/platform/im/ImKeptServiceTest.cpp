@@ -116,12 +116,14 @@ TEST_F(ImKeptServiceTest, GroupsAndTheirSettingsAreKept)
     service->banGroupMembers(walkers->groupId(), {"eve"});
     run([&](auto done) { bob->applyToJoinImGroup(hikers->groupId(), "hikers", "me please", done); });
     run([&](auto done) { alice->destroyImGroup(gone->groupId(), done); });
+    // Changes kept together are kept as well as those kept one by one.
+    service->keepTogether([&] { service->createGroupAs("alice", "set up together", {}, ImGroupSetting{}); });
     const std::string walkersId = walkers->groupId(), hikersId = hikers->groupId();
 
     reopen();
     auto owner = fresh("alice");
     auto member = fresh("bob");
-    ASSERT_THAT(subjects(owner), ElementsAre("sunday walkers", "hikers"));
+    ASSERT_THAT(subjects(owner), ElementsAre("sunday walkers", "hikers", "set up together"));
     auto kept = owner->lookUpImGroup(walkersId);
     EXPECT_EQ(kept->owner(), "alice");
     EXPECT_THAT(kept->occupants(), ElementsAre("alice", "bob"));

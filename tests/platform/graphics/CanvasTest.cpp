@@ -299,6 +299,36 @@ TEST(Canvas, StretchableAndTemplatePictures)
     expectColor(canvas.pixelAt({98.5, 20}), Color::red(), "right cap");
     expectColor(canvas.pixelAt({50, 1.5}), Color::red(), "top cap");
 
+    // Uneven caps keep their sizes while they fit together, though one is more
+    // than half the target; in a narrower target they share it in proportion.
+    Canvas uneven({20, 10}, 2);
+    uneven.fillRect(Rect(0, 0, 2, 10), Color::red());
+    uneven.fillRect(Rect(2, 0, 3, 10), Color::green());
+    uneven.fillRect(Rect(5, 0, 15, 10), Color::blue());
+    ImagePtr wideRight = uneven.makeImage()->resizableImage({0, 2, 0, 15});
+    Canvas fits({24, 10}, 2);
+    fits.drawImage(*wideRight, Rect(0, 0, 24, 10));
+    expectColor(fits.pixelAt({1, 5}), Color::red(), "left cap");
+    expectColor(fits.pixelAt({5, 5}), Color::green(), "the middle");
+    expectColor(fits.pixelAt({10, 5}), Color::blue(), "the wide right cap keeps its 15 points");
+    expectColor(fits.pixelAt({23, 5}), Color::blue(), "the wide right cap keeps its 15 points");
+    Canvas narrow({10, 10}, 2);
+    narrow.drawImage(*wideRight, Rect(0, 0, 10, 10));
+    expectColor(narrow.pixelAt({0.25, 5}), Color::red(), "a narrower left cap");
+    expectColor(narrow.pixelAt({5, 5}), Color::blue(), "the right cap takes the rest");
+
+    // The parts meet without a seam, also where their edges fall between pixels.
+    ImagePtr solid = Image::solid(Color::red(), {10, 10}, 2)->resizableImage({3.3, 3.3, 3.3, 3.3});
+    Canvas seams({60, 30}, 2);
+    seams.clear(Color::white());
+    seams.drawImage(*solid, Rect(0.3, 0.3, 50.55, 20.45));
+    for (double x = 1.25; x < 50; x += 0.5) {
+        expectColor(seams.pixelAt({x, 10}), Color::red(), "across, at " + std::to_string(x));
+    }
+    for (double y = 1.25; y < 20; y += 0.5) {
+        expectColor(seams.pixelAt({25, y}), Color::red(), "down, at " + std::to_string(y));
+    }
+
     ImagePtr mark = Image::solid(Color::black(), {10, 10}, 2)->withRenderingMode(RenderingMode::AlwaysTemplate);
     Canvas tinted({10, 10}, 2);
     tinted.drawImage(*mark, Rect(0, 0, 10, 10), ContentMode::ScaleToFill, Color::systemBlue());

@@ -204,7 +204,12 @@ void arrange(Laid& laid, const LayoutRequest& request)
     bool singleClipped = lineLimit == 1 && request.mode == LineBreakMode::Clip;
     bool limitedWidth = !isUnlimited(request.width) && !singleClipped;
     pango_layout_set_width(layout, limitedWidth ? units(request.width) : -1);
-    pango_layout_set_wrap(layout, request.mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    // Lines break where the text engine's line breaking allows (between
+    // Chinese characters, at spaces, never before closing punctuation such as
+    // "，" or after opening punctuation), and inside a word only when the word
+    // alone does not fit the line. Character wrapping breaks the same way: a
+    // break at any character would start lines with "，" or "。".
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     switch (request.alignment) {
     case TextAlignment::Center:
         pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);

@@ -225,14 +225,16 @@ void arrange(Laid& laid, const LayoutRequest& request)
         break;
     }
     measure(laid, lineLimit, request.height);
-    if (!request.truncate || !isTruncating(request.mode) || !limitedWidth) {
+    if (!request.truncate || request.mode == LineBreakMode::Clip || !limitedWidth) {
         return;
     }
     int total = pango_layout_get_line_count(layout);
     if (laid.lines >= total) {
         return;
     }
-    pango_layout_set_ellipsize(layout, ellipsizeFor(request.mode));
+    // A text cut by the line limit or the height ends its last line with "…",
+    // also when it wraps (a truncating mode puts the "…" where it says).
+    pango_layout_set_ellipsize(layout, isTruncating(request.mode) ? ellipsizeFor(request.mode) : PANGO_ELLIPSIZE_END);
     pango_layout_set_height(layout, -laid.lines);
     measure(laid, laid.lines, 0);
 }

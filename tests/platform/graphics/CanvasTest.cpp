@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <cmath>
@@ -221,6 +222,45 @@ TEST(Canvas, TextStaysWithinItsMeasuredBox)
         EXPECT_FALSE(hasInk(canvas, Rect(10 + measured.width + 1, 0, 200 - 11 - measured.width, 200), Color::white()))
             << at;
         EXPECT_FALSE(hasInk(canvas, Rect(0, 0, 200, 10), Color::white())) << at;
+    }
+}
+
+// A wrapped text cut by its line limit ends its last line with "…": that
+// line is drawn otherwise than the same line of the whole text, the lines
+// above it alike. A text that fits is drawn alike either way.
+TEST(Canvas, CutTextEndsWithAnEllipsis)
+{
+    const Font font = Font::systemFont(14);
+    const std::string text = "周末约了几个朋友去西湖边骑车，风很舒服，路上还遇到一家很不错的咖啡馆，下次一起去吧";
+    const double width = 288;  // a topic summary on a 320-point screen
+    ASSERT_GT(lineCount(text, font, width), 2);
+    const double line = font.lineHeight();
+    for (LineBreakMode mode : {LineBreakMode::WordWrap, LineBreakMode::CharWrap}) {
+        auto drawn = [&](const std::string& shown, int lines) {
+            auto canvas = std::make_unique<Canvas>(Size{300, 100}, 2);
+            canvas->clear(Color::white());
+            canvas->drawText(shown, Rect(6, 10, width, 80), font, Color::black(), TextAlignment::Left, mode, lines);
+            return canvas;
+        };
+        auto same = [](Canvas& a, Canvas& b, const Rect& rect) {
+            for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+                for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
+                    if (!(a.pixelAt({x, y}) == b.pixelAt({x, y}))) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        auto cut = drawn(text, 2);
+        auto whole = drawn(text, 0);
+        EXPECT_TRUE(same(*cut, *whole, Rect(0, 10, 300, line))) << "the first line";
+        EXPECT_FALSE(same(*cut, *whole, Rect(0, 10 + line, 300, line))) << "the second line ends with the ellipsis";
+        EXPECT_FALSE(hasInk(*cut, Rect(0, 10 + 2 * line + 1, 300, 89 - 2 * line), Color::white())) << "two lines";
+        const std::string shortText = "周末一起去骑车";
+        auto shortCut = drawn(shortText, 2);
+        auto shortWhole = drawn(shortText, 0);
+        EXPECT_TRUE(same(*shortCut, *shortWhole, Rect(0, 0, 300, 100))) << "a text that fits";
     }
 }
 

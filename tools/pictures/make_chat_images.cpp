@@ -21,11 +21,13 @@ const Color kGrey = Color::rgb(150, 150, 150);
 const Color kLight = Color::rgb(235, 235, 235);
 
 // A bubble 50 x 70 with its 5-point pointer on the right (sender) or left;
-// it stretches by the column after its left cap (5 sent, 35 received).
+// it stretches by the column after its left cap (5 sent, 35 received) and
+// the row after its top cap (35). Its corners are no wider than the smaller
+// cap, so the stretched column runs straight from edge to edge.
 void bubble(Canvas& c, bool sender, Color fill)
 {
     const Rect body = sender ? Rect(0, 0, 45, 70) : Rect(5, 0, 45, 70);
-    c.fillRoundedRect(body, 8, fill);
+    c.fillRoundedRect(body, 5, fill);
     Path tip;
     const double x = sender ? 45 : 5, dir = sender ? 1 : -1;
     tip.moveTo({x, 14});

@@ -434,17 +434,28 @@ void EMChatLocationBubbleView::setModel(const MessageModelPtr& model)
     addressLabel->setText(model ? model->address : std::string());
 }
 
+double EMChatLocationBubbleView::addressHeight()
+{
+    // Two lines of the address's font, and at least 25 points.
+    return std::max(25.0, 2 * addressFont().lineHeight());
+}
+
 ui::Size EMChatLocationBubbleView::sizeThatFits(ui::Size) const
 {
-    platform::Size a = platform::measureText(model_ ? model_->address : std::string(), addressFont(), {130, 25});
-    return {std::max(a.width, 95.0) + kArrowWidth + 2 * kViewPadding, 111};
+    platform::Size a =
+        platform::measureText(model_ ? model_->address : std::string(), addressFont(), {130, addressHeight()});
+    // The picture holds the address with 5 points on either side, so the
+    // address is never cut on the right.
+    return {std::max(a.width + 2 * kAddressInset, 95.0) + kArrowWidth + 2 * kViewPadding, 111};
 }
 
 void EMChatLocationBubbleView::layoutSubviews()
 {
     EMChatBaseBubbleView::layoutSubviews();
     locationImageView->setFrame(contentRect());
-    addressLabel->setFrame(ui::Rect(5, locationImageView->height() - 30, locationImageView->width() - 10, 25));
+    const double height = addressHeight();
+    addressLabel->setFrame(ui::Rect(kAddressInset, locationImageView->height() - kAddressInset - height,
+                                    locationImageView->width() - 2 * kAddressInset, height));
 }
 
 void EMChatLocationBubbleView::bubbleViewPressed(ui::GestureRecognizer&)

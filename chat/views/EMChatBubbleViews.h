@@ -133,6 +133,10 @@ public:
     explicit EMChatLocationBubbleView(ui::Rect frame = ui::Rect());
     std::string className() const override { return "EMChatLocationBubbleView"; }
     static platform::Font addressFont() { return platform::Font::systemFont(10); }
+    // The address label's height: two lines of its font.
+    static double addressHeight();
+    // The address's margin inside the picture.
+    static constexpr double kAddressInset = 5;
     void setModel(const MessageModelPtr& model) override;
     ui::Size sizeThatFits(ui::Size size) const override;
     static double heightForBubbleWithObject(const MessageModel& model) { return 111; }

@@ -836,7 +836,14 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode, s
         cairo_save(cr_);
         cairo_new_path(cr_);
         cairo_rectangle(cr_, to.x(), to.y(), to.width(), to.height());
+        if (!whole) {
+            // Neighbouring parts meet on whole pixels: each pixel is drawn by
+            // the one part whose rectangle holds its centre, so no seam shows
+            // where two parts' soft edges would overlap.
+            cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        }
         cairo_clip(cr_);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
         cairo_translate(cr_, to.x(), to.y());
         cairo_scale(cr_, to.width() / pw, to.height() / ph);
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
@@ -861,8 +868,19 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode, s
     } else {
         // Nine patches: the caps keep their size, the middle stretches.
         EdgeInsets caps = image.capInsets();
-        double left = std::min(caps.left, target.width() / 2), right = std::min(caps.right, target.width() / 2);
-        double top = std::min(caps.top, target.height() / 2), bottom = std::min(caps.bottom, target.height() / 2);
+        // The caps keep their size while both fit; in a smaller target they
+        // share it in their proportion.
+        auto fitCaps = [](double first, double second, double extent, double& a, double& b) {
+            first = std::max(0.0, first);
+            second = std::max(0.0, second);
+            double sum = first + second;
+            double shrink = sum > extent && sum > 0 ? std::max(0.0, extent) / sum : 1;
+            a = first * shrink;
+            b = second * shrink;
+        };
+        double left, right, top, bottom;
+        fitCaps(caps.left, caps.right, target.width(), left, right);
+        fitCaps(caps.top, caps.bottom, target.height(), top, bottom);
         double xs[4] = {0, std::clamp(caps.left * s, 0.0, pw), std::clamp(pw - caps.right * s, 0.0, pw), pw};
         double ys[4] = {0, std::clamp(caps.top * s, 0.0, ph), std::clamp(ph - caps.bottom * s, 0.0, ph), ph};
         xs[2] = std::max(xs[2], xs[1]);

@@ -83,7 +83,12 @@ Rect Label::textRectForBounds(const Rect& rect, int numberOfLines) const
         s = platform::sizeThatFits(text_, font_, fit, numberOfLines, lineBreak_);
     }
     s.width = std::min(s.width, rect.width());
-    s.height = std::min(s.height, rect.height());
+    // A line taller than the bounds (a small label for its font) stays centred
+    // on them, reaching past them equally above and below, so its glyphs show
+    // whole in the middle rather than cut at the bottom.
+    if (rect.height() <= 0) {
+        s.height = 0;
+    }
     double y = rect.y() + (rect.height() - s.height) / 2;
     return Rect(rect.x(), y, rect.width(), s.height);
 }

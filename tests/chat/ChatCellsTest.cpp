@@ -127,16 +127,30 @@ TEST_F(ChatCellsTest, BubbleSizesAndClassHeights)
     // Voice, location (short and long address), another kind.
     EXPECT_EQ(EMChatAudioBubbleView().sizeThatFits({}), Size(81, 41));
     EXPECT_EQ(EMChatViewCell::bubbleViewHeightForMessageModel(*makeModel(5, true)), 41);
+    // The picture is the address's width and 5 points either side (95 at
+    // least), the address wrapped at 130 points: the label inside it holds the
+    // address's lines whole.
     for (const auto& [address, least, most] : std::vector<std::tuple<std::string, double, double>>{
-             {"家", 116, 116}, {std::string(200, 'W'), 140, 151}}) {
+             {"家", 116, 116},
+             {"杭州市西湖区北山街 湖畔咖啡馆", 116, 161},
+             {std::string(200, 'W'), 150, 161}}) {
         auto loc = makeModel(4, false);
         loc->address = address;
-        EMChatLocationBubbleView bubble;
-        bubble.setModel(loc);
-        const Size size = bubble.sizeThatFits({});
+        auto bubble = std::make_shared<EMChatLocationBubbleView>();
+        bubble->setModel(loc);
+        const Size size = bubble->sizeThatFits({});
         EXPECT_GE(size.width, least) << address;
         EXPECT_LE(size.width, most) << address;
         EXPECT_EQ(size.height, 111);
+        bubble->setFrame(ui::Rect(0, 0, size.width, size.height));
+        bubble->layoutIfNeeded();
+        const ui::Rect label = bubble->addressLabel->frame();
+        const Size lines = platform::measureText(address, EMChatLocationBubbleView::addressFont(), {130, 1e9});
+        EXPECT_GE(label.width() + 1e-6, std::min(lines.width, 130.0)) << address;
+        EXPECT_NEAR(bubble->locationImageView->width() - label.maxX(), 5, 1e-9) << address;
+        EXPECT_GE(label.height() + 1e-6,
+                  std::min(lines.height, 2 * EMChatLocationBubbleView::addressFont().lineHeight()))
+            << "two lines of the address show: " << address;
     }
     EXPECT_EQ(EMChatViewCell::bubbleViewHeightForMessageModel(*makeModel(4, true)), 111);
     EXPECT_EQ(EMChatViewCell::bubbleViewForMessageModel(*makeModel(7, true)), nullptr);

@@ -318,10 +318,15 @@ int main(int argc, char** argv)
     // The picture of a group application in the applications inbox.
     ok &= writePng(folder, "groupPrivateHeader", {44, 44},
                    [&](Canvas& c) { people(c, 44, Color::rgb(55, 198, 229), 3); });
+    // The blacklist prompt's picture: its texts lie over the picture's lower
+    // part (from 140 points down), so the mark keeps to the upper part.
     ok &= writePng(folder, "addBlackList", {200, 200}, [&](Canvas& c) {
-        people(c, 200, Color::rgb(200, 200, 200), 1);
-        c.strokeEllipse(Rect(20, 20, 160, 160), 10, Color::rgb(220, 70, 70));
-        c.strokeLine({57, 57}, {143, 143}, 10, Color::rgb(220, 70, 70));
+        c.save();
+        c.translate(40, 5);
+        people(c, 120, Color::rgb(200, 200, 200), 1);
+        c.strokeEllipse(Rect(12, 12, 96, 96), 7, Color::rgb(220, 70, 70));
+        c.strokeLine({34, 34}, {86, 86}, 7, Color::rgb(220, 70, 70));
+        c.restore();
     });
     // The group screens: the back arrow, the public groups' picture and the bans grid's delete mark.
     ok &= writePng(folder, "back", {44, 44}, [&](Canvas& c) {

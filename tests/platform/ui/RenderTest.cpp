@@ -188,4 +188,34 @@ TEST_F(RenderTest, ShadowsFallFromTheGlyphsAndFromOpaqueBoxes)
     }
 }
 
+// A line taller than its label stays centred on it: the glyphs of a 20-point
+// text in a 12-point-high label fill it from top to bottom instead of hanging
+// from its top and losing their lower part.
+TEST_F(RenderTest, ALineTallerThanItsLabelStaysCentred)
+{
+    auto screen = std::make_shared<ViewController>();
+    show(screen);
+    screen->view()->setBackgroundColor(Color::white());
+    auto label = std::make_shared<Label>(Rect(20, 100, 100, 12));
+    label->setFont(platform::Font::systemFont(20));
+    label->setText("苏晴周知远");
+    label->setClipsToBounds(true);
+    screen->view()->addSubview(label);
+    driver.settle();
+    platform::Canvas canvas(Screen::bounds().size, 2);
+    renderWindows(canvas, Window::visibleWindows());
+    auto inkInRow = [&](double y) {
+        for (double x = 20; x < 120; x += 0.5) {
+            if (canvas.pixelAt({x, y}).r < 0.5) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inkInRow(100.25)) << "the glyphs reach the label's top";
+    EXPECT_TRUE(inkInRow(111.75)) << "the glyphs reach the label's bottom";
+    EXPECT_FALSE(inkInRow(99.75)) << "clipped above";
+    EXPECT_FALSE(inkInRow(112.25)) << "clipped below";
+}
+
 }  // namespace

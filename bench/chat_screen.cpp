@@ -5,20 +5,26 @@
 // measured, and a layout pass. Each page is timed from the pull until both
 // the queue and the main loop are idle (CPU time of the process, so the
 // queue's work counts; wall time beside it). A page must cost its own size:
-// the last 50 pages within 1.3 times the first 50. Each pass opens a new
-// screen with the text measuring cache emptied, as a chat of texts not seen
-// before would (the fonts are warmed once before). Memory: what the loaded
-// history takes, and the growth between the first and the last pass.
+// the last 50 pages within 1.3 times the first 50 (medians over the passes).
+// Each pass opens a new screen; with `warm:0` the text measuring cache is
+// emptied first, as for a chat of texts not seen before (most of a page is
+// then the measuring of its 20 new texts), with `warm:1` the texts were
+// measured by the pass before, leaving the screen's own work per page. The
+// fonts are warmed once before. Memory: what the loaded history takes (the
+// first pass), and the growth from the second pass to the last (the first
+// ones fill the allocator's pools).
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <numeric>
+#include <vector>
 
 #include "chat/screen/ChatViewController.h"
 #include "platform/core/DispatchQueue.h"
@@ -135,23 +141,32 @@ double meanOf(const std::vector<double>& values, size_t from, size_t count)
            static_cast<double>(count);
 }
 
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
 {
+    const bool warm = state.range(0) != 0;
     Setup setup;
-    double firstCpu = 0;
-    double lastCpu = 0;
-    double firstWall = 0;
-    double lastWall = 0;
-    double allCpu = 0;
-    size_t pages = 0;
+    std::vector<double> firstCpu;
+    std::vector<double> lastCpu;
+    std::vector<double> ratioCpu;
+    std::vector<double> ratioWall;
+    std::vector<double> pageCpu;
     long loaded = 0;
-    long afterFirstPass = 0;
+    long afterSecondPass = 0;
     long afterLastPass = 0;
     int pass = 0;
     for (auto _ : state) {
         state.PauseTiming();
         RunLoop::main().runUntilIdle();
-        platform::clearTextMeasureCache();
+        if (!warm) {
+            platform::clearTextMeasureCache();
+        }
         const long before = residentKilobytes();
         state.ResumeTiming();
         auto chat = std::make_shared<ChatViewController>("partner", false);
@@ -179,16 +194,17 @@ void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
             state.SkipWithError("paging did not reach the oldest message");
             break;
         }
-        firstCpu += meanOf(cpu, 0, kEnds);
-        lastCpu += meanOf(cpu, cpu.size() - kEnds, kEnds);
-        firstWall += meanOf(wall, 0, kEnds);
-        lastWall += meanOf(wall, wall.size() - kEnds, kEnds);
-        allCpu += std::accumulate(cpu.begin(), cpu.end(), 0.0);
-        pages += cpu.size();
+        firstCpu.push_back(meanOf(cpu, 0, kEnds));
+        lastCpu.push_back(meanOf(cpu, cpu.size() - kEnds, kEnds));
+        ratioCpu.push_back(lastCpu.back() / firstCpu.back());
+        ratioWall.push_back(meanOf(wall, wall.size() - kEnds, kEnds) / meanOf(wall, 0, kEnds));
+        pageCpu.push_back(meanOf(cpu, 0, cpu.size()));
         const long after = residentKilobytes();
         if (++pass == 1) {
             loaded = after - before;
-            afterFirstPass = after;
+        }
+        if (pass <= 2) {
+            afterSecondPass = after;
         }
         afterLastPass = after;
         setup.window->setRootViewController(nullptr);
@@ -199,17 +215,14 @@ void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
     if (pass == 0) {
         return;
     }
-    const double passes = pass;
-    state.counters["first50_us"] = firstCpu / passes * 1e6;
-    state.counters["last50_us"] = lastCpu / passes * 1e6;
-    state.counters["last_to_first"] = lastCpu / firstCpu;
-    state.counters["first50_wall_us"] = firstWall / passes * 1e6;
-    state.counters["last50_wall_us"] = lastWall / passes * 1e6;
-    state.counters["last_to_first_wall"] = lastWall / firstWall;
-    state.counters["per_page_us"] = allCpu / static_cast<double>(pages) * 1e6;
+    state.counters["first50_us"] = medianOf(firstCpu) * 1e6;
+    state.counters["last50_us"] = medianOf(lastCpu) * 1e6;
+    state.counters["last_to_first"] = medianOf(ratioCpu);
+    state.counters["last_to_first_wall"] = medianOf(ratioWall);
+    state.counters["per_page_us"] = medianOf(pageCpu) * 1e6;
     state.counters["rss_loaded_kB"] = static_cast<double>(loaded);
-    state.counters["rss_growth_kB"] = static_cast<double>(afterLastPass - afterFirstPass);
+    state.counters["rss_growth_kB"] = static_cast<double>(afterLastPass - afterSecondPass);
 }
-BENCHMARK(BM_ChatScreenPagingToTheOldest)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChatScreenPagingToTheOldest)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "chat/screen/ChatViewController.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "chat/views/EMChatViewCell.h"
@@ -131,9 +132,16 @@ void ChatViewController::reloadTableViewDataWithMessage(const ImMessagePtr& mess
             return;
         }
         onMain(weak, [replacement = *replacement](ChatViewController& self) {
-            if (replacement.index >= self.dataSource_.size() ||
-                self.dataSource_[replacement.index].model != replacement.oldModel) {
-                return;
+            // The queue counts rows as it keeps them; a row deleted here that
+            // the queue has not dropped yet moves the index: look for the model.
+            size_t index = replacement.index;
+            if (index >= self.dataSource_.size() || self.dataSource_[index].model != replacement.oldModel) {
+                const auto found = std::find_if(self.dataSource_.begin(), self.dataSource_.end(),
+                                                [&](const ChatRow& row) { return row.model == replacement.oldModel; });
+                if (found == self.dataSource_.end()) {
+                    return;
+                }
+                index = static_cast<size_t>(found - self.dataSource_.begin());
             }
             auto& model = replacement.newModel;
             if (auto delegate = self.delelgate()) {
@@ -151,9 +159,9 @@ void ChatViewController::reloadTableViewDataWithMessage(const ImMessagePtr& mess
             } else {
                 model->nickName = model->username;
             }
-            self.dataSource_[replacement.index].model = model;
+            self.dataSource_[index].model = model;
             if (self.tableView_) {
-                const auto path = ui::IndexPath::forRow(static_cast<int>(replacement.index), 0);
+                const auto path = ui::IndexPath::forRow(static_cast<int>(index), 0);
                 self.tableView_->beginUpdates();
                 self.tableView_->reloadRowsAtIndexPaths({path}, ui::TableViewRowAnimation::None);
                 self.tableView_->endUpdates();

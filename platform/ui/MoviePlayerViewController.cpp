@@ -330,14 +330,6 @@ void MoviePlayerViewController::viewDidLoad()
     });
     view()->addSubview(doneButton);
 
-    nameLabel = std::make_shared<Label>(Rect(76, 24, bounds.width() - 152, 32));
-    nameLabel->setText(displayName(player_->contentURL()));
-    nameLabel->setTextAlignment(platform::TextAlignment::Center);
-    nameLabel->setTextColor(Color::white());
-    nameLabel->setFont(platform::Font::systemFont(15));
-    nameLabel->setAutoresizingMask(FlexibleWidth);
-    view()->addSubview(nameLabel);
-
     // What a file that cannot be played shows instead.
     problemLabel = std::make_shared<Label>(Rect(16, bounds.height() / 2 - 40, bounds.width() - 32, 24));
     problemLabel->setText("无法播放此视频");

@@ -184,7 +184,7 @@ void MoviePlayerController::tick()
     if (state_ != MoviePlaybackState::Playing || !reader_) {
         return;
     }
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();  // a callback may let the screen go
     const double position = clockNow() - startedAt_;
     bool changed = false;
     // The latest picture due; the ones before it, when late, are passed over.

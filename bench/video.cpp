@@ -162,7 +162,7 @@ bool bareConvert(const std::string& inputPath, const std::string& outputPath)
     avio_open(&out->pb, outputPath.c_str(), AVIO_FLAG_WRITE);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "+faststart", 0);
-    avformat_write_header(out, &options);
+    const bool started = avformat_write_header(out, &options) >= 0;
     av_dict_free(&options);
 
     SwrContext* swr = nullptr;
@@ -254,7 +254,7 @@ bool bareConvert(const std::string& inputPath, const std::string& outputPath)
     drainAudio(true);
     write(aenc, ao, nullptr);
     write(venc, vo, nullptr);
-    const bool ok = av_write_trailer(out) >= 0;
+    const bool ok = started && av_write_trailer(out) >= 0;
     avio_closep(&out->pb);
     avformat_free_context(out);
     av_packet_free(&packet);

@@ -184,7 +184,7 @@ void MoviePlayerController::tick()
     if (state_ != MoviePlaybackState::Playing || !reader_) {
         return;
     }
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();  // a callback may let the screen go
     const double position = clockNow() - startedAt_;
     bool changed = false;
     // The latest picture due; the ones before it, when late, are passed over.
@@ -329,14 +329,6 @@ void MoviePlayerViewController::viewDidLoad()
         }
     });
     view()->addSubview(doneButton);
-
-    nameLabel = std::make_shared<Label>(Rect(76, 24, bounds.width() - 152, 32));
-    nameLabel->setText(displayName(player_->contentURL()));
-    nameLabel->setTextAlignment(platform::TextAlignment::Center);
-    nameLabel->setTextColor(Color::white());
-    nameLabel->setFont(platform::Font::systemFont(15));
-    nameLabel->setAutoresizingMask(FlexibleWidth);
-    view()->addSubview(nameLabel);
 
     // What a file that cannot be played shows instead.
     problemLabel = std::make_shared<Label>(Rect(16, bounds.height() / 2 - 40, bounds.width() - 32, 24));

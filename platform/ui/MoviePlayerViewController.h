@@ -84,9 +84,9 @@ private:
 
 // The platform's full-screen movie player screen for a URL. Presented, it
 // starts its player and shows the movie's pictures on black, with "完成"
-// (dismisses it) and the file's name at the top and, under the pictures, a
-// button that pauses ("暂停") and plays again ("播放") and the time played of
-// the movie's length ("0:01 / 0:04"). At the end of the movie the screen
+// (dismisses it) at the top and, under the pictures, a button that pauses
+// ("暂停") and plays again ("播放") and the time played of the movie's length
+// ("0:01 / 0:04"). At the end of the movie the screen
 // dismisses itself, as the system's player does. A file that cannot be played
 // shows "无法播放此视频" with its name and length. Every player screen's steps
 // are kept in a process-wide log ("init file:///…/video.mp4",
@@ -120,7 +120,6 @@ public:
     void viewWillDisappear(bool animated) override;
 
     std::shared_ptr<ImageView> pictureView;
-    std::shared_ptr<Label> nameLabel;
     std::shared_ptr<Label> lengthLabel;
     std::shared_ptr<Label> problemLabel;
     std::shared_ptr<Label> timeLabel;

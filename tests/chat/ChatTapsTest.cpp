@@ -368,8 +368,8 @@ TEST_F(ChatTapsTest, VideosPlayInTheMoviePlayer)
     EXPECT_TRUE(player->moviePlayer().isPreparedToPlay());
     EXPECT_EQ(player->moviePlayer().movieSourceType(), ui::MovieSourceType::File);
     EXPECT_EQ(receipts->ids, std::vector<std::string>{video->messageId});
-    EXPECT_TRUE(driver.findContaining(".mp4"));
     EXPECT_TRUE(player->moviePlayer().isPlaying());
+    EXPECT_TRUE(driver.hasText("暂停"));
     EXPECT_NEAR(player->moviePlayer().duration(), 2.0, 0.01);
     auto first = player->moviePlayer().currentPicture();
     ASSERT_TRUE(first);

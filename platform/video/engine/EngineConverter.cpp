@@ -193,11 +193,17 @@ private:
             return false;
         }
         while ((code = avcodec_receive_frame(videoDecoder_.get(), frame_.get())) >= 0) {
-            int64_t pts = frame_->best_effort_timestamp;
-            pts = pts == AV_NOPTS_VALUE ? lastPts_ + frameStep_ : pts - start_;
-            lastPts_ = pts;
+            // Times a damaged file gives may be anything: a picture whose time
+            // does not fit is left out.
+            const int64_t given = frame_->best_effort_timestamp;
+            int64_t pts = 0;
+            const bool overflows = given == AV_NOPTS_VALUE ? __builtin_add_overflow(lastPts_, frameStep_, &pts)
+                                                           : __builtin_sub_overflow(given, start_, &pts);
             bool ok = true;
-            if (pts >= 0) {  // pictures before the start only prime the decoder
+            if (!overflows) {
+                lastPts_ = pts;
+            }
+            if (!overflows && pts >= 0) {  // pictures before the start only prime the decoder
                 ok = frameSizeAllowed(frame_->width, frame_->height) &&
                      output_->writeVideo(frame_.get(), pts, &error_);
                 report_->at(static_cast<double>(pts) * av_q2d(input_->video()->time_base));

@@ -76,9 +76,10 @@ std::optional<MovieFrame> firstFrame(const Source& source, int maxSide, std::str
     }
     const int64_t pts = frame->best_effort_timestamp;
     const int64_t start = input->video()->start_time;
+    // In floating point: times a damaged file gives may be anything.
     picture.time = pts == AV_NOPTS_VALUE
                        ? 0
-                       : static_cast<double>(pts - (start == AV_NOPTS_VALUE ? 0 : start)) *
+                       : (static_cast<double>(pts) - static_cast<double>(start == AV_NOPTS_VALUE ? 0 : start)) *
                              av_q2d(input->video()->time_base);
     return picture;
 }

@@ -52,7 +52,8 @@ public:
         picture.height = height_;
         const int64_t pts = frame_->best_effort_timestamp;
         picture.time = pts == AV_NOPTS_VALUE ? lastTime_ + frameStep_
-                                             : static_cast<double>(pts - start_) * av_q2d(input_->video()->time_base);
+                                             : (static_cast<double>(pts) - static_cast<double>(start_)) *
+                                                   av_q2d(input_->video()->time_base);
         picture.time = std::max(picture.time, lastTime_);  // never back in time
         lastTime_ = picture.time;
         const bool converted = toPixels(frame_.get(), width_, height_, scaler_, picture.pixels);

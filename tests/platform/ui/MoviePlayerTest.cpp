@@ -67,8 +67,8 @@ TEST_F(MoviePlayerTest, PlaysThePicturesPausesAndEnds)
     EXPECT_TRUE(movie.isPlaying());
     EXPECT_NEAR(movie.duration(), 1.0, 0.01);
     EXPECT_EQ(movie.contentURL(), "file://" + path);
-    EXPECT_TRUE(driver.hasText("video.mp4"));
     EXPECT_TRUE(driver.hasText("0:00 / 0:01"));
+    EXPECT_FALSE(driver.find("无法播放此视频"));
     EXPECT_TRUE(driver.hasText("暂停"));
     EXPECT_LT(distanceTo(*player, 0), 6);
 

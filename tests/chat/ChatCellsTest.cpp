@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <any>
@@ -392,14 +393,26 @@ TEST_F(ChatCellsTest, LinksAreBlueUnderlinedAndTappable)
         }
     }
     EXPECT_EQ(underlined, (std::vector<std::string>{"www.one.cn", "https://two.cn/x"}));
-    // Tap the middle of each link and a plain character, at real points.
-    auto pointOf = [&](const std::string& prefix) {
-        const double x = platform::measureText(prefix, platform::Font::systemFont(14), {}).width;
-        return bubble->textLabel->convertPointToView({x, 8}, nullptr);
+    // Tap inside each link and on a plain character, at real points: the
+    // bubble wraps its text, so each point is looked for on the laid-out lines.
+    auto pointOf = [&](const std::string& inside) {
+        // The bubble counts in UTF-16 units; every character here is one.
+        const std::string before = text.substr(0, text.find(inside));
+        const size_t wanted = std::count_if(before.begin(), before.end(),
+                                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        for (double y = 2; y < bubble->textLabel->height(); y += 4) {
+            for (double x = 1; x < bubble->textLabel->width(); x += 2) {
+                if (bubble->characterIndexAtPoint({x, y}) == wanted) {
+                    return bubble->textLabel->convertPointToView({x, y}, nullptr);
+                }
+            }
+        }
+        ADD_FAILURE() << "no point shows " << inside;
+        return ui::Point{};
     };
-    driver.tapAt(pointOf("看 www.o"));
-    driver.tapAt(pointOf("看 www.one.cn 和 https://tw"));
-    driver.tapAt(pointOf(""));
+    driver.tapAt(pointOf("one.cn"));
+    driver.tapAt(pointOf("two.cn"));
+    driver.tapAt(pointOf("看"));
     ASSERT_EQ(screen->events.size(), 2u);
     EXPECT_EQ(std::any_cast<std::string>(screen->events[0].second.at("url")), "http://www.one.cn");
     EXPECT_EQ(std::any_cast<std::string>(screen->events[1].second.at("url")), "https://two.cn/x");

@@ -765,7 +765,7 @@ protected:
     {
         DownloadTest::SetUp();
         peer = std::make_unique<testing_support::ResettingServer>();
-        peer->handle([this](const RecordedRequest& request, int onConnection) { return policy(request, onConnection); });
+        peer->handle([](const RecordedRequest&, int) { return RawAnswer::reset(); });
     }
     void TearDown() override
     {
@@ -831,9 +831,6 @@ protected:
 
     using Pool = testing_support::ResettingServer::Pool;
     std::unique_ptr<testing_support::ResettingServer> peer;
-    std::function<RawAnswer(const RecordedRequest&, int)> policy = [](const RecordedRequest&, int) {
-        return RawAnswer::reset();
-    };
 };
 
 // libcurl itself sent such a request again on the next idle connection, up
@@ -882,7 +879,7 @@ TEST_F(ResendTest, AGetGoesOnceMoreOnANewConnectionAndOnlyThen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        policy = c.policy;
+        peer->handle(c.policy);
         const std::set<int> idle = warm(c.kind, 3, c.closedWhileIdle);
         Result result = send(c.kind, pathOf(c.kind));
         const auto requests = peer->requestsTo(pathOf(c.kind));

@@ -1,7 +1,5 @@
 #include "platform/core/Json.h"
 
-#include "platform/core/Log.h"
-
 namespace platform {
 namespace {
 
@@ -34,13 +32,10 @@ public:
         return json_sax_dom_parser::end_array();
     }
 
-    bool tooDeep() const { return tooDeep_; }
-
 private:
     bool enter()
     {
         if (depth_ == maxDepth_) {
-            tooDeep_ = true;
             return false;
         }
         ++depth_;
@@ -49,19 +44,17 @@ private:
 
     std::size_t maxDepth_;
     std::size_t depth_ = 0;
-    bool tooDeep_ = false;
 };
 
-Json parseAs(std::string_view text, std::size_t maxDepth, Json::input_format_t format, const char* what)
+// Each caller reports a refused text in its own words (a bad reply, a
+// damaged file), so nothing is logged here.
+Json parseAs(std::string_view text, std::size_t maxDepth, Json::input_format_t format)
 {
     Json result;
     DepthLimitedBuilder builder(result, maxDepth);
     const char* begin = text.data();
     const bool ok = Json::sax_parse(begin, begin + text.size(), &builder, format, true, false);
     if (!ok || builder.is_errored()) {
-        if (builder.tooDeep()) {
-            debugLog("Json: refused %s nested deeper than %zu levels (%zu bytes)", what, maxDepth, text.size());
-        }
         return Json(Json::value_t::discarded);
     }
     return result;
@@ -71,12 +64,12 @@ Json parseAs(std::string_view text, std::size_t maxDepth, Json::input_format_t f
 
 Json parseJson(std::string_view text, std::size_t maxDepth)
 {
-    return parseAs(text, maxDepth, Json::input_format_t::json, "a JSON text");
+    return parseAs(text, maxDepth, Json::input_format_t::json);
 }
 
 Json parseCbor(std::string_view bytes, std::size_t maxDepth)
 {
-    return parseAs(bytes, maxDepth, Json::input_format_t::cbor, "CBOR bytes");
+    return parseAs(bytes, maxDepth, Json::input_format_t::cbor);
 }
 
 }  // namespace platform

@@ -882,9 +882,9 @@ bool Runner::execute(const ScriptCommand& command)
         ui::Application::shared().handleIncomingURL(url);
     } else if (name == "push-notification") {
         // A plain JSON object on the line, or one written as a quoted string.
-        auto payload = platform::Json::parse(command.rest, nullptr, false);
+        auto payload = platform::parseJson(command.rest);
         if ((payload.is_discarded() || !payload.is_object()) && args.size() == 1) {
-            payload = platform::Json::parse(args[0], nullptr, false);
+            payload = platform::parseJson(args[0]);
         }
         if (payload.is_discarded() || !payload.is_object()) {
             return fail(command, "takes a JSON object", false);

@@ -1,5 +1,6 @@
-// A list reply of 20 user records: bytes to model objects through ModelMapper,
-// against a bare parse of the same bytes.
+// A list reply of 20 user records: bytes to model objects through the
+// program's parse and ModelMapper, against a bare parse of the same bytes; and
+// the program's depth-limited parse alone beside the bare one.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -111,7 +112,7 @@ void BM_ModelMapperUserList(benchmark::State& state)
 {
     const std::string bytes = replyBytes();
     for (auto _ : state) {
-        auto json = platform::Json::parse(bytes, nullptr, false);
+        auto json = platform::parseJson(bytes);
         auto reply = platform::modelFromJson<UserList>(json);
         if (!reply || reply->data.size() != 20) {
             state.SkipWithError("mapping failed");
@@ -137,5 +138,20 @@ void BM_BareJsonParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_BareJsonParse);
+
+void BM_DepthLimitedJsonParse(benchmark::State& state)
+{
+    const std::string bytes = replyBytes();
+    for (auto _ : state) {
+        auto json = platform::parseJson(bytes);
+        if (json["data"].size() != 20) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DepthLimitedJsonParse);
 
 }  // namespace

@@ -520,7 +520,7 @@ void PostTopicViewController::postTopic()
     TvHttpTool::startMultiPartUploadTaskWithURL(
         "img/uploads", images, "imgs", platform::Json(), 0.1f,
         [screen](const platform::HttpTaskPtr&, const std::string& bytes) {
-            auto reply = platform::Json::parse(bytes, nullptr, false);
+            auto reply = platform::parseJson(bytes);
             if (reply.is_discarded() || !reply.is_object()) {
                 screen->uploadFailed("图片上传失败");
                 return;

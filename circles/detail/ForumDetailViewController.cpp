@@ -589,7 +589,7 @@ void ForumDetailViewController::sendReply(const std::string& typed, const std::v
     TvHttpTool::startMultiPartUploadTaskWithURL(
         "img/uploads", images, "imgs", platform::Json(), 0.1f,
         [screen, text](const platform::HttpTaskPtr&, const std::string& bytes) {
-            const platform::Json reply = platform::Json::parse(bytes, nullptr, false);
+            const platform::Json reply = platform::parseJson(bytes);
             if (TvReply::intValue(reply, "success") == 1) {
                 screen->postForumReply(TvReply::text(reply, "message").value_or(""), text);
                 return;

@@ -57,7 +57,7 @@ platform::Json parseColumn(sqlite3_stmt* statement, int column)
     if (!text) {
         return platform::Json(platform::Json::value_t::discarded);
     }
-    return platform::Json::parse(text, text + sqlite3_column_bytes(statement, column), nullptr, false);
+    return platform::parseJson(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))));
 }
 
 std::string columnText(sqlite3_stmt* statement, int column)

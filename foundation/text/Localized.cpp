@@ -28,7 +28,7 @@ Table& table()
 void fill(Table& t, const std::string& jsonText)
 {
     t.texts.clear();
-    auto json = platform::Json::parse(jsonText, nullptr, false);
+    auto json = platform::parseJson(jsonText);
     if (!json.is_object()) {
         platform::debugLog("Localized: the string table is not a JSON object");
         return;

@@ -731,7 +731,7 @@ void ResumeViewController::submitImage()
             if (!screen) {
                 return;
             }
-            const Json reply = Json::parse(bytes, nullptr, false);
+            const Json reply = platform::parseJson(bytes);
             if (reply.is_discarded() || !reply.is_object()) {
                 screen->uploadEnded("图片上传失败");
                 return;

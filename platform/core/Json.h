@@ -4,4 +4,26 @@
 // Include this only in .cpp files; headers use JsonFwd.h.
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <string_view>
+
 #include "platform/core/JsonFwd.h"
+
+namespace platform {
+
+// The deepest nesting of arrays and objects a parsed value may have. No reply
+// of the service and no file of ours comes near it; a value nested deeper
+// would overflow the stack when it is copied, compared or written out.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// Every JSON text the program reads (replies, stores, user defaults, pushes,
+// message extensions) is parsed here. Returns a discarded value
+// (is_discarded()) when the text is not JSON or nests arrays and objects
+// deeper than `maxDepth`; the refused value is never built. Never throws on
+// bad input.
+Json parseJson(std::string_view text, std::size_t maxDepth = kMaxJsonDepth);
+
+// The same for CBOR bytes (archives on disk).
+Json parseCbor(std::string_view bytes, std::size_t maxDepth = kMaxJsonDepth);
+
+}  // namespace platform

@@ -174,7 +174,7 @@ std::vector<JsonRowStore::Row> JsonRowStore::rows(const std::string& part) const
     }
     Statement query(db_, "SELECT id, json FROM kept WHERE part = ? ORDER BY rowid", {&part});
     while (query.step() == SQLITE_ROW) {
-        Json value = Json::parse(query.text(1), nullptr, false);
+        Json value = platform::parseJson(query.text(1));
         if (value.is_discarded()) {
             debugLog(LogLevel::Warning, "JsonRowStore: row %s of %s in %s is not JSON; left out", query.text(0).c_str(),
                      part.c_str(), path_.c_str());
@@ -195,7 +195,7 @@ std::optional<Json> JsonRowStore::row(const std::string& part, const std::string
     if (query.step() != SQLITE_ROW) {
         return std::nullopt;
     }
-    Json value = Json::parse(query.text(0), nullptr, false);
+    Json value = platform::parseJson(query.text(0));
     if (value.is_discarded()) {
         return std::nullopt;
     }

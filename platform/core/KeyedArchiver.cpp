@@ -41,7 +41,7 @@ std::string wrap(Json root)
 // The root of the archive; nothing when the bytes are not one of ours.
 std::optional<Json> unwrap(const std::string& bytes)
 {
-    Json archive = Json::from_cbor(bytes.begin(), bytes.end(), true, false);
+    Json archive = parseCbor(bytes);
     if (archive.is_discarded() || !archive.is_object() || archive.value("$archiver", Json()) != kArchiver ||
         !archive.contains("$top")) {
         debugLog("KeyedArchiver: %zu bytes that are not an archive", bytes.size());

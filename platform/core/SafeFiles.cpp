@@ -5,9 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -43,6 +48,50 @@ bool writeAll(int fd, const std::string& contents)
         done += static_cast<size_t>(written);
     }
     return true;
+}
+
+const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+std::string asideName(const std::string& path, const std::string& label, uint64_t n)
+{
+    return path + "." + label + "-" + std::to_string(n);
+}
+
+// The numbers of the copies of `path` moved aside under `label` (a copy's
+// companions count as the copy), lowest first, from one pass over its folder.
+std::vector<uint64_t> asideCopies(const std::string& path, const std::string& label)
+{
+    const fs::path file(path);
+    const std::string prefix = file.filename().string() + "." + label + "-";
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::vector<uint64_t> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        std::string_view rest(name);
+        rest.remove_prefix(prefix.size());
+        // A plain number of at most 18 digits, without leading zeros.
+        size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+            ++digits;
+        }
+        if (digits == 0 || digits > 18 || rest[0] == '0') {
+            continue;
+        }
+        const std::string_view tail = rest.substr(digits);
+        if (!tail.empty() && tail != "-wal" && tail != "-shm" && tail != "-journal") {
+            continue;
+        }
+        uint64_t n = 0;
+        std::from_chars(rest.data(), rest.data() + digits, n);
+        found.push_back(n);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 void syncFolder(const std::string& folder)
@@ -132,13 +181,14 @@ bool makePrivateFile(const std::string& path)
 
 std::string unusedAsideName(const std::string& path, const std::string& label)
 {
-    for (int n = 1;; ++n) {
-        std::string candidate = path + "." + label + "-" + std::to_string(n);
-        std::error_code ec;
-        if (!fs::exists(candidate, ec) && !fs::exists(candidate + "-wal", ec)) {
-            return candidate;
-        }
+    const std::vector<uint64_t> kept = asideCopies(path, label);
+    uint64_t next = kept.empty() ? 1 : kept.back() + 1;
+    // The folder may not list (or a copy may appear meanwhile): never take a name in use.
+    std::error_code ec;
+    while (fs::exists(asideName(path, label, next), ec) || fs::exists(asideName(path, label, next) + "-wal", ec)) {
+        ++next;
     }
+    return asideName(path, label, next);
 }
 
 std::string moveAside(const std::string& path, const std::string& label)
@@ -148,10 +198,21 @@ std::string moveAside(const std::string& path, const std::string& label)
         debugLog("SafeFiles: cannot move %s aside: %s", path.c_str(), std::strerror(errno));
         return {};
     }
-    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+    for (const char* companion : kCompanions) {
         const std::string from = path + companion;
         if (::access(from.c_str(), F_OK) == 0) {
             ::rename(from.c_str(), (aside + companion).c_str());
+        }
+    }
+    const std::vector<uint64_t> kept = asideCopies(path, label);
+    const size_t surplus = kept.size() > size_t(kKeptAsideCopies) ? kept.size() - size_t(kKeptAsideCopies) : 0;
+    for (size_t i = 0; i < surplus; ++i) {
+        const std::string old = asideName(path, label, kept[i]);
+        for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+            const std::string name = old + companion;
+            if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+                debugLog("SafeFiles: cannot remove the old copy %s: %s", name.c_str(), std::strerror(errno));
+            }
         }
     }
     return aside;

@@ -18,13 +18,19 @@ bool makePrivateFolder(const std::string& path);
 // opened: SQLite gives its journal files the mode of the store).
 bool makePrivateFile(const std::string& path);
 
-// "<path>.<label>-<n>" with the first n (from 1) whose name is not taken, so
+// How many copies of one file moved aside are kept: the newest ones.
+inline constexpr int kKeptAsideCopies = 5;
+
+// "<path>.<label>-<n>" with n one past the highest copy of this file and label
+// in its folder (1 when there is none), found in one pass over the folder, so
 // a copy moved aside never replaces an earlier one.
 std::string unusedAsideName(const std::string& path, const std::string& label);
 
 // Moves a damaged file aside under unusedAsideName (its "-wal" and "-shm"
-// companions go along with the same new name). Returns the new name, or ""
-// when the file could not be moved.
+// companions go along with the same new name), then removes the oldest
+// copies of that file and label beyond the newest kKeptAsideCopies. Copies of
+// other files are left alone. Returns the new name, or "" when the file could
+// not be moved.
 std::string moveAside(const std::string& path, const std::string& label);
 
 }  // namespace platform::files

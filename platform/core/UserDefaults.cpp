@@ -72,7 +72,7 @@ void load(Store& s)
         debugLog("UserDefaults: cannot read %s; keeping it and trying again later", s.path.c_str());
         return;
     }
-    Json parsed = Json::parse(text.str(), nullptr, false);
+    Json parsed = platform::parseJson(text.str());
     if (!parsed.is_object()) {
         const std::string aside = files::moveAside(s.path, "corrupt");
         debugLog("UserDefaults: %s is not a readable dictionary; starting empty (moved to %s)", s.path.c_str(),

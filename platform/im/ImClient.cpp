@@ -172,7 +172,7 @@ void ImClient::loadPrefs()
         debugLog("ImClient: cannot read the preferences %s; keeping the file", path.c_str());
         return;
     }
-    Json prefs = Json::parse(text, nullptr, false);
+    Json prefs = platform::parseJson(text);
     if (!prefs.is_object()) {
         const std::string aside = files::moveAside(path, "corrupt");
         debugLog("ImClient: unreadable preferences in %s, moved to %s", folder_.c_str(),
@@ -550,7 +550,7 @@ void ImClient::loadListsLocked()
         return;
     }
     if (auto text = store_->value("groups")) {
-        Json list = Json::parse(*text, nullptr, false);
+        Json list = platform::parseJson(*text);
         myGroupIds_.clear();
         if (list.is_array()) {
             for (auto& item : list) {
@@ -582,7 +582,7 @@ void ImClient::loadListsLocked()
         }
     }
     if (auto text = store_->value("buddies")) {
-        Json list = Json::parse(*text, nullptr, false);
+        Json list = platform::parseJson(*text);
         buddies_.clear();
         if (list.is_array()) {
             for (auto& item : list) {
@@ -596,7 +596,7 @@ void ImClient::loadListsLocked()
         }
     }
     if (auto text = store_->value("blocked")) {
-        Json list = Json::parse(*text, nullptr, false);
+        Json list = platform::parseJson(*text);
         blocked_.clear();
         if (list.is_array()) {
             for (auto& item : list) {

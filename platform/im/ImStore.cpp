@@ -349,7 +349,7 @@ ImMessagePtr ImStore::rowToMessage(sqlite3_stmt* stmt)
     if (sqlite3_column_type(stmt, 13) != SQLITE_NULL) {
         m->ext = imwire::parseJson(columnText(stmt, 13));
     }
-    Json bodies = Json::parse(columnText(stmt, 14), nullptr, false);
+    Json bodies = platform::parseJson(columnText(stmt, 14));
     if (!bodies.is_discarded()) {
         m->bodies = imwire::bodiesFromJson(bodies);
     }

@@ -257,7 +257,7 @@ JsonPtr parseJson(const std::string& text)
     if (text.empty()) {
         return nullptr;
     }
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = platform::parseJson(text);
     if (parsed.is_discarded()) {
         return nullptr;
     }

@@ -722,7 +722,7 @@ Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool chec
         } else if (blank(body)) {
             outcome.ok = true;
         } else {
-            auto parsed = std::make_shared<Json>(Json::parse(body, nullptr, false));
+            auto parsed = std::make_shared<Json>(platform::parseJson(body));
             if (parsed->is_object() || parsed->is_array()) {
                 outcome.ok = true;
                 outcome.json = std::move(parsed);

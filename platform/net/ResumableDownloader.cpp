@@ -150,7 +150,7 @@ Json readSizes()
     }
     std::stringstream text;
     text << in.rdbuf();
-    Json sizes = Json::parse(text.str(), nullptr, false);
+    Json sizes = platform::parseJson(text.str());
     return sizes.is_object() ? sizes : Json::object();
 }
 

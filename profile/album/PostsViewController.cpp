@@ -504,7 +504,7 @@ void PostsViewController::post()
     TvHttpTool::startMultiPartUploadTaskWithURL(
         "img/uploads", images, "imgs", platform::Json(), 0.3f,
         [screen](const platform::HttpTaskPtr&, const std::string& bytes) {
-            const auto reply = platform::Json::parse(bytes, nullptr, false);
+            const auto reply = platform::parseJson(bytes);
             if (reply.is_discarded() || !reply.is_object()) {
                 screen->uploadEnded("图片上传失败");
                 return;

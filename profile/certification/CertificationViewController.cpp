@@ -282,7 +282,7 @@ void CertificationViewController::getImgString(const platform::ImagePtr& image, 
 
 void CertificationViewController::uploadReplied(const std::string& bytes)
 {
-    const platform::Json reply = platform::Json::parse(bytes, nullptr, false);
+    const platform::Json reply = platform::parseJson(bytes);
     if (reply.is_discarded()) {
         // A reply nobody can read is no answer: as a failed connection.
         uploadFailed("网络错误");

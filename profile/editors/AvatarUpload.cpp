@@ -44,7 +44,7 @@ void upload(const platform::ImagePtr& image, std::function<void(const std::strin
 
 Outcome read(const std::string& bytes)
 {
-    const platform::Json reply = platform::Json::parse(bytes, nullptr, false);
+    const platform::Json reply = platform::parseJson(bytes);
     if (reply.is_discarded()) {
         return {};
     }

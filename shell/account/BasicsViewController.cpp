@@ -317,7 +317,7 @@ void BasicsViewController::uploadAvatar(const platform::ImagePtr& image)
             if (!screen) {
                 return;
             }
-            platform::Json reply = platform::Json::parse(bytes, nullptr, false);
+            platform::Json reply = platform::parseJson(bytes);
             if (reply.is_discarded()) {
                 reply = platform::Json::object();
             }

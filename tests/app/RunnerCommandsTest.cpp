@@ -263,10 +263,15 @@ TEST_F(RunnerCommandsTest, PushNotificationTakesPlainOrQuotedJson)
     EXPECT_EQ(recorder->received[0]["aps"]["alert"], "有人关注了你");
     EXPECT_EQ(recorder->received[0]["type"], 3);
     EXPECT_EQ(recorder->received[1]["type"], 4);
-    for (const char* line : {"push-notification [1, 2]\n", "push-notification {broken\n", "push-notification\n"}) {
-        SCOPED_TRACE(line);
+    const std::string deep =
+        "push-notification {\"aps\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"type\": 5}\n";
+    for (const std::string& line :
+         {std::string("push-notification [1, 2]\n"), std::string("push-notification {broken\n"),
+          std::string("push-notification\n"), deep}) {
+        SCOPED_TRACE(line.substr(0, 40));
         EXPECT_FALSE(run(line));
     }
+    EXPECT_EQ(recorder->received.size(), 2u) << "nothing refused reached the application";
     ui::Application::shared().setDelegate(nullptr);
 }
 

@@ -68,6 +68,11 @@ TEST_F(AttentionListTest, RefusedRepliesListWhatDataHoldsAndFailuresAreHinted)
         {testing_support::CannedReply::json(listReply(platform::Json{{"a", 1}})), {}, false},
         {testing_support::CannedReply::json(R"({"success":1,"data":[null,"x",{"userName":"苏晴"}]})"), {"苏晴"}, false},
         {testing_support::CannedReply::malformedJson(), {}, true},
+        // A member nested 100,000 arrays deep: the whole reply is refused.
+        {testing_support::CannedReply::json(R"({"success":1,"data":[{"userName":"苏晴"},)" + std::string(100000, '[') +
+                                            std::string(100000, ']') + "]}"),
+         {},
+         true},
         {testing_support::CannedReply::dropped(), {}, true},
     };
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -20,7 +20,7 @@ Json readTable(const std::string& path)
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
-    Json table = Json::parse(text.str(), nullptr, false);
+    Json table = platform::parseJson(text.str());
     if (table.is_discarded() || !table.is_object()) {
         platform::debugLog(platform::LogLevel::Warning, "standin: %s is not a question table", path.c_str());
         return Json::object();

@@ -275,7 +275,7 @@ void DemoChat::load()
     }
     std::stringstream text;
     text << file.rdbuf();
-    auto list = platform::Json::parse(text.str(), nullptr, false);
+    auto list = platform::parseJson(text.str());
     if (!list.is_array()) {
         return;
     }

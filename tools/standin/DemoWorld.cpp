@@ -130,7 +130,7 @@ void DemoWorld::takeOverAccountsFile(const std::string& path)
     }
     std::stringstream text;
     text << file.rdbuf();
-    auto state = Json::parse(text.str(), nullptr, false);
+    auto state = platform::parseJson(text.str());
     if (state.is_discarded() || !state.is_object() || !state.contains("accounts") || !state["accounts"].is_array()) {
         std::error_code ec;
         std::filesystem::rename(path, path + ".damaged", ec);

@@ -204,7 +204,7 @@ platform::Json StandinService::Impl::reply(const ServiceRequest& request)
         if (file) {
             std::stringstream content;
             content << file.rdbuf();
-            body = platform::Json::parse(content.str(), nullptr, false);
+            body = platform::parseJson(content.str());
             if (!body.is_discarded()) {
                 return body;
             }

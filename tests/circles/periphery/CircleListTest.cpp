@@ -248,6 +248,7 @@ TEST_F(CircleListTest, AFailedLoadMoreAsksForTheSamePageAgain)
         {"server error", CannedReply::failure(500), nullptr},
         {"dropped", CannedReply::dropped(), nullptr},
         {"not JSON", CannedReply::malformedJson(), nullptr},
+        {"nested 100,000 deep", CannedReply::json(std::string(100000, '[') + std::string(100000, ']')), nullptr},
         {"refused", CannedReply::json(R"({"success":0,"message":"稍后再试"})"), "稍后再试"},
         {"data null", CannedReply::json(R"({"success":"0","data":null})"), "网络错误"},
     };

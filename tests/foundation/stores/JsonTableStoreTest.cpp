@@ -93,6 +93,42 @@ TEST_F(JsonTableStoreTest, CachedRowsFollowEveryWrite)
     EXPECT_EQ(store->getObjectById("a", "newslist_Tabel"), Json({{"w", 1}}));
 }
 
+// Rows another program wrote that are not JSON, or nest far too deep, are
+// left out of every read; the table's other rows are served as before.
+TEST_F(JsonTableStoreTest, RowsThatCannotBeReadAreLeftOut)
+{
+    auto store = JsonTableStore::openForMember("1003");
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->createTableWithName("newslist_Tabel"));
+    ASSERT_TRUE(store->putObject(Json{{"title", "好"}}, "good", "newslist_Tabel"));
+    const std::pair<const char*, std::string> damaged[] = {
+        {"half", "{\"title\":"},
+        {"deep", "{\"title\":" + std::string(100000, '[') + std::string(100000, ']') + "}"},
+        {"deep archive", std::string(100000, '[') + std::string(100000, ']')},
+    };
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store->path().c_str(), &other), SQLITE_OK);
+    for (const auto& [id, text] : damaged) {
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, "INSERT INTO newslist_Tabel VALUES (?, ?, '2024-01-01')", -1, &insert,
+                                     nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(insert, 1, id, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_close(other);
+
+    for (const auto& [id, text] : damaged) {
+        EXPECT_FALSE(store->getObjectById(id, "newslist_Tabel")) << id;
+    }
+    const auto items = store->getAllItemsFromTable("newslist_Tabel");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].id, "good");
+    EXPECT_EQ(*items[0].object, Json({{"title", "好"}}));
+}
+
 TEST_F(JsonTableStoreTest, OnlyDigitMemberNumbersNameAFile)
 {
     const char* refused[] = {"../1001", "1001/../../x", "", "12 3", "abc", "1001.db", "/etc/passwd", "１２３"};

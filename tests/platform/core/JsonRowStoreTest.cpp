@@ -78,19 +78,24 @@ TEST_F(JsonRowStoreTest, AnUnreadableFileIsSetAsideAndABadRowLeftOut)
         EXPECT_TRUE(store->rows("album").empty());
         ASSERT_TRUE(store->put("album", "1", Json{{"n", 1}}));
         ASSERT_TRUE(store->put("album", "2", Json{{"n", 2}}));
+        ASSERT_TRUE(store->put("album", "3", Json{{"n", 3}}));
     }
     {
-        // Another program wrote text that is not JSON into one row.
+        // Another program wrote text that is not JSON into one row, and a
+        // value nested far too deep into another.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "UPDATE kept SET json = '{half' WHERE id = '1'", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        const std::string sql = "UPDATE kept SET json = '{half' WHERE id = '1';"
+                                "UPDATE kept SET json = '" +
+                                std::string(100000, '[') + std::string(100000, ']') + "' WHERE id = '3'";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
     auto store = JsonRowStore::open(path());
     EXPECT_EQ(store->movedAside(), "");
     EXPECT_EQ(ids(store->rows("album")), std::vector<std::string>{"2"});
     EXPECT_FALSE(store->row("album", "1").has_value());
+    EXPECT_FALSE(store->row("album", "3").has_value());
 }
 
 // Without a file (no path, or a folder that cannot be made) nothing is kept

@@ -104,8 +104,10 @@ TEST_F(UserDefaultsTest, ValuesConvertBetweenTypesAsThePlatformDoes)
 TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReported)
 {
     int copies = 0;
-    for (const std::string& text : std::vector<std::string>{"{\"isLogin\": tru", "[1, 2]", "\"text\"", std::string("\xFF\xFE\x00", 3), ""}) {
-        SCOPED_TRACE(text);
+    const std::string deep = "{\"isLogin\": true, \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string& text :
+         std::vector<std::string>{"{\"isLogin\": tru", "[1, 2]", "\"text\"", std::string("\xFF\xFE\x00", 3), "", deep}) {
+        SCOPED_TRACE(text.substr(0, 40));
         writeFile(text);
         std::vector<std::string> lines;
         auto previous = platform::setLogSink([&](const std::string& line) { lines.push_back(line); });

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Json.h"
 #include "platform/im/ImStore.h"
 #include "platform/im/ImTypes.h"
 #include "tests/support/FileLimits.h"
@@ -112,6 +113,36 @@ TEST_F(ImStoreTest, ADamagedStoreIsMovedAsideOncePerDamageUnderItsOwnName)
     std::ifstream first(path() + ".corrupt-1", std::ios::binary);
     std::string kept((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, std::string(8192, 'B'));
+}
+
+// A kept message whose extension or bodies another program made too deep to
+// read loads without them; the store and the other messages are kept.
+TEST_F(ImStoreTest, PartsOfAMessageNestedTooDeepAreLeftOut)
+{
+    writeHistory({"one", "two", "three"});
+    {
+        ImStore store;
+        ASSERT_TRUE(store.open(path()));
+        auto latest = store.loadEarlier("alice", INT64_MAX, 100);
+        ASSERT_EQ(latest.size(), 3u);
+        latest[0]->ext = std::make_shared<const platform::Json>(platform::Json{{"isPlayed", true}});
+        ASSERT_TRUE(store.saveMessage(*latest[0], true));
+    }
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE messages SET ext = '{\"isPlayed\":" + deep + "}' WHERE ts = 1000;" +
+                            "UPDATE messages SET bodies = '" + deep + "' WHERE ts = 1001;";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    ImStore store;
+    ASSERT_TRUE(store.open(path()));
+    EXPECT_EQ(history(store), (std::vector<std::string>{"one", "?", "three"}));
+    const auto messages = store.loadEarlier("alice", INT64_MAX, 100);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_FALSE(messages[0]->ext);
+    EXPECT_TRUE(asideCopies().empty());
 }
 
 TEST_F(ImStoreTest, AFullDiskKeepsTheStoreAndItsJournal)

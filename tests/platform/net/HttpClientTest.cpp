@@ -281,6 +281,10 @@ TEST_F(HttpClientTest, RepliesAreJudgedByStatusContentTypeAndBody)
         {"malformed", Default, CannedReply::malformedJson(), false, Kind::BadJson, 200},
         {"html as json", Tuned, CannedReply::text("<html>忙</html>", "text/html"), false, Kind::BadJson, 200},
         {"bare number", Default, CannedReply::json("42"), false, Kind::BadJson, 200},
+        {"nested 256 deep", Default, CannedReply::json(std::string(256, '[') + std::string(256, ']')), true,
+         Kind::Network, 0},
+        {"nested 100,000 deep", Default, CannedReply::json(std::string(100000, '[') + std::string(100000, ']')), false,
+         Kind::BadJson, 200},
         {"dropped", Default, CannedReply::dropped(), false, Kind::Network, 200},
     };
     for (const auto& c : cases) {

@@ -101,7 +101,8 @@ void BM_ConvertHighestQuality_Ours(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ConvertHighestQuality_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// Four repetitions of two conversions keep `make bench` short.
+BENCHMARK(BM_ConvertHighestQuality_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(4);
 
 // The same conversion written straight against the libraries: decode, scale
 // only where the picture is not already 4:2:0, encode with libx264 and the
@@ -285,7 +286,11 @@ void BM_ConvertHighestQuality_BareLibraries(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ConvertHighestQuality_BareLibraries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ConvertHighestQuality_BareLibraries)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Repetitions(4);
 
 // ---- The thumbnail ----------------------------------------------------------------
 

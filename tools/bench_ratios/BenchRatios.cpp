@@ -69,11 +69,23 @@ bool isOptionSuffix(const std::string& part)
 // Keys of a run that are not its counters.
 const std::set<std::string>& standardKeys()
 {
-    static const std::set<std::string> keys = {
-        "name",         "family_index",   "per_family_instance_index", "run_name",       "run_type",
-        "repetitions",  "repetition_index", "threads",                 "iterations",     "real_time",
-        "cpu_time",     "time_unit",      "aggregate_name",            "aggregate_unit", "error_occurred",
-        "error_message", "label"};
+    static const std::set<std::string> keys = {"name",
+                                               "family_index",
+                                               "per_family_instance_index",
+                                               "run_name",
+                                               "run_type",
+                                               "repetitions",
+                                               "repetition_index",
+                                               "threads",
+                                               "iterations",
+                                               "real_time",
+                                               "cpu_time",
+                                               "time_unit",
+                                               "aggregate_name",
+                                               "aggregate_unit",
+                                               "error_occurred",
+                                               "error_message",
+                                               "label"};
     return keys;
 }
 
@@ -412,14 +424,15 @@ nlohmann::json toJson(const std::vector<Row>& rows)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const Row& row : rows) {
-        nlohmann::json entry = {{"program", "bench_" + row.pair.program},
-                                {"what", row.pair.what},
-                                {"ours", row.pair.ours},
-                                {"bare", row.pair.bare.empty() ? nlohmann::json(nullptr) : nlohmann::json(row.pair.bare)},
-                                {"measure", row.pair.measure},
-                                {"goal", optionalJson(row.pair.goal)},
-                                {"cpu_ratio", spreadJson(row.cpu)},
-                                {"wall_ratio", spreadJson(row.wall)}};
+        nlohmann::json entry = {
+            {"program", "bench_" + row.pair.program},
+            {"what", row.pair.what},
+            {"ours", row.pair.ours},
+            {"bare", row.pair.bare.empty() ? nlohmann::json(nullptr) : nlohmann::json(row.pair.bare)},
+            {"measure", row.pair.measure},
+            {"goal", optionalJson(row.pair.goal)},
+            {"cpu_ratio", spreadJson(row.cpu)},
+            {"wall_ratio", spreadJson(row.wall)}};
         if (row.oursCpuNs) {
             entry["ours_cpu_ns"] = *row.oursCpuNs;
             entry["bare_cpu_ns"] = optionalJson(row.bareCpuNs);

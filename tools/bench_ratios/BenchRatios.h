@@ -67,8 +67,8 @@ std::optional<Spread> spreadOf(std::vector<double> values);
 
 struct Row {
     Pair pair;
-    std::optional<Spread> cpu;   // ratio ours/bare
-    std::optional<Spread> wall;  // ratio ours/bare, real time
+    std::optional<Spread> cpu;                                           // ratio ours/bare
+    std::optional<Spread> wall;                                          // ratio ours/bare, real time
     std::optional<double> oursCpuNs, bareCpuNs, oursWallNs, bareWallNs;  // medians (time pairs)
     std::optional<double> oursValue, bareValue;                          // medians (counter pairs)
     std::string problem;  // why there is no ratio (not run, failed, missing counter)

@@ -13,9 +13,14 @@ namespace {
 json run(const std::string& name, int repetition, double cpu, double real, const std::string& unit,
          json counters = json::object())
 {
-    json entry = {{"name", name},          {"run_name", name},  {"run_type", "iteration"},
-                  {"repetitions", 3},      {"repetition_index", repetition},
-                  {"iterations", 10},      {"real_time", real}, {"cpu_time", cpu},
+    json entry = {{"name", name},
+                  {"run_name", name},
+                  {"run_type", "iteration"},
+                  {"repetitions", 3},
+                  {"repetition_index", repetition},
+                  {"iterations", 10},
+                  {"real_time", real},
+                  {"cpu_time", cpu},
                   {"time_unit", unit}};
     for (auto& [key, value] : counters.items()) {
         entry[key] = value;
@@ -25,8 +30,8 @@ json run(const std::string& name, int repetition, double cpu, double real, const
 
 json aggregate(const std::string& name, double cpu)
 {
-    return {{"name", name + "_median"}, {"run_name", name},  {"run_type", "aggregate"}, {"aggregate_name", "median"},
-            {"real_time", cpu},         {"cpu_time", cpu}, {"time_unit", "ns"}};
+    return {{"name", name + "_median"}, {"run_name", name}, {"run_type", "aggregate"}, {"aggregate_name", "median"},
+            {"real_time", cpu},         {"cpu_time", cpu},  {"time_unit", "ns"}};
 }
 
 Pair timePair(const std::string& measure = "time", std::optional<double> goal = 1.5)
@@ -62,10 +67,11 @@ TEST(BenchRatiosNameTest, OptionSuffixesAreLeftOutArgumentsKept)
 
 TEST(BenchRatiosPairsTest, ParsesFieldsDashesAndComments)
 {
-    auto pairs = parsePairs("# a comment\n\n"
-                            " one | BM_A/1 | BM_B | time | 1.1 | first row \n"
-                            "two|BM_C|-|ratio:r,rw|-|second\n"
-                            "three | BM_D | BM_E | wall | 0.01 | third\n");
+    auto pairs = parsePairs(
+        "# a comment\n\n"
+        " one | BM_A/1 | BM_B | time | 1.1 | first row \n"
+        "two|BM_C|-|ratio:r,rw|-|second\n"
+        "three | BM_D | BM_E | wall | 0.01 | third\n");
     ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(pairs[0].program, "one");
     EXPECT_EQ(pairs[0].ours, "BM_A/1");
@@ -81,16 +87,16 @@ TEST(BenchRatiosPairsTest, ParsesFieldsDashesAndComments)
 TEST(BenchRatiosPairsTest, MalformedLinesAreRefusedWithTheirLineNumber)
 {
     const char* cases[] = {
-        "p | BM_A | BM_B | time | 1.1",                // five fields
-        "p | BM_A | BM_B | time | 1.1 | w | extra",    // seven
-        "p | BM_A | BM_B | speed | 1.1 | w",           // unknown measure
-        "p | BM_A | BM_B | ratio:x | 1.1 | w",         // a ratio counter with a bare side
-        "p | BM_A | - | time | 1.1 | w",               // a time pair without a bare side
-        "p | BM_A | BM_B | counter: | 1.1 | w",        // no counter named
-        "p | BM_A | BM_B | time | 1.3x | w",           // goal with trailing text
-        "p | BM_A | BM_B | time | 0 | w",              // goal not positive
-        "p | BM_A | BM_B | time | fast | w",           // goal not a number
-        "- | BM_A | BM_B | time | 1 | w",              // no program
+        "p | BM_A | BM_B | time | 1.1",              // five fields
+        "p | BM_A | BM_B | time | 1.1 | w | extra",  // seven
+        "p | BM_A | BM_B | speed | 1.1 | w",         // unknown measure
+        "p | BM_A | BM_B | ratio:x | 1.1 | w",       // a ratio counter with a bare side
+        "p | BM_A | - | time | 1.1 | w",             // a time pair without a bare side
+        "p | BM_A | BM_B | counter: | 1.1 | w",      // no counter named
+        "p | BM_A | BM_B | time | 1.3x | w",         // goal with trailing text
+        "p | BM_A | BM_B | time | 0 | w",            // goal not positive
+        "p | BM_A | BM_B | time | fast | w",         // goal not a number
+        "- | BM_A | BM_B | time | 1 | w",            // no program
     };
     for (const char* line : cases) {
         try {
@@ -157,12 +163,12 @@ TEST(BenchRatiosRowTest, EvenCountsTakeTheMiddleMean)
 
 TEST(BenchRatiosRowTest, CountersOfBothSidesOrOfOneBenchmark)
 {
-    json output = {{"benchmarks",
-                    {run("BM_Ours/warm:0/iterations:5", 0, 1, 1, "ms", {{"last_to_first", 1.1}, {"wall", 1.4}}),
-                     run("BM_Ours/warm:0/iterations:5", 1, 1, 1, "ms", {{"last_to_first", 1.3}, {"wall", 1.2}}),
-                     run("BM_Ours/warm:0/iterations:5", 2, 1, 1, "ms", {{"last_to_first", 1.2}, {"wall", 1.0}}),
-                     run("BM_Big", 0, 1, 1, "ms", {{"per_item", 30.0}}),
-                     run("BM_Small", 0, 1, 1, "ms", {{"per_item", 20.0}})}}};
+    json output = {
+        {"benchmarks",
+         {run("BM_Ours/warm:0/iterations:5", 0, 1, 1, "ms", {{"last_to_first", 1.1}, {"wall", 1.4}}),
+          run("BM_Ours/warm:0/iterations:5", 1, 1, 1, "ms", {{"last_to_first", 1.3}, {"wall", 1.2}}),
+          run("BM_Ours/warm:0/iterations:5", 2, 1, 1, "ms", {{"last_to_first", 1.2}, {"wall", 1.0}}),
+          run("BM_Big", 0, 1, 1, "ms", {{"per_item", 30.0}}), run("BM_Small", 0, 1, 1, "ms", {{"per_item", 20.0}})}}};
     Runs runs = readRuns(output);
     Pair ratio;
     ratio.program = "p";

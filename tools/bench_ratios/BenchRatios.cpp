@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -238,6 +239,12 @@ std::string baseName(const std::string& name)
     return base;
 }
 
+nlohmann::json parseOutput(const std::string& text)
+{
+    static const std::regex notANumber(R"((:\s*)-?(NaN|nan|inf|Infinity)(\s*[,}\n]))");
+    return nlohmann::json::parse(std::regex_replace(text, notANumber, "$1null$3"));
+}
+
 Runs readRuns(const nlohmann::json& output)
 {
     Runs runs;
@@ -378,7 +385,10 @@ std::string formatTable(const std::vector<Row>& rows)
         {"what", "ours", "bare", "CPU ours/bare", "wall ours/bare", "goal", ""}};
     for (const Row& row : rows) {
         std::string ours = "-", bare = "-";
-        if (row.oursCpuNs && row.bareCpuNs) {
+        if (row.pair.measure == "wall" && row.oursWallNs && row.bareWallNs) {
+            ours = durationText(*row.oursWallNs) + " wall";
+            bare = durationText(*row.bareWallNs) + " wall";
+        } else if (row.oursCpuNs && row.bareCpuNs) {
             ours = durationText(*row.oursCpuNs);
             bare = durationText(*row.bareCpuNs);
         } else if (row.oursValue && row.bareValue) {

@@ -51,6 +51,11 @@ struct Runs {
     std::map<std::string, std::string> errors;                   // base name -> message
 };
 
+// Parses a program's JSON output text. Google Benchmark writes a value that
+// is not a number (the spread of a counter that is zero) as a bare NaN or
+// inf, which JSON has no word for: such values are read as null.
+nlohmann::json parseOutput(const std::string& text);
+
 // Reads Google Benchmark's JSON output (run_type "iteration" entries; the
 // aggregates are left out).
 Runs readRuns(const nlohmann::json& output);

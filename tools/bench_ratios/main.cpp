@@ -43,7 +43,7 @@ int main(int argc, char** argv)
                 auto path = std::filesystem::path(argv[2]) / ("bench_" + pair.program + ".json");
                 if (std::filesystem::exists(path)) {
                     try {
-                        runs = bench_ratios::readRuns(nlohmann::json::parse(readFile(path)));
+                        runs = bench_ratios::readRuns(bench_ratios::parseOutput(readFile(path)));
                     } catch (const std::exception& error) {
                         std::cerr << path.string() << ": " << error.what() << "\n";
                     }

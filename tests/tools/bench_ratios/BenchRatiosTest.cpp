@@ -153,6 +153,21 @@ TEST(BenchRatiosRowTest, TheGoalIsJudgedOnTheRatioItNames)
     }
 }
 
+TEST(BenchRatiosRowTest, ValuesThatAreNotNumbersAreReadAsNull)
+{
+    const std::string text = R"({"benchmarks": [
+      {"name": "BM_Ours", "run_name": "BM_Ours", "run_type": "iteration", "repetition_index": 0,
+       "cpu_time": 2, "real_time": 2, "time_unit": "ns", "rss": NaN, "rate": -inf},
+      {"name": "BM_Ours_cv", "run_name": "BM_Ours", "run_type": "aggregate", "cpu_time": 0,
+       "real_time": 0, "time_unit": "ns", "rss": -nan},
+      {"name": "BM_Bare", "run_name": "BM_Bare", "run_type": "iteration", "repetition_index": 0,
+       "cpu_time": 1, "real_time": 1, "time_unit": "ns", "label": "NaN: inf"}]})";
+    Runs runs = readRuns(parseOutput(text));
+    ASSERT_EQ(runs.byBenchmark["BM_Ours"].size(), 1u);
+    EXPECT_EQ(runs.byBenchmark["BM_Ours"][0].counters.count("rss"), 0u);
+    EXPECT_DOUBLE_EQ(rowOf(timePair(), &runs).cpu->median, 2.0);
+}
+
 TEST(BenchRatiosRowTest, EvenCountsTakeTheMiddleMean)
 {
     auto spread = spreadOf({4, 1, 3, 2});

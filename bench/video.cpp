@@ -348,9 +348,10 @@ AVCodecContext* openDecoder(AVStream* stream)
 // the first picture and scale it (no JPEG written).
 void BM_Thumbnail_BareOpenDecodeScale(benchmark::State& state)
 {
+    const std::string path = movie().path;  // the movie made before the timing, as for ours
     for (auto _ : state) {
         AVFormatContext* in = nullptr;
-        avformat_open_input(&in, movie().path.c_str(), nullptr, nullptr);
+        avformat_open_input(&in, path.c_str(), nullptr, nullptr);
         avformat_find_stream_info(in, nullptr);
         const int vi = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         AVCodecContext* decoder = openDecoder(in->streams[vi]);

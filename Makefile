@@ -6,7 +6,10 @@
 #              ctest -R)
 # make fuzz  - build the libFuzzer targets of tests/fuzz with clang and run each
 #              for FUZZ_TIME seconds (default 60); reports executions and crashes
-# make bench - build the benchmarks (Release) and run them
+# make bench - build the benchmarks (Release), run them (repetitions
+#              interleaved at random) and print the table of ratios ours/bare
+#              with each pair's goal (bench/README.md); BENCH_PROGRAMS="a b"
+#              runs only bench_a and bench_b
 # make tsan  - build with ThreadSanitizer and run the concurrency stress tests
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -51,7 +54,7 @@ test: deps
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) $(call generator,$(BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release -DLUNAVY_TESTS=OFF -DLUNAVY_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+	@./bench/run.sh $(BENCH_BUILD)
 
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DLUNAVY_TSAN=ON \

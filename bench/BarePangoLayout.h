@@ -4,16 +4,44 @@
 // engine: the yardstick of the rich-text benchmarks. A text is taken as the
 // engine flattens it (its attributed runs), and laid out as the reply lines
 // are: 13 points, bold where the run is bold, image runs as shapes, 1 point
-// between characters, 2 between lines, wrapping at any character.
+// between characters, 2 between lines, wrapping at any character; the size
+// taken line by line, as the engine takes it.
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/TextMeasure.h"
 
 namespace bench_support {
+
+// The attribute the text engine gives every text: no hyphen where a line
+// breaks inside a word.
+inline PangoAttribute* noHyphensAttribute()
+{
+    PangoAttribute* attribute = pango_attr_insert_hyphens_new(FALSE);
+    attribute->start_index = PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING;
+    attribute->end_index = PANGO_ATTR_INDEX_TO_TEXT_END;
+    return attribute;
+}
+
+// A laid-out text's size as the text engine takes it: line by line, the
+// widest line and the last line's bottom (in points).
+inline platform::Size sizeLineByLine(PangoLayout* layout)
+{
+    PangoLayoutIter* lines = pango_layout_get_iter(layout);
+    int widest = 0, bottom = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(lines, nullptr, &logical);
+        widest = std::max(widest, logical.width);
+        bottom = logical.y + logical.height;
+    } while (pango_layout_iter_next_line(lines));
+    pango_layout_iter_free(lines);
+    return {pango_units_to_double(widest), pango_units_to_double(bottom)};
+}
 
 struct BareText {
     std::string text;
@@ -88,10 +116,9 @@ struct BarePango {
         pango_layout_set_spacing(layout, pango_units_from_double(2));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);  // as the text engine wraps
         pango_layout_set_width(layout, pango_units_from_double(width));
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
+        const double height = sizeLineByLine(layout).height;
         g_object_unref(layout);
-        return pango_units_to_double(logical.height);
+        return height;
     }
 };
 

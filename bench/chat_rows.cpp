@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BarePangoLayout.h"
 #include "chat/views/EMChatBubbleViews.h"
 #include "chat/views/EMChatViewCell.h"
 #include "platform/graphics/TextEngine.h"
@@ -92,7 +93,7 @@ BENCHMARK(BM_ChatRowHeightsCached)->Unit(benchmark::kMillisecond);
 
 // The bare library: one Pango layout per text row on the same context and
 // font set the bubble's 14-point font resolves to, wrapping by characters at
-// 200 points.
+// 200 points, with the engine's no-hyphen attribute and its line-by-line size.
 void BM_BarePangoChatTexts(benchmark::State& state)
 {
     rows();
@@ -107,11 +108,13 @@ void BM_BarePangoChatTexts(benchmark::State& state)
             PangoLayout* layout = pango_layout_new(context);
             pango_layout_set_font_description(layout, font);
             pango_layout_set_text(layout, m->content.data(), int(m->content.size()));
+            PangoAttrList* attributes = pango_attr_list_new();
+            pango_attr_list_insert(attributes, bench_support::noHyphensAttribute());
+            pango_layout_set_attributes(layout, attributes);
+            pango_attr_list_unref(attributes);
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);  // as the text engine wraps
             pango_layout_set_width(layout, pango_units_from_double(200));
-            PangoRectangle logical;
-            pango_layout_get_extents(layout, nullptr, &logical);
-            total += pango_units_to_double(logical.height);
+            total += bench_support::sizeLineByLine(layout).height;
             g_object_unref(layout);
         }
         benchmark::DoNotOptimize(total);

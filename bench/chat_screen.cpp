@@ -223,6 +223,13 @@ void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
     state.counters["rss_loaded_kB"] = static_cast<double>(loaded);
     state.counters["rss_growth_kB"] = static_cast<double>(afterLastPass - afterSecondPass);
 }
-BENCHMARK(BM_ChatScreenPagingToTheOldest)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Each repetition pages five times; three repetitions keep `make bench` short.
+BENCHMARK(BM_ChatScreenPagingToTheOldest)
+    ->ArgName("warm")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3);
 
 }  // namespace

@@ -1,8 +1,11 @@
-// Signing request parameters: TvHttpTool's two forms against the bare digest
-// of the same text.
+// Signing request parameters: TvHttpTool's two forms against bare code that
+// builds the same signed fields (each value's text, the time, the digest of
+// the values, the time and the salt), and against the bare digest of the same
+// text alone (the floor of the digest).
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -132,5 +135,66 @@ void BM_BareDigestPrefetched(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSets);
 }
 BENCHMARK(BM_BareDigestPrefetched)->Unit(benchmark::kMillisecond);
+
+// The same signed fields built by hand from the same parameter sets: each
+// value's text kept as a field and appended to the signed text, then the time
+// and the digest (the method fetched once, one context reused). Arg 0: the
+// dictionary form's sets; 1: the list form's sets of one-key objects.
+void BM_BareSignedFields(benchmark::State& state)
+{
+    static const char* hex = "0123456789ABCDEF";
+    static const std::string salt = "Lp7Rw2Nx(TK4#Hzd_mVb%9Q";
+    const bool listForm = state.range(0) != 0;
+    const auto& sets = listForm ? listSets() : dictionarySets();
+    EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    std::string text;
+    auto valueText = [](const platform::Json& value) {
+        return value.is_string() ? value.get<std::string>() : std::to_string(value.get<int64_t>());
+    };
+    for (auto _ : state) {
+        for (const auto& set : sets) {
+            platform::HttpFields fields;
+            fields.reserve(set.size() + 2);
+            text.clear();
+            if (listForm) {
+                for (const auto& element : set) {
+                    auto first = element.begin();
+                    std::string value = valueText(first.value());
+                    text += value;
+                    fields.emplace_back(first.key(), std::move(value));
+                }
+            } else {
+                for (auto it = set.begin(); it != set.end(); ++it) {
+                    std::string value = valueText(it.value());
+                    text += value;
+                    fields.emplace_back(it.key(), std::move(value));
+                }
+            }
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, 1700000001LL);
+            std::string ts(digits, written.ptr);
+            text += ts;
+            text += salt;
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            EVP_DigestInit_ex2(context, md5, nullptr);
+            EVP_DigestUpdate(context, text.data(), text.size());
+            EVP_DigestFinal_ex(context, digest, &length);
+            std::string sign(32, '0');
+            for (unsigned int k = 0; k < length; ++k) {
+                sign[2 * k] = hex[digest[k] >> 4];
+                sign[2 * k + 1] = hex[digest[k] & 15];
+            }
+            fields.emplace_back("ts", std::move(ts));
+            fields.emplace_back("sign", std::move(sign));
+            benchmark::DoNotOptimize(fields);
+        }
+    }
+    EVP_MD_CTX_free(context);
+    EVP_MD_free(md5);
+    state.SetItemsProcessed(state.iterations() * kSets);
+}
+BENCHMARK(BM_BareSignedFields)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

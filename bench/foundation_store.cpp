@@ -1,10 +1,12 @@
 // The per-user store: JsonTableStore put/get against bare prepared SQLite
-// statements on the same kind of file and rows. The bare get parses the row
-// too (a get answers an object); the store's repeated gets come from its
-// cache of parsed rows.
+// statements on the same kind of file and rows. Both puts start from the same
+// record objects made before the loop and serialise each and stamp its write
+// time as they store it; the bare get parses the row too (a get answers an
+// object); the store's repeated gets come from its cache of parsed rows.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -40,14 +42,28 @@ platform::Json profile(int i)
                           {"emotionStage", "1"}};
 }
 
+// The records and their ids a put benchmark stores, made once for both sides.
+struct PutRows {
+    std::vector<platform::Json> records;
+    std::vector<std::string> ids;
+    PutRows()
+    {
+        for (int i = 0; i < kRows; ++i) {
+            records.push_back(profile(i));
+            ids.push_back("hx" + std::to_string(i));
+        }
+    }
+};
+
 void BM_StorePut(benchmark::State& state)
 {
     benchHome();
     auto store = JsonTableStore::openForMember("900001");
     store->createTableWithName("followingTable");
+    const PutRows rows;
     int i = 0;
     for (auto _ : state) {
-        store->putObject(profile(i % kRows), "hx" + std::to_string(i % kRows), "followingTable");
+        store->putObject(rows.records[i % kRows], rows.ids[i % kRows], "followingTable");
         ++i;
     }
 }
@@ -142,18 +158,25 @@ struct Bare {
     }
 };
 
-// The same row written with a prepared statement and an already serialised text.
+// The same rows written with a prepared statement: each record serialised and
+// its write time formatted, as the store does.
 void BM_BarePreparedPut(benchmark::State& state)
 {
     Bare bare;
-    std::string json = profile(1).dump();
+    const PutRows rows;
     int i = 0;
     for (auto _ : state) {
-        std::string id = "hx" + std::to_string(i % kRows);
+        const std::string& id = rows.ids[i % kRows];
+        const std::string json = rows.records[i % kRows].dump();
+        char written[32];
+        const time_t now = time(nullptr);
+        struct tm parts {};
+        localtime_r(&now, &parts);
+        strftime(written, sizeof written, "%Y-%m-%d %H:%M:%S", &parts);
         sqlite3_reset(bare.put);
-        sqlite3_bind_text(bare.put, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(bare.put, 2, json.data(), int(json.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(bare.put, 3, "2026-01-01 00:00:00", -1, SQLITE_STATIC);
+        sqlite3_bind_text(bare.put, 1, id.data(), int(id.size()), SQLITE_STATIC);
+        sqlite3_bind_text(bare.put, 2, json.data(), int(json.size()), SQLITE_STATIC);
+        sqlite3_bind_text(bare.put, 3, written, -1, SQLITE_STATIC);
         sqlite3_step(bare.put);
         ++i;
     }

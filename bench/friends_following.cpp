@@ -1,6 +1,6 @@
 // The followed-users list: sectioning and sorting 5,000 followed users
 // (pinyin, collation, first-letter sort) against bare ICU AlphabeticIndex
-// bucketing of the same pinyin keys; and the realtime search over their
+// bucketing of the same names; and the realtime search over their
 // names against a bare loop over the same names.
 #include <benchmark/benchmark.h>
 #include <unicode/alphaindex.h>
@@ -50,22 +50,20 @@ void BM_FollowingSections(benchmark::State& state)
 }
 BENCHMARK(BM_FollowingSections)->Unit(benchmark::kMillisecond);
 
-// The bare library: the same pinyin keys, worked out beforehand, into ICU's buckets.
+// The bare library: the same names into ICU's buckets (its Chinese index
+// files Han names by their pinyin), keeping the list's order in each bucket.
 void BM_BareAlphabeticIndex(benchmark::State& state)
 {
-    std::vector<std::string> keys;
-    for (const auto& user : users()) {
-        keys.push_back(QvFollowingUserViewController::sortKey(*user));
-    }
+    const auto& list = users();
     UErrorCode status = U_ZERO_ERROR;
     icu::AlphabeticIndex builder(icu::Locale("zh"), status);
     std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(builder.buildImmutableIndex(status));
     const int32_t buckets = index->getBucketCount();
     for (auto _ : state) {
-        std::vector<std::vector<const std::string*>> sections(size_t(buckets) + 1);
-        for (const auto& key : keys) {
-            const int32_t bucket = index->getBucketIndex(icu::UnicodeString::fromUTF8(key), status);
-            sections[size_t(bucket)].push_back(&key);
+        std::vector<std::vector<FriendDataPtr>> sections(size_t(buckets) + 1);
+        for (const auto& user : list) {
+            const int32_t bucket = index->getBucketIndex(icu::UnicodeString::fromUTF8(*user->userName), status);
+            sections[size_t(bucket)].push_back(user);
         }
         benchmark::DoNotOptimize(sections);
     }

@@ -1,13 +1,18 @@
 // The contact picker: listing 2,000 followed users with 20 presets (sections
 // by the collation of the names, case-insensitive order inside each, the
 // presets found by account name and their rows located) against bare ICU
-// AlphabeticIndex bucketing of the same names.
+// AlphabeticIndex bucketing of the same names doing the same.
 #include <benchmark/benchmark.h>
 #include <unicode/alphaindex.h>
 #include <unicode/unistr.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/account/TvTools.h"
@@ -69,24 +74,54 @@ void BM_PickerLoad(benchmark::State& state)
 }
 BENCHMARK(BM_PickerLoad)->Unit(benchmark::kMillisecond);
 
-// The bare library: the same names into ICU's buckets.
+// The bare library doing the same: the same names into ICU's buckets, each
+// bucket ordered without regard to case, then the presets found by account
+// name in one pass over the list and each one's row looked up in its bucket.
 void BM_BareAlphabeticIndex(benchmark::State& state)
 {
-    std::vector<std::string> names;
-    for (const auto& user : users()) {
-        names.push_back(*user->userName);
-    }
+    const auto& list = users();
+    const auto chosen = presets();
     UErrorCode status = U_ZERO_ERROR;
     icu::AlphabeticIndex builder(icu::Locale("zh"), status);
     std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index(builder.buildImmutableIndex(status));
     const int32_t buckets = index->getBucketCount();
+    auto bucketOf = [&](const std::string& name) {
+        return size_t(index->getBucketIndex(icu::UnicodeString::fromUTF8(name), status));
+    };
+    size_t found = 0;
     for (auto _ : state) {
-        std::vector<std::vector<const std::string*>> sections(size_t(buckets) + 1);
-        for (const auto& name : names) {
-            const int32_t bucket = index->getBucketIndex(icu::UnicodeString::fromUTF8(name), status);
-            sections[size_t(bucket)].push_back(&name);
+        std::vector<std::vector<FriendDataPtr>> sections(size_t(buckets) + 1);
+        for (const auto& user : list) {
+            sections[bucketOf(*user->userName)].push_back(user);
         }
-        benchmark::DoNotOptimize(sections);
+        for (auto& section : sections) {
+            std::stable_sort(section.begin(), section.end(), [](const FriendDataPtr& a, const FriendDataPtr& b) {
+                return strcasecmp(a->userName->c_str(), b->userName->c_str()) < 0;
+            });
+        }
+        std::unordered_map<std::string_view, FriendDataPtr> byKey;
+        for (const auto& preset : chosen) {
+            byKey.emplace(*preset->hxKey, nullptr);
+        }
+        for (const auto& user : list) {
+            auto it = byKey.find(*user->hxKey);
+            if (it != byKey.end() && !it->second) {
+                it->second = user;
+            }
+        }
+        found = 0;
+        for (const auto& preset : chosen) {
+            const FriendDataPtr& user = byKey[*preset->hxKey];
+            if (!user) {
+                continue;
+            }
+            const auto& section = sections[bucketOf(*user->userName)];
+            found += std::find(section.begin(), section.end(), user) != section.end();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != size_t(kPresets)) {
+        state.SkipWithError("presets not found");
     }
     state.SetItemsProcessed(state.iterations() * kUsers);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BarePangoLayout.h"
 #include "impressions/list/QvNewImpressVC.h"
 #include "impressions/list/QvQantoCell.h"
 #include "impressions/records/QSImpressionFriendModel.h"
@@ -82,7 +83,8 @@ void BM_ImpressionReplyToRecords(benchmark::State& state)
 
 // Bare Pango: one context set up as the text engine sets its own (72 dpi, no
 // metrics hinting, fractional glyph positions), the system family at 12
-// points, word-then-character wrapping at the row's width.
+// points, word-then-character wrapping at the row's width, the engine's
+// no-hyphen attribute and its line-by-line size.
 struct BarePango {
     PangoContext* context;
     PangoFontDescription* font;
@@ -111,12 +113,15 @@ struct BarePango {
         PangoLayout* layout = pango_layout_new(context);
         pango_layout_set_font_description(layout, font);
         pango_layout_set_text(layout, text.data(), int(text.size()));
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, bench_support::noHyphensAttribute());
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_width(layout, pango_units_from_double(width));
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
+        const double height = bench_support::sizeLineByLine(layout).height;
         g_object_unref(layout);
-        return pango_units_to_double(logical.height);
+        return height;
     }
 };
 

@@ -1,10 +1,11 @@
 // The news cache: rewriting a list table of 500 rows and reading them back
 // into offline records, against bare prepared SQLite on the same kind of file
-// with the same texts. The rewrite runs off the main thread; the main
+// with the same rows rendered to the same texts. The rewrite runs off the main thread; the main
 // thread's share of it (taking the copy of the rows) is measured on its own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,14 +67,12 @@ void openCache()
     }
 }
 
-// The floor of a rewrite: the same texts put with prepared statements in one transaction.
+// The floor of a rewrite: the same rows rendered to the same texts and put
+// with prepared statements in one transaction, their write time formatted once.
 void BM_BareRewrite(benchmark::State& state)
 {
     benchHome();
-    std::vector<std::string> texts;
-    for (const auto& row : rows()) {
-        texts.push_back(newsCacheText(row));
-    }
+    const auto list = rows();
     sqlite3* db = nullptr;
     sqlite3_open((platform::Sandbox::documents() + "/bare-news.db").c_str(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
@@ -86,15 +85,21 @@ void BM_BareRewrite(benchmark::State& state)
     sqlite3_prepare_v2(db, "DELETE FROM t", -1, &clear, nullptr);
     sqlite3_prepare_v2(db, "REPLACE INTO t (id, json, createdTime) values (?, ?, ?)", -1, &put, nullptr);
     for (auto _ : state) {
+        char written[32];
+        const time_t now = time(nullptr);
+        struct tm parts {};
+        localtime_r(&now, &parts);
+        strftime(written, sizeof written, "%Y-%m-%d %H:%M:%S", &parts);
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_reset(clear);
         sqlite3_step(clear);
         for (int i = 0; i < kRows; ++i) {
             const std::string id = std::to_string(i);
+            const std::string text = newsCacheText(list[size_t(i)]);
             sqlite3_reset(put);
-            sqlite3_bind_text(put, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(put, 2, texts[size_t(i)].data(), int(texts[size_t(i)].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(put, 3, "2026-01-01 00:00:00", -1, SQLITE_STATIC);
+            sqlite3_bind_text(put, 1, id.data(), int(id.size()), SQLITE_STATIC);
+            sqlite3_bind_text(put, 2, text.data(), int(text.size()), SQLITE_STATIC);
+            sqlite3_bind_text(put, 3, written, -1, SQLITE_STATIC);
             sqlite3_step(put);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);

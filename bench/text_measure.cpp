@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include <unordered_map>
-
+#include "bench/BarePangoLayout.h"
 #include "platform/graphics/TextEngine.h"
 #include "platform/graphics/TextMeasure.h"
 
@@ -74,21 +74,27 @@ void BM_MeasureCached(benchmark::State& state)
 }
 BENCHMARK(BM_MeasureCached)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond);
 
-// The floor of cold measuring: one reused bare PangoLayout on the same context and font.
+// The floor of cold measuring: one reused bare PangoLayout on the same context
+// and font, doing what the text engine does for each text: no hyphen where a
+// line breaks inside a word (an attribute over the whole text), wrapping at
+// word or character, and the size taken from the lines one by one (the
+// widest line, the last line's bottom).
 void BM_BarePangoLayoutReused(benchmark::State& state)
 {
     double width = static_cast<double>(state.range(0));
     shortTexts();
     PangoLayout* layout = pango_layout_new(text_engine::threadContext());
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, bench_support::noHyphensAttribute());
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
     pango_layout_set_font_description(layout, text_engine::describe(Font::systemFont(14)));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_width(layout, width > 0 ? pango_units_from_double(width) : -1);
     for (auto _ : state) {
         for (const std::string& text : shortTexts()) {
             pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-            PangoRectangle logical;
-            pango_layout_get_extents(layout, nullptr, &logical);
-            benchmark::DoNotOptimize(logical);
+            benchmark::DoNotOptimize(bench_support::sizeLineByLine(layout));
         }
     }
     g_object_unref(layout);

@@ -101,7 +101,8 @@ void BM_ConvertHighestQuality_Ours(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ConvertHighestQuality_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// Four repetitions of two conversions keep `make bench` short.
+BENCHMARK(BM_ConvertHighestQuality_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(4);
 
 // The same conversion written straight against the libraries: decode, scale
 // only where the picture is not already 4:2:0, encode with libx264 and the
@@ -285,7 +286,11 @@ void BM_ConvertHighestQuality_BareLibraries(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ConvertHighestQuality_BareLibraries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ConvertHighestQuality_BareLibraries)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Repetitions(4);
 
 // ---- The thumbnail ----------------------------------------------------------------
 
@@ -343,9 +348,10 @@ AVCodecContext* openDecoder(AVStream* stream)
 // the first picture and scale it (no JPEG written).
 void BM_Thumbnail_BareOpenDecodeScale(benchmark::State& state)
 {
+    const std::string path = movie().path;  // the movie made before the timing, as for ours
     for (auto _ : state) {
         AVFormatContext* in = nullptr;
-        avformat_open_input(&in, movie().path.c_str(), nullptr, nullptr);
+        avformat_open_input(&in, path.c_str(), nullptr, nullptr);
         avformat_find_stream_info(in, nullptr);
         const int vi = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         AVCodecContext* decoder = openDecoder(in->streams[vi]);

@@ -121,7 +121,7 @@ public:
             return 150;
         }
         const auto& t = *topics[size_t(path.row)];
-        return t.contentHeight + t.photoViewHeight + 111;
+        return t.contentHeight() + t.photoViewHeight + 111;
     }
 
     std::vector<ForumListDataModelPtr> topics;

@@ -32,8 +32,11 @@ generator = $(if $(and $(NINJA),$(if $(wildcard $(1)/CMakeCache.txt),,yes)),-G N
 deps:
 	@./scripts/install-deps.sh
 
+# A build folder that is configured already is configured again by the build
+# itself when a CMake file changed, so a rebuild with nothing to do is quick.
 build: deps
-	@cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVY_TESTS=OFF >/dev/null
+	@test -f $(BUILD)/CMakeCache.txt || \
+		cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUNAVY_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target lunavy
 
 run: build

@@ -120,10 +120,7 @@ public:
             }
             page->pages_ = first ? 1 : page->pages_ + 1;
             page->header_->stopRefreshing();
-            page->footer_->stopRefreshing();
-            if (page->pages_ >= 3) {
-                page->footer_->showNoMoreData();
-            }
+            page->footer_->pageDidLoad(page->pages_ >= 3);
             page->table_->reloadData();
         });
     }

@@ -17,14 +17,18 @@
 #include "foundation/text/NSDate.h"
 #include "foundation/text/NSDateFormatter.h"
 #include "foundation/routes/ScreenRegistry.h"
+#include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvHttpTool.h"
+#include "foundation/requests/TvReply.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "foundation/account/TvTools.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/TableView.h"
 #include "tools/standin/DemoChat.h"
@@ -44,11 +48,13 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Render.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "shell/account/LoginCompletion.h"
 #include "shell/launch/Main.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoFriends.h"
@@ -222,11 +228,12 @@ const char* usage()
            "  --script FILE|-      run the commands of FILE (or standard input), then exit\n"
            "  --snapshots DIR      where `snapshot NAME.png` writes (default ./snapshots)\n"
            "  --failure-dump FILE  write the view tree there when a step fails\n"
+           "  --login PHONE:PASSWORD  log in as that member before the launch (demo: 13800138000:123456)\n"
            "  --verbose, -v        debug log lines, the launch time and a failed step's view tree on standard error\n"
            "  --help, -h           this text\n"
            "  --version            the program's version\n"
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
-           "commands: tap \"TEXT\" | tap \"@PICTURE\" | type \"FIELD\" \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
+           "commands: tap \"TEXT\" | tap \"@PICTURE\" | type [\"FIELD\"] \"TEXT\" | clear \"FIELD\" | return \"FIELD\" |\n"
            "          tap-at X Y | hold \"TEXT\" SECONDS | hold-at X Y SECONDS | swipe left|right|up|down [\"TEXT\"] |\n"
            "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |\n"
            "          snapshot NAME.png |\n"
@@ -320,6 +327,15 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             }
         } else if (arg == "--failure-dump") {
             if (!value(options.failureDump)) {
+                return std::nullopt;
+            }
+        } else if (arg == "--login") {
+            if (!value(options.login)) {
+                return std::nullopt;
+            }
+            const auto colon = options.login.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == options.login.size()) {
+                *error = "--login takes PHONE:PASSWORD, e.g. 13800138000:123456";
                 return std::nullopt;
             }
         } else if (arg == "--verbose" || arg == "-v") {
@@ -419,21 +435,35 @@ bool Runner::start()
 
     // Each run starts on a chat service and client of its own, as a new process
     // does (a runner started again in the same process meets no earlier sessions).
+    // The chat service keeps what lasts (accounts, contacts, groups) beside the
+    // stand-in's memory in the home folder: an account joins the demo's groups
+    // at its first login only, and the next run finds what this one changed.
     platform::ImClient::setShared(nullptr);
-    platform::ImService::setShared(nullptr);
+    platform::ImService::setShared(platform::ImService::open(options_.home + "/standin/chat"));
     // The older conversation list is one per process: a run starts without one.
     ChatListViewController::resetSharedForTesting();
-    // The demo members on the in-process instant-messaging service, one of them to chat with.
-    demoChat_ = std::make_unique<standin::DemoChat>(platform::ImService::shared(), kDemoPartnerPomar,
-                                                    options_.home + "/DemoPartner");
-    const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
-    standin::installDemoFriends(platform::ImService::shared(), partner);
-    standin::installDemoApplications(platform::ImService::shared());
-    standin::installDemoOlderLists(platform::ImService::shared(), partner);
-    // The demo account's buddies: the partner accepts at once; another member leaves the request pending.
-    const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
-    platform::ImService::shared()->sendBuddyRequestAs(demoAccount, partner, "");
-    platform::ImService::shared()->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
+    // The demo members on the in-process instant-messaging service, one of them
+    // to chat with; what their set-up keeps is written at once.
+    auto im = platform::ImService::shared();
+    im->keepTogether([&] {
+        demoChat_ = std::make_unique<standin::DemoChat>(im, kDemoPartnerPomar, options_.home + "/DemoPartner",
+                                                        resources + "/demo");
+        const std::string partner = TvTools::GetHxKey(kDemoPartnerPomar);
+        standin::installDemoFriends(im, partner);
+        standin::installDemoApplications(im);
+        standin::installDemoOlderLists(im, partner);
+        // The demo account's buddies, once: the partner accepts at once; another member leaves the request pending.
+        if (!im->restored()) {
+            const std::string demoAccount = TvTools::GetHxKey(standin::demoMembers().front().pomar);
+            im->sendBuddyRequestAs(demoAccount, partner, "");
+            im->sendBuddyRequestAs(demoAccount, TvTools::GetHxKey(kDemoPendingBuddyPomar), "");
+        }
+    });
+    // The camera films, and the photo library offers, the demo movie (the
+    // picker's own small sample where the demo has none).
+    const std::string movie = standin::DemoChat::cameraMovie(resources + "/demo");
+    std::error_code noMovie;
+    ui::ImagePickerEnvironment::shared().setMovie(std::filesystem::is_regular_file(movie, noMovie) ? movie : "");
 
     // The stand-in phone has the share apps, so the share panels offer every target.
     for (auto app : {platform::SharePlatform::Weibo, platform::SharePlatform::WeChatSession,
@@ -443,6 +473,9 @@ bool Runner::start()
     // The class-load set-up (keyboard avoidance among it) runs again, as in a new process.
     ThirdPartSevice::resetForTesting();
     ThirdPartSevice::load();
+    if (!options_.login.empty() && !loginBeforeLaunch()) {
+        return false;
+    }
     const auto launched = std::chrono::steady_clock::now();
     launchApplication(platform::Json::object());
     ui::Window::layoutAllWindows();
@@ -456,6 +489,53 @@ bool Runner::start()
     // The first screen's loads finish before the first command acts on it;
     // a script that only quits leaves at once.
     launchUnsettled_ = true;
+    return true;
+}
+
+bool Runner::loginBeforeLaunch()
+{
+    const auto colon = options_.login.find(':');
+    const std::string phone = options_.login.substr(0, colon);
+    const std::string password = options_.login.substr(colon + 1);
+    auto& loop = platform::RunLoop::main();
+    std::optional<platform::Json> accepted;
+    std::string refusal;
+    bool answered = false;
+    // The request the login screen sends, and what its acceptance stores.
+    TvHttpTool::requestLoginPOSTWithURL(
+        "home/login/index", platform::Json{{"staffCode", phone}, {"password", MyMD5::md5(password)}},
+        [&](const platform::Json& reply) {
+            answered = true;
+            if (TvReply::intValue(reply, "success") != 0 && LoginCompletion::hasUsableRecord(reply)) {
+                accepted = reply;
+            } else {
+                refusal = TvReply::text(reply, "message").value_or("the login was refused");
+            }
+        },
+        [&](const platform::HttpError& error) {
+            answered = true;
+            refusal = "the service did not answer the login (" + error.description + ")";
+        });
+    loop.runUntil([&] { return answered; }, 30);
+    if (!accepted) {
+        err_ << "lunavy: --login " << phone << ": " << (answered ? refusal : "the service did not answer") << "\n";
+        return false;
+    }
+    auto info = LoginCompletion::storeAcceptedLogin(*accepted);
+    FriendDataPtr record = info ? info->data : nullptr;
+    // A member who used the application on this phone before: no welcome
+    // pages, no swipe guide over the tab bar.
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setBool("First", true);
+    defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
+    defaults.synchronize();
+    // The chat login that follows an accepted login, done before the launch.
+    bool chatDone = false;
+    auto observation = platform::NotificationCenter::defaultCenter().observe(
+        this, "loginStateChange", [&chatDone](const platform::Notification&) { chatDone = true; });
+    LoginCompletion::loginImWithPomar(record ? record->pomar.value_or("") : std::string(),
+                                      record ? record->userName.value_or("") : std::string(), false);
+    loop.runUntil([&] { return chatDone; }, 30);
     return true;
 }
 
@@ -540,6 +620,10 @@ std::string Runner::snapshotPath(const std::string& name) const
 
 bool Runner::execute(const ScriptCommand& command)
 {
+    // A malformed step fails with one line, before it waits or acts.
+    if (std::string why = checkScriptCommand(command); !why.empty()) {
+        return fail(command, why, false);
+    }
     if (launchUnsettled_ && command.name != "quit") {
         settle();
     }
@@ -611,6 +695,23 @@ bool Runner::execute(const ScriptCommand& command)
             }
             ok = result ? true : fail(command, result.reason);
         }
+    } else if (name == "type" && args.size() == 1) {
+        // Into the field being edited, or the one that shows no text and no
+        // placeholder (it cannot be named).
+        waitUntilCalm();
+        std::shared_ptr<ui::View> input;
+        if (auto* editing = dynamic_cast<ui::View*>(ui::Responder::currentFirstResponder());
+            editing && (dynamic_cast<ui::TextField*>(editing) || dynamic_cast<ui::TextView*>(editing))) {
+            input = editing->sharedView();
+        } else {
+            // Or the field that shows nothing at all, tapped first as a finger would.
+            input = findInput(driver, "");
+        }
+        if (!input) {
+            return fail(command, "no field is being edited or empty (name one: type \"FIELD\" \"TEXT\")");
+        }
+        auto result = driver.tryType(*input, args[0]);
+        ok = result ? true : fail(command, result.reason);
     } else if (name == "type" || name == "clear" || name == "return") {
         if (!needs(name == "type" ? 2 : 1)) {
             return false;
@@ -888,20 +989,19 @@ bool Runner::execute(const ScriptCommand& command)
 
 bool Runner::runScript(std::istream& script)
 {
-    std::string line;
-    int number = 0;
-    while (!finished_ && std::getline(script, line)) {
-        ++number;
-        std::string error;
-        auto command = parseScriptLine(line, number, &error);
-        if (!command) {
-            if (!error.empty()) {
-                err_ << error << "\n";
-                return false;
-            }
-            continue;
+    // The whole script is read and checked first: a mistake on any line fails
+    // the run before its first step acts.
+    std::string error;
+    auto commands = readScript(script, &error);
+    if (!commands) {
+        err_ << error << "\n";
+        return false;
+    }
+    for (const auto& command : *commands) {
+        if (finished_) {
+            break;
         }
-        if (!execute(*command)) {
+        if (!execute(command)) {
             return false;
         }
     }

@@ -31,6 +31,10 @@ struct RunnerOptions {
     // How long `expect` and the steps that look for a control wait for it to
     // show (replies and animations run meanwhile), in real seconds.
     double findTimeout = 5.0;
+    // PHONE:PASSWORD: before the launch, log in as that member through the
+    // service's login request (and the chat login that follows it), as a
+    // member who used the application on this phone before; empty: no login.
+    std::string login;
 };
 
 // What the command line asks for.
@@ -66,6 +70,9 @@ public:
     bool execute(const ScriptCommand& command);
     // Runs a whole script: false (after printing why) at the first failure.
     bool runScript(std::istream& script);
+    // The login of --login before the launch; false (after one line on the
+    // error stream) when the service refused or did not answer.
+    bool loginBeforeLaunch();
     // Reads commands from a terminal with line editing and history, while
     // the application keeps running. Answers the exit status.
     int interactive();

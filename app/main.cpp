@@ -1,11 +1,30 @@
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/Runner.h"
+
+namespace {
+
+// The character set of the terminal, from the environment, so that line
+// editing at the prompt reads Chinese and other multibyte text; UTF-8 when
+// the environment names none (or one that is not UTF-8). Only the character
+// type: numbers in commands are always read with a dot.
+void useTerminalCharacters()
+{
+    const char* set = std::setlocale(LC_CTYPE, "");
+    if (!set || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+}  // namespace
 
 // The runner: the application in this process, headless, against the built-in
 // stand-in of the service unless told otherwise, driven by script commands
@@ -13,6 +32,7 @@
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    useTerminalCharacters();
     std::string error;
     auto line = runner::parseCommandLine(argc, argv, &error);
     if (!line) {

@@ -86,7 +86,7 @@ struct BarePango {
         pango_layout_set_attributes(layout, attributes);
         pango_attr_list_unref(attributes);
         pango_layout_set_spacing(layout, pango_units_from_double(2));
-        pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);  // as the text engine wraps
         pango_layout_set_width(layout, pango_units_from_double(width));
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);

@@ -4,7 +4,8 @@
 // time, as pulls on the chat screen do (ChatHistory: the page read, formatted
 // into rows with time rows, put in front of what is loaded) against the bare
 // page reads of the instant-messaging store. Time per page should stay within
-// twice the bare read; memory after the first full pass must not grow.
+// 1.5 times the bare read; memory after the first full pass must not grow. The
+// chat screen's own paging, table included, is bench/chat_screen.cpp.
 //
 // Lists: the messages screen rebuilding its two lists for 1,000 conversations
 // against the bare reads it makes (the conversations, plus one prepared

@@ -107,7 +107,7 @@ void BM_BarePangoChatTexts(benchmark::State& state)
             PangoLayout* layout = pango_layout_new(context);
             pango_layout_set_font_description(layout, font);
             pango_layout_set_text(layout, m->content.data(), int(m->content.size()));
-            pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);  // as the text engine wraps
             pango_layout_set_width(layout, pango_units_from_double(200));
             PangoRectangle logical;
             pango_layout_get_extents(layout, nullptr, &logical);

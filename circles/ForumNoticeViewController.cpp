@@ -9,6 +9,7 @@
 #include "foundation/controls/PageLayout.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Animation.h"
@@ -120,9 +121,8 @@ void ForumNoticeViewController::receiveList(const platform::Json& reply)
     }
     auto envelope = ForumNoticeModel::fromJson(reply);
     const auto& notices = envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>{};
-    if (int64_t(notices.size()) < kPageSize) {
-        loadMoreFooter->showNoMoreData();
-    }
+    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
+    loadMoreFooter->pageDidLoad(int64_t(notices.size()) < kPageSize);
     for (const auto& notice : notices) {
         // The list comes without pages: a notice already listed is not listed again.
         const bool listed = std::any_of(dataArray.begin(), dataArray.end(),
@@ -226,6 +226,10 @@ void ForumNoticeViewController::clickReplyBtnWithIndex(int64_t index)
 
 void ForumNoticeViewController::didSendText(const std::string& text)
 {
+    // Nothing written: nothing is sent, and the bar stays as it is for the text to come.
+    if (isBlankText(text)) {
+        return;
+    }
     auto bar = commentToolBar();
     bar->endEditing(true);
     bar->setIsEmojiShow(false);

@@ -147,10 +147,13 @@ void registerFriendsRoutes()
         screen->setTitle("好友推荐");
         return screen;
     });
-    // TEXT: "online" (or any non-zero type) for the members online, else twenty members.
+    // TEXT: "online" (or any non-zero type) for the members online, else twenty members;
+    // titled by the list it shows.
     ScreenRegistry::add("RcmdUserViewController", [](const std::string& text) {
         auto screen = std::make_shared<::RcmdUserViewController>();
-        screen->setUserType(text == "online" || (!text.empty() && text != "0" && text != "twenty") ? 1 : 0);
+        const bool online = text == "online" || (!text.empty() && text != "0" && text != "twenty");
+        screen->setUserType(online ? 1 : 0);
+        screen->setTitle(online ? "在线的邻友" : "推荐的邻友");
         return screen;
     });
     ScreenRegistry::add("MoreRecommendVC", [](const std::string&) { return std::make_shared<::MoreRecommendVC>(); });

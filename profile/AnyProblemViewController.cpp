@@ -187,6 +187,9 @@ void AnyProblemViewController::SubmitComments()
                 return;
             }
             if (TvReply::intValue(reply, "success") != 0) {
+                // The indicator ends before the hint: "正在提交" and "提交成功"
+                // never show together.
+                hideHud(*self);
                 showHint(*self, "提交成功");
                 platform::RunLoop::main().postDelayed(1.0, [weak] {
                     if (auto form = std::static_pointer_cast<AnyProblemViewController>(weak.lock())) {

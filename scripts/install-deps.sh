@@ -8,13 +8,17 @@ packages=(
   libicu-dev libopencore-amrnb-dev libpango1.0-dev libcairo2-dev
   fonts-noto-cjk fonts-noto-color-emoji libjpeg-dev libpng-dev liblitehtml-dev
   libgtest-dev libgmock-dev libbenchmark-dev libedit-dev libsndfile1-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 
+# One query for every package (a query per package costs seconds).
+declare -A installed=()
+while read -r name status; do
+  [[ $status == "install ok installed" ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

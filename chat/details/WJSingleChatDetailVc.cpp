@@ -138,7 +138,7 @@ void WJSingleChatDetailVc::didSelectRowAtIndexPath(ui::TableView& tableView, con
 {
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.section == 1) {
-        TvClaimTools::claim();
+        TvClaimTools::claim(TvClaimTarget::member(userPomar_));
         return;
     }
     if (indexPath.section != 2) {

@@ -465,7 +465,12 @@ void ChatListViewController::moreFunc(const std::shared_ptr<ui::View>& sender)
             picker->setIsSecretFrdsChoose(false);
             picker.push(screen->navigationController(), true);
         } else if (index == 1) {
-            routes::open<routes::SearchFriendsViewController>().push(screen->navigationController(), true);
+            // Titled with its entry, as the discover menu titles the same form.
+            auto search = routes::open<routes::SearchFriendsViewController>();
+            if (search.screen()) {
+                search.screen()->setTitle("添加好友");
+            }
+            search.push(screen->navigationController(), true);
         }
     };
     list->view()->setFrame(ui::Rect(0, 0, 130, 44.0 * double(menuTitleArr.size())));

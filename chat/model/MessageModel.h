@@ -44,7 +44,7 @@ public:
     platform::ImagePtr thumbnailImage;
     std::string localPath;
     std::string remotePath;
-    // Voice length in whole seconds.
+    // Voice (and video) length in whole seconds.
     int64_t time = 0;
     platform::ImVoiceContentPtr chatVoice;
     bool isPlaying = false;
@@ -56,6 +56,10 @@ public:
 
     platform::ImMessageBodyPtr messageBody;
     platform::ImMessagePtr message;
+
+    // The chat row's height once the chat screen has measured it (0 before):
+    // it follows from the fields above, which stay as the model was built.
+    double rowHeight = 0;
 };
 
 using MessageModelPtr = std::shared_ptr<MessageModel>;

@@ -83,6 +83,8 @@ MessageModelPtr MessageModelManager::modelWithMessage(const platform::ImMessageP
         model->localPath = video.thumbnailLocalPath;
         model->thumbnailImage = pictureAt(video.thumbnailLocalPath);
         model->image = model->thumbnailImage;
+        // The length the bubble shows under the picture.
+        model->time = video.duration;
         break;
     }
     case platform::ImMessageBodyTypeLocation: {

@@ -7,11 +7,10 @@
 #include "chat/model/MessageModelManager.h"
 #include "foundation/text/NSDate.h"
 
-std::vector<ChatRow> ChatHistory::formatMessage(const platform::ImMessagePtr& message)
+void ChatHistory::formatInto(const platform::ImMessagePtr& message, std::vector<ChatRow>& rows)
 {
-    std::vector<ChatRow> rows;
     if (!message) {
-        return rows;
+        return;
     }
     const NSDate date = NSDate::dateWithTimeIntervalInMilliSecondSince1970(static_cast<double>(message->timestamp));
     if (std::fabs(date.timeIntervalSince1970() - chatTagDate()) > kTimeRowGap) {
@@ -19,6 +18,12 @@ std::vector<ChatRow> ChatHistory::formatMessage(const platform::ImMessagePtr& me
         chatTagDate_ = date.timeIntervalSince1970();
     }
     rows.push_back(ChatRow::messageRow(MessageModelManager::modelWithMessage(message)));
+}
+
+std::vector<ChatRow> ChatHistory::formatMessage(const platform::ImMessagePtr& message)
+{
+    std::vector<ChatRow> rows;
+    formatInto(message, rows);
     return rows;
 }
 
@@ -27,9 +32,7 @@ std::vector<ChatRow> ChatHistory::formatMessages(const std::vector<platform::ImM
     std::vector<ChatRow> rows;
     rows.reserve(messages.size() * 2);
     for (const auto& message : messages) {
-        for (auto& row : formatMessage(message)) {
-            rows.push_back(std::move(row));
-        }
+        formatInto(message, rows);
     }
     return rows;
 }
@@ -58,31 +61,31 @@ std::optional<ChatHistory::Page> ChatHistory::loadMoreMessagesFrom(int64_t befor
         return std::nullopt;
     }
     Page result;
-    result.messages = page;
+    result.rows = formatMessages(page);
+    result.models = modelsOf(result.rows);
     if (!append) {
         messages_.assign(page.begin(), page.end());
-        auto rows = formatMessages(page);
-        rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-        result.models = modelsOf(rows_);
-        result.earlierRows = 0;
+        rows_.assign(result.rows.begin(), result.rows.end());
+        result.replacesAll = true;
+        result.messages = std::move(page);
         return result;
     }
     messages_.insert(messages_.begin(), page.begin(), page.end());
-    auto pageRows = formatMessages(page);
     if (!rows_.empty() && rows_.front().isTime()) {
-        for (auto it = pageRows.rbegin(); it != pageRows.rend(); ++it) {
-            if (it->isTime() && it->time == rows_.front().time) {
-                rows_.erase(rows_.begin());
-                break;
-            }
+        const std::string& first = rows_.front().time;
+        const bool shown = std::any_of(result.rows.rbegin(), result.rows.rend(),
+                                       [&](const ChatRow& row) { return row.isTime() && row.time == first; });
+        if (shown) {
+            result.droppedTime = first;
+            rows_.pop_front();
         }
     }
     result.earlierRows = rows_.size();
-    result.models = modelsOf(pageRows);
-    rows_.insert(rows_.begin(), std::make_move_iterator(pageRows.begin()), std::make_move_iterator(pageRows.end()));
+    rows_.insert(rows_.begin(), result.rows.begin(), result.rows.end());
     const auto& newest = messages_.back();
     chatTagDate_ =
         NSDate::dateWithTimeIntervalInMilliSecondSince1970(static_cast<double>(newest->timestamp)).timeIntervalSince1970();
+    result.messages = std::move(page);
     return result;
 }
 
@@ -94,16 +97,15 @@ std::vector<MessageModelPtr> ChatHistory::reformatAll()
     return modelsOf(rows_);
 }
 
-MessageModelPtr ChatHistory::appendMessage(const platform::ImMessagePtr& message)
+std::vector<ChatRow> ChatHistory::appendMessage(const platform::ImMessagePtr& message)
 {
     auto rows = formatMessage(message);
     if (rows.empty()) {
-        return nullptr;
+        return rows;
     }
     messages_.push_back(message);
-    auto model = rows.back().model;
     rows_.insert(rows_.end(), rows.begin(), rows.end());
-    return model;
+    return rows;
 }
 
 std::optional<ChatHistory::Replacement> ChatHistory::rebuildRow(const platform::ImMessagePtr& message)

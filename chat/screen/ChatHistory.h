@@ -23,9 +23,9 @@ struct ChatRow {
 // The chat screen's history as its message queue keeps it: the loaded
 // messages (oldest first), the rows made of them with time rows between, and
 // the date the next time-row decision compares with. Only the queue touches
-// it; the screen shows copies handed to the main thread. Earlier pages go in
-// front, so both lists are deques: a page costs its own size, not the
-// history's.
+// it; the screen keeps its own lists and applies what each change hands over
+// (a page's rows, an added message's rows). Earlier pages go in front, so
+// both lists are deques: a page costs its own size, not the history's.
 class ChatHistory {
 public:
     explicit ChatHistory(platform::ImConversationPtr conversation) : conversation_(std::move(conversation)) {}
@@ -33,7 +33,7 @@ public:
     // A message more than this many seconds away from the last time row gets one of its own.
     static constexpr double kTimeRowGap = 60;
 
-    // Copies for the main thread.
+    // Copies of the whole lists.
     std::vector<platform::ImMessagePtr> messages() const { return {messages_.begin(), messages_.end()}; }
     std::vector<ChatRow> rows() const { return {rows_.begin(), rows_.end()}; }
     size_t messageCount() const { return messages_.size(); }
@@ -50,7 +50,11 @@ public:
 
     struct Page {
         std::vector<platform::ImMessagePtr> messages;  // the page read, oldest first
+        std::vector<ChatRow> rows;                     // the page's rows, time rows included
         std::vector<MessageModelPtr> models;           // the page's message rows
+        bool replacesAll = false;                       // a first page: its rows are all the rows
+        // The time of the first row that went because the page's rows show it.
+        std::optional<std::string> droppedTime;
         size_t earlierRows = 0;                         // rows that were there before the page
     };
     // Reads up to `count` messages older than `before` (milliseconds). A
@@ -60,8 +64,9 @@ public:
     std::optional<Page> loadMoreMessagesFrom(int64_t before, int count, bool append);
     // Every loaded message formatted again from a blank time.
     std::vector<MessageModelPtr> reformatAll();
-    // Adds a message at the end (with its time row when due); answers its model.
-    MessageModelPtr appendMessage(const platform::ImMessagePtr& message);
+    // Adds a message at the end (with its time row when due); answers the rows
+    // added, the message's row last (none for a null message).
+    std::vector<ChatRow> appendMessage(const platform::ImMessagePtr& message);
     // Replaces the row of the message with the same id by a new model; the
     // index of the row and the model it replaced, or nothing when the message is
     // not of this conversation or not in the list.
@@ -96,6 +101,9 @@ public:
     bool removeMessage(const std::string& messageId);
 
 private:
+    // Puts the rows of `message` (a time row first when due) at the end of `rows`.
+    void formatInto(const platform::ImMessagePtr& message, std::vector<ChatRow>& rows);
+
     platform::ImConversationPtr conversation_;
     std::deque<platform::ImMessagePtr> messages_;
     std::deque<ChatRow> rows_;

@@ -3,6 +3,8 @@
 
 #include "chat/screen/ChatViewController.h"
 
+#include <iterator>
+
 #include "chat/read/MessageReadManager.h"
 #include "chat/screen/ChatViewControllerPrivate.h"
 #include "foundation/screens/BarItemFactory.h"
@@ -320,8 +322,8 @@ void ChatViewController::onQueue(std::function<void(ChatHistory&)> work)
 
 void ChatViewController::publish(std::vector<ImMessagePtr> messages, std::vector<ChatRow> rows)
 {
-    messages_ = std::move(messages);
-    dataSource_ = std::move(rows);
+    messages_.assign(std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
+    dataSource_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     if (tableView_) {
         tableView_->reloadData();
     }

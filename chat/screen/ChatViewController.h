@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,10 +37,12 @@ class MessageReadManager;
 // exists.
 //
 // Threads: the history (messages, rows, the time-row date) is read and
-// formatted on the screen's own serial `messageQueue`; what the table shows
-// are copies handed to the main thread together with their reload, so the
-// table never reads a list that is being changed. Work queued for a screen
-// that is gone does nothing.
+// formatted on the screen's own serial `messageQueue`; the table shows lists
+// of the main thread's own, to which each change hands over only what it made
+// (a page's rows go in front, an added message's at the end) together with
+// the table's update, so the table never reads a list that is being changed
+// and a page costs its own size. Work queued for a screen that is gone does
+// nothing.
 class ChatViewController : public ui::ViewController,
                            public routes::ChatViewController,
                            public ui::TableViewDataSource,
@@ -68,8 +71,8 @@ public:
     void setDelelgate(std::weak_ptr<ChatViewControllerDelegate> delegate) override { delelgate_ = std::move(delegate); }
     const platform::ImConversationPtr& conversation() const { return conversation_; }
     // What the table shows (main thread).
-    const std::vector<platform::ImMessagePtr>& messages() const { return messages_; }
-    const std::vector<ChatRow>& dataSource() const { return dataSource_; }
+    const std::deque<platform::ImMessagePtr>& messages() const { return messages_; }
+    const std::deque<ChatRow>& dataSource() const { return dataSource_; }
     // The history as the message queue keeps it (read it on the queue).
     ChatHistory& history() { return *history_; }
     const platform::DispatchQueuePtr& messageQueue() const { return messageQueue_; }
@@ -111,6 +114,9 @@ public:
     static std::string recordFileName();
 
     // Pictures and videos
+    // The largest movie sent: a larger one picked is refused with a hint
+    // before it is converted.
+    static constexpr uintmax_t kLargestSentMovieBytes = 50 * 1024 * 1024;
     const std::shared_ptr<ui::ImagePickerController>& imagePicker();
     void hideImagePicker();
     // Exports a picked movie to an MPEG-4 file of its own, off the main
@@ -227,10 +233,22 @@ private:
     void onQueue(std::function<void(ChatHistory&)> work);
     // Runs `work` on the main queue with the screen, when it still exists.
     static void onMain(std::weak_ptr<ChatViewController> weak, std::function<void(ChatViewController&)> work);
-    // Shows the history's lists (main thread).
+    // Shows the history's lists in place of what was shown (main thread).
     void publish(std::vector<platform::ImMessagePtr> messages, std::vector<ChatRow> rows);
-    // Fills the sender display data of new rows through the delegate (main thread).
-    void lookUpSenders(const std::vector<MessageModelPtr>& models, bool reload);
+    // Shows a page the queue read: a first page in place of everything, an
+    // earlier one in front, the table keeping the rows in view (main thread).
+    void showPage(ChatHistory::Page page);
+    // Shows an added message's rows at the end (main thread).
+    void showAddedRows(const platform::ImMessagePtr& message, std::vector<ChatRow> rows);
+    // Fills the sender display data of rows through the delegate before they
+    // are shown; an answer that comes later refreshes the row when it is in view
+    // (main thread).
+    void lookUpSenders(const std::vector<MessageModelPtr>& models);
+    void refreshRowOf(const MessageModelPtr& model);
+    // The receipts due on display for every loaded message.
+    void sendHasReadResponseForLoadedMessages();
+    // Sends the receipts of `due` on the message queue.
+    void queueReadResponses(std::vector<platform::ImMessagePtr> due);
     void removeEmptyConversation();
     // Observes "RemoveAllMessages" and "ExitGroup" (while the screen exists).
     void observeDetails();
@@ -249,8 +267,8 @@ private:
     std::string pomar_;
     std::weak_ptr<ChatViewControllerDelegate> delelgate_;
     platform::ImConversationPtr conversation_;
-    std::vector<platform::ImMessagePtr> messages_;
-    std::vector<ChatRow> dataSource_;
+    std::deque<platform::ImMessagePtr> messages_;
+    std::deque<ChatRow> dataSource_;
     std::shared_ptr<ChatHistory> history_;
     platform::DispatchQueuePtr messageQueue_;
     bool isInvisible_ = false;

@@ -1,7 +1,12 @@
-// The chat screen's history: pages loaded on the message queue, rows rebuilt
-// with their senders and attachments, and the table that shows them.
+// The chat screen's history: pages loaded on the message queue and shown in
+// front of what is loaded, rows rebuilt with their senders and attachments,
+// and the table that shows them.
 
 #include "chat/screen/ChatViewController.h"
+
+#include <algorithm>
+#include <iterator>
+
 #include "chat/views/EMChatViewCell.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/text/Localized.h"
@@ -35,21 +40,68 @@ void ChatViewController::loadMoreMessagesFrom(int64_t timestamp, int count, bool
         if (!page) {
             return;
         }
-        onMain(weak, [page = std::move(*page), messages = history.messages(),
-                      rows = history.rows()](ChatViewController& self) mutable {
-            self.publish(std::move(messages), std::move(rows));
-            self.lookUpSenders(page.models, true);
-            const int target = static_cast<int>(self.dataSource_.size()) - static_cast<int>(page.earlierRows) - 1;
-            if (self.tableView_ && target >= 0) {
-                self.tableView_->scrollToRowAtIndexPath(ui::IndexPath::forRow(target, 0),
-                                                        ui::TableViewScrollPosition::Top, false);
-            }
-            for (const auto& message : page.messages) {
-                self.downloadMessageAttachments(message);
-            }
-            self.sendHasReadResponseForMessages(page.messages);
-        });
+        onMain(weak, [page = std::move(*page)](ChatViewController& self) mutable { self.showPage(std::move(page)); });
     });
+}
+
+void ChatViewController::showPage(ChatHistory::Page page)
+{
+    lookUpSenders(page.models);
+    // The row to bring to the top: after a first page the newest (the table
+    // stops at its end), after an earlier one the page's last row, the former
+    // first row just below it.
+    int target = 0;
+    if (page.replacesAll) {
+        target = static_cast<int>(page.rows.size()) - 1;
+        publish(page.messages, std::move(page.rows));
+    } else {
+        // The first row goes only when it still shows the time the queue saw
+        // there (a row deleted here meanwhile leaves it be).
+        std::vector<ui::IndexPath> deletes;
+        if (page.droppedTime && !dataSource_.empty() && dataSource_.front().isTime() &&
+            dataSource_.front().time == *page.droppedTime) {
+            dataSource_.pop_front();
+            deletes.push_back(ui::IndexPath::forRow(0, 0));
+        }
+        const int added = static_cast<int>(page.rows.size());
+        target = added - 1;
+        messages_.insert(messages_.begin(), page.messages.begin(), page.messages.end());
+        dataSource_.insert(dataSource_.begin(), std::make_move_iterator(page.rows.begin()),
+                           std::make_move_iterator(page.rows.end()));
+        if (tableView_) {
+            std::vector<ui::IndexPath> inserts;
+            inserts.reserve(page.rows.size());
+            for (int row = 0; row < added; ++row) {
+                inserts.push_back(ui::IndexPath::forRow(row, 0));
+            }
+            tableView_->insertRowsKeepingVisibleRows(inserts, deletes);
+        }
+    }
+    if (tableView_ && target >= 0) {
+        tableView_->scrollToRowAtIndexPath(ui::IndexPath::forRow(target, 0), ui::TableViewScrollPosition::Top, false);
+    }
+    for (const auto& message : page.messages) {
+        downloadMessageAttachments(message);
+    }
+    sendHasReadResponseForMessages(page.messages);
+}
+
+void ChatViewController::showAddedRows(const ImMessagePtr& message, std::vector<ChatRow> rows)
+{
+    if (rows.empty()) {
+        return;
+    }
+    lookUpSenders({rows.back().model});
+    messages_.push_back(message);
+    std::vector<ui::IndexPath> inserts;
+    for (auto& row : rows) {
+        inserts.push_back(ui::IndexPath::forRow(static_cast<int>(dataSource_.size()), 0));
+        dataSource_.push_back(std::move(row));
+    }
+    if (tableView_) {
+        tableView_->insertRowsKeepingVisibleRows(inserts);
+    }
+    scrollViewToBottom(true);
 }
 
 void ChatViewController::reloadData()
@@ -59,10 +111,10 @@ void ChatViewController::reloadData()
         auto models = history.reformatAll();
         onMain(weak, [models = std::move(models), messages = history.messages(),
                       rows = history.rows()](ChatViewController& self) mutable {
+            self.lookUpSenders(models);
             self.publish(std::move(messages), std::move(rows));
-            self.lookUpSenders(models, true);
             if (!self.isInvisible_) {
-                self.sendHasReadResponseForMessages(self.messages_);
+                self.sendHasReadResponseForLoadedMessages();
                 if (self.conversation_) {
                     self.conversation_->markImMessagesRead();
                 }
@@ -80,9 +132,16 @@ void ChatViewController::reloadTableViewDataWithMessage(const ImMessagePtr& mess
             return;
         }
         onMain(weak, [replacement = *replacement](ChatViewController& self) {
-            if (replacement.index >= self.dataSource_.size() ||
-                self.dataSource_[replacement.index].model != replacement.oldModel) {
-                return;
+            // The queue counts rows as it keeps them; a row deleted here that
+            // the queue has not dropped yet moves the index: look for the model.
+            size_t index = replacement.index;
+            if (index >= self.dataSource_.size() || self.dataSource_[index].model != replacement.oldModel) {
+                const auto found = std::find_if(self.dataSource_.begin(), self.dataSource_.end(),
+                                                [&](const ChatRow& row) { return row.model == replacement.oldModel; });
+                if (found == self.dataSource_.end()) {
+                    return;
+                }
+                index = static_cast<size_t>(found - self.dataSource_.begin());
             }
             auto& model = replacement.newModel;
             if (auto delegate = self.delelgate()) {
@@ -100,9 +159,9 @@ void ChatViewController::reloadTableViewDataWithMessage(const ImMessagePtr& mess
             } else {
                 model->nickName = model->username;
             }
-            self.dataSource_[replacement.index].model = model;
+            self.dataSource_[index].model = model;
             if (self.tableView_) {
-                const auto path = ui::IndexPath::forRow(static_cast<int>(replacement.index), 0);
+                const auto path = ui::IndexPath::forRow(static_cast<int>(index), 0);
                 self.tableView_->beginUpdates();
                 self.tableView_->reloadRowsAtIndexPaths({path}, ui::TableViewRowAnimation::None);
                 self.tableView_->endUpdates();
@@ -162,13 +221,13 @@ void ChatViewController::onElasticRefresh(ui::ElasticRefreshView& view)
     view.endRefresh();
 }
 
-void ChatViewController::lookUpSenders(const std::vector<MessageModelPtr>& models, bool reload)
+void ChatViewController::lookUpSenders(const std::vector<MessageModelPtr>& models)
 {
     auto delegate = delelgate();
     std::weak_ptr<ChatViewController> weak = weakSelf();
-    // Answers given at once are shown by one reload after the loop; later ones reload each.
+    // Answers given at once fill the rows before they are shown; a later one
+    // refreshes its row.
     auto inLoop = std::make_shared<bool>(true);
-    auto answeredInLoop = std::make_shared<bool>(false);
     for (const auto& model : models) {
         if (!delegate) {
             model->nickName = model->username;
@@ -177,29 +236,35 @@ void ChatViewController::lookUpSenders(const std::vector<MessageModelPtr>& model
         std::weak_ptr<MessageModel> weakModel = model;
         delegate->avatarWithChatter(
             model->username,
-            [weak, weakModel, reload, inLoop, answeredInLoop](const FriendDataPtr& record) {
+            [weak, weakModel, inLoop](const FriendDataPtr& record) {
                 auto model = weakModel.lock();
                 if (!model || !record) {
                     return;
                 }
                 fillSender(*model, *record);
-                if (!reload) {
-                    return;
-                }
                 if (*inLoop) {
-                    *answeredInLoop = true;
                     return;
                 }
-                auto self = weak.lock();
-                if (self && self->tableView_) {
-                    self->tableView_->reloadData();
+                if (auto self = weak.lock()) {
+                    self->refreshRowOf(model);
                 }
             },
             [](const platform::HttpError&) {});
     }
     *inLoop = false;
-    if (*answeredInLoop && tableView_) {
-        tableView_->reloadData();
+}
+
+void ChatViewController::refreshRowOf(const MessageModelPtr& model)
+{
+    if (!tableView_) {
+        return;
+    }
+    for (const auto& path : tableView_->indexPathsForVisibleRows()) {
+        const auto row = static_cast<size_t>(path.row);
+        if (row < dataSource_.size() && dataSource_[row].model == model) {
+            tableView_->reloadRowsAtIndexPaths({path}, ui::TableViewRowAnimation::None);
+            return;
+        }
     }
 }
 
@@ -259,7 +324,11 @@ double ChatViewController::heightForRowAtIndexPath(ui::TableView& tableView, con
     if (row.isTime()) {
         return 40;
     }
-    return EMChatViewCell::tableViewHeightForRowAtIndexPath(&tableView, indexPath, *row.model);
+    // A row's height follows from its model alone; a rebuilt row has a new model.
+    if (row.model->rowHeight <= 0) {
+        row.model->rowHeight = EMChatViewCell::tableViewHeightForRowAtIndexPath(&tableView, indexPath, *row.model);
+    }
+    return row.model->rowHeight;
 }
 
 void ChatViewController::scrollViewDidScroll(ui::ScrollView&)

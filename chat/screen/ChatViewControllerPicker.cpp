@@ -75,6 +75,13 @@ void ChatViewController::hideImagePicker()
 
 void ChatViewController::sendPickedMovie(const std::string& movieURL)
 {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(movieURL, ec);
+    if (!ec && bytes > kLargestSentMovieBytes) {
+        // Refused before anything is converted; the picked movie stays where it is.
+        showHint(*this, Localized("message.videoTooLarge"));
+        return;
+    }
     std::weak_ptr<ChatViewController> weak = weakSelf();
     convert2Mp4(movieURL, [weak, movieURL](const std::optional<std::string>& mp4) {
         auto self = weak.lock();

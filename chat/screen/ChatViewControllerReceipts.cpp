@@ -50,6 +50,22 @@ void ChatViewController::sendHasReadResponseForMessages(const std::vector<ImMess
             due.push_back(message);
         }
     }
+    queueReadResponses(std::move(due));
+}
+
+void ChatViewController::sendHasReadResponseForLoadedMessages()
+{
+    std::vector<ImMessagePtr> due;
+    for (const auto& message : messages_) {
+        if (message && shouldAckMessage(*message, false)) {
+            due.push_back(message);
+        }
+    }
+    queueReadResponses(std::move(due));
+}
+
+void ChatViewController::queueReadResponses(std::vector<ImMessagePtr> due)
+{
     if (due.empty()) {
         return;
     }
@@ -79,7 +95,7 @@ void ChatViewController::setIsInvisible(bool isInvisible)
 {
     isInvisible_ = isInvisible;
     if (!isInvisible_) {
-        sendHasReadResponseForMessages(messages_);
+        sendHasReadResponseForLoadedMessages();
         if (conversation_) {
             conversation_->markImMessagesRead();
         }

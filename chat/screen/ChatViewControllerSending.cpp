@@ -66,14 +66,12 @@ void ChatViewController::addMessage(const ImMessagePtr& message)
     ++chatCounts;
     std::weak_ptr<ChatViewController> weak = weakSelf();
     onQueue([weak, message](ChatHistory& history) {
-        auto model = history.appendMessage(message);
-        if (!model) {
+        auto rows = history.appendMessage(message);
+        if (rows.empty()) {
             return;
         }
-        onMain(weak, [model, messages = history.messages(), rows = history.rows()](ChatViewController& self) mutable {
-            self.publish(std::move(messages), std::move(rows));
-            self.lookUpSenders({model}, true);
-            self.scrollViewToBottom(true);
+        onMain(weak, [message, rows = std::move(rows)](ChatViewController& self) mutable {
+            self.showAddedRows(message, std::move(rows));
         });
     });
     sendAnswer();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "chat/views/ChatRouterEvents.h"
 #include "chat/views/StretchedImage.h"
@@ -289,12 +290,44 @@ EMChatVideoBubbleView::EMChatVideoBubbleView(ui::Rect frame) : EMChatImageBubble
     videoPlayButton->setAccessibilityLabel("chat_video_play");
     videoPlayButton->addAction(ui::ControlEventTouchUpInside, [this](ui::Control& c) { playVideoAction(c); });
     addSubview(videoPlayButton);
+    durationLabel = std::make_shared<ui::Label>();
+    durationLabel->setFont(platform::Font::systemFont(11));
+    durationLabel->setTextColor(ui::Color::white());
+    durationLabel->setTextAlignment(platform::TextAlignment::Center);
+    durationLabel->setBackgroundColor(ui::Color{0, 0, 0, 0.45});
+    durationLabel->setCornerRadius(3);
+    durationLabel->setClipsToBounds(true);
+    durationLabel->setUserInteractionEnabled(false);
+    durationLabel->setHidden(true);
+    addSubview(durationLabel);
+}
+
+std::string EMChatVideoBubbleView::durationText(int64_t seconds)
+{
+    const int64_t whole = std::max<int64_t>(0, seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(whole / 60),
+                  static_cast<long long>(whole % 60));
+    return text;
+}
+
+void EMChatVideoBubbleView::setModel(const MessageModelPtr& model)
+{
+    EMChatImageBubbleView::setModel(model);
+    const bool known = model && model->time > 0;
+    durationLabel->setHidden(!known);
+    durationLabel->setText(known ? durationText(model->time) : std::string());
+    setNeedsLayout();
 }
 
 void EMChatVideoBubbleView::layoutSubviews()
 {
     EMChatImageBubbleView::layoutSubviews();
     videoPlayButton->setCenter({width() / 2, height() / 2});
+    // In the picture's lower right corner.
+    const ui::Rect content = contentRect();
+    const double labelWidth = std::ceil(durationLabel->sizeThatFits({content.width(), 16}).width) + 8;
+    durationLabel->setFrame(ui::Rect(content.maxX() - labelWidth - 4, content.maxY() - 16 - 4, labelWidth, 16));
 }
 
 void EMChatVideoBubbleView::playVideoAction(ui::Control&)
@@ -401,17 +434,28 @@ void EMChatLocationBubbleView::setModel(const MessageModelPtr& model)
     addressLabel->setText(model ? model->address : std::string());
 }
 
+double EMChatLocationBubbleView::addressHeight()
+{
+    // Two lines of the address's font, and at least 25 points.
+    return std::max(25.0, 2 * addressFont().lineHeight());
+}
+
 ui::Size EMChatLocationBubbleView::sizeThatFits(ui::Size) const
 {
-    platform::Size a = platform::measureText(model_ ? model_->address : std::string(), addressFont(), {130, 25});
-    return {std::max(a.width, 95.0) + kArrowWidth + 2 * kViewPadding, 111};
+    platform::Size a =
+        platform::measureText(model_ ? model_->address : std::string(), addressFont(), {130, addressHeight()});
+    // The picture holds the address with 5 points on either side, so the
+    // address is never cut on the right.
+    return {std::max(a.width + 2 * kAddressInset, 95.0) + kArrowWidth + 2 * kViewPadding, 111};
 }
 
 void EMChatLocationBubbleView::layoutSubviews()
 {
     EMChatBaseBubbleView::layoutSubviews();
     locationImageView->setFrame(contentRect());
-    addressLabel->setFrame(ui::Rect(5, locationImageView->height() - 30, locationImageView->width() - 10, 25));
+    const double height = addressHeight();
+    addressLabel->setFrame(ui::Rect(kAddressInset, locationImageView->height() - kAddressInset - height,
+                                    locationImageView->width() - 2 * kAddressInset, height));
 }
 
 void EMChatLocationBubbleView::bubbleViewPressed(ui::GestureRecognizer&)

@@ -98,10 +98,15 @@ class EMChatVideoBubbleView : public EMChatImageBubbleView {
 public:
     explicit EMChatVideoBubbleView(ui::Rect frame = ui::Rect());
     std::string className() const override { return "EMChatVideoBubbleView"; }
+    void setModel(const MessageModelPtr& model) override;
     void layoutSubviews() override;
     void playVideoAction(ui::Control& button);
+    // A length as the bubble shows it: minutes and seconds ("0:04").
+    static std::string durationText(int64_t seconds);
 
     std::shared_ptr<ui::Button> videoPlayButton;
+    // The video's length in the picture's lower right corner (hidden when unknown).
+    std::shared_ptr<ui::Label> durationLabel;
 };
 
 class EMChatAudioBubbleView : public EMChatBaseBubbleView {
@@ -128,6 +133,10 @@ public:
     explicit EMChatLocationBubbleView(ui::Rect frame = ui::Rect());
     std::string className() const override { return "EMChatLocationBubbleView"; }
     static platform::Font addressFont() { return platform::Font::systemFont(10); }
+    // The address label's height: two lines of its font.
+    static double addressHeight();
+    // The address's margin inside the picture.
+    static constexpr double kAddressInset = 5;
     void setModel(const MessageModelPtr& model) override;
     ui::Size sizeThatFits(ui::Size size) const override;
     static double heightForBubbleWithObject(const MessageModel& model) { return 111; }

@@ -269,9 +269,8 @@ void QvForumVC::receiveReply(const platform::Json& reply, int64_t requestedPage)
             dataArray.clear();
         }
         const std::vector<ForumListDataModelPtr> topics = envelope ? envelope->data : std::vector<ForumListDataModelPtr>{};
-        if (int64_t(topics.size()) < kPageSize) {
-            loadMoreFooter->showNoMoreData();
-        }
+        // A short page ends the list; a full one, page 1 of a reload too, lets it load more.
+        loadMoreFooter->pageDidLoad(int64_t(topics.size()) < kPageSize);
         for (const auto& topic : topics) {
             if (topic) {
                 dataArray.push_back(topic);

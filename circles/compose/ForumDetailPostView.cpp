@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/controls/ViewUtils.h"
+#include "foundation/text/BlankText.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/PopupSheet.h"
@@ -199,6 +200,10 @@ void ForumDetailPostView::addImageForReply()
 void ForumDetailPostView::resignTextView()
 {
     auto keep = sharedView();
+    // Neither text nor photos: nothing to send, and the input keeps the keyboard.
+    if (isBlankText(textView->text()) && array_img.empty()) {
+        return;
+    }
     textView->resignFirstResponder();
     imageChooseBtn->setSelected(false);
     if (auto delegate = qv_delegate()) {

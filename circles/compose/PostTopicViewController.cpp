@@ -398,7 +398,7 @@ void PostTopicViewController::textViewDidChange(ui::TextView& view)
 {
     const size_t length = ui::utf16Length(view.text());
     postItem->setEnabled(length > 0 && !titleField->text().empty());
-    // The counter tells the length as it is, also above the limit (faces may take it there).
+    // The counter tells the length as it is, also above the limit (a text set as a whole may be there).
     label_num->setText(topic_text::counterText(length));
 }
 

@@ -135,7 +135,8 @@ void QSEmojiToolBar::selectedQSEmojiChangeFaceView(const std::string* face, bool
         if (!text.empty()) {
             text_input::setTextOf(*input, platform::dropLastComposedCharacter(text));
         }
-    } else if (maxNumber != 0 && ui::utf16Length(text) >= size_t(maxNumber)) {
+    } else if (maxNumber != 0 && ui::utf16Length(text) + ui::utf16Length(*face) > size_t(maxNumber)) {
+        // The face counts before it goes in, as a paste does: the text never runs over the limit.
         char hint[64];
         std::snprintf(hint, sizeof hint, "最多只能输入%d字", int(maxNumber));
         showHint(hint);

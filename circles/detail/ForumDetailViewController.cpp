@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "circles/ConfirmDeletion.h"
 #include "circles/ForumReplies.h"
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "circles/records/ForumFloorModel.h"
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/account/TvClaimTools.h"
 #include "foundation/menus/TvDropDownMenuWithImageVc.h"
 #include "foundation/menus/TvDropdownMenu.h"
@@ -303,6 +305,11 @@ void ForumDetailViewController::receiveFloors(const platform::Json& reply, uint6
     const bool success = envelope && envelope->success;
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (success && hasList) {
+        if (replacesFloors_) {
+            // The first page of a restarted list takes the place of the floors shown until now.
+            replacesFloors_ = false;
+            floorDataSourceArray.clear();
+        }
         if (!envelope->data.empty()) {
             pageIndex += 1;
             floorDataSourceArray.insert(floorDataSourceArray.end(), envelope->data.begin(), envelope->data.end());
@@ -320,8 +327,9 @@ void ForumDetailViewController::restartList()
 {
     ++listGeneration_;
     pageIndex = 1;
-    floorDataSourceArray.clear();
-    rowHeights.reloadData(*tableView);
+    // The floors shown stay until the new first page replaces them: a restart
+    // that fails leaves them, and the next load asks for that page again.
+    replacesFloors_ = true;
     loadMoreFooter->stopRefreshing();
     loadData();
 }
@@ -381,7 +389,10 @@ void ForumDetailViewController::chooseMenuItem(int64_t index)
 
 void ForumDetailViewController::Claims()
 {
-    TvClaimTools::claim();
+    if (!model) {
+        return;
+    }
+    TvClaimTools::claim(TvClaimTarget::topic(model->ID, model->pomar));
 }
 
 // ---- The head's button -----------------------------------------------------------------
@@ -390,9 +401,15 @@ void ForumDetailViewController::clickFuncBtnWithFunc(uint64_t func)
 {
     if (func == 1) {
         chatWithAuthor();
-    } else {
-        deleteTopic();
+        return;
     }
+    // Deleting cannot be undone: asked first.
+    std::weak_ptr<ForumDetailViewController> weak = self();
+    askBeforeDeleting([weak] {
+        if (auto screen = weak.lock()) {
+            screen->deleteTopic();
+        }
+    });
 }
 
 void ForumDetailViewController::deleteTopic()
@@ -556,8 +573,10 @@ void ForumDetailViewController::showImageTooLarge()
     showHint("单张上传图片不能超过8M");
 }
 
-void ForumDetailViewController::sendReply(const std::string& text, const std::vector<PostPhotoPtr>& photos)
+void ForumDetailViewController::sendReply(const std::string& typed, const std::vector<PostPhotoPtr>& photos)
 {
+    // Blanks are no text: alone they are not sent, beside photos the photos are the reply.
+    const std::string text = isBlankText(typed) ? std::string() : typed;
     if (photos.empty() && text.empty()) {
         return;
     }

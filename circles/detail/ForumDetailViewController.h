@@ -26,10 +26,11 @@ class ForumFloorDetailVc;
 // its floors page by page below it, in normal or reversed order, all of
 // them or the author's only (the menu behind the right bar button, which
 // also reports the topic). The head's button deletes the viewer's own topic
-// (the opener's refresh callback runs once with the row, and the page leaves
-// a second later) or opens a chat with the author. A tap on a floor opens
-// the floor page. The reply bar at the bottom sends a new floor with up to
-// three photos; the list then starts again, newest first.
+// after the sheet "确定删除?" (the opener's refresh callback runs once with
+// the row, and the page leaves a second later) or opens a chat with the
+// author. A tap on a floor opens the floor page. The reply bar at the bottom
+// sends a new floor with up to three photos; the list then starts again,
+// newest first.
 //
 // Openers create it, set the title ("主题帖"), the topic and its section
 // and, from a list row, the row and the refresh callback, then push it.
@@ -102,7 +103,7 @@ public:
     void Claims();
     void backToMinePostList();
 
-    // The head's button: 1 chats with the author, anything else deletes the topic.
+    // The head's button: 1 chats with the author, anything else asks, then deletes the topic.
     void clickFuncBtnWithFunc(uint64_t func) override;
     void deleteTopic();
     void chatWithAuthor();
@@ -153,6 +154,8 @@ private:
 
     // Counts the restarts of the list; a reply of an earlier count is dropped.
     uint64_t listGeneration_ = 0;
+    // Set by a restart: the next page that arrives replaces the floors shown.
+    bool replacesFloors_ = false;
     // Set while this screen's own upload is being started (the uploader
     // announces a refused picture to everyone, at once, on this thread).
     bool startingUpload_ = false;

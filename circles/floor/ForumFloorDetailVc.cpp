@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "circles/ConfirmDeletion.h"
 #include "circles/ForumReplies.h"
 #include "foundation/controls/PageLayout.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -187,18 +189,25 @@ void ForumFloorDetailVc::clickReplyLabelWithReplyIndex(int64_t index)
 
 void ForumFloorDetailVc::clickDeleteOrContactbtnWithSelf(bool isSelf)
 {
-    if (isSelf) {
-        deleteFloor();
-    } else {
+    if (!isSelf) {
         chatWithFloorAuthor();
+        return;
     }
+    // Deleting cannot be undone: asked first.
+    std::weak_ptr<ForumFloorDetailVc> weak = self();
+    askBeforeDeleting([weak] {
+        if (auto page = weak.lock()) {
+            page->deleteFloor();
+        }
+    });
 }
 
 // ---- Publishing and deleting ----------------------------------------------------------------
 
 void ForumFloorDetailVc::didSendText(const std::string& text)
 {
-    if (!floorModel) {
+    // Nothing written: nothing is sent, and the bar stays as it is for the text to come.
+    if (!floorModel || isBlankText(text)) {
         return;
     }
     auto bar = commentToolBar();

@@ -16,7 +16,8 @@
 
 // The page of one floor with all its sub-replies. The user answers the
 // floor's author or any replier through the comment bar, deletes his own
-// sub-replies (after the sheet "删除评论?") and his own floor (at once), or
+// sub-replies (after the sheet "删除评论?") and his own floor (after the
+// sheet "确定删除?"), or
 // opens a chat with the floor's author.
 //
 // Openers set the floor, its topic's owner, anonymity and section and, as

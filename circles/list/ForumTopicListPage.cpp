@@ -107,9 +107,8 @@ void ForumTopicListPage::receiveReply(const platform::Json& reply, int64_t reque
         if (requestedPage == 1) {
             dataArray.clear();
         }
-        if (int64_t(envelope->data.size()) < kPageSize) {
-            loadMoreFooter->showNoMoreData();
-        }
+        // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
+        loadMoreFooter->pageDidLoad(int64_t(envelope->data.size()) < kPageSize);
         std::unordered_set<int64_t> listed;
         for (const auto& topic : dataArray) {
             listed.insert(topic->ID);

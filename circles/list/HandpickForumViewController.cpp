@@ -49,6 +49,9 @@ void HandpickForumViewController::loadHandpickDate()
 void HandpickForumViewController::changeLoginUserEmotionStage(const platform::Notification& note)
 {
     loginUserEmotionStage = int(notificationIntValue(note));
+    // Another stage's topics are another list: its page replaces the rows
+    // shown, whatever was loaded more before.
+    pageIndex = 1;
     loadHandpickDate();
 }
 

@@ -17,7 +17,7 @@ std::shared_ptr<MyPostsViewController> MyPostsViewController::self()
 const std::shared_ptr<QvEmptyView>& MyPostsViewController::emptyView()
 {
     if (!emptyView_) {
-        emptyView_ = std::make_shared<QvEmptyView>(view()->frame(), platform::Image::named("noPost"));
+        emptyView_ = std::make_shared<QvEmptyView>(view()->bounds(), platform::Image::named("noPost"));
     }
     return emptyView_;
 }

@@ -25,21 +25,80 @@ const std::vector<std::string>& TvClaimTools::reasons()
     return list;
 }
 
-void TvClaimTools::claim()
+TvClaimTarget TvClaimTarget::topic(int64_t forumId, const std::string& authorPomar)
 {
-    TvInteraction::current()->showActionSheet("举报", "请选择举报原因", reasons(), "取消", [](int index) {
+    TvClaimTarget target;
+    target.complainType = "forum";
+    target.forumId = forumId;
+    target.pomar = authorPomar;
+    return target;
+}
+
+TvClaimTarget TvClaimTarget::album(const std::string& pomar)
+{
+    TvClaimTarget target;
+    target.complainType = "album";
+    target.pomar = pomar;
+    return target;
+}
+
+TvClaimTarget TvClaimTarget::member(const std::string& pomar)
+{
+    TvClaimTarget target;
+    target.complainType = "member";
+    target.pomar = pomar;
+    return target;
+}
+
+TvClaimTarget TvClaimTarget::group(const std::string& groupId)
+{
+    TvClaimTarget target;
+    target.complainType = "group";
+    target.groupId = groupId;
+    return target;
+}
+
+platform::Json TvClaimTarget::parameters(const std::string& reason) const
+{
+    platform::Json parameters{{"content", reason}};
+    if (!complainType.empty()) {
+        parameters["complainType"] = complainType;
+    }
+    if (forumId) {
+        parameters["forumId"] = *forumId;
+    }
+    if (!pomar.empty()) {
+        parameters["pomar"] = pomar;
+    }
+    if (!groupId.empty()) {
+        parameters["groupId"] = groupId;
+    }
+    return parameters;
+}
+
+void TvClaimTools::claim(const TvClaimTarget& target)
+{
+    TvInteraction::current()->showActionSheet("举报", "请选择举报原因", reasons(), "取消", [target](int index) {
         if (index >= 0 && index < static_cast<int>(reasons().size())) {
-            startClaimsWithContent(reasons()[index]);
+            startClaimsWithContent(reasons()[index], target);
         }
     });
 }
 
-void TvClaimTools::startClaimsWithContent(const std::string& reason)
+void TvClaimTools::sendClaim(const std::string& reason, const TvClaimTarget& target,
+                             std::function<void(const platform::Json& reply)> success,
+                             std::function<void(const platform::HttpError& error)> failure)
+{
+    TvHttpTool::requestPOSTWithURL("complaint/complain", target.parameters(reason), std::move(success),
+                                   std::move(failure));
+}
+
+void TvClaimTools::startClaimsWithContent(const std::string& reason, const TvClaimTarget& target)
 {
     auto ui = TvInteraction::current();
     ui->showHud("正在举报...");
-    TvHttpTool::requestPOSTWithURL(
-        "complaint/complain", platform::Json{{"content", reason}},
+    sendClaim(
+        reason, target,
         [ui](const platform::Json& reply) {
             if (TvReply::isSuccess(reply)) {
                 ui->showAlert("提示", "你的举报已提交审核,我们会在24小时之内尽快处理,感谢你的支持", "确定");

@@ -7,7 +7,8 @@ QvEmptyView::QvEmptyView(ui::Rect frame, platform::ImagePtr image) : View(frame)
 
 void QvEmptyView::setupViews()
 {
-    imageView_ = std::make_shared<ui::ImageView>(frame());
+    // The picture fills the view where it stands, whatever the view's origin.
+    imageView_ = std::make_shared<ui::ImageView>(bounds());
     imageView_->setUserInteractionEnabled(true);
     imageView_->setClipsToBounds(true);
     imageView_->setContentMode(platform::ContentMode::AspectFill);

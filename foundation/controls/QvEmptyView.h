@@ -8,8 +8,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 
-// An empty-state view showing one picture over its whole frame (callers give
-// it the origin 0, 0: the picture takes the view's frame as it is).
+// An empty-state view showing one picture over its whole frame, filling it
+// and keeping the picture's proportions.
 class QvEmptyView : public ui::View {
 public:
     QvEmptyView(ui::Rect frame, platform::ImagePtr image);

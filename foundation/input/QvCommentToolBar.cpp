@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/text/BlankText.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/ComposedCharacters.h"
@@ -242,6 +243,11 @@ void QvCommentToolBar::sendCurrentText()
 {
     auto d = delegate();
     if (!d) {
+        return;
+    }
+    // Nothing written, or only spaces: nothing is sent, and the input keeps
+    // the keyboard for the text still to come.
+    if (isBlankText(inputTextView_->text())) {
         return;
     }
     d->didSendText(ConvertToCommonEmoticonsHelper::convertToCommonEmoticons(inputTextView_->text()));

@@ -165,7 +165,14 @@ void registerRoutedScreens()
     addRoute<routes::SubjectDetailsViewController>();
     addRoute<routes::SubjectViewController>();
     addRoute<routes::LoggedUserViewController>();
-    addRoute<routes::ChatListViewController>();
+    // The older form of the messages screen, titled as the messages screen.
+    ScreenRegistry::add(routes::ChatListViewController::className, [](const std::string&) {
+        auto list = routes::open<routes::ChatListViewController>();
+        if (list.screen()) {
+            list.screen()->setTitle("消息");
+        }
+        return list.screen();
+    });
     // Titled as the older conversation list opens it.
     ScreenRegistry::add(routes::ContactsViewController::className, [](const std::string&) {
         auto contacts = routes::open<routes::ContactsViewController>();

@@ -1,5 +1,7 @@
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 
+#include <string_view>
+
 #include "platform/core/Json.h"
 
 namespace {
@@ -74,16 +76,45 @@ std::string ConvertToCommonEmoticonsHelper::convertToCommonEmoticons(const std::
 
 std::string ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(const std::string& text)
 {
-    // Every code starts with "[": a text without one has nothing to turn.
-    if (text.find('[') == std::string::npos) {
+    // Every code is "[", then characters that are no bracket, then "]": codes
+    // found in the text never overlap, and a face never makes a new code, so
+    // one pass from the left, looking each bracketed stretch up, gives what
+    // replacing code by code in table order gives.
+    size_t open = text.find('[');
+    if (open == std::string::npos) {
         return text;
     }
-    std::string out = text;
     const auto& faces = faceTable();
     const auto& texts = faceTexts();
-    for (size_t i = 0; i < faces.size(); ++i) {
-        replaceAll(out, faces[i].code, texts[i]);
+    std::string out;
+    size_t copied = 0;
+    while (open != std::string::npos) {
+        const size_t close = text.find_first_of("[]", open + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        if (text[close] == '[') {
+            open = close;
+            continue;
+        }
+        const std::string_view stretch(text.data() + open, close + 1 - open);
+        for (size_t i = 0; i < faces.size(); ++i) {
+            if (stretch == faces[i].code) {
+                if (out.empty()) {
+                    out.reserve(text.size() + 8);
+                }
+                out.append(text, copied, open - copied);
+                out += texts[i];
+                copied = close + 1;
+                break;
+            }
+        }
+        open = text.find('[', close + 1);
     }
+    if (copied == 0) {
+        return text;
+    }
+    out.append(text, copied, std::string::npos);
     return out;
 }
 

@@ -3,10 +3,14 @@
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/numsys.h>
 #include <unicode/timezone.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "foundation/text/Localized.h"
 #include "foundation/text/NSDateFormatter.h"
@@ -84,27 +88,93 @@ std::string formatted(const NSDate& date, const std::string& format)
     return NSDateFormatter::formattedDate(date, format);
 }
 
-// 00:00 of today in the device's calendar; kept per thread for the rest of
-// the day (and the device's locale and time zone).
-double startOfToday()
+// Today in the device's calendar: its start (00:00), its local Julian day and
+// its year; kept per thread for the rest of the day (and the device's locale
+// and time zone).
+struct Today {
+    uint64_t generation = 0;
+    double start = 0;
+    double end = -1;
+    int64_t julianDay = 0;
+    int64_t year = 0;
+};
+
+const Today& today()
 {
-    struct Today {
-        uint64_t generation = 0;
-        double start = 0;
-        double end = -1;
-    };
     thread_local Today today;
     const double now = nowSeconds();
     const uint64_t generation = NSDateFormatter::deviceSettingsGeneration();
     if (today.generation != generation || now < today.start || now >= today.end) {
         auto calendar = calendarAt(now);
+        today.julianDay = field(*calendar, UCAL_JULIAN_DAY);
+        today.year = field(*calendar, UCAL_YEAR);
         today.start = startOfDay(*calendar);
         UErrorCode status = U_ZERO_ERROR;
         calendar->add(UCAL_DATE, 1, status);
         today.end = U_FAILURE(status) ? today.start : calendar->getTime(status) / 1000.0;
         today.generation = generation;
     }
-    return today.start;
+    return today;
+}
+
+// The device's calendar set to `t`, kept per thread for callers that only
+// read fields (no copy made): valid until the next call on the same thread.
+icu::Calendar& keptCalendarAt(double t)
+{
+    thread_local std::unique_ptr<icu::Calendar> kept;
+    thread_local uint64_t keptGeneration = 0;
+    const uint64_t generation = NSDateFormatter::deviceSettingsGeneration();
+    if (!kept || keptGeneration != generation) {
+        kept = calendarAt(t);
+        keptGeneration = generation;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    kept->setTime(t * 1000.0, status);
+    return *kept;
+}
+
+// Whether the device's calendar is the Gregorian one and its locale writes
+// Latin digits (asked again when the locale or time zone changes): then the
+// numeric patterns of the time rows are written from the calendar's fields,
+// which ICU's formatter would give digit for digit at several times the cost.
+bool plainDigits(icu::Calendar& calendar)
+{
+    thread_local uint64_t askedGeneration = UINT64_MAX;
+    thread_local bool plain = false;
+    const uint64_t generation = NSDateFormatter::deviceSettingsGeneration();
+    if (askedGeneration != generation) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale(NSDateFormatter::deviceLocale().c_str());
+        std::unique_ptr<icu::NumberingSystem> numbers(icu::NumberingSystem::createInstance(locale, status));
+        plain = U_SUCCESS(status) && numbers && !numbers->isAlgorithmic() &&
+                std::strcmp(numbers->getName(), "latn") == 0 && std::strcmp(calendar.getType(), "gregorian") == 0;
+        askedGeneration = generation;
+    }
+    return plain;
+}
+
+// The text of "HH:mm", "MM-dd HH:mm" or "yyyy-MM-dd HH:mm" from the
+// calendar's fields in Latin digits; nothing for another pattern.
+std::optional<std::string> numericTime(icu::Calendar& calendar, const std::string& format)
+{
+    const auto year = [&] { return static_cast<int>(field(calendar, UCAL_YEAR)); };
+    const auto month = [&] { return static_cast<int>(field(calendar, UCAL_MONTH) + 1); };
+    const auto day = [&] { return static_cast<int>(field(calendar, UCAL_DATE)); };
+    const auto hour = static_cast<int>(field(calendar, UCAL_HOUR_OF_DAY));
+    const auto minute = static_cast<int>(field(calendar, UCAL_MINUTE));
+    char text[48];
+    int length = -1;
+    if (format == "HH:mm") {
+        length = std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    } else if (format == "MM-dd HH:mm") {
+        length = std::snprintf(text, sizeof text, "%02d-%02d %02d:%02d", month(), day(), hour, minute);
+    } else if (format == "yyyy-MM-dd HH:mm") {
+        length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year(), month(), day(), hour, minute);
+    }
+    if (length < 0 || length >= static_cast<int>(sizeof text)) {
+        return std::nullopt;
+    }
+    return std::string(text, static_cast<size_t>(length));
 }
 
 int64_t truncatedQuotient(double seconds, double unit)
@@ -139,14 +209,12 @@ std::string NSDate::formattedTimeFromTimeInterval(int64_t timestamp)
 
 std::string NSDate::formattedTime() const
 {
-    // Today, yesterday or another day by the calendar day of the receiver.
-    const double todayStart = startOfToday();
-    auto calendar = calendarAt(t_);
-    const int64_t hourOfDay = field(*calendar, UCAL_HOUR_OF_DAY);
-    const double receiverStart = startOfDay(*calendar);
-    // Both moments are midnights: whole days apart, give or take a changed
-    // clock hour.
-    const auto dayOffset = static_cast<int64_t>(std::lround((receiverStart - todayStart) / kDay));
+    // Today, yesterday or another day by the calendar day of the receiver:
+    // local Julian days, so a changed clock hour between the two days counts
+    // for nothing.
+    const Today& now = today();
+    icu::Calendar& calendar = keptCalendarAt(t_);
+    const int64_t dayOffset = field(calendar, UCAL_JULIAN_DAY) - now.julianDay;
 
     std::string format;
     if (!NSDateFormatter::deviceUses12HourClock()) {
@@ -158,6 +226,7 @@ std::string NSDate::formattedTime() const
             format = "MM-dd HH:mm";
         }
     } else if (dayOffset == 0) {
+        const int64_t hourOfDay = field(calendar, UCAL_HOUR_OF_DAY);
         if (hourOfDay <= 6) {
             format = Localized("NSDateCategory.text9");
         } else if (hourOfDay <= 11) {
@@ -169,10 +238,15 @@ std::string NSDate::formattedTime() const
         }
     } else if (dayOffset == -1) {
         format = Localized("NSDateCategory.text13");
-    } else if (isThisYear()) {
+    } else if (field(calendar, UCAL_YEAR) == now.year) {
         format = "MM-dd HH:mm";
     } else {
         format = "yyyy-MM-dd HH:mm";
+    }
+    if (plainDigits(calendar)) {
+        if (auto text = numericTime(calendar, format)) {
+            return *text;
+        }
     }
     return formatted(*this, format);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/account/TvClaimTools.h"
 #include "foundation/alerts/EMAlertView.h"
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/text/Localized.h"
@@ -10,6 +11,7 @@
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/controls/ViewUtils.h"
+#include "friends/groupsettings/GroupSubject.h"
 #include "friends/picker/ContactSelectionViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
@@ -257,6 +259,9 @@ void GroupChatDetailController::viewDidLoad()
                                                 self->chatGroup = group;
                                                 self->open->setOn(group->isPushNotificationEnabled(), true);
                                                 self->reloadDataSource();
+                                                // The owner is known now: the button says dismiss or
+                                                // leave at once, whatever the members' reply does.
+                                                self->setOwnerParts();
                                             });
                                         });
 }
@@ -470,6 +475,11 @@ void GroupChatDetailController::changeGroupName(ui::Control*)
         }
         auto field = shown.textFieldAtIndex(0);
         const std::string subject = field ? field->text() : std::string();
+        if (!isUsableGroupSubject(subject)) {
+            // An empty or blank name would blank the group for every member.
+            showHint(*self, refusedGroupSubjectHint());
+            return;
+        }
         // The new subject shows once the client has taken it.
         ImClient::shared().changeImGroupSubject(
             subject, self->groupId_, [weak, subject](const platform::ImGroupPtr&, const platform::ImErrorOpt& error) {
@@ -524,8 +534,8 @@ void GroupChatDetailController::report(const std::string& reason)
     hideHud(*this);
     showHudInView(*this, *view(), "正在举报...");
     std::weak_ptr<GroupChatDetailController> weak = weakSelf();
-    TvHttpTool::requestPOSTWithURL(
-        "complaint/complain", platform::Json{{"content", reason}},
+    TvClaimTools::sendClaim(
+        reason, TvClaimTarget::group(groupId_),
         [weak](const platform::Json& reply) {
             auto self = weak.lock();
             if (TvReply::intValue(reply, "success") == 1) {
@@ -560,7 +570,8 @@ void GroupChatDetailController::cleanGroupMessageBtnClick(ui::Control*)
 
 void GroupChatDetailController::loginOutBtnClick(ui::Control*)
 {
-    const bool dismiss = loginOutBtn->currentTitle() == kDismissTitle;
+    // The group's owner decides, not the button's title.
+    const bool dismiss = isOwner();
     hideHud(*this);
     showHudInView(*this, *view(), Localized(dismiss ? "group.destroy" : "group.leave"));
     std::weak_ptr<GroupChatDetailController> weak = weakSelf();

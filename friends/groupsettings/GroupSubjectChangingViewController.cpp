@@ -4,6 +4,7 @@
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/groups/GroupBackItem.h"
 #include "friends/groupsettings/GroupOwnership.h"
+#include "friends/groupsettings/GroupSubject.h"
 #include "platform/im/ImClient.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/NavigationController.h"
@@ -67,15 +68,20 @@ void GroupSubjectChangingViewController::save(ui::Control*)
     if (!group_ || saving_) {
         return;
     }
+    const std::string subject = subjectField_ ? subjectField_->text() : std::string();
+    if (!isUsableGroupSubject(subject)) {
+        // An empty or blank name would blank the group for every member: the screen stays.
+        showHint(*this, refusedGroupSubjectHint());
+        return;
+    }
     saving_ = true;
     hideHud(*this);
     showHudInView(*this, *view(), Localized("group.setting.save"));
     std::weak_ptr<GroupSubjectChangingViewController> weak =
         std::static_pointer_cast<GroupSubjectChangingViewController>(sharedController());
-    // The text goes as it stands, also when empty; the screen leaves only once the client took it.
+    // The text goes as it stands; the screen leaves only once the client took it.
     platform::ImClient::shared().changeImGroupSubject(
-        subjectField_->text(), group_->groupId(),
-        [weak](const platform::ImGroupPtr&, const platform::ImErrorOpt& error) {
+        subject, group_->groupId(), [weak](const platform::ImGroupPtr&, const platform::ImErrorOpt& error) {
             auto self = weak.lock();
             if (!self) {
                 return;

@@ -112,7 +112,7 @@ void PomarSearchResultVC::receivePage(const platform::Json& reply)
     if (emptyView) {
         emptyView->removeFromSuperview();
     }
-    emptyView = std::make_shared<QvEmptyView>(view()->frame(), platform::Image::named("notFound"));
+    emptyView = std::make_shared<QvEmptyView>(view()->bounds(), platform::Image::named("notFound"));
     view()->addSubview(emptyView);
 }
 

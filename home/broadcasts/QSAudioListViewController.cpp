@@ -140,8 +140,8 @@ void QSAudioListViewController::receivePage(int64_t page, const platform::Json& 
         stopPlayers();
         audioDataArray_.clear();
     }
-    if (envelope->data.size() < size_t(kPageSize) && loadMoreFooter) {
-        loadMoreFooter->showNoMoreData();
+    if (loadMoreFooter) {
+        loadMoreFooter->pageDidLoad(envelope->data.size() < size_t(kPageSize));
     }
     for (const auto& record : envelope->data) {
         if (!record) {

@@ -109,13 +109,26 @@ int64_t QvNewImpressVC::requestedGender(const platform::Json& userInfo)
 void QvNewImpressVC::loadData()
 {
     const int64_t page = pageIndex;
+    // Page 1 starts the list anew: a later page still on its way belongs to the list it replaces.
+    if (page == 1) {
+        ++listGeneration_;
+    }
+    const uint64_t generation = listGeneration_;
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         "impressApi/news/mergeList",
         platform::Json{
             {"gender", requestedGender(TvuserInfoTool::GetUserInfo())}, {"page", page}, {"pageSize", kPageSize}},
-        [screen, page](const platform::Json& reply) { screen->receivePage(page, reply); },
-        [screen, page](const platform::HttpError& error) { screen->pageFailed(page, error.description); });
+        [screen, page, generation](const platform::Json& reply) {
+            if (generation == screen->listGeneration_) {
+                screen->receivePage(page, reply);
+            }
+        },
+        [screen, page, generation](const platform::HttpError& error) {
+            if (generation == screen->listGeneration_) {
+                screen->pageFailed(page, error.description);
+            }
+        });
 }
 
 void QvNewImpressVC::receivePage(int64_t page, const platform::Json& reply)
@@ -131,13 +144,12 @@ void QvNewImpressVC::receivePage(int64_t page, const platform::Json& reply)
         return;
     }
     auto envelope = QSImpressionFriendModel::fromJson(reply);
-    if (pageIndex == 1) {
+    if (page == 1) {
         FirstSectionArray.clear();
     }
     const auto& records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
-    if (int64_t(records.size()) < kPageSize) {
-        loadMoreFooter->showNoMoreData();
-    }
+    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
+    loadMoreFooter->pageDidLoad(int64_t(records.size()) < kPageSize);
     for (const auto& record : records) {
         if (record) {
             FirstSectionArray.push_back(record);
@@ -161,10 +173,7 @@ void QvNewImpressVC::pageFailed(int64_t page, const std::string& hint)
 void QvNewImpressVC::endRefresh()
 {
     refreshHeader->stopRefreshing();
-    // The end state stays: stopping only ends a load in progress.
-    if (loadMoreFooter->isRefreshing()) {
-        loadMoreFooter->stopRefreshing();
-    }
+    loadMoreFooter->stopRefreshing();
 }
 
 void QvNewImpressVC::loadSdList()

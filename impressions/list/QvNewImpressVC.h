@@ -95,6 +95,8 @@ private:
     void addTableFillingView(double bottomInset);
 
     std::shared_ptr<ui::TableView> tableView_;
+    // Counts the starts at page 1; a reply to an earlier start is dropped.
+    uint64_t listGeneration_ = 0;
     std::shared_ptr<ui::SegmentedControl> segmentedControl_;
     routes::Opening<routes::QvForumVC> forumVc_;
     bool forumVcMade_ = false;

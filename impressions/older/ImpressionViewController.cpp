@@ -107,24 +107,26 @@ void ImpressionViewController::setCollectionView()
 
 void ImpressionViewController::loadData()
 {
-    showList.clear();
-    // The grid lets go of the emptied list at once.
-    if (ImpressCollectionView) {
-        ImpressCollectionView->reloadData();
-    }
+    // The items shown stay until a reply replaces them; only the reply to the
+    // latest load counts (a gender chosen while a load is out asks again).
+    const uint64_t generation = ++loadGeneration_;
     // One indicator at a time: a load sent while another runs takes it over.
     hideHud(*this);
     showHudInView(*this, *view(), "正在加载");
     std::weak_ptr<ImpressionViewController> weak = self();
+    auto current = [weak, generation]() -> std::shared_ptr<ImpressionViewController> {
+        auto screen = weak.lock();
+        return screen && screen->loadGeneration_ == generation ? screen : nullptr;
+    };
     TvHttpTool::requestPOSTWithURL(
         "impressApi/show2", platform::Json{{"gender", gender}},
-        [weak](const platform::Json& reply) {
-            if (auto screen = weak.lock()) {
+        [current](const platform::Json& reply) {
+            if (auto screen = current()) {
                 screen->receive(reply);
             }
         },
-        [weak](const platform::HttpError&) {
-            if (auto screen = weak.lock()) {
+        [current](const platform::HttpError&) {
+            if (auto screen = current()) {
                 hideHud(*screen);
                 showHint("网络错误");
             }
@@ -135,22 +137,28 @@ void ImpressionViewController::receive(const platform::Json& reply)
 {
     if (TvReply::intValue(reply, "success") == 1) {
         const platform::Json data = reply.contains("data") ? reply["data"] : platform::Json();
-        if (data.is_array()) {
-            for (const auto& element : data) {
-                if (!element.is_object()) {
-                    continue;
-                }
-                platform::Json item = element;
-                if (item.contains("id")) {
-                    item["idStr"] = item["id"];
-                }
-                if (auto model = ShowModel::fromJson(item)) {
-                    showList.push_back(model);
-                }
+        if (!data.is_array()) {
+            // No list to show: the items shown stay.
+            hideHud(*this);
+            return;
+        }
+        std::vector<ShowModelPtr> items;
+        for (const auto& element : data) {
+            if (!element.is_object()) {
+                continue;
+            }
+            platform::Json item = element;
+            if (item.contains("id")) {
+                item["idStr"] = item["id"];
+            }
+            if (auto model = ShowModel::fromJson(item)) {
+                items.push_back(model);
             }
         }
+        showList = std::move(items);
         ImpressCollectionView->reloadData();
     } else {
+        // Refused: the items shown stay.
         const std::string message = TvReply::text(reply, "message").value_or("");
         if (!message.empty()) {
             showHint(message);
@@ -175,6 +183,12 @@ void ImpressionViewController::reloadModel(const ShowModelPtr& model, const std:
 {
     const int64_t at = integerValue(index);
     if (!model || at < 0 || at >= int64_t(showList.size())) {
+        return;
+    }
+    // A like that answers after a reload replaced the items names an item
+    // that is no longer at its index: nothing of the new list is overwritten.
+    const auto& shown = showList[size_t(at)];
+    if (shown && shown != model && shown->idStr != model->idStr) {
         return;
     }
     showList[size_t(at)] = model;

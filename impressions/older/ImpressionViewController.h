@@ -60,4 +60,7 @@ public:
 private:
     std::shared_ptr<ImpressionViewController> self();
     void receive(const platform::Json& reply);
+
+    // Counts the loads; only the reply to the latest one is taken.
+    uint64_t loadGeneration_ = 0;
 };

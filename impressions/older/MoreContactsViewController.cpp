@@ -133,17 +133,27 @@ void MoreContactsViewController::loadData()
     hideHud(*this);
     showHudInView(*this, *view(), "");
     const int32_t page = pageIndex();
+    // Page 1 (a pull-down, a filter) starts the list anew: the answers still on
+    // their way belong to the list it replaces, and are dropped.
+    if (page == 1) {
+        ++listGeneration_;
+    }
+    const uint64_t generation = listGeneration_;
     std::weak_ptr<MoreContactsViewController> weak = self();
+    auto current = [weak, generation]() -> std::shared_ptr<MoreContactsViewController> {
+        auto screen = weak.lock();
+        return screen && screen->listGeneration_ == generation ? screen : nullptr;
+    };
     TvHttpTool::requestPOSTWithURL(
         "impressApi/i1/otherApplyUsers",
         platform::Json{{"page", page}, {"pageSize", kPageSize}, {"gender", genderType}},
-        [weak, page](const platform::Json& reply) {
-            if (auto screen = weak.lock()) {
+        [current, page](const platform::Json& reply) {
+            if (auto screen = current()) {
                 screen->receivePage(page, reply);
             }
         },
-        [weak, page](const platform::HttpError& error) {
-            if (auto screen = weak.lock()) {
+        [current, page](const platform::HttpError& error) {
+            if (auto screen = current()) {
                 screen->pageFailed(page, error.description);
             }
         });
@@ -161,10 +171,9 @@ void MoreContactsViewController::receivePage(int32_t page, const platform::Json&
     endRefresh();
     auto envelope = QSImpressionFriendModel::fromJson(reply);
     const auto& records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
-    if (int64_t(records.size()) < kPageSize) {
-        loadMoreFooter->showNoMoreData();
-    }
-    if (pageIndex() == 1) {
+    // A short page ends the list; a full one, page 1 of a pull-down or a filter too, lets it load more.
+    loadMoreFooter->pageDidLoad(int64_t(records.size()) < kPageSize);
+    if (page == 1) {
         dataArray.clear();
     }
     for (const auto& record : records) {
@@ -191,10 +200,7 @@ void MoreContactsViewController::pageFailed(int32_t page, const std::string& hin
 void MoreContactsViewController::endRefresh()
 {
     refreshHeader->stopRefreshing();
-    // The end state stays: stopping only ends a load in progress.
-    if (loadMoreFooter->isRefreshing()) {
-        loadMoreFooter->stopRefreshing();
-    }
+    loadMoreFooter->stopRefreshing();
 }
 
 newsDataModelPtr MoreContactsViewController::toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model) const

@@ -67,6 +67,8 @@ private:
     void endRefresh();
 
     int32_t pageIndex_ = 0;
+    // Counts the starts at page 1; a reply to an earlier start is dropped.
+    uint64_t listGeneration_ = 0;
     std::shared_ptr<ui::TableView> tableView_;
     std::vector<std::string> menuTitleArr_;
 };

@@ -235,23 +235,19 @@ void YearView::cancelShow()
     turnArrow(0);
 }
 
-int64_t YearView::ageForSeconds(double seconds)
+int64_t YearView::ageOn(platform::TimeInterval birthDate, platform::TimeInterval now)
 {
-    if (std::isnan(seconds)) {
+    if (!std::isfinite(birthDate) || !std::isfinite(now)) {
         return 0;
     }
-    // A 64-bit count of whole seconds (a double of any size saturates here
-    // rather than overflow).
-    constexpr double kMax = 9.2e18;
-    const int64_t whole = seconds >= kMax ? int64_t(kMax) : seconds <= -kMax ? -int64_t(kMax) : int64_t(seconds);
-    return whole / kSecondsPerYear;
+    // Calendar years, as the service counts the age of a profile's birthday.
+    return NSDate(now).componentsWithOffsetFromDate(NSDate(birthDate).dateAtStartOfDay()).year;
 }
 
 void YearView::getSelectDate(const std::string& text, platform::TimeInterval date)
 {
     auto keep = sharedView();
-    const double seconds = NSDate::date().timeIntervalSince1970() - date;
-    birthday = std::to_string(ageForSeconds(seconds));
+    birthday = std::to_string(ageOn(date, NSDate::date().timeIntervalSince1970()));
     YearLable()->setText(text);
     loadNetworkData(text);
     cancelShow();

@@ -34,8 +34,6 @@ class YearView : public ui::View, public HZQDatePickerViewDelegate {
 public:
     static constexpr const char* kPlaceholder = "请选择";
     static constexpr int kViewDownTag = 1000;
-    // A year of 365 days.
-    static constexpr int64_t kSecondsPerYear = 31536000;
     static constexpr double kTurnDuration = 0.5;
 
     // The step with its views in place, the strip area hidden and the date
@@ -45,8 +43,10 @@ public:
     explicit YearView(ui::Rect frame);
     std::string className() const override { return "YearView"; }
 
-    // The age for the seconds from the birth date to now.
-    static int64_t ageForSeconds(double seconds);
+    // The age on `now` of a member born on the day of `birthDate`: the whole
+    // years between the two days in the member's calendar (a birthday counts
+    // from its first moment, leap days included); negative for a day to come.
+    static int64_t ageOn(platform::TimeInterval birthDate, platform::TimeInterval now);
 
     // Answer: the age as decimal text, absent until a date is picked.
     std::optional<std::string> birthday;

@@ -33,8 +33,8 @@ const std::shared_ptr<ui::Label>& QSImpressionApplyView::lblApply()
         lblApply_->setFont(platform::Font::systemFont(15));
         lblApply_->setTextAlignment(platform::TextAlignment::Center);
         lblApply_->setTextColor(platform::Color::rgb(57, 57, 57));
-        // No shadow: a label's shadow here falls from its whole box, not from the
-        // letters, and would darken the card behind the text.
+        lblApply_->setShadowColor(platform::Color::black().withAlpha(0.6));
+        lblApply_->setShadowOffset(ui::Size{0.4, 0.4});
         lblApply_->setText("我要申请");
     }
     return lblApply_;

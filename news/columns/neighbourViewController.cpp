@@ -103,21 +103,25 @@ void neighbourViewController::JumpToNearInterface()
 
 void neighbourViewController::loadData()
 {
-    // The rows go at once, and so does what the table showed of them.
-    dataSourceArray_.clear();
-    tableView->reloadData();
+    // The rows shown stay until a reply replaces them; only the reply to the
+    // latest load counts.
+    const uint64_t generation = ++loadGeneration_;
     hideHud(*this);
     showHudInView(*this, *view(), "");
     std::weak_ptr<neighbourViewController> weak = self();
+    auto current = [weak, generation]() -> std::shared_ptr<neighbourViewController> {
+        auto feed = weak.lock();
+        return feed && feed->loadGeneration_ == generation ? feed : nullptr;
+    };
     TvHttpTool::requestPOSTWithURL(
         "news/o/index2", platform::Json(),
-        [weak](const platform::Json& reply) {
-            if (auto feed = weak.lock()) {
+        [current](const platform::Json& reply) {
+            if (auto feed = current()) {
                 feed->receiveFeed(reply);
             }
         },
-        [weak](const platform::HttpError&) {
-            if (auto feed = weak.lock()) {
+        [current](const platform::HttpError&) {
+            if (auto feed = current()) {
                 feed->endLoading();
             }
         });
@@ -126,13 +130,17 @@ void neighbourViewController::loadData()
 void neighbourViewController::receiveFeed(const platform::Json& reply)
 {
     auto envelope = CommunityModel::fromJson(reply);
-    if (envelope && envelope->success) {
+    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
+    if (envelope && envelope->success && hasList) {
+        std::vector<newsDataModelPtr> items;
         for (const auto& item : envelope->data) {
             if (item) {
-                dataSourceArray_.push_back(item);
+                items.push_back(item);
             }
         }
-    } else {
+        dataSourceArray_ = std::move(items);
+    } else if (!envelope || !envelope->success) {
+        // Refused: the rows shown stay.
         list_replies::showReplyMessage(reply);
     }
     endLoading();

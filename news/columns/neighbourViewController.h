@@ -64,4 +64,6 @@ private:
     void endLoading();
 
     std::vector<newsDataModelPtr> dataSourceArray_;
+    // Counts the loads; only the reply to the latest one is taken.
+    uint64_t loadGeneration_ = 0;
 };

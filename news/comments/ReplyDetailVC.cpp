@@ -4,6 +4,7 @@
 
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "news/comments/CommentScreens.h"
 #include "news/comments/CommentWire.h"
@@ -134,11 +135,14 @@ newsReplyMutualListPtr ReplyDetailVC::replyOfPublish(uint64_t kind, const platfo
 
 void ReplyDetailVC::didSendText(const std::string& text)
 {
+    // Nothing written: nothing is sent, and the bar stays as it is for the text to come.
+    if (isBlankText(text)) {
+        return;
+    }
     auto bar = commentToolBar();
     bar->endEditing(true);
     bar->setIsEmojiShow(false);
     bar->setAlpha(0);
-    // No test on the text: the service decides whether an empty reply is one.
     auto request = model ? comment_wire::publishReply(replytype, *model, toPomar, text) : std::nullopt;
     if (!request) {
         return;

@@ -5,6 +5,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/text/BlankText.h"
 #include "news/comments/ReplyDetailVC.h"
 #include "news/comments/CommentScreens.h"
 #include "news/comments/CommentWire.h"
@@ -112,6 +113,12 @@ void ReplyViewController::endRefresh()
 
 void ReplyViewController::loadData()
 {
+    // The screen asks for nothing without an item to ask about, whatever its opener set.
+    if (isBlankText(newsId)) {
+        endRefresh();
+        showHint(comment_screens::kMissingItem);
+        return;
+    }
     auto request = comment_wire::listComments(replytype, newsId, pageIndex);
     if (!request) {
         endRefresh();
@@ -157,9 +164,8 @@ void ReplyViewController::receiveList(const platform::Json& reply, int64_t reque
         dataArr.clear();
     }
     auto comments = commentsOfReply(replytype, reply);
-    if (int64_t(comments.size()) < comment_wire::kPageSize) {
-        loadMoreFooter->showNoMoreData();
-    }
+    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
+    loadMoreFooter->pageDidLoad(int64_t(comments.size()) < comment_wire::kPageSize);
     dataArr.insert(dataArr.end(), comments.begin(), comments.end());
     loadedPage = requestedPage;
     if (requestedPage == 1) {
@@ -311,7 +317,11 @@ void ReplyViewController::clickRichContentLabelWithFloorIndex(int64_t row, int64
 
 void ReplyViewController::didSendText(const std::string& text)
 {
-    if (text.empty()) {
+    if (isBlankText(text)) {
+        return;
+    }
+    if (isBlankText(newsId)) {
+        showHint(comment_screens::kMissingItem);
         return;
     }
     auto request = comment_wire::publishComment(replytype, newsId, text);

@@ -160,9 +160,8 @@ void SubjectViewController::receive(uint64_t request, const platform::Json& repl
     }
     auto envelope = CommunityModel::fromJson(reply);
     const size_t count = envelope ? envelope->data.size() : 0;
-    if (count < size_t(kPageSize)) {
-        loadMoreFooter->showNoMoreData();
-    }
+    // A short page ends the list; a full one, page 1 of a pull-down or a search too, lets it load more.
+    loadMoreFooter->pageDidLoad(count < size_t(kPageSize));
     if (envelope) {
         for (const auto& record : envelope->data) {
             if (record) {

@@ -555,6 +555,118 @@ void Canvas::drawShadow(const Rect& rect, double cornerRadius, Color color, Poin
 
 namespace {
 
+// One pass of a box blur of `radius` pixels over `count` samples `step` apart.
+void boxBlurLine(unsigned char* first, int count, int step, int radius, std::vector<unsigned char>& scratch)
+{
+    scratch.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        scratch[static_cast<size_t>(i)] = first[i * step];
+    }
+    const int window = 2 * radius + 1;
+    int sum = 0;
+    for (int i = -radius; i <= radius; ++i) {
+        sum += i >= 0 && i < count ? scratch[static_cast<size_t>(i)] : 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        first[i * step] = static_cast<unsigned char>((sum + window / 2) / window);
+        int leaving = i - radius;
+        int entering = i + radius + 1;
+        sum -= leaving >= 0 ? scratch[static_cast<size_t>(leaving)] : 0;
+        sum += entering < count ? scratch[static_cast<size_t>(entering)] : 0;
+    }
+}
+
+// Blurs an A8 surface in place: three box passes each way come close to a
+// Gaussian whose standard deviation is half of `radius` (pixels), as a layer's
+// shadow radius is taken.
+void blurAlpha(cairo_surface_t* mask, double radius)
+{
+    double sigma = radius / 2;
+    if (sigma < 0.5) {
+        return;
+    }
+    int box = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    int width = cairo_image_surface_get_width(mask);
+    int height = cairo_image_surface_get_height(mask);
+    int stride = cairo_image_surface_get_stride(mask);
+    std::vector<unsigned char> scratch;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            boxBlurLine(data + y * stride, width, 1, box, scratch);
+        }
+        for (int x = 0; x < width; ++x) {
+            boxBlurLine(data + x, height, stride, box, scratch);
+        }
+    }
+    cairo_surface_mark_dirty(mask);
+}
+
+}  // namespace
+
+void Canvas::drawWithShadow(const Rect& area, Color color, Point offset, double blur,
+                            const std::function<void()>& content)
+{
+    if (color.a <= 0 || alpha_ <= 0) {
+        content();
+        return;
+    }
+    alphaStack_.push_back(alpha_);
+    alpha_ = 1;
+    cairo_push_group(cr_);
+    content();
+    cairo_pattern_t* drawn = cairo_pop_group(cr_);
+    alpha_ = alphaStack_.back();
+    alphaStack_.pop_back();
+
+    // The region the shadow can reach, in device pixels.
+    blur = std::max(0.0, blur);
+    Rect reach = area.offsetBy(offset.x, offset.y).insetBy(-2 * blur - 1, -2 * blur - 1);
+    double xs[4] = {reach.minX(), reach.maxX(), reach.minX(), reach.maxX()};
+    double ys[4] = {reach.minY(), reach.minY(), reach.maxY(), reach.maxY()};
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr_, &xs[i], &ys[i]);
+        left = std::min(left, xs[i]);
+        right = std::max(right, xs[i]);
+        top = std::min(top, ys[i]);
+        bottom = std::max(bottom, ys[i]);
+    }
+    int x0 = std::max(0, static_cast<int>(std::floor(left)));
+    int y0 = std::max(0, static_cast<int>(std::floor(top)));
+    int x1 = std::min(cairo_image_surface_get_width(surface_), static_cast<int>(std::ceil(right)));
+    int y1 = std::min(cairo_image_surface_get_height(surface_), static_cast<int>(std::ceil(bottom)));
+    if (x1 > x0 && y1 > y0) {
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+        cairo_t* shadow = cairo_create(mask);
+        cairo_translate(shadow, -x0, -y0);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr_, &matrix);
+        cairo_transform(shadow, &matrix);
+        cairo_translate(shadow, offset.x, offset.y);
+        cairo_set_source(shadow, drawn);
+        cairo_paint(shadow);
+        cairo_destroy(shadow);
+        double blurX = blur, blurY = 0;
+        cairo_user_to_device_distance(cr_, &blurX, &blurY);
+        blurAlpha(mask, std::hypot(blurX, blurY));
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        setSource(color);
+        cairo_mask_surface(cr_, mask, x0, y0);
+        cairo_restore(cr_);
+        cairo_surface_destroy(mask);
+    }
+    cairo_save(cr_);
+    cairo_set_source(cr_, drawn);
+    cairo_paint_with_alpha(cr_, alpha_);
+    cairo_restore(cr_);
+    cairo_pattern_destroy(drawn);
+}
+
+namespace {
+
 // Draws the counted lines of a laid-out text with its top-left at `origin`.
 void showLines(cairo_t* cr, const text_engine::Laid& laid, Point origin)
 {
@@ -724,7 +836,14 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode, s
         cairo_save(cr_);
         cairo_new_path(cr_);
         cairo_rectangle(cr_, to.x(), to.y(), to.width(), to.height());
+        if (!whole) {
+            // Neighbouring parts meet on whole pixels: each pixel is drawn by
+            // the one part whose rectangle holds its centre, so no seam shows
+            // where two parts' soft edges would overlap.
+            cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        }
         cairo_clip(cr_);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
         cairo_translate(cr_, to.x(), to.y());
         cairo_scale(cr_, to.width() / pw, to.height() / ph);
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
@@ -749,14 +868,42 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode, s
     } else {
         // Nine patches: the caps keep their size, the middle stretches.
         EdgeInsets caps = image.capInsets();
-        double left = std::min(caps.left, target.width() / 2), right = std::min(caps.right, target.width() / 2);
-        double top = std::min(caps.top, target.height() / 2), bottom = std::min(caps.bottom, target.height() / 2);
+        // The caps keep their size while both fit; in a smaller target they
+        // share it in their proportion.
+        auto fitCaps = [](double first, double second, double extent, double& a, double& b) {
+            first = std::max(0.0, first);
+            second = std::max(0.0, second);
+            double sum = first + second;
+            double shrink = sum > extent && sum > 0 ? std::max(0.0, extent) / sum : 1;
+            a = first * shrink;
+            b = second * shrink;
+        };
+        double left, right, top, bottom;
+        fitCaps(caps.left, caps.right, target.width(), left, right);
+        fitCaps(caps.top, caps.bottom, target.height(), top, bottom);
         double xs[4] = {0, std::clamp(caps.left * s, 0.0, pw), std::clamp(pw - caps.right * s, 0.0, pw), pw};
         double ys[4] = {0, std::clamp(caps.top * s, 0.0, ph), std::clamp(ph - caps.bottom * s, 0.0, ph), ph};
         xs[2] = std::max(xs[2], xs[1]);
         ys[2] = std::max(ys[2], ys[1]);
         double tx[4] = {target.x(), target.x() + left, target.maxX() - right, target.maxX()};
         double ty[4] = {target.y(), target.y() + top, target.maxY() - bottom, target.maxY()};
+        // Where two patches meet falls on a whole device pixel: a seam between
+        // them partly covered by each would let the background show through.
+        for (int i = 1; i < 3; ++i) {
+            double x = tx[i], y = target.y();
+            cairo_user_to_device(cr_, &x, &y);
+            x = std::round(x);
+            cairo_device_to_user(cr_, &x, &y);
+            tx[i] = std::clamp(x, tx[0], tx[3]);
+            x = target.x();
+            y = ty[i];
+            cairo_user_to_device(cr_, &x, &y);
+            y = std::round(y);
+            cairo_device_to_user(cr_, &x, &y);
+            ty[i] = std::clamp(y, ty[0], ty[3]);
+        }
+        tx[2] = std::max(tx[2], tx[1]);
+        ty[2] = std::max(ty[2], ty[1]);
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 patch(xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row],

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,12 @@ public:
     void fillLinearGradient(const Rect& rect, Point start, Color from, Point end, Color to);
     // A soft shadow of a rounded rectangle (blur radius in points).
     void drawShadow(const Rect& rect, double cornerRadius, Color color, Point offset, double blur);
+    // Draws what `content` draws over the shadow its own pixels cast: their
+    // coverage moved by `offset` and blurred by `blur` (points, 0 for a sharp
+    // shadow), filled with `color`. The shadow is kept within `area` grown by
+    // the offset and the blur (current coordinates); the content is drawn
+    // whole.
+    void drawWithShadow(const Rect& area, Color color, Point offset, double blur, const std::function<void()>& content);
 
     // Text laid out exactly as the measuring functions lay it out, top-aligned
     // in `rect`, at most `numberOfLines` lines (0: as many as fit the rect height).

@@ -204,7 +204,12 @@ void arrange(Laid& laid, const LayoutRequest& request)
     bool singleClipped = lineLimit == 1 && request.mode == LineBreakMode::Clip;
     bool limitedWidth = !isUnlimited(request.width) && !singleClipped;
     pango_layout_set_width(layout, limitedWidth ? units(request.width) : -1);
-    pango_layout_set_wrap(layout, request.mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    // Lines break where the text engine's line breaking allows (between
+    // Chinese characters, at spaces, never before closing punctuation such as
+    // "，" or after opening punctuation), and inside a word only when the word
+    // alone does not fit the line. Character wrapping breaks the same way: a
+    // break at any character would start lines with "，" or "。".
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     switch (request.alignment) {
     case TextAlignment::Center:
         pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
@@ -220,14 +225,16 @@ void arrange(Laid& laid, const LayoutRequest& request)
         break;
     }
     measure(laid, lineLimit, request.height);
-    if (!request.truncate || !isTruncating(request.mode) || !limitedWidth) {
+    if (!request.truncate || request.mode == LineBreakMode::Clip || !limitedWidth) {
         return;
     }
     int total = pango_layout_get_line_count(layout);
     if (laid.lines >= total) {
         return;
     }
-    pango_layout_set_ellipsize(layout, ellipsizeFor(request.mode));
+    // A text cut by the line limit or the height ends its last line with "…",
+    // also when it wraps (a truncating mode puts the "…" where it says).
+    pango_layout_set_ellipsize(layout, isTruncating(request.mode) ? ellipsizeFor(request.mode) : PANGO_ELLIPSIZE_END);
     pango_layout_set_height(layout, -laid.lines);
     measure(laid, laid.lines, 0);
 }

@@ -54,6 +54,9 @@ public:
     // How outgoing pictures are encoded (process-wide). The default keeps the
     // given bytes as the picture and as its thumbnail.
     static void setImageTranscoder(ImImageTranscoder transcoder);
+    // An outgoing video's thumbnail: its first picture as a JPEG file beside
+    // the pictures' files, its longer side at most this many pixels.
+    static constexpr int kVideoThumbnailSide = 200;
 
     // ---- Start-up and application events
     void startImClient(const std::string& appKey, const std::string& apnsCertName);
@@ -245,6 +248,8 @@ private:
     void removeAllMessages(ImConversation& conversation);
     void saveConversationExt(const ImConversation& conversation);
     bool prepareOutgoing(ImMessage& message);
+    // A video's size, length and thumbnail (its first picture) from the movie.
+    void prepareOutgoingVideo(const ImMessage& message, ImVideoBody& video);
     void scheduleTransmit(const ImMessagePtr& message, const std::string& account,
                           Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early = std::nullopt);
     void transmit(const ImMessagePtr& message, const std::string& account,

@@ -2,6 +2,7 @@
 // local inserts, read receipts, attachment downloads, and the messages and
 // receipts the service delivers.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/im/ImService.h"
 #include "platform/im/ImStore.h"
 #include "platform/im/ImWire.h"
+#include "platform/video/Movie.h"
 
 namespace platform {
 
@@ -76,6 +78,10 @@ void ImClient::setImageTranscoder(ImImageTranscoder transcoder)
 bool ImClient::prepareOutgoing(ImMessage& message)
 {
     auto body = message.firstBody();
+    if (body && body->type() == ImMessageBodyTypeVideo) {
+        prepareOutgoingVideo(message, static_cast<ImVideoBody&>(*body));
+        return true;
+    }
     if (!body || body->type() != ImMessageBodyTypeImage) {
         return true;
     }
@@ -123,6 +129,47 @@ bool ImClient::prepareOutgoing(ImMessage& message)
     image.thumbnailDownloadStatus = ImAttachmentDownloaded;
     image.pendingPicture.reset();
     return true;
+}
+
+void ImClient::prepareOutgoingVideo(const ImMessage& message, ImVideoBody& video)
+{
+    std::error_code ec;
+    if (video.localPath.empty() || !fs::is_regular_file(video.localPath, ec)) {
+        return;  // nothing to upload: the sending fails there
+    }
+    video.fileLength = static_cast<int64_t>(fs::file_size(video.localPath, ec));
+    video.attachmentDownloadStatus = ImAttachmentDownloaded;
+    video.thumbnailDownloadStatus = ImAttachmentDownloaded;
+    std::optional<MovieInfo> movie;
+    if (video.thumbnailLocalPath.empty() || !fs::is_regular_file(video.thumbnailLocalPath, ec)) {
+        // The first picture, written beside the pictures' files, as a picture's thumbnail is.
+        std::string folder;
+        {
+            std::lock_guard lock(mutex_);
+            folder = filesFolderLocked();
+        }
+        files::makePrivateFolder(folder);
+        const std::string path = folder + "/" + message.messageId + "-thumb.jpg";
+        std::string error;
+        if (auto thumbnail = writeMovieThumbnail(video.localPath, path, kVideoThumbnailSide, 0.6, &error)) {
+            video.thumbnailLocalPath = path;
+            movie = thumbnail->movie;
+        } else {
+            // Sent without one: the bubble shows its placeholder.
+            video.thumbnailLocalPath.clear();
+            debugLog("ImClient: no thumbnail for %s: %s", video.localPath.c_str(), error.c_str());
+        }
+    } else if (video.size.width <= 0 || video.duration <= 0) {
+        movie = probeMovie(video.localPath);
+    }
+    if (movie) {
+        if (video.size.width <= 0 || video.size.height <= 0) {
+            video.size = {static_cast<double>(movie->width), static_cast<double>(movie->height)};
+        }
+        if (video.duration <= 0 && movie->duration > 0) {
+            video.duration = std::max(1, static_cast<int>(std::lround(movie->duration)));
+        }
+    }
 }
 
 ImMessagePtr ImClient::sendImMessage(const ImMessagePtr& message,

@@ -122,6 +122,7 @@ void ImService::registerAccount(const std::string& name, const std::string& pass
 {
     std::lock_guard lock(mutex_);
     accounts_[name] = password;
+    keepAccountLocked(name);
 }
 
 bool ImService::hasAccount(const std::string& name) const
@@ -154,7 +155,8 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
     {
         std::lock_guard lock(mutex_);
         auto account = accounts_.find(name);
-        if (account == accounts_.end()) {
+        const bool registered = account == accounts_.end();
+        if (registered) {
             accounts_[name] = password;
         } else if (account->second != password) {
             return error(ImErrorInvalidPassword, "invalid user name or password");
@@ -162,6 +164,9 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
         // An account registered ahead (the demo members are) still has its first login.
         if (loggedInBefore_.insert(name).second) {
             firstLogin = firstLoginHandler_;
+            keepAccountLocked(name);
+        } else if (registered) {
+            keepAccountLocked(name);
         }
         auto it = sessions_.find(name);
         if (it != sessions_.end()) {
@@ -249,6 +254,7 @@ void ImService::setPushOptions(const std::string& name, const ImPushOptions& opt
 {
     std::lock_guard lock(mutex_);
     pushOptions_[name] = options;
+    keepAccountLocked(name);
 }
 
 void ImService::updatePushOptions(const std::string& name, const ImPushOptions& options)
@@ -256,6 +262,7 @@ void ImService::updatePushOptions(const std::string& name, const ImPushOptions& 
     std::lock_guard lock(mutex_);
     pushOptions_[name] = options;
     pushOptionsUpdates_[name].push_back(options);
+    keepAccountLocked(name);
 }
 
 std::vector<ImPushOptions> ImService::pushOptionsUpdates(const std::string& account) const
@@ -320,6 +327,7 @@ void ImService::removeAccount(const std::string& account)
     std::lock_guard lock(mutex_);
     accounts_.erase(account);
     loggedInBefore_.erase(account);
+    keepAccountLocked(account);
     auto it = sessions_.find(account);
     if (it != sessions_.end()) {
         postToClient(it->second.client, [account](ImClient& c) { c.receiveSessionEnded(account, true); });

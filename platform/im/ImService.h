@@ -15,6 +15,7 @@
 namespace platform {
 
 class ImClient;
+class JsonRowStore;
 
 // The instant-messaging service, in process: accounts, sessions, buddies,
 // blacklists, groups, chat rooms, offline queues and uploaded files. Clients
@@ -34,6 +35,18 @@ public:
     // Replaces the process-wide service (tests); nothing makes a fresh one at
     // the next use.
     static void setShared(std::shared_ptr<ImService> service);
+    // A service that keeps what lasts in `folder` ("service.db"): the
+    // accounts with their first logins, contacts, friend requests, blacklists
+    // and push options, and the groups with their settings; read now and
+    // written as they change, so the next run of the program meets them as
+    // they were (and an account's first login happens once). A store that
+    // cannot be read is moved aside and the service starts empty.
+    static std::shared_ptr<ImService> open(const std::string& folder);
+    // Whether the service was opened on what an earlier run kept.
+    bool restored() const { return restored_; }
+    // Runs `changes` (calls of this service, such as a set-up that makes many
+    // groups) and keeps all they change in one write of the store.
+    void keepTogether(const std::function<void()>& changes);
 
     const std::string& folder() const { return folder_; }
 
@@ -220,7 +233,17 @@ private:
     ImErrorOpt memberGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it);
     ImErrorOpt newcomerGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it);
 
+    // What lasts, in the store of an opened service (mutex_ held); nothing
+    // without one.
+    void loadKeptLocked();
+    void keepAccountLocked(const std::string& name) const;
+    void keepGroupLocked(const Group& group) const;
+    void forgetGroupLocked(const std::string& groupId) const;
+    void keepCounterLocked() const;
+
     std::string folder_;
+    std::shared_ptr<JsonRowStore> kept_;
+    bool restored_ = false;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> accounts_;
     std::set<std::string> loggedInBefore_;  // accounts that have had a session

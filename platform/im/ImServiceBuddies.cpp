@@ -22,10 +22,12 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
         return error(ImErrorAlreadyMember, "already a buddy");
     }
     mine.pending = true;
+    keepAccountLocked(from);
     if (blacklists_[to].count(from)) {
         return std::nullopt;
     }
     buddyRequests_[to][from] = message;
+    keepAccountLocked(to);
     sendEvent(to, [to, from, message](ImClient& c) {
         c.receiveBuddyEvent(to, [from, message](ImChatDelegate& d) { d.onImBuddyRequest(from, message); });
     }, true);
@@ -41,6 +43,8 @@ ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& re
     }
     relations_[name][requester] = Relation{ImFollowStateFollowedBoth, false};
     relations_[requester][name] = Relation{ImFollowStateFollowedBoth, false};
+    keepAccountLocked(name);
+    keepAccountLocked(requester);
     sendEvent(requester, [requester, name](ImClient& c) {
         c.receiveBuddyEvent(requester, [name](ImChatDelegate& d) { d.onImBuddyAccepted(name); });
     }, true);
@@ -61,6 +65,8 @@ ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& re
     } else if (it != theirs.end()) {
         it->second.pending = false;
     }
+    keepAccountLocked(name);
+    keepAccountLocked(requester);
     sendEvent(requester, [requester, name, reason](ImClient& c) {
         c.receiveBuddyEvent(requester, [name, reason](ImChatDelegate& d) { d.onImBuddyRejected(name, reason); });
     }, true);
@@ -74,6 +80,8 @@ ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& bu
         return error(ImErrorNotFound, "not a buddy");
     }
     relations_[buddy].erase(name);
+    keepAccountLocked(name);
+    keepAccountLocked(buddy);
     sendEvent(buddy, [buddy, name](ImClient& c) {
         c.receiveBuddyEvent(buddy, [name](ImChatDelegate& d) { d.onImRemovedByBuddy(name); });
     }, true);
@@ -111,6 +119,7 @@ ImErrorOpt ImService::block(const std::string& name, const std::string& other, b
     } else if (!blacklists_[name].erase(other)) {
         return error(ImErrorNotFound, "not on the blacklist");
     }
+    keepAccountLocked(name);
     return std::nullopt;
 }
 

@@ -115,6 +115,8 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
     groupId = g.id;
     groupOrder_.push_back(g.id);
     auto& stored = groups_[g.id] = std::move(g);
+    keepGroupLocked(stored);
+    keepCounterLocked();
     for (std::size_t i = 1; i < stored.members.size(); ++i) {
         memberAdded(stored, stored.members[i], owner, welcome);
     }
@@ -166,6 +168,7 @@ ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& 
         return problem;
     }
     it->second.subject = subject;
+    keepGroupLocked(it->second);
     Group others = it->second;
     others.members.erase(std::remove(others.members.begin(), others.members.end(), name), others.members.end());
     sendGroupInfoChanged(others);
@@ -184,6 +187,7 @@ ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& g
     } else {
         it->second.pushDisabled.erase(name);
     }
+    keepGroupLocked(it->second);
     return std::nullopt;
 }
 
@@ -202,6 +206,7 @@ ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string
     } else {
         it->second.blockedBy.erase(name);
     }
+    keepGroupLocked(it->second);
     return std::nullopt;
 }
 
@@ -219,6 +224,7 @@ ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& g
     }
     groups_.erase(it);
     groupOrder_.erase(std::remove(groupOrder_.begin(), groupOrder_.end(), groupId), groupOrder_.end());
+    forgetGroupLocked(groupId);
     return std::nullopt;
 }
 
@@ -234,6 +240,7 @@ ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& gro
     }
     auto& members = it->second.members;
     members.erase(std::remove(members.begin(), members.end(), name), members.end());
+    keepGroupLocked(it->second);
     return std::nullopt;
 }
 
@@ -267,6 +274,7 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
     for (auto& n : added) {
         g.members.push_back(n);
     }
+    keepGroupLocked(g);
     for (auto& n : added) {
         memberAdded(g, n, name, welcome);
     }
@@ -283,6 +291,7 @@ ImErrorOpt ImService::unban(const std::string& name, const std::string& groupId,
     for (auto& n : names) {
         it->second.bans.erase(n);
     }
+    keepGroupLocked(it->second);
     return std::nullopt;
 }
 
@@ -375,6 +384,7 @@ ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& gro
         return error(ImErrorGroupFull, "the group is full");
     }
     g.members.push_back(name);
+    keepGroupLocked(g);
     return std::nullopt;
 }
 
@@ -397,6 +407,7 @@ ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& gr
 void ImService::applyLocked(Group& group, const std::string& applicant, const std::string& message)
 {
     group.applicants.insert(applicant);
+    keepGroupLocked(group);
     auto owner = group.owner;
     auto subject = group.subject;
     auto groupId = group.id;
@@ -441,6 +452,7 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
     if (!g.applicants.erase(applicant)) {
         return error(ImErrorNotFound, "no such application");
     }
+    keepGroupLocked(g);
     if (!accept) {
         auto subject = g.subject;
         sendEvent(applicant, [applicant, groupId, subject, reason](ImClient& c) {
@@ -455,6 +467,7 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
     }
     if (!containsName(g.members, applicant)) {
         g.members.push_back(applicant);
+        keepGroupLocked(g);
     }
     auto fields = groupFields(g, applicant, true);
     sendEvent(applicant, [applicant, groupId, fields](ImClient& c) {
@@ -472,6 +485,7 @@ ImErrorOpt ImService::rejectInvitation(const std::string& name, const std::strin
     }
     auto& members = it->second.members;
     members.erase(std::remove(members.begin(), members.end(), name), members.end());
+    keepGroupLocked(it->second);
     return std::nullopt;
 }
 
@@ -503,6 +517,7 @@ void ImService::removeGroupMembers(const std::string& groupId, const std::vector
     for (auto& name : names) {
         if (name != g.owner && containsName(g.members, name)) {
             g.members.erase(std::remove(g.members.begin(), g.members.end(), name), g.members.end());
+            keepGroupLocked(g);
             groupRemoved(name, groupId, groupFields(g, name, true), ImGroupLeaveBeRemoved);
         }
     }
@@ -523,6 +538,7 @@ void ImService::banGroupMembers(const std::string& groupId, const std::vector<st
                 members.push_back(name);
             }
         }
+        keepGroupLocked(it->second);
     }
     removeGroupMembers(groupId, members);
 }
@@ -533,6 +549,7 @@ void ImService::changeGroupSubjectAs(const std::string& groupId, const std::stri
     auto it = groups_.find(groupId);
     if (it != groups_.end()) {
         it->second.subject = subject;
+        keepGroupLocked(it->second);
         sendGroupInfoChanged(it->second);
     }
 }

@@ -117,6 +117,7 @@ std::string ImService::upload(const std::string& localPath)
     {
         std::lock_guard lock(mutex_);
         id = nextId_++;
+        keepCounterLocked();
     }
     std::string remote = folder_ + "/files/" + std::to_string(id) + "-" + fs::path(localPath).filename().string();
     fs::create_directories(folder_ + "/files", ec);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/video/MovieConverter.h"
 
 namespace platform {
 
@@ -12,16 +12,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool startsWithTypeBox(const std::string& path)
+// What each preset converts with.
+std::optional<MovieConversion> conversionFor(const std::string& preset, bool optimizeForNetworkUse)
 {
-    std::ifstream in(path, std::ios::binary);
-    char head[8] = {};
-    if (!in.read(head, sizeof head)) {
-        return false;
+    MovieConversion conversion;
+    conversion.fastStart = optimizeForNetworkUse;
+    if (preset == kExportPresetHighestQuality) {
+        conversion.quality = 20;
+        conversion.audioBitRate = 128000;
+    } else if (preset == kExportPresetMediumQuality) {
+        conversion.largestSide = 480;
+        conversion.quality = 26;
+        conversion.audioBitRate = 96000;
+    } else if (preset == kExportPresetLowQuality) {
+        conversion.largestSide = 240;
+        conversion.quality = 30;
+        conversion.audioBitRate = 64000;
+    } else if (preset == kExportPresetPassthrough) {
+        conversion.passthrough = true;
+    } else {
+        return std::nullopt;
     }
-    const uint32_t size = (uint32_t(uint8_t(head[0])) << 24) | (uint32_t(uint8_t(head[1])) << 16) |
-                          (uint32_t(uint8_t(head[2])) << 8) | uint32_t(uint8_t(head[3]));
-    return std::string(head + 4, 4) == "ftyp" && size >= 8;
+    return conversion;
 }
 
 }  // namespace
@@ -29,7 +41,9 @@ bool startsWithTypeBox(const std::string& path)
 MediaAsset::MediaAsset(std::string path) : path_(std::move(path))
 {
     std::error_code ec;
-    readable_ = fs::is_regular_file(path_, ec) && startsWithTypeBox(path_);
+    if (fs::is_regular_file(path_, ec)) {
+        info_ = probeMovie(path_);
+    }
 }
 
 std::shared_ptr<MediaAsset> MediaAsset::assetWithURL(const std::string& path)
@@ -86,6 +100,21 @@ void MediaExportEnvironment::waitWhileHeld()
     released_.wait(lock, [this] { return !held_; });
 }
 
+void MediaExportEnvironment::holdExportsWhileWriting(bool hold)
+{
+    {
+        std::lock_guard lock(mutex_);
+        heldWriting_ = hold;
+    }
+    released_.notify_all();
+}
+
+void MediaExportEnvironment::waitWhileHeldWriting()
+{
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return !heldWriting_; });
+}
+
 void MediaExportEnvironment::reset()
 {
     {
@@ -93,6 +122,7 @@ void MediaExportEnvironment::reset()
         highestQuality_ = true;
         failing_ = 0;
         held_ = false;
+        heldWriting_ = false;
     }
     released_.notify_all();
 }
@@ -175,26 +205,27 @@ void MediaExportSession::run()
     if (MediaExportEnvironment::shared().takeFailure()) {
         return finish(Status::Failed, "cannot write the output file");
     }
-    // The stand-in writes the movie as it stands: its bytes copied.
-    std::ifstream in(asset_->path(), std::ios::binary);
-    std::ofstream out(outputURL, std::ios::binary | std::ios::trunc);
-    char buffer[16384];
-    while (in && out) {
-        if (cancelled_) {
-            out.close();
-            fs::remove(outputURL, ec);
-            return finish(Status::Cancelled, {});
-        }
-        in.read(buffer, sizeof buffer);
-        out.write(buffer, in.gcount());
+    const auto conversion = conversionFor(preset_, shouldOptimizeForNetworkUse);
+    if (!conversion) {
+        return finish(Status::Failed, "unknown preset");
     }
-    const bool written = bool(out) && in.eof();
-    out.close();
-    if (!written) {
-        fs::remove(outputURL, ec);
-        return finish(Status::Failed, "cannot write the output file");
+    auto result = convertMovie(
+        asset_->path(), outputURL, *conversion,
+        [this](double share) {
+            progress_ = static_cast<float>(share);
+            MediaExportEnvironment::shared().waitWhileHeldWriting();
+        },
+        &cancelled_);
+    switch (result.outcome) {
+    case MovieConversionOutcome::Completed:
+        progress_ = 1;
+        return finish(Status::Completed, {});
+    case MovieConversionOutcome::Cancelled:
+        return finish(Status::Cancelled, {});
+    case MovieConversionOutcome::Failed:
+        break;
     }
-    finish(Status::Completed, {});
+    finish(Status::Failed, result.error);
 }
 
 }  // namespace platform

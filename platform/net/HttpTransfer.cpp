@@ -172,6 +172,18 @@ int onProgress(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off
     return 0;
 }
 
+// The pre-request callback of SendGuard: libcurl calls it each time it hands
+// the request to a connection, a re-send of its own included.
+int onPrerequest(void* context, char*, char*, int, int)
+{
+    auto* guard = static_cast<SendGuard*>(context);
+    if (++guard->sends > 1) {
+        guard->stopped = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
 // Header fields: the client's own, then the defaults it did not set. A form
 // POST that became a GET drops its Content-Type.
 void setHeaders(Transfer& t)
@@ -333,6 +345,14 @@ void Transfer::deliver(const Outcome& outcome)
         }
         break;
     }
+}
+
+void SendGuard::arm(CURL* easy)
+{
+    sends = 0;
+    stopped = false;
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onPrerequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
 }
 
 // ---- Engine ----
@@ -616,6 +636,7 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    t.sendGuard.arm(easy);
 
     if (!hasField(t.headerFields, "User-Agent")) {
         curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent().c_str());
@@ -737,6 +758,18 @@ void Engine::complete(Transfer* transfer, CURLcode result)
     char* contentType = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &contentType);
 
+    if (result == CURLE_ABORTED_BY_CALLBACK && t.sendGuard.stopped) {
+        // A reused connection closed before any reply came, and libcurl was
+        // about to send the request again (see SendGuard). Only a request
+        // that changes nothing goes once more.
+        const bool get = !t.post || t.bodyDropped;
+        if (get && !t.sentAgain && sendOnFreshConnection(t)) {
+            return;
+        }
+        outcome.error = makeError(HttpError::Kind::Network, "The network connection was lost.");
+        finish(transfer, std::move(outcome), true);
+        return;
+    }
     if (result == CURLE_OK && redirectStatus(status) && followRedirect(t, status)) {
         return;
     }
@@ -803,6 +836,24 @@ bool Engine::followRedirect(Transfer& t, long status)
         curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
         setHeaders(t);
     }
+    return restart(t);
+}
+
+// A GET whose reused connection closed before any reply goes once more, on a
+// connection of its own, as browsers do; the pool's other idle connections
+// may be just as stale.
+bool Engine::sendOnFreshConnection(Transfer& t)
+{
+    t.sentAgain = true;
+    curl_multi_remove_handle(multi_, t.easy);
+    curl_easy_setopt(t.easy, CURLOPT_FRESH_CONNECT, 1L);
+    return restart(t);
+}
+
+// Adds a removed handle again for another attempt, dropping what the last one
+// received, within what is left of the request's deadline.
+bool Engine::restart(Transfer& t)
+{
     t.received.clear();
     if (t.file) {
         std::fflush(t.file);
@@ -811,6 +862,7 @@ bool Engine::followRedirect(Transfer& t, long status)
         }
         std::rewind(t.file);
     }
+    t.sendGuard.arm(t.easy);
     t.lastActivity = SteadyClock::now();
     setDeadline(t);
     if (curl_multi_add_handle(multi_, t.easy) != CURLM_OK) {

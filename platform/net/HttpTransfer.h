@@ -19,6 +19,23 @@
 
 namespace platform::net {
 
+// libcurl sends a request again on its own when a reused connection closes
+// before any byte of the reply came (up to five more times, each on the next
+// idle pooled connection to that host and then on a new one; libcurl 7.88 has
+// no option to switch it off). The request may well have reached the service
+// before its connection died, so nothing may go out twice unasked: armed on a
+// handle, the guard lets a request go to a connection once, and a second
+// attempt ends the transfer before it is sent (CURLE_ABORTED_BY_CALLBACK with
+// `stopped` set). The owner decides what follows: a GET goes once more on a
+// fresh connection, anything else fails with the network error.
+struct SendGuard {
+    int sends = 0;
+    bool stopped = false;
+
+    // Sets the handle's pre-request callback and starts the count afresh.
+    void arm(CURL* easy);
+};
+
 // What a finished transfer hands to the main run loop.
 struct Outcome {
     bool ok = false;
@@ -77,6 +94,8 @@ public:
     std::chrono::steady_clock::time_point started;
     std::string currentUrl;            // the URL after redirects within the origin
     int redirects = 0;
+    SendGuard sendGuard;               // one send per attempt
+    bool sentAgain = false;            // a GET went once more on a fresh connection
     bool bodyDropped = false;          // a 301/302/303 turned the POST into a GET
     bool tooLarge = false;             // the reply went beyond its cap
     curl_off_t lastDown = -1;
@@ -114,6 +133,8 @@ private:
     void begin(const std::shared_ptr<Transfer>& transfer);
     void complete(Transfer* transfer, CURLcode result);
     bool followRedirect(Transfer& transfer, long status);
+    bool sendOnFreshConnection(Transfer& transfer);
+    bool restart(Transfer& transfer);
     void finish(Transfer* transfer, Outcome outcome, bool post);
     void sweep();
     long pollTimeout();

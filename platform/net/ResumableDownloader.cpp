@@ -410,7 +410,16 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     if (resumeFrom_ > 0) {
         curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
     }
-    const CURLcode result = curl_easy_perform(easy);
+    net::SendGuard guard;
+    guard.arm(easy);
+    CURLcode result = curl_easy_perform(easy);
+    if (result == CURLE_ABORTED_BY_CALLBACK && guard.stopped && !cancelled.load()) {
+        // The kept connection closed before any reply (nothing was written):
+        // the request goes once more, on a connection of its own.
+        guard.arm(easy);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        result = curl_easy_perform(easy);
+    }
     curl_easy_cleanup(easy);
     curl_slist_free_all(connectTo);
 

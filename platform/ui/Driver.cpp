@@ -518,7 +518,21 @@ DriverResult Driver::tryType(View& input, const std::string& text)
     if (!field && !textView) {
         return DriverResult::failure("cannot type into " + describe(input) + ": it is no text input");
     }
-    if (!input.isFirstResponder()) {
+    if (input.isFirstResponder()) {
+        // Already editing: the keys still reach it only while nothing covers it.
+        std::string why = whyNotVisible(input);
+        if (!why.empty()) {
+            return DriverResult::failure("cannot type into " + describe(input) + ": " + why);
+        }
+        Window* window = input.window();
+        Rect r = visibleRectInWindow(input);
+        Point screen{r.midX() + window->frame().x(), r.midY() + window->frame().y()};
+        Window* top = Window::windowAt(screen);
+        if (top && top != window) {
+            return DriverResult::failure("cannot type into " + describe(input) + ": covered by another window: " +
+                                         describe(*top));
+        }
+    } else {
         DriverResult tapped = tryTap(input);
         if (!tapped) {
             return tapped;

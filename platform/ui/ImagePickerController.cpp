@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/video/MovieWriter.h"
 
 namespace ui {
 
@@ -177,7 +179,7 @@ std::string ImagePickerEnvironment::movieSource() const
             return movie_;
         }
     }
-    const std::string path = platform::Sandbox::tmp() + "/ImagePicker/sample.mp4";
+    const std::string path = platform::Sandbox::tmp() + "/ImagePicker/landscape.mp4";
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         writeSampleMovie(path);
@@ -187,29 +189,36 @@ std::string ImagePickerEnvironment::movieSource() const
 
 bool ImagePickerEnvironment::writeSampleMovie(const std::string& path)
 {
-    // An ISO base media file: the type box naming MPEG-4 brands, then a few
-    // seconds' worth of stand-in media data.
-    auto box = [](const std::string& type, const std::string& payload) {
-        const uint32_t size = static_cast<uint32_t>(8 + payload.size());
-        std::string out;
-        out.push_back(char(size >> 24));
-        out.push_back(char(size >> 16));
-        out.push_back(char(size >> 8));
-        out.push_back(char(size));
-        return out + type + payload;
-    };
-    std::string ftyp("isom");
-    ftyp += std::string("\0\0\x02\0", 4);
-    ftyp += "isomiso2mp41";
-    std::string media;
-    for (int i = 0; i < 4096; ++i) {
-        media.push_back(char((i * 37) & 0xFF));
-    }
+    // A second and a half of the landscape of the default picture, the sun
+    // rising over the hill, with a soft tone: 160 x 120, ten pictures a second.
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << box("ftyp", ftyp) << box("free", "") << box("mdat", media);
-    return bool(out);
+    platform::MovieSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.frameRate = 10;
+    spec.frames = 15;
+    spec.toneHertz = 330;
+    std::string error;
+    const bool written = platform::writeMovie(path, spec, [](int index, uint32_t* pixels) {
+        platform::Canvas canvas({160, 120}, 1);
+        canvas.fillLinearGradient(Rect(0, 0, 160, 120), {0, 0}, Color::rgb(98, 160, 222), {0, 120},
+                                  Color::rgb(196, 226, 246));
+        canvas.fillEllipse(Rect(104, 60 - index * 2.5, 28, 28), Color::rgb(255, 214, 92));
+        canvas.fillPath(platform::Path()
+                            .moveTo({0, 82})
+                            .curveTo({40, 57}, {90, 62}, {160, 85})
+                            .lineTo({160, 120})
+                            .lineTo({0, 120})
+                            .close(),
+                        Color::rgb(96, 170, 92));
+        const auto picture = canvas.makeImage();
+        std::copy(picture->pixels().begin(), picture->pixels().end(), pixels);
+    }, &error);
+    if (!written) {
+        platform::debugLog("ImagePicker: cannot write the sample movie: %s", error.c_str());
+    }
+    return written;
 }
 
 void ImagePickerEnvironment::reset()
@@ -248,8 +257,8 @@ void configurePage(ImagePickerController& picker, const platform::ImagePtr& show
     const bool camera = source == ImagePickerSourceType::Camera;
     page->picture = shown;
     page->caption = picker.isCapturingVideo() ? "录像中" : picker.allowsEditing() ? "移动和缩放" : "";
-    page->offersMovie = camera && picker.offersMovies();
-    page->movieTitle = picker.isCapturingVideo() ? "停止" : "录像";
+    page->offersMovie = picker.offersMovies();
+    page->movieTitle = !camera ? "视频" : picker.isCapturingVideo() ? "停止" : "录像";
     page->setTitle(camera ? "相机" : source == ImagePickerSourceType::SavedPhotosAlbum ? "相机胶卷" : "照片");
     std::weak_ptr<ImagePickerController> self =
         std::static_pointer_cast<ImagePickerController>(picker.sharedController());
@@ -269,7 +278,9 @@ void configurePage(ImagePickerController& picker, const platform::ImagePtr& show
         if (!picker) {
             return;
         }
-        if (picker->isCapturingVideo()) {
+        if (picker->sourceType() != ImagePickerSourceType::Camera) {
+            picker->chooseMovie();
+        } else if (picker->isCapturingVideo()) {
             picker->stopVideoCapture();
         } else {
             picker->startVideoCapture();
@@ -340,13 +351,28 @@ void ImagePickerController::stopVideoCapture()
         page->refresh();
     }
     // Every capture is a file of its own, as the camera writes it.
+    reportMovie("capture");
+}
+
+void ImagePickerController::chooseMovie()
+{
+    if (sourceType_ == ImagePickerSourceType::Camera || !offersMovies()) {
+        return;
+    }
+    auto keep = sharedController();
+    // The library hands over a copy of its movie.
+    reportMovie("library");
+}
+
+void ImagePickerController::reportMovie(const std::string& prefix)
+{
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(platform::Sandbox::tmp()) / "ImagePicker";
     std::error_code ec;
     fs::create_directories(folder, ec);
     fs::path target;
     do {
-        target = folder / ("capture-" + std::to_string(++captures_) + ".mov");
+        target = folder / (prefix + "-" + std::to_string(++captures_) + ".mov");
     } while (fs::exists(target, ec));
     fs::copy_file(ImagePickerEnvironment::shared().movieSource(), target, ec);
     ImagePickerMedia media;

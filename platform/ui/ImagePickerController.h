@@ -63,12 +63,14 @@ public:
     // none while the library is not available).
     void setLibraryPictures(std::vector<platform::ImagePtr> pictures);
     std::vector<platform::ImagePtr> libraryPictures() const;
-    // The movie the camera films: a file the camera's capture is copied from
-    // (empty: a small MPEG-4 sample the environment writes itself).
+    // The movie the camera films and the library offers: a file each capture
+    // or choice is copied from (empty: a small MPEG-4 sample the environment
+    // writes itself).
     void setMovie(const std::string& path);
     // The file a new capture is copied from, written on first use.
     std::string movieSource() const;
-    // Writes the environment's sample movie (a small MPEG-4 file) at `path`.
+    // Writes the environment's sample movie at `path`: a second and a half of
+    // a drawn landscape, 160 x 120, H.264 and AAC in an MPEG-4 file.
     static bool writeSampleMovie(const std::string& path);
     void reset();
 
@@ -88,7 +90,8 @@ private:
 // the cancel. The delegate dismisses the picker. A camera picker whose media
 // types hold movies also shows "录像": it starts filming, and the same button
 // (then "停止") stops and reports the movie as a file of its own in the
-// temporary folder.
+// temporary folder; a library picker whose media types hold movies shows
+// "视频", which reports the library's movie the same way.
 class ImagePickerController : public NavigationController {
 public:
     ImagePickerController();
@@ -117,6 +120,8 @@ public:
     bool startVideoCapture();
     void stopVideoCapture();
     bool isCapturingVideo() const { return capturing_; }
+    // Choosing the library's movie (a library picker that offers movies).
+    void chooseMovie();
 
     // The square crop around the centre of a picture, as the editor offers it.
     static platform::ImagePtr squareCrop(const platform::ImagePtr& image);
@@ -127,6 +132,10 @@ public:
     void viewWillAppear(bool animated) override;
 
 private:
+    // Copies the environment's movie to a new file of the temporary folder
+    // named after `prefix` and reports it to the delegate.
+    void reportMovie(const std::string& prefix);
+
     ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;
     std::vector<std::string> mediaTypes_{kMediaTypeImage};

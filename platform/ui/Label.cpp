@@ -83,7 +83,12 @@ Rect Label::textRectForBounds(const Rect& rect, int numberOfLines) const
         s = platform::sizeThatFits(text_, font_, fit, numberOfLines, lineBreak_);
     }
     s.width = std::min(s.width, rect.width());
-    s.height = std::min(s.height, rect.height());
+    // A line taller than the bounds (a small label for its font) stays centred
+    // on them, reaching past them equally above and below, so its glyphs show
+    // whole in the middle rather than cut at the bottom.
+    if (rect.height() <= 0) {
+        s.height = 0;
+    }
     double y = rect.y() + (rect.height() - s.height) / 2;
     return Rect(rect.x(), y, rect.width(), s.height);
 }
@@ -111,15 +116,23 @@ void Label::draw(platform::Canvas& canvas)
         return;
     }
     Rect r = textRectForBounds(bounds(), lines_);
-    if (attributed_) {
-        canvas.drawAttributed(*attributed_, r, alignment_, lineBreak_, lines_);
-        return;
+    auto drawText = [&] {
+        if (attributed_) {
+            canvas.drawAttributed(*attributed_, r, alignment_, lineBreak_, lines_);
+            return;
+        }
+        Color color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
+        if (!enabled_) {
+            color = color.withAlpha(color.a * 0.5);
+        }
+        canvas.drawText(text_, r, font_, color, alignment_, lineBreak_, lines_);
+    };
+    if (shadowColor_ && !shadowColor_->isClear()) {
+        // A glyph may reach a little past its line's box.
+        canvas.drawWithShadow(r.insetBy(-4, -4), *shadowColor_, {shadowOffset_.width, shadowOffset_.height}, 0, drawText);
+    } else {
+        drawText();
     }
-    Color color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
-    if (!enabled_) {
-        color = color.withAlpha(color.a * 0.5);
-    }
-    canvas.drawText(text_, r, font_, color, alignment_, lineBreak_, lines_);
 }
 
 }  // namespace ui

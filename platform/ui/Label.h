@@ -52,6 +52,13 @@ public:
     void setAdjustsFontSizeToFitWidth(bool on) { adjustsFont_ = on; }
     double minimumScaleFactor() const { return minimumScale_; }
     void setMinimumScaleFactor(double scale) { minimumScale_ = scale; }
+    // The text's own shadow: the glyphs again in this colour, moved by the
+    // offset, under the text (none without a colour). The layer's shadow
+    // (View::setShadow) is another one, blurred by its radius.
+    const std::optional<Color>& shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<Color> color) { shadowColor_ = color; }
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset) { shadowOffset_ = offset; }
 
     // The text as shown (the attributed runs joined when set).
     std::string displayedText() const;
@@ -78,6 +85,8 @@ private:
     double preferredMaxWidth_ = 0;
     bool adjustsFont_ = false;
     double minimumScale_ = 0;
+    std::optional<Color> shadowColor_;
+    Size shadowOffset_{0, -1};
 };
 
 }  // namespace ui

@@ -178,7 +178,15 @@ void LoadMoreControl::restoreInset()
 void LoadMoreControl::stopRefreshing()
 {
     restoreInset();
-    setState(State::Idle);
+    if (state_ != State::NoMoreData) {
+        setState(State::Idle);
+    }
+}
+
+void LoadMoreControl::pageDidLoad(bool lastPage)
+{
+    restoreInset();
+    setState(lastPage ? State::NoMoreData : State::Idle);
 }
 
 void LoadMoreControl::showNoMoreData()

@@ -25,38 +25,51 @@ void View::render(platform::Canvas& canvas)
     if (group) {
         canvas.beginTransparencyLayer(alpha_);
     }
-    Rect b = bounds_;
-    double radius = layer_.cornerRadius;
+    const Rect b = bounds_;
+    const double radius = layer_.cornerRadius;
+    auto body = [&] {
+        canvas.save();
+        if (layer_.masksToBounds) {
+            if (radius > 0) {
+                canvas.clipRoundedRect(b, radius);
+            } else {
+                canvas.clipRect(b);
+            }
+        }
+        if (!backgroundColor_.isClear()) {
+            if (radius > 0) {
+                canvas.fillRoundedRect(b, radius, backgroundColor_);
+            } else {
+                canvas.fillRect(b, backgroundColor_);
+            }
+        }
+        draw(canvas);
+        drawSublayers(*this, canvas);
+        auto snapshot = subviews_;
+        std::stable_sort(snapshot.begin(), snapshot.end(),
+                         [](const auto& a, const auto& c) { return a->layer_.zPosition < c->layer_.zPosition; });
+        for (auto& sub : snapshot) {
+            sub->render(canvas);
+        }
+        canvas.restore();
+        if (layer_.borderWidth > 0 && !layer_.borderColor.isClear()) {
+            canvas.strokeRoundedRect(b, radius, layer_.borderWidth, layer_.borderColor);
+        }
+    };
     if (layer_.shadowOpacity > 0 && !layer_.shadowColor.isClear()) {
-        canvas.drawShadow(b, radius, layer_.shadowColor.withAlpha(layer_.shadowColor.a * layer_.shadowOpacity),
-                          {layer_.shadowOffset.width, layer_.shadowOffset.height}, layer_.shadowRadius);
-    }
-    canvas.save();
-    if (layer_.masksToBounds) {
-        if (radius > 0) {
-            canvas.clipRoundedRect(b, radius);
+        // The shadow falls from what the layer shows: an opaque background
+        // casts its (rounded) rectangle; otherwise the drawn pixels (a label's
+        // glyphs, a picture's shape) cast it.
+        const Color shadow = layer_.shadowColor.withAlpha(layer_.shadowColor.a * layer_.shadowOpacity);
+        const platform::Point offset{layer_.shadowOffset.width, layer_.shadowOffset.height};
+        if (backgroundColor_.a >= 1) {
+            canvas.drawShadow(b, radius, shadow, offset, layer_.shadowRadius);
+            body();
         } else {
-            canvas.clipRect(b);
+            canvas.drawWithShadow(b, shadow, offset, layer_.shadowRadius, body);
         }
-    }
-    if (!backgroundColor_.isClear()) {
-        if (radius > 0) {
-            canvas.fillRoundedRect(b, radius, backgroundColor_);
-        } else {
-            canvas.fillRect(b, backgroundColor_);
-        }
-    }
-    draw(canvas);
-    drawSublayers(*this, canvas);
-    auto snapshot = subviews_;
-    std::stable_sort(snapshot.begin(), snapshot.end(),
-                     [](const auto& a, const auto& c) { return a->layer_.zPosition < c->layer_.zPosition; });
-    for (auto& sub : snapshot) {
-        sub->render(canvas);
-    }
-    canvas.restore();
-    if (layer_.borderWidth > 0 && !layer_.borderColor.isClear()) {
-        canvas.strokeRoundedRect(b, radius, layer_.borderWidth, layer_.borderColor);
+    } else {
+        body();
     }
     if (group) {
         canvas.endTransparencyLayer();

@@ -276,8 +276,10 @@ void TableView::measureSection(int section, SectionLayout& layout)
     layout.footerHeight = sanitizedHeight(resolvedFooterHeight(section, !layout.footerTitle.empty()));
     layout.heights.assign(layout.rows, 0);
     layout.measured.assign(layout.rows, 0);
+    layout.edges.assign(layout.rows + 1, 0);
     bool estimate = estimatedRowHeight_ > 0;
     auto d = lockedTableDelegate();
+    double acc = 0;
     for (int r = 0; r < layout.rows; ++r) {
         IndexPath path{section, r};
         if (estimate) {
@@ -286,6 +288,63 @@ void TableView::measureSection(int section, SectionLayout& layout)
         } else {
             layout.heights[r] = realRowHeight(path);
             layout.measured[r] = 1;
+        }
+        acc += layout.heights[r];
+        layout.edges[r + 1] = acc;
+    }
+}
+
+void TableView::SectionLayout::insertRow(int r, double height, bool isMeasured)
+{
+    const auto at = static_cast<size_t>(r);
+    heights.insert(heights.begin() + r, height);
+    measured.insert(measured.begin() + r, isMeasured ? 1 : 0);
+    // The new row spans from the old edge at r; the rows on the shorter side move.
+    const double edge = edges[at];
+    edges.insert(edges.begin() + r, edge);
+    if (at < static_cast<size_t>(rows) / 2) {
+        for (size_t i = 0; i <= at; ++i) {
+            edges[i] -= height;
+        }
+    } else {
+        for (size_t i = at + 1; i < edges.size(); ++i) {
+            edges[i] += height;
+        }
+    }
+    ++rows;
+}
+
+void TableView::SectionLayout::eraseRow(int r)
+{
+    const auto at = static_cast<size_t>(r);
+    const double height = heights[at];
+    heights.erase(heights.begin() + r);
+    measured.erase(measured.begin() + r);
+    edges.erase(edges.begin() + r + 1);
+    if (at < static_cast<size_t>(rows) / 2) {
+        for (size_t i = 0; i <= at; ++i) {
+            edges[i] += height;
+        }
+    } else {
+        for (size_t i = at + 1; i < edges.size(); ++i) {
+            edges[i] -= height;
+        }
+    }
+    --rows;
+}
+
+void TableView::SectionLayout::setHeight(int r, double height)
+{
+    const auto at = static_cast<size_t>(r);
+    const double delta = height - heights[at];
+    heights[at] = height;
+    if (at < static_cast<size_t>(rows) / 2) {
+        for (size_t i = 0; i <= at; ++i) {
+            edges[i] -= delta;
+        }
+    } else {
+        for (size_t i = at + 1; i < edges.size(); ++i) {
+            edges[i] += delta;
         }
     }
 }
@@ -306,17 +365,11 @@ void TableView::rebuildGeometry()
 
 void TableView::recomputeOffsets()
 {
+    // The rows keep their running positions; only the sections are stacked again.
     offsetsDirty_ = false;
     double y = headerTop();
     for (auto& s : sections_) {
         s.top = y;
-        s.rowTops.assign(s.rows + 1, 0);
-        double acc = 0;
-        for (int r = 0; r < s.rows; ++r) {
-            s.rowTops[r] = acc;
-            acc += s.heights[r];
-        }
-        s.rowTops[s.rows] = acc;
         y = s.bottom();
     }
     updateContentSize();
@@ -404,7 +457,7 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& indexPath)
         return Rect();
     }
     const auto& s = sections_[indexPath.section];
-    return Rect(0, s.rowsTop() + s.rowTops[indexPath.row], bounds().width(), s.heights[indexPath.row]);
+    return Rect(0, s.rowsTop() + s.rowTop(indexPath.row), bounds().width(), s.heights[indexPath.row]);
 }
 
 void TableView::visibleRange(const Rect& rect, std::vector<IndexPath>& rows)
@@ -416,12 +469,12 @@ void TableView::visibleRange(const Rect& rect, std::vector<IndexPath>& rows)
     for (auto it = first; it != sections_.end() && it->top < bottom; ++it) {
         const SectionLayout& s = *it;
         int section = static_cast<int>(it - sections_.begin());
-        double base = s.rowsTop();
+        double base = s.rowsTop() - s.edges.front();
         // The first row whose bottom lies below the top of the rectangle.
-        auto ends = std::partition_point(s.rowTops.begin() + 1, s.rowTops.end(),
+        auto ends = std::partition_point(s.edges.begin() + 1, s.edges.end(),
                                          [base, top](double end) { return base + end <= top; });
-        int r = static_cast<int>(ends - (s.rowTops.begin() + 1));
-        for (; r < s.rows && base + s.rowTops[r] < bottom; ++r) {
+        int r = static_cast<int>(ends - (s.edges.begin() + 1));
+        for (; r < s.rows && base + s.edges[static_cast<size_t>(r)] < bottom; ++r) {
             rows.push_back({section, r});
         }
     }

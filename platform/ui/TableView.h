@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -228,6 +229,15 @@ public:
     void deleteSections(const std::set<int>& sections, TableViewRowAnimation animation);
     void reloadSections(const std::set<int>& sections, TableViewRowAnimation animation);
     void moveRowAtIndexPath(const IndexPath& from, const IndexPath& to);
+    // Inserts rows (and deletes rows) for a long list that grows at its ends,
+    // such as a chat's history: only the inserted rows are measured, the
+    // others keep their heights, and the rows in view stay where they are on
+    // screen (the content offset moves by what went in and out above them).
+    // Deletes name rows as they were, inserts as they are after; the section
+    // count stays. Inside beginUpdates/endUpdates it joins the batch as plain
+    // inserts and deletes.
+    void insertRowsKeepingVisibleRows(const std::vector<IndexPath>& inserts,
+                                      const std::vector<IndexPath>& deletes = {});
     // The animation kind of the last row or section change (for tests and dumps).
     TableViewRowAnimation lastRowAnimation() const { return lastRowAnimation_; }
 
@@ -318,11 +328,21 @@ private:
         double footerHeight = 0;
         std::string headerTitle;
         std::string footerTitle;
-        std::vector<double> heights;
-        std::vector<char> measured;  // real height known (estimates are replaced once shown)
-        std::vector<double> rowTops;  // rows.size() + 1 offsets from the first row's top
+        // Deques, so that rows put in at either end cost only themselves.
+        std::deque<double> heights;
+        std::deque<char> measured;  // real height known (estimates are replaced once shown)
+        // rows + 1 running positions: a row spans edges[r] to edges[r + 1],
+        // less edges[0] (which is 0 after a full pass, below it once rows went
+        // in at the top: only the rows above or below a change are moved).
+        std::deque<double> edges{0.0};
+        double rowTop(int r) const { return edges[static_cast<size_t>(r)] - edges.front(); }
+        double rowsHeight() const { return edges.back() - edges.front(); }
         double rowsTop() const { return top + headerHeight; }
-        double bottom() const { return rowsTop() + rowTops.back() + footerHeight; }
+        double bottom() const { return rowsTop() + rowsHeight() + footerHeight; }
+        // Row changes that keep the other rows' heights.
+        void insertRow(int r, double height, bool isMeasured);
+        void eraseRow(int r);
+        void setHeight(int r, double height);
     };
 
     struct UpdateBatch {

@@ -177,7 +177,7 @@ void TableView::layoutTableHeaderFooter()
 void TableView::configureCell(TableViewCell& cell, const IndexPath& indexPath)
 {
     const auto& s = sections_[indexPath.section];
-    Rect frame(0, s.rowsTop() + s.rowTops[indexPath.row], bounds().width(), s.heights[indexPath.row]);
+    Rect frame(0, s.rowsTop() + s.rowTop(indexPath.row), bounds().width(), s.heights[indexPath.row]);
     if (!(cell.frame() == frame)) {
         cell.setFrame(frame);
     }
@@ -279,7 +279,7 @@ void TableView::tile()
             if (h == s.heights[unmeasured->row]) {
                 continue;
             }
-            s.heights[unmeasured->row] = h;
+            s.setHeight(unmeasured->row, h);
             recomputeOffsets();
             layoutTableHeaderFooter();
             wanted.clear();

@@ -1,10 +1,17 @@
-// Changes of the table's data: a full reload, and batches of inserted, deleted,
-// reloaded and moved rows and sections checked against the data source.
+// Changes of the table's data: a full reload, batches of inserted, deleted,
+// reloaded and moved rows and sections checked against the data source, and
+// inserts that measure only the new rows and keep the rows in view in place.
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewPrivate.h"
 
 namespace ui {
 
@@ -304,6 +311,203 @@ void TableView::applyBatch(UpdateBatch batch, TableViewRowAnimation animation)
         }
     }
     tilesDirty_ = true;
+    tile();
+}
+
+void TableView::insertRowsKeepingVisibleRows(const std::vector<IndexPath>& inserts,
+                                             const std::vector<IndexPath>& deletes)
+{
+    lastRowAnimation_ = TableViewRowAnimation::None;
+    if (updateDepth_ > 0) {
+        pendingBatch_.inserts.insert(inserts.begin(), inserts.end());
+        pendingBatch_.deletes.insert(deletes.begin(), deletes.end());
+        return;
+    }
+    auto self = weak_from_this().lock();
+    ensureTiled();
+    if (geometryDirty_) {
+        // Nothing was laid out since the last full reload: there are no old rows to keep.
+        reloadData();
+        ensureTiled();
+        return;
+    }
+    const std::set<IndexPath> added(inserts.begin(), inserts.end());
+    const std::set<IndexPath> removed(deletes.begin(), deletes.end());
+    auto ds = lockedDataSource();
+    const int sectionCount = static_cast<int>(sections_.size());
+    std::string problem;
+    if ((ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0) != sectionCount) {
+        problem = "the number of sections changed";
+    }
+    std::vector<int> newCounts(sectionCount, 0);
+    std::vector<int> changes(sectionCount, 0);
+    for (int section = 0; problem.empty() && section < sectionCount; ++section) {
+        newCounts[section] = ds ? std::max(0, ds->numberOfRowsInSection(*this, section)) : 0;
+    }
+    for (const auto& p : removed) {
+        if (p.section < 0 || p.section >= sectionCount || p.row < 0 || p.row >= sections_[p.section].rows) {
+            problem = "deleted row " + p.toString() + " does not exist";
+            break;
+        }
+        --changes[p.section];
+    }
+    for (const auto& p : added) {
+        if (!problem.empty()) {
+            break;
+        }
+        if (p.section < 0 || p.section >= sectionCount || p.row < 0 || p.row >= newCounts[p.section]) {
+            problem = "inserted row " + p.toString() + " is out of range";
+            break;
+        }
+        ++changes[p.section];
+    }
+    for (int section = 0; problem.empty() && section < sectionCount; ++section) {
+        if (newCounts[section] != sections_[section].rows + changes[section]) {
+            problem = "section " + std::to_string(section) + " has " + std::to_string(newCounts[section]) +
+                      " rows, expected " + std::to_string(sections_[section].rows + changes[section]);
+        }
+    }
+    if (!problem.empty()) {
+        platform::debugLog("TableView: invalid update (%s); reloading all rows", problem.c_str());
+        reloadData();
+        ensureTiled();
+        return;
+    }
+
+    // Where a row that stays goes: less the deletes above it, then past the
+    // inserts at or above its place.
+    auto mapPath = [&](const IndexPath& p) -> std::optional<IndexPath> {
+        if (removed.count(p)) {
+            return std::nullopt;
+        }
+        int row = p.row;
+        for (auto it = removed.lower_bound({p.section, 0}); it != removed.end() && *it < p; ++it) {
+            --row;
+        }
+        for (auto it = added.lower_bound({p.section, 0}); it != added.end() && it->section == p.section; ++it) {
+            if (it->row > row) {
+                break;
+            }
+            ++row;
+        }
+        return IndexPath{p.section, row};
+    };
+
+    // The first row in view that stays keeps its place on screen.
+    std::vector<IndexPath> inView;
+    visibleRange(bounds(), inView);
+    std::optional<IndexPath> anchor;
+    double anchorOnScreen = 0;
+    for (const auto& p : inView) {
+        if (!removed.count(p)) {
+            anchor = p;
+            anchorOnScreen = rectForRowAtIndexPath(p).minY() - contentOffset().y;
+            break;
+        }
+    }
+
+    // Cells, the selection and an open row follow their rows.
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
+    std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> leaving;
+    for (auto& [path, cell] : visibleCells_) {
+        if (auto to = mapPath(path)) {
+            moved[*to] = std::move(cell);
+        } else {
+            leaving.emplace_back(path, std::move(cell));
+        }
+    }
+    visibleCells_ = std::move(moved);
+    std::set<IndexPath> selected;
+    for (const auto& path : selectedRows_) {
+        if (auto to = mapPath(path)) {
+            selected.insert(*to);
+        }
+    }
+    selectedRows_ = std::move(selected);
+    std::optional<IndexPath> endedEditing;
+    if (swipedRow_) {
+        if (auto to = mapPath(*swipedRow_)) {
+            swipedRow_ = to;
+        } else {
+            endedEditing = swipedRow_;
+            swipedRow_.reset();
+        }
+    }
+    for (auto& [path, cell] : leaving) {
+        recycleCell(path, cell, true);
+    }
+    if (endedEditing) {
+        if (auto d = lockedTableDelegate()) {
+            d->didEndEditingRowAtIndexPath(*this, *endedEditing);
+        }
+    }
+
+    // Only the new rows are measured.
+    const bool estimate = estimatedRowHeight_ > 0;
+    auto d = lockedTableDelegate();
+    auto heightOf = [&](const IndexPath& p) {
+        if (!estimate) {
+            return realRowHeight(p);
+        }
+        return sanitizedHeight(d ? d->estimatedHeightForRowAtIndexPath(*this, p) : estimatedRowHeight_);
+    };
+    for (int section = 0; section < sectionCount; ++section) {
+        auto& layout = sections_[section];
+        const auto firstRemoved = removed.lower_bound({section, 0});
+        const auto endRemoved = removed.lower_bound({section + 1, 0});
+        const auto firstAdded = added.lower_bound({section, 0});
+        const auto endAdded = added.lower_bound({section + 1, 0});
+        const auto count = std::distance(firstRemoved, endRemoved) + std::distance(firstAdded, endAdded);
+        if (count == 0) {
+            continue;
+        }
+        if (count * 8 <= layout.rows) {
+            // A few rows: each change moves the rows on its shorter side.
+            for (auto it = std::make_reverse_iterator(endRemoved); it != std::make_reverse_iterator(firstRemoved);
+                 ++it) {
+                layout.eraseRow(it->row);
+            }
+            for (auto it = firstAdded; it != endAdded; ++it) {
+                layout.insertRow(it->row, heightOf(*it), !estimate);
+            }
+            continue;
+        }
+        // Many: the section's rows are merged anew in one pass.
+        const auto oldHeights = std::move(layout.heights);
+        const auto oldMeasured = std::move(layout.measured);
+        layout.heights.clear();
+        layout.measured.clear();
+        layout.edges.assign(1, 0.0);
+        layout.rows = newCounts[section];
+        size_t old = 0;
+        auto nextRemoved = firstRemoved;
+        for (int row = 0; row < layout.rows; ++row) {
+            if (added.count({section, row})) {
+                layout.heights.push_back(heightOf({section, row}));
+                layout.measured.push_back(estimate ? 0 : 1);
+            } else {
+                while (nextRemoved != endRemoved && static_cast<size_t>(nextRemoved->row) == old) {
+                    ++nextRemoved;
+                    ++old;
+                }
+                layout.heights.push_back(oldHeights[old]);
+                layout.measured.push_back(oldMeasured[old]);
+                ++old;
+            }
+            layout.edges.push_back(layout.edges.back() + layout.heights.back());
+        }
+    }
+    recomputeOffsets();
+
+    Point offset = contentOffset();
+    if (anchor) {
+        offset.y = rectForRowAtIndexPath(*mapPath(*anchor)).minY() - anchorOnScreen;
+    }
+    if (!isDragging()) {
+        offset = clampedContentOffset(offset);
+    }
+    tilesDirty_ = true;
+    applyContentOffset(offset);
     tile();
 }
 

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/graphics/ComposedCharacters.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/PointDistance.h"
 #include "platform/ui/TextUtil.h"
+#include "platform/ui/View.h"
 
 namespace ui {
 
@@ -18,6 +21,17 @@ namespace ui {
 struct TextEditing {
     // Bytes looked at before the caret for the character a backwards delete takes.
     static constexpr size_t kDeleteLookBehind = 128;
+
+    // Whether the finger that went down on `input` at `down` (window
+    // coordinates) and lifted with `lift` tapped it: it lifted inside the
+    // input, or where it went down. The input may have moved under a
+    // resting finger: a tap that closes a panel under a bar's input moves
+    // the input down with the bar before the lift reaches it.
+    static bool tapped(const View& input, const std::optional<Point>& down, const Touch& lift)
+    {
+        return input.bounds().contains(lift.locationInView(&input)) ||
+               (down && distance(*down, lift.locationInWindow) <= TapGestureRecognizer::allowableMovement);
+    }
 
     template <class Input>
     static size_t length(const Input& input)

@@ -1,6 +1,7 @@
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Canvas.h"
@@ -247,12 +248,22 @@ void TextField::didResignFirstResponder()
     setNeedsLayout();
 }
 
+void TextField::touchesBegan(const std::vector<Touch>& touches, const Event& event)
+{
+    touchDown_.reset();
+    if (!touches.empty()) {
+        touchDown_ = touches.front().locationInWindow;
+    }
+    Control::touchesBegan(touches, event);
+}
+
 void TextField::touchesEnded(const std::vector<Touch>& touches, const Event& event)
 {
     auto self = sharedView();
     bool wasTracking = isTracking();
+    const std::optional<Point> down = std::exchange(touchDown_, std::nullopt);
     Control::touchesEnded(touches, event);
-    if (wasTracking && isEnabled() && !touches.empty() && bounds().contains(touches.front().locationInView(this))) {
+    if (wasTracking && isEnabled() && !touches.empty() && TextEditing::tapped(*this, down, touches.front())) {
         becomeFirstResponder();
     }
 }

@@ -131,6 +131,7 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
+    void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
     void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
 
     Size sizeThatFits(Size size) const override;
@@ -178,6 +179,7 @@ private:
     std::weak_ptr<TextFieldDelegate> delegate_;
     TextRange selection_;
     std::optional<TextRange> marked_;
+    std::optional<Point> touchDown_;  // where the finger went down, in window coordinates
 };
 
 using TextFieldPtr = std::shared_ptr<TextField>;

@@ -1,6 +1,7 @@
 #include "platform/ui/TextView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Canvas.h"
@@ -257,9 +258,19 @@ void TextView::didResignFirstResponder()
                                                        static_cast<View*>(this));
 }
 
+void TextView::touchesBegan(const std::vector<Touch>& touches, const Event& event)
+{
+    touchDown_.reset();
+    if (!touches.empty()) {
+        touchDown_ = touches.front().locationInWindow;
+    }
+    View::touchesBegan(touches, event);
+}
+
 void TextView::touchesEnded(const std::vector<Touch>& touches, const Event& event)
 {
-    if (editable_ && !touches.empty() && bounds().contains(touches.front().locationInView(this))) {
+    const std::optional<Point> down = std::exchange(touchDown_, std::nullopt);
+    if (editable_ && !touches.empty() && TextEditing::tapped(*this, down, touches.front())) {
         becomeFirstResponder();
         return;
     }

@@ -100,6 +100,7 @@ public:
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
     void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
 
     Size sizeThatFits(Size size) const override;
@@ -146,6 +147,7 @@ private:
     std::optional<TextRange> marked_;
     Point offset_;
     bool trackingTouch_ = false;
+    std::optional<Point> touchDown_;  // where the finger went down, in window coordinates
 };
 
 using TextViewPtr = std::shared_ptr<TextView>;

@@ -5,6 +5,7 @@
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/controls/TvShowImageView.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/text/TvUtilities.h"
@@ -317,6 +318,10 @@ bool MineAlbumCell::shouldChangeTextInRange(ui::TextView& view, ui::TextRange, c
 {
     if (replacement != "\n") {
         return true;
+    }
+    // Nothing written: nothing is sent, and the input keeps the keyboard.
+    if (isBlankText(view.text())) {
+        return false;
     }
     view.resignFirstResponder();
     publishComment(view.text());

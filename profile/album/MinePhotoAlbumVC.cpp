@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/controls/ButtonExtension.h"
+#include "foundation/account/TvClaimTools.h"
 #include "foundation/alerts/EMAlertView.h"
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/text/Localized.h"
@@ -296,8 +297,8 @@ void MinePhotoAlbumVC::report(const std::string& reason)
     hideHud(*this);
     showHudInView(*this, *view(), "正在举报...");
     auto page = self();
-    TvHttpTool::requestPOSTWithURL(
-        "complaint/complain", platform::Json{{"content", reason}},
+    TvClaimTools::sendClaim(
+        reason, TvClaimTarget::album(pomarString),
         [page](const platform::Json& reply) {
             if (TvReply::intValue(reply, "success") == 1) {
                 ui::PopupAlert::create("提示", "你的举报已提交审核,我们会尽快处理,感谢你的支持")->show();

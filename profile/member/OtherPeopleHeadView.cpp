@@ -149,8 +149,12 @@ void OtherPeopleHeadView::claimBtnClick(ui::Button&)
             self->confirmBlock();
         }
     }));
-    sheet->addAction(ui::AlertAction::create(kClaimTitle, ui::AlertActionStyle::Default,
-                                             [](ui::AlertAction&) { TvClaimTools::claim(); }));
+    sheet->addAction(ui::AlertAction::create(kClaimTitle, ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
+        auto self = weak.lock();
+        if (self && self->data) {
+            TvClaimTools::claim(TvClaimTarget::member(self->data->pomar.value_or("")));
+        }
+    }));
     sheet->addAction(ui::AlertAction::create("取消", ui::AlertActionStyle::Cancel));
     owner->presentViewController(sheet, true);
 }

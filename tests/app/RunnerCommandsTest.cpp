@@ -131,6 +131,46 @@ TEST_F(RunnerCommandsTest, ACoveredControlFailsTheTapWithTheReason)
     EXPECT_EQ(taps, 1);
 }
 
+// Typing into a field that another window covers (the launch picture, an
+// alert) fails with the reason, as a tap does, also while the field edits.
+TEST_F(RunnerCommandsTest, TypingIntoACoveredFieldFailsWithTheReason)
+{
+    auto field = addField(*screen_, "昵称", 200);
+    ASSERT_TRUE(run("type \"昵称\" \"小\"\n")) << err_.str();
+    ASSERT_TRUE(field->isFirstResponder());
+    auto cover = std::make_shared<ui::Window>();
+    cover->setWindowLevel(2000);
+    cover->setVisible(true);
+
+    EXPECT_FALSE(run("type \"小\" \"月\"\n"));
+    EXPECT_NE(err_.str().find("line 1: type: cannot type into"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("covered by another window"), std::string::npos) << err_.str();
+    EXPECT_EQ(field->text(), "小");
+
+    cover->setVisible(false);
+    EXPECT_TRUE(run("type \"小\" \"月\"\n")) << err_.str();
+    EXPECT_EQ(field->text(), "小月");
+}
+
+// A script is checked whole before it runs: a mistake on line 2 fails it
+// with one line before line 1 acts.
+TEST_F(RunnerCommandsTest, AMistakeOnALaterLineFailsTheScriptBeforeItsFirstStep)
+{
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, platform::Rect(20, 300, 100, 44));
+    button->setTitle("发送");
+    int taps = 0;
+    button->addAction(ui::ControlEventTouchUpInside, [&](ui::Control&) { ++taps; });
+    screen_->view()->addSubview(button);
+
+    EXPECT_FALSE(run("tap \"发送\"\ntap-at abc\n"));
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(err_.str(), "line 2: tap-at: takes X Y in points\n");
+    err_.str("");
+    EXPECT_FALSE(run("tap \"发送\"\nexpect \"\"\n"));
+    EXPECT_EQ(err_.str(), "line 2: expect: takes a text that is not empty\n");
+    EXPECT_EQ(taps, 0);
+}
+
 TEST_F(RunnerCommandsTest, TapByPictureNameAndDumpNamesPicturesPerState)
 {
     auto star = platform::Image::placeholder("star", {30, 30});

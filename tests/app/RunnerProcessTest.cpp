@@ -127,6 +127,20 @@ TEST_F(RunnerProcessTest, BadCommandLinesFailAtOnceWithStatusTwo)
     }
 }
 
+// The logged-in start: the demo account's login before the launch lands on
+// the tab bar without welcome pages; a refused login ends the program at
+// start with one line and status 1.
+TEST_F(RunnerProcessTest, LoginStartsLoggedInOrFailsAtStartWithTheRefusal)
+{
+    auto in = lunavy({"--home", home(), "--login", "13800138000:123456"}, "expect \"首页\"\nexpect \"我的\"\nquit\n");
+    EXPECT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.err, "");
+
+    auto refused = lunavy({"--home", home() + "-refused", "--login", "13800138000:wrong"}, "quit\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "lunavy: --login 13800138000: 密码错误\n");
+}
+
 TEST_F(RunnerProcessTest, MissingResourcesFailAtStartWithOneLine)
 {
     const std::string empty = folder_ + "/resources-without-demo";
@@ -215,6 +229,22 @@ TEST_F(RunnerProcessTest, AccountRoadEndsCleanAndTheNextRunKnowsItsAccount)
     EXPECT_EQ(second.status, 0) << second.err;
 }
 
+// What a run changes is the service's to keep: a nickname, an album post, a
+// follow and a group made in one run are there after a logout and a login
+// and in the next run on the same home, which starts logged in without the
+// welcome to the group the account joined at its first login.
+TEST_F(RunnerProcessTest, WhatARunChangedIsThereAfterALogoutAndInTheNextRun)
+{
+    const std::string scripts = std::string(LUNAVY_SOURCE_PATH) + "/resources/scripts/";
+    auto first = lunavy({"--home", home(), "--script", scripts + "second_day.txt"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto next = lunavy({"--home", home(), "--script", scripts + "second_day_again.txt"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    // The first screen's dump, once the launch and the chat login are done.
+    EXPECT_NE(next.out.find("TabContainerView"), std::string::npos) << next.out;
+    EXPECT_EQ(next.out.find("你已加入群组"), std::string::npos) << next.out;
+}
+
 // At a terminal: a prompt with line editing, no line numbers in messages,
 // the history kept in the home folder, quit ends the program.
 TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
@@ -266,6 +296,70 @@ TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
     // The history file's own encoding writes spaces as octal escapes.
     EXPECT_NE(history.find("tap-at\\040left\\040top"), std::string::npos) << history;
     EXPECT_NE(history.find("quit"), std::string::npos) << history;
+}
+
+// At a terminal whose environment names no locale, Chinese typed at the
+// prompt arrives whole: a tap on "注册" opens the registration, an expected
+// text that is not there fails with that text, and an empty text is an error.
+TEST_F(RunnerProcessTest, ThePromptReadsChineseWithoutALocaleInTheEnvironment)
+{
+    int terminal = -1;
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("LSAN_OPTIONS");
+        for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE"}) {
+            unsetenv(name);
+        }
+        execl(LUNAVY_RUNNER_PATH, LUNAVY_RUNNER_PATH, "--home", home().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    auto readUntil = [&](const std::string& text, size_t from) {
+        for (int turn = 0; turn < 600; ++turn) {
+            if (seen.find(text, from) != std::string::npos) {
+                return true;
+            }
+            pollfd p{terminal, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buffer[4096];
+                ssize_t n = read(terminal, buffer, sizeof buffer);
+                if (n <= 0) {
+                    return seen.find(text, from) != std::string::npos;
+                }
+                seen.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        return false;
+    };
+    // Sends one line and waits for the next prompt.
+    auto step = [&](const std::string& line) {
+        const size_t mark = seen.size();
+        const std::string typed = line + "\r";
+        EXPECT_EQ(write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
+        EXPECT_TRUE(readUntil("lunavy> ", mark + typed.size())) << seen;
+        return seen.substr(mark);
+    };
+
+    ASSERT_TRUE(readUntil("lunavy> ", 0)) << seen;
+    for (const char* line : {"swipe left", "swipe left", "swipe left", "tap-at 187 600"}) {
+        step(line);
+    }
+    std::string answer = step("tap \"注册\"");
+    EXPECT_EQ(answer.find("tap:"), std::string::npos) << answer;
+    answer = step("expect \"获取验证码\"");
+    EXPECT_EQ(answer.find("expect:"), std::string::npos) << answer;
+    answer = step("expect \"不存在的字\"");
+    EXPECT_NE(answer.find("expect: \"不存在的字\" is not on the screen"), std::string::npos) << answer;
+    answer = step("tap \"\"");
+    EXPECT_NE(answer.find("tap: takes a text that is not empty"), std::string::npos) << answer;
+    const std::string quit = "quit\r";
+    ASSERT_EQ(write(terminal, quit.data(), quit.size()), ssize_t(quit.size()));
+    readUntil("\n\n\n", seen.size());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

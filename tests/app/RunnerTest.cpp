@@ -43,8 +43,9 @@ TEST(RunnerOptionsTest, ParsesTheCommandLineAndRefusesBadValues)
 {
     std::string error;
     bool help = false;
-    auto options = parse({"--home", "/tmp/h", "--screen", "414x736", "--script", "-", "--snapshots", "out"}, &error,
-                         &help);
+    auto options = parse({"--home", "/tmp/h", "--screen", "414x736", "--script", "-", "--snapshots", "out", "--login",
+                          "13800138000:123456"},
+                         &error, &help);
     ASSERT_TRUE(options);
     EXPECT_EQ(options->home, "/tmp/h");
     EXPECT_EQ(options->screenWidth, 414);
@@ -52,9 +53,11 @@ TEST(RunnerOptionsTest, ParsesTheCommandLineAndRefusesBadValues)
     EXPECT_EQ(options->script, "-");
     EXPECT_EQ(options->snapshots, "out");
     EXPECT_TRUE(options->service.empty());
+    EXPECT_EQ(options->login, "13800138000:123456");
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--screen", "big"}, {"--screen", "10x10"}, {"--service", "nohostport"}, {"--home"}, {"--what"}};
+        {"--screen", "big"}, {"--screen", "10x10"}, {"--service", "nohostport"}, {"--home"}, {"--what"},
+        {"--login", "13800138000"}, {"--login", ":123456"}, {"--login", "13800138000:"}};
     for (const auto& words : bad) {
         SCOPED_TRACE(words.front());
         error.clear();
@@ -417,7 +420,7 @@ TEST_F(RunnerScreensTest, OpenScreenPushesARegisteredScreenOnTheSelectedTabWithI
         const char* line;
         const char* says;
     };
-    for (const Bad& bad : {Bad{"open-screen", "needs 1 argument"},
+    for (const Bad& bad : {Bad{"open-screen", "takes NAME [TEXT]"},
                            Bad{"open-screen NoSuchViewController", "no screen is registered as \"NoSuchViewController\""},
                            Bad{"open-screen UnbuiltViewController 100023", "UnbuiltViewController is not built yet"}}) {
         SCOPED_TRACE(bad.line);

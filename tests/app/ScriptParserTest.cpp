@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/ScriptParser.h"
 
+using runner::checkScriptCommand;
 using runner::parseScriptLine;
+using runner::readScript;
 
 namespace {
 
@@ -45,6 +49,79 @@ TEST(ScriptParserTest, BlankCommentAndBrokenLines)
     EXPECT_TRUE(error.empty());
     EXPECT_FALSE(parseScriptLine("tap \"unterminated", 7, &error));
     EXPECT_EQ(error, "line 7: unterminated quote");
+}
+
+// Every command's arguments are checked before it runs: the well-formed
+// lines pass, and each malformed one gets one reason.
+TEST(ScriptParserTest, ChecksEachCommandsArgumentsBeforeItRuns)
+{
+    const char* good[] = {
+        "tap \"登录\"", "tap \"@icon\"", "type \"手机号\" \"138\"", "clear \"密码\"", "return \"搜索\"",
+        "tap-at 10 20.5", "hold \"头像\" 1.5", "hold-at 1 2 0", "swipe left", "swipe up \"全部\"", "row 3",
+        "row 0 1", "swipe-row 2", "back", "wait 0.5", "settle", "expect \"首页\"", "dump", "snapshot a.png",
+        "open-url lunavy://x", "push-notification {\"aps\": {\"alert\": \"hi\"}}", "network none", "camera on",
+        "pick-date 1990.01.31", "open-screen MinePhotoAlbumVC 10086", "share-result cancel", "fail-next-logoff",
+        "audio-route 2", "background", "foreground", "quit", "help",
+    };
+    for (const char* line : good) {
+        SCOPED_TRACE(line);
+        auto command = parseScriptLine(line, 1, nullptr);
+        ASSERT_TRUE(command);
+        EXPECT_EQ(checkScriptCommand(*command), "");
+    }
+    struct Bad {
+        const char* line;
+        const char* why;
+    };
+    const Bad bad[] = {
+        {"tap \"\"", "takes a text that is not empty"},
+        {"expect \"\"", "takes a text that is not empty"},
+        {"type \"手机号\" \"\"", "takes a text that is not empty"},
+        {"type \"\" \"138\"", "takes a text that is not empty"},
+        {"snapshot \"\"", "takes a text that is not empty"},
+        {"open-screen \"\"", "takes a text that is not empty"},
+        {"tap", "takes \"TEXT\" or \"@PICTURE\""},
+        {"tap \"a\" \"b\"", "takes \"TEXT\" or \"@PICTURE\""},
+        {"tap-at abc", "takes X Y in points"},
+        {"tap-at 1 two", "takes X Y in points"},
+        {"hold \"头像\" -1", "takes \"TEXT\" SECONDS (0 or more)"},
+        {"hold-at 1 2 -3", "takes a duration of 0 seconds or more"},
+        {"swipe sideways", "takes left, right, up or down"},
+        {"row x", "takes N [SECTION]"},
+        {"wait -1", "takes SECONDS"},
+        {"back now", "takes nothing"},
+        {"network 4g", "takes wifi, cellular or none"},
+        {"camera maybe", "takes on or off"},
+        {"pick-date 1990-01-31", "takes a date as yyyy.MM.dd"},
+        {"share-result yes", "takes ok, cancel or fail"},
+        {"audio-route two", "takes a reason number (2: the headphones were unplugged)"},
+        {"fly away", "unknown command (try help)"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.line);
+        auto command = parseScriptLine(b.line, 1, nullptr);
+        ASSERT_TRUE(command);
+        EXPECT_EQ(checkScriptCommand(*command), b.why);
+    }
+}
+
+// A script is read and checked whole: the first mistake is one line with its
+// number, and nothing of the script is handed out to run.
+TEST(ScriptParserTest, AScriptIsCheckedWholeBeforeItRuns)
+{
+    std::string error;
+    std::istringstream good("# a comment\ntap \"登录\"\n\nexpect \"首页\"\nquit\n");
+    auto commands = readScript(good, &error);
+    ASSERT_TRUE(commands);
+    ASSERT_EQ(commands->size(), 3u);
+    EXPECT_EQ((*commands)[1].line, 4);
+
+    std::istringstream secondLineBad("tap \"登录\"\ntap-at abc\nexpect \"\"\n");
+    EXPECT_FALSE(readScript(secondLineBad, &error));
+    EXPECT_EQ(error, "line 2: tap-at: takes X Y in points");
+    std::istringstream unterminated("back\nexpect \"首页\n");
+    EXPECT_FALSE(readScript(unterminated, &error));
+    EXPECT_EQ(error, "line 2: unterminated quote");
 }
 
 }  // namespace

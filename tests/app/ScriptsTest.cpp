@@ -21,9 +21,12 @@ namespace fs = std::filesystem;
 
 // How a script expects to find the application when it starts.
 enum class Start {
-    LoggedIn,   // a stored login of a demo member
+    LoggedIn,   // started with --login as the demo account
     FreshHome,  // nothing stored: the first launch with its welcome pages
 };
+
+// The demo account's phone number and password, as the README gives them.
+constexpr const char* kDemoLogin = "13800138000:123456";
 
 struct ScriptSetup {
     Start start = Start::LoggedIn;
@@ -69,6 +72,11 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"impression_row.txt", {Start::FreshHome}},
     // Logs in through the login screen: the older lists show the chat account's buddies and applications.
     {"older_lists.txt", {Start::FreshHome}},
+    // Logs in through the login screen: the first login's welcome, then what a logout and a new login keep.
+    {"second_day.txt", {Start::FreshHome}},
+    // The next run on the home second_day.txt left.
+    {"second_day_again.txt",
+     {Start::FreshHome, "RunnerProcessTest.WhatARunChangedIsThereAfterALogoutAndInTheNextRun"}},
 };
 
 std::vector<fs::path> scripts()
@@ -115,22 +123,15 @@ TEST_P(ScriptsTest, RunsToTheEnd)
     if (setup.runElsewhere) {
         GTEST_SKIP() << "runs on the system clock in " << setup.runElsewhere;
     }
-    if (setup.start == Start::LoggedIn) {
-        auto& defaults = platform::UserDefaults::standard();
-        defaults.setBool("First", true);
-        defaults.setBool("isLogin", true);
-        defaults.setObject("userInfo",
-                           platform::Json{{"pomar", "10086"}, {"userName", "林小月"}, {"message", "TOKEN"},
-                                          {"emotionStage", "1"}});
-        // Launched before with this build: no swipe guide over the tab bar.
-        defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
-        defaults.synchronize();
-    }
     runner::RunnerOptions options;
     options.home = home_;
     options.snapshots = home_ + "/snapshots";
     options.manualClock = true;
     options.findTimeout = 10;
+    if (setup.start == Start::LoggedIn) {
+        // The documented logged-in start: the demo account's login before the launch.
+        options.login = kDemoLogin;
+    }
     options.verbose = getenv("SCRIPT_VERBOSE") != nullptr;
     std::ostringstream out;
     auto app = std::make_unique<runner::Runner>(options, out);

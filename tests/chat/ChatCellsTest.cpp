@@ -3,8 +3,10 @@
 #include <any>
 
 #include "chat/views/ChatRouterEvents.h"
+#include "chat/views/EMChatBubbleViews.h"
 #include "chat/views/EMChatViewCell.h"
 #include "foundation/routes/ScreenRoutes.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/platform/ui/UiTest.h"
@@ -125,20 +127,71 @@ TEST_F(ChatCellsTest, BubbleSizesAndClassHeights)
     // Voice, location (short and long address), another kind.
     EXPECT_EQ(EMChatAudioBubbleView().sizeThatFits({}), Size(81, 41));
     EXPECT_EQ(EMChatViewCell::bubbleViewHeightForMessageModel(*makeModel(5, true)), 41);
+    // The picture is the address's width and 5 points either side (95 at
+    // least), the address wrapped at 130 points: the label inside it holds the
+    // address's lines whole.
     for (const auto& [address, least, most] : std::vector<std::tuple<std::string, double, double>>{
-             {"家", 116, 116}, {std::string(200, 'W'), 140, 151}}) {
+             {"家", 116, 116},
+             {"杭州市西湖区北山街 湖畔咖啡馆", 116, 161},
+             {std::string(200, 'W'), 150, 161}}) {
         auto loc = makeModel(4, false);
         loc->address = address;
-        EMChatLocationBubbleView bubble;
-        bubble.setModel(loc);
-        const Size size = bubble.sizeThatFits({});
+        auto bubble = std::make_shared<EMChatLocationBubbleView>();
+        bubble->setModel(loc);
+        const Size size = bubble->sizeThatFits({});
         EXPECT_GE(size.width, least) << address;
         EXPECT_LE(size.width, most) << address;
         EXPECT_EQ(size.height, 111);
+        bubble->setFrame(ui::Rect(0, 0, size.width, size.height));
+        bubble->layoutIfNeeded();
+        const ui::Rect label = bubble->addressLabel->frame();
+        const Size lines = platform::measureText(address, EMChatLocationBubbleView::addressFont(), {130, 1e9});
+        EXPECT_GE(label.width() + 1e-6, std::min(lines.width, 130.0)) << address;
+        EXPECT_NEAR(bubble->locationImageView->width() - label.maxX(), 5, 1e-9) << address;
+        EXPECT_GE(label.height() + 1e-6,
+                  std::min(lines.height, 2 * EMChatLocationBubbleView::addressFont().lineHeight()))
+            << "two lines of the address show: " << address;
     }
     EXPECT_EQ(EMChatViewCell::bubbleViewHeightForMessageModel(*makeModel(4, true)), 111);
     EXPECT_EQ(EMChatViewCell::bubbleViewForMessageModel(*makeModel(7, true)), nullptr);
     EXPECT_EQ(EMChatViewCell::bubbleViewHeightForMessageModel(*makeModel(7, true)), 50);
+}
+
+// The bubble picture stretched to any size keeps whole edges: along the top
+// and the bottom, between the rounded corners, every point is covered (a
+// corner rounder than the stretched column leaves a step where the caps meet).
+TEST_F(ChatCellsTest, BubblePicturesStretchWithoutASeam)
+{
+    for (bool sender : {true, false}) {
+        for (const Size size : {Size(141, 76), Size(81, 136), Size(88.5, 136), Size(62.4, 40), Size(97.3, 83.7),
+                                Size(210, 300)}) {
+            SCOPED_TRACE(std::string(sender ? "sent " : "received ") + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            auto m = makeModel(2, sender);
+            m->size = {400, 300};
+            EMChatImageBubbleView bubble;
+            bubble.setModel(m);
+            auto picture = bubble.backImageView->image();
+            ASSERT_TRUE(picture);
+            platform::Canvas canvas(size, 2);
+            canvas.drawImage(*picture, ui::Rect(0, 0, size.width, size.height), platform::ContentMode::ScaleToFill);
+            // The body spans the bubble less the 5-point pointer; its corners are 5 points round.
+            const double left = sender ? 0 : 5, right = sender ? size.width - 5 : size.width;
+            for (double x = left + 6; x < right - 6.5; x += 0.5) {
+                for (double y : {0.25, size.height - 0.75}) {
+                    ASSERT_GE(canvas.pixelAt({x, y}).a, 0.99) << x << "," << y;
+                }
+            }
+            // And down the sides, between the corners (clear of the pointer).
+            for (double y = 6; y < size.height - 6; y += 0.5) {
+                if (y > 12 && y < 26) {
+                    continue;
+                }
+                const double x = sender ? 0.25 : size.width - 0.75;
+                ASSERT_GE(canvas.pixelAt({x, y}).a, 0.99) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(ChatCellsTest, RowHeightsAndFramesOnBothSides)

@@ -209,13 +209,23 @@ TEST_F(ChatDetailsTest, ARefusedOrFailedProfileLeavesTheRowEmptyAndTheInviteDoes
     }
 }
 
-TEST_F(ChatDetailsTest, TheReportRowOpensTheReportSheet)
+TEST_F(ChatDetailsTest, TheReportRowReportsThePartner)
 {
+    server().reply("POST", "/a2a/complaint/complain", testing_support::CannedReply::json(R"({"success": 1})"));
     auto chat = openChat(hxKeyOf(kPartner), ImConversationTypeChat, kPartner);
     openDetails(*chat);
     driver.tap("举报");
     driver.settle();
     EXPECT_TRUE(driver.hasText("请选择举报原因")) << driver.dump();
+    driver.tap("垃圾信息");
+    // The sheet goes away first, then the report is sent.
+    driver.settle();
+    finish();
+    auto requests = server().requestsTo("/a2a/complaint/complain");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].parameter("content"), "垃圾信息");
+    EXPECT_EQ(requests[0].parameter("complainType"), "member");
+    EXPECT_EQ(requests[0].parameter("pomar"), kPartner);
 }
 
 TEST_F(ChatDetailsTest, ClearingAsksWhenThereAreRowsAndClearsThePartnersChat)

@@ -329,7 +329,9 @@ TEST_F(ChatListScreenTest, TheMenuStartsAGroupOrSearchesUsers)
     driver.pressBack();
     finish();
     tapMenuRow(*screen, "添加好友");
-    EXPECT_TRUE(std::dynamic_pointer_cast<RecordingSearch>(topScreen()));
+    auto search = std::dynamic_pointer_cast<RecordingSearch>(topScreen());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->title(), "添加好友");
 }
 
 // A group from one, two and three chosen users: the subject of the own name

@@ -72,7 +72,8 @@ protected:
     {
         return dynamic_cast<ui::NavigationController*>(tabs->selectedViewController());
     }
-    static std::vector<std::string> shape(const std::vector<ChatRow>& rows)
+    template <class Rows>
+    static std::vector<std::string> shape(const Rows& rows)
     {
         std::vector<std::string> out;
         for (const auto& row : rows) {

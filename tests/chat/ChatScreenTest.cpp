@@ -5,14 +5,18 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <numeric>
 
 #include "chat/screen/ChatHistory.h"
 #include "chat/screen/ChatViewController.h"
+#include "chat/views/DXMessageToolBar.h"
 #include "foundation/text/NSDate.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/chat/ChatScreenSupport.h"
 #include "tests/chat/MessagesTestSupport.h"
@@ -112,6 +116,113 @@ TEST_F(ChatScreenTest, HistoryPagesByTwenty)
     chat->onElasticRefresh(*chat->slimView());
     settleChat(*chat);
     EXPECT_EQ(chat->messages().size(), 45u);
+}
+
+// Stands between the chat screen and its table: passes everything on and
+// notes which rows the table measures and which cells it stops showing.
+class TableSpy : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    explicit TableSpy(std::shared_ptr<ChatViewController> chat) : chat_(std::move(chat)) {}
+    std::vector<int> measured;
+    std::vector<ui::TableViewCell*> ended;
+
+    int numberOfRowsInSection(ui::TableView& table, int section) override
+    {
+        return chat_->numberOfRowsInSection(table, section);
+    }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override
+    {
+        return chat_->cellForRowAtIndexPath(table, path);
+    }
+    double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override
+    {
+        measured.push_back(path.row);
+        return chat_->heightForRowAtIndexPath(table, path);
+    }
+    void didEndDisplayingCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath&) override
+    {
+        ended.push_back(&cell);
+    }
+
+private:
+    std::shared_ptr<ChatViewController> chat_;
+};
+
+// A page goes in front of the rows as an insert: the table measures only the
+// page's rows, asks nothing again of the rows it had, and the rows in view
+// stay shown by their cells. A received message is inserted at the end the
+// same way.
+TEST_F(ChatScreenTest, PagesAndNewMessagesAreInsertedWithoutReloadingTheTable)
+{
+    const std::string chatter = hxKeyOf(kPartner);
+    for (int i = 0; i < 45; ++i) {
+        store(chatter, "消息" + std::to_string(i), 3600 - i * 10.0);
+    }
+    auto chat = open(chatter);
+    auto spy = std::make_shared<TableSpy>(chat);
+    auto table = chat->tableView();
+    table->setDataSource(spy);
+    table->setDelegate(spy);
+    for (size_t expectedMessages : {40u, 45u}) {
+        SCOPED_TRACE(expectedMessages);
+        // As a pull finds it: the oldest rows in view.
+        table->setContentOffset({0, 0});
+        driver.settle();
+        const size_t rowsBefore = chat->dataSource().size();
+        std::map<MessageModel*, ui::TableViewCell*> shown;
+        for (const auto& path : table->indexPathsForVisibleRows()) {
+            const auto& row = chat->dataSource()[static_cast<size_t>(path.row)];
+            if (!row.isTime()) {
+                shown[row.model.get()] = table->cellForRowAtIndexPath(path).get();
+            }
+        }
+        spy->measured.clear();
+        spy->ended.clear();
+        chat->onElasticRefresh(*chat->slimView());
+        settleChat(*chat);
+        ASSERT_EQ(chat->messages().size(), expectedMessages);
+
+        // The page's rows are the ones above the former first message, but for
+        // the time row just above it, which is the old one unless the page
+        // showed the same time (then the old one went). Those rows, and no
+        // other, were measured, each once.
+        size_t index = 0;
+        while (index < chat->dataSource().size() && !shown.count(chat->dataSource()[index].model.get())) {
+            ++index;
+        }
+        ASSERT_LT(index, chat->dataSource().size()) << "the former first message is still there";
+        std::vector<int> measured = spy->measured;
+        std::sort(measured.begin(), measured.end());
+        std::vector<int> page(index - 1);
+        std::iota(page.begin(), page.end(), 0);
+        std::vector<int> pageWithTime(index);
+        std::iota(pageWithTime.begin(), pageWithTime.end(), 0);
+        EXPECT_TRUE(measured == page || measured == pageWithTime) << testing::PrintToString(measured);
+        EXPECT_EQ(chat->dataSource().size() - rowsBefore, page.size()) << "rows added: the page less a dropped time row";
+        // Cells of message rows still in view were never let go.
+        for (const auto& path : table->indexPathsForVisibleRows()) {
+            const auto& row = chat->dataSource()[static_cast<size_t>(path.row)];
+            auto before = row.isTime() ? shown.end() : shown.find(row.model.get());
+            if (before != shown.end()) {
+                EXPECT_EQ(table->cellForRowAtIndexPath(path).get(), before->second);
+                EXPECT_EQ(std::count(spy->ended.begin(), spy->ended.end(), before->second), 0);
+            }
+        }
+    }
+
+    // A message received now goes in at the end: only its rows are measured.
+    spy->measured.clear();
+    const int rowsBefore = static_cast<int>(chat->dataSource().size());
+    auto received = store(chatter, "新消息", 0);
+    chat->onImMessageReceived(received);
+    settleChat(*chat);
+    ASSERT_EQ(chat->messages().back(), received);
+    std::sort(spy->measured.begin(), spy->measured.end());
+    std::vector<int> added;
+    for (int row = rowsBefore; row < static_cast<int>(chat->dataSource().size()); ++row) {
+        added.push_back(row);
+    }
+    EXPECT_EQ(spy->measured, added);
 }
 
 // After a page the next time row is decided against the newest loaded message.
@@ -330,6 +441,32 @@ TEST_F(ChatScreenTest, APoppedScreenIsFreed)
     settle();
     EXPECT_EQ(me->openImConversation(chatter, ImConversationTypeChat)->loadEarlierImMessages(nowMs() + 100000, 50).size(),
               31u);
+}
+
+// The screen's tap closes the keyboard and the panels. A tap on the input
+// that closes a panel begins editing too, though the input moves down with
+// the closing bar before the finger's lift reaches it.
+TEST_F(ChatScreenTest, ATapOnTheInputThatClosesAPanelBeginsEditing)
+{
+    auto chat = open(hxKeyOf(kPartner));
+    auto bar = chat->chatToolBar();
+    for (const auto& button : {bar->moreButton, bar->faceButton}) {
+        SCOPED_TRACE(button == bar->moreButton ? "more panel" : "emoji panel");
+        driver.tap(*button);
+        driver.settle();
+        ASSERT_TRUE(bar->isShowButtomView());
+        ASSERT_FALSE(bar->inputTextView->isFirstResponder());
+        driver.tap(*bar->inputTextView);
+        driver.settle();
+        EXPECT_TRUE(bar->inputTextView->isFirstResponder());
+        EXPECT_EQ(bar->activityButtomView, nullptr);
+        EXPECT_EQ(bar->height(), 46 + ui::Keyboard::shared().height());
+        // A tap on the messages ends editing.
+        driver.tapAt({187, 120});
+        driver.settle();
+        EXPECT_FALSE(bar->inputTextView->isFirstResponder());
+        EXPECT_EQ(bar->height(), 46);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "chat/device/EMCDDeviceManager.h"
 #include "chat/model/MessageModelManager.h"
+#include "chat/views/EMChatBubbleViews.h"
 #include "foundation/input/DXFaceView.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/DispatchQueue.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/MenuController.h"
+#include "platform/video/Movie.h"
 #include "tests/chat/ChatScreenSupport.h"
 #include "tests/platform/im/ImTestSupport.h"
 
@@ -205,7 +207,8 @@ TEST_F(ChatSendTest, CancellingThePickerSendsNothing)
 }
 
 // A video from the camera: converted to an MPEG-4 file of its own off the
-// main thread, sent as "video.mp4"; the filmed file is deleted.
+// main thread, sent as "video.mp4" with its size, length and first picture;
+// the filmed file is deleted. The row's bubble draws the picture and the length.
 TEST_F(ChatSendTest, AVideoFromTheCameraIsConvertedAndSent)
 {
     ui::ImagePickerEnvironment::shared().setCameraAvailable(true);
@@ -222,9 +225,53 @@ TEST_F(ChatSendTest, AVideoFromTheCameraIsConvertedAndSent)
     EXPECT_EQ(fs::path(body->localPath).extension(), ".mp4");
     EXPECT_TRUE(fs::exists(body->localPath));
     EXPECT_FALSE(fs::exists(capturedMovie()));
-    EXPECT_EQ(chat->dataSource().back().model->type, ImMessageBodyTypeVideo);
+    // The picker's sample: 160 x 120, a second and a half, in H.264 and AAC.
+    auto info = probeMovie(body->localPath);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->videoCodec, "h264");
+    EXPECT_EQ(info->audioCodec, "aac");
+    EXPECT_EQ(body->size, (platform::Size{160, 120}));
+    EXPECT_EQ(body->duration, 2);
+    ASSERT_TRUE(fs::exists(body->thumbnailLocalPath));
+    auto model = chat->dataSource().back().model;
+    EXPECT_EQ(model->type, ImMessageBodyTypeVideo);
+    ASSERT_TRUE(model->image);
+    EXPECT_EQ(model->image->pixelWidth(), 160);
+    EXPECT_EQ(model->time, 2);
+    auto bubbles = driver.findAllOf<EMChatVideoBubbleView>();
+    ASSERT_EQ(bubbles.size(), 1u);
+    EXPECT_EQ(bubbles[0]->imageView->image(), model->image);
+    EXPECT_FALSE(bubbles[0]->durationLabel->isHidden());
+    EXPECT_EQ(bubbles[0]->durationLabel->text(), "0:02");
     EXPECT_TRUE(logHas("completed."));
     EXPECT_FALSE(chat->isInvisible());
+}
+
+// A movie larger than the largest sent is refused with a hint before it is
+// converted; nothing is sent and the picked file stays.
+TEST_F(ChatSendTest, AMovieOverTheLimitIsRefusedBeforeConversion)
+{
+    auto chat = open(hxKeyOf(kPartner));
+    const std::string big = home() + "/big.mov";
+    { std::ofstream(big) << "x"; }
+    fs::resize_file(big, ChatViewController::kLargestSentMovieBytes + 1);  // sparse: no time spent writing
+    ui::ImagePickerEnvironment::shared().setCameraAvailable(true);
+    driver.tap(*chat->chatToolBar()->moreButton);
+    driver.tap(*moreView(*chat)->takePicButton);
+    driver.settle();
+    ui::ImagePickerMedia media;
+    media.mediaType = ui::kMediaTypeMovie;
+    media.mediaURL = big;
+    chat->imagePickerControllerDidFinishPickingMedia(*chat->imagePicker(), media);
+    auto shown = hints();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "视频超过50MB，无法发送"), shown.end());
+    finishWork(*chat);
+    EXPECT_TRUE(chat->messages().empty());
+    EXPECT_FALSE(logHas("completed."));
+    EXPECT_FALSE(logHas("failed, error:"));
+    EXPECT_TRUE(fs::exists(big));
+    EXPECT_EQ(fs::file_size(big), ChatViewController::kLargestSentMovieBytes + 1);
+    EXPECT_TRUE(stored().empty());
 }
 
 // A movie that cannot be converted sends nothing, says so and keeps the
@@ -293,7 +340,10 @@ TEST_F(ChatSendTest, TheConversionNeverWritesOntoThePickedFile)
     ASSERT_TRUE(result);
     EXPECT_NE(*result, picked);
     EXPECT_EQ(fs::path(*result).extension(), ".mp4");
-    EXPECT_EQ(fs::file_size(*result), size);
+    auto converted = probeMovie(*result);
+    auto original = probeMovie(picked);
+    ASSERT_TRUE(converted && original);
+    EXPECT_NEAR(converted->duration, original->duration, 0.1);
     EXPECT_EQ(fs::file_size(picked), size);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/ui/MoviePlayerViewController.h"
 #include "platform/ui/Pasteboard.h"
 #include "tests/chat/ChatScreenSupport.h"
+#include "tests/support/TestMovies.h"
 
 using namespace messages_test;
 
@@ -97,8 +98,8 @@ protected:
         auto content = std::make_shared<ImVideoContent>();
         content->displayName = "video.mp4";
         content->localPath = home() + "/movie" + std::to_string(++files) + ".mp4";
-        std::ofstream(content->localPath, std::ios::binary) << std::string("\0\0\0\x18" "ftypmp42", 12)
-                                                            << std::string(4000, 'v');
+        // Two seconds of ten pictures a second.
+        EXPECT_TRUE(testing_support::writeTestMovie(content->localPath, {64, 48, 10, 20, true}));
         return makeImVideoBody(*content);
     }
     // The row models of the chat, message rows only.
@@ -336,8 +337,10 @@ TEST_F(ChatTapsTest, PicturesOpenInTheGalleryOrSayWhy)
     EXPECT_FALSE(hinted("缩略图获取失败"));
 }
 
-// Videos: downloaded (played at once), fetched first (then played), the
-// failure hint, and a file that went away.
+// Videos: the received bubble with the first picture and the length; fetched
+// first (then played, its pictures going by, until the movie ends and the
+// player goes), downloaded (played at once), the failure hint, and a file
+// that went away.
 TEST_F(ChatTapsTest, VideosPlayInTheMoviePlayer)
 {
     auto video = partnerSends(videoBody());
@@ -345,6 +348,11 @@ TEST_F(ChatTapsTest, VideosPlayInTheMoviePlayer)
     finish(*chat);
     auto message = chat->messages().front();
     ASSERT_NE(fileOf(message).attachmentDownloadStatus, ImAttachmentDownloaded);
+    auto bubble = bubbleOf<EMChatVideoBubbleView>(models(*chat).front());
+    ASSERT_TRUE(bubble);
+    ASSERT_TRUE(bubble->imageView->image());
+    EXPECT_EQ(bubble->imageView->image()->pixelWidth(), 64);
+    EXPECT_EQ(bubble->durationLabel->text(), "0:02");
 
     service->failNextDownloads(1);
     tapBubble<EMChatVideoBubbleView>(*chat, models(*chat).front());
@@ -360,17 +368,26 @@ TEST_F(ChatTapsTest, VideosPlayInTheMoviePlayer)
     EXPECT_TRUE(player->moviePlayer().isPreparedToPlay());
     EXPECT_EQ(player->moviePlayer().movieSourceType(), ui::MovieSourceType::File);
     EXPECT_EQ(receipts->ids, std::vector<std::string>{video->messageId});
-    EXPECT_TRUE(driver.findContaining(".mp4"));
-    driver.tap("完成");
+    EXPECT_TRUE(player->moviePlayer().isPlaying());
+    EXPECT_TRUE(driver.hasText("暂停"));
+    EXPECT_NEAR(player->moviePlayer().duration(), 2.0, 0.01);
+    auto first = player->moviePlayer().currentPicture();
+    ASSERT_TRUE(first);
+    advance(1);
+    EXPECT_NE(player->moviePlayer().currentPicture(), first);
+    EXPECT_TRUE(driver.hasText("0:01 / 0:02"));
+    advance(1.5);
     driver.settle();
     EXPECT_EQ(presented(*chat), nullptr);
+    EXPECT_EQ(ui::MoviePlayerViewController::log().back(), "ended");
 
     // Downloaded: played at once, no fetch.
     ui::MoviePlayerViewController::resetLog();
     tapBubble<EMChatVideoBubbleView>(*chat, models(*chat).front());
     ASSERT_TRUE(dynamic_cast<ui::MoviePlayerViewController*>(presented(*chat)));
-    presented(*chat)->dismissViewController(false);
+    driver.tap("完成");
     driver.settle();
+    EXPECT_EQ(presented(*chat), nullptr);
 
     // The file is gone: a hint, nothing plays.
     advance(2);

@@ -38,6 +38,39 @@ TEST(EmojiCodesTest, OtherTextPassesThroughUnchanged)
     EXPECT_EQ(Helper::convertToSystemEmoticons(platform::Json("[:D]")), "😁");
 }
 
+// Codes are turned in one pass from the left; that must give what replacing
+// code by code in table order gives, whatever brackets and codes surround them.
+TEST(EmojiCodesTest, CodesAmongBracketsTurnAsReplacingThemOneByOneWould)
+{
+    const auto byTable = [](std::string text) {
+        for (const auto& face : Helper::faceTable()) {
+            const std::string code = face.code;
+            const std::string emoji = Emoji::emojiWithCode(face.codePoint);
+            for (size_t at = text.find(code); at != std::string::npos; at = text.find(code, at + emoji.size())) {
+                text.replace(at, code.size(), emoji);
+            }
+        }
+        return text;
+    };
+    for (const std::string text : {"[:D]]", "[[:D]", "[a[:D]b]", "[:'(][:'(]", "[(})][({)]", "[:-#][:-*]x", "]["}) {
+        EXPECT_EQ(Helper::convertToSystemEmoticons(text), byTable(text)) << text;
+    }
+    // Texts made of codes, their pieces, brackets and Chinese, from a fixed seed.
+    std::vector<std::string> pieces = {"[", "]", "(", ")", ":", "-", "好", "a", " "};
+    for (const auto& face : Helper::faceTable()) {
+        pieces.push_back(face.code);
+    }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int i = 0; i < 8; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += pieces[(seed >> 8) % pieces.size()];
+        }
+        ASSERT_EQ(Helper::convertToSystemEmoticons(text), byTable(text)) << text;
+    }
+}
+
 TEST(EmojiCodesTest, FaceListAndNamedFaces)
 {
     const auto faces = Emoji::allEmoji();

@@ -7,6 +7,7 @@
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextUtil.h"
 #include "platform/ui/Window.h"
 #include "tests/circles/ForumScreenTest.h"
 
@@ -109,22 +110,33 @@ TEST_F(EmojiBarTest, TheKeyboardButtonBringsTheKeyboardBackAndTypingSlidesThePan
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
 }
 
-TEST_F(EmojiBarTest, TheLimitRefusesFacesOnceReached)
+TEST_F(EmojiBarTest, TheLimitCountsTheFaceBeforeItGoesIn)
 {
     struct Case {
         size_t length;
         bool taken;
     };
-    // The check comes before the face: 29 units take a two-unit face and end at 31.
-    for (const Case c : {Case{28, true}, Case{29, true}, Case{30, false}, Case{31, false}}) {
+    // A two-unit face: 28 units end at 30; 29 would end at 31 and are refused, like a paste.
+    for (const Case c : {Case{28, true}, Case{29, false}, Case{30, false}, Case{31, false}}) {
         SCOPED_TRACE(c.length);
         clearHints();
         composer->titleField->setText(std::string(c.length, 'a'));
         auto panel = openPanel(*composer->titleField);
+        ASSERT_EQ(ui::utf16Length(face(0)), 2u);
         driver.tap(*panel->faceView->faceButton(0));
         EXPECT_EQ(composer->titleField->text(), std::string(c.length, 'a') + (c.taken ? face(0) : ""));
+        if (c.taken) {
+            EXPECT_LE(ui::utf16Length(composer->titleField->text()), 30u);
+        }
         EXPECT_EQ(hints(), c.taken ? std::vector<std::string>{} : std::vector<std::string>{"最多只能输入30字"});
     }
+    // The content's limit of 1000 the same way.
+    clearHints();
+    composer->textView_content->setText(std::string(999, 'a'));
+    auto panel = openPanel(*composer->textView_content);
+    driver.tap(*panel->faceView->faceButton(0));
+    EXPECT_EQ(composer->textView_content->text(), std::string(999, 'a'));
+    EXPECT_EQ(hints(), std::vector<std::string>{"最多只能输入1000字"});
 }
 
 TEST_F(EmojiBarTest, DeleteTakesTheLastWholeCharacter)

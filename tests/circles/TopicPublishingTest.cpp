@@ -173,16 +173,25 @@ TEST_F(TopicPublishingTest, TheTextStopsAtAThousandAndCanAlwaysBeShortened)
     EXPECT_FALSE(text.insertText("y"));
     EXPECT_EQ(ui::utf16Length(text.text()), 1000u);
 
-    // Faces from the panel may run one face over: the counter waits for the
-    // next typed change, which may only shorten the text, and tells the truth.
+    // A face from the panel counts before it goes in, as a paste does: at 999
+    // units a two-unit face is refused with the hint; at 998 it fills the text.
     text.setText(std::string(999, 'x'));
     auto bar = composer->emojiToolBar();
-    bar->selectedQSEmojiChangeFaceView(&bar->emojiChangeView()->faceView->faces()[0], false);
-    EXPECT_EQ(ui::utf16Length(text.text()), 1001u);
-    EXPECT_EQ(composer->label_num->text(), "1000/1000");
+    const std::string face = bar->emojiChangeView()->faceView->faces()[0];
+    ASSERT_EQ(ui::utf16Length(face), 2u);
+    clearHints();
+    bar->selectedQSEmojiChangeFaceView(&face, false);
+    EXPECT_EQ(text.text(), std::string(999, 'x'));
+    EXPECT_EQ(hints(), std::vector<std::string>{"最多只能输入1000字"});
+    clearHints();
+    text.setText(std::string(998, 'x'));
+    bar->selectedQSEmojiChangeFaceView(&face, false);
+    EXPECT_EQ(text.text(), std::string(998, 'x') + face);
+    EXPECT_TRUE(hints().empty());
     EXPECT_FALSE(text.insertText("y"));
+    // The counter follows the next typed change: deleting takes the whole face.
     EXPECT_TRUE(text.deleteBackward());
-    EXPECT_EQ(composer->label_num->text(), "999/1000");
+    EXPECT_EQ(composer->label_num->text(), "998/1000");
     EXPECT_TRUE(canPublish());
 }
 

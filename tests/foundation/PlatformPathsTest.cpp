@@ -141,7 +141,7 @@ TEST_F(PlatformPathsTest, EveryScreenLoadSendsTheDailyReportUntilAnswered)
 TEST_F(PlatformPathsTest, ReportSheetOnTheRootScreen)
 {
     replyJson("complaint/complain", R"({"success":1})");
-    TvClaimTools::claim();
+    TvClaimTools::claim(TvClaimTarget::topic(12, "2001"));
     driver.settle();
     for (const char* reason : {"色情低俗", "政治敏感", "广告骚扰", "垃圾信息", "取消"}) {
         EXPECT_TRUE(driver.hasText(reason)) << reason << "\n" << driver.dump();
@@ -151,6 +151,7 @@ TEST_F(PlatformPathsTest, ReportSheetOnTheRootScreen)
     waitUntil([&] { return !requestsTo("complaint/complain").empty(); });
     ASSERT_FALSE(requestsTo("complaint/complain").empty());
     EXPECT_EQ(requestsTo("complaint/complain")[0].parameter("content"), "政治敏感");
+    EXPECT_EQ(requestsTo("complaint/complain")[0].parameter("forumId"), "12");
     waitUntil([&] {
         driver.settle();
         return driver.hasText("你的举报已提交审核,我们会在24小时之内尽快处理,感谢你的支持");

@@ -43,7 +43,8 @@ protected:
     {
         FriendsTest::SetUp();
         setLocalizedTable(R"json({"ok": "确定", "cancel": "取消", "prompt": "提示", "sureToDelete": "确定要删除吗？",
-                              "doneWithCount": "确定(%d)", "group.somebodyInvite": "%@邀请你加入群组 %@"})json");
+                              "doneWithCount": "确定(%d)", "group.somebodyInvite": "%@邀请你加入群组 %@",
+                              "group.create.inputName": "请输入群组名称"})json");
         me = logInIm();
         // The members' profiles, by account name, in the order asked; "null" and "[]" as asked.
         server().handle("POST", "/a2a/friend/usersInfo", [this](const testing_support::RecordedRequest& request) {
@@ -349,9 +350,10 @@ TEST_F(GroupDetailsTest, ThePushSwitchSavesAndHintsWithoutTurningBack)
     EXPECT_EQ(hints(), std::vector<std::string>{"group.setting.fail"});
 }
 
-TEST_F(GroupDetailsTest, TheReportSheetSendsTheReasonOnly)
+TEST_F(GroupDetailsTest, TheReportSheetSendsTheReasonWithTheGroup)
 {
-    auto details = open(groupOf("100002", {"10086"}));
+    const std::string id = groupOf("100002", {"10086"});
+    auto details = open(id);
     struct Case {
         testing_support::CannedReply reply;
         std::string reason;
@@ -378,7 +380,9 @@ TEST_F(GroupDetailsTest, TheReportSheetSendsTheReasonOnly)
         auto requests = requestsTo("complaint/complain");
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].parameter("content"), c.reason);
-        EXPECT_EQ(requests[0].formParameters.size(), 3u) << "the reason, ts and sign: no group, no member";
+        EXPECT_EQ(requests[0].parameter("complainType"), "group");
+        EXPECT_EQ(requests[0].parameter("groupId"), id);
+        EXPECT_EQ(requests[0].formParameters.size(), 5u) << "the reason, the kind, the group, ts and sign";
         EXPECT_EQ(driver.hasText("你的举报已提交审核,我们会尽快处理,感谢你的支持"), c.alert);
         EXPECT_EQ(hints(), c.hints);
         if (c.alert) {
@@ -435,6 +439,113 @@ TEST_F(GroupDetailsTest, RenamingShowsTheNewSubjectOnceTheClientTookIt)
     finishAll();
     EXPECT_EQ(details->groupName->text(), "新读书会");
     EXPECT_EQ(hints().size(), 1u);
+}
+
+TEST_F(GroupDetailsTest, AnEmptyOrBlankNameIsRefusedWithAHintAndNothingSent)
+{
+    const std::string id = groupOf("10086", {"100002"});
+    auto details = open(id);
+    // "" is pressing "确定" without typing.
+    for (const std::string name : {"", "   ", " \t ", "\u3000\u3000", "\u00a0"}) {
+        SCOPED_TRACE("[" + name + "]");
+        driver.tap("群聊名称");
+        driver.settle();
+        ASSERT_TRUE(driver.isAlertShown());
+        if (!name.empty()) {
+            driver.type(*driver.findByClassName("TextField"), name);
+        }
+        driver.tapAlertButton("确定");
+        finishAll();
+        EXPECT_EQ(hints(), std::vector<std::string>{"请输入群组名称"});
+        EXPECT_EQ(details->groupName->text(), "读书会");
+        EXPECT_EQ(ImClient::shared().lookUpImGroup(id)->groupSubject(), "读书会");
+        clearHints();
+    }
+    // A name with blanks around it goes as typed.
+    driver.tap("群聊名称");
+    driver.settle();
+    driver.type(*driver.findByClassName("TextField"), " 周六读书会 ");
+    driver.tapAlertButton("确定");
+    finishAll();
+    EXPECT_TRUE(hints().empty());
+    EXPECT_EQ(details->groupName->text(), " 周六读书会 ");
+    EXPECT_EQ(ImClient::shared().lookUpImGroup(id)->groupSubject(), " 周六读书会 ");
+}
+
+TEST_F(GroupDetailsTest, TheOwnerDismissesWhateverTheMembersReplyDoes)
+{
+    struct Case {
+        const char* name;
+        testing_support::CannedReply members;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"the members' profiles fail", testing_support::CannedReply::dropped(), false},
+        {"refused", testing_support::CannedReply::failure(500), false},
+        {"not answered yet", testing_support::CannedReply::json(listReply(platform::Json::array())).heldBack(), true},
+    };
+    // The instant-messaging answers and the main queue, without waiting for a held request.
+    auto settleScreens = [this] {
+        for (int i = 0; i < 3; ++i) {
+            driver.settle();
+            platform::DispatchQueue::global().waitUntilIdle();
+            driver.settle();
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearRequests();
+        server().holdAgain();
+        reply("friend/usersInfo", c.members);
+        const std::string id = groupOf("10086", {"100002"});
+        std::shared_ptr<GroupChatDetailController> details;
+        if (c.held) {
+            auto root = std::make_shared<BaseViewController>();
+            showInTab(root);
+            details = GroupChatDetailController::create("GroupChatDetailController", "", id);
+            root->navigationController()->pushViewController(details, false);
+            settleScreens();
+            ASSERT_TRUE(server().waitForRequests(1));
+            settleScreens();
+            EXPECT_EQ(requestsTo("friend/usersInfo").size(), 1u);
+        } else {
+            details = open(id);
+        }
+        EXPECT_TRUE(details->headView->subviews().empty()) << "no member grid";
+        EXPECT_EQ(details->loginOutBtn->currentTitle(), GroupChatDetailController::kDismissTitle);
+        EXPECT_FALSE(details->rightArrow->isHidden());
+        std::vector<std::string> posted;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, "ExitGroup",
+            [&](const platform::Notification& note) { posted.push_back(note.objectAs<std::string>()); });
+        driver.tap(GroupChatDetailController::kDismissTitle);
+        settleScreens();
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        EXPECT_EQ(posted, std::vector<std::string>{id});
+        EXPECT_TRUE(hints().empty());
+        const auto owned = imService->groupIdsOwnedBy(me);
+        EXPECT_EQ(std::count(owned.begin(), owned.end(), id), 0) << "the group is gone";
+        server().releaseHeld();
+        finishAll();
+        clearHints();
+    }
+}
+
+TEST_F(GroupDetailsTest, AMemberLeavesEvenWhenTheButtonSaysOtherwise)
+{
+    // The button's title does not decide: a member's tap leaves, never dismisses.
+    const std::string id = groupOf("100002", {"10086"});
+    auto details = open(id);
+    details->loginOutBtn->setTitle(GroupChatDetailController::kDismissTitle);
+    driver.tap(*details->loginOutBtn);
+    finishAll();
+    EXPECT_TRUE(hints().empty());
+    const auto owned = imService->groupIdsOwnedBy(hx("100002"));
+    EXPECT_EQ(std::count(owned.begin(), owned.end(), id), 1) << "the partner's group stays";
+    const auto mine = ImClient::shared().myImGroups();
+    EXPECT_TRUE(std::none_of(mine.begin(), mine.end(), [&](const platform::ImGroupPtr& g) {
+        return g && g->groupId() == id;
+    })) << "the member has left";
 }
 
 TEST_F(GroupDetailsTest, LeavingOrDismissingPostsExitGroupWithTheGroupIdOrHints)

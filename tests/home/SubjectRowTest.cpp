@@ -5,7 +5,11 @@
 #include "news/records/newsDataModel.h"
 #include "platform/core/Json.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/Window.h"
 #include "tests/home/HomeScreenTest.h"
+#include "tests/support/Pixels.h"
 
 namespace home_testing {
 namespace {
@@ -81,6 +85,21 @@ TEST_F(SubjectRowTest, TheRowsLayout)
     EXPECT_EQ(row->subjectImage->frame(), ui::Rect(0, 53, 375, 130));
     EXPECT_EQ(row->subjectImage->contentMode(), platform::ContentMode::AspectFill);
     EXPECT_TRUE(row->subjectImage->clipsToBounds());
+}
+
+// The arrow beside "往期" is seen on the row: the pixels where it is drawn are
+// not all the row's ground.
+TEST_F(SubjectRowTest, TheArrowShowsOnTheRow)
+{
+    showHome();
+    auto row = subjectRow();
+    ASSERT_TRUE(row);
+    const ui::Rect arrow = row->arrowImage->convertRectToView(row->arrowImage->bounds(), nullptr);
+    platform::Canvas canvas(ui::Screen::bounds().size, 2);
+    ui::renderWindows(canvas, ui::Window::visibleWindows());
+    // The row's ground just right of the arrow.
+    const platform::Color ground = canvas.pixelAt({arrow.maxX() + 4, arrow.midY()});
+    EXPECT_GT(testing_support::pixelsApartFrom(canvas, arrow, ground), 20) << "the arrow is lost in the row's ground";
 }
 
 TEST_F(SubjectRowTest, ThePlaceholderUntilASubjectCameThenTheFirstSubjectsPicture)

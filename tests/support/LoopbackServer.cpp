@@ -50,6 +50,8 @@ std::string decodeComponent(const std::string& text)
     return out;
 }
 
+}  // namespace
+
 Fields decodeForm(const std::string& text)
 {
     Fields fields;
@@ -72,6 +74,8 @@ Fields decodeForm(const std::string& text)
     }
     return fields;
 }
+
+namespace {
 
 bool isBookkeepingHeader(const std::string& name)
 {

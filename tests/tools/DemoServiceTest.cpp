@@ -196,8 +196,8 @@ TEST_F(DemoServiceTest, AnUploadedAvatarIsServedFromTheServiceHost)
     EXPECT_EQ(Json::parse(refused->body, nullptr, false)["success"], 0);
 }
 
-// Registered accounts and changed passwords outlive the run; a damaged state
-// file is set aside and the service starts with the demo account alone.
+// Registered accounts and changed passwords outlive the run; a damaged store
+// is set aside and the service starts with the demo account alone.
 TEST_F(DemoServiceTest, AccountsAndPasswordsAreKeptForTheNextRun)
 {
     const std::string md5old = platform::crypto::hex(platform::crypto::md5("abc123"), true);
@@ -221,13 +221,14 @@ TEST_F(DemoServiceTest, AccountsAndPasswordsAreKeptForTheNextRun)
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5new}})["success"], 1);
 
     service_->stop();
-    std::ofstream(state_ + "/accounts.json", std::ios::trunc) << "{not json";
+    service_.reset();
+    std::ofstream(state_ + "/world.db", std::ios::trunc) << "{not a database";
     start();
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5new}})["success"], 0);
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13800138000"},
                                         {"password", "E10ADC3949BA59ABBE56E057F20F883E"}})["success"],
               1);
-    EXPECT_TRUE(fs::exists(state_ + "/accounts.json.damaged"));
+    EXPECT_TRUE(fs::exists(state_ + "/world.db.corrupt-1"));
 }
 
 }  // namespace

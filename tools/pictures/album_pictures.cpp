@@ -30,15 +30,18 @@ bool writeIcons(const std::string& images)
 {
     bool ok = true;
     const Color grey = Color::rgb(170, 170, 170);
-    // The publisher entry of the navigation bar: a white plus.
-    ok &= writePng(images, "add", {22, 22}, [](Canvas& c) {
-        c.strokeLine({11, 3}, {11, 19}, 2.2, Color::white());
-        c.strokeLine({3, 11}, {19, 11}, 2.2, Color::white());
+    // The navigation bar is white: its entries are drawn in the bar's dark ink,
+    // as the other bar buttons are.
+    const Color barInk = Color::rgb(60, 60, 60);
+    // The publisher entry of the navigation bar: a plus.
+    ok &= writePng(images, "add", {22, 22}, [&](Canvas& c) {
+        c.strokeLine({11, 3}, {11, 19}, 2.2, barInk);
+        c.strokeLine({3, 11}, {19, 11}, 2.2, barInk);
     });
-    // The report entry: three white dots.
-    ok &= writePng(images, "navbar_more", {22, 22}, [](Canvas& c) {
+    // The report entry: three dots.
+    ok &= writePng(images, "navbar_more", {22, 22}, [&](Canvas& c) {
         for (int i = 0; i < 3; ++i) {
-            c.fillEllipse(Rect(2 + i * 7, 9, 4, 4), Color::white());
+            c.fillEllipse(Rect(2 + i * 7, 9, 4, 4), barInk);
         }
     });
     // The avatar before the profile arrives ("me") is drawn with the Me tab's pictures.

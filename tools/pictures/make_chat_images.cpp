@@ -21,11 +21,15 @@ const Color kGrey = Color::rgb(150, 150, 150);
 const Color kLight = Color::rgb(235, 235, 235);
 
 // A bubble 50 x 70 with its 5-point pointer on the right (sender) or left;
-// it stretches by the column after its left cap (5 sent, 35 received).
+// it stretches by the column after its left cap (5 sent, 35 received) and the
+// row after its top cap (35). Its corners are no rounder than the sender's
+// left cap is wide, so the stretched column and row are whole: a rounder
+// corner would carry its curve along the stretched edge and leave a step
+// where it meets the next cap.
 void bubble(Canvas& c, bool sender, Color fill)
 {
     const Rect body = sender ? Rect(0, 0, 45, 70) : Rect(5, 0, 45, 70);
-    c.fillRoundedRect(body, 8, fill);
+    c.fillRoundedRect(body, 5, fill);
     Path tip;
     const double x = sender ? 45 : 5, dir = sender ? 1 : -1;
     tip.moveTo({x, 14});
@@ -78,13 +82,25 @@ int main(int argc, char** argv)
         c.strokeLine({15, 15}, {45, 45}, 3, kGrey);
         c.strokeLine({45, 15}, {15, 45}, 3, kGrey);
     });
+    // The location bubble's map. The bubble widens it by its column at x 10
+    // (and would heighten it by its row at y 10): what crosses that column runs
+    // straight across, so the streets there are level, and the pin, the park,
+    // the water and the cross street lie right of it. The address is written
+    // in white over the darker band at the bottom.
     ok &= writePng(folder, "chat_location_preview", {95, 95}, [](Canvas& c) {
-        c.fillRoundedRect(Rect(0, 0, 95, 95), 6, Color::rgb(200, 225, 200));
-        for (int i = 0; i < 4; ++i) {
-            c.strokeLine({0, 20.0 + i * 22}, {95, 10.0 + i * 22}, 2, Color::white());
-        }
-        c.fillEllipse(Rect(40, 25, 15, 15), Color::rgb(230, 60, 60));
-        c.fillRect(Rect(46.5, 38, 2, 12), Color::rgb(230, 60, 60));
+        c.clipRoundedRect(Rect(0, 0, 95, 95), 6);
+        c.fillRect(Rect(0, 0, 95, 95), Color::rgb(234, 236, 226));
+        c.fillRoundedRect(Rect(20, 27, 30, 16), 3, Color::rgb(196, 224, 184));
+        c.fillRoundedRect(Rect(66, 0, 29, 18), 3, Color::rgb(178, 212, 236));
+        c.fillRect(Rect(0, 19, 95, 4), Color::white());
+        c.fillRect(Rect(0, 46, 95, 3), Color::white());
+        c.fillRect(Rect(57, 0, 4, 95), Color::white());
+        c.fillLinearGradient(Rect(0, 52, 95, 43), {0, 52}, Color::black().withAlpha(0), {0, 95},
+                             Color::black().withAlpha(0.55));
+        const Color pin = Color::rgb(230, 60, 60);
+        c.fillRect(Rect(71.2, 36, 1.6, 12), Color::rgb(120, 40, 40));
+        c.fillEllipse(Rect(64.5, 23, 15, 15), pin);
+        c.fillEllipse(Rect(69.5, 28, 5, 5), Color::white());
     });
     for (int side = 0; side < 2; ++side) {
         const bool sender = side == 0;

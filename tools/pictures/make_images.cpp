@@ -143,15 +143,6 @@ int main(int argc, char** argv)
     ok &= writePng(folder, "pomar_community_notice_pressed", {22, 22}, [&](Canvas& c) { bell(c, pressed, false); });
     ok &= writePng(folder, "community_newNotice", {22, 22}, [&](Canvas& c) { bell(c, dark, true); });
     ok &= writePng(folder, "community_newNotice_pressed", {22, 22}, [&](Canvas& c) { bell(c, pressed, true); });
-    // The small dropdown arrows beside bar titles and bar buttons.
-    ok &= writePng(folder, "msg_navbar_dropdownlist", {20, 30}, [&](Canvas& c) {
-        c.fillPath(Path().moveTo({5, 12}).lineTo({15, 12}).lineTo({10, 18}).close(), dark);
-    });
-    ok &= writePng(folder, "profile_others_navbar_dropdown", {22, 22}, [&](Canvas& c) {
-        for (int i = 0; i < 3; ++i) {
-            c.fillEllipse(Rect(3 + i * 6.5, 9.5, 3.5, 3.5), dark);
-        }
-    });
 
     // Comment bar: keyboard, smiley (selected: yellow), delete key.
     auto keyboard = [&](Canvas& c) {
@@ -198,29 +189,64 @@ int main(int argc, char** argv)
     ok &= writePng(folder, "home_states_pop", {90, 90}, [&](Canvas& c) { popover(c, {90, 90}, 45); });
     ok &= writePng(folder, "filter_dropdown_bg", {110, 100}, [&](Canvas& c) { popover(c, {110, 100}, 90); });
     ok &= writePng(folder, "home_dropdown_popup", {100, 100}, [&](Canvas& c) { popover(c, {100, 100}, 80); });
+    // The menus under a right bar button (the older conversation list's add
+    // menu, the topic page's and the section list's menus, the composer's
+    // section picker): an opaque panel as wide as their 130-point lists with
+    // their margins, its arrow under the bar button. The menu stretches it
+    // between caps of 10 points at the top and bottom and 5 at the sides, so
+    // the arrow and the corners lie within the caps.
+    const Color opaquePanel = Color::rgb(60, 60, 64);
+    ok &= writePng(folder, "msg_navbar_dropdownlist", {150, 60}, [&](Canvas& c) {
+        c.fillRoundedRect(Rect(0, 6, 150, 54), 4, opaquePanel);
+        c.fillPath(Path().moveTo({125, 6.5}).lineTo({132, 0}).lineTo({139, 6.5}).close(), opaquePanel);
+    });
+    // The fixed popover's container, shown at its own size (89 x 50) under the
+    // right bar button.
+    ok &= writePng(folder, "profile_others_navbar_dropdown", {89, 50}, [&](Canvas& c) {
+        c.fillRoundedRect(Rect(0, 6, 89, 44), 4, opaquePanel);
+        c.fillPath(Path().moveTo({66, 6.5}).lineTo({73, 0}).lineTo({80, 6.5}).close(), opaquePanel);
+    });
 
-    // Empty states: a soft round picture with a short mark.
-    const Color emptyGround = Color::rgb(238, 238, 238);
-    const Color emptyInk = Color::rgb(190, 190, 190);
-    ok &= writePng(folder, "emptyChat", {120, 120}, [&](Canvas& c) {
+    // Empty states. The empty view shows its picture over the whole list it
+    // covers, filling it and keeping the picture's proportions (aspect fill):
+    // each is a screen-sized picture with its mark and a line of text in the
+    // middle of a transparent ground, so any screen shows the mark whole on
+    // the list's own ground and only the transparent margins are cut.
+    const Color emptyGround = Color::rgb(228, 228, 230);
+    const Color emptyInk = Color::rgb(180, 180, 184);
+    const Color emptyText = Color::rgb(153, 153, 153);
+    const Size emptySize{375, 667};
+    auto emptyState = [&](Canvas& c, const char* caption, const std::function<void(Canvas&)>& mark) {
+        c.save();
+        c.translate(emptySize.width / 2 - 60, emptySize.height / 2 - 90);
         c.fillEllipse(Rect(0, 0, 120, 120), emptyGround);
-        c.fillRoundedRect(Rect(28, 34, 64, 44), 12, emptyInk);
-        c.fillPath(Path().moveTo({40, 76}).lineTo({36, 92}).lineTo({56, 77}).close(), emptyInk);
-        for (int i = 0; i < 3; ++i) {
-            c.fillEllipse(Rect(44 + i * 13, 52, 7, 7), white);
-        }
+        mark(c);
+        c.restore();
+        c.drawText(caption, Rect(0, emptySize.height / 2 + 46, emptySize.width, 24), Font::systemFont(15), emptyText,
+                   TextAlignment::Center);
+    };
+    ok &= writePng(folder, "emptyChat", emptySize, [&](Canvas& c) {
+        emptyState(c, "还没有会话", [&](Canvas& m) {
+            m.fillRoundedRect(Rect(28, 34, 64, 44), 12, emptyInk);
+            m.fillPath(Path().moveTo({40, 76}).lineTo({36, 92}).lineTo({56, 77}).close(), emptyInk);
+            for (int i = 0; i < 3; ++i) {
+                m.fillEllipse(Rect(44 + i * 13, 52, 7, 7), white);
+            }
+        });
     });
-    ok &= writePng(folder, "noPost", {120, 120}, [&](Canvas& c) {
-        c.fillEllipse(Rect(0, 0, 120, 120), emptyGround);
-        c.fillRoundedRect(Rect(36, 24, 48, 66), 4, emptyInk);
-        for (int i = 0; i < 4; ++i) {
-            c.fillRect(Rect(44, 36 + i * 12, i == 3 ? 20 : 32, 4), white);
-        }
+    ok &= writePng(folder, "noPost", emptySize, [&](Canvas& c) {
+        emptyState(c, "还没有帖子", [&](Canvas& m) {
+            m.fillRoundedRect(Rect(36, 24, 48, 66), 4, emptyInk);
+            for (int i = 0; i < 4; ++i) {
+                m.fillRect(Rect(44, 36 + i * 12, i == 3 ? 20 : 32, 4), white);
+            }
+        });
     });
-    ok &= writePng(folder, "notFound", {120, 120}, [&](Canvas& c) {
-        c.fillEllipse(Rect(0, 0, 120, 120), emptyGround);
-        c.strokeEllipse(Rect(30, 28, 44, 44), 7, emptyInk);
-        c.strokeLine({67, 66}, {88, 88}, 9, emptyInk);
+    ok &= writePng(folder, "notFound", emptySize, [&](Canvas& c) {
+        emptyState(c, "没有找到相关的人", [&](Canvas& m) {
+            m.strokeEllipse(Rect(30, 28, 44, 44), 7, emptyInk);
+            m.strokeLine({67, 66}, {88, 88}, 9, emptyInk);
+        });
     });
 
     // Full-screen pictures, one for each screen size the welcome pages and
@@ -292,10 +318,15 @@ int main(int argc, char** argv)
     // The picture of a group application in the applications inbox.
     ok &= writePng(folder, "groupPrivateHeader", {44, 44},
                    [&](Canvas& c) { people(c, 44, Color::rgb(55, 198, 229), 3); });
+    // The blacklist prompt's picture: its texts lie over the picture's lower
+    // part (from 140 points down), so the mark keeps to the upper part.
     ok &= writePng(folder, "addBlackList", {200, 200}, [&](Canvas& c) {
-        people(c, 200, Color::rgb(200, 200, 200), 1);
-        c.strokeEllipse(Rect(20, 20, 160, 160), 10, Color::rgb(220, 70, 70));
-        c.strokeLine({57, 57}, {143, 143}, 10, Color::rgb(220, 70, 70));
+        c.save();
+        c.translate(40, 5);
+        people(c, 120, Color::rgb(200, 200, 200), 1);
+        c.strokeEllipse(Rect(12, 12, 96, 96), 7, Color::rgb(220, 70, 70));
+        c.strokeLine({34, 34}, {86, 86}, 7, Color::rgb(220, 70, 70));
+        c.restore();
     });
     // The group screens: the back arrow, the public groups' picture and the bans grid's delete mark.
     ok &= writePng(folder, "back", {44, 44}, [&](Canvas& c) {

@@ -61,6 +61,10 @@ int main(int argc, char** argv)
             c.fillPath(hill, Color::rgb(255, 255 - i * 14, 235 - i * 30).withAlpha(0.7));
         }
         c.fillEllipse(Rect(40, 36, 46, 46), Color::white().withAlpha(0.6));
+        // The header runs under the status bar, whose text is white on this
+        // screen: a soft shade at the top keeps that text readable.
+        c.fillLinearGradient(Rect(0, 0, 375, 64), {0, 0}, Color::black().withAlpha(0.32), {0, 64},
+                             Color::black().withAlpha(0));
     });
     // The settings button: a gear on a dark round ground, 44 x 44.
     ok &= writePng(folder, "me_setting_bg", {44, 44}, [](Canvas& c) {

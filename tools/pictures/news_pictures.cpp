@@ -145,8 +145,11 @@ int main(int argc, char** argv)
         c.strokeRoundedRect(Rect(tile / 2 - 24, tile / 2 - 18, 48, 36), 4, 2.5, Color::rgb(200, 200, 200));
         c.fillEllipse(Rect(tile / 2 - 8, tile / 2 - 8, 16, 16), Color::rgb(200, 200, 200));
     });
+    // The "more" arrow sits on white rows (the subject row's "往期", the
+    // impression row's button), on the slow-life tile's dark picture and on the
+    // application card: a shaded disc with a white chevron shows on all of them.
     ok &= writePng(images, "home_more_large", {20, 20}, [&](Canvas& c) {
-        c.strokeEllipse(Rect(1, 1, 18, 18), 1.5, Color::white());
+        c.fillEllipse(Rect(1, 1, 18, 18), Color::black().withAlpha(0.4));
         Path chevron;
         chevron.moveTo({8.5, 6}).lineTo({12.5, 10}).lineTo({8.5, 14});
         c.strokePath(chevron, 1.8, Color::white());

@@ -6,8 +6,10 @@
 #include <mutex>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -36,16 +38,20 @@ void succeedWithMessage(Json& reply, const std::string& message)
     reply = {{"success", 1}, {"code", 1}, {"message", message}, {"data", Json::object()}};
 }
 
+constexpr const char* kAlbumPart = "album";
+
 struct Albums {
     std::mutex mutex;
     std::vector<DemoAlbumPost> posts;  // newest first
     int64_t nextId = 1;
+    std::shared_ptr<platform::JsonRowStore> store;
 
     DemoAlbumPost* find(int64_t id)
     {
         auto it = std::find_if(posts.begin(), posts.end(), [id](const DemoAlbumPost& p) { return p.id == id; });
         return it == posts.end() ? nullptr : &*it;
     }
+    void keep(const DemoAlbumPost& post) { store->put(kAlbumPart, std::to_string(post.id), demoAlbumPostToJson(post)); }
 };
 
 }  // namespace
@@ -102,7 +108,54 @@ std::vector<DemoAlbumPost> makeDemoAlbumPosts(int64_t now)
     return posts;
 }
 
-Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer)
+Json demoAlbumPostToJson(const DemoAlbumPost& post)
+{
+    Json comments = Json::array();
+    for (const auto& comment : post.comments) {
+        comments.push_back({{"pomar", comment.pomar}, {"message", comment.message}});
+    }
+    return {{"id", post.id},
+            {"owner", post.owner},
+            {"content", post.content},
+            {"pictures", post.pictures},
+            {"uploadedPictures", post.uploadedPictures},
+            {"comments", std::move(comments)},
+            {"star", post.star},
+            {"starredBy", post.starredBy},
+            {"createTime", post.createTime}};
+}
+
+bool demoAlbumPostFromJson(const Json& kept, DemoAlbumPost& post)
+{
+    post = DemoAlbumPost();
+    post.id = keptNumber(kept, "id", -1);
+    post.owner = keptText(kept, "owner");
+    if (post.id < 0 || post.owner.empty()) {
+        return false;
+    }
+    post.content = keptText(kept, "content");
+    if (auto pictures = kept.find("pictures"); pictures != kept.end() && pictures->is_array()) {
+        for (const auto& index : *pictures) {
+            if (index.is_number_unsigned() && index.get<size_t>() < demoAlbumPictures().size()) {
+                post.pictures.push_back(index.get<size_t>());
+            }
+        }
+    }
+    post.uploadedPictures = keptTexts(kept, "uploadedPictures");
+    if (auto comments = kept.find("comments"); comments != kept.end() && comments->is_array()) {
+        for (const auto& comment : *comments) {
+            if (!keptText(comment, "pomar").empty()) {
+                post.comments.push_back({keptText(comment, "pomar"), keptText(comment, "message")});
+            }
+        }
+    }
+    post.star = keptNumber(kept, "star");
+    post.starredBy = keptTexts(kept, "starredBy");
+    post.createTime = keptNumber(kept, "createTime");
+    return true;
+}
+
+Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer, const DemoWorld& world)
 {
     Json imgs = Json::array();
     for (size_t index : post.pictures) {
@@ -113,7 +166,7 @@ Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer)
     }
     Json comments = Json::array();
     for (const auto& comment : post.comments) {
-        const DemoMember* by = demoMemberByPomar(comment.pomar);
+        const std::optional<DemoMember> by = world.member(comment.pomar);
         comments.push_back({{"gender", by ? by->gender : "1"},
                             {"userName", by ? by->userName : comment.pomar},
                             {"hxKey", demoHxKey(comment.pomar)},
@@ -128,18 +181,37 @@ Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer)
             {"createTime", post.createTime}};
 }
 
-void installDemoAlbum(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf)
+void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     auto albums = std::make_shared<Albums>();
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-    albums->posts = makeDemoAlbumPosts(now);
+    albums->store = world->store();
+    if (!albums->store->filled(kAlbumPart)) {
+        std::vector<platform::JsonRowStore::Row> rows;
+        for (const auto& post : makeDemoAlbumPosts(nowMilliseconds())) {
+            rows.emplace_back(std::to_string(post.id), demoAlbumPostToJson(post));
+        }
+        albums->store->fill(kAlbumPart, rows);
+    }
+    if (albums->store->keeps()) {
+        for (const auto& [id, kept] : albums->store->rows(kAlbumPart)) {
+            DemoAlbumPost post;
+            if (demoAlbumPostFromJson(kept, post)) {
+                albums->posts.push_back(std::move(post));
+            }
+        }
+    } else {
+        albums->posts = makeDemoAlbumPosts(nowMilliseconds());
+    }
+    // Newest first; a new post heads its album.
+    std::stable_sort(albums->posts.begin(), albums->posts.end(), [](const DemoAlbumPost& a, const DemoAlbumPost& b) {
+        return a.createTime != b.createTime ? a.createTime > b.createTime : a.id > b.id;
+    });
     for (const auto& post : albums->posts) {
         albums->nextId = std::max(albums->nextId, post.id + 1);
     }
+    auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
 
-    service.setHandler("friend/album/index", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+    service.setHandler("friend/album/index", [albums, world, memberOf](const ServiceRequest& request, Json& reply) {
         const std::string viewer = memberOf(request);
         const std::string owner = request.parameter("pomar");
         const int64_t page = number(request.parameter("page"), 1);
@@ -153,7 +225,7 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
                     continue;
                 }
                 if (index >= (page - 1) * pageSize && index < page * pageSize) {
-                    data.push_back(demoAlbumRecord(post, viewer));
+                    data.push_back(demoAlbumRecord(post, viewer, *world));
                 }
                 ++index;
             }
@@ -175,6 +247,7 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
         }
         post->starredBy.push_back(viewer);
         post->star += 1;
+        albums->keep(*post);
         succeedWithMessage(reply, "点赞成功");
     });
 
@@ -194,6 +267,7 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
         albums->posts.erase(std::remove_if(albums->posts.begin(), albums->posts.end(),
                                            [id](const DemoAlbumPost& p) { return p.id == id; }),
                             albums->posts.end());
+        albums->store->erase(kAlbumPart, std::to_string(id));
         succeedWithMessage(reply, "删除成功");
     });
 
@@ -211,6 +285,7 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
             return;
         }
         post->comments.push_back({viewer, content});
+        albums->keep(*post);
         succeedWithMessage(reply, "评论成功");
     });
 
@@ -244,9 +319,8 @@ void installDemoAlbum(StandinService& service, std::function<std::string(const S
         post.owner = viewer;
         post.content = content;
         post.uploadedPictures = std::move(urls);
-        post.createTime = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+        post.createTime = nowMilliseconds();
+        albums->keep(post);
         albums->posts.insert(albums->posts.begin(), std::move(post));
         succeedWithMessage(reply, "发表成功");
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +9,8 @@
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
-struct ServiceRequest;
 
 // The pictures of the demo albums: "pictures/album/<name>.png" below the
 // service host; the generator draws exactly these.
@@ -45,8 +45,13 @@ struct DemoAlbumPost {
 // nine, with and without comments, liked and not liked by the demo account.
 std::vector<DemoAlbumPost> makeDemoAlbumPosts(int64_t now);
 
-// A post as "friend/album/index" sends it, seen by `viewer` (its "hasStar").
-platform::Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer);
+// A post as "friend/album/index" sends it, seen by `viewer` (its "hasStar"),
+// its comments by the commenters as `world` knows them now.
+platform::Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer, const DemoWorld& world);
+
+// A post as the demo world keeps it, and back; null when `kept` is no post.
+platform::Json demoAlbumPostToJson(const DemoAlbumPost& post);
+bool demoAlbumPostFromJson(const platform::Json& kept, DemoAlbumPost& post);
 
 // Answers "friend/album/index" (a member's posts, newest first, paged),
 // "friend/album/star" (a like, once per member), "friend/album/del" (the
@@ -54,7 +59,9 @@ platform::Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& vie
 // text is refused) and "friend/album/add" (a new post of the member with
 // "content" and the comma-joined picture addresses "imgs", newest first; no
 // address, or the content kRefusedAlbumText, is refused with a message) from
-// one in-memory set of albums. `memberOf` names the member a request comes from.
-void installDemoAlbum(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf);
+// the albums of `world`'s store ("album", one row a post; the demo albums
+// when it has none yet), each change written as it is made. The requesting
+// member is the one `world` finds for the request.
+void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

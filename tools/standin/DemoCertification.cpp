@@ -7,9 +7,11 @@
 #include <mutex>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "platform/graphics/Image.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -30,6 +32,8 @@ struct Certifications {
     int uploads = 0;
     std::map<std::string, Certification> byMember;
 };
+
+constexpr const char* kCertificationPart = "certification";
 
 Json certificationRecord(const std::string& member, const Certification& state)
 {
@@ -52,10 +56,19 @@ std::string demoIdcardURL()
     return demoServiceURL("pictures/certification/idcard.png");
 }
 
-void installDemoCertification(StandinService& service, const std::string& uploadFolder,
-                              std::function<std::string(const ServiceRequest& request)> memberOf)
+void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     auto certifications = std::make_shared<Certifications>();
+    auto store = world->store();
+    for (const auto& [member, kept] : store->rows(kCertificationPart)) {
+        Certification& state = certifications->byMember[member];
+        state.realName = keptText(kept, "realName", state.realName);
+        state.realNameUrl = keptText(kept, "realNameUrl", state.realNameUrl);
+        state.job = keptText(kept, "job", state.job);
+        state.jobUrl = keptText(kept, "jobUrl", state.jobUrl);
+    }
+    auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
+    const std::string uploadFolder = world->uploadFolder();
     if (!uploadFolder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(uploadFolder + "/certification", ec);
@@ -94,7 +107,7 @@ void installDemoCertification(StandinService& service, const std::string& upload
             refuse(reply, "图片保存失败");
             return;
         }
-        const std::string name = "card-" + std::to_string(++certifications->uploads) + ".jpg";
+        const std::string name = unusedUploadName(certifications->folder, "card", ".jpg", certifications->uploads);
         std::ofstream out(certifications->folder + "/" + name, std::ios::binary);
         out.write(part->content.data(), std::streamsize(part->content.size()));
         if (!out) {
@@ -105,7 +118,7 @@ void installDemoCertification(StandinService& service, const std::string& upload
     });
 
     service.setHandler("home/info/change/authentication",
-                       [certifications, memberOf](const ServiceRequest& request, Json& reply) {
+                       [certifications, memberOf, store](const ServiceRequest& request, Json& reply) {
                            const std::string realNameUrl = request.parameter("realNameUrl");
                            const std::string jobUrl = request.parameter("jobUrl");
                            if (realNameUrl.empty() && jobUrl.empty()) {
@@ -123,6 +136,11 @@ void installDemoCertification(StandinService& service, const std::string& upload
                                state.job = "0";
                                state.jobUrl = jobUrl;
                            }
+                           store->put(kCertificationPart, member,
+                                      Json{{"realName", state.realName},
+                                           {"realNameUrl", state.realNameUrl},
+                                           {"job", state.job},
+                                           {"jobUrl", state.jobUrl}});
                            reply = {{"success", 1}, {"code", 1}, {"message", "申请成功"}, {"data", nullptr}};
                        });
 }

@@ -17,13 +17,14 @@
 
 namespace standin {
 
-// The partner's answers to pictures and voices: a photograph of the evening
-// sea and a short hummed tune, each sent a little after the text answer; a
-// text asking where the partner is ("在哪") gets the partner's place.
+// The partner's answers to pictures, voices and videos: a photograph of the
+// evening sea, a short hummed tune and a movie of the evening sea (when the
+// demo movie is there), each sent a little after the text answer; a text
+// asking where the partner is ("在哪") gets the partner's place.
 class DemoMediaReplies : public platform::ImChatDelegate, public std::enable_shared_from_this<DemoMediaReplies> {
 public:
-    DemoMediaReplies(std::shared_ptr<platform::ImClient> client, std::string folder)
-        : client_(std::move(client)), folder_(std::move(folder))
+    DemoMediaReplies(std::shared_ptr<platform::ImClient> client, std::string folder, std::string movie)
+        : client_(std::move(client)), folder_(std::move(folder)), movie_(std::move(movie))
     {
     }
 
@@ -44,19 +45,24 @@ private:
             sendPlace(message->from);
             return;
         }
-        if (!body || message->messageType != platform::ImConversationTypeChat ||
-            (body->type() != platform::ImMessageBodyTypeImage && body->type() != platform::ImMessageBodyTypeVoice)) {
+        if (!body || message->messageType != platform::ImConversationTypeChat) {
             return;
         }
-        const bool picture = body->type() == platform::ImMessageBodyTypeImage;
+        const auto type = body->type();
+        if (type != platform::ImMessageBodyTypeImage && type != platform::ImMessageBodyTypeVoice &&
+            (type != platform::ImMessageBodyTypeVideo || movie_.empty())) {
+            return;
+        }
         std::weak_ptr<DemoMediaReplies> weak = weak_from_this();
         const std::string to = message->from;
-        platform::RunLoop::main().postDelayed(1.5, [weak, to, picture] {
+        platform::RunLoop::main().postDelayed(1.5, [weak, to, type] {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
-            auto reply = picture ? self->pictureBody() : self->voiceBody();
+            auto reply = type == platform::ImMessageBodyTypeImage   ? self->pictureBody()
+                         : type == platform::ImMessageBodyTypeVoice ? self->voiceBody()
+                                                                    : self->videoBody();
             if (reply) {
                 self->client_->sendImMessage(platform::makeImMessage(to, {reply}));
             }
@@ -127,8 +133,23 @@ private:
         return platform::makeImVoiceBody(voice);
     }
 
+    // The demo movie as it is; the partner's client adds its size, length
+    // and first picture.
+    platform::ImMessageBodyPtr videoBody()
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(movie_, ec)) {
+            return nullptr;
+        }
+        platform::ImVideoContent video;
+        video.displayName = "video.mp4";
+        video.localPath = movie_;
+        return platform::makeImVideoBody(video);
+    }
+
     std::shared_ptr<platform::ImClient> client_;
     std::string folder_;
+    std::string movie_;
     int voices_ = 0;
 };
 
@@ -181,13 +202,23 @@ platform::ImMessage textMessage(const std::string& from, const std::string& to, 
 
 }  // namespace
 
+std::string DemoChat::cameraMovie(const std::string& demoFolder)
+{
+    return demoFolder + "/" + kMoviesFolder + "/camera.mov";
+}
+
+std::string DemoChat::partnerMovie(const std::string& demoFolder)
+{
+    return demoFolder + "/" + kMoviesFolder + "/seaside.mp4";
+}
+
 int DemoChat::greetingCount()
 {
     return static_cast<int>(std::size(kHistory)) + 1;
 }
 
 DemoChat::DemoChat(const std::shared_ptr<platform::ImService>& service, const std::string& partnerPomar,
-                   const std::string& folder)
+                   const std::string& folder, const std::string& demoFolder)
     : service_(service), folder_(folder), partnerName_(demoHxKey(partnerPomar))
 {
     std::error_code ec;
@@ -198,7 +229,8 @@ DemoChat::DemoChat(const std::shared_ptr<platform::ImService>& service, const st
     }
     partner_ = platform::ImDemoPartner::start(service_, partnerName_, partnerName_, folder_ + "/client");
     std::filesystem::create_directories(folder_ + "/replies", ec);
-    mediaReplies_ = std::make_shared<DemoMediaReplies>(partner_->client(), folder_ + "/replies");
+    mediaReplies_ = std::make_shared<DemoMediaReplies>(partner_->client(), folder_ + "/replies",
+                                                       demoFolder.empty() ? std::string() : partnerMovie(demoFolder));
     partner_->client()->addImListener(mediaReplies_);
 
     // Waiting in each new account's offline queue until it logs in.

@@ -5,6 +5,7 @@
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -94,7 +95,7 @@ void addItems(std::vector<DemoNewsItem>& items, K kind, int64_t firstId, int cou
     }
 }
 
-Json pageOf(const std::vector<const DemoNewsItem*>& column, const ServiceRequest& request)
+Json pageOf(const std::vector<const DemoNewsItem*>& column, const ServiceRequest& request, const DemoWorld& world)
 {
     const int64_t page = number(request.parameter("page"), 1);
     const int64_t pageSize = number(request.parameter("pageSize"), 20);
@@ -103,7 +104,7 @@ Json pageOf(const std::vector<const DemoNewsItem*>& column, const ServiceRequest
         return data;
     }
     for (size_t i = size_t((page - 1) * pageSize); i < column.size() && data.size() < size_t(pageSize); ++i) {
-        data.push_back(demoColumnRecord(*column[i]));
+        data.push_back(demoColumnRecord(*column[i], world));
     }
     return data;
 }
@@ -160,9 +161,9 @@ std::vector<const DemoNewsItem*> demoColumn(DemoNewsKind kind)
     return column;
 }
 
-Json demoColumnRecord(const DemoNewsItem& item)
+Json demoColumnRecord(const DemoNewsItem& item, const DemoWorld& world)
 {
-    Json record = demoNewsRecord(item, item.star);
+    Json record = demoNewsRecord(item, world);
     if (isAdded(item)) {
         const DemoNewsItem& source = pictureSource(item.kind, item.id);
         record["img"] = demoNewsPictureURL(source);
@@ -174,7 +175,7 @@ Json demoColumnRecord(const DemoNewsItem& item)
     return record;
 }
 
-void installDemoColumns(StandinService& service)
+void installDemoColumns(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     for (const auto& item : demoColumnItems()) {
         // The page shows the picture the lists show.
@@ -185,20 +186,20 @@ void installDemoColumns(StandinService& service)
     const auto slowLife = demoColumn(K::SlowLife);
     const auto interviews = demoColumn(K::Interview);
     const auto headlines = demoColumn(K::Headline);
-    service.setHandler("news/sd/list", [slowLife](const ServiceRequest& request, Json& reply) {
-        reply = listReply(pageOf(slowLife, request));
+    service.setHandler("news/sd/list", [slowLife, world](const ServiceRequest& request, Json& reply) {
+        reply = listReply(pageOf(slowLife, request, *world));
     });
-    service.setHandler("news/qanto/list", [interviews](const ServiceRequest& request, Json& reply) {
-        reply = listReply(pageOf(interviews, request));
+    service.setHandler("news/qanto/list", [interviews, world](const ServiceRequest& request, Json& reply) {
+        reply = listReply(pageOf(interviews, request, *world));
     });
-    service.setHandler("news/n/list", [headlines](const ServiceRequest& request, Json& reply) {
-        reply = listReply(pageOf(headlines, request));
+    service.setHandler("news/n/list", [headlines, world](const ServiceRequest& request, Json& reply) {
+        reply = listReply(pageOf(headlines, request, *world));
     });
-    service.setHandler("news/r/list", [](const ServiceRequest&, Json& reply) {
+    service.setHandler("news/r/list", [world](const ServiceRequest&, Json& reply) {
         Json data = Json::array();
         for (const auto& item : demoColumnItems()) {
             if (item.kind == K::Headline && item.id >= 151) {
-                data.push_back(demoColumnRecord(item));
+                data.push_back(demoColumnRecord(item, *world));
             }
         }
         reply = listReply(std::move(data));

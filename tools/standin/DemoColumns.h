@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
@@ -8,6 +9,7 @@
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // How many items each demo column has: two pages of 20, then an empty page.
@@ -24,11 +26,11 @@ const std::vector<DemoNewsItem>& demoColumnItems();
 std::vector<const DemoNewsItem*> demoColumn(DemoNewsKind kind);
 // An item as the column and headline lists send it (headlines carry a kind
 // with a tag picture, 20 to 25).
-platform::Json demoColumnRecord(const DemoNewsItem& item);
+platform::Json demoColumnRecord(const DemoNewsItem& item, const DemoWorld& world);
 
 // Answers the slow-life column "news/sd/list", the interview column
 // "news/qanto/list", the headlines "news/n/list" (pages of "pageSize") and
 // the banner "news/r/list"; serves the pages of the added items.
-void installDemoColumns(StandinService& service);
+void installDemoColumns(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -46,6 +48,7 @@ struct DemoCommentStore {
     struct Found {
         std::vector<DemoComment>* list = nullptr;
         DemoComment* comment = nullptr;
+        int64_t itemId = 0;
     };
     // The comment of the kind with the id, in whichever list it is.
     std::optional<Found> findComment(int kind, int64_t id)
@@ -56,28 +59,101 @@ struct DemoCommentStore {
             }
             for (auto& comment : comments) {
                 if (comment.id == id) {
-                    return Found{&comments, &comment};
+                    return Found{&comments, &comment, key.second};
                 }
             }
         }
         return std::nullopt;
     }
 
+    // A new id for a comment or a reply (the counter kept with the lists).
+    int64_t newId();
+    // Writes the list of the kind and item as it is now.
+    void keep(int kind, int64_t itemId) const;
+
     std::mutex mutex;
     bool made = false;
     std::map<std::pair<int, int64_t>, std::vector<DemoComment>> lists;
     std::set<int64_t> reviewsMade;
     int64_t nextId = 900000;
+    std::shared_ptr<DemoWorld> world;
+    std::shared_ptr<platform::JsonRowStore> store;
 };
+
+constexpr const char* kCommentPart = "comments";
+
+std::string listKey(int kind, int64_t itemId)
+{
+    return std::to_string(kind) + ":" + std::to_string(itemId);
+}
+
+Json commentsToJson(const std::vector<DemoComment>& comments)
+{
+    Json list = Json::array();
+    for (const auto& comment : comments) {
+        Json replies = Json::array();
+        for (const auto& reply : comment.replies) {
+            replies.push_back({{"id", reply.id},
+                               {"from", reply.from},
+                               {"to", reply.to},
+                               {"content", reply.content},
+                               {"time", reply.time}});
+        }
+        list.push_back({{"id", comment.id},
+                        {"author", comment.author},
+                        {"content", comment.content},
+                        {"time", comment.time},
+                        {"replies", std::move(replies)}});
+    }
+    return list;
+}
+
+std::vector<DemoComment> commentsFromJson(const Json& kept)
+{
+    std::vector<DemoComment> comments;
+    if (!kept.is_array()) {
+        return comments;
+    }
+    for (const auto& row : kept) {
+        DemoComment comment;
+        comment.id = keptNumber(row, "id", -1);
+        comment.author = keptText(row, "author");
+        if (comment.id < 0 || comment.author.empty()) {
+            continue;
+        }
+        comment.content = keptText(row, "content");
+        comment.time = keptNumber(row, "time");
+        if (auto replies = row.find("replies"); replies != row.end() && replies->is_array()) {
+            for (const auto& kept : *replies) {
+                DemoReply reply{keptNumber(kept, "id", -1), keptText(kept, "from"), keptText(kept, "to"),
+                                keptText(kept, "content"), keptNumber(kept, "time")};
+                if (reply.id >= 0 && !reply.from.empty()) {
+                    comment.replies.push_back(std::move(reply));
+                }
+            }
+        }
+        comments.push_back(std::move(comment));
+    }
+    return comments;
+}
+
+int64_t DemoCommentStore::newId()
+{
+    ++nextId;
+    store->put("counters", "nextCommentId", nextId);
+    return nextId;
+}
+
+void DemoCommentStore::keep(int kind, int64_t itemId) const
+{
+    auto it = lists.find({kind, itemId});
+    if (it != lists.end()) {
+        store->put(kCommentPart, listKey(kind, itemId), commentsToJson(it->second));
+    }
+}
 
 constexpr int kCommentsPerItem = 26;  // a full page and a short one
 constexpr int64_t kHour = 3600 * 1000;
-
-const DemoMember& memberOrDemo(const std::string& pomar)
-{
-    const DemoMember* member = demoMemberByPomar(pomar);
-    return member ? *member : demoMembers().front();
-}
 
 // The demo members other than the demo account, in turn.
 const DemoMember& commenter(int index)
@@ -146,16 +222,32 @@ std::unique_lock<std::mutex> DemoCommentStore::open()
         for (const auto& subject : demoSubjectItems()) {
             lists[{0, subject.id}] = makeComments(subject.id);
         }
+        // The lists that changed in earlier runs, as they were left.
+        for (const auto& [key, kept] : store->rows(kCommentPart)) {
+            const auto colon = key.find(':');
+            if (colon == std::string::npos || !kept.is_array()) {
+                continue;
+            }
+            const int kind = int(numberOrZero(key.substr(0, colon)));
+            const int64_t itemId = numberOrZero(key.substr(colon + 1));
+            lists[{kind, itemId}] = commentsFromJson(kept);
+            if (kind == 2) {
+                reviewsMade.insert(itemId);
+            }
+        }
+        if (auto next = store->row("counters", "nextCommentId"); next && next->is_number_integer()) {
+            nextId = std::max(nextId, next->get<int64_t>());
+        }
     }
     return lock;
 }
 
 // One reply as the list and the publish answer send it: news and reviews in
 // the common form (`nrmId` or `oecmtrId`), impressions in their own.
-Json replyJson(int kind, const DemoComment& comment, const DemoReply& reply)
+Json replyJson(int kind, const DemoComment& comment, const DemoReply& reply, const DemoWorld& world)
 {
-    const DemoMember& from = memberOrDemo(reply.from);
-    const DemoMember& to = memberOrDemo(reply.to);
+    const DemoMember from = world.memberOrDemo(reply.from);
+    const DemoMember to = world.memberOrDemo(reply.to);
     if (kind == 1) {
         return {{"status", "1"},
                 {"content", reply.content},
@@ -182,24 +274,24 @@ Json replyJson(int kind, const DemoComment& comment, const DemoReply& reply)
     return out;
 }
 
-Json newsComment(const DemoComment& comment)
+Json newsComment(const DemoComment& comment, const DemoWorld& world)
 {
-    const DemoMember& author = memberOrDemo(comment.author);
+    const DemoMember author = world.memberOrDemo(comment.author);
     Json replies = Json::array();
     for (const auto& reply : comment.replies) {
-        replies.push_back(replyJson(0, comment, reply));
+        replies.push_back(replyJson(0, comment, reply, world));
     }
     return {{"id", comment.id},         {"img", author.avatarURL()}, {"content", comment.content},
             {"newsReplyMutualList", replies}, {"hxKey", author.hxKey()}, {"time", comment.time},
             {"name", author.userName},  {"pomar", author.pomar},     {"star", 0}};
 }
 
-Json impressionComment(const DemoComment& comment, int64_t itemId)
+Json impressionComment(const DemoComment& comment, int64_t itemId, const DemoWorld& world)
 {
-    const DemoMember& author = memberOrDemo(comment.author);
+    const DemoMember author = world.memberOrDemo(comment.author);
     Json replies = Json::array();
     for (const auto& reply : comment.replies) {
-        replies.push_back(replyJson(1, comment, reply));
+        replies.push_back(replyJson(1, comment, reply, world));
     }
     return {{"remark", ""},           {"content", comment.content},   {"userName", author.userName},
             {"status", 1},            {"hxKey", author.hxKey()},       {"impressCommentId", comment.id},
@@ -207,12 +299,12 @@ Json impressionComment(const DemoComment& comment, int64_t itemId)
             {"createTime", comment.time}, {"pomar", author.pomar}};
 }
 
-Json reviewComment(const DemoComment& comment, int64_t eventId)
+Json reviewComment(const DemoComment& comment, int64_t eventId, const DemoWorld& world)
 {
-    const DemoMember& author = memberOrDemo(comment.author);
+    const DemoMember author = world.memberOrDemo(comment.author);
     Json replies = Json::array();
     for (const auto& reply : comment.replies) {
-        replies.push_back(replyJson(2, comment, reply));
+        replies.push_back(replyJson(2, comment, reply, world));
     }
     return {{"oecmtId", comment.id},      {"userName", author.userName}, {"userImg", author.avatarURL()},
             {"content", comment.content}, {"createTime", comment.time},  {"pomar", author.pomar},
@@ -264,9 +356,12 @@ bool isNewsItem(int64_t id)
 
 }  // namespace
 
-void installDemoComments(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf)
+void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     auto store = std::make_shared<DemoCommentStore>();
+    store->world = world;
+    store->store = world->store();
+    auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
 
     auto list = [store](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
         const auto lock = store->open();
@@ -276,7 +371,8 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
         if (it != store->lists.end()) {
             const auto [first, last] = pageRange(request, it->second.size());
             for (size_t i = first; i < last; ++i) {
-                data.push_back(kind == 1 ? impressionComment(it->second[i], itemId) : newsComment(it->second[i]));
+                data.push_back(kind == 1 ? impressionComment(it->second[i], itemId, *store->world)
+                                         : newsComment(it->second[i], *store->world));
             }
         }
         answer(reply, true, std::move(data), "");
@@ -302,12 +398,13 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
         }
         const auto lock = store->open();
         DemoComment comment;
-        comment.id = ++store->nextId;
-        comment.author = memberOf ? memberOf(request) : demoMembers().front().pomar;
+        comment.id = store->newId();
+        comment.author = memberOf(request);
         comment.content = content;
         comment.time = nowMilliseconds();
         auto& comments = store->lists[{kind, itemId}];
         comments.insert(comments.begin(), std::move(comment));
+        store->keep(kind, itemId);
         answer(reply, true, Json::object(), "发表成功");
     };
     service.setHandler("news/publish", [publish](const ServiceRequest& request, Json& reply) {
@@ -328,7 +425,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
         const auto [first, last] = pageRange(request, reviews.size());
         Json data = Json::array();
         for (size_t i = first; i < last; ++i) {
-            data.push_back(reviewComment(reviews[i], eventId));
+            data.push_back(reviewComment(reviews[i], eventId, *store->world));
         }
         answer(reply, true, std::move(data), "");
     });
@@ -341,7 +438,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
             answer(reply, false, nullptr, "回复内容不能为空");
             return;
         }
-        const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
+        const std::string member = memberOf(request);
         const auto lock = store->open();
         const auto found = store->findComment(kind, numberOrZero(request.parameter(idName)));
         if (!found) {
@@ -350,13 +447,14 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
         }
         DemoComment& comment = *found->comment;
         DemoReply added;
-        added.id = ++store->nextId;
+        added.id = store->newId();
         added.from = member;
         added.to = request.parameter("toPomar").empty() ? comment.author : request.parameter("toPomar");
         added.content = content;
         added.time = nowMilliseconds();
         comment.replies.push_back(added);
-        answer(reply, true, replyJson(kind, comment, added), "回复成功");
+        store->keep(kind, found->itemId);
+        answer(reply, true, replyJson(kind, comment, added, *store->world), "回复成功");
     };
     service.setHandler("newsReplyMutual/publish", [publishReply](const ServiceRequest& request, Json& reply) {
         publishReply(0, request, "newsReplyId", reply);
@@ -371,7 +469,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
     // Deleting: only the member's own comments and replies.
     auto deleteComment = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
                                            Json& reply) {
-        const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
+        const std::string member = memberOf(request);
         const auto lock = store->open();
         const auto found = store->findComment(kind, numberOrZero(request.parameter(idName)));
         if (!found) {
@@ -383,6 +481,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
             return;
         }
         found->list->erase(found->list->begin() + (found->comment - found->list->data()));
+        store->keep(kind, found->itemId);
         answer(reply, true, nullptr, "删除成功");
     };
     service.setHandler("news/comment/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
@@ -397,7 +496,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
 
     auto deleteReply = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
                                          Json& reply) {
-        const std::string member = memberOf ? memberOf(request) : demoMembers().front().pomar;
+        const std::string member = memberOf(request);
         const int64_t replyId = numberOrZero(request.parameter(idName));
         const auto lock = store->open();
         for (auto& [key, comments] : store->lists) {
@@ -415,6 +514,7 @@ void installDemoComments(StandinService& service, std::function<std::string(cons
                     return;
                 }
                 comment.replies.erase(it);
+                store->keep(kind, key.second);
                 answer(reply, true, nullptr, "删除成功");
                 return;
             }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
-struct ServiceRequest;
 
 // Demo comments of the demo items: every article, interview, slow-life
 // article and subject ("news/comment", by "newsId") and every impression
@@ -14,7 +14,7 @@ struct ServiceRequest;
 // the demo members, some with more than five replies, some with emoji codes,
 // one answered by the demo account. "news/publish" and
 // "impressCommentApi/publish" put a new comment by the requesting member
-// (`memberOf`) at the top of the item's list for the rest of the run.
+// (the one `world` finds for the request) at the top of the item's list.
 // "oeyApi/comment/list/<id>" answers a few offline-event reviews for any id.
 // Replies of each kind ("newsReplyMutual/publish", "impressReplyApi/publish",
 // "oeyApi/comment/reply") join the end of their comment's replies and are
@@ -22,7 +22,8 @@ struct ServiceRequest;
 // own comments ("news/comment/delete", "impressCommentApi/delete",
 // "oeyApi/delete/comment") and replies ("news/reply/delete",
 // "impressReplyApi/delete", "oeyApi/delete/comment/reply"), and later lists
-// show every change.
-void installDemoComments(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf);
+// show every change. A list that changed is written to the world's store
+// (the part "comments", one row a list) and read from it in the next run.
+void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

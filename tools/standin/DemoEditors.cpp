@@ -7,6 +7,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -98,16 +99,22 @@ Json demoBirthdayFacts(const std::string& birthday, const std::string& today)
     return {{"birthday", birthday}, {"constellation", constellationOf(born.month, born.day)}, {"age", std::to_string(age)}};
 }
 
-void installDemoEditors(StandinService& service)
+void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    service.setHandler("home/info/change/userInfo", [](const ServiceRequest& request, Json& reply) {
+    // A change carried out: the member's own from now on, and the service's answer.
+    auto keep = [world](const ServiceRequest& request, Json& reply, const Json& changes, Json data) {
+        world->changeProfile(world->memberOf(request), changes);
+        confirmChange(reply, std::move(data));
+    };
+
+    service.setHandler("home/info/change/userInfo", [keep](const ServiceRequest& request, Json& reply) {
         const std::string birthday = request.parameter("birthday");
         if (!birthday.empty()) {
             Json facts = demoBirthdayFacts(birthday, todayText());
             if (facts.is_null()) {
                 refuse(reply, "生日格式不正确");
             } else {
-                confirmChange(reply, std::move(facts));
+                keep(request, reply, facts, facts);
             }
             return;
         }
@@ -116,14 +123,14 @@ void installDemoEditors(StandinService& service)
             if (name == kRefusedName) {
                 refuse(reply, kRefusedNameMessage);
             } else {
-                confirmChange(reply, Json{{"userName", name}});
+                keep(request, reply, Json{{"userName", name}}, Json{{"userName", name}});
             }
             return;
         }
         const std::string gender = request.parameter("gender");
         if (!gender.empty()) {
             if (gender == "1" || gender == "2") {
-                confirmChange(reply, Json{{"gender", gender}});
+                keep(request, reply, Json{{"gender", gender}}, Json{{"gender", gender}});
             } else {
                 refuse(reply, "性别不正确");
             }
@@ -131,31 +138,33 @@ void installDemoEditors(StandinService& service)
         }
         const std::string occupation = request.parameter("occId");
         if (!occupation.empty()) {
-            confirmChange(reply, Json{{"occId", occupation}, {"occupation", request.parameter("occupation")}});
+            const Json changes{{"occId", occupation}, {"occupation", request.parameter("occupation")}};
+            keep(request, reply, changes, changes);
             return;
         }
         // The one-line introduction may be emptied.
         if (has(request, "workDescript")) {
-            confirmChange(reply, Json{{"workDescript", request.parameter("workDescript")}});
+            const Json changes{{"workDescript", request.parameter("workDescript")}};
+            keep(request, reply, changes, changes);
             return;
         }
         refuse(reply, "没有要修改的资料");
     });
 
-    service.setHandler("home/info/change/is", [](const ServiceRequest& request, Json& reply) {
+    service.setHandler("home/info/change/is", [keep](const ServiceRequest& request, Json& reply) {
         if (!has(request, "is")) {
             refuse(reply, "没有要修改的资料");
         } else if (request.parameter("is") == kRefusedSignature) {
             refuse(reply, kRefusedSignatureMessage);
         } else {
-            confirmChange(reply, Json{{"is", request.parameter("is")}});
+            keep(request, reply, Json{{"signature", request.parameter("is")}}, Json{{"is", request.parameter("is")}});
         }
     });
 
-    service.setHandler("home/info/change/emotionStage", [](const ServiceRequest& request, Json& reply) {
+    service.setHandler("home/info/change/emotionStage", [keep](const ServiceRequest& request, Json& reply) {
         const std::string stage = request.parameter("emotionStage");
         if (stage == "1" || stage == "2") {
-            confirmChange(reply, Json{{"emotionStage", stage}});
+            keep(request, reply, Json{{"emotionStage", stage}}, Json{{"emotionStage", stage}});
         } else {
             refuse(reply, "情感状况不正确");
         }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/core/JsonFwd.h"
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // The nickname the demo service refuses (with kRefusedNameMessage); every
@@ -25,7 +27,8 @@ platform::Json demoBirthdayFacts(const std::string& birthday, const std::string&
 // The own-profile editors' saves: "home/info/change/userInfo" (one of
 // "birthday", answered with what it derives, "userName", "gender", "occId"
 // with "occupation", "workDescript", which may be empty), the signature's
-// "home/info/change/is" and "home/info/change/emotionStage".
-void installDemoEditors(StandinService& service);
+// "home/info/change/is" and "home/info/change/emotionStage". Each change
+// is the requesting member's own in `world` from then on.
+void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

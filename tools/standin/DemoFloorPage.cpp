@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoTopicDetail.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -39,9 +41,55 @@ struct Notices {
     std::map<std::string, std::vector<Notice>> byMember;
 };
 
-Json noticeRecord(const Notice& notice)
+constexpr const char* kNoticePart = "notices";
+
+Json noticesToJson(const std::vector<Notice>& notices)
 {
-    const DemoMember* from = demoMemberByPomar(notice.fromPomar);
+    Json list = Json::array();
+    for (const auto& n : notices) {
+        list.push_back({{"fmpId", n.fmpId},
+                        {"msgType", n.msgType},
+                        {"floorId", n.floorId},
+                        {"forumType", n.forumType},
+                        {"fromPomar", n.fromPomar},
+                        {"toPomar", n.toPomar},
+                        {"childMsg", n.childMsg},
+                        {"parentMsg", n.parentMsg},
+                        {"createTime", n.createTime},
+                        {"read", n.read}});
+    }
+    return list;
+}
+
+std::vector<Notice> noticesFromJson(const Json& kept)
+{
+    std::vector<Notice> notices;
+    if (!kept.is_array()) {
+        return notices;
+    }
+    for (const auto& row : kept) {
+        Notice n;
+        n.fmpId = keptNumber(row, "fmpId", -1);
+        if (n.fmpId < 0) {
+            continue;
+        }
+        n.msgType = int(keptNumber(row, "msgType", 1));
+        n.floorId = keptNumber(row, "floorId");
+        n.forumType = keptNumber(row, "forumType");
+        n.fromPomar = keptText(row, "fromPomar");
+        n.toPomar = keptText(row, "toPomar");
+        n.childMsg = keptText(row, "childMsg");
+        n.parentMsg = keptText(row, "parentMsg");
+        n.createTime = keptNumber(row, "createTime");
+        n.read = keptFlag(row, "read");
+        notices.push_back(std::move(n));
+    }
+    return notices;
+}
+
+Json noticeRecord(const Notice& notice, const DemoWorld& world)
+{
+    const std::optional<DemoMember> from = world.member(notice.fromPomar);
     return {{"fmpId", notice.fmpId},
             {"msgType", notice.msgType},
             {"childId", notice.msgType == 1 ? notice.floorId : 0},
@@ -61,9 +109,12 @@ Json noticeRecord(const Notice& notice)
 }  // namespace
 
 void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStore> forum,
-                          std::shared_ptr<DemoFloorStore> floors)
+                          std::shared_ptr<DemoFloorStore> floors, std::shared_ptr<DemoWorld> world)
 {
     auto notices = std::make_shared<Notices>();
+    for (const auto& [member, kept] : world->store()->rows(kNoticePart)) {
+        notices->byMember[member] = noticesFromJson(kept);
+    }
 
     // The floor with the id among the topics opened so far, and its topic; both locks held.
     struct Found {
@@ -150,7 +201,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         return notices->byMember.emplace(member, std::move(made)).first->second;
     };
 
-    service.setHandler("forumReply/floorShow", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
+    service.setHandler("forumReply/floorShow", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
         std::scoped_lock lock(forum->mutex, floors->mutex);
         const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
         if (!found.list) {
@@ -160,14 +211,14 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         const DemoFloor& floor = (*found.list)[found.index];
         Json data = Json::array();
         for (const auto& sub : floor.replies) {
-            data.push_back(demoFloorReplyRecord(sub, floor));
+            data.push_back(demoFloorReplyRecord(sub, floor, *world));
         }
         succeed(reply, std::move(data));
         reply["height"] = 0;
         reply["width"] = 0;
     });
 
-    service.setHandler("forumReplyMutual/publish", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
+    service.setHandler("forumReplyMutual/publish", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         if (member.empty()) {
             refuse(reply, "请重新登录");
@@ -186,7 +237,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         }
         DemoFloor& floor = (*found.list)[found.index];
         DemoFloorReply sub;
-        sub.id = ++floors->nextFloorId;
+        sub.id = floors->newId();
         sub.fromPomar = member;
         sub.toPomar = request.parameter("toPomar");
         if (sub.toPomar == member) {
@@ -195,7 +246,8 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         sub.content = content;
         sub.createTime = nowMilliseconds();
         floor.replies.push_back(sub);
-        succeed(reply, demoFloorReplyRecord(floor.replies.back(), floor), "回复成功");
+        floors->keep(found.topic->id);
+        succeed(reply, demoFloorReplyRecord(floor.replies.back(), floor, *world), "回复成功");
     });
 
     service.setHandler("forumReplyMutual/delMutual", [forum, floors](const ServiceRequest& request, Json& reply) {
@@ -214,6 +266,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
                     return;
                 }
                 floor.replies.erase(it);
+                floors->keep(topicId);
                 succeed(reply, Json::object(), "删除成功");
                 return;
             }
@@ -235,10 +288,12 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         }
         found.list->erase(found.list->begin() + std::ptrdiff_t(found.index));
         found.topic->replyTimes = std::max(0, found.topic->replyTimes - 1);
+        floors->keep(found.topic->id);
+        forum->keep(*found.topic);
         succeed(reply, Json::object(), "删除成功");
     });
 
-    service.setHandler("forumMsgPush/pushOut", [forum, floors, notices, noticesOf](const ServiceRequest& request, Json& reply) {
+    service.setHandler("forumMsgPush/pushOut", [forum, floors, notices, noticesOf, world](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         if (member.empty()) {
             refuse(reply, "请重新登录");
@@ -247,7 +302,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
         Json data = Json::array();
         for (const auto& notice : noticesOf(member)) {
-            data.push_back(noticeRecord(notice));
+            data.push_back(noticeRecord(notice, *world));
         }
         succeed(reply, std::move(data));
     });
@@ -263,14 +318,16 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         succeed(reply, int64_t(std::count_if(list.begin(), list.end(), [](const Notice& n) { return !n.read; })));
     });
 
-    service.setHandler("forumMsgPush/changeStatus", [forum, floors, notices, noticesOf](const ServiceRequest& request, Json& reply) {
+    service.setHandler("forumMsgPush/changeStatus", [forum, floors, notices, noticesOf, world](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         const int64_t id = number(request.parameter("fmpId"), 0);
         std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
         if (!member.empty()) {
-            for (auto& notice : noticesOf(member)) {
+            auto& list = noticesOf(member);
+            for (auto& notice : list) {
                 if (notice.fmpId == id) {
                     notice.read = true;
+                    world->store()->put(kNoticePart, member, noticesToJson(list));
                     succeed(reply, Json::object());
                     return;
                 }
@@ -279,15 +336,15 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         refuse(reply, "消息不存在");
     });
 
-    service.setHandler("forum/forumAndFloor", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
+    service.setHandler("forum/forumAndFloor", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
         std::scoped_lock lock(forum->mutex, floors->mutex);
         const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
         if (!found.list) {
             refuse(reply, "帖子不存在或已删除");
             return;
         }
-        Json topic = demoTopicRecord(*found.topic);
-        topic["frList"] = Json::array({demoFloorRecord((*found.list)[found.index], *found.topic, found.index + 1)});
+        Json topic = demoTopicRecord(*found.topic, *world);
+        topic["frList"] = Json::array({demoFloorRecord((*found.list)[found.index], *found.topic, found.index + 1, *world)});
         succeed(reply, std::move(topic));
     });
 }

@@ -4,6 +4,7 @@
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 struct DemoForumStore;
 struct DemoFloorStore;
@@ -16,7 +17,9 @@ struct DemoFloorStore;
 // and to the member's floors, newest first, at most 16), "forumMsgPush/count"
 // (the unread ones), "forumMsgPush/changeStatus" (marks one read) and
 // "forum/forumAndFloor" (the topic of a floor with that floor in "frList").
+// A member's notices, once one is marked read, are kept in the world's store
+// (the part "notices", one row a member).
 void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStore> forum,
-                          std::shared_ptr<DemoFloorStore> floors);
+                          std::shared_ptr<DemoFloorStore> floors, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -61,16 +63,84 @@ std::vector<const DemoTopic*> topicPage(const std::vector<const DemoTopic*>& all
     return out;
 }
 
-Json topicListReply(const std::vector<const DemoTopic*>& topics)
+Json topicListReply(const std::vector<const DemoTopic*>& topics, const DemoWorld& world)
 {
     Json data = Json::array();
     for (const auto* topic : topics) {
-        data.push_back(demoTopicRecord(*topic));
+        data.push_back(demoTopicRecord(*topic, world));
     }
     return listReply(std::move(data));
 }
 
+constexpr const char* kTopicPart = "topics";
+
 }  // namespace
+
+void DemoForumStore::keep(const DemoTopic& topic) const
+{
+    store->put(kTopicPart, std::to_string(topic.id), demoTopicToJson(topic));
+}
+
+void DemoForumStore::forget(int64_t id) const
+{
+    store->erase(kTopicPart, std::to_string(id));
+}
+
+Json demoTopicToJson(const DemoTopic& topic)
+{
+    Json uploaded = Json::array();
+    for (const auto& picture : topic.uploaded) {
+        uploaded.push_back({{"url", picture.url}, {"width", picture.width}, {"height", picture.height}});
+    }
+    return {{"id", topic.id},
+            {"forumType", topic.forumType},
+            {"title", topic.title},
+            {"content", topic.content},
+            {"pictures", topic.pictures},
+            {"uploaded", std::move(uploaded)},
+            {"pomar", topic.pomar},
+            {"anonymous", topic.anonymous},
+            {"replyTimes", topic.replyTimes},
+            {"nice", topic.nice},
+            {"createTime", topic.createTime},
+            {"updateTime", topic.updateTime},
+            {"recommendStage", topic.recommendStage}};
+}
+
+bool demoTopicFromJson(const Json& kept, DemoTopic& topic)
+{
+    topic = DemoTopic();
+    topic.id = keptNumber(kept, "id", -1);
+    topic.pomar = keptText(kept, "pomar");
+    if (topic.id < 0 || topic.pomar.empty()) {
+        return false;
+    }
+    topic.forumType = keptNumber(kept, "forumType");
+    topic.title = keptText(kept, "title");
+    topic.content = keptText(kept, "content");
+    if (auto pictures = kept.find("pictures"); pictures != kept.end() && pictures->is_array()) {
+        for (const auto& index : *pictures) {
+            if (index.is_number_unsigned() && index.get<size_t>() < demoForumPictures().size()) {
+                topic.pictures.push_back(index.get<size_t>());
+            }
+        }
+    }
+    if (auto uploaded = kept.find("uploaded"); uploaded != kept.end() && uploaded->is_array()) {
+        for (const auto& picture : *uploaded) {
+            if (!keptText(picture, "url").empty()) {
+                topic.uploaded.push_back({keptText(picture, "url"), int(keptNumber(picture, "width")),
+                                          int(keptNumber(picture, "height"))});
+            }
+        }
+    }
+    topic.anonymous = keptFlag(kept, "anonymous");
+    topic.replyTimes = int(keptNumber(kept, "replyTimes"));
+    topic.nice = int(keptNumber(kept, "nice"));
+    topic.createTime = keptNumber(kept, "createTime");
+    topic.updateTime = keptNumber(kept, "updateTime", topic.createTime);
+    topic.recommendStage = int(keptNumber(kept, "recommendStage"));
+    return true;
+}
 
 void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort)
 {
@@ -91,27 +161,10 @@ void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort)
     });
 }
 
-platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize)
+platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize,
+                                  const DemoWorld& world)
 {
-    return topicListReply(topicPage(topics, page, pageSize));
-}
-
-std::shared_ptr<DemoForumStore> demoForumStore(StandinService& service)
-{
-    static std::mutex mutex;
-    static std::map<StandinService*, std::weak_ptr<DemoForumStore>> stores;
-    std::lock_guard lock(mutex);
-    auto& slot = stores[&service];
-    if (auto store = slot.lock()) {
-        return store;
-    }
-    auto store = std::make_shared<DemoForumStore>();
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-    store->topics = makeDemoTopics(now);
-    slot = store;
-    return store;
+    return topicListReply(topicPage(topics, page, pageSize), world);
 }
 
 const std::vector<DemoForumPicture>& demoForumPictures()
@@ -155,7 +208,7 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now)
     return topics;
 }
 
-Json demoTopicRecord(const DemoTopic& topic)
+Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world)
 {
     Json imgs = Json::array();
     const auto& pictures = demoForumPictures();
@@ -172,7 +225,7 @@ Json demoTopicRecord(const DemoTopic& topic)
                         {"width", picture.width},
                         {"height", picture.height}});
     }
-    const DemoMember* author = demoMemberByPomar(topic.pomar);
+    const std::optional<DemoMember> author = world.member(topic.pomar);
     // The small form of the first picture: the card picture of the home tab's strip.
     const std::string firstPicture = imgs.empty() ? "" : imgs[0]["miniImg"].get<std::string>();
     Json record = {{"id", topic.id},
@@ -198,9 +251,32 @@ Json demoTopicRecord(const DemoTopic& topic)
     return record;
 }
 
-std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
+std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    auto forum = demoForumStore(service);
+    auto forum = std::make_shared<DemoForumStore>();
+    forum->world = world;
+    forum->store = world->store();
+    if (!forum->store->filled(kTopicPart)) {
+        std::vector<platform::JsonRowStore::Row> rows;
+        for (const auto& topic : makeDemoTopics(nowMilliseconds())) {
+            rows.emplace_back(std::to_string(topic.id), demoTopicToJson(topic));
+        }
+        forum->store->fill(kTopicPart, rows);
+    }
+    if (forum->store->keeps()) {
+        for (const auto& [id, kept] : forum->store->rows(kTopicPart)) {
+            DemoTopic topic;
+            if (demoTopicFromJson(kept, topic)) {
+                forum->topics.push_back(std::move(topic));
+            }
+        }
+    } else {
+        forum->topics = makeDemoTopics(nowMilliseconds());
+    }
+    // Newest first, as they were published.
+    std::stable_sort(forum->topics.begin(), forum->topics.end(), [](const DemoTopic& a, const DemoTopic& b) {
+        return a.createTime != b.createTime ? a.createTime > b.createTime : a.id > b.id;
+    });
 
     service.setHandler("forum/recommend/withIndexImg", [forum](const ServiceRequest& request, Json& reply) {
         const int64_t stage = number(request.parameter("emotionStage"), 1) == 2 ? 2 : 1;
@@ -211,7 +287,8 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
                 picked.push_back(&topic);
             }
         }
-        reply = topicListReply(topicPage(picked, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 12)));
+        const auto page = topicPage(picked, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 12));
+        reply = topicListReply(page, *forum->world);
     });
 
     service.setHandler("forum/allTypeList", [forum](const ServiceRequest& request, Json& reply) {
@@ -233,7 +310,8 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
             }
         }
         sortDemoTopics(chosen, number(request.parameter("sort"), 2));
-        reply = topicListReply(topicPage(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
+        const auto page = topicPage(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20));
+        reply = topicListReply(page, *forum->world);
     });
 
     // The carousel of the older section grid: the most liked topics of the
@@ -248,7 +326,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service)
         }
         sortDemoTopics(chosen, 4);
         chosen.resize(std::min<size_t>(chosen.size(), 4));
-        reply = topicListReply(chosen);
+        reply = topicListReply(chosen, *forum->world);
         for (auto& record : reply["data"]) {
             record["img"] = record["imgs"][0]["originalImg"];
         }

@@ -8,8 +8,13 @@
 
 #include "platform/core/JsonFwd.h"
 
+namespace platform {
+class JsonRowStore;
+}
+
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // One picture of the demo forum: a file below the service host's pictures
@@ -48,14 +53,23 @@ struct DemoTopic {
 };
 
 // The topics of a service's demo forum, shared by the forum's handlers
-// (the lists, the topic page's likes, replies and deletions).
+// (the lists, the topic page's likes, replies and deletions), each change
+// written to the world's store as it is made (the part "topics", one row a
+// topic). Members' names come from the world.
 struct DemoForumStore {
     std::mutex mutex;
-    std::vector<DemoTopic> topics;
+    std::vector<DemoTopic> topics;  // newest first
+    std::shared_ptr<DemoWorld> world;
+    std::shared_ptr<platform::JsonRowStore> store;
+
+    // Writes the topic as it is now; forgets a deleted one.
+    void keep(const DemoTopic& topic) const;
+    void forget(int64_t id) const;
 };
 
-// The forum of `service`: made (with the topics of makeDemoTopics) by the first caller.
-std::shared_ptr<DemoForumStore> demoForumStore(StandinService& service);
+// A topic as the forum keeps it, and back (false when `kept` is no topic).
+platform::Json demoTopicToJson(const DemoTopic& topic);
+bool demoTopicFromJson(const platform::Json& kept, DemoTopic& topic);
 
 // The demo forum for the life of the run: topics of sections 1..15, written
 // by the demo members but the last (some anonymously), with 0..6 pictures each. `now` is
@@ -67,15 +81,17 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now);
 void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort);
 
 // A list reply with page `page` (from 1) of `pageSize` of the topics.
-platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize);
+platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize,
+                                  const DemoWorld& world);
 
-// A topic as the service sends it in a list.
-platform::Json demoTopicRecord(const DemoTopic& topic);
+// A topic as the service sends it in a list, its author as `world` knows the member now.
+platform::Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world);
 
 // Answers "forum/recommend/withIndexImg" (the stage's hand-picked topics,
 // page by page), "forum/allTypeList" (topics of the listed sections,
 // sorted and paged) and "forum/recommend" (the older sections' most liked
-// topics with pictures) from the service's one in-memory forum, which it answers.
-std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service);
+// topics with pictures) from the service's forum: the topics `world` kept
+// (those of makeDemoTopics when it has none yet), which it answers.
+std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

@@ -41,28 +41,35 @@ void installDemoFriends(const std::shared_ptr<platform::ImService>& service, con
 
 void installDemoPublicGroups(const std::shared_ptr<platform::ImService>& service)
 {
+    // A service that kept an earlier run's groups has them already.
+    if (service->restored()) {
+        return;
+    }
     static const char* const kTopics[] = {"周末徒步", "城市骑行", "读书分享", "羽毛球约战", "咖啡探店", "摄影外拍",
                                           "桌游之夜", "夜跑打卡", "电影放映", "烘焙交流", "吉他弹唱", "英语角"};
     static const char* const kCities[] = {"杭州", "上海", "南京", "苏州", "宁波", "北京"};
     static const char* const kOwners[] = {"100002", "100003", "100004", "100005", "100006"};
-    size_t n = 0;
-    for (const char* city : kCities) {
-        for (const char* topic : kTopics) {
-            if (n >= kDemoPublicGroupCount) {
-                return;
+    // Kept in one write: the first run's start makes them all.
+    service->keepTogether([&service] {
+        size_t n = 0;
+        for (const char* city : kCities) {
+            for (const char* topic : kTopics) {
+                if (n >= kDemoPublicGroupCount) {
+                    return;
+                }
+                platform::ImGroupSetting setting;
+                // Every other group takes anyone at once; the rest need the owner's approval.
+                setting.groupStyle =
+                    n % 2 == 0 ? platform::ImGroupStylePublicOpenJoin : platform::ImGroupStylePublicJoinNeedApproval;
+                const std::string owner = demoHxKey(kOwners[n % 5]);
+                const std::string subject = std::string(city) + "·" + topic;
+                service->createGroupAs(owner, subject, {}, setting,
+                                       std::string("一起") + topic + "，" + city + "的朋友都欢迎。每周固定活动，"
+                                       "新人先看群公告，有问题找群主。");
+                ++n;
             }
-            platform::ImGroupSetting setting;
-            // Every other group takes anyone at once; the rest need the owner's approval.
-            setting.groupStyle =
-                n % 2 == 0 ? platform::ImGroupStylePublicOpenJoin : platform::ImGroupStylePublicJoinNeedApproval;
-            const std::string owner = demoHxKey(kOwners[n % 5]);
-            const std::string subject = std::string(city) + "·" + topic;
-            service->createGroupAs(owner, subject, {}, setting,
-                                   std::string("一起") + topic + "，" + city + "的朋友都欢迎。每周固定活动，"
-                                   "新人先看群公告，有问题找群主。");
-            ++n;
         }
-    }
+    });
 }
 
 }  // namespace standin

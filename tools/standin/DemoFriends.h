@@ -31,7 +31,8 @@ inline constexpr size_t kDemoPublicGroupCount = 64;
 void installDemoFriends(const std::shared_ptr<platform::ImService>& service, const std::string& partner);
 
 // Public groups of the demo members, in styles 3 (open) and 2 (approval) by
-// turns, kDemoPublicGroupCount of them.
+// turns, kDemoPublicGroupCount of them; made once (a service restored from
+// an earlier run has them already).
 void installDemoPublicGroups(const std::shared_ptr<platform::ImService>& service);
 
 }  // namespace standin

@@ -8,6 +8,7 @@
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -166,7 +167,7 @@ std::string demoSubjectPictureURL(const DemoNewsItem& subject)
     return pictureURL(index < std::size(kSubjects) ? kSubjects[index].picture : kSubjectPictures[0]);
 }
 
-Json demoSubjectRecord(const DemoNewsItem& subject)
+Json demoSubjectRecord(const DemoNewsItem& subject, const DemoWorld& world)
 {
     const std::string idText = std::to_string(subject.id);
     return {{"id", idText},
@@ -175,7 +176,7 @@ Json demoSubjectRecord(const DemoNewsItem& subject)
             {"img", demoSubjectPictureURL(subject)},
             {"indexImg", demoSubjectPictureURL(subject)},
             {"url", demoServiceURL("files/news/" + subject.page + ".html?id=" + idText)},
-            {"star", subject.star},
+            {"star", demoLikesOf(subject, world)},
             {"replyTimes", std::to_string(subject.replyTimes)},
             {"type", 0},
             {"click", subject.click},
@@ -245,7 +246,7 @@ Json demoNextFestival(int64_t now, int daysAhead)
             {"name", std::string("约会节(") + date + ")"}};
 }
 
-void installDemoHome(StandinService& service)
+void installDemoHome(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     service.setPage(kFestivalGiftPath, festivalGiftPageHtml());
 
@@ -260,17 +261,15 @@ void installDemoHome(StandinService& service)
                  {"data", {{"status", 1}, {"createTime", 1700000000000LL}, {"topThreadTime", 0}, {"img", pictureURL("more")}, {"id", 1}}}};
     });
 
-    std::vector<Json> subjects;
     for (const auto& item : demoSubjectItems()) {
-        subjects.push_back(demoSubjectRecord(item));
         service.setPage("/files/news/" + item.page + ".html", [item] { return demoSubjectPageHtml(item); });
     }
-    service.setHandler("news/dissertation", [subjects](const ServiceRequest& request, Json& reply) {
+    service.setHandler("news/dissertation", [world](const ServiceRequest& request, Json& reply) {
         const std::string query = request.parameter("queryData");
         std::vector<Json> found;
-        for (const auto& subject : subjects) {
-            if (query.empty() || subject["title"].get<std::string>().find(query) != std::string::npos) {
-                found.push_back(subject);
+        for (const auto& subject : demoSubjectItems()) {
+            if (query.empty() || subject.title.find(query) != std::string::npos) {
+                found.push_back(demoSubjectRecord(subject, *world));
             }
         }
         reply = listReply(recordPage(found, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // One picture of the demo home tab, below the service host's pictures at
@@ -25,8 +27,8 @@ const std::vector<DemoHomePicture>& demoHomePictures();
 // web page ("files/news/subject-<id>.html"), one of six pictures, likes
 // and comments as a news item.
 const std::vector<DemoNewsItem>& demoSubjectItems();
-// A subject as "news/dissertation" sends it (a `newsDataModel` object).
-platform::Json demoSubjectRecord(const DemoNewsItem& subject);
+// A subject as "news/dissertation" sends it (a `newsDataModel` object), with its likes now.
+platform::Json demoSubjectRecord(const DemoNewsItem& subject, const DemoWorld& world);
 std::string demoSubjectPictureURL(const DemoNewsItem& subject);
 std::string demoSubjectPageHtml(const DemoNewsItem& subject);
 
@@ -44,6 +46,6 @@ platform::Json demoNextFestival(int64_t nowMilliseconds, int daysAhead);
 // the subjects' pages, and the loads
 // no screen starts, "h5game/list" and "broadcast/files". Serves the gift page
 // too. The slow-life articles, "news/sd/list", are the column's.
-void installDemoHome(StandinService& service);
+void installDemoHome(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

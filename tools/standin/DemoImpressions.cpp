@@ -5,8 +5,10 @@
 #include <string>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -96,12 +98,12 @@ std::string picturePage(const DemoNewsItem& item)
     return kImpressionPictures[size_t(index) % std::size(kImpressionPictures)];
 }
 
-Json recordOf(const DemoNewsItem& item)
+Json recordOf(const DemoNewsItem& item, const DemoWorld& world)
 {
     const Person& person = personOf(item);
     const bool women = item.authorPomar == "2";
     const int64_t index = item.id - (women ? 601 : 701);
-    return {{"impressEditId", std::to_string(item.id)},
+    Json record = {{"impressEditId", std::to_string(item.id)},
             {"title", item.title},
             {"introduction", item.introduction},
             {"img", [&] {
@@ -116,7 +118,7 @@ Json recordOf(const DemoNewsItem& item)
                  source.page = picturePage(item);
                  return demoNewsPictureURL(source);
              }()},
-            {"star", std::to_string(item.star)},
+            {"star", std::to_string(demoLikesOf(item, world))},
             {"replyTimes", std::to_string(item.replyTimes)},
             {"click", item.click},
             {"impressType", item.impressType},
@@ -128,9 +130,32 @@ Json recordOf(const DemoNewsItem& item)
             {"reporter", women ? 2 : 1},
             {"source", 1},
             {"status", 1}};
+    // An impression of a demo member shows the member as the member is now.
+    if (const auto member = world.member(demoImpressionMember(item))) {
+        record["userName"] = member->userName;
+        record["userAge"] = member->age;
+        record["occupation"] = member->occupation;
+        record["pomar"] = member->pomar;
+        record["hxKey"] = member->hxKey();
+    }
+    return record;
 }
 
 }  // namespace
+
+std::string demoImpressionMember(const DemoNewsItem& item)
+{
+    if (item.kind != DemoNewsKind::Impression || item.id < 601 || item.id >= 701 + kDemoImpressionsPerGender) {
+        return {};
+    }
+    const std::string name = personOf(item).name;
+    for (const auto& member : demoMembers()) {
+        if (member.userName == name) {
+            return member.pomar;
+        }
+    }
+    return {};
+}
 
 const std::vector<DemoNewsItem>& demoListImpressions()
 {
@@ -149,6 +174,8 @@ struct Applications {
     std::mutex lock;
     std::set<std::string> pomars;
 };
+
+constexpr const char* kApplicationPart = "impressionApplications";
 
 Applications& applications()
 {
@@ -172,7 +199,7 @@ bool hasImpressionApplication(const std::string& pomar)
     return all.pomars.count(pomar) > 0;
 }
 
-void installDemoImpressions(StandinService& service)
+void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     for (const auto& item : demoListImpressions()) {
         // The page shows the picture the list shows.
@@ -180,7 +207,7 @@ void installDemoImpressions(StandinService& service)
         shown.page = picturePage(item);
         service.setPage("/files/news/" + item.page + ".html", [shown] { return demoNewsPageHtml(shown); });
     }
-    service.setHandler("impressApi/news/mergeList", [](const ServiceRequest& request, Json& reply) {
+    service.setHandler("impressApi/news/mergeList", [world](const ServiceRequest& request, Json& reply) {
         const std::string gender = request.parameter("gender") == "2" ? "2" : "1";
         const int64_t page = leadingNumber(request.parameter("page"), 1);
         const int64_t pageSize = leadingNumber(request.parameter("pageSize"), 20);
@@ -192,28 +219,30 @@ void installDemoImpressions(StandinService& service)
                     continue;
                 }
                 if (index >= (page - 1) * pageSize && index < page * pageSize) {
-                    data.push_back(recordOf(item));
+                    data.push_back(recordOf(item, *world));
                 }
                 ++index;
             }
         }
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
     });
-    service.setHandler("impressApi/applyStatus", [](const ServiceRequest& request, Json& reply) {
-        reply = demoApplicationStateReply(request.header("token"));
+    service.setHandler("impressApi/applyStatus", [world](const ServiceRequest& request, Json& reply) {
+        reply = demoApplicationStateReply(request.header("token"), *world);
     });
 }
 
-void installDemoImpressionApplication(StandinService& service,
-                                      std::function<std::string(const ServiceRequest& request)> memberOf)
+void installDemoImpressionApplication(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    // A service that starts begins a run of its own: nobody has applied yet.
+    // A service that starts knows the applications its store kept, and no others.
     {
         auto& all = applications();
         std::lock_guard guard(all.lock);
         all.pomars.clear();
+        for (const auto& [pomar, application] : world->store()->rows(kApplicationPart)) {
+            all.pomars.insert(pomar);
+        }
     }
-    service.setHandler("impressApi/add", [memberOf](const ServiceRequest& request, Json& reply) {
+    service.setHandler("impressApi/add", [world](const ServiceRequest& request, Json& reply) {
         const auto refuse = [&reply](const char* message) {
             reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
         };
@@ -225,10 +254,15 @@ void installDemoImpressionApplication(StandinService& service,
             refuse("请上传照片");
             return;
         }
-        const std::string member = memberOf ? memberOf(request) : std::string();
-        if (!member.empty()) {
-            noteImpressionApplication(member);
+        const std::string member = world->memberOf(request);
+        Json application = Json::object();
+        for (const auto& [name, value] : request.parameters) {
+            if (name != "ts" && name != "sign") {
+                application[name] = value;
+            }
         }
+        world->store()->put(kApplicationPart, member, application);
+        noteImpressionApplication(member);
         reply = {{"success", 1}, {"code", 1}, {"message", "申请已提交"}, {"data", nullptr}};
     });
 }
@@ -248,7 +282,7 @@ int64_t demoApplicationState(const std::string& pomar)
     return hasImpressionApplication(pomar) ? 1 : 0;
 }
 
-platform::Json demoApplicationStateReply(const std::string& token)
+platform::Json demoApplicationStateReply(const std::string& token, const DemoWorld& world)
 {
     const std::string prefix = "demo-token-";
     const std::string pomar = token.rfind(prefix, 0) == 0 ? token.substr(prefix.size()) : std::string();
@@ -256,9 +290,9 @@ platform::Json demoApplicationStateReply(const std::string& token)
     Json data = {{"status", status}};
     if (status == 3) {
         // The approved member's own impression: the one the men's list shows first for him.
-        const DemoMember* member = demoMemberByPomar(pomar);
+        const std::optional<DemoMember> member = world.member(pomar);
         for (const auto& item : demoListImpressions()) {
-            if (member && std::string(personOf(item).name) == member->userName) {
+            if (member && demoImpressionMember(item) == member->pomar) {
                 DemoNewsItem source;
                 source.page = picturePage(item);
                 data["img"] = demoNewsPictureURL(source);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +10,8 @@
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
-struct ServiceRequest;
 
 // How many impressions the list holds for each gender: two full pages of 20
 // and a short last page.
@@ -21,23 +21,28 @@ inline constexpr int kDemoImpressionsPerGender = 47;
 // 601, then men (reporter 1) from 701; their pictures are those of the demo items.
 const std::vector<DemoNewsItem>& demoListImpressions();
 
-// Answers "impressApi/news/mergeList" by "gender" (1 men, 2 women; pages of
-// "pageSize") and "impressApi/applyStatus" (each member's state, below);
-// serves the pages of the listed impressions.
-void installDemoImpressions(StandinService& service);
+// The demo member a listed impression is about ("" when it is about someone
+// who is no demo member): its name, age and occupation are the member's.
+std::string demoImpressionMember(const DemoNewsItem& item);
 
-// The members who sent an impression application ("impressApi/add") during
-// this run; the application state answers from it.
+// Answers "impressApi/news/mergeList" by "gender" (1 men, 2 women; pages of
+// "pageSize"; a demo member shown by the member's facts in `world`, with the
+// likes `world` added) and "impressApi/applyStatus" (each member's state,
+// below); serves the pages of the listed impressions.
+void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> world);
+
+// The members who sent an impression application ("impressApi/add"); the
+// application state answers from it.
 void noteImpressionApplication(const std::string& pomar);
 bool hasImpressionApplication(const std::string& pomar);
 
 // Answers "impressApi/add", the questionnaire's application: refused with
 // "请填写你的名字" without a "userName" and with "请上传照片" without "imgs";
-// otherwise accepted, and the member (`memberOf` the request) is noted as
-// having applied. Installing it forgets the applications noted before, so
-// every service started begins with nobody having applied.
-void installDemoImpressionApplication(StandinService& service,
-                                      std::function<std::string(const ServiceRequest& request)> memberOf);
+// otherwise accepted, and the member (the one `world` finds for the request)
+// is noted as having applied, the application kept in the world's store (the
+// part "impressionApplications", one row a member). Installing it starts
+// from the applications the store kept (nobody without one).
+void installDemoImpressionApplication(StandinService& service, std::shared_ptr<DemoWorld> world);
 // The application state "impressApi/applyStatus" answers for a member: 0
 // before applying, 1 after an application during the run; two demo members
 // answer the other states: one was turned down (2), one is approved (3, with
@@ -46,6 +51,6 @@ inline constexpr const char* kDemoTurnedDownMember = "100003";
 inline constexpr const char* kDemoApprovedMember = "100004";
 int64_t demoApplicationState(const std::string& pomar);
 // The whole reply for the member behind a request's token ("demo-token-<member number>").
-platform::Json demoApplicationStateReply(const std::string& token);
+platform::Json demoApplicationStateReply(const std::string& token, const DemoWorld& world);
 
 }  // namespace standin

@@ -1,15 +1,16 @@
 #include "tools/standin/DemoMemberProfile.h"
 
 #include "platform/core/Json.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
 
-void installDemoMemberProfile(StandinService& service, std::function<platform::Json(const std::string& pomar)> recordOf)
+void installDemoMemberProfile(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    service.setHandler("sysUser/allUserInfo", [recordOf](const ServiceRequest& request, platform::Json& reply) {
+    service.setHandler("sysUser/allUserInfo", [world](const ServiceRequest& request, platform::Json& reply) {
         const std::string pomar = request.parameter("pomar");
-        platform::Json record = pomar.empty() || !recordOf ? platform::Json(nullptr) : recordOf(pomar);
+        platform::Json record = pomar.empty() ? platform::Json(nullptr) : world->record(pomar);
         if (!record.is_object()) {
             reply = {{"success", 0}, {"code", 0}, {"message", "该用户不存在"}, {"data", nullptr}};
             return;

@@ -1,7 +1,10 @@
 #include "tools/standin/DemoMembers.h"
 
+#include <algorithm>
+
 #include "platform/core/Json.h"
 #include "platform/services/Crypto.h"
+#include "tools/standin/DemoPickers.h"
 
 namespace standin {
 
@@ -22,7 +25,10 @@ std::string DemoMember::avatarPath() const
 
 std::string DemoMember::avatarURL() const
 {
-    return demoServiceURL(avatarPath());
+    if (!avatar.empty()) {
+        return avatar;
+    }
+    return hasDemoAvatar ? demoServiceURL(avatarPath()) : std::string();
 }
 
 std::string demoServiceURL(const std::string& path)
@@ -69,6 +75,70 @@ const DemoMember* demoMemberByHxKey(const std::string& hxKey)
     return nullptr;
 }
 
+namespace {
+
+// The member's labels as label records: the ones chosen by id, else the
+// named ones the label list knows.
+platform::Json memberLabelRecords(const DemoMember& member)
+{
+    static const platform::Json known = demoLabels();
+    platform::Json list = platform::Json::array();
+    for (const auto& label : known) {
+        const std::string id = label.value("labelId", std::string());
+        const std::string name = label.value("labelName", std::string());
+        const bool chosen = member.labelIds.empty()
+                                ? std::find(member.labels.begin(), member.labels.end(), name) != member.labels.end()
+                                : std::find(member.labelIds.begin(), member.labelIds.end(), id) != member.labelIds.end();
+        if (chosen) {
+            list.push_back(label);
+        }
+    }
+    return list;
+}
+
+std::string changedText(const platform::Json& changes, const char* key, const std::string& fallback)
+{
+    auto it = changes.find(key);
+    return it != changes.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+}  // namespace
+
+void applyDemoProfileChanges(DemoMember& member, const platform::Json& changes)
+{
+    if (!changes.is_object()) {
+        return;
+    }
+    member.userName = changedText(changes, "userName", member.userName);
+    member.gender = changedText(changes, "gender", member.gender);
+    member.emotionStage = changedText(changes, "emotionStage", member.emotionStage);
+    member.birthday = changedText(changes, "birthday", member.birthday);
+    member.constellation = changedText(changes, "constellation", member.constellation);
+    member.age = changedText(changes, "age", member.age);
+    member.occId = changedText(changes, "occId", member.occId);
+    member.occupation = changedText(changes, "occupation", member.occupation);
+    member.signature = changedText(changes, "signature", member.signature);
+    member.workDescript = changedText(changes, "workDescript", member.workDescript);
+    member.avatar = changedText(changes, "avatar", member.avatar);
+    auto ids = changes.find("labelIds");
+    if (ids != changes.end() && ids->is_array()) {
+        member.labelIds.clear();
+        member.labels.clear();
+        for (const auto& id : *ids) {
+            if (!id.is_string()) {
+                continue;
+            }
+            static const platform::Json known = demoLabels();
+            for (const auto& label : known) {
+                if (label.value("labelId", std::string()) == id.get<std::string>()) {
+                    member.labelIds.push_back(id.get<std::string>());
+                    member.labels.push_back(label.value("labelName", std::string()));
+                }
+            }
+        }
+    }
+}
+
 platform::Json demoMemberRecord(const DemoMember& member)
 {
     return platform::Json{
@@ -91,6 +161,10 @@ platform::Json demoMemberRecord(const DemoMember& member)
         {"age", member.age},
         {"constellation", member.constellation},
         {"emotionStage", member.emotionStage},
+        {"is", member.signature},
+        {"workDescript", member.workDescript},
+        {"occId", member.occId},
+        {"labelsList", memberLabelRecords(member)},
     };
 }
 

@@ -28,8 +28,15 @@ struct DemoMember {
     int ranking = 0;
     int fansCount = 0;         // followers besides the demo accounts of the run
     std::string tel;
+    // What a member sets in the profile editors beside the facts above.
+    std::string occId;                  // the occupation menu's id of `occupation`, when chosen there
+    std::string workDescript;           // the one-line introduction
+    std::vector<std::string> labelIds;  // the personal labels chosen in the label picker (ids of demoLabels())
+    std::string avatar;                 // an uploaded avatar's address
+    bool hasDemoAvatar = true;          // whether the demo pictures hold an avatar of the member number
     std::string hxKey() const;       // the instant-messaging account name of the member number
     std::string avatarPath() const;  // below the service host, e.g. "pictures/avatar/10086.png"
+    // The uploaded avatar, else the demo one, else "".
     std::string avatarURL() const;
 };
 
@@ -42,8 +49,17 @@ const std::vector<DemoMember>& demoMembers();
 const DemoMember* demoMemberByPomar(const std::string& pomar);
 const DemoMember* demoMemberByHxKey(const std::string& hxKey);
 
-// The member's profile as the service sends it (a `FriendData` object).
+// The member's profile as the service sends it: a `FriendData` object with
+// the keys the profile editors set beside it ("is", "workDescript", "occId",
+// "labelsList").
 platform::Json demoMemberRecord(const DemoMember& member);
+
+// Applies a member's own changes (the keys of demoMemberRecord a profile
+// editor sets: "userName", "gender", "emotionStage", "birthday" with
+// "constellation" and "age", "occId" with "occupation", "signature",
+// "workDescript", "labelIds", "avatar") to the member's facts; other keys and
+// values of the wrong type are passed over.
+void applyDemoProfileChanges(DemoMember& member, const platform::Json& changes);
 
 // The picture address of a path below the service host.
 std::string demoServiceURL(const std::string& path);

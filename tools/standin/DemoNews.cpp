@@ -11,6 +11,7 @@
 #include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -55,20 +56,15 @@ std::vector<DemoNewsItem> makeItems()
     return items;
 }
 
-// Likes added during the run, by kind and id.
-struct DemoLikes {
-    std::mutex mutex;
-    std::map<std::pair<DemoNewsKind, int64_t>, int> added;
-    int likesOf(const DemoNewsItem& item)
-    {
-        auto it = added.find({item.kind, item.id});
-        return item.star + (it == added.end() ? 0 : it->second);
-    }
-};
-
-platform::Json authorOf(const DemoNewsItem& item)
+// The key of an item's likes in the world.
+std::string likeKey(const DemoNewsItem& item)
 {
-    const DemoMember* member = demoMemberByPomar(item.authorPomar);
+    return std::to_string(int(item.kind)) + ":" + std::to_string(item.id);
+}
+
+platform::Json authorOf(const DemoNewsItem& item, const DemoWorld& world)
+{
+    const std::optional<DemoMember> member = world.member(item.authorPomar);
     if (!member) {
         return nullptr;
     }
@@ -126,8 +122,14 @@ std::string demoNewsPageHtml(const DemoNewsItem& item)
     return html;
 }
 
-platform::Json demoNewsRecord(const DemoNewsItem& item, int likes)
+int demoLikesOf(const DemoNewsItem& item, const DemoWorld& world)
 {
+    return item.star + world.addedLikes(likeKey(item));
+}
+
+platform::Json demoNewsRecord(const DemoNewsItem& item, const DemoWorld& world)
+{
+    const int likes = demoLikesOf(item, world);
     platform::Json record = {{"id", item.id},
                              {"title", item.title},
                              {"introduction", item.introduction},
@@ -138,44 +140,16 @@ platform::Json demoNewsRecord(const DemoNewsItem& item, int likes)
                              {"replyTimes", std::to_string(item.replyTimes)},
                              {"click", item.click},
                              {"type", item.kind == DemoNewsKind::SlowLife ? 1 : 0}};
-    platform::Json author = authorOf(item);
+    platform::Json author = authorOf(item, world);
     if (!author.is_null()) {
         record["poMarUser"] = std::move(author);
     }
     return record;
 }
 
-platform::Json demoImpressionRecord(const DemoNewsItem& item, int likes)
+void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    const DemoMember* member = demoMemberByPomar(item.authorPomar);
-    platform::Json record = {{"impressEditId", std::to_string(item.id)},
-                             {"title", item.title},
-                             {"introduction", item.introduction},
-                             {"img", demoNewsPictureURL(item)},
-                             {"url", demoNewsPageURL(item)},
-                             {"star", std::to_string(likes)},
-                             {"replyTimes", std::to_string(item.replyTimes)},
-                             {"click", item.click},
-                             {"impressType", item.impressType},
-                             {"remark", item.authorRemark},
-                             {"status", 1}};
-    if (member) {
-        record["pomar"] = member->pomar;
-        record["userName"] = member->userName;
-        record["userImg"] = member->avatarURL();
-        record["hxKey"] = member->hxKey();
-        record["occupation"] = member->occupation;
-        record["userAge"] = member->age;
-        record["reporter"] = numberOrZero(member->gender);
-    }
-    return record;
-}
-
-void installDemoNews(StandinService& service)
-{
-    auto likes = std::make_shared<DemoLikes>();
-    auto like = [likes](DemoNewsKind kind, const std::string& id, platform::Json& reply) {
-        std::lock_guard lock(likes->mutex);
+    auto like = [world](DemoNewsKind kind, const std::string& id, platform::Json& reply) {
         const DemoNewsItem* item = demoNewsItem(kind, numberOrZero(id));
         if (!item && kind == DemoNewsKind::Impression) {
             // The impressions of the impression list are liked like the others.
@@ -197,8 +171,8 @@ void installDemoNews(StandinService& service)
             refuse(reply, "内容不存在");
             return;
         }
-        ++likes->added[{item->kind, item->id}];
-        succeed(reply, {{"star", likes->likesOf(*item)}}, "点赞成功");
+        world->like(likeKey(*item));
+        succeed(reply, {{"star", demoLikesOf(*item, *world)}}, "点赞成功");
     };
     service.setHandler("news/star", [like](const ServiceRequest& request, platform::Json& reply) {
         like(DemoNewsKind::Headline, request.parameter("id"), reply);

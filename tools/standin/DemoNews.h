@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // The kinds of demo items.
@@ -42,14 +44,16 @@ std::string demoNewsPictureURL(const DemoNewsItem& item);
 // The item's web page as HTML (what the page file holds).
 std::string demoNewsPageHtml(const DemoNewsItem& item);
 
-// An item as the news lists send it (a `newsDataModel` object), with `likes` likes.
-platform::Json demoNewsRecord(const DemoNewsItem& item, int likes);
-// An impression as the impression lists send it (a `QSFriendInfoModel` object).
-platform::Json demoImpressionRecord(const DemoNewsItem& item, int likes);
+// The likes of an item now: those it started with and those `world` added.
+int demoLikesOf(const DemoNewsItem& item, const DemoWorld& world);
 
-// Answers "news/star" and "impressApi/star" (a like raises the item's count
-// for the rest of the run; an unknown id is refused) and "share/out". The
-// column lists are answered by installDemoColumns.
-void installDemoNews(StandinService& service);
+// An item as the news lists send it (a `newsDataModel` object), with its
+// likes and its author as `world` knows them now.
+platform::Json demoNewsRecord(const DemoNewsItem& item, const DemoWorld& world);
+
+// Answers "news/star" and "impressApi/star" (a like raises the item's count,
+// kept by `world`; an unknown id is refused) and "share/out". The column
+// lists are answered by installDemoColumns.
+void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

@@ -8,6 +8,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -47,19 +48,19 @@ std::vector<const DemoNewsItem*> impressionsOf(const std::string& gender)
     return items;
 }
 
-Json applicantOf(const DemoNewsItem& item)
+Json applicantOf(const DemoNewsItem& item, const DemoWorld& world)
 {
     const bool women = item.authorPomar == "2";
     const int64_t index = item.id - (women ? 601 : 701);
     const std::string pomar = std::to_string((women ? 300000 : 400000) + index);
     DemoNewsItem picture;
     picture.page = kApplicantPictures[size_t(index + (women ? 0 : 3)) % std::size(kApplicantPictures)];
-    return {{"impressEditId", std::to_string(item.id)},
+    Json applicant = {{"impressEditId", std::to_string(item.id)},
             {"title", item.title},
             {"introduction", item.introduction},
             {"img", demoNewsPictureURL(picture)},
             {"url", demoNewsPageURL(item)},
-            {"star", std::to_string(item.star)},
+            {"star", std::to_string(demoLikesOf(item, world))},
             {"replyTimes", std::to_string(item.replyTimes)},
             {"click", item.click},
             {"impressType", item.impressType},
@@ -72,23 +73,31 @@ Json applicantOf(const DemoNewsItem& item)
             {"reporter", women ? 2 : 1},
             {"source", 1},
             {"status", 1}};
+    if (const auto member = world.member(demoImpressionMember(item))) {
+        applicant["userName"] = member->userName;
+        applicant["userAge"] = member->age;
+        if (!member->occupation.empty()) {
+            applicant["occupation"] = member->occupation;
+        }
+    }
+    return applicant;
 }
 
 // The applicants a filter lists: one gender, or both taking turns.
-std::vector<Json> applicants(const std::string& gender)
+std::vector<Json> applicants(const std::string& gender, const DemoWorld& world)
 {
     std::vector<Json> out;
     if (gender == "1" || gender == "2") {
         for (const auto* item : impressionsOf(gender)) {
-            out.push_back(applicantOf(*item));
+            out.push_back(applicantOf(*item, world));
         }
     } else {
         const auto women = impressionsOf("2");
         const auto men = impressionsOf("1");
         for (size_t i = 0; int(out.size()) < kDemoApplicantsPerFilter && i < women.size(); ++i) {
-            out.push_back(applicantOf(*women[i]));
+            out.push_back(applicantOf(*women[i], world));
             if (i < men.size()) {
-                out.push_back(applicantOf(*men[i]));
+                out.push_back(applicantOf(*men[i], world));
             }
         }
         // The third applicant's impression was withdrawn since it was listed.
@@ -137,25 +146,25 @@ Json showItemOf(const Json& applicant)
 
 }  // namespace
 
-void installDemoOlderImpressions(StandinService& service)
+void installDemoOlderImpressions(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    service.setHandler("impressApi/i1/otherApplyUsers", [](const ServiceRequest& request, Json& reply) {
-        reply = page(applicants(request.parameter("gender")), request, 10);
+    service.setHandler("impressApi/i1/otherApplyUsers", [world](const ServiceRequest& request, Json& reply) {
+        reply = page(applicants(request.parameter("gender"), *world), request, 10);
     });
-    service.setHandler("impressApi/i1/index", [](const ServiceRequest& request, Json& reply) {
+    service.setHandler("impressApi/i1/index", [world](const ServiceRequest& request, Json& reply) {
         // The carousel shows the newest impressions of both genders.
         std::vector<Json> featured;
         const auto women = impressionsOf("2");
         const auto men = impressionsOf("1");
         for (size_t i = 0; i < 3 && i < women.size() && i < men.size(); ++i) {
-            featured.push_back(applicantOf(*women[women.size() - 1 - i]));
-            featured.push_back(applicantOf(*men[men.size() - 1 - i]));
+            featured.push_back(applicantOf(*women[women.size() - 1 - i], *world));
+            featured.push_back(applicantOf(*men[men.size() - 1 - i], *world));
         }
         reply = page(featured, request, 5);
     });
-    service.setHandler("impressApi/show2", [](const ServiceRequest& request, Json& reply) {
+    service.setHandler("impressApi/show2", [world](const ServiceRequest& request, Json& reply) {
         Json data = Json::array();
-        for (const auto& applicant : applicants(request.parameter("gender"))) {
+        for (const auto& applicant : applicants(request.parameter("gender"), *world)) {
             if (data.size() < 8 && applicant["impressEditId"] != kDemoWithdrawnImpressionId) {
                 data.push_back(showItemOf(applicant));
             }

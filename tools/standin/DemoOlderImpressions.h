@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // How many applicants each gender filter of the neighbour list holds: two
@@ -15,7 +18,8 @@ inline constexpr const char* kDemoWithdrawnImpressionId = "600";
 // "gender": 0 or none any, 1 men, 2 women), the carousel's impressions
 // ("impressApi/i1/index") and the showcase items by "gender"
 // ("impressApi/show2", each with its "id"). The applicants are the listed
-// impressions, whose likes "impressApi/star" answers.
-void installDemoOlderImpressions(StandinService& service);
+// impressions, whose likes "impressApi/star" answers; an impression of a
+// demo member shows the member's name, age and occupation as `world` knows them.
+void installDemoOlderImpressions(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/core/Json.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -92,7 +93,7 @@ Json demoLabels()
     return data;
 }
 
-void installDemoPickers(StandinService& service)
+void installDemoPickers(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     service.setHandler("occupation/menu", [](const ServiceRequest&, Json& reply) {
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", demoOccupationMenu()}};
@@ -100,7 +101,7 @@ void installDemoPickers(StandinService& service)
     service.setHandler("label/list", [](const ServiceRequest&, Json& reply) {
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", demoLabels()}};
     });
-    service.setHandler("home/info/change/label", [](const ServiceRequest& request, Json& reply) {
+    service.setHandler("home/info/change/label", [world](const ServiceRequest& request, Json& reply) {
         std::set<std::string> known;
         for (const auto& label : demoLabels()) {
             known.insert(label.at("labelId").get<std::string>());
@@ -120,6 +121,7 @@ void installDemoPickers(StandinService& service)
             reply = {{"success", 0}, {"code", 0}, {"message", "最多只能选择3个标签"}, {"data", nullptr}};
             return;
         }
+        world->changeProfile(world->memberOf(request), Json{{"labelIds", ids}});
         reply = {{"success", 1}, {"code", 1}, {"message", "修改成功"}, {"data", nullptr}};
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // The demo occupation menu: categories with their occupations; one
@@ -20,7 +22,8 @@ inline constexpr const char* kRefusedLabelMessage = "标签不存在";
 
 // The pickers' replies: "occupation/menu" (GET), "label/list" and
 // "home/info/change/label" ("label": label ids joined by ","; at most three,
-// each a demo label, or none to clear).
-void installDemoPickers(StandinService& service);
+// each a demo label, or none to clear; the requesting member's labels in
+// `world` from then on).
+void installDemoPickers(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

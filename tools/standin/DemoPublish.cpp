@@ -11,6 +11,7 @@
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -29,10 +30,10 @@ struct Uploads {
 }  // namespace
 
 void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore> forum,
-                        const std::string& uploadFolder,
-                        std::function<std::string(const ServiceRequest& request)> memberOf)
+                        std::shared_ptr<DemoWorld> world)
 {
     auto uploads = std::make_shared<Uploads>();
+    const std::string uploadFolder = world->uploadFolder();
     if (!uploadFolder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(uploadFolder + "/forum", ec);
@@ -64,7 +65,7 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
                 refuse(reply, "图片格式不正确");
                 return;
             }
-            const std::string name = "topic-" + std::to_string(++uploads->count) + ".jpg";
+            const std::string name = unusedUploadName(uploads->folder, "topic", ".jpg", uploads->count);
             std::ofstream out(uploads->folder + "/" + name, std::ios::binary);
             out.write(part->content.data(), std::streamsize(part->content.size()));
             if (!out) {
@@ -78,7 +79,7 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
         reply = {{"success", 1}, {"code", 1}, {"message", addresses}, {"data", nullptr}};
     });
 
-    service.setHandler("forum/publish", [forum, uploads, memberOf](const ServiceRequest& request, Json& reply) {
+    service.setHandler("forum/publish", [forum, uploads, world](const ServiceRequest& request, Json& reply) {
         const std::string title = request.parameter("title");
         const std::string content = request.parameter("content");
         const int64_t section = number(request.parameter("forumType"), 0);
@@ -95,7 +96,7 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
         topic.title = title;
         topic.content = content;
         topic.anonymous = request.parameter("anonymous") == "1";
-        topic.pomar = memberOf ? memberOf(request) : demoMembers().front().pomar;
+        topic.pomar = world->memberOf(request);
         {
             std::lock_guard lock(uploads->mutex);
             std::stringstream list(request.parameter("imgs"));
@@ -117,6 +118,7 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
             newest = std::max(newest, known.id);
         }
         topic.id = newest + 1;
+        forum->keep(topic);
         forum->topics.insert(forum->topics.begin(), std::move(topic));
         reply = {{"success", 1}, {"code", 1}, {"message", "发表成功"}, {"data", nullptr}};
     });

@@ -7,6 +7,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -77,17 +78,16 @@ bool findsNobody(const std::string& parameter, const std::string& value)
 
 }  // namespace
 
-Json demoSameValueMembers(const std::string& parameter, const std::string& value)
+Json demoSameValueMembers(const std::string& parameter, const std::string& value, const DemoWorld& world)
 {
     Json data = Json::array();
     if (findsNobody(parameter, value)) {
         return data;
     }
-    std::vector<const DemoMember*> others;
-    for (const auto& member : demoMembers()) {
-        if (&member != &demoMembers().front()) {
-            others.push_back(&member);
-        }
+    // Every demo member but the demo account.
+    std::vector<DemoMember> others = world.demoMembersNow();
+    if (!others.empty()) {
+        others.erase(others.begin());
     }
     if (others.empty()) {
         return data;
@@ -95,7 +95,7 @@ Json demoSameValueMembers(const std::string& parameter, const std::string& value
     const uint32_t h = hashOf(parameter + "=" + value);
     const size_t count = std::min<size_t>(others.size(), 3 + h % 3);
     for (size_t i = 0; i < count; ++i) {
-        const DemoMember& member = *others[(h / 3 + i) % others.size()];
+        const DemoMember& member = others[(h / 3 + i) % others.size()];
         data.push_back({{"pomar", member.pomar},
                         {"headImg", member.avatarURL()},
                         {"userName", member.userName},
@@ -160,9 +160,9 @@ Json demoDistricts(const std::string& cityId)
     return data;
 }
 
-void installDemoQuestionnaire(StandinService& service)
+void installDemoQuestionnaire(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    service.setHandler("impressApi/dynamicParamQuery", [](const ServiceRequest& request, Json& reply) {
+    service.setHandler("impressApi/dynamicParamQuery", [world](const ServiceRequest& request, Json& reply) {
         std::vector<std::pair<std::string, std::string>> asked;
         for (const auto& [name, value] : request.parameters) {
             if (name == "ts" || name == "sign") {
@@ -183,7 +183,7 @@ void installDemoQuestionnaire(StandinService& service)
         reply = {{"success", 1},
                  {"code", 1},
                  {"message", ""},
-                 {"data", demoSameValueMembers(asked.front().first, asked.front().second)}};
+                 {"data", demoSameValueMembers(asked.front().first, asked.front().second, *world)}};
     });
     service.setHandler("impressApi/getProvince", [](const ServiceRequest&, Json& reply) {
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", demoProvinces()}};

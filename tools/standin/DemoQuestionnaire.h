@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/core/JsonFwd.h"
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // The values for which "impressApi/dynamicParamQuery" finds nobody: this
@@ -18,7 +20,8 @@ inline constexpr const char* kDemoLonelyDistrict = "其他";
 
 // The members "impressApi/dynamicParamQuery" answers for one parameter
 // ("birthday", "nowHome", "familyHome", "single" or "constellation") and its value.
-platform::Json demoSameValueMembers(const std::string& parameter, const std::string& value);
+// The members as `world` knows them now.
+platform::Json demoSameValueMembers(const std::string& parameter, const std::string& value, const DemoWorld& world);
 
 // The demo regions: four provinces (浙江省, 北京市, 广东省 and 台湾省, the last
 // without cities), their cities and the cities' districts, as the region
@@ -30,6 +33,6 @@ platform::Json demoDistricts(const std::string& cityId);
 // Answers "impressApi/dynamicParamQuery" (exactly one known parameter, else
 // refused with "参数错误"), "impressApi/getProvince", "impressApi/getCity"
 // ("provinceId") and "impressApi/getDistrict" ("cityId").
-void installDemoQuestionnaire(StandinService& service);
+void installDemoQuestionnaire(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

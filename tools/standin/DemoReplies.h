@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Json.h"
 #include "tools/standin/StandinService.h"
@@ -78,6 +79,41 @@ inline void succeed(platform::Json& reply, platform::Json data, const std::strin
 inline platform::Json listReply(platform::Json data)
 {
     return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
+}
+
+// Reading a row the demo world kept: a field of the wanted type, or the
+// fallback (a row written by another version may lack a field or hold another type).
+inline std::string keptText(const platform::Json& row, const char* key, const std::string& fallback = {})
+{
+    auto it = row.is_object() ? row.find(key) : row.end();
+    return it != row.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+inline int64_t keptNumber(const platform::Json& row, const char* key, int64_t fallback = 0)
+{
+    auto it = row.is_object() ? row.find(key) : row.end();
+    return it != row.end() && it->is_number_integer() ? it->get<int64_t>() : fallback;
+}
+
+inline bool keptFlag(const platform::Json& row, const char* key)
+{
+    auto it = row.is_object() ? row.find(key) : row.end();
+    return it != row.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The texts of a list field (other elements left out).
+inline std::vector<std::string> keptTexts(const platform::Json& row, const char* key)
+{
+    std::vector<std::string> texts;
+    auto it = row.is_object() ? row.find(key) : row.end();
+    if (it != row.end() && it->is_array()) {
+        for (const auto& element : *it) {
+            if (element.is_string()) {
+                texts.push_back(element.get<std::string>());
+            }
+        }
+    }
+    return texts;
 }
 
 inline std::string escapeHtml(const std::string& text)

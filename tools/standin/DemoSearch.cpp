@@ -10,6 +10,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoPickers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -77,7 +78,7 @@ bool matches(const DemoMember& member, const ServiceRequest& request)
         return false;
     }
     const std::string occId = request.parameter("occId");
-    if (!occId.empty() && occupationIdOf(member.occupation) != occId) {
+    if (!occId.empty() && (member.occId.empty() ? occupationIdOf(member.occupation) : member.occId) != occId) {
         return false;
     }
     const std::string labels = request.parameter("labels");
@@ -106,14 +107,16 @@ Json demoShowItem(const DemoMember& member)
             {"occupation", member.occupation}, {"message", introOf(member)}, {"ranking", std::to_string(member.ranking)}};
 }
 
-void installDemoSearch(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf)
+void installDemoSearch(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    service.setHandler("pomar/user/query2", [memberOf](const ServiceRequest& request, Json& reply) {
-        const std::string me = memberOf ? memberOf(request) : std::string();
+    auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
+    service.setHandler("pomar/user/query2", [memberOf, world](const ServiceRequest& request, Json& reply) {
+        const std::string me = memberOf(request);
+        const std::vector<DemoMember> members = world->demoMembersNow();
         const int page = std::max(1, intOr(request.parameter("page"), 1));
         const int size = std::max(1, intOr(request.parameter("pageSize"), 10));
         std::vector<const DemoMember*> found;
-        for (const auto& member : demoMembers()) {
+        for (const auto& member : members) {
             if (member.pomar != me && matches(member, request)) {
                 found.push_back(&member);
             }
@@ -125,10 +128,11 @@ void installDemoSearch(StandinService& service, std::function<std::string(const 
         reply = listReply(std::move(data));
     });
 
-    service.setHandler("friend/album/randFriend", [memberOf](const ServiceRequest& request, Json& reply) {
-        const std::string me = memberOf ? memberOf(request) : std::string();
+    service.setHandler("friend/album/randFriend", [memberOf, world](const ServiceRequest& request, Json& reply) {
+        const std::string me = memberOf(request);
+        const std::vector<DemoMember> members = world->demoMembersNow();
         std::vector<const DemoMember*> others;
-        for (const auto& member : demoMembers()) {
+        for (const auto& member : members) {
             if (member.pomar != me) {
                 others.push_back(&member);
             }
@@ -143,24 +147,25 @@ void installDemoSearch(StandinService& service, std::function<std::string(const 
         reply = listReply(std::move(data));
     });
 
-    service.setHandler("friend/online", [memberOf](const ServiceRequest& request, Json& reply) {
-        const std::string me = memberOf ? memberOf(request) : std::string();
+    service.setHandler("friend/online", [memberOf, world](const ServiceRequest& request, Json& reply) {
+        const std::string me = memberOf(request);
+        const std::vector<DemoMember> members = world->demoMembersNow();
         Json data = Json::array();
-        const auto& members = demoMembers();
         for (size_t i = 1; i < members.size(); i += 2) {
             if (members[i].pomar != me) {
-                data.push_back(demoMemberRecord(members[i]));
+                data.push_back(world->record(members[i].pomar));
             }
         }
         reply = listReply(std::move(data));
     });
 
-    service.setHandler("friend/twenty", [memberOf](const ServiceRequest& request, Json& reply) {
-        const std::string me = memberOf ? memberOf(request) : std::string();
+    service.setHandler("friend/twenty", [memberOf, world](const ServiceRequest& request, Json& reply) {
+        const std::string me = memberOf(request);
+        const std::vector<DemoMember> members = world->demoMembersNow();
         Json data = Json::array();
-        for (const auto& member : demoMembers()) {
+        for (const auto& member : members) {
             if (member.pomar != me && data.size() < 20) {
-                data.push_back(demoMemberRecord(member));
+                data.push_back(world->record(member.pomar));
             }
         }
         reply = listReply(std::move(data));

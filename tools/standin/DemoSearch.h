@@ -1,14 +1,14 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/core/JsonFwd.h"
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
-struct ServiceRequest;
 struct DemoMember;
 
 // The user search of the demo service over the demo members (the asking
@@ -22,8 +22,8 @@ struct DemoMember;
 // The recommendations: "friend/album/randFriend" answers "row" (5 unless
 // given) random members with a short intro in "message"; "friend/online"
 // the members online (every other demo member) and "friend/twenty" up to
-// twenty members.
-void installDemoSearch(StandinService& service, std::function<std::string(const ServiceRequest&)> memberOf);
+// twenty members. Members are found and shown as `world` knows them now.
+void installDemoSearch(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 // One member as a search result or recommendation (a showcase item).
 platform::Json demoShowItem(const DemoMember& member);

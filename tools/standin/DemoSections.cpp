@@ -65,10 +65,8 @@ const char* demoMemberWithoutTopics()
     return "100006";
 }
 
-void installDemoSections(StandinService& service)
+void installDemoSections(StandinService& service, std::shared_ptr<DemoForumStore> forum)
 {
-    auto forum = demoForumStore(service);
-
     service.setHandler("forum/counts", [forum](const ServiceRequest&, Json& reply) {
         Json data = {{"id", 1}, {"time", 0}, {"countDay", "0"}};
         std::lock_guard lock(forum->mutex);
@@ -85,7 +83,7 @@ void installDemoSections(StandinService& service)
         auto topics = topicsOfSection(*forum, forumType);
         sortDemoTopics(topics, 4);
         topics.resize(std::min(topics.size(), pinnedCount(forumType)));
-        reply = demoTopicPageReply(topics, 1, int64_t(std::max<size_t>(topics.size(), 1)));
+        reply = demoTopicPageReply(topics, 1, int64_t(std::max<size_t>(topics.size(), 1)), *forum->world);
     });
 
     service.setHandler("forum/typeList", [forum](const ServiceRequest& request, Json& reply) {
@@ -94,7 +92,7 @@ void installDemoSections(StandinService& service)
         auto topics = topicsOfSection(*forum, forumType);
         sortDemoTopics(topics, digitsOr(request.parameter("sort"), 1));
         reply = demoTopicPageReply(topics, digitsOr(request.parameter("page"), 1),
-                                   digitsOr(request.parameter("pageSize"), 20));
+                                   digitsOr(request.parameter("pageSize"), 20), *forum->world);
     });
 
     service.setHandler("forum/myForum", [forum](const ServiceRequest& request, Json& reply) {
@@ -114,7 +112,7 @@ void installDemoSections(StandinService& service)
         }
         sortDemoTopics(mine, 2);
         reply = demoTopicPageReply(mine, digitsOr(request.parameter("page"), 1),
-                                   digitsOr(request.parameter("pageSize"), 20));
+                                   digitsOr(request.parameter("pageSize"), 20), *forum->world);
         for (Json& record : reply["data"]) {
             // The cards of the Me tab show a topic's picture from "img".
             record["img"] = record["indexImg"];

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace standin {
 
 class StandinService;
+struct DemoForumStore;
 
 // Posts a section had before the demo forum's own topics (added to the
 // count of its topics); section 10's reaches five digits.
@@ -14,7 +16,7 @@ int64_t demoSectionHistoricCount(int64_t forumType);
 // The demo member who has written no topic.
 const char* demoMemberWithoutTopics();
 
-// Answers from the service's one in-memory forum:
+// Answers from the service's forum:
 // - "forum/counts": the post count of each section 1..15 as text;
 // - "forum/typeTop": a section's pinned topics (the most liked ones of
 //   sections 10..13: two, one, three and two of them);
@@ -25,6 +27,6 @@ const char* demoMemberWithoutTopics();
 //   the anonymous ones; "img" carries the first small picture. An empty
 //   "pomar" stands for the member whose token ("demo-token-<number>") the
 //   request carries, and without a token for the demo account.
-void installDemoSections(StandinService& service);
+void installDemoSections(StandinService& service, std::shared_ptr<DemoForumStore> forum);
 
 }  // namespace standin

@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -30,10 +32,70 @@ const char* const kFloorTexts[] = {
 
 const char* const kReplyTexts[] = {"哈哈哈", "说得对", "+1", "真的吗？", "我也这么觉得", "谢谢分享[:D]", "同问", "周末见"};
 
-std::string nameOf(const std::string& pomar)
+std::string nameOf(const std::string& pomar, const DemoWorld& world)
 {
-    const DemoMember* member = demoMemberByPomar(pomar);
+    const std::optional<DemoMember> member = world.member(pomar);
     return member ? member->userName : "会员" + pomar;
+}
+
+constexpr const char* kFloorPart = "floors";
+
+Json floorReplyToJson(const DemoFloorReply& reply)
+{
+    return {{"id", reply.id},
+            {"fromPomar", reply.fromPomar},
+            {"toPomar", reply.toPomar},
+            {"content", reply.content},
+            {"createTime", reply.createTime}};
+}
+
+Json floorToJson(const DemoFloor& floor)
+{
+    Json replies = Json::array();
+    for (const auto& reply : floor.replies) {
+        replies.push_back(floorReplyToJson(reply));
+    }
+    return {{"id", floor.id},
+            {"pomar", floor.pomar},
+            {"content", floor.content},
+            {"pictures", floor.pictures},
+            {"replies", std::move(replies)},
+            {"createTime", floor.createTime}};
+}
+
+std::vector<DemoFloor> floorsFromJson(const Json& kept)
+{
+    std::vector<DemoFloor> floors;
+    if (!kept.is_array()) {
+        return floors;
+    }
+    for (const auto& row : kept) {
+        DemoFloor floor;
+        floor.id = keptNumber(row, "id", -1);
+        floor.pomar = keptText(row, "pomar");
+        if (floor.id < 0 || floor.pomar.empty()) {
+            continue;
+        }
+        floor.content = keptText(row, "content");
+        floor.pictures = keptTexts(row, "pictures");
+        floor.createTime = keptNumber(row, "createTime");
+        if (auto replies = row.find("replies"); replies != row.end() && replies->is_array()) {
+            for (const auto& kept : *replies) {
+                DemoFloorReply reply;
+                reply.id = keptNumber(kept, "id", -1);
+                reply.fromPomar = keptText(kept, "fromPomar");
+                if (reply.id < 0 || reply.fromPomar.empty()) {
+                    continue;
+                }
+                reply.toPomar = keptText(kept, "toPomar");
+                reply.content = keptText(kept, "content");
+                reply.createTime = keptNumber(kept, "createTime");
+                floor.replies.push_back(std::move(reply));
+            }
+        }
+        floors.push_back(std::move(floor));
+    }
+    return floors;
 }
 
 std::vector<std::string> splitAddresses(const std::string& text)
@@ -89,15 +151,35 @@ std::vector<DemoFloor> makeDemoFloors(const DemoTopic& topic)
     return floors;
 }
 
-Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor)
+int64_t DemoFloorStore::newId()
+{
+    ++nextFloorId;
+    store->put("counters", "nextFloorId", nextFloorId);
+    return nextFloorId;
+}
+
+void DemoFloorStore::keep(int64_t topicId) const
+{
+    auto it = byTopic.find(topicId);
+    if (it == byTopic.end()) {
+        return;
+    }
+    Json floors = Json::array();
+    for (const auto& floor : it->second) {
+        floors.push_back(floorToJson(floor));
+    }
+    store->put(kFloorPart, std::to_string(topicId), floors);
+}
+
+Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor, const DemoWorld& world)
 {
     return {{"id", reply.id},
             {"userId", number(reply.fromPomar, 0)},
             {"content", reply.content},
             {"fromPomar", reply.fromPomar},
             {"toPomar", reply.toPomar},
-            {"userName", nameOf(reply.fromPomar)},
-            {"toUserName", reply.toPomar.empty() ? "" : nameOf(reply.toPomar)},
+            {"userName", nameOf(reply.fromPomar, world)},
+            {"toUserName", reply.toPomar.empty() ? "" : nameOf(reply.toPomar, world)},
             {"forumReplyId", floor.id},
             {"status", 1},
             {"createTime", reply.createTime}};
@@ -112,9 +194,9 @@ std::vector<DemoFloor>& demoFloorsOf(DemoFloorStore& store, const DemoTopic& top
     return it->second;
 }
 
-Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place)
+Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place, const DemoWorld& world)
 {
-    const DemoMember* author = demoMemberByPomar(floor.pomar);
+    const std::optional<DemoMember> author = world.member(floor.pomar);
     Json imgs = Json::array();
     for (const auto& address : floor.pictures) {
         std::string mini = address;
@@ -125,7 +207,7 @@ Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t plac
     }
     Json replies = Json::array();
     for (const auto& reply : floor.replies) {
-        replies.push_back(demoFloorReplyRecord(reply, floor));
+        replies.push_back(demoFloorReplyRecord(reply, floor, world));
     }
     return {{"id", floor.id},
             {"headImg", author ? author->avatarURL() : ""},
@@ -137,17 +219,27 @@ Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t plac
             {"userId", number(floor.pomar, 0)},
             {"createTime", floor.createTime},
             {"frmList", replies},
-            {"userName", nameOf(floor.pomar)},
+            {"userName", nameOf(floor.pomar, world)},
             {"floor", std::to_string(place) + "楼"},
             {"imgs", imgs},
             {"forumId", topic.id},
             {"phone", "iPhone"}};
 }
 
-std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
+std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, std::shared_ptr<DemoForumStore> forum,
+                                                       std::shared_ptr<DemoWorld> world)
 {
-    auto forum = demoForumStore(service);
     auto floors = std::make_shared<DemoFloorStore>();
+    floors->store = world->store();
+    for (const auto& [topicId, kept] : floors->store->rows(kFloorPart)) {
+        const int64_t id = numberOrZero(topicId);
+        if (id > 0 && kept.is_array()) {
+            floors->byTopic[id] = floorsFromJson(kept);
+        }
+    }
+    if (auto next = floors->store->row("counters", "nextFloorId"); next && next->is_number_integer()) {
+        floors->nextFloorId = std::max(floors->nextFloorId, next->get<int64_t>());
+    }
 
     // The floors of a topic (made on first use); both locks held by the caller.
     auto floorsOf = [floors](const DemoTopic& topic) -> std::vector<DemoFloor>& { return demoFloorsOf(*floors, topic); };
@@ -160,7 +252,7 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
         return nullptr;
     };
 
-    auto showFloors = [forum, floors, floorsOf, topicOf](bool ownerOnly) {
+    auto showFloors = [forum, floors, floorsOf, topicOf, world](bool ownerOnly) {
         return [=](const ServiceRequest& request, Json& reply) {
             std::scoped_lock lock(forum->mutex, floors->mutex);
             const DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
@@ -183,7 +275,7 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
             Json data = Json::array();
             if (page >= 1 && pageSize >= 1) {
                 for (size_t i = size_t((page - 1) * pageSize); i < chosen.size() && i < size_t(page * pageSize); ++i) {
-                    data.push_back(demoFloorRecord(*chosen[i].second, *topic, chosen[i].first));
+                    data.push_back(demoFloorRecord(*chosen[i].second, *topic, chosen[i].first, *world));
                 }
             }
             succeed(reply, std::move(data));
@@ -192,7 +284,7 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
     service.setHandler("forumReply/detailedShow", showFloors(false));
     service.setHandler("forumReply/showOwner", showFloors(true));
 
-    service.setHandler("forumReply/publish", [forum, floors, floorsOf, topicOf](const ServiceRequest& request, Json& reply) {
+    service.setHandler("forumReply/publish", [forum, floors, floorsOf, topicOf, world](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         if (member.empty()) {
             refuse(reply, "请重新登录");
@@ -211,7 +303,7 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
             return;
         }
         DemoFloor floor;
-        floor.id = ++floors->nextFloorId;
+        floor.id = floors->newId();
         floor.pomar = member;
         floor.content = content;
         floor.pictures = pictures;
@@ -220,7 +312,9 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
         list.push_back(std::move(floor));
         topic->replyTimes += 1;
         topic->updateTime = list.back().createTime;
-        succeed(reply, demoFloorRecord(list.back(), *topic, list.size()), "发表成功");
+        floors->keep(topic->id);
+        forum->keep(*topic);
+        succeed(reply, demoFloorRecord(list.back(), *topic, list.size(), *world), "发表成功");
     });
 
     service.setHandler("forum/star", [forum, topicOf](const ServiceRequest& request, Json& reply) {
@@ -231,10 +325,11 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
             return;
         }
         topic->nice += 1;
+        forum->keep(*topic);
         succeed(reply, Json::object(), "点赞成功");
     });
 
-    service.setHandler("forum/delForum", [forum, topicOf](const ServiceRequest& request, Json& reply) {
+    service.setHandler("forum/delForum", [forum, floors, topicOf](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         std::lock_guard lock(forum->mutex);
         const int64_t id = number(request.parameter("forumId"), 0);
@@ -250,16 +345,11 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service)
         forum->topics.erase(std::remove_if(forum->topics.begin(), forum->topics.end(),
                                            [id](const DemoTopic& t) { return t.id == id; }),
                             forum->topics.end());
+        forum->forget(id);
+        floors->store->erase(kFloorPart, std::to_string(id));
         succeed(reply, Json::object(), "删除成功");
     });
 
-    service.setHandler("complaint/complain", [](const ServiceRequest& request, Json& reply) {
-        if (request.parameter("content").empty()) {
-            refuse(reply, "请选择举报原因");
-            return;
-        }
-        succeed(reply, Json::object(), "举报成功");
-    });
     return floors;
 }
 

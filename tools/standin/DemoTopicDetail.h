@@ -9,9 +9,15 @@
 
 #include "platform/core/JsonFwd.h"
 
+namespace platform {
+class JsonRowStore;
+}
+
 namespace standin {
 
+class DemoWorld;
 class StandinService;
+struct DemoForumStore;
 struct DemoTopic;
 
 // One inline reply under a demo floor.
@@ -34,18 +40,26 @@ struct DemoFloor {
 };
 
 // The floors of the topics opened so far, made on first request; locked
-// after the forum's own lock.
+// after the forum's own lock. The floors of a topic that changed (a floor or
+// a sub-reply published or deleted) are written to the world's store (the
+// part "floors", one row a topic) and read from it in the next run.
 struct DemoFloorStore {
     std::mutex mutex;
     std::map<int64_t, std::vector<DemoFloor>> byTopic;
     int64_t nextFloorId = 900000;
+    std::shared_ptr<platform::JsonRowStore> store;
+
+    // A new id for a floor or a sub-reply (the counter kept with the floors).
+    int64_t newId();
+    // Writes the floors of the topic as they are now.
+    void keep(int64_t topicId) const;
 };
 
 // The floors of a topic (made on first use); the caller holds both locks.
 std::vector<DemoFloor>& demoFloorsOf(DemoFloorStore& store, const DemoTopic& topic);
 
-// A sub-reply as the service sends it.
-platform::Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor);
+// A sub-reply as the service sends it, its members as `world` knows them now.
+platform::Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor, const DemoWorld& world);
 
 // The floors a demo topic starts with: as many as its reply count, by the
 // demo members in turn (its author among them), with 0, 5 or more inline
@@ -53,13 +67,14 @@ platform::Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor
 std::vector<DemoFloor> makeDemoFloors(const DemoTopic& topic);
 
 // A floor as the service sends it; `place` is its place from the oldest (1 for "1楼").
-platform::Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place);
+platform::Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place, const DemoWorld& world);
 
 // Answers the topic page's requests from the demo forum: "forumReply/detailedShow"
 // and "forumReply/showOwner" (floors by order and page), "forumReply/publish"
-// (a new floor, the reply count raised), "forum/star" (a like),
-// "forum/delForum" (the requester's own topic only) and "complaint/complain".
+// (a new floor, the reply count raised), "forum/star" (a like)
+// and "forum/delForum" (the requester's own topic only).
 // Answers the floors it keeps.
-std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service);
+std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, std::shared_ptr<DemoForumStore> forum,
+                                                       std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

@@ -7,6 +7,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -46,25 +47,25 @@ const std::vector<DemoBroadcast>& demoBroadcasts()
     return broadcasts;
 }
 
-Json demoFeedItems()
+Json demoFeedItems(const DemoWorld& world)
 {
     Json items = Json::array();
     const auto interviews = demoColumn(DemoNewsKind::Interview);
     const auto slowLife = demoColumn(DemoNewsKind::SlowLife);
     if (!interviews.empty()) {
-        items.push_back(demoColumnRecord(*interviews.front()));
+        items.push_back(demoColumnRecord(*interviews.front(), world));
     }
     if (!slowLife.empty()) {
-        items.push_back(demoColumnRecord(*slowLife.front()));
+        items.push_back(demoColumnRecord(*slowLife.front(), world));
     }
     const auto headlines = demoColumn(DemoNewsKind::Headline);
     for (size_t i = 0; i < headlines.size() && i < 8; ++i) {
-        items.push_back(demoColumnRecord(*headlines[i]));
+        items.push_back(demoColumnRecord(*headlines[i], world));
     }
     return items;
 }
 
-void installDemoUnreached(StandinService& service)
+void installDemoUnreached(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     const std::string audio = service.demoFolder() + "/files/broadcast";
     const std::string pictures = service.demoFolder() + "/pictures/home";
@@ -86,8 +87,8 @@ void installDemoUnreached(StandinService& service)
         }
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
     });
-    service.setHandler("news/o/index2", [](const ServiceRequest&, Json& reply) {
-        reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", demoFeedItems()}};
+    service.setHandler("news/o/index2", [world](const ServiceRequest&, Json& reply) {
+        reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", demoFeedItems(*world)}};
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // One broadcast of the demo service, newest first: the three of the home
@@ -24,7 +26,7 @@ const std::vector<DemoBroadcast>& demoBroadcasts();
 
 // The discover feed's items: the newest interview, the newest slow-life
 // article, then the headlines, each as the news lists send it.
-platform::Json demoFeedItems();
+platform::Json demoFeedItems(const DemoWorld& world);
 
 // Answers the loads of the screens that no screen opens (the runner reaches
 // them by name): "broadcast/files" pages of every broadcast (replacing the
@@ -32,6 +34,6 @@ platform::Json demoFeedItems();
 // twenty) and the discover feed "news/o/index2". Serves the past broadcasts'
 // audio and pictures, each at an address of its own. Call after
 // installDemoHome and before the service starts.
-void installDemoUnreached(StandinService& service);
+void installDemoUnreached(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

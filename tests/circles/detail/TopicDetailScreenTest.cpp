@@ -236,7 +236,57 @@ TEST_F(TopicDetailScreenTest, APageAskedForBeforeTheListStartedAgainIsDropped)
     }
 }
 
-TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonOnly)
+// A new order keeps the floors shown until its first page replaces them: a
+// restart that fails leaves them, and the next load asks for that page again.
+TEST_F(TopicDetailScreenTest, ARestartKeepsTheFloorsUntilItsFirstPageReplacesThem)
+{
+    replyFloors(floorPage(1, 3));
+    open(othersTopic());
+    ASSERT_EQ(floorIds(*detail), range(1, 3));
+
+    server().reply("POST", "/a2a/forumReply/detailedShow", CannedReply::json(floorPage(7, 2).dump()).heldBack());
+    driver.tap(*detail->navigationItem().rightBarButtonItem()->customView());
+    driver.settle();
+    driver.tap("倒序查看");
+    driver.settle();
+    EXPECT_EQ(floorIds(*detail), range(1, 3)) << "the floors stay while the new order loads";
+    EXPECT_EQ(detail->tableView->numberOfRowsInSection(0), 3);
+    server().releaseHeld();
+    finishRequests();
+    EXPECT_EQ(floorIds(*detail), range(7, 8));
+    EXPECT_EQ(detail->pageIndex, 2);
+
+    struct Case {
+        const char* name;
+        CannedReply reply;
+    };
+    const Case failures[] = {
+        {"dropped", CannedReply::dropped()},
+        {"refused", CannedReply::json(R"({"success": 0, "message": "稍后再试"})")},
+        {"no list", CannedReply::json(R"({"success": 1, "data": null})")},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        server().reply("POST", "/a2a/forumReply/detailedShow", c.reply);
+        chooseMenu("倒序查看");
+        EXPECT_EQ(floorIds(*detail), range(7, 8));
+        EXPECT_EQ(detail->tableView->numberOfRowsInSection(0), 2);
+        EXPECT_EQ(detail->pageIndex, 1);
+    }
+    // The next pull asks for the first page of the order chosen, which replaces the floors.
+    server().clearRequests();
+    replyFloors(floorPage(20, 20));
+    pullUp();
+    auto requests = requestsTo("forumReply/detailedShow");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].parameter("page"), "1");
+    EXPECT_EQ(floorIds(*detail), range(20, 39));
+    replyFloors(floorPage(40, 3));
+    pullUp();
+    EXPECT_EQ(floorIds(*detail), range(20, 42)) << "later pages append";
+}
+
+TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonWithTheTopicAndItsAuthor)
 {
     open(othersTopic());
     replyJson("complaint/complain", R"({"success": 1})");
@@ -249,12 +299,13 @@ TEST_F(TopicDetailScreenTest, TheReportSheetSendsTheChosenReasonOnly)
     waitUntil([&] { return !requestsTo("complaint/complain").empty(); });
     auto requests = requestsTo("complaint/complain");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(sent(requests[0]), (Params{{"content", "广告骚扰"}}));
+    EXPECT_EQ(sent(requests[0]),
+              (Params{{"complainType", "forum"}, {"content", "广告骚扰"}, {"forumId", "7"}, {"pomar", "100009"}}));
     // The report changes nothing of the list.
     EXPECT_EQ(requestsTo("forumReply/detailedShow").size(), 1u);
 }
 
-TEST_F(TopicDetailScreenTest, TheOwnTopicIsDeletedWithoutAskingAndThePageLeavesASecondLater)
+TEST_F(TopicDetailScreenTest, TheOwnTopicIsDeletedOnceConfirmedAndThePageLeavesASecondLater)
 {
     for (bool withCallback : {true, false}) {
         SCOPED_TRACE(withCallback);
@@ -273,7 +324,20 @@ TEST_F(TopicDetailScreenTest, TheOwnTopicIsDeletedWithoutAskingAndThePageLeavesA
         nav()->pushViewController(detail, false);
         finishRequests();
         EXPECT_EQ(detail->headView->chatBtn->imageForState(ui::ControlStateNormal)->name(), "community_detail_delete");
+        // The first tap only asks; cancelling sends nothing and keeps the page.
         driver.tap(*detail->headView->chatBtn);
+        driver.settle();
+        ASSERT_TRUE(driver.hasText("确定删除?")) << driver.dump();
+        driver.tap("取消");
+        driver.settle();
+        finishRequests();
+        EXPECT_TRUE(requestsTo("forum/delForum").empty());
+        EXPECT_EQ(driver.topScreen(), detail.get());
+        EXPECT_TRUE(calls.empty());
+        driver.tap(*detail->headView->chatBtn);
+        driver.settle();
+        EXPECT_TRUE(requestsTo("forum/delForum").empty()) << "nothing before the answer";
+        driver.tap("确定");
         // The reply, without letting the clock run (the page leaves on it).
         ASSERT_TRUE(waitForTransfers());
         settle();
@@ -310,6 +374,8 @@ TEST_F(TopicDetailScreenTest, ARefusedOrFailedDeleteKeepsThePage)
         detail->setRefreshBlock([&calls](int64_t) { ++calls; });
         clearHints();
         driver.tap(*detail->headView->chatBtn);
+        driver.settle();
+        driver.tap("确定");
         ASSERT_TRUE(waitForTransfers());
         settle();
         EXPECT_EQ(hints(), c.hints);
@@ -457,8 +523,9 @@ protected:
         if (!text.empty()) {
             driver.type(*bar().textView->internalTextView(), text);
         }
+        bar().array_img = photos(photoCount);
         if (bar().photosCountBlock) {
-            bar().photosCountBlock(photos(photoCount));
+            bar().photosCountBlock(bar().array_img);
         }
     }
     void send()
@@ -490,6 +557,40 @@ TEST_F(TopicReplyTest, ATextReplyIsPublishedAndTheListStartsAgainNewestFirst)
     EXPECT_EQ(floorIds(*detail), (std::vector<int64_t>{60, 61}));
     EXPECT_EQ(detail->sort, 2);
     EXPECT_FALSE(indicatorShown());
+}
+
+// The send button with nothing written and no photo sends nothing: the
+// input keeps the keyboard for the text to come. Photos alone are a reply.
+TEST_F(TopicReplyTest, NothingIsSentWithoutTextOrPhotosAndBlanksAreNoText)
+{
+    replyJson("forumReply/publish", R"({"success": 1})");
+    open(othersTopic());
+    auto input = bar().textView->internalTextView();
+    for (const char* blank : {"", "   ", "\xE3\x80\x80", " \n "}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+        driver.tap(*input);
+        driver.settle();
+        input->setText(blank);
+        ASSERT_TRUE(input->isFirstResponder());
+        send();
+        EXPECT_TRUE(input->isFirstResponder());
+        EXPECT_EQ(input->text(), blank);
+        EXPECT_TRUE(hints().empty());
+    }
+    detail->sendReply(" ", {});
+    finishRequests();
+    EXPECT_TRUE(requestsTo("forumReply/publish").empty());
+    EXPECT_TRUE(requestsTo("img/uploads").empty());
+
+    // Blanks beside a photo: the photo is the reply, without the blanks.
+    replyJson("img/uploads", R"({"success": 1, "message": "/up/a.jpg"})");
+    compose("", 1);
+    send();
+    finishRequests();
+    auto requests = requestsTo("forumReply/publish");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].parameter("imgs"), "/up/a.jpg");
+    EXPECT_EQ(requests[0].parameter("content"), "");
 }
 
 TEST_F(TopicReplyTest, PhotosAreUploadedFirstAndTheirAddressesPublished)
@@ -527,18 +628,6 @@ TEST_F(TopicReplyTest, PhotosAreUploadedFirstAndTheirAddressesPublished)
     EXPECT_EQ(owner[1].parameter("sort"), "2");
     EXPECT_TRUE(detail->isShowOwner);
     EXPECT_TRUE(detail->choosedImageArr.empty());
-}
-
-TEST_F(TopicReplyTest, NothingIsSentWithoutTextOrPhotosButBlanksAre)
-{
-    replyJson("forumReply/publish", R"({"success": 1})");
-    open(othersTopic());
-    send();
-    EXPECT_TRUE(requestsTo("forumReply/publish").empty());
-    compose("   ", 0);
-    send();
-    ASSERT_EQ(requestsTo("forumReply/publish").size(), 1u);
-    EXPECT_EQ(requestsTo("forumReply/publish")[0].parameter("content"), "   ");
 }
 
 TEST_F(TopicReplyTest, EveryFailureShowsItsHintAndKeepsTheComposer)

@@ -252,12 +252,18 @@ TEST_F(FloorPageTest, PublishingAppendsTheMappedReplyAndReloads)
     EXPECT_FALSE(page->commentToolBar()->inputTextView()->isFirstResponder());
     EXPECT_FALSE(HUD(*page) && !HUD(*page)->isHidden());
 
-    // An empty text goes out all the same: the service judges it.
-    replyJson("forumReplyMutual/publish", R"({"success": 0, "message": "回复内容不能为空"})");
-    send("");
-    requests = requestsTo("forumReplyMutual/publish");
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[2].parameter("content"), "");
+    // An empty or blank text sends nothing; the bar stays up with the keyboard.
+    for (const char* blank : {"", "  ", "\xE3\x80\x80"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+        page->commentToolBar()->inputTextView()->setText("");
+        send(blank);
+        EXPECT_TRUE(page->commentToolBar()->inputTextView()->isFirstResponder());
+        EXPECT_DOUBLE_EQ(page->commentToolBar()->alpha(), 1);
+        EXPECT_FALSE(HUD(*page) && !HUD(*page)->isHidden());
+    }
+    page->didSendText(" ");
+    finishRequests();
+    EXPECT_EQ(requestsTo("forumReplyMutual/publish").size(), 2u);
 }
 
 TEST_F(FloorPageTest, OnesOwnSubReplyIsDeletedThroughTheSheet)
@@ -295,10 +301,11 @@ TEST_F(FloorPageTest, OnesOwnSubReplyIsDeletedThroughTheSheet)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(FloorPageTest, DeletingOnesOwnFloorReportsAndLeavesASecondLater)
+TEST_F(FloorPageTest, DeletingOnesOwnFloorAsksFirstThenReportsAndLeavesASecondLater)
 {
     for (bool fromNotice : {false, true}) {
         SCOPED_TRACE(fromNotice ? "opened from a notice" : "opened from the topic");
+        server().clearRequests();
         std::vector<int64_t> deleted;
         openPage(makeFloor(true), [&](ForumFloorDetailVc& p) {
             if (!fromNotice) {
@@ -307,11 +314,23 @@ TEST_F(FloorPageTest, DeletingOnesOwnFloorReportsAndLeavesASecondLater)
             }
         });
         replyJson("forumReply/delReply", R"({"success": 1, "message": ""})");
+        // The button asks first; cancelling sends nothing and keeps the page.
         driver.tap(*cell()->chatBtn);
+        driver.settle();
+        ASSERT_TRUE(driver.findOf<ui::PopupSheet>()) << driver.dump();
+        EXPECT_TRUE(driver.hasText("确定删除?"));
+        driver.tap("取消");
+        driver.settle();
+        finishRequests();
+        EXPECT_TRUE(requestsTo("forumReply/delReply").empty());
+        EXPECT_EQ(driver.topScreen(), page.get());
+        driver.tap(*cell()->chatBtn);
+        driver.settle();
+        driver.tap("确定");
         // The reply, without letting the clock run (the page leaves on it).
         ASSERT_TRUE(waitForTransfers());
         settle();
-        EXPECT_FALSE(driver.findOf<ui::PopupSheet>());  // no confirmation
+        EXPECT_FALSE(driver.findOf<ui::PopupSheet>());
         EXPECT_EQ(sent(requestsTo("forumReply/delReply").back()), (Params{{"forumReplyId", "5"}}));
         EXPECT_EQ(hints(), std::vector<std::string>{"删除成功"});
         EXPECT_EQ(deleted, fromNotice ? std::vector<int64_t>{} : std::vector<int64_t>{4});
@@ -326,7 +345,10 @@ TEST_F(FloorPageTest, DeletingOnesOwnFloorReportsAndLeavesASecondLater)
     openPage(makeFloor(true));
     replyJson("forumReply/delReply", R"({"success": 0, "message": "只能删除自己的回复"})");
     driver.tap(*cell()->chatBtn);
+    driver.settle();
+    driver.tap("确定");
     finishRequests();
+    EXPECT_EQ(hints(), std::vector<std::string>{"只能删除自己的回复"});
     driver.advance(1.5);
     EXPECT_EQ(driver.topScreen(), page.get());
 }

@@ -310,6 +310,22 @@ TEST_F(ForumNoticesTest, TheReplyButtonAnswersTheReplierInline)
     EXPECT_TRUE(bar->inputTextView()->isFirstResponder());
     EXPECT_EQ(bar->inputTextView()->placeHolder(), "回复小北[:D]:");
 
+    // Nothing written, or only spaces: nothing is sent, the bar stays up with the keyboard.
+    for (const char* blank : {"", "  ", "\xE3\x80\x80"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+        driver.type(*bar->inputTextView(), blank);
+        driver.pressReturn(*bar->inputTextView());
+        finishRequests();
+        EXPECT_TRUE(requestsTo("forumReplyMutual/publish").empty());
+        EXPECT_EQ(bar->alpha(), 1);
+        EXPECT_TRUE(bar->inputTextView()->isFirstResponder());
+        driver.clearText(*bar->inputTextView());
+    }
+    screen->didSendText(" ");
+    finishRequests();
+    EXPECT_TRUE(requestsTo("forumReplyMutual/publish").empty());
+    EXPECT_TRUE(hints().empty());
+
     // Refused: the text stays.
     replyJson("forumReplyMutual/publish", R"({"success": 0, "message": "内容含有敏感词"})");
     driver.type(*bar->inputTextView(), "同去");

@@ -69,7 +69,9 @@ TEST_F(MyPostsTest, AnEmptyFirstPageShowsTheNoPostPicture)
     auto posts = openPosts(nullptr);
     EXPECT_TRUE(showsEmptyPicture(*posts));
     EXPECT_EQ(posts->emptyView()->image()->name(), "noPost");
-    EXPECT_EQ(posts->emptyView()->frame(), posts->view()->frame());
+    // It covers the screen's view and its picture fills it whole.
+    EXPECT_EQ(posts->emptyView()->frame(), posts->view()->bounds());
+    EXPECT_EQ(posts->emptyView()->imageView()->frame(), posts->emptyView()->bounds());
     EXPECT_EQ(posts->pageIndex, 1);
     EXPECT_FALSE(posts->loadMoreFooter->isRefreshing());
     EXPECT_FALSE(HUD(*posts) && !HUD(*posts)->isHidden());

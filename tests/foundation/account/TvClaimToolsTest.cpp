@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "foundation/account/TvClaimTools.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/account/TvuserInfoTool.h"
@@ -56,39 +58,77 @@ protected:
     }
 };
 
-TEST_F(TvClaimToolsTest, ReportSheetSendsTheChosenReasonAlone)
+TEST_F(TvClaimToolsTest, ReportSheetSendsTheChosenReasonWithWhatIsReported)
 {
     replyJson("complaint/complain", R"({"success":1})");
-    TvClaimTools::claim();
+    TvClaimTools::claim(TvClaimTarget::member("2001"));
     ASSERT_EQ(ui().shown,
               std::vector<std::string>{"sheet:举报|请选择举报原因|色情低俗|政治敏感|广告骚扰|垃圾信息|取消"});
     ui().sheet(2);
     waitUntil([&] { return ui().shown.size() == 4; });
     auto reports = requestsTo("complaint/complain");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].formParameters.at(0), (std::pair<std::string, std::string>{"content", "广告骚扰"}));
-    EXPECT_EQ(reports[0].formParameters.size(), 3u);  // content, ts, sign
+    using Field = std::pair<std::string, std::string>;
+    const std::vector<Field> fields(reports[0].formParameters.begin(), reports[0].formParameters.end() - 2);
+    EXPECT_EQ(fields, (std::vector<Field>{{"content", "广告骚扰"}, {"complainType", "member"}, {"pomar", "2001"}}));
+    EXPECT_EQ(reports[0].formParameters.size(), 5u);  // and ts, sign
     EXPECT_EQ(ui().shown[1], "hud:正在举报...");
     EXPECT_EQ(ui().shown[2], "alert:提示|你的举报已提交审核,我们会在24小时之内尽快处理,感谢你的支持|确定");
     EXPECT_EQ(ui().shown[3], "hideHud");
 
     // Cancelling the sheet sends nothing.
-    TvClaimTools::claim();
+    TvClaimTools::claim(TvClaimTarget::member("2001"));
     ui().sheet(-1);
     settle();
     EXPECT_EQ(requestsTo("complaint/complain").size(), 1u);
 }
 
+TEST_F(TvClaimToolsTest, EachKindOfReportNamesItsItemUnderTheServiceKeys)
+{
+    using Fields = std::map<std::string, std::string>;
+    struct Case {
+        TvClaimTarget target;
+        Fields fields;
+    };
+    const std::vector<Case> cases = {
+        {TvClaimTarget::topic(7, "2001"), {{"complainType", "forum"}, {"forumId", "7"}, {"pomar", "2001"}}},
+        {TvClaimTarget::album("2002"), {{"complainType", "album"}, {"pomar", "2002"}}},
+        {TvClaimTarget::member("2003"), {{"complainType", "member"}, {"pomar", "2003"}}},
+        {TvClaimTarget::group("g-1"), {{"complainType", "group"}, {"groupId", "g-1"}}},
+    };
+    replyJson("complaint/complain", R"({"success":1})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.complainType);
+        server().clearRequests();
+        bool answered = false;
+        TvClaimTools::sendClaim(
+            "垃圾信息", c.target, [&](const Json&) { answered = true; }, [&](const platform::HttpError&) {});
+        waitUntil([&] { return answered; });
+        auto reports = requestsTo("complaint/complain");
+        ASSERT_EQ(reports.size(), 1u);
+        Fields sent;
+        for (const auto& [key, value] : reports[0].formParameters) {
+            if (key != "ts" && key != "sign") {
+                sent[key] = value;
+            }
+        }
+        Fields expected = c.fields;
+        expected["content"] = "垃圾信息";
+        EXPECT_EQ(sent, expected);
+        EXPECT_EQ(reports[0].formParameters.front().first, "content") << "the reason stays first";
+    }
+}
+
 TEST_F(TvClaimToolsTest, RefusedOrFailedReportOnlyHints)
 {
     replyJson("complaint/complain", R"({"success":0,"message":"举报太频繁"})");
-    TvClaimTools::startClaimsWithContent("垃圾信息");
+    TvClaimTools::startClaimsWithContent("垃圾信息", TvClaimTarget::member("2001"));
     waitUntil([&] { return ui().shown.size() == 3; });
     EXPECT_EQ(ui().shown, (std::vector<std::string>{"hud:正在举报...", "hint:举报太频繁", "hideHud"}));
 
     ui().shown.clear();
     server().reply("POST", "/a2a/complaint/complain", CannedReply::failure(500));
-    TvClaimTools::startClaimsWithContent("垃圾信息");
+    TvClaimTools::startClaimsWithContent("垃圾信息", TvClaimTarget::member("2001"));
     waitUntil([&] { return ui().shown.size() == 3; });
     EXPECT_EQ(ui().shown[1], "hideHud");
     EXPECT_EQ(ui().shown[2].rfind("hint:", 0), 0u);

@@ -89,6 +89,37 @@ TEST_F(CommentBarTest, SendKeySendsFacesAsCodesAndKeepsTheText)
     EXPECT_EQ(bar->inputTextView()->text(), "你好😄");
 }
 
+// Nothing written, or only what shows nothing: the return key and the
+// panel's send button send nothing, and the input keeps the keyboard.
+TEST_F(CommentBarTest, AnEmptyOrBlankTextIsNotSentAndTheInputKeepsTheKeyboard)
+{
+    const char* const blanks[] = {
+        "",
+        " ",
+        "   ",
+        "\t \n",
+        "\xE3\x80\x80",              // an ideographic (full-width) space
+        "\xC2\xA0\xE2\x80\x83",     // a no-break space and an em space
+        "\xE2\x80\x8B\xEF\xBB\xBF", // zero-width characters
+    };
+    for (const char* blank : blanks) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+        driver.tap(*bar->inputTextView());
+        setText(blank);
+        ASSERT_TRUE(bar->inputTextView()->isFirstResponder());
+        driver.pressReturn(*bar->inputTextView());
+        bar->faceView()->sendButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        driver.settle();
+        EXPECT_TRUE(delegate->sent.empty());
+        EXPECT_TRUE(bar->inputTextView()->isFirstResponder()) << "the input keeps the keyboard";
+        EXPECT_EQ(bar->inputTextView()->text(), blank);
+    }
+    // One character that shows among the spaces makes a text, sent as written.
+    setText(" \xE3\x80\x80好 ");
+    driver.pressReturn(*bar->inputTextView());
+    EXPECT_EQ(delegate->sent, std::vector<std::string>{" \xE3\x80\x80好 "});
+}
+
 TEST_F(CommentBarTest, PanelDeleteRemovesWholeCharacters)
 {
     struct Case {

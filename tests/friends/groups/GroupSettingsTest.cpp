@@ -90,6 +90,34 @@ TEST_F(GroupSettingsTest, TheOwnerSavesAndLeavesOnlyOnceTheClientTookTheSubject)
     EXPECT_TRUE(hints().empty());
 }
 
+TEST_F(GroupSettingsTest, AnEmptyOrBlankSubjectIsRefusedAndTheScreenStays)
+{
+    auto group = groupOf("10086", {"100002"});
+    auto screen = std::make_shared<GroupSubjectChangingViewController>(group);
+    push(screen);
+    for (const std::string subject : {"", "  ", "\u3000", " \t "}) {
+        SCOPED_TRACE("[" + subject + "]");
+        driver.clearText(*screen->subjectField());
+        if (!subject.empty()) {
+            driver.type(*screen->subjectField(), subject);
+        }
+        driver.tap("save");
+        finishAll();
+        EXPECT_EQ(hints(), std::vector<std::string>{"group.create.inputName"});
+        EXPECT_EQ(top<GroupSubjectChangingViewController>(), screen);
+        EXPECT_EQ(group->groupSubject(), "读书会");
+        EXPECT_EQ(ImClient::shared().lookUpImGroup(group->groupId())->groupSubject(), "读书会");
+        clearHints();
+    }
+    // Then a real name is taken.
+    driver.clearText(*screen->subjectField());
+    driver.type(*screen->subjectField(), "新读书会");
+    driver.tap("save");
+    finishAll();
+    EXPECT_EQ(top<GroupSubjectChangingViewController>(), nullptr);
+    EXPECT_EQ(group->groupSubject(), "新读书会");
+}
+
 // ---- The message setting -------------------------------------------------------------
 
 TEST_F(GroupSettingsTest, TheOwnerHasOnePushRowAppliedAtOnce)

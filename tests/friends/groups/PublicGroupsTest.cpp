@@ -130,6 +130,25 @@ TEST_F(PublicGroupsTest, TheFirstPageWithACursorThenTheNextPageOnceAtTheEnd)
     settle();
     EXPECT_EQ(imService->heldPublicPageCount(), 0u);
     EXPECT_FALSE(list->isGettingMore);
+    imService->holdPublicPages(false);
+
+    // A pull loads the first page again: its cursor lets the list load more
+    // after the end it had reached, from the second page on.
+    list->tableView()->setContentOffset(ui::Point(0, 0));
+    driver.settle(0);
+    list->onElasticRefresh(*list->slimeView());
+    finishAll();
+    ASSERT_EQ(list->dataSource.size(), 50u);
+    EXPECT_EQ(list->cursor, "50");
+    EXPECT_EQ(list->footerView()->state(), GettingMoreFooterView::StateMore);
+    imService->holdPublicPages(true);
+    scrollToEnd(*list);
+    settle();
+    EXPECT_EQ(imService->heldPublicPageCount(), 1u) << "the next page is asked for";
+    imService->holdPublicPages(false);
+    imService->releasePublicPages();
+    finishAll();
+    EXPECT_EQ(idsOf(list->dataSource), ids);
 }
 
 TEST_F(PublicGroupsTest, APageWithoutCursorEndsTheListAndAnEmptyOneShowsNothing)

@@ -121,7 +121,11 @@ TEST_F(SearchResultsTest, AnEmptyFirstPageShowsThePictureUntilRowsCome)
     EXPECT_EQ(sentParameters("pomar/user/query2"),
               (std::vector<std::map<std::string, std::string>>{{{"page", "1"}, {"pageSize", "10"}}}));
     ASSERT_TRUE(emptyViewShown(*results)) << driver.dump();
-    EXPECT_EQ(results->emptyView->frame(), results->view()->frame());
+    // It covers the screen's view, and its picture fills it whole (the view
+    // sits below the bar: its frame's origin is not the picture's).
+    EXPECT_EQ(results->emptyView->frame(), results->view()->bounds());
+    EXPECT_EQ(results->emptyView->imageView()->frame(), results->emptyView->bounds());
+    EXPECT_EQ(results->emptyView->imageView()->contentMode(), platform::ContentMode::AspectFill);
     auto first = results->emptyView;
     pullDown(*results);
     ASSERT_TRUE(emptyViewShown(*results));

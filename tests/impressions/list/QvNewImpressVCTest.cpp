@@ -84,7 +84,7 @@ TEST_F(QvNewImpressVCTest, TheListAsksForTheOppositeSexOfTheStoredRecord)
     EXPECT_EQ(sentTo(kMergeList, 0), (Params{{"gender", "1"}, {"page", "1"}, {"pageSize", "20"}}));
 }
 
-TEST_F(QvNewImpressVCTest, PagesAppendUntilAShortPageAndAPullDownStartsAgainAtPageOne)
+TEST_F(QvNewImpressVCTest, PagesAppendUntilAShortPageAndAPullDownStartsAgainAtPageOneThatLoadsMore)
 {
     replyPages({20, 20, 7});
     auto list = openList();
@@ -115,7 +115,42 @@ TEST_F(QvNewImpressVCTest, PagesAppendUntilAShortPageAndAPullDownStartsAgainAtPa
     EXPECT_EQ(list->pageIndex, 1);
     EXPECT_EQ(list->FirstSectionArray.size(), 20u) << "page 1 replaces the rows";
     EXPECT_EQ(titles(*list).front(), "印象1");
-    EXPECT_TRUE(list->loadMoreFooter->isShowingNoMoreData()) << "nothing resets the end state";
+    EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData()) << "a full first page leaves the end";
+
+    // Load-more goes on from page 2 of the reloaded list.
+    loadMore(*list);
+    EXPECT_EQ(sentTo(kMergeList, 4), (Params{{"gender", "1"}, {"page", "2"}, {"pageSize", "20"}}));
+    EXPECT_EQ(list->FirstSectionArray.size(), 40u);
+}
+
+// A pull-down starts the list anew: a later page asked for before it, and
+// answered after it, belongs to the list it replaced and is dropped.
+TEST_F(QvNewImpressVCTest, APageAskedForBeforeAPullDownIsDropped)
+{
+    replyPages({20});
+    auto list = openList();
+    server().handle("POST", "/a2a/impressApi/news/mergeList", [](const testing_support::RecordedRequest& request) {
+        if (request.parameter("page") == "2") {
+            return CannedReply::json(impression_testing::pageReply(21, 20)).heldBack();
+        }
+        return CannedReply::json(impression_testing::pageReply(101, 20));
+    });
+    list->loadMoreFooter->startRefreshing();
+    driver.settle();
+    ASSERT_TRUE(waitFor([&] { return requestsTo(kMergeList).size() == 2u; }));
+    list->refreshHeader->startRefreshing();
+    driver.settle();
+    ASSERT_TRUE(waitFor([&] { return !list->FirstSectionArray.empty() && titles(*list).front() == "印象101"; }));
+    server().releaseHeld();
+    finishRequests();
+    EXPECT_EQ(list->FirstSectionArray.size(), 20u) << "page 2 of the earlier list is not added";
+    EXPECT_EQ(list->pageIndex, 1);
+    EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
+    EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());
+
+    loadMore(*list);
+    EXPECT_EQ(sentTo(kMergeList, 3), (Params{{"gender", "1"}, {"page", "2"}, {"pageSize", "20"}}));
+    EXPECT_EQ(list->FirstSectionArray.size(), 40u);
 }
 
 TEST_F(QvNewImpressVCTest, AFirstPageOfNoRecordsEmptiesTheListOnlyWhenItSucceeds)

@@ -3,7 +3,10 @@
 // and the head records.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/requests/TvHttpTool.h"
 #include "impressions/older/ImpressionViewController.h"
 #include "impressions/older/QSImpressionHeadData.h"
 #include "impressions/showcase/ImpressionCell.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/impressions/older/OlderImpressionSupport.h"
+#include "tests/support/ResettingServer.h"
 
 using namespace older_testing;
 using platform::Json;
@@ -167,9 +171,9 @@ TEST_F(ImpressionShowcaseTest, TheHeadersChoiceReloadsByItsGender)
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].index);
         head->block(cases[i].index);
-        // The grid lets go of the emptied list at once.
-        EXPECT_TRUE(showcase->showList.empty());
-        EXPECT_EQ(showcase->ImpressCollectionView->numberOfItemsInSection(0), 0);
+        // The items shown stay until the reply replaces them.
+        EXPECT_EQ(showcase->showList.size(), 3u);
+        EXPECT_EQ(showcase->ImpressCollectionView->numberOfItemsInSection(0), 3);
         finishRequests();
         EXPECT_EQ(sentTo(kShow, i + 1), (Params{{"gender", cases[i].gender}}));
         EXPECT_EQ(showcase->gender, cases[i].gender);
@@ -189,17 +193,122 @@ TEST_F(ImpressionShowcaseTest, ACardsWriteBackReplacesItsItemOnlyInsideTheList)
     cell->fucn(liked, "1");
     EXPECT_EQ(showcase->showList[1], liked);
     const auto before = showcase->showList;
+    auto third = std::make_shared<ShowModel>(*before[2]);
     for (const std::string index : {"3", "-1", "99", "2x"}) {
         SCOPED_TRACE(index);
-        showcase->reloadModel(std::make_shared<ShowModel>(), index);
+        showcase->reloadModel(third, index);
         if (index == "2x") {
-            EXPECT_NE(showcase->showList[2], before[2]) << "a text's integer value";
+            EXPECT_EQ(showcase->showList[2], third) << "a text's integer value";
         } else {
             EXPECT_EQ(showcase->showList, before);
         }
     }
     showcase->reloadModel(nullptr, "0");
     EXPECT_TRUE(showcase->showList[0]);
+
+    // A like that answers after a reload replaced the items: the item now at
+    // its index is another one and stays.
+    replyJson(kShow, showReply({21, 22, 23}));
+    showcase->loadData();
+    finishRequests();
+    ASSERT_EQ(ids(*showcase), (std::vector<std::string>{"21", "22", "23"}));
+    const auto reloaded = showcase->showList;
+    cell->fucn(liked, "1");
+    EXPECT_EQ(showcase->showList, reloaded);
+}
+
+// A reload keeps the items shown until its reply replaces them: a refused or
+// failed one leaves them, with the service's word or the network hint.
+TEST_F(ImpressionShowcaseTest, ARefusedOrFailedReloadKeepsTheItemsShown)
+{
+    struct Case {
+        CannedReply reply;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {CannedReply::json(R"({"success":0,"message":"暂时没有简历"})"), "暂时没有简历"},
+        {CannedReply::json(R"({"success":0})"), ""},
+        {CannedReply::json(R"({"success":1,"data":null})"), ""},
+        {CannedReply::json(R"({"success":1})"), ""},
+        {CannedReply::dropped(), "网络错误"},
+        {CannedReply::failure(500), "网络错误"},
+    };
+    auto showcase = openShowcase();
+    ASSERT_EQ(ids(*showcase), (std::vector<std::string>{"7", "8", "9"}));
+    auto head = header(*showcase);
+    ASSERT_TRUE(head && head->block);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        clearHints();
+        server().reply("POST", std::string("/a2a/") + kShow, c.reply);
+        head->block(1);
+        finishRequests();
+        EXPECT_EQ(ids(*showcase), (std::vector<std::string>{"7", "8", "9"}));
+        EXPECT_EQ(showcase->ImpressCollectionView->numberOfItemsInSection(0), 3);
+        EXPECT_TRUE(HUD(*showcase)->isHidden());
+        EXPECT_EQ(driver.hints(), c.hint.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.hint});
+    }
+    // A reply with its list replaces the items, an empty list too.
+    replyJson(kShow, R"({"success":1,"data":[]})");
+    head->block(2);
+    finishRequests();
+    EXPECT_TRUE(showcase->showList.empty());
+    EXPECT_EQ(showcase->ImpressCollectionView->numberOfItemsInSection(0), 0);
+}
+
+// A gender chosen while a load is out asks again; the earlier request's
+// reply, whenever it comes, is dropped: the grid shows the latest choice's
+// items once, never both replies one after the other.
+TEST_F(ImpressionShowcaseTest, AReplyToAnEarlierLoadIsDropped)
+{
+    auto showcase = openShowcase();
+    auto head = header(*showcase);
+    ASSERT_TRUE(head && head->block);
+    server().handle("POST", std::string("/a2a/") + kShow, [](const testing_support::RecordedRequest& request) {
+        if (request.parameter("gender") == "1") {
+            return CannedReply::json(showReply({11, 12})).heldBack();
+        }
+        return CannedReply::json(showReply({31, 32, 33, 34}));
+    });
+    head->block(0);  // men: held back
+    ASSERT_TRUE(server().waitForRequests(2));
+    head->block(1);  // women: answered at once
+    ASSERT_TRUE(waitFor([&] { return showcase->showList.size() == 4u; }));
+    server().releaseHeld();
+    finishRequests();
+    ASSERT_EQ(requestsTo(kShow).size(), 3u);
+    EXPECT_EQ(showcase->gender, "2");
+    EXPECT_EQ(ids(*showcase), (std::vector<std::string>{"31", "32", "33", "34"}));
+    EXPECT_EQ(showcase->ImpressCollectionView->numberOfItemsInSection(0), 4);
+    EXPECT_TRUE(HUD(*showcase)->isHidden());
+}
+
+// A like against a service that resets the connection after reading each
+// request goes out once and says it failed; the count stays (before, it went
+// out again on the next connection, and a second try that got through looked
+// like a success).
+TEST_F(ImpressionShowcaseTest, ALikeWhoseConnectionIsResetGoesOutOnceAndSaysSo)
+{
+    auto showcase = openShowcase();
+    showcase->ImpressCollectionView->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<ImpressionCell>(
+        showcase->ImpressCollectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
+    ASSERT_TRUE(cell);
+    testing_support::ResettingServer service;
+    service.redirectServiceHost(std::string(TvHttpTool::kServiceHost) + ":" + TvHttpTool::kServicePort);
+    const std::set<int> idle = service.warmUp(6, testing_support::ResettingServer::Pool::MainLoop, false,
+                                              "http://" + std::string(TvHttpTool::kServiceHost));
+    driver.tap(*cell->praiseBtn);
+    driver.settle();
+    finishRequests();
+
+    const auto requests = service.requestsTo("/a2a/news/star");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(idle.count(requests[0].remotePort), 1u);
+    EXPECT_EQ(requests[0].parameter("id"), "8");
+    EXPECT_EQ(driver.hints(), std::vector<std::string>{"网络错误"});
+    EXPECT_EQ(cell->praiseBtn->currentTitle(), "9");
+    EXPECT_EQ(showcase->showList[1]->star, "9");
 }
 
 TEST_F(ImpressionShowcaseTest, ARefusedOrFailedLoadLeavesTheGridEmpty)

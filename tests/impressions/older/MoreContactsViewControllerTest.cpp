@@ -119,6 +119,53 @@ TEST_F(MoreContactsTest, FullPagesAppendAndAShortPageEndsTheList)
     EXPECT_EQ(sentTo(kList, 3), (Params{{"page", "1"}, {"pageSize", "10"}, {"gender", "0"}}));
     EXPECT_EQ(list->dataArray.size(), 10u) << "page 1 replaces the rows";
     EXPECT_EQ(list->pageIndex(), 1);
+    EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData()) << "a full first page leaves the end";
+    loadMore(*list);
+    EXPECT_EQ(sentTo(kList, 4), (Params{{"page", "2"}, {"pageSize", "10"}, {"gender", "0"}}));
+    EXPECT_EQ(list->dataArray.size(), 20u);
+
+    // At the end again, a filter's full first page leaves it too.
+    loadMore(*list);
+    ASSERT_TRUE(list->loadMoreFooter->isShowingNoMoreData());
+    chooseFilter(*list, "只看女生");
+    EXPECT_EQ(sentTo(kList, 6), (Params{{"page", "1"}, {"pageSize", "10"}, {"gender", "2"}}));
+    EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());
+    loadMore(*list);
+    EXPECT_EQ(sentTo(kList, 7), (Params{{"page", "2"}, {"pageSize", "10"}, {"gender", "2"}}));
+    EXPECT_EQ(list->dataArray.size(), 20u);
+    EXPECT_EQ(names(*list).front(), "会员1");
+}
+
+// A filter chosen while another filter's page is out: only the latest
+// choice's reply fills the list, whenever the earlier one comes.
+TEST_F(MoreContactsTest, AReplyToAnEarlierFilterIsDropped)
+{
+    replyApplicantPages({10});
+    auto list = openList();
+    server().handle("POST", "/a2a/impressApi/i1/otherApplyUsers", [](const testing_support::RecordedRequest& request) {
+        if (request.parameter("gender") == "2") {
+            return CannedReply::json(applicantsReply(1, 10)).heldBack();
+        }
+        return CannedReply::json(applicantsReply(101, 4));
+    });
+    list->genderType = 2;
+    list->setPageIndex(1);
+    list->loadData();
+    ASSERT_TRUE(waitFor([&] { return requestsTo(kList).size() == 2u; }));
+    driver.tap(*list->moreItem->customView());
+    driver.settle();
+    driver.tap("只看男生");
+    ASSERT_TRUE(waitFor([&] {
+        driver.settle(0);
+        return list->dataArray.size() == 4u;
+    }));
+    server().releaseHeld();
+    finishRequests();
+    EXPECT_EQ(list->genderType, 1);
+    ASSERT_EQ(list->dataArray.size(), 4u) << "the women's page came last and is dropped";
+    EXPECT_EQ(names(*list).front(), "会员101");
+    EXPECT_TRUE(list->loadMoreFooter->isShowingNoMoreData());
+    EXPECT_TRUE(HUD(*list)->isHidden());
 }
 
 TEST_F(MoreContactsTest, EachFilterRowAsksForItsGenderFromPageOne)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+
+#include <unicode/timezone.h>
 
 #include "foundation/text/NSDate.h"
 #include "foundation/text/NSDateFormatter.h"
@@ -26,6 +29,22 @@ namespace {
 
 class YearViewTest : public StepTest {
 protected:
+    // The tests' clock stands at 2023-11-14 22:13:20 UTC: in the member's
+    // zone it is 06:13:20 on 2023-11-15.
+    void SetUp() override
+    {
+        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+        icu::UnicodeString id;
+        zone->getID(id);
+        id.toUTF8String(zoneBefore_);
+        NSDateFormatter::setDeviceTimeZone("Asia/Shanghai");
+        StepTest::SetUp();
+    }
+    void TearDown() override
+    {
+        StepTest::TearDown();
+        NSDateFormatter::setDeviceTimeZone(zoneBefore_);
+    }
     std::shared_ptr<YearView> openYear()
     {
         auto step = open<YearView>(Step::YearView);
@@ -33,6 +52,7 @@ protected:
         return step;
     }
     static double now() { return NSDate::date().timeIntervalSince1970(); }
+    std::string zoneBefore_;
     static double dayOf(const std::string& text)
     {
         auto date = NSDateFormatter::dateFormatterWithFormat("yyyy-MM-dd").dateFromString(text);
@@ -170,7 +190,7 @@ TEST_F(YearViewTest, APickedDateShowsInBlackKeepsTheAgeAndAsksForThatDayOnly)
     EXPECT_EQ(step->YearLable()->text(), "1990-01-05");
     EXPECT_EQ(step->YearLable()->textColor(), platform::Color::black());
     ASSERT_TRUE(step->birthday);
-    EXPECT_EQ(*step->birthday, std::to_string(int64_t(now() - dayOf("1990-01-05")) / 31536000));
+    EXPECT_EQ(*step->birthday, "33");
     EXPECT_EQ(step->datePicker, nullptr);
     EXPECT_FALSE(step->selectYearBtn()->isSelected());
     EXPECT_TRUE(step->downImage()->transform().isIdentity());
@@ -189,33 +209,43 @@ TEST_F(YearViewTest, APickedDateShowsInBlackKeepsTheAgeAndAsksForThatDayOnly)
     EXPECT_EQ(*step->birthday, "0");
 }
 
-// The age is the whole seconds from the date to now over a year of 365
-// days, rounded toward zero, with no 32-bit limit.
-TEST_F(YearViewTest, TheAgeAtTheEdgesOfTheYearCount)
+// The age is counted in calendar years of the member's calendar: a
+// birthday counts from its first moment on, one tomorrow does not yet, and
+// leap days change nothing however long ago the date lies.
+TEST_F(YearViewTest, TheAgeIsTheWholeCalendarYearsSinceTheBirthDay)
 {
     replyJson(kDynamicParamQuery, R"({"success":1,"data":[]})");
     auto step = openYear();
-    const std::pair<double, const char*> cases[] = {
-        {31536000, "1"},
-        {31535999, "0"},
-        {2 * 31536000.0 - 0.5, "1"},
-        {0, "0"},
-        {-10 * 86400.0, "0"},
-        {-400 * 86400.0, "-1"},
-        {2147483647, "68"},
-        {2147483648.0 + 31536000, "69"},
-        {70 * 31536000.0, "70"},
-        {120 * 31536000.0 + 5, "120"},
+    ASSERT_EQ(NSDateFormatter::formattedDate(NSDate::date(), "yyyy-MM-dd HH:mm"), "2023-11-15 06:13");
+    struct Case {
+        const char* day;
+        double hoursIntoTheDay;  // the picker hands over a moment of the day
+        const char* age;
     };
-    for (const auto& [secondsBefore, age] : cases) {
-        SCOPED_TRACE(secondsBefore);
-        step->getSelectDate("1970-01-01", now() - secondsBefore);
+    const Case cases[] = {
+        {"1990-11-15", 0, "33"},     // the birthday is today
+        {"1990-11-15", 23.5, "33"},  // today, picked at a later hour than now
+        {"1990-11-16", 0, "32"},     // tomorrow: not yet
+        {"1990-11-14", 0, "33"},
+        {"1950-11-16", 0, "72"},  // eighteen leap days do not bring the birthday forward
+        {"1950-11-15", 0, "73"},
+        {"2000-02-29", 0, "23"},
+        {"1900-01-01", 0, "123"},  // far beyond 2^31 seconds
+        {"2022-11-15", 0, "1"},
+        {"2022-11-16", 0, "0"},
+        {"2023-11-15", 0, "0"},
+        {"2023-11-25", 0, "0"},   // ten days ahead
+        {"2024-12-19", 0, "-1"},  // a year and more ahead
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.day) + " +" + std::to_string(c.hoursIntoTheDay) + "h");
+        step->getSelectDate(c.day, dayOf(c.day) + c.hoursIntoTheDay * 3600);
         ASSERT_TRUE(step->birthday);
-        EXPECT_EQ(*step->birthday, age);
+        EXPECT_EQ(*step->birthday, c.age);
+        EXPECT_EQ(YearView::ageOn(dayOf(c.day) + c.hoursIntoTheDay * 3600, now()), std::stoll(c.age));
     }
-    EXPECT_EQ(YearView::ageForSeconds(NAN), 0);
-    EXPECT_EQ(YearView::ageForSeconds(INFINITY), int64_t(9.2e18) / 31536000);
-    EXPECT_EQ(YearView::ageForSeconds(-1e300), -int64_t(9.2e18) / 31536000);
+    EXPECT_EQ(YearView::ageOn(NAN, now()), 0);
+    EXPECT_EQ(YearView::ageOn(INFINITY, now()), 0);
     finishRequests();
 }
 
@@ -310,10 +340,10 @@ TEST_F(YearViewTest, ANetworkFailureShowsTheHintAndKeepsTheAnswer)
     for (auto reply : {CannedReply::dropped(), CannedReply::failure(500), CannedReply::malformedJson()}) {
         auto step = openYear();
         server().reply("POST", std::string("/a2a/") + kDynamicParamQuery, reply);
-        step->getSelectDate("1990-01-05", now() - 31536000 * 2.5);
+        step->getSelectDate("2021-05-15", dayOf("2021-05-15"));
         finishRequests();
         expectNetworkHint();
-        EXPECT_EQ(step->YearLable()->text(), "1990-01-05");
+        EXPECT_EQ(step->YearLable()->text(), "2021-05-15");
         EXPECT_EQ(step->birthday, std::optional<std::string>("2"));
         EXPECT_TRUE(step->viewDown()->isHidden());
         root->navigationController()->popToRootViewController(false);
@@ -342,7 +372,7 @@ TEST_F(YearViewTest, OfTwoQuickDatesTheLastReplyToArriveWins)
     finishRequests();
     ASSERT_EQ(requestsTo(kDynamicParamQuery).size(), 2u);
     EXPECT_EQ(step->YearLable()->text(), "1995-06-06");
-    EXPECT_EQ(*step->birthday, std::to_string(int64_t(now() - dayOf("1995-06-06")) / 31536000));
+    EXPECT_EQ(*step->birthday, "28");
     ASSERT_EQ(step->friendList().size(), 2u) << "the slower first reply arrived last";
     EXPECT_EQ(step->friendList()[0]->pomar, "20001");
     EXPECT_EQ(step->friendScrollView()->contentSize().width, 150);

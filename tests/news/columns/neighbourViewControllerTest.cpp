@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "news/NewsRoutes.h"
@@ -144,7 +147,7 @@ TEST_F(neighbourViewControllerTest, ATapOpensTheInterviewPageForTheFirstRowAndDe
     }
 }
 
-TEST_F(neighbourViewControllerTest, APullReplacesTheRowsAndShowsNoneWhileItLoads)
+TEST_F(neighbourViewControllerTest, APullKeepsTheRowsUntilItsReplyReplacesThem)
 {
     auto feed = openFeed(pageReply(1, 3));
     ASSERT_EQ(feed->dataSourceArray().size(), 3u);
@@ -152,9 +155,9 @@ TEST_F(neighbourViewControllerTest, APullReplacesTheRowsAndShowsNoneWhileItLoads
     server().reply("POST", "/a2a/news/o/index2", CannedReply::json(pageReply(50, 2)).heldBack());
     feed->refreshHeader->startRefreshing();
     driver.settle();
-    EXPECT_TRUE(feed->dataSourceArray().empty());
-    EXPECT_EQ(feed->tableView->numberOfRowsInSection(0), 0) << "no stale rows while the load runs";
-    EXPECT_FALSE(driver.hasText("标题1")) << driver.dump();
+    EXPECT_EQ(feed->dataSourceArray().size(), 3u);
+    EXPECT_EQ(feed->tableView->numberOfRowsInSection(0), 3) << "the rows stay while the load runs";
+    EXPECT_TRUE(driver.hasText("标题1")) << driver.dump();
     ASSERT_NE(HUD(*feed), nullptr);
     EXPECT_FALSE(HUD(*feed)->isHidden());
     server().releaseHeld();
@@ -167,37 +170,70 @@ TEST_F(neighbourViewControllerTest, APullReplacesTheRowsAndShowsNoneWhileItLoads
     EXPECT_EQ(requestsTo("news/o/index2").size(), 2u);
 }
 
-TEST_F(neighbourViewControllerTest, RefusalsAndFailuresLeaveAnEmptyList)
+// A pull that is refused, fails or brings no list leaves the rows shown; a
+// list, even one of nothing usable, replaces them.
+TEST_F(neighbourViewControllerTest, RefusalsAndFailuresKeepTheRowsShown)
 {
     struct Case {
         const char* name;
         CannedReply reply;
         std::vector<std::string> hints;
+        size_t rows;
     };
     const Case cases[] = {
-        {"refused", CannedReply::json(R"({"code":0,"success":0,"message":"稍后再试","data":[]})"), {"稍后再试"}},
-        {"refused without message", CannedReply::json(R"({"success":false})"), {}},
-        {"null data", CannedReply::json(R"({"code":1,"success":1,"data":null})"), {}},
-        {"items that are not dictionaries", CannedReply::json(R"({"success":1,"data":[null,3,"x"]})"), {}},
-        {"item without fields", CannedReply::json(R"({"success":1,"data":[{}]})"), {}},
-        {"not a dictionary", CannedReply::json("[1,2]"), {}},
-        {"server error", CannedReply::failure(500), {}},
-        {"dropped", CannedReply::dropped(), {}},
-        {"not JSON", CannedReply::malformedJson(), {}},
+        {"refused", CannedReply::json(R"({"code":0,"success":0,"message":"稍后再试","data":[]})"), {"稍后再试"}, 3},
+        {"refused without message", CannedReply::json(R"({"success":false})"), {}, 3},
+        {"null data", CannedReply::json(R"({"code":1,"success":1,"data":null})"), {}, 3},
+        {"no data", CannedReply::json(R"({"success":1})"), {}, 3},
+        {"not a dictionary", CannedReply::json("[1,2]"), {}, 3},
+        {"server error", CannedReply::failure(500), {}, 3},
+        {"dropped", CannedReply::dropped(), {}, 3},
+        {"not JSON", CannedReply::malformedJson(), {}, 3},
+        {"items that are not dictionaries", CannedReply::json(R"({"success":1,"data":[null,3,"x"]})"), {}, 0},
+        {"item without fields", CannedReply::json(R"({"success":1,"data":[{}]})"), {}, 1},
     };
     auto feed = openFeed(pageReply(1, 3));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        replyJson("news/o/index2", pageReply(1, 3));
+        pull(*feed);
+        ASSERT_EQ(feed->dataSourceArray().size(), 3u);
         clearHints();
         server().reply("POST", "/a2a/news/o/index2", c.reply);
         pull(*feed);
         EXPECT_EQ(hints(), c.hints);
-        const size_t rows = std::string(c.name) == "item without fields" ? 1u : 0u;
-        EXPECT_EQ(feed->dataSourceArray().size(), rows);
-        EXPECT_EQ(feed->tableView->numberOfRowsInSection(0), int(rows));
+        EXPECT_EQ(feed->dataSourceArray().size(), c.rows);
+        EXPECT_EQ(feed->tableView->numberOfRowsInSection(0), int(c.rows));
+        if (c.rows == 3) {
+            EXPECT_EQ(feed->dataSourceArray()[0]->title, "标题1");
+        }
         EXPECT_FALSE(feed->refreshHeader->isRefreshing());
         EXPECT_TRUE(HUD(*feed)->isHidden());
     }
+}
+
+// A pull while the first load is still out: only the reply to the pull
+// fills the list, the earlier one is dropped whenever it comes.
+TEST_F(neighbourViewControllerTest, AReplyToAnEarlierLoadIsDropped)
+{
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    server().handle("POST", "/a2a/news/o/index2", [asked](const testing_support::RecordedRequest&) {
+        return ++*asked == 1 ? CannedReply::json(pageReply(1, 3)).heldBack() : CannedReply::json(pageReply(50, 2));
+    });
+    auto feed = std::make_shared<neighbourViewController>();
+    push(feed, "发现", false);
+    ASSERT_TRUE(server().waitForRequests(1));
+    feed->refreshHeader->startRefreshing();
+    driver.settle();
+    ASSERT_TRUE(waitFor([&] { return feed->dataSourceArray().size() == 2u; }));
+    server().releaseHeld();
+    finishRequests();
+    EXPECT_EQ(requestsTo("news/o/index2").size(), 2u);
+    ASSERT_EQ(feed->dataSourceArray().size(), 2u);
+    EXPECT_EQ(feed->dataSourceArray()[0]->title, "标题50");
+    EXPECT_EQ(feed->tableView->numberOfRowsInSection(0), 2);
+    EXPECT_FALSE(feed->refreshHeader->isRefreshing());
+    EXPECT_TRUE(HUD(*feed)->isHidden());
 }
 
 TEST_F(neighbourViewControllerTest, TheSwitchShowsTheComingSoonPageAndTheTableBackWithItsRows)

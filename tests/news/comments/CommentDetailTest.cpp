@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/text/NSDate.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/PopupSheet.h"
 #include "tests/news/comments/CommentsTest.h"
+#include "tests/support/ResettingServer.h"
 
 using namespace comments_testing;
 using platform::Json;
@@ -417,14 +419,63 @@ TEST_F(CommentDetailTest, AFailedPublishSaysWhyKeepsTheTextAndChangesNothing)
     }
     EXPECT_EQ(comment->newsReplyMutualList.size(), 4u);
     EXPECT_TRUE(changedModels->empty());
-    // An empty text goes out too: the service decides.
-    server().reply("POST", "/a2a/newsReplyMutual/publish",
-                   CannedReply::json(R"({"success": 0, "message": "回复内容不能为空"})"));
-    screen->didSendText("");
-    finishRequests();
     auto requests = requestsTo("newsReplyMutual/publish");
-    ASSERT_EQ(requests.size(), 6u);
-    EXPECT_EQ(requests.back().parameter("content"), "");
+    ASSERT_EQ(requests.size(), 5u);
+}
+
+// Return in an empty or blank input sends nothing: the bar stays up with
+// the keyboard for the text to come.
+TEST_F(CommentDetailTest, AnEmptyOrBlankReplyIsNotSentAndTheInputKeepsTheKeyboard)
+{
+    for (uint64_t kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        server().clearRequests();
+        auto comment = makeComment();
+        auto screen = openDetail(comment, kind, {"评论者1", "100001", 0});
+        auto input = screen->commentToolBar()->inputTextView();
+        ASSERT_TRUE(input->isFirstResponder()) << "opened to answer the comment";
+        for (const char* blank : {"", "   ", "\xE3\x80\x80", "\t"}) {
+            SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+            send(*screen, blank);
+            EXPECT_TRUE(input->isFirstResponder());
+            EXPECT_DOUBLE_EQ(screen->commentToolBar()->alpha(), 1);
+            EXPECT_FALSE(HUD(*screen) && HUD(*screen)->isShowing());
+        }
+        screen->didSendText("  ");
+        finishRequests();
+        for (const char* path : {"newsReplyMutual/publish", "impressReplyApi/publish", "oeyApi/comment/reply"}) {
+            EXPECT_TRUE(requestsTo(path).empty()) << path;
+        }
+        EXPECT_TRUE(changedModels->empty());
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+    }
+}
+
+// A service that resets the connection after reading each request: the
+// reply goes out once, on a connection an earlier load left open, and says it
+// failed (before, it went out again on every idle connection, six times).
+TEST_F(CommentDetailTest, AReplyWhoseConnectionIsResetGoesOutOnceAndSaysSo)
+{
+    auto comment = makeComment();
+    auto screen = openDetail(comment, 0, {"评论者1", "100001", 0});
+    testing_support::ResettingServer service;
+    service.redirectServiceHost(std::string(TvHttpTool::kServiceHost) + ":" + TvHttpTool::kServicePort);
+    const std::set<int> idle = service.warmUp(6, testing_support::ResettingServer::Pool::MainLoop, false,
+                                              "http://" + std::string(TvHttpTool::kServiceHost));
+    tapComment();
+    driver.type(*screen->commentToolBar()->inputTextView(), "同意");
+    pressReturn(*screen);
+
+    const auto requests = service.requestsTo("/a2a/newsReplyMutual/publish");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(idle.count(requests[0].remotePort), 1u);
+    EXPECT_EQ(requests[0].parameter("content"), "同意");
+    EXPECT_EQ(lastHint(), "网络错误");
+    EXPECT_EQ(screen->commentToolBar()->inputTextView()->text(), "同意");
+    EXPECT_FALSE(HUD(*screen)->isShowing());
+    EXPECT_EQ(comment->newsReplyMutualList.size(), 4u);
+    EXPECT_TRUE(changedModels->empty());
 }
 
 TEST_F(CommentDetailTest, ASuccessWithoutAReplyObjectAppendsNothingButEmptiesTheInput)

@@ -226,6 +226,38 @@ TEST_F(CommentsScreenTest, ImpressionsListThroughTheirEnvelopeAndReviewsHaveNoBa
     EXPECT_FALSE(driver.hasText("输入评论..."));
 }
 
+// The screen checks the item id itself: opened without one (whatever the
+// opener set), it asks the service for nothing and says why.
+TEST_F(CommentsScreenTest, AScreenOpenedWithoutAnItemIdAsksForNothingAndSaysSo)
+{
+    replyJson("news/comment", commentPage(1, 3));
+    replyJson("impressCommentApi/list", commentPage(1, 3));
+    replyJson("news/publish", R"({"success": 1})");
+    replyJson("impressCommentApi/publish", R"({"success": 1})");
+    for (const std::string id : {"", " ", "\t"}) {
+        for (int64_t kind : {0, 1, 2}) {
+            SCOPED_TRACE(testing::PrintToString(id) + " kind " + std::to_string(kind));
+            server().clearRequests();
+            clearHints();
+            auto screen = openScreen(id, kind);
+            EXPECT_EQ(hints(), std::vector<std::string>{"内容不存在，无法查看评论"});
+            EXPECT_FALSE(screen->refreshHeader->isRefreshing());
+            EXPECT_TRUE(screen->dataArr.empty());
+            pullDown(*screen);
+            EXPECT_FALSE(screen->refreshHeader->isRefreshing());
+            if (kind != 2) {
+                typeAndSend(*screen, "写一句");
+                EXPECT_EQ(screen->commentToolBar()->inputTextView()->text(), "写一句") << "the text stays";
+            }
+            for (const auto& request : server().requests()) {
+                EXPECT_NE(request.path.rfind("/a2a/", 0), 0u) << "sent " << request.path;
+            }
+            root->navigationController()->popToRootViewController(false);
+            driver.settle();
+        }
+    }
+}
+
 TEST_F(CommentsScreenTest, PublishingPostsTheScopedNotificationAndReloadsPageOne)
 {
     std::vector<Json> posted;
@@ -241,10 +273,18 @@ TEST_F(CommentsScreenTest, PublishingPostsTheScopedNotificationAndReloadsPageOne
         auto screen = openScreen("51", kind);
         const size_t loads = requestsTo(list).size();
 
-        // An empty text sends nothing.
-        screen->didSendText("");
+        // An empty or blank text sends nothing, and the input keeps the keyboard.
+        for (const char* blank : {"", "  ", "\xE3\x80\x80\n"}) {
+            SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+            typeAndSend(*screen, blank);
+            EXPECT_TRUE(requestsTo(publish).empty());
+            EXPECT_TRUE(screen->commentToolBar()->inputTextView()->isFirstResponder());
+            EXPECT_DOUBLE_EQ(screen->commentToolBar()->alpha(), 1);
+        }
+        screen->didSendText(" ");
         finishRequests();
         EXPECT_TRUE(requestsTo(publish).empty());
+        driver.clearText(*screen->commentToolBar()->inputTextView());
 
         typeAndSend(*screen, "不错" + ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(std::string("[:D]")));
         auto requests = requestsTo(publish);

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <cmath>
@@ -135,6 +136,48 @@ TEST(Canvas, AlphaAndTransparencyLayers)
     expectColor(layered.pixelAt({1, 1}), Color::blue(), "after the layer");
 }
 
+// A shadow falls from the pixels drawn, not from the box they are drawn in:
+// a disc casts a disc, moved by the offset; a blur softens its edge and
+// reaches past it, and the content stays on top, unchanged.
+TEST(Canvas, ShadowsFallFromWhatIsDrawn)
+{
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        // A disc at (30, 30) of radius 20; its shadow 20 further right and down.
+        Canvas sharp({100, 100}, scale);
+        sharp.clear(Color::white());
+        sharp.drawWithShadow(Rect(0, 0, 100, 100), Color::black(), {20, 20}, 0,
+                             [&] { sharp.fillEllipse(Rect(10, 10, 40, 40), Color::red()); });
+        expectColor(sharp.pixelAt({30, 30}), Color::red(), "the disc on top");
+        expectColor(sharp.pixelAt({58, 58}), Color::black(), "its shadow");
+        expectColor(sharp.pixelAt({12, 12}), Color::white(), "the disc's box outside the disc");
+        expectColor(sharp.pixelAt({68, 32}), Color::white(), "the shadow's box outside its disc");
+        expectColor(sharp.pixelAt({90, 10}), Color::white(), "far away");
+
+        Canvas soft({100, 100}, scale);
+        soft.clear(Color::white());
+        soft.drawWithShadow(Rect(0, 0, 100, 100), Color::black(), {20, 20}, 6,
+                            [&] { soft.fillEllipse(Rect(10, 10, 40, 40), Color::red()); });
+        expectColor(soft.pixelAt({30, 30}), Color::red(), "the disc on top, blurred shadow");
+        EXPECT_LT(soft.pixelAt({58, 58}).r, 0.1) << "the middle of the shadow stays dark";
+        double edge = soft.pixelAt({50, 70}).r;
+        EXPECT_GT(edge, 0.25) << "the shadow's edge is softened";
+        EXPECT_LT(edge, 0.75) << "the shadow's edge is softened";
+        EXPECT_LT(soft.pixelAt({50, 73}).r, 0.97) << "the blur reaches past the edge";
+        expectColor(soft.pixelAt({50, 88}), Color::white(), "beyond the blur");
+    }
+
+    // Under a transparency layer the shadow and the content fade together.
+    Canvas faded({40, 40}, 1);
+    faded.clear(Color::white());
+    faded.beginTransparencyLayer(0.5);
+    faded.drawWithShadow(Rect(0, 0, 40, 40), Color::black(), {10, 0}, 0,
+                         [&] { faded.fillRect(Rect(0, 0, 20, 20), Color::red()); });
+    faded.endTransparencyLayer();
+    expectColor(faded.pixelAt({5, 5}), Color::rgbf(1, 0.5, 0.5), "faded content", 0.01);
+    expectColor(faded.pixelAt({25, 5}), Color::rgbf(0.5, 0.5, 0.5), "faded shadow", 0.01);
+}
+
 TEST(Canvas, BordersLieInsideTheirRectangle)
 {
     Canvas canvas({60, 60}, 2);
@@ -179,6 +222,45 @@ TEST(Canvas, TextStaysWithinItsMeasuredBox)
         EXPECT_FALSE(hasInk(canvas, Rect(10 + measured.width + 1, 0, 200 - 11 - measured.width, 200), Color::white()))
             << at;
         EXPECT_FALSE(hasInk(canvas, Rect(0, 0, 200, 10), Color::white())) << at;
+    }
+}
+
+// A wrapped text cut by its line limit ends its last line with "…": that
+// line is drawn otherwise than the same line of the whole text, the lines
+// above it alike. A text that fits is drawn alike either way.
+TEST(Canvas, CutTextEndsWithAnEllipsis)
+{
+    const Font font = Font::systemFont(14);
+    const std::string text = "周末约了几个朋友去西湖边骑车，风很舒服，路上还遇到一家很不错的咖啡馆，下次一起去吧";
+    const double width = 288;  // a topic summary on a 320-point screen
+    ASSERT_GT(lineCount(text, font, width), 2);
+    const double line = font.lineHeight();
+    for (LineBreakMode mode : {LineBreakMode::WordWrap, LineBreakMode::CharWrap}) {
+        auto drawn = [&](const std::string& shown, int lines) {
+            auto canvas = std::make_unique<Canvas>(Size{300, 100}, 2);
+            canvas->clear(Color::white());
+            canvas->drawText(shown, Rect(6, 10, width, 80), font, Color::black(), TextAlignment::Left, mode, lines);
+            return canvas;
+        };
+        auto same = [](Canvas& a, Canvas& b, const Rect& rect) {
+            for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+                for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
+                    if (!(a.pixelAt({x, y}) == b.pixelAt({x, y}))) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        auto cut = drawn(text, 2);
+        auto whole = drawn(text, 0);
+        EXPECT_TRUE(same(*cut, *whole, Rect(0, 10, 300, line))) << "the first line";
+        EXPECT_FALSE(same(*cut, *whole, Rect(0, 10 + line, 300, line))) << "the second line ends with the ellipsis";
+        EXPECT_FALSE(hasInk(*cut, Rect(0, 10 + 2 * line + 1, 300, 89 - 2 * line), Color::white())) << "two lines";
+        const std::string shortText = "周末一起去骑车";
+        auto shortCut = drawn(shortText, 2);
+        auto shortWhole = drawn(shortText, 0);
+        EXPECT_TRUE(same(*shortCut, *shortWhole, Rect(0, 0, 300, 100))) << "a text that fits";
     }
 }
 
@@ -256,6 +338,36 @@ TEST(Canvas, StretchableAndTemplatePictures)
     expectColor(canvas.pixelAt({96, 20}), Color::blue(), "middle stretches");
     expectColor(canvas.pixelAt({98.5, 20}), Color::red(), "right cap");
     expectColor(canvas.pixelAt({50, 1.5}), Color::red(), "top cap");
+
+    // Uneven caps keep their sizes while they fit together, though one is more
+    // than half the target; in a narrower target they share it in proportion.
+    Canvas uneven({20, 10}, 2);
+    uneven.fillRect(Rect(0, 0, 2, 10), Color::red());
+    uneven.fillRect(Rect(2, 0, 3, 10), Color::green());
+    uneven.fillRect(Rect(5, 0, 15, 10), Color::blue());
+    ImagePtr wideRight = uneven.makeImage()->resizableImage({0, 2, 0, 15});
+    Canvas fits({24, 10}, 2);
+    fits.drawImage(*wideRight, Rect(0, 0, 24, 10));
+    expectColor(fits.pixelAt({1, 5}), Color::red(), "left cap");
+    expectColor(fits.pixelAt({5, 5}), Color::green(), "the middle");
+    expectColor(fits.pixelAt({10, 5}), Color::blue(), "the wide right cap keeps its 15 points");
+    expectColor(fits.pixelAt({23, 5}), Color::blue(), "the wide right cap keeps its 15 points");
+    Canvas narrow({10, 10}, 2);
+    narrow.drawImage(*wideRight, Rect(0, 0, 10, 10));
+    expectColor(narrow.pixelAt({0.25, 5}), Color::red(), "a narrower left cap");
+    expectColor(narrow.pixelAt({5, 5}), Color::blue(), "the right cap takes the rest");
+
+    // The parts meet without a seam, also where their edges fall between pixels.
+    ImagePtr solid = Image::solid(Color::red(), {10, 10}, 2)->resizableImage({3.3, 3.3, 3.3, 3.3});
+    Canvas seams({60, 30}, 2);
+    seams.clear(Color::white());
+    seams.drawImage(*solid, Rect(0.3, 0.3, 50.55, 20.45));
+    for (double x = 1.25; x < 50; x += 0.5) {
+        expectColor(seams.pixelAt({x, 10}), Color::red(), "across, at " + std::to_string(x));
+    }
+    for (double y = 1.25; y < 20; y += 0.5) {
+        expectColor(seams.pixelAt({25, y}), Color::red(), "down, at " + std::to_string(y));
+    }
 
     ImagePtr mark = Image::solid(Color::black(), {10, 10}, 2)->withRenderingMode(RenderingMode::AlwaysTemplate);
     Canvas tinted({10, 10}, 2);

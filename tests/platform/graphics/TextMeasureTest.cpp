@@ -102,21 +102,52 @@ TEST(TextMeasure, MixedTextWrapsAtWordsOrCharacters)
     EXPECT_DOUBLE_EQ(wrapped.height, 2 * font.lineHeight());
     EXPECT_LE(wrapped.width, full * 0.6);
 
-    // Word wrapping breaks before "wonderful" (trailing spaces do not count); character
-    // wrapping fills the first line as far as it goes, without a hyphen.
+    // Both modes break before "wonderful" (trailing spaces do not count): lines
+    // break where the text engine's line breaking allows.
     const std::string text = "Hello wonderful world";
     double bound = measureText("Hello wonder", font, kUnlimited).width + 0.5;
-    Size word = measureText(text, font, {bound, 0}, LineBreakMode::WordWrap);
-    Size character = measureText(text, font, {bound, 0}, LineBreakMode::CharWrap);
-    EXPECT_DOUBLE_EQ(word.width, measureText("wonderful", font, kUnlimited).width);
-    EXPECT_DOUBLE_EQ(word.height, 3 * font.lineHeight());
-    EXPECT_DOUBLE_EQ(character.width, measureText("Hello wonder", font, kUnlimited).width);
-    EXPECT_DOUBLE_EQ(character.height, 2 * font.lineHeight());
+    for (LineBreakMode mode : {LineBreakMode::WordWrap, LineBreakMode::CharWrap}) {
+        Size wrapped = measureText(text, font, {bound, 0}, mode);
+        EXPECT_DOUBLE_EQ(wrapped.width, measureText("wonderful", font, kUnlimited).width);
+        EXPECT_DOUBLE_EQ(wrapped.height, 3 * font.lineHeight());
+    }
     // A word longer than the line is broken inside in either mode.
     std::string longWord(40, 'w');
     Size broken = measureText(longWord, font, {100, 0});
     EXPECT_LE(broken.width, 100);
     EXPECT_GT(broken.height, font.lineHeight());
+}
+
+// Chinese text wraps between characters, but no line starts with closing
+// punctuation ("，", "。", "！", "）", "”"…) and none ends with opening
+// punctuation: in both wrapping modes, at every width where the words fit.
+TEST(TextMeasure, NoLineStartsWithClosingPunctuation)
+{
+    const Font font = Font::systemFont(14);
+    const std::string text = "欢迎来到Lunavy！我是周知远，有什么想聊的随时找我。他说：“好的，再见！”（明天见）";
+    const AttributedString attributed(text, font);
+    const std::vector<std::string> closing = {"，", "。", "！", "：", "”", "）"};
+    const std::vector<std::string> opening = {"“", "（"};
+    auto startsWith = [&](size_t at, const std::string& mark) { return text.compare(at, mark.size(), mark) == 0; };
+    int breaks = 0;
+    for (LineBreakMode mode : {LineBreakMode::WordWrap, LineBreakMode::CharWrap}) {
+        for (double width = 100; width <= 300; width += 2) {
+            const int lines = lineCount(text, font, width, mode);
+            for (int line = 1; line < lines; ++line) {
+                const int at = characterIndexAtPoint(attributed, width, {0.5, (line + 0.5) * font.lineHeight()}, mode);
+                ASSERT_GT(at, 0) << width;
+                ++breaks;
+                for (const std::string& mark : closing) {
+                    EXPECT_FALSE(startsWith(size_t(at), mark)) << "line " << line << " at " << width << " starts with " << mark;
+                }
+                for (const std::string& mark : opening) {
+                    EXPECT_FALSE(size_t(at) >= mark.size() && startsWith(size_t(at) - mark.size(), mark))
+                        << "line " << line - 1 << " at " << width << " ends with " << mark;
+                }
+            }
+        }
+    }
+    EXPECT_GT(breaks, 200);
 }
 
 TEST(TextMeasure, EmojiSequencesMeasureAsOneGlyph)

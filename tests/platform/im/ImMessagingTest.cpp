@@ -3,6 +3,12 @@
 #include "platform/core/DispatchQueue.h"
 #include "tests/platform/im/ImTestSupport.h"
 
+#include <filesystem>
+
+#include "platform/graphics/Image.h"
+#include "platform/video/Movie.h"
+#include "tests/support/TestMovies.h"
+
 namespace im_test {
 namespace {
 
@@ -147,6 +153,56 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(v.remotePath.empty());
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A video goes with its size, its length and its first picture as the
+// thumbnail, a JPEG file beside the pictures' files; the receiver gets all
+// three. A movie that does not read still goes, without a thumbnail.
+TEST_F(ImMessagingTest, AVideoGoesWithItsFirstPictureSizeAndLength)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    ImVideoContent content;
+    content.displayName = "video.mp4";
+    content.localPath = path("clip.mp4");
+    ASSERT_TRUE(testing_support::writeTestMovie(content.localPath, {320, 240, 10, 15, true}));
+    auto sent = alice->sendImMessage(makeImMessage("bob", {makeImVideoBody(content)}));
+    auto& mine = static_cast<ImVideoBody&>(*sent->firstBody());
+    EXPECT_EQ(mine.size, (Size{320, 240}));
+    EXPECT_EQ(mine.duration, 2);  // 1.5 seconds, rounded
+    EXPECT_EQ(mine.fileLength, static_cast<int64_t>(std::filesystem::file_size(content.localPath)));
+    EXPECT_EQ(std::filesystem::path(mine.thumbnailLocalPath).filename(), sent->messageId + "-thumb.jpg");
+    EXPECT_EQ(mine.thumbnailDownloadStatus, ImAttachmentDownloaded);
+
+    // The thumbnail is the first picture, as decoded on its own, 200 pixels wide.
+    auto thumbnail = Image::fromFile(mine.thumbnailLocalPath);
+    ASSERT_TRUE(thumbnail);
+    ASSERT_EQ(thumbnail->pixelWidth(), ImClient::kVideoThumbnailSide);
+    ASSERT_EQ(thumbnail->pixelHeight(), 150);
+    auto first = firstMovieFrame(content.localPath, ImClient::kVideoThumbnailSide);
+    ASSERT_TRUE(first);
+    const std::vector<uint32_t> pixels(thumbnail->pixels().begin(), thumbnail->pixels().end());
+    EXPECT_LT(testing_support::meanDifference(pixels.data(), first->pixels.data(), pixels.size()), 6);
+    const auto second = testing_support::scaledFrame(testing_support::testFrame(1, 320, 240), 320, 240, 200, 150);
+    EXPECT_GT(testing_support::meanDifference(pixels.data(), second.data(), pixels.size()), 40);
+
+    settle();
+    EXPECT_EQ(sent->deliveryState, ImDeliveryStateDelivered);
+    ASSERT_EQ(bob.events->messages.size(), 1u);
+    auto& theirs = static_cast<ImVideoBody&>(*bob.events->messages[0]->firstBody());
+    EXPECT_EQ(theirs.size, (Size{320, 240}));
+    EXPECT_EQ(theirs.duration, 2);
+    EXPECT_EQ(theirs.thumbnailDownloadStatus, ImAttachmentDownloaded);
+    EXPECT_EQ(readFile(theirs.thumbnailLocalPath), readFile(mine.thumbnailLocalPath));
+
+    // Not a movie: sent as it is, with no thumbnail and no size.
+    ImVideoContent broken{"video.mp4", writeFile("broken.mp4", "not a movie at all")};
+    auto other = alice->sendImMessage(makeImMessage("bob", {makeImVideoBody(broken)}));
+    auto& body = static_cast<ImVideoBody&>(*other->firstBody());
+    EXPECT_TRUE(body.thumbnailLocalPath.empty());
+    EXPECT_EQ(body.size, (Size{0, 0}));
+    settle();
+    EXPECT_EQ(other->deliveryState, ImDeliveryStateDelivered);
+}
 
 TEST_F(ImMessagingTest, ImageTranscoderEncodesAtTheBodyQuality)
 {

@@ -3,16 +3,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/HttpClient.h"
+#include "tests/support/ResettingServer.h"
 #include "tests/support/ServerTest.h"
 
 using platform::HttpClient;
@@ -21,6 +24,8 @@ using platform::HttpFields;
 using platform::HttpFilePart;
 using platform::Json;
 using testing_support::CannedReply;
+using testing_support::RawAnswer;
+using testing_support::RecordedRequest;
 
 namespace {
 
@@ -743,6 +748,159 @@ TEST_F(DownloadTest, RedirectsAreFollowedOnlyWithinTheOrigin)
     EXPECT_EQ(away.error.kind, HttpError::Kind::BadStatus);
     EXPECT_FALSE(std::filesystem::exists(folder + "/away.mp3"));
     EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+
+// ---- Connections that die before the reply --------------------------------------------------------
+
+// Requests against a server that resets connections after reading a request
+// (an overloaded server, a flaky mobile network). Each case starts with empty
+// pools; warm() leaves idle connections in the pool of the engine a kind of
+// request runs on.
+class ResendTest : public DownloadTest {
+protected:
+    enum class Kind { Form, Upload, Get, Download };
+
+    void SetUp() override
+    {
+        DownloadTest::SetUp();
+        peer = std::make_unique<testing_support::ResettingServer>();
+        peer->handle([this](const RecordedRequest& request, int onConnection) { return policy(request, onConnection); });
+    }
+    void TearDown() override
+    {
+        peer.reset();
+        DownloadTest::TearDown();
+    }
+
+    // Forgets the requests so far and leaves `count` idle connections in the
+    // pool `kind` runs on; their ports.
+    std::set<int> warm(Kind kind, int count, bool closeAfterwards = false)
+    {
+        const bool worker = kind == Kind::Upload || kind == Kind::Download;
+        peer->clearRequests();
+        auto ports = peer->warmUp(count, worker ? Pool::Worker : Pool::MainLoop, closeAfterwards);
+        EXPECT_EQ(ports.size(), static_cast<size_t>(count));
+        return ports;
+    }
+
+    Result send(Kind kind, const std::string& path)
+    {
+        HttpClient client;
+        client.headerFields = {{"token", "T"}, {"communityId", "1"}};
+        Result result;
+        auto bytesInto = [&result](const std::string& bytes) {
+            ++result.successes;
+            result.bytes = bytes;
+        };
+        switch (kind) {
+        case Kind::Form:
+            client.postForm(peer->url(path), {{"content", "同意"}, {"ts", "1700000001"}, {"sign", "AB12"}},
+                            jsonInto(result), failureInto(result));
+            break;
+        case Kind::Upload:
+            client.postMultipart(peer->url(path), {{"ts", "1700000001"}}, {{"imgs", "a.jpg", "image/*", "JPEG"}},
+                                 nullptr, bytesInto, failureInto(result));
+            break;
+        case Kind::Get:
+            client.fetchJson(peer->url(path), {{"page", "1"}}, jsonInto(result), failureInto(result));
+            break;
+        case Kind::Download:
+            client.downloadToFile(
+                peer->url(path), destination(), nullptr,
+                [&result](const std::string& written) {
+                    ++result.successes;
+                    result.path = written;
+                },
+                failureInto(result));
+            break;
+        }
+        finish(result);
+        return result;
+    }
+
+    std::string destination() const { return platform::Sandbox::documents() + "/picture.jpg"; }
+
+    // What a server that answers gives: a picture to downloads, JSON to the rest.
+    static RawAnswer answerFor(const RecordedRequest& request)
+    {
+        return RawAnswer::answer(request.path == "/pictures/a.jpg" ? CannedReply::text("JPEG bytes", "image/jpeg")
+                                                                   : CannedReply::json(R"({"success":1})"));
+    }
+    static std::string pathOf(Kind kind) { return kind == Kind::Download ? "/pictures/a.jpg" : "/a2a/list"; }
+
+    using Pool = testing_support::ResettingServer::Pool;
+    std::unique_ptr<testing_support::ResettingServer> peer;
+    std::function<RawAnswer(const RecordedRequest&, int)> policy = [](const RecordedRequest&, int) {
+        return RawAnswer::reset();
+    };
+};
+
+// libcurl itself sent such a request again on the next idle connection, up
+// to six times in all: a reply to a comment went out six times.
+TEST_F(ResendTest, ARequestThatChangesSomethingReachesTheServiceOncePerCall)
+{
+    for (Kind kind : {Kind::Form, Kind::Upload}) {
+        for (bool reused : {true, false}) {
+            SCOPED_TRACE(std::string(kind == Kind::Form ? "form" : "upload") + (reused ? ", reused" : ", fresh"));
+            const std::set<int> idle = warm(kind, reused ? 6 : 0);
+            Result result = send(kind, "/a2a/newsReplyMutual/publish");
+            EXPECT_EQ(result.successes, 0);
+            ASSERT_EQ(result.failures, 1);
+            EXPECT_EQ(result.error.kind, HttpError::Kind::Network) << result.error.description;
+            const auto requests = peer->requestsTo("/a2a/newsReplyMutual/publish");
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(idle.count(requests[0].remotePort), reused ? 1u : 0u);
+        }
+    }
+}
+
+// A request that changes nothing may go once more, on a new connection, when
+// a reused one turns out to be closed; the server sees it at most twice.
+TEST_F(ResendTest, AGetGoesOnceMoreOnANewConnectionAndOnlyThen)
+{
+    auto resetReused = [](const RecordedRequest& request, int onConnection) {
+        return onConnection > 1 ? RawAnswer::reset() : answerFor(request);
+    };
+    auto resetAll = [](const RecordedRequest&, int) { return RawAnswer::reset(); };
+    auto answerAll = [](const RecordedRequest& request, int) { return answerFor(request); };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<RawAnswer(const RecordedRequest&, int)> policy;
+        bool closedWhileIdle;
+        bool succeeds;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"reset on a reused connection, answered on a new one", Kind::Get, resetReused, false, true, 2},
+        {"the same for a download", Kind::Download, resetReused, false, true, 2},
+        {"reset on every connection", Kind::Get, resetAll, false, false, 2},
+        {"the same for a download", Kind::Download, resetAll, false, false, 2},
+        {"closed while idle", Kind::Get, answerAll, true, true, 1},
+        {"a form POST against the first server", Kind::Form, resetReused, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        policy = c.policy;
+        const std::set<int> idle = warm(c.kind, 3, c.closedWhileIdle);
+        Result result = send(c.kind, pathOf(c.kind));
+        const auto requests = peer->requestsTo(pathOf(c.kind));
+        ASSERT_EQ(requests.size(), c.requests);
+        EXPECT_EQ(result.successes, c.succeeds ? 1 : 0) << result.error.description;
+        if (c.succeeds) {
+            EXPECT_EQ(idle.count(requests.back().remotePort), 0u) << "the last try goes on a new connection";
+        } else {
+            EXPECT_EQ(result.error.kind, HttpError::Kind::Network) << result.error.description;
+        }
+        if (c.kind == Kind::Download) {
+            // Written once, from its first byte; a failure leaves nothing behind.
+            EXPECT_EQ(filesIn(platform::Sandbox::documents()),
+                      c.succeeds ? std::vector<std::string>{"picture.jpg"} : std::vector<std::string>{});
+            EXPECT_EQ(contents(destination()), c.succeeds ? "JPEG bytes" : "");
+            std::filesystem::remove(destination());
+        }
+    }
 }
 
 }  // namespace

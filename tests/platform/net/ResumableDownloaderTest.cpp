@@ -13,6 +13,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ResumableDownloader.h"
+#include "tests/support/ResettingServer.h"
 #include "tests/support/ServerTest.h"
 
 using platform::DownloadRecord;
@@ -377,6 +378,56 @@ TEST_F(ResumableDownloaderTest, KeptConnectionsServeTheNextDownloadUntilIdleOnes
     }
     EXPECT_EQ(ports[1], ports[0]);
     EXPECT_NE(ports[2], ports[1]);
+}
+
+// A resumed download whose kept connection is reset before any reply asks
+// once more, on a new connection, for the same bytes, and appends them: the
+// file is never started over. (libcurl alone tried each kept connection first.)
+TEST_F(ResumableDownloaderTest, ARangeResetOnAKeptConnectionIsAskedOnceMoreAndAppended)
+{
+    server().reply("GET", "/files/talk.mp3", CannedReply::ignoringRange(bytes).cut(64 * 1024 + 17));
+    auto download = record();
+    Reports reports;
+    downloader().start(download, reports.progressBlock(), reports.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(reports));
+    ASSERT_EQ(sizeOf(download->filePath()), 64 * 1024 + 17);
+
+    // From here the same host answers a connection's first request and resets the ones after.
+    testing_support::ResettingServer peer;
+    peer.redirectServiceHost(server().hostPort());
+    peer.handle([&](const RecordedRequest& request, int onConnection) {
+        if (request.path != "/files/talk.mp3") {
+            peer.waitForRequests(2, 5);  // both warm-ups get a connection of their own
+        }
+        return onConnection > 1 ? testing_support::RawAnswer::reset()
+                                : testing_support::RawAnswer::answer(CannedReply::byteRange(bytes, request));
+    });
+    std::vector<Reports> warm(2);
+    std::vector<DownloadRecordPtr> warmRecords;
+    for (size_t i = 0; i < warm.size(); ++i) {
+        warmRecords.push_back(record("/files/warm-" + std::to_string(i) + ".mp3"));
+        downloader().start(warmRecords.back(), warm[i].progressBlock(), warm[i].stateBlock());
+    }
+    for (const auto& each : warm) {
+        ASSERT_TRUE(waitUntilEnded(each));
+        ASSERT_EQ(each.states.back(), DownloadState::Completed);
+    }
+    std::set<int> kept;
+    for (const auto& request : peer.requests()) {
+        kept.insert(request.remotePort);
+    }
+
+    downloader().start(download);
+    ASSERT_TRUE(waitFor([&] { return reports.states.back() != DownloadState::Running; }));
+    ASSERT_EQ(reports.states.back(), DownloadState::Completed);
+    EXPECT_EQ(readFile(download->filePath()), bytes);
+    const auto asked = peer.requestsTo("/files/talk.mp3");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(kept.count(asked[0].remotePort), 1u);
+    EXPECT_EQ(kept.count(asked[1].remotePort), 0u);
+    for (const auto& request : asked) {
+        EXPECT_EQ(request.header("Range"), "bytes=65553-");
+    }
 }
 
 }  // namespace

@@ -132,6 +132,32 @@ TEST_F(ControlsTest, TypingGoesThroughTheDelegateOneCharacterAtATime)
     EXPECT_FALSE(field->isFirstResponder());
 }
 
+// A tap on an input begins editing even when the input moved under the
+// resting finger (a tap that closes a panel under a bar moves the bar's input
+// down before the lift reaches it); a finger dragged off it does not.
+TEST_F(ControlsTest, ATapOnAnInputBeginsEditingThoughTheInputMovedUnderTheFinger)
+{
+    const std::vector<std::shared_ptr<View>> inputs = {std::make_shared<TextField>(Rect(20, 300, 200, 36)),
+                                                       std::make_shared<TextView>(Rect(20, 300, 200, 36))};
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input->className());
+        add(input);
+        driver.holdDown(*input);
+        input->setY(422);
+        driver.releaseHeld();
+        driver.settle();
+        EXPECT_TRUE(input->isFirstResponder());
+        input->resignFirstResponder();
+
+        driver.holdDown(*input);
+        driver.dragHeld({0, -150});
+        driver.releaseHeld();
+        driver.settle();
+        EXPECT_FALSE(input->isFirstResponder());
+        input->removeFromSuperview();
+    }
+}
+
 TEST_F(ControlsTest, MarkedTextStaysInTheTextUntilCommitted)
 {
     auto field = add(std::make_shared<TextField>(Rect(20, 100, 200, 30)));

@@ -8,6 +8,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/MenuController.h"
+#include "platform/video/Movie.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace {
@@ -50,10 +51,13 @@ TEST_F(ImagePickerMovieTest, PicturesOnlyByDefault)
     ImagePickerController plain;
     EXPECT_EQ(plain.mediaTypes(), std::vector<std::string>{kMediaTypeImage});
     EXPECT_FALSE(plain.startVideoCapture());
-    auto p = picker(ImagePickerSourceType::PhotoLibrary, {kMediaTypeImage, kMediaTypeMovie});
-    // Only a camera films.
+    auto p = picker(ImagePickerSourceType::PhotoLibrary, {kMediaTypeImage});
+    // Only a camera films; a library of pictures only offers no movie.
     EXPECT_FALSE(driver.find("录像"));
+    EXPECT_FALSE(driver.find("视频"));
     EXPECT_FALSE(p->startVideoCapture());
+    p->chooseMovie();
+    EXPECT_TRUE(log->picked.empty());
     driver.tap("选取");
     ASSERT_EQ(log->picked.size(), 1u);
     EXPECT_EQ(log->picked[0].mediaType, kMediaTypeImage);
@@ -62,7 +66,8 @@ TEST_F(ImagePickerMovieTest, PicturesOnlyByDefault)
 }
 
 // Filming with the camera: "录像" starts, "停止" reports the movie as a new
-// file each time, a copy of the environment's sample MPEG-4 movie.
+// file each time, a copy of the environment's sample MPEG-4 movie: a second
+// and a half of drawn pictures with sound.
 TEST_F(ImagePickerMovieTest, TheCameraFilmsMoviesIntoFilesOfTheirOwn)
 {
     auto p = picker(ImagePickerSourceType::Camera, {kMediaTypeImage, kMediaTypeMovie});
@@ -79,6 +84,13 @@ TEST_F(ImagePickerMovieTest, TheCameraFilmsMoviesIntoFilesOfTheirOwn)
     const std::string bytes = bytesOf(sample);
     ASSERT_GT(bytes.size(), 16u);
     EXPECT_EQ(bytes.substr(4, 8), "ftypisom");
+    auto info = platform::probeMovie(sample);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 160);
+    EXPECT_EQ(info->height, 120);
+    EXPECT_NEAR(info->duration, 1.5, 0.1);
+    EXPECT_EQ(info->videoCodec, "h264");
+    EXPECT_TRUE(info->hasAudio);
     for (const auto& media : log->picked) {
         EXPECT_EQ(media.mediaType, kMediaTypeMovie);
         EXPECT_FALSE(media.originalImage);
@@ -91,6 +103,30 @@ TEST_F(ImagePickerMovieTest, TheCameraFilmsMoviesIntoFilesOfTheirOwn)
     EXPECT_EQ(log->picked.size(), 2u);
     // Taking a picture still works.
     driver.tap("拍照");
+    EXPECT_EQ(log->picked.back().mediaType, kMediaTypeImage);
+}
+
+// A library that offers movies: "视频" reports the library's movie as a copy
+// of its own; "选取" still takes the picture.
+TEST_F(ImagePickerMovieTest, TheLibraryOffersItsMovie)
+{
+    const std::string own = home() + "/own.mov";
+    std::ofstream(own, std::ios::binary) << "the library's movie";
+    ImagePickerEnvironment::shared().setMovie(own);
+    auto p = picker(ImagePickerSourceType::PhotoLibrary, {kMediaTypeImage, kMediaTypeMovie});
+    EXPECT_FALSE(driver.find("录像"));
+    driver.tap("视频");
+    driver.tap("视频");
+    ASSERT_EQ(log->picked.size(), 2u);
+    for (const auto& media : log->picked) {
+        EXPECT_EQ(media.mediaType, kMediaTypeMovie);
+        EXPECT_EQ(media.sourceType, ImagePickerSourceType::PhotoLibrary);
+        EXPECT_EQ(bytesOf(media.mediaURL), "the library's movie");
+        EXPECT_NE(media.mediaURL, own);
+    }
+    EXPECT_NE(log->picked[0].mediaURL, log->picked[1].mediaURL);
+    EXPECT_FALSE(p->isCapturingVideo());
+    driver.tap("选取");
     EXPECT_EQ(log->picked.back().mediaType, kMediaTypeImage);
 }
 

@@ -110,26 +110,65 @@ TEST_F(RefreshControlsTest, FooterFiresOnceWhilePulledUpAndLoading)
     EXPECT_EQ(screen->loads, 2);
 }
 
-TEST_F(RefreshControlsTest, NoMoreDataStopsTheFooterUntilStopRefreshing)
+// The end state holds through a load that ends without a page; a page that
+// arrives decides it anew, so a first page loaded again leaves the end.
+TEST_F(RefreshControlsTest, TheEndStateLastsUntilAPageThatIsNotTheLastArrives)
 {
+    enum class Then { Nothing, Stop, LastPage, PageWithMore };
     struct Case {
-        bool noMoreData;
-        bool thenStop;
+        const char* name;
+        bool ended;
+        Then then;
         int loads;
     };
-    const Case cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 1}};
+    const Case cases[] = {
+        {"idle", false, Then::Nothing, 1},
+        {"ended", true, Then::Nothing, 0},
+        {"ended, a load stopped without a page", true, Then::Stop, 0},
+        {"ended, the last page again", true, Then::LastPage, 0},
+        {"ended, then a page with more after it", true, Then::PageWithMore, 1},
+        {"idle, then the last page", false, Then::LastPage, 0},
+    };
     for (const auto& c : cases) {
-        screen->footer->stopRefreshing();
+        SCOPED_TRACE(c.name);
+        screen->footer->pageDidLoad(false);
         screen->loads = 0;
-        if (c.noMoreData) {
+        if (c.ended) {
             screen->footer->showNoMoreData();
             EXPECT_TRUE(driver.hasText("没有更多数据了"));
         }
-        if (c.thenStop) {
+        switch (c.then) {
+        case Then::Stop:
             screen->footer->stopRefreshing();
+            break;
+        case Then::LastPage:
+            screen->footer->pageDidLoad(true);
+            break;
+        case Then::PageWithMore:
+            screen->footer->pageDidLoad(false);
+            break;
+        case Then::Nothing:
+            break;
         }
+        EXPECT_EQ(driver.hasText("没有更多数据了"), c.loads == 0);
         pull(-150);
-        EXPECT_EQ(screen->loads, c.loads) << c.noMoreData << c.thenStop;
+        EXPECT_EQ(screen->loads, c.loads);
+    }
+}
+
+TEST_F(RefreshControlsTest, APageEndsALoadInProgressAsStoppingDoes)
+{
+    for (const bool lastPage : {false, true}) {
+        SCOPED_TRACE(lastPage);
+        screen->footer->pageDidLoad(false);
+        pull(-150);
+        ASSERT_TRUE(screen->footer->isRefreshing());
+        ASSERT_DOUBLE_EQ(screen->table->contentInset().bottom, LoadMoreControl::kHeight);
+        screen->footer->pageDidLoad(lastPage);
+        driver.settle();
+        EXPECT_FALSE(screen->footer->isRefreshing());
+        EXPECT_EQ(screen->footer->isShowingNoMoreData(), lastPage);
+        EXPECT_DOUBLE_EQ(screen->table->contentInset().bottom, 0) << "the footer's room is given back";
     }
 }
 

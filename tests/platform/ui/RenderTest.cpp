@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
@@ -131,6 +133,89 @@ TEST_F(RenderTest, ActionSheetRowsHaveSeparatorsAndABottomMargin)
     platform::Color line = canvas.pixelAt({b.midX(), (a.maxY() + b.minY()) / 2});
     platform::Color row = canvas.pixelAt({b.midX() + 100, b.midY()});
     EXPECT_LT(line.r, row.r - 0.05) << "the separator is darker than the rows";
+}
+
+// A label's shadow, the layer's (blurred by its radius) or the text's own,
+// falls from its glyphs: the box around them stays clear. A view with an
+// opaque background casts its box.
+TEST_F(RenderTest, ShadowsFallFromTheGlyphsAndFromOpaqueBoxes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Label&)> shade;
+    };
+    const Case cases[] = {
+        {"the layer's shadow", [](Label& label) { label.setShadow(Color::black(), 0.8, Size{0, 6}, 2); }},
+        {"the text's shadow",
+         [](Label& label) {
+             label.setShadowColor(Color::black().withAlpha(0.6));
+             label.setShadowOffset(Size{0, 6});
+         }},
+    };
+    // A neutral grey: the shadow; the red text and its soft edges are not grey.
+    auto isShade = [](platform::Color c) { return c.r < 0.9 && std::abs(c.r - c.g) < 0.03 && std::abs(c.g - c.b) < 0.03; };
+    auto shadePixels = [&](platform::Canvas& canvas, const Rect& rect) {
+        int count = 0;
+        for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+            for (double x = rect.minX(); x < rect.maxX(); x += 0.5) {
+                count += isShade(canvas.pixelAt({x, y})) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = std::make_shared<ViewController>();
+        show(screen);
+        screen->view()->setBackgroundColor(Color::white());
+        auto label = std::make_shared<Label>(Rect(20, 100, 300, 60));
+        label->setFont(platform::Font::systemFont(40));
+        label->setTextColor(Color::red());
+        label->setText("一二");
+        c.shade(*label);
+        screen->view()->addSubview(label);
+        auto card = std::make_shared<View>(Rect(20, 300, 100, 40));
+        card->setBackgroundColor(Color::white());
+        card->setShadow(Color::black(), 1, Size{0, 6}, 0);
+        screen->view()->addSubview(card);
+        driver.settle();
+
+        platform::Canvas canvas(Screen::bounds().size, 2);
+        renderWindows(canvas, Window::visibleWindows());
+        EXPECT_GT(shadePixels(canvas, Rect(20, 100, 90, 70)), 20) << "the glyphs cast a shadow";
+        EXPECT_EQ(shadePixels(canvas, Rect(130, 95, 195, 75)), 0) << "the label's box beside the glyphs stays clear";
+        EXPECT_LT(canvas.pixelAt({70, 343}).r, 0.1) << "the opaque card casts its box";
+    }
+}
+
+// A line taller than its label stays centred on it: the glyphs of a 20-point
+// text in a 12-point-high label fill it from top to bottom instead of hanging
+// from its top and losing their lower part.
+TEST_F(RenderTest, ALineTallerThanItsLabelStaysCentred)
+{
+    auto screen = std::make_shared<ViewController>();
+    show(screen);
+    screen->view()->setBackgroundColor(Color::white());
+    auto label = std::make_shared<Label>(Rect(20, 100, 100, 12));
+    label->setFont(platform::Font::systemFont(20));
+    label->setText("苏晴周知远");
+    label->setClipsToBounds(true);
+    screen->view()->addSubview(label);
+    driver.settle();
+    platform::Canvas canvas(Screen::bounds().size, 2);
+    renderWindows(canvas, Window::visibleWindows());
+    auto inkInRow = [&](double y) {
+        for (double x = 20; x < 120; x += 0.5) {
+            if (canvas.pixelAt({x, y}).r < 0.5) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inkInRow(100.25)) << "the glyphs reach the label's top";
+    EXPECT_TRUE(inkInRow(111.75)) << "the glyphs reach the label's bottom";
+    EXPECT_FALSE(inkInRow(99.75)) << "clipped above";
+    EXPECT_FALSE(inkInRow(112.25)) << "clipped below";
 }
 
 }  // namespace

@@ -430,6 +430,133 @@ TEST_F(TableViewTest, AnUpdateThatDisagreesWithTheDataSourceIsLoggedAndReloadsEv
     platform::setLogSink(previous);
 }
 
+// Inserts that keep the rows in view, as a chat's history pages: only the new
+// rows are measured, the others keep their heights and places relative to
+// each other, and the first row in view that stays keeps its place on screen.
+TEST_F(TableViewTest, RowsInsertedKeepingTheRowsInViewMeasureOnlyTheNewRows)
+{
+    // Heights follow the row's text, so a row keeps its height wherever it moves.
+    std::vector<std::string> asked;
+    rows->rowHeight = [this, &asked](const IndexPath& p) {
+        const std::string& text = rows->sections[p.section][p.row];
+        asked.push_back(text);
+        return 30.0 + static_cast<double>(text.size() % 4) * 7.5;
+    };
+    struct Case {
+        const char* name;
+        int rowCount;
+        int topRow;                // scrolled so that this row's top is 5 points above the screen's
+        std::vector<int> deletes;  // old rows
+        std::vector<int> inserts;  // new rows
+    };
+    const Case cases[] = {
+        {"a page in front, the first old row dropped", 300, 0, {0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"a page in front while scrolled into the middle", 300, 40, {}, {0, 1, 2, 3, 4, 5, 6}},
+        {"rows at the end", 300, 100, {}, {300, 301}},
+        {"the first row in view deleted", 300, 25, {25, 26}, {0}},
+        {"many changes in a short list", 12, 1, {1, 3, 4, 11}, {0, 2, 5, 6, 7, 8, 9}},
+        {"everything replaced", 6, 0, {0, 1, 2, 3, 4, 5}, {0, 1, 2}},
+        {"into an empty list", 0, -1, {}, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows->sections = {numbered("old ", c.rowCount)};
+        auto table = makeTable();
+        if (c.topRow >= 0) {
+            table->setContentOffset({0, table->rectForRowAtIndexPath({0, c.topRow}).minY() + 5});
+        }
+        table->layoutIfNeeded();
+        const auto shownBefore = table->indexPathsForVisibleRows();
+        std::map<int, std::pair<double, std::shared_ptr<TableViewCell>>> before;
+        for (const auto& p : shownBefore) {
+            before[p.row] = {table->rectForRowAtIndexPath(p).minY() - table->contentOffset().y,
+                             table->cellForRowAtIndexPath(p)};
+        }
+
+        auto& list = rows->sections[0];
+        std::set<int> removed(c.deletes.begin(), c.deletes.end());
+        std::vector<std::string> kept;
+        for (int r = 0; r < static_cast<int>(list.size()); ++r) {
+            if (!removed.count(r)) {
+                kept.push_back(list[r]);
+            }
+        }
+        std::vector<std::string> after;
+        std::vector<std::string> added;
+        size_t next = 0;
+        for (int r = 0; r < static_cast<int>(kept.size() + c.inserts.size()); ++r) {
+            if (std::find(c.inserts.begin(), c.inserts.end(), r) != c.inserts.end()) {
+                added.push_back("new row " + std::to_string(r) + std::string(static_cast<size_t>(r % 3), '+'));
+                after.push_back(added.back());
+            } else {
+                after.push_back(kept[next++]);
+            }
+        }
+        list = after;
+        std::vector<IndexPath> inserts;
+        std::vector<IndexPath> deletes;
+        for (int r : c.inserts) {
+            inserts.push_back({0, r});
+        }
+        for (int r : c.deletes) {
+            deletes.push_back({0, r});
+        }
+        asked.clear();
+        table->insertRowsKeepingVisibleRows(inserts, deletes);
+
+        std::sort(asked.begin(), asked.end());
+        std::sort(added.begin(), added.end());
+        EXPECT_EQ(asked, added) << "only the new rows are measured";
+        // The first row in view that stays is where it was on screen, shown by the same cell.
+        for (const auto& p : shownBefore) {
+            if (removed.count(p.row)) {
+                continue;
+            }
+            const auto at = std::find(list.begin(), list.end(), "old " + std::to_string(p.row)) - list.begin();
+            const IndexPath now{0, static_cast<int>(at)};
+            EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath(now).minY() - table->contentOffset().y, before[p.row].first);
+            EXPECT_EQ(table->cellForRowAtIndexPath(now), before[p.row].second);
+            break;
+        }
+        // The same places as a table laid out from scratch over the same rows.
+        auto fresh = makeTable();
+        ASSERT_EQ(table->numberOfRowsInSection(0), fresh->numberOfRowsInSection(0));
+        for (int r = 0; r < fresh->numberOfRowsInSection(0); ++r) {
+            const Rect mine = table->rectForRowAtIndexPath({0, r});
+            const Rect theirs = fresh->rectForRowAtIndexPath({0, r});
+            ASSERT_NEAR(mine.minY(), theirs.minY(), 1e-6) << r;
+            ASSERT_EQ(mine.height(), theirs.height()) << r;
+        }
+        EXPECT_NEAR(table->contentSize().height, fresh->contentSize().height, 1e-6);
+        expectShowsModel(*table);
+    }
+}
+
+TEST_F(TableViewTest, InsertsKeepingTheRowsInViewAreCheckedAndJoinABatch)
+{
+    rows->sections = {numbered("r", 30)};
+    auto table = makeTable();
+    std::vector<std::string> lines;
+    auto previous = platform::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    // The data source does not agree: logged, and everything is asked again.
+    table->insertRowsKeepingVisibleRows({{0, 0}});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("invalid update"), std::string::npos) << lines[0];
+    expectShowsModel(*table);
+    platform::setLogSink(previous);
+
+    // Inside a batch they are the batch's inserts and deletes.
+    auto cellOfR2 = table->cellForRowAtIndexPath({0, 2});
+    table->beginUpdates();
+    rows->sections[0].erase(rows->sections[0].begin());
+    rows->sections[0].insert(rows->sections[0].begin(), {"a", "b"});
+    table->insertRowsKeepingVisibleRows({{0, 0}, {0, 1}}, {{0, 0}});
+    table->endUpdates();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 31);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 3}), cellOfR2);
+    expectShowsModel(*table);
+}
+
 TEST_F(TableViewTest, ReloadDataAsksAgainAndReusesTheCells)
 {
     rows->sections = {numbered("old ", 20)};

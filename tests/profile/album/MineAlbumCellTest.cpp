@@ -271,6 +271,30 @@ TEST_F(MineAlbumCellTest, TheSendKeyPublishesTheTextAsTyped)
     }
 }
 
+// The send key in an empty or blank comment input sends nothing and leaves
+// the keyboard where it is.
+TEST_F(MineAlbumCellTest, AnEmptyOrBlankCommentIsNotSent)
+{
+    PostShape shape{8, "雨后的街道", 1, {{kThirdPomar, "苏晴", "拍得真好"}}, 0, false};
+    replyJson("friend/album/index", pageReply({shape}));
+    replyJson("friend/album/publish", R"({"success":1})");
+    server().clearRequests();
+    auto page = openAlbum(kOtherPomar);
+    auto cell = cellAt(*page, 0);
+    for (const char* blank : {"", "   ", "\xE3\x80\x80", "\t"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+        driver.clearText(*cell->textView);
+        driver.type(*cell->textView, blank);
+        driver.pressReturn(*cell->textView);
+        finishRequests();
+        EXPECT_TRUE(cell->textView->isFirstResponder());
+        EXPECT_EQ(cell->textView->text(), blank) << "no line break goes in";
+    }
+    EXPECT_TRUE(requestsTo("friend/album/publish").empty());
+    EXPECT_EQ(page->dataSourceArr[0]->comment.size(), 1u);
+    EXPECT_TRUE(hints().empty());
+}
+
 TEST_F(MineAlbumCellTest, ACommentersNameOpensTheirAlbumExceptOwnAndOwners)
 {
     PostShape shape{5, "晒晒", 0,

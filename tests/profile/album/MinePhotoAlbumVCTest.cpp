@@ -15,10 +15,12 @@
 #include "platform/ui/BarItems.h"
 #include "platform/ui/PopupAlert.h"
 #include "platform/ui/PopupSheet.h"
+#include "platform/ui/Render.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "profile/album/PostsViewController.h"
 #include "tests/profile/album/AlbumScreenTest.h"
+#include "tests/support/Pixels.h"
 
 using namespace album_testing;
 using platform::Json;
@@ -105,6 +107,28 @@ TEST_F(MinePhotoAlbumVCTest, AnotherMembersAlbumOffersTheReportAndAFriendRequest
         EXPECT_FALSE(driver.hasText("删除"));
         EXPECT_EQ(page->title(), kOtherName);
         EXPECT_EQ(page->genderView->image()->name(), "boy");
+    }
+}
+
+// The bar's entry, the publisher's on the own album and the report's on
+// another member's, is seen on the bar: the pixels where it is drawn are not
+// all the bar's ground.
+TEST_F(MinePhotoAlbumVCTest, TheBarsEntryShowsOnTheBar)
+{
+    for (const std::string& pomar : {kOwnPomar, kOtherPomar}) {
+        SCOPED_TRACE(pomar);
+        replyJson("friend/album/index", simplePage(1, 1));
+        auto page = openAlbum(pomar);
+        auto button = rightButton(*page);
+        ASSERT_TRUE(button);
+        const ui::Rect entry = button->convertRectToView(button->bounds(), nullptr);
+        ASSERT_GT(entry.width(), 10);
+        platform::Canvas canvas(ui::Screen::bounds().size, 2);
+        ui::renderWindows(canvas, ui::Window::visibleWindows());
+        // The bar's ground just left of the entry, at its height.
+        const platform::Color ground = canvas.pixelAt({entry.minX() - 6, entry.midY()});
+        EXPECT_GT(testing_support::pixelsApartFrom(canvas, entry, ground), 20)
+            << "the entry (" << rightPicture(*page) << ") is lost in the bar's ground";
     }
 }
 
@@ -375,7 +399,7 @@ TEST_F(MinePhotoAlbumVCTest, ThePublisherCallbackReloadsTheFirstPage)
     EXPECT_EQ(page->pageIndex, 2);
 }
 
-TEST_F(MinePhotoAlbumVCTest, TheReportSheetSendsOnlyTheReason)
+TEST_F(MinePhotoAlbumVCTest, TheReportSheetSendsTheReasonWithTheAlbumsMember)
 {
     struct Case {
         CannedReply reply;
@@ -407,7 +431,8 @@ TEST_F(MinePhotoAlbumVCTest, TheReportSheetSendsOnlyTheReason)
         finishRequests();
         auto requests = requestsTo("complaint/complain");
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(sent(requests[0]), (Params{{"content", "广告骚扰"}}));
+        EXPECT_EQ(sent(requests[0]),
+                  (Params{{"content", "广告骚扰"}, {"complainType", "album"}, {"pomar", kOtherPomar}}));
         EXPECT_FALSE(driver.hasText("正在举报..."));
         EXPECT_EQ(bool(driver.findOf<ui::PopupAlert>()), c.alert);
         if (c.alert) {

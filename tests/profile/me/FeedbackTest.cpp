@@ -101,6 +101,8 @@ TEST_F(FeedbackTest, EachCategorySendsItsTypeAndGoesBackToTheMeTab)
         // The stored record's user name.
         EXPECT_EQ(request.parameter("userName"), "小明");
         EXPECT_TRUE(driver.hasText("提交成功"));
+        // The indicator has ended: the hint shows alone.
+        EXPECT_FALSE(driver.hasText("正在提交"));
         // One second later both screens are gone.
         driver.advance(0.9);
         EXPECT_EQ(selectedTabScreens().size(), 3u);

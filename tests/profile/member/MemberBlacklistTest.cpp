@@ -134,7 +134,7 @@ TEST_F(MemberBlacklistTest, RefusedUnfollowOrInstantMessagingErrorShowsTheReason
     EXPECT_FALSE(overlayOn(*other));
 }
 
-TEST_F(MemberBlacklistTest, ReportSheetSendsTheReasonAlone)
+TEST_F(MemberBlacklistTest, ReportSheetSendsTheReasonWithTheMember)
 {
     auto page = openProfile(kOtherPomar);
     driver.tap("举报");
@@ -154,7 +154,8 @@ TEST_F(MemberBlacklistTest, ReportSheetSendsTheReasonAlone)
     finish();
     auto complaints = requestsTo("complaint/complain");
     ASSERT_EQ(complaints.size(), 1u);
-    EXPECT_EQ(sent(complaints[0]), (std::map<std::string, std::string>{{"content", "广告骚扰"}}));
+    EXPECT_EQ(sent(complaints[0]), (std::map<std::string, std::string>{
+                                       {"content", "广告骚扰"}, {"complainType", "member"}, {"pomar", kOtherPomar}}));
     EXPECT_TRUE(driver.hasText("你的举报已提交审核,我们会在24小时之内尽快处理,感谢你的支持"));
 }
 

@@ -1,0 +1,228 @@
+// The chat screen itself paging a chat of 10,000 stored texts back to the
+// oldest, 20 at a time, as pulls on it do: the page read and formatted on the
+// screen's message queue, its rows put in front of what is loaded, inserted
+// into the table with the rows in view kept in place, only the new rows
+// measured, and a layout pass. Each page is timed from the pull until both
+// the queue and the main loop are idle (CPU time of the process, so the
+// queue's work counts; wall time beside it). A page must cost its own size:
+// the last 50 pages within 1.3 times the first 50 (medians over the passes).
+// Each pass opens a new screen; with `warm:0` the text measuring cache is
+// emptied first, as for a chat of texts not seen before (most of a page is
+// then the measuring of its 20 new texts), with `warm:1` the texts were
+// measured by the pass before, leaving the screen's own work per page. The
+// fonts are warmed once before. Memory: what the loaded history takes (the
+// first pass), and the growth from the second pass to the last (the first
+// ones fill the allocator's pools).
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <vector>
+
+#include "chat/screen/ChatViewController.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/graphics/TextMeasure.h"
+#include "platform/im/ImClient.h"
+#include "platform/im/ImService.h"
+#include "platform/ui/Window.h"
+#include "tests/support/LoopTest.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kMessages = 10000;
+constexpr size_t kEnds = 50;
+
+long residentKilobytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Setup {
+    std::string folder;
+    std::shared_ptr<ImService> service;
+    std::shared_ptr<ImClient> client;
+    std::shared_ptr<ui::Window> window;
+
+    Setup()
+    {
+        RunLoop::main().bindToCurrentThread();
+        folder = testing_support::makeTempFolder("lunavy-bench-chat-screen");
+        Sandbox::setHome(folder);
+        UserDefaults::standard().reload();
+        service = ImService::create(folder + "/service");
+        client = ImClient::create(service, folder + "/reader");
+        client->loginImAccount("reader", "secret");
+        RunLoop::main().runUntilIdle();
+        ImClient::setShared(client);
+        window = std::make_shared<ui::Window>();
+        window->makeKeyAndVisible();
+        // One conversation of kMessages texts, 30 seconds apart.
+        for (int i = 0; i < kMessages; ++i) {
+            auto message = makeImMessage("reader", {makeImTextBody("message number " + std::to_string(i) +
+                                                                   " with a little text [:)] to make it realistic")});
+            message->from = "partner";
+            message->timestamp = 1700000000000 + i * 30000LL;
+            message->deliveryState = ImDeliveryStateDelivered;
+            // An old chat: read, and its receipts sent long ago.
+            message->isRead = true;
+            message->isReadAcked = true;
+            client->insertLocalImMessage(message);
+        }
+        RunLoop::main().runUntilIdle();
+        // Fonts and the first cells warmed by one screen with its first page.
+        auto chat = std::make_shared<ChatViewController>("partner", false);
+        window->setRootViewController(chat);
+        ui::Window::layoutAllWindows();
+        chat->messageQueue()->waitUntilIdle();
+        RunLoop::main().runUntilIdle();
+        ui::Window::layoutAllWindows();
+        window->setRootViewController(nullptr);
+        chat.reset();
+        RunLoop::main().runUntilIdle();
+    }
+    ~Setup()
+    {
+        window->setRootViewController(nullptr);
+        window.reset();
+        ImClient::setShared(nullptr);
+        client.reset();
+        RunLoop::main().runUntilIdle();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+// Lets the message queue finish and the main loop apply what it handed over, then lays out.
+void settle(ChatViewController& chat)
+{
+    for (int i = 0; i < 2; ++i) {
+        chat.messageQueue()->waitUntilIdle();
+        RunLoop::main().runUntilIdle();
+    }
+    ui::Window::layoutAllWindows();
+}
+
+double meanOf(const std::vector<double>& values, size_t from, size_t count)
+{
+    return std::accumulate(values.begin() + static_cast<std::ptrdiff_t>(from),
+                           values.begin() + static_cast<std::ptrdiff_t>(from + count), 0.0) /
+           static_cast<double>(count);
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
+{
+    const bool warm = state.range(0) != 0;
+    Setup setup;
+    std::vector<double> firstCpu;
+    std::vector<double> lastCpu;
+    std::vector<double> ratioCpu;
+    std::vector<double> ratioWall;
+    std::vector<double> pageCpu;
+    long loaded = 0;
+    long afterSecondPass = 0;
+    long afterLastPass = 0;
+    int pass = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunLoop::main().runUntilIdle();
+        if (!warm) {
+            platform::clearTextMeasureCache();
+        }
+        const long before = residentKilobytes();
+        state.ResumeTiming();
+        auto chat = std::make_shared<ChatViewController>("partner", false);
+        setup.window->setRootViewController(chat);
+        ui::Window::layoutAllWindows();
+        settle(*chat);
+        std::vector<double> cpu;
+        std::vector<double> wall;
+        cpu.reserve(kMessages / ChatViewController::kPageSize);
+        wall.reserve(kMessages / ChatViewController::kPageSize);
+        while (chat->messages().size() < static_cast<size_t>(kMessages)) {
+            const size_t loadedBefore = chat->messages().size();
+            const double cpuStart = processCpuSeconds();
+            const double wallStart = wallSeconds();
+            chat->onElasticRefresh(*chat->slimView());
+            settle(*chat);
+            cpu.push_back(processCpuSeconds() - cpuStart);
+            wall.push_back(wallSeconds() - wallStart);
+            if (chat->messages().size() == loadedBefore) {
+                break;
+            }
+        }
+        state.PauseTiming();
+        if (chat->messages().size() != static_cast<size_t>(kMessages) || cpu.size() < 2 * kEnds) {
+            state.SkipWithError("paging did not reach the oldest message");
+            break;
+        }
+        firstCpu.push_back(meanOf(cpu, 0, kEnds));
+        lastCpu.push_back(meanOf(cpu, cpu.size() - kEnds, kEnds));
+        ratioCpu.push_back(lastCpu.back() / firstCpu.back());
+        ratioWall.push_back(meanOf(wall, wall.size() - kEnds, kEnds) / meanOf(wall, 0, kEnds));
+        pageCpu.push_back(meanOf(cpu, 0, cpu.size()));
+        const long after = residentKilobytes();
+        if (++pass == 1) {
+            loaded = after - before;
+        }
+        if (pass <= 2) {
+            afterSecondPass = after;
+        }
+        afterLastPass = after;
+        setup.window->setRootViewController(nullptr);
+        chat.reset();
+        RunLoop::main().runUntilIdle();
+        state.ResumeTiming();
+    }
+    if (pass == 0) {
+        return;
+    }
+    state.counters["first50_us"] = medianOf(firstCpu) * 1e6;
+    state.counters["last50_us"] = medianOf(lastCpu) * 1e6;
+    state.counters["last_to_first"] = medianOf(ratioCpu);
+    state.counters["last_to_first_wall"] = medianOf(ratioWall);
+    state.counters["per_page_us"] = medianOf(pageCpu) * 1e6;
+    state.counters["rss_loaded_kB"] = static_cast<double>(loaded);
+    state.counters["rss_growth_kB"] = static_cast<double>(afterLastPass - afterSecondPass);
+}
+BENCHMARK(BM_ChatScreenPagingToTheOldest)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

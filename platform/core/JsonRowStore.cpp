@@ -1,0 +1,301 @@
+#include "platform/core/JsonRowStore.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/SafeFiles.h"
+
+namespace platform {
+
+namespace {
+
+const char* kRowSchema =
+    "CREATE TABLE IF NOT EXISTS kept ("
+    " part TEXT NOT NULL,"
+    " id TEXT NOT NULL,"
+    " json TEXT NOT NULL,"
+    " PRIMARY KEY(part, id));"
+    "CREATE TABLE IF NOT EXISTS filled (part TEXT PRIMARY KEY);";
+
+bool isDamageCode(int code)
+{
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// One statement with text arguments, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql, std::initializer_list<const std::string*> arguments)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            stmt_ = nullptr;
+            return;
+        }
+        int index = 1;
+        for (const std::string* argument : arguments) {
+            sqlite3_bind_text(stmt_, index++, argument->data(), static_cast<int>(argument->size()), SQLITE_TRANSIENT);
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    std::string text(int column) const
+    {
+        auto text = sqlite3_column_text(stmt_, column);
+        return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column))
+                    : std::string();
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+std::shared_ptr<JsonRowStore> JsonRowStore::open(const std::string& path)
+{
+    auto store = std::shared_ptr<JsonRowStore>(new JsonRowStore(path));
+    if (path.empty()) {
+        return store;
+    }
+    std::lock_guard lock(store->mutex_);
+    files::makePrivateFolder(std::filesystem::path(path).parent_path().string());
+    int failure = SQLITE_OK;
+    if (store->openFile(failure)) {
+        return store;
+    }
+    if (!isDamageCode(failure)) {
+        // A busy lock, a full disk, no permission: the file stays as it is,
+        // and this run keeps nothing.
+        debugLog(LogLevel::Warning, "JsonRowStore: cannot open %s (%s); nothing is kept this run", path.c_str(),
+                 sqlite3_errstr(failure));
+        return store;
+    }
+    store->movedAside_ = files::moveAside(path, "corrupt");
+    if (store->movedAside_.empty()) {
+        return store;
+    }
+    debugLog(LogLevel::Warning, "JsonRowStore: %s could not be read (%s); moved to %s, starting afresh", path.c_str(),
+             sqlite3_errstr(failure), store->movedAside_.c_str());
+    if (!store->openFile(failure)) {
+        debugLog(LogLevel::Warning, "JsonRowStore: cannot create %s (%s); nothing is kept this run", path.c_str(),
+                 sqlite3_errstr(failure));
+    }
+    return store;
+}
+
+JsonRowStore::JsonRowStore(std::string path) : path_(std::move(path)) {}
+
+JsonRowStore::~JsonRowStore()
+{
+    std::lock_guard lock(mutex_);
+    closeLocked();
+}
+
+void JsonRowStore::closeLocked()
+{
+    sqlite3_finalize(put_);
+    put_ = nullptr;
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+bool JsonRowStore::openFile(int& failure)
+{
+    files::makePrivateFile(path_);
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        failure = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
+        closeLocked();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    // A file that is not a database fails at its first read. Making a new
+    // file (WAL, the tables) needs no syncs: a crash leaves an empty store.
+    // Commits in WAL then sync only at checkpoints.
+    if (!execLocked("PRAGMA synchronous=OFF") || !execLocked("PRAGMA journal_mode=WAL") || !execLocked(kRowSchema) ||
+        !execLocked("PRAGMA synchronous=NORMAL")) {
+        failure = sqlite3_extended_errcode(db_);
+        closeLocked();
+        return false;
+    }
+    Statement check(db_, "PRAGMA quick_check", {});
+    const int rc = check.step();
+    if (rc != SQLITE_ROW || check.text(0) != "ok") {
+        // A check that could not run (busy, I/O) says nothing about the file.
+        failure = rc == SQLITE_ROW ? SQLITE_CORRUPT : rc;
+        closeLocked();
+        return false;
+    }
+    return true;
+}
+
+bool JsonRowStore::execLocked(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        debugLog("JsonRowStore: %s in %s: %s", sql, path_.c_str(), message ? message : "error");
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool JsonRowStore::keeps() const
+{
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+bool JsonRowStore::filled(const std::string& part) const
+{
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        return false;
+    }
+    Statement query(db_, "SELECT 1 FROM filled WHERE part = ?", {&part});
+    return query.step() == SQLITE_ROW;
+}
+
+std::vector<JsonRowStore::Row> JsonRowStore::rows(const std::string& part) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Row> out;
+    if (!db_) {
+        return out;
+    }
+    Statement query(db_, "SELECT id, json FROM kept WHERE part = ? ORDER BY rowid", {&part});
+    while (query.step() == SQLITE_ROW) {
+        Json value = Json::parse(query.text(1), nullptr, false);
+        if (value.is_discarded()) {
+            debugLog(LogLevel::Warning, "JsonRowStore: row %s of %s in %s is not JSON; left out", query.text(0).c_str(),
+                     part.c_str(), path_.c_str());
+            continue;
+        }
+        out.emplace_back(query.text(0), std::move(value));
+    }
+    return out;
+}
+
+std::optional<Json> JsonRowStore::row(const std::string& part, const std::string& id) const
+{
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        return std::nullopt;
+    }
+    Statement query(db_, "SELECT json FROM kept WHERE part = ? AND id = ?", {&part, &id});
+    if (query.step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    Json value = Json::parse(query.text(0), nullptr, false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool JsonRowStore::put(const std::string& part, const std::string& id, const Json& value)
+{
+    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        return false;
+    }
+    if (!putLocked(part, id, text)) {
+        debugLog(LogLevel::Warning, "JsonRowStore: cannot write %s of %s in %s: %s", id.c_str(), part.c_str(),
+                 path_.c_str(), sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
+bool JsonRowStore::putLocked(const std::string& part, const std::string& id, const std::string& text)
+{
+    if (!put_ && sqlite3_prepare_v2(db_,
+                                    "INSERT INTO kept (part, id, json) VALUES (?, ?, ?) "
+                                    "ON CONFLICT(part, id) DO UPDATE SET json = excluded.json",
+                                    -1, &put_, nullptr) != SQLITE_OK) {
+        put_ = nullptr;
+        return false;
+    }
+    int index = 1;
+    for (const std::string* value : {&part, &id, &text}) {
+        sqlite3_bind_text(put_, index++, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+    }
+    const bool done = sqlite3_step(put_) == SQLITE_DONE;
+    sqlite3_reset(put_);
+    sqlite3_clear_bindings(put_);
+    return done;
+}
+
+bool JsonRowStore::erase(const std::string& part, const std::string& id)
+{
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        return false;
+    }
+    Statement remove(db_, "DELETE FROM kept WHERE part = ? AND id = ?", {&part, &id});
+    return remove.step() == SQLITE_DONE;
+}
+
+bool JsonRowStore::fill(const std::string& part, const std::vector<Row>& rows)
+{
+    std::vector<std::pair<const std::string*, std::string>> texts;
+    texts.reserve(rows.size());
+    for (const auto& [id, value] : rows) {
+        texts.emplace_back(&id, value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+    std::lock_guard lock(mutex_);
+    // A savepoint: a transaction of its own, or a part of a batch's.
+    if (!db_ || !execLocked("SAVEPOINT fill")) {
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [id, text] : texts) {
+        ok = putLocked(part, *id, text) && ok;
+    }
+    Statement mark(db_, "INSERT OR IGNORE INTO filled (part) VALUES (?)", {&part});
+    ok = mark.step() == SQLITE_DONE && ok;
+    if (!ok) {
+        debugLog(LogLevel::Warning, "JsonRowStore: cannot fill %s in %s: %s", part.c_str(), path_.c_str(),
+                 sqlite3_errmsg(db_));
+        execLocked("ROLLBACK TO fill");
+        execLocked("RELEASE fill");
+        return false;
+    }
+    return execLocked("RELEASE fill");
+}
+
+JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::move(store))
+{
+    if (!store_) {
+        return;
+    }
+    std::lock_guard lock(store_->mutex_);
+    if (store_->batches_++ == 0 && store_->db_) {
+        store_->execLocked("BEGIN");
+    }
+}
+
+JsonRowStore::Batch::~Batch()
+{
+    if (!store_) {
+        return;
+    }
+    std::lock_guard lock(store_->mutex_);
+    if (--store_->batches_ == 0 && store_->db_ && !sqlite3_get_autocommit(store_->db_) &&
+        !store_->execLocked("COMMIT")) {
+        // A full disk or an I/O error: the batch's writes are lost (and logged), the store goes on.
+        store_->execLocked("ROLLBACK");
+    }
+}
+
+}  // namespace platform

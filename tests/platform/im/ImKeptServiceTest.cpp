@@ -1,0 +1,203 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/platform/im/ImTestSupport.h"
+
+namespace im_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+namespace fs = std::filesystem;
+
+// A service opened on a folder, and opened again on it as the next run of
+// the program does: every client of the first run is gone, and the next
+// run's clients come on new devices, so what they find is what the service kept.
+class ImKeptServiceTest : public ImTest {
+public:
+    void SetUp() override
+    {
+        ImTest::SetUp();
+        service = ImService::open(keptFolder());
+    }
+    std::string keptFolder() const { return home() + "/kept-service"; }
+
+    // The next run: a new service on the same folder, the old one and its clients dropped.
+    void reopen()
+    {
+        parties.clear();
+        settle();
+        service.reset();
+        service = ImService::open(keptFolder());
+        ++run_;
+    }
+    // A client of `name` on a device of this run.
+    Party fresh(const std::string& name)
+    {
+        Party p{name, ImClient::create(service, home() + "/run" + std::to_string(run_) + "/" + name),
+                std::make_shared<Recorder>()};
+        p.client->addImListener(p.events);
+        parties.push_back(p);
+        EXPECT_FALSE(login(p));
+        return p;
+    }
+    template <class Start>
+    std::pair<ImGroupPtr, ImErrorOpt> run(Start start)
+    {
+        std::pair<ImGroupPtr, ImErrorOpt> answer;
+        start([&](const ImGroupPtr& g, const ImErrorOpt& e) { answer = {g, e}; });
+        settle();
+        return answer;
+    }
+    // The subjects of the groups the service lists for the party now.
+    std::vector<std::string> subjects(const Party& p)
+    {
+        p->refreshMyImGroups();
+        settle();
+        std::vector<std::string> out;
+        for (const auto& group : p->myImGroups()) {
+            out.push_back(group->groupSubject());
+        }
+        return out;
+    }
+
+private:
+    int run_ = 0;
+};
+
+// An account's first login happens once: its handler does not run again in
+// the next run, and the groups it made are there once.
+TEST_F(ImKeptServiceTest, AFirstLoginHappensOnceAcrossRuns)
+{
+    EXPECT_FALSE(service->restored());
+    auto makeGroup = [](const std::shared_ptr<ImService>& im) {
+        std::weak_ptr<ImService> weak = im;
+        im->setFirstLoginHandler([weak](const std::string& name) {
+            if (auto service = weak.lock()) {
+                service->createGroupAs("owner", "welcome group", {name}, ImGroupSetting{});
+            }
+        });
+    };
+    makeGroup(service);
+    auto alice = fresh("alice");
+    EXPECT_TRUE(alice.events->saw("invitationAccepted:welcome group"));
+
+    reopen();
+    EXPECT_TRUE(service->restored());
+    makeGroup(service);
+    auto again = fresh("alice");
+    EXPECT_FALSE(again.events->saw("invitationAccepted:welcome group"));
+    EXPECT_THAT(subjects(again), ElementsAre("welcome group"));
+    // A password set in the earlier run is still the account's.
+    auto intruder = Party{"alice", ImClient::create(service, home() + "/elsewhere"), std::make_shared<Recorder>()};
+    parties.push_back(intruder);
+    EXPECT_EQ(errorText(login(intruder, "another password")), std::to_string(ImErrorInvalidPassword));
+}
+
+// Groups with their subject, members, settings, bans, mutes and pending
+// applications; a destroyed group stays gone; new ids never repeat old ones.
+TEST_F(ImKeptServiceTest, GroupsAndTheirSettingsAreKept)
+{
+    auto alice = fresh("alice");
+    auto bob = fresh("bob");
+    auto [walkers, e1] = run([&](auto done) {
+        alice->createImGroup("walkers", "on sundays", {"bob"}, "",
+                             ImGroupSetting{50, ImGroupStylePrivateOnlyOwnerInvite}, done);
+    });
+    ASSERT_TRUE(walkers);
+    auto [hikers, e2] = run([&](auto done) {
+        alice->createImGroup("hikers", "", {}, "", ImGroupSetting{200, ImGroupStylePublicJoinNeedApproval}, done);
+    });
+    auto [gone, e3] = run([&](auto done) { alice->createImGroup("gone", "", {"bob"}, "", ImGroupSetting{}, done); });
+    run([&](auto done) { alice->changeImGroupSubject("sunday walkers", walkers->groupId(), done); });
+    run([&](auto done) { bob->muteImGroupPush(walkers->groupId(), true, done); });
+    service->banGroupMembers(walkers->groupId(), {"eve"});
+    run([&](auto done) { bob->applyToJoinImGroup(hikers->groupId(), "hikers", "me please", done); });
+    run([&](auto done) { alice->destroyImGroup(gone->groupId(), done); });
+    // Changes kept together are kept as well as those kept one by one.
+    service->keepTogether([&] { service->createGroupAs("alice", "set up together", {}, ImGroupSetting{}); });
+    const std::string walkersId = walkers->groupId(), hikersId = hikers->groupId();
+
+    reopen();
+    auto owner = fresh("alice");
+    auto member = fresh("bob");
+    ASSERT_THAT(subjects(owner), ElementsAre("sunday walkers", "hikers", "set up together"));
+    auto kept = owner->lookUpImGroup(walkersId);
+    EXPECT_EQ(kept->owner(), "alice");
+    EXPECT_THAT(kept->occupants(), ElementsAre("alice", "bob"));
+    EXPECT_EQ(kept->groupSetting().maxUsersCount, 50);
+    EXPECT_EQ(kept->groupSetting().groupStyle, ImGroupStylePrivateOnlyOwnerInvite);
+    EXPECT_THAT(subjects(member), ElementsAre("sunday walkers"));
+    EXPECT_THAT(member->mutedImGroupIds(), ElementsAre(walkersId));
+    std::vector<std::string> bans;
+    owner->fetchImGroupBans(walkersId, [&](const std::vector<std::string>& names, const ImErrorOpt&) { bans = names; });
+    settle();
+    EXPECT_THAT(bans, ElementsAre("eve"));
+    // The application of the earlier run is answered in this one.
+    EXPECT_FALSE(owner->acceptImJoinApplication(hikersId, "hikers", "bob"));
+    settle();
+    EXPECT_THAT(subjects(member), UnorderedElementsAre("sunday walkers", "hikers"));
+    auto [another, e4] = run([&](auto done) { owner->createImGroup("another", "", {}, "", ImGroupSetting{}, done); });
+    ASSERT_TRUE(another);
+    EXPECT_NE(another->groupId(), walkersId);
+    EXPECT_NE(another->groupId(), hikersId);
+    EXPECT_NE(another->groupId(), gone->groupId());
+}
+
+// Friends, friend requests waiting for an answer, the blacklist and the push
+// options are kept.
+TEST_F(ImKeptServiceTest, ContactsRequestsBlacklistAndPushOptionsAreKept)
+{
+    auto alice = fresh("alice");
+    auto bob = fresh("bob");
+    ASSERT_FALSE(bob->sendImBuddyRequest("alice", "hi"));
+    settle();
+    ASSERT_FALSE(alice->acceptImBuddyRequest("bob"));
+    service->sendBuddyRequestAs("carol", "alice", "remember me?");
+    service->blockAs("alice", "dave");
+    ImPushOptions options;
+    options.nickname = "Ally";
+    options.noDisturbing = true;
+    options.noDisturbingStartHour = 22;
+    options.noDisturbingEndHour = 7;
+    alice->updateImPushOptions(options);
+    settle();
+
+    reopen();
+    auto again = fresh("alice");
+    std::vector<ImBuddyPtr> buddies;
+    again->refreshImBuddies([&](const std::vector<ImBuddyPtr>& list, const ImErrorOpt&) { buddies = list; });
+    settle();
+    ASSERT_EQ(buddies.size(), 1u);
+    EXPECT_EQ(buddies[0]->username, "bob");
+    EXPECT_EQ(buddies[0]->followState, ImFollowStateFollowedBoth);
+    EXPECT_THAT(again->fetchImBlockedNames(), ElementsAre("dave"));
+    EXPECT_EQ(again->imPushOptions().nickname, "Ally");
+    EXPECT_TRUE(again->imPushOptions().noDisturbing);
+    EXPECT_EQ(again->imPushOptions().noDisturbingStartHour, 22);
+    // The request of the earlier run can be answered now.
+    EXPECT_FALSE(again->acceptImBuddyRequest("carol"));
+}
+
+// A service made without a folder to keep in writes nothing; a store that
+// cannot be read is moved aside and the service starts as a new one.
+TEST_F(ImKeptServiceTest, OnlyAnOpenedServiceKeepsAndADamagedStoreIsSetAside)
+{
+    auto plain = ImService::create(home() + "/plain");
+    plain->registerAccount("alice", "secret");
+    EXPECT_FALSE(fs::exists(home() + "/plain/service.db"));
+
+    parties.clear();
+    service.reset();
+    std::ofstream(keptFolder() + "/service.db", std::ios::trunc) << "no database, only words";
+    service = ImService::open(keptFolder());
+    EXPECT_FALSE(service->restored());
+    EXPECT_TRUE(fs::exists(keptFolder() + "/service.db.corrupt-1"));
+    auto alice = fresh("alice");
+    EXPECT_TRUE(subjects(alice).empty());
+}
+
+}  // namespace
+}  // namespace im_test

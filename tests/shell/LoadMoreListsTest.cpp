@@ -1,0 +1,384 @@
+// Every list of the app that loads more at its foot, through the real
+// screen against the loopback server: the list reaches its end, its first
+// page is loaded again (where the screen has a way to), and loading more
+// then asks for page 2 again instead of staying at the end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "circles/ForumNoticeViewController.h"
+#include "circles/circlelist/QvForumVC.h"
+#include "circles/detail/ForumDetailViewController.h"
+#include "circles/list/AllForumViewController.h"
+#include "circles/list/HandpickForumViewController.h"
+#include "circles/records/ForumListDataModel.h"
+#include "circles/sections/ForumListViewController.h"
+#include "circles/sections/MyPostsViewController.h"
+#include "foundation/screens/NqNavigationController.h"
+#include "friends/search/PomarSearchResultVC.h"
+#include "home/broadcasts/QSAudioListViewController.h"
+#include "impressions/list/QvNewImpressVC.h"
+#include "impressions/older/MoreContactsViewController.h"
+#include "news/columns/NewsTableViewController.h"
+#include "news/columns/OldCommunityVC.h"
+#include "news/comments/ReplyViewController.h"
+#include "news/subjects/SubjectReplyViewController.h"
+#include "news/subjects/SubjectViewController.h"
+#include "platform/core/Json.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+#include "profile/album/MinePhotoAlbumVC.h"
+#include "shell/launch/ShellRoutes.h"
+#include "tests/shell/ShellTest.h"
+
+using platform::Json;
+using testing_support::CannedReply;
+using testing_support::RecordedRequest;
+
+namespace {
+
+// What the service answers for a list: full pages, until the test says the
+// next page is the last (short, or empty where the screen takes an empty
+// page as the end). Every record has an id of its own.
+struct ListService {
+    std::mutex mutex;
+    int fullPage = 20;
+    int lastPage = 0;  // records of the page that ends the list
+    bool endNext = false;
+    int nextId = 1;
+
+    std::string page()
+    {
+        std::lock_guard lock(mutex);
+        const int count = endNext ? lastPage : fullPage;
+        Json data = Json::array();
+        for (int i = 0; i < count; ++i) {
+            const int id = nextId++;
+            const std::string n = std::to_string(id);
+            data.push_back({{"id", id},
+                            {"fmpId", id},
+                            {"impressEditId", n},
+                            {"title", "条目" + n},
+                            {"content", "内容" + n},
+                            {"introduction", "介绍" + n},
+                            {"userName", "会员" + n},
+                            {"pomar", "100009"},
+                            {"hxKey", "hx100009"},
+                            {"forumType", 12},
+                            {"replyTimes", "0"},
+                            {"star", "0"},
+                            {"createTime", 1700000000000LL},
+                            {"url", "http://api.lunavy.app/files/" + n + ".html"},
+                            {"img", ""},
+                            {"imgs", Json::array()}});
+        }
+        return Json{{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}}.dump();
+    }
+};
+
+class LoadMoreListsTest;
+
+struct ListCase {
+    const char* name;
+    const char* path;     // the list's request, below "/a2a/"
+    bool pageNamed;       // whether the request names its page
+    int fullPage;         // records of a full page
+    bool endShown;        // a short page shows the end; otherwise an empty page ends the list, the footer stays ready
+    std::function<std::shared_ptr<ui::ViewController>()> make;
+    // Loads page 1 again as the screen does (pull-down, filter, ...); none
+    // when the screen has no way to.
+    std::function<void(LoadMoreListsTest&, ui::ViewController&)> reload;
+    const char* morePage = "2";  // the page loading more asks for after page 1
+};
+
+class LoadMoreListsTest : public shell_testing::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        markLoggedIn();
+        registerAllRoutes();
+        window = std::make_shared<ui::Window>();
+        root = std::make_shared<ui::ViewController>();
+        root->setTitle("首页");
+        window->setRootViewController(NqNavigationController::create(root));
+        window->makeKeyAndVisible();
+        driver.settle();
+    }
+    void TearDown() override
+    {
+        finishWork();
+        if (window) {
+            window->setRootViewController(nullptr);
+        }
+        window.reset();
+        root.reset();
+        ShellTest::TearDown();
+    }
+
+public:
+    void finish()
+    {
+        for (int i = 0; i < 3; ++i) {
+            finishWork();
+        }
+    }
+    template <class T>
+    static std::shared_ptr<T> findIn(const ui::View& view)
+    {
+        for (const auto& sub : view.subviews()) {
+            if (auto found = std::dynamic_pointer_cast<T>(sub)) {
+                return found;
+            }
+            if (auto found = findIn<T>(*sub)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // Pulls the list up past its last row and lets go.
+    void pullUp(ui::LoadMoreControl& footer)
+    {
+        auto* scroll = dynamic_cast<ui::ScrollView*>(footer.superview());
+        ASSERT_NE(scroll, nullptr);
+        scroll->setContentOffset({0, scroll->maxContentOffset().y});
+        scroll->drag({0, -120});
+        driver.settle();
+        finish();
+    }
+    void pullDown(ui::ViewController& screen)
+    {
+        auto header = findIn<ui::PullRefreshControl>(*screen.view());
+        ASSERT_TRUE(header) << screen.className() << " has no pull-down";
+        auto* scroll = dynamic_cast<ui::ScrollView*>(header->superview());
+        ASSERT_NE(scroll, nullptr);
+        // Back to the top first (a list may move its insets as it scrolls).
+        scroll->setContentOffset({0, 0});
+        driver.settle();
+        scroll->setContentOffset({0, scroll->minContentOffset().y});
+        driver.settle();
+        scroll->drag({0, 120});
+        driver.settle();
+        finish();
+    }
+    // One list through its end, a reload and the next load (the screen stays pushed).
+    void runList(const ListCase& c);
+    std::vector<RecordedRequest> listRequests(const ListCase& c) { return requestsTo(c.path); }
+    std::string lastPageAsked(const ListCase& c)
+    {
+        auto requests = listRequests(c);
+        return requests.empty() ? std::string("-") : requests.back().parameter("page");
+    }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+};
+
+std::shared_ptr<ui::ViewController> topicScreen()
+{
+    auto detail = std::make_shared<ForumDetailViewController>();
+    detail->setModel(ForumListDataModel::fromJson(Json{{"id", 7},
+                                                       {"title", "话题7"},
+                                                       {"content", "内容7"},
+                                                       {"forumType", 12},
+                                                       {"userName", "小海"},
+                                                       {"pomar", "100009"},
+                                                       {"imgs", Json::array()}}));
+    detail->setForumType(12);
+    return detail;
+}
+
+std::vector<ListCase> allLists()
+{
+    auto pull = [](LoadMoreListsTest& t, ui::ViewController& screen) { t.pullDown(screen); };
+    return {
+        {"impression list", "impressApi/news/mergeList", true, 20, true, [] { return std::make_shared<QvNewImpressVC>(); },
+         pull},
+        {"neighbour list, pull-down", "impressApi/i1/otherApplyUsers", true, 10, true,
+         [] { return std::make_shared<MoreContactsViewController>(); }, pull},
+        {"neighbour list, gender filter", "impressApi/i1/otherApplyUsers", true, 10, true,
+         [] { return std::make_shared<MoreContactsViewController>(); },
+         [](LoadMoreListsTest& t, ui::ViewController& screen) {
+             auto& list = dynamic_cast<MoreContactsViewController&>(screen);
+             t.driver.tap(*list.moreItem->customView());
+             t.driver.settle();
+             t.driver.tap("只看女生");
+             t.finish();
+         }},
+        {"all topics", "forum/allTypeList", true, 20, true, [] { return std::make_shared<AllForumViewController>(); },
+         pull},
+        // The hand-picked topics are one page: every load asks for page 1.
+        {"hand-picked topics, pull-down", "forum/recommend/withIndexImg", true, 20, true,
+         [] { return std::make_shared<HandpickForumViewController>(); }, pull, "1"},
+        {"hand-picked topics, new relationship stage", "forum/recommend/withIndexImg", true, 20, true,
+         [] { return std::make_shared<HandpickForumViewController>(); },
+         [](LoadMoreListsTest& t, ui::ViewController&) {
+             platform::NotificationCenter::defaultCenter().post("ChangeLoginUserEmotionStage", int64_t(2));
+             t.finish();
+         },
+         "1"},
+        {"circle topics", "forum/allTypeList", true, 20, true, [] { return std::make_shared<QvForumVC>(); }, pull},
+        // The notices come without pages; each load asks for the whole list.
+        {"forum notices", "forumMsgPush/pushOut", false, 20, true,
+         [] { return std::make_shared<ForumNoticeViewController>(); }, pull},
+        {"topic floors, new order", "forumReply/detailedShow", true, 20, false, topicScreen,
+         [](LoadMoreListsTest& t, ui::ViewController& screen) {
+             auto& detail = dynamic_cast<ForumDetailViewController&>(screen);
+             t.driver.tap(*detail.navigationItem().rightBarButtonItem()->customView());
+             t.driver.settle();
+             t.driver.tap("倒序查看");
+             t.finish();
+         }},
+        {"section topics", "forum/typeList", true, 20, false,
+         [] {
+             auto list = std::make_shared<ForumListViewController>();
+             list->setForumType(12);
+             list->setTitle("情感");
+             return list;
+         },
+         pull},
+        {"own topics", "forum/myForum", true, 20, false,
+         [] {
+             auto list = std::make_shared<MyPostsViewController>();
+             list->setPomarId("10086");
+             return list;
+         },
+         nullptr},
+        {"album", "friend/album/index", true, 20, false,
+         [] {
+             auto album = std::make_shared<MinePhotoAlbumVC>();
+             album->setPomarString("10086");
+             return album;
+         },
+         [](LoadMoreListsTest& t, ui::ViewController& screen) {
+             // A post published: the album loads its first page again.
+             dynamic_cast<MinePhotoAlbumVC&>(screen).publisherDidFinish(true);
+             t.finish();
+         }},
+        {"member search results", PomarSearchResultVC::kQueryPath, true, 10, false,
+         [] {
+             auto results = std::make_shared<PomarSearchResultVC>();
+             results->setSearchDic(std::make_shared<Json>(Json{{"gender", "2"}}));
+             return results;
+         },
+         pull},
+        {"headlines", "news/n/list", true, 20, false, [] { return std::make_shared<NewsTableViewController>(); }, pull},
+        {"column articles", "news/qanto/list", true, 20, false,
+         [] {
+             auto list = std::make_shared<OldCommunityVC>();
+             list->setTitle(OldCommunityVC::kInterviewTitle);
+             return list;
+         },
+         nullptr},
+        {"comments", "news/comment", true, 20, true,
+         [] {
+             auto screen = std::make_shared<ReplyViewController>();
+             screen->setNewsId("31");
+             screen->setReplytype(0);
+             return screen;
+         },
+         pull},
+        {"subject comments", "news/comment", true, 20, true,
+         [] {
+             auto screen = std::make_shared<SubjectReplyViewController>();
+             screen->setNewsId("45");
+             return screen;
+         },
+         pull},
+        {"subjects", "news/dissertation", true, 20, true, [] { return std::make_shared<SubjectViewController>(); },
+         pull},
+        {"past broadcasts", "broadcast/files", true, 10, true,
+         [] { return std::make_shared<QSAudioListViewController>(); }, nullptr},
+    };
+}
+
+void LoadMoreListsTest::runList(const ListCase& c)
+{
+    auto service = std::make_shared<ListService>();
+    service->fullPage = c.fullPage;
+    service->lastPage = c.endShown ? 3 : 0;
+    server().handle("POST", std::string("/a2a/") + c.path,
+                    [service](const RecordedRequest&) { return CannedReply::json(service->page()); });
+    server().clearRequests();
+
+    auto screen = c.make();
+    root->navigationController()->pushViewController(screen, false);
+    driver.settle();
+    finish();
+    ASSERT_FALSE(listRequests(c).empty()) << driver.dump();
+    if (c.pageNamed) {
+        EXPECT_EQ(lastPageAsked(c), "1");
+    }
+    auto footer = LoadMoreListsTest::findIn<ui::LoadMoreControl>(*screen->view());
+    ASSERT_TRUE(footer) << driver.dump();
+    EXPECT_FALSE(footer->isShowingNoMoreData());
+
+    // The end of the list.
+    service->endNext = true;
+    size_t asked = listRequests(c).size();
+    pullUp(*footer);
+    ASSERT_EQ(listRequests(c).size(), asked + 1) << "loading more asks for the next page";
+    if (c.pageNamed) {
+        EXPECT_EQ(lastPageAsked(c), c.morePage);
+    }
+    EXPECT_FALSE(footer->isRefreshing());
+    EXPECT_EQ(footer->isShowingNoMoreData(), c.endShown);
+    if (c.endShown) {
+        asked = listRequests(c).size();
+        pullUp(*footer);
+        EXPECT_EQ(listRequests(c).size(), asked) << "at the end, pulling up asks for nothing";
+    }
+
+    service->endNext = false;
+    if (!c.reload) {
+        // Nothing loads the first page again: an end shown holds, an
+        // empty page is asked for again.
+        asked = listRequests(c).size();
+        pullUp(*footer);
+        EXPECT_EQ(listRequests(c).size(), c.endShown ? asked : asked + 1);
+        if (!c.endShown) {
+            EXPECT_EQ(lastPageAsked(c), "2");
+        }
+    } else {
+        // The first page again, full: the footer is ready to load more.
+        asked = listRequests(c).size();
+        c.reload(*this, *screen);
+        ASSERT_GT(listRequests(c).size(), asked) << "the reload asks for the list";
+        if (c.pageNamed) {
+            EXPECT_EQ(lastPageAsked(c), "1");
+        }
+        EXPECT_FALSE(footer->isShowingNoMoreData()) << "a full first page leaves the end";
+        EXPECT_FALSE(footer->isRefreshing());
+
+        asked = listRequests(c).size();
+        pullUp(*footer);
+        ASSERT_EQ(listRequests(c).size(), asked + 1) << "loading more asks again";
+        if (c.pageNamed) {
+            EXPECT_EQ(lastPageAsked(c), c.morePage);
+        }
+        EXPECT_FALSE(footer->isShowingNoMoreData());
+    }
+}
+
+TEST_F(LoadMoreListsTest, AfterTheEndAFirstPageLoadedAgainLetsTheListLoadMore)
+{
+    for (const auto& c : allLists()) {
+        SCOPED_TRACE(c.name);
+        runList(c);
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+        finish();
+    }
+}
+
+}  // namespace

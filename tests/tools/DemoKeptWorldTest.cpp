@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
+#include "platform/services/Crypto.h"
+#include "tests/support/LoopTest.h"
+#include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoImpressions.h"
+#include "tools/standin/DemoMembers.h"
+
+using platform::Json;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDemoToken = "demo-token-10086";
+const std::string kDemoPasswordMd5 = "E10ADC3949BA59ABBE56E057F20F883E";
+
+// The stand-in service as the runner starts it, on a state folder of its
+// own, stopped and started again on the same folder as a second run is.
+class DemoKeptWorldTest : public DemoServiceFixture {
+protected:
+    void SetUp() override
+    {
+        state_ = testing_support::makeTempFolder("kept-world");
+        startService(state_);
+    }
+    void TearDown() override
+    {
+        DemoServiceFixture::TearDown();
+        fs::remove_all(state_);
+    }
+    void restart()
+    {
+        service_->stop();
+        service_.reset();
+        startService(state_);
+    }
+
+    Json me(const std::string& path, Fields params = {}) { return post(path, std::move(params), kDemoToken); }
+    Json profile(const std::string& pomar = "10086")
+    {
+        return post("pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", pomar}})["data"];
+    }
+    Json upload(const std::string& path, const std::string& part, const std::string& content)
+    {
+        httplib::MultipartFormDataItems items = {{"ts", "1700000001", "", ""},
+                                                 {"sign", std::string(32, 'A'), "", ""},
+                                                 {part, content, "picture.png", "image/png"}};
+        httplib::Client client("127.0.0.1", service_->port());
+        auto res = client.Post(("/a2a/" + path).c_str(), {{"token", kDemoToken}}, items);
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    // The first page of a member's album.
+    Json album(const std::string& pomar = "10086")
+    {
+        return me("friend/album/index", {{"pomar", pomar}, {"page", "1"}, {"pageSize", "20"}})["data"];
+    }
+    // The first page of the forum's newest topics.
+    Json newestTopics()
+    {
+        return post("forum/allTypeList", {{"forumType", ""}, {"sort", "2"}, {"page", "1"}, {"pageSize", "20"}})["data"];
+    }
+
+    std::string state_;
+};
+
+// Every profile field a member changes through the editors is the member's
+// from then on: in the login's record, in every look-up of the member, and
+// in the next run.
+TEST_F(DemoKeptWorldTest, ProfileChangesShowEverywhereAndInTheNextRun)
+{
+    const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, 'p');
+    const Json avatar = upload("home/info/change/head", "head", picture);
+    ASSERT_EQ(avatar.value("success", 0), 1) << avatar.dump();
+    const std::string avatarURL = avatar["message"];
+    ASSERT_EQ(me("home/info/change/userInfo", {{"userName", "月亮"}}).value("success", 0), 1);
+    ASSERT_EQ(me("home/info/change/userInfo", {{"gender", "1"}}).value("success", 0), 1);
+    const Json facts = me("home/info/change/userInfo", {{"birthday", "1990.02.03"}})["data"];
+    ASSERT_TRUE(facts.is_object());
+    ASSERT_EQ(me("home/info/change/userInfo", {{"occId", "501"}, {"occupation", "记者"}}).value("success", 0), 1);
+    ASSERT_EQ(me("home/info/change/userInfo", {{"workDescript", "喜欢安静"}}).value("success", 0), 1);
+    ASSERT_EQ(me("home/info/change/is", {{"is", "慢慢来"}}).value("success", 0), 1);
+    ASSERT_EQ(me("home/info/change/emotionStage", {{"emotionStage", "2"}}).value("success", 0), 1);
+    ASSERT_EQ(me("home/info/change/label", {{"label", "1,4"}}).value("success", 0), 1);
+    // Refused changes change nothing.
+    EXPECT_EQ(me("home/info/change/userInfo", {{"userName", "管理员"}}).value("success", 1), 0);
+
+    auto check = [&](const Json& record, const std::string& where) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(record.value("userName", ""), "月亮");
+        EXPECT_EQ(record.value("gender", ""), "1");
+        EXPECT_EQ(record.value("birthday", ""), "1990.02.03");
+        EXPECT_EQ(record.value("constellation", ""), "水瓶座");
+        EXPECT_EQ(record.value("age", ""), facts.value("age", "?"));
+        EXPECT_EQ(record.value("occupation", ""), "记者");
+        EXPECT_EQ(record.value("occId", ""), "501");
+        EXPECT_EQ(record.value("workDescript", ""), "喜欢安静");
+        EXPECT_EQ(record.value("signature", ""), "慢慢来");
+        EXPECT_EQ(record.value("is", ""), "慢慢来");
+        EXPECT_EQ(record.value("emotionStage", ""), "2");
+        EXPECT_EQ(record["labels"], Json::array({"宅", "健身"}));
+        ASSERT_EQ(record["labelsList"].size(), 2u);
+        EXPECT_EQ(record["labelsList"][1].value("labelId", ""), "4");
+        EXPECT_EQ(record.value("userImg", ""), avatarURL);
+        EXPECT_EQ(record.value("img", ""), avatarURL);
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "this run" : "the next run");
+        const Json login = post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}});
+        ASSERT_EQ(login.value("success", 0), 1);
+        check(login["data"], "login");
+        const Json weChat = post("home/wechat/login", {{"code", "0a1b2c"}});
+        EXPECT_EQ(weChat.value("message", ""), kDemoToken);
+        check(weChat["data"], "WeChat login");
+        check(profile(), "pomar/user/query");
+        check(post("pomar/user/query", {{"id", ""}, {"hxKey", standin::demoHxKey("10086")}, {"pomar", ""}})["data"],
+              "by account name");
+        check(post("sysUser/allUserInfo", {{"pomar", "10086"}})["data"], "sysUser/allUserInfo");
+        check(post("friend/usersInfo", {{"hxkeys", standin::demoHxKey("10086")}})["data"][0], "friend/usersInfo");
+        // The other members' lists name the member by the new name.
+        const Json followers = post("attention/list", {{"pomar", "100003"}})["data"];
+        bool named = false;
+        for (const auto& record : followers) {
+            named = named || (record.value("pomar", "") == "10086" && record.value("userName", "") == "月亮");
+        }
+        EXPECT_TRUE(named) << followers.dump();
+        restart();
+    }
+}
+
+// A member shown in the impression strip, the search and the profile has
+// the same name, age and occupation in each.
+TEST_F(DemoKeptWorldTest, EveryListShowsAMemberByTheSameFacts)
+{
+    struct Shown {
+        std::string name, age, occupation;
+    };
+    auto inImpressions = [&](const std::string& gender, const std::string& pomar) {
+        for (int page = 1; page <= 3; ++page) {
+            const Json list = post("impressApi/news/mergeList",
+                                   {{"gender", gender}, {"page", std::to_string(page)}, {"pageSize", "20"}})["data"];
+            for (const auto& record : list) {
+                if (record.value("pomar", "") == pomar) {
+                    return Shown{record.value("userName", ""), record.value("userAge", ""),
+                                 record.value("occupation", "")};
+                }
+            }
+        }
+        return Shown{};
+    };
+    auto inProfile = [&](const std::string& pomar) {
+        const Json record = post("sysUser/allUserInfo", {{"pomar", pomar}})["data"];
+        return Shown{record.value("userName", ""), record.value("age", ""), record.value("occupation", "")};
+    };
+    for (const std::string pomar : {"100002", "100006", "100003"}) {
+        SCOPED_TRACE(pomar);
+        const Shown profiled = inProfile(pomar);
+        const Shown impression = inImpressions(profile(pomar).value("gender", "") == "2" ? "2" : "1", pomar);
+        EXPECT_EQ(impression.name, profiled.name);
+        EXPECT_EQ(impression.age, profiled.age);
+        EXPECT_EQ(impression.occupation, profiled.occupation);
+    }
+    // The demo account's own change reaches the strip of the other sex's viewers.
+    ASSERT_EQ(me("home/info/change/userInfo", {{"userName", "小月"}}).value("success", 0), 1);
+    ASSERT_EQ(me("home/info/change/userInfo", {{"birthday", "1996.06.01"}}).value("success", 0), 1);
+    const Shown changed = inImpressions("2", "10086");
+    EXPECT_EQ(changed.name, "小月");
+    EXPECT_EQ(changed.age, profile().value("age", ""));
+    // The search of another member finds the member by the new name.
+    const Json other = post("home/register/newConfirm", {{"no", "13900139077"}, {"pwd", "p"}, {"userName", "路人"}});
+    const Json found = post("pomar/user/query2", {{"queryData", "小月"}}, other.value("message", ""))["data"];
+    ASSERT_EQ(found.size(), 1u) << found.dump();
+    EXPECT_EQ(found[0].value("pomar", ""), "10086");
+}
+
+// A member registered on the service is shown by the member's own name and
+// facts wherever the member wrote, not as someone else.
+TEST_F(DemoKeptWorldTest, ARegisteredMemberIsShownAsItself)
+{
+    const Json registered =
+        post("home/register/newConfirm", {{"no", "13900139088"}, {"pwd", "p"}, {"userName", "新朋友"}});
+    const std::string token = registered.value("message", "");
+    const std::string pomar = registered["data"].value("pomar", "");
+    ASSERT_FALSE(pomar.empty());
+    ASSERT_EQ(post("home/info/change/userInfo", {{"userName", "新朋友小周"}}, token).value("success", 0), 1);
+
+    const Json column = post("news/qanto/list", {{"page", "1"}, {"pageSize", "1"}})["data"];
+    const std::string item = std::to_string(column[0]["id"].get<int64_t>());
+    ASSERT_EQ(post("news/publish", {{"id", item}, {"content", "你好"}}, token).value("success", 0), 1);
+    const Json comment = post("news/comment", {{"newsId", item}, {"page", "1"}})["data"][0];
+    EXPECT_EQ(comment.value("pomar", ""), pomar);
+    EXPECT_EQ(comment.value("name", ""), "新朋友小周");
+
+    const std::string topic = std::to_string(newestTopics()[0]["id"].get<int64_t>());
+    const Json floor = post("forumReply/publish", {{"id", topic}, {"content", "路过"}}, token);
+    ASSERT_EQ(floor.value("success", 0), 1);
+    EXPECT_EQ(floor["data"].value("userName", ""), "新朋友小周");
+
+    const std::string firstPost = std::to_string(album()[0]["id"].get<int64_t>());
+    ASSERT_EQ(post("friend/album/publish", {{"id", firstPost}, {"content", "真好"}}, token).value("success", 0), 1);
+    EXPECT_EQ(album()[0]["comment"].back().value("userName", ""), "新朋友小周");
+}
+
+// Album posts, their comments and likes, and deletions are kept.
+TEST_F(DemoKeptWorldTest, AlbumChangesAreKept)
+{
+    const Json before = album();
+    ASSERT_GE(before.size(), 3u);
+    const std::string liked = std::to_string(before[1]["id"].get<int64_t>());
+    const bool wasLiked = before[1]["hasStar"].get<bool>();
+    const std::string deleted = std::to_string(before[2]["id"].get<int64_t>());
+    ASSERT_EQ(me("friend/album/add", {{"content", "湖边的早晨"}, {"imgs", "http://api.lunavy.app/uploads/a.jpg"}})
+                  .value("success", 0),
+              1);
+    if (!wasLiked) {
+        ASSERT_EQ(me("friend/album/star", {{"id", liked}}).value("success", 0), 1);
+    }
+    ASSERT_EQ(me("friend/album/publish", {{"id", liked}, {"content", "还记得这天"}}).value("success", 0), 1);
+    ASSERT_EQ(me("friend/album/del", {{"id", deleted}}).value("success", 0), 1);
+    const Json after = album();
+
+    restart();
+    const Json kept = album();
+    EXPECT_EQ(kept, after);
+    EXPECT_EQ(kept[0].value("content", ""), "湖边的早晨");
+    EXPECT_EQ(kept[0]["imgs"], Json::array({"http://api.lunavy.app/uploads/a.jpg"}));
+    EXPECT_TRUE(kept[2]["hasStar"].get<bool>());
+    EXPECT_EQ(kept[2]["comment"].back().value("message", ""), "还记得这天");
+    for (const auto& post : kept) {
+        EXPECT_NE(std::to_string(post["id"].get<int64_t>()), deleted);
+    }
+    // A second like is still refused; a new post gets a new id.
+    EXPECT_EQ(me("friend/album/star", {{"id", liked}}).value("success", 1), 0);
+    ASSERT_EQ(me("friend/album/add", {{"content", "又一张"}, {"imgs", "http://api.lunavy.app/uploads/b.jpg"}})
+                  .value("success", 0),
+              1);
+    EXPECT_GT(album()[0]["id"].get<int64_t>(), kept[0]["id"].get<int64_t>());
+}
+
+// Follows and unfollows are kept, and so are the counts they make.
+TEST_F(DemoKeptWorldTest, FollowsAreKept)
+{
+    ASSERT_EQ(me("attention/add", {{"friend", "100005"}}).value("success", 0), 1);
+    ASSERT_EQ(me("attention/del", {{"friend", "100002"}}).value("success", 0), 1);
+    const int fans = profile("100005").value("fansCount", 0);
+    restart();
+    std::set<std::string> followed;
+    const Json list = me("attention/list");
+    for (const auto& record : list["data"]) {
+        followed.insert(record.value("pomar", ""));
+    }
+    EXPECT_EQ(followed, (std::set<std::string>{"100003", "100005"}));
+    EXPECT_EQ(profile("100005").value("fansCount", 0), fans);
+}
+
+// The forum: a published topic, a floor and a sub-reply under it, a like and
+// a deleted topic of the member's own are there in the next run.
+TEST_F(DemoKeptWorldTest, ForumChangesAreKept)
+{
+    ASSERT_EQ(
+        me("forum/publish", {{"title", "新话题"}, {"content", "周末去哪"}, {"forumType", "3"}, {"anonymous", "0"}})
+            .value("success", 0),
+        1);
+    const Json topics = newestTopics();
+    ASSERT_EQ(topics[0].value("title", ""), "新话题");
+    const std::string mine = std::to_string(topics[0]["id"].get<int64_t>());
+    const Json floor = me("forumReply/publish", {{"id", mine}, {"content", "我先来"}});
+    ASSERT_EQ(floor.value("success", 0), 1) << floor.dump();
+    const std::string floorId = std::to_string(floor["data"]["id"].get<int64_t>());
+    ASSERT_EQ(post("forumReplyMutual/publish", {{"forumReplyId", floorId}, {"content", "一起"}, {"toPomar", "10086"}},
+                   "demo-token-100002")
+                  .value("success", 0),
+              1);
+    const std::string other = std::to_string(topics[1]["id"].get<int64_t>());
+    const int nice = topics[1]["nice"].get<int>();
+    ASSERT_EQ(me("forum/star", {{"id", other}}).value("success", 0), 1);
+    // A topic of the demo account's own among the older ones, deleted.
+    std::string deleted;
+    const Json older = me("forum/myForum", {{"pomar", "10086"}, {"page", "2"}, {"pageSize", "2"}});
+    for (const auto& topic : older["data"]) {
+        deleted = std::to_string(topic["id"].get<int64_t>());
+    }
+    ASSERT_FALSE(deleted.empty());
+    ASSERT_EQ(me("forum/delForum", {{"forumId", deleted}}).value("success", 0), 1);
+
+    restart();
+    const Json kept = newestTopics();
+    EXPECT_EQ(kept[0].value("title", ""), "新话题");
+    EXPECT_EQ(kept[0].value("replyTimes", ""), "1");
+    EXPECT_EQ(kept[1]["nice"].get<int>(), nice + 1);
+    const Json floors = me("forumReply/detailedShow", {{"id", mine}, {"page", "1"}, {"pageSize", "20"}})["data"];
+    ASSERT_EQ(floors.size(), 1u);
+    EXPECT_EQ(floors[0].value("content", ""), "我先来");
+    ASSERT_EQ(floors[0]["frmList"].size(), 1u);
+    EXPECT_EQ(floors[0]["frmList"][0].value("content", ""), "一起");
+    EXPECT_EQ(me("forumReply/detailedShow", {{"id", deleted}}).value("success", 1), 0);
+    // New floors get ids of their own.
+    const Json next = me("forumReply/publish", {{"id", mine}, {"content", "再来"}});
+    EXPECT_NE(std::to_string(next["data"]["id"].get<int64_t>()), floorId);
+}
+
+// Comments, replies and likes of the items are kept, and the lists show the likes.
+TEST_F(DemoKeptWorldTest, CommentsAndLikesAreKept)
+{
+    const Json column = post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"];
+    ASSERT_FALSE(column.empty());
+    const std::string item = std::to_string(column[0]["id"].get<int64_t>());
+    const int likes = column[0]["star"].get<int>();
+    ASSERT_EQ(me("news/star", {{"id", item}}).value("success", 0), 1);
+    ASSERT_EQ(me("news/publish", {{"id", item}, {"content", "写得好"}}).value("success", 0), 1);
+    const Json comments = post("news/comment", {{"newsId", item}, {"page", "1"}})["data"];
+    ASSERT_EQ(comments[0].value("content", ""), "写得好");
+    const std::string commentId = std::to_string(comments[1]["id"].get<int64_t>());
+    ASSERT_EQ(me("newsReplyMutual/publish", {{"newsReplyId", commentId}, {"content", "同意"}}).value("success", 0), 1);
+
+    restart();
+    EXPECT_EQ(post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["star"].get<int>(), likes + 1);
+    const Json kept = post("news/comment", {{"newsId", item}, {"page", "1"}})["data"];
+    EXPECT_EQ(kept[0].value("content", ""), "写得好");
+    EXPECT_EQ(kept[1]["newsReplyMutualList"].back().value("content", ""), "同意");
+    // The demo account deletes its own comment in the next run.
+    const std::string own = std::to_string(kept[0]["id"].get<int64_t>());
+    EXPECT_EQ(me("news/comment/delete", {{"commentId", own}}).value("success", 0), 1);
+    restart();
+    EXPECT_NE(post("news/comment", {{"newsId", item}, {"page", "1"}})["data"][0].value("content", ""), "写得好");
+}
+
+// An impression application and a certification application are kept; a
+// card uploaded in the next run does not replace the one on record.
+TEST_F(DemoKeptWorldTest, ApplicationsAreKept)
+{
+    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", "http://x/a.jpg"}}).value("success", 0), 1);
+    const std::string picture = std::string(LUNAVY_SOURCE_DIR) + "/resources/demo/pictures/avatar/10086.png";
+    std::ifstream in(picture, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Json uploaded = upload("img/upload", "img", bytes);
+    ASSERT_EQ(uploaded.value("success", 0), 1) << uploaded.dump();
+    const std::string onRecord = uploaded["message"];
+    ASSERT_EQ(me("home/info/change/authentication", {{"jobUrl", onRecord}}).value("success", 0), 1);
+
+    restart();
+    EXPECT_TRUE(standin::hasImpressionApplication("10086"));
+    EXPECT_EQ(me("impressApi/applyStatus")["data"].value("status", -1), 1);
+    const Json record = me("authentication/self")["data"];
+    EXPECT_EQ(record.value("job", ""), "0");
+    EXPECT_EQ(record.value("jobUrl", ""), onRecord);
+    const Json again = upload("img/upload", "img", bytes);
+    ASSERT_EQ(again.value("success", 0), 1);
+    EXPECT_NE(again.value("message", ""), onRecord);
+    httplib::Client client("127.0.0.1", service_->port());
+    const std::string prefix = std::string("http://") + standin::kDemoServiceHost;
+    auto served = client.Get(onRecord.substr(prefix.size()).c_str());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->body, bytes);
+}
+
+// Registered accounts of the state file an older service kept are taken
+// over; a world whose store cannot be read is set aside and starts afresh.
+TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetAside)
+{
+    service_->stop();
+    service_.reset();
+    fs::remove_all(state_);
+    fs::create_directories(state_);
+    auto upperMd5 = [](const std::string& text) { return platform::crypto::hex(platform::crypto::md5(text), true); };
+    const std::string md5 = upperMd5("abc123");
+    std::ofstream(state_ + "/accounts.json") << Json{
+        {"accounts", Json::array({{{"phone", "13900139000"},
+                                   {"pomar", "20481"},
+                                   {"passwordMd5", md5},
+                                   {"token", "demo-token-20481"},
+                                   {"userName", "小月亮"}}})},
+        {"nextPomar", 20482}}.dump();
+    startService(state_);
+    const Json login = post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}});
+    ASSERT_EQ(login.value("success", 0), 1);
+    EXPECT_EQ(login["data"].value("userName", ""), "小月亮");
+    EXPECT_EQ(post("home/register/newConfirm", {{"no", "13900139001"}, {"pwd", "p"}, {"userName", "b"}})["data"].value(
+                  "pomar", ""),
+              "20482");
+
+    service_->stop();
+    service_.reset();
+    std::ofstream(state_ + "/world.db", std::ios::trunc) << "not a database at all, and long enough to be read";
+    startService(state_);
+    EXPECT_TRUE(fs::exists(state_ + "/world.db.corrupt-1"));
+    EXPECT_EQ(
+        post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}}).value("success", 0),
+        1);
+    // What only the damaged store held is gone; the older file's accounts are taken over again.
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139001"}, {"password", upperMd5("p")}}).value("success", 1),
+              0);
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
+}
+
+}  // namespace

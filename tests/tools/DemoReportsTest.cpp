@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoReports.h"
+
+using platform::Json;
+
+namespace {
+
+// The reports the stand-in service takes, as the runner starts it.
+class DemoReportsTest : public DemoServiceFixture {
+protected:
+    std::vector<standin::DemoReport> reports()
+    {
+        auto store = standin::demoReportStore(*service_);
+        std::lock_guard lock(store->mutex);
+        return store->reports;
+    }
+};
+
+TEST_F(DemoReportsTest, EachReportIsKeptWithItsReporterReasonAndWhatItNames)
+{
+    struct Case {
+        Fields fields;
+        standin::DemoReport kept;
+    };
+    const std::vector<Case> cases = {
+        {{{"content", "广告骚扰"}, {"complainType", "forum"}, {"forumId", "12"}, {"pomar", "100003"}},
+         {"10086", "广告骚扰", "forum", "12", "100003", ""}},
+        {{{"content", "色情低俗"}, {"complainType", "album"}, {"pomar", "100004"}},
+         {"10086", "色情低俗", "album", "", "100004", ""}},
+        {{{"content", "政治敏感"}, {"complainType", "member"}, {"pomar", "100005"}},
+         {"10086", "政治敏感", "member", "", "100005", ""}},
+        {{{"content", "垃圾信息"}, {"complainType", "group"}, {"groupId", "g-7"}},
+         {"10086", "垃圾信息", "group", "", "", "g-7"}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].kept.complainType);
+        Json reply = post("complaint/complain", cases[i].fields, "demo-token-10086");
+        EXPECT_EQ(reply["success"], 1) << reply.dump();
+        const auto kept = reports();
+        ASSERT_EQ(kept.size(), i + 1);
+        const auto& report = kept.back();
+        const auto& want = cases[i].kept;
+        EXPECT_EQ(report.member, want.member);
+        EXPECT_EQ(report.content, want.content);
+        EXPECT_EQ(report.complainType, want.complainType);
+        EXPECT_EQ(report.forumId, want.forumId);
+        EXPECT_EQ(report.pomar, want.pomar);
+        EXPECT_EQ(report.groupId, want.groupId);
+    }
+}
+
+TEST_F(DemoReportsTest, AReportWithoutAReasonOrATargetIsRefusedAndNotKept)
+{
+    struct Case {
+        Fields fields;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{{"complainType", "forum"}, {"forumId", "12"}}, "请选择举报原因"},
+        {{{"content", "广告骚扰"}}, "举报对象不存在"},
+        {{{"content", "广告骚扰"}, {"complainType", "forum"}}, "举报对象不存在"},
+        {{{"content", "广告骚扰"}, {"complainType", "forum"}, {"forumId", "abc"}}, "举报对象不存在"},
+        {{{"content", "广告骚扰"}, {"complainType", "album"}}, "举报对象不存在"},
+        {{{"content", "广告骚扰"}, {"complainType", "group"}, {"pomar", "100003"}}, "举报对象不存在"},
+        {{{"content", "广告骚扰"}, {"complainType", "news"}, {"pomar", "100003"}}, "举报对象不存在"},
+    };
+    for (const auto& c : cases) {
+        Json reply = post("complaint/complain", c.fields, "demo-token-10086");
+        EXPECT_EQ(reply["success"], 0) << reply.dump();
+        EXPECT_EQ(reply["message"], c.message);
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+}  // namespace

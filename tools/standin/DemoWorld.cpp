@@ -1,0 +1,458 @@
+#include "tools/standin/DemoWorld.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
+#include "platform/core/Log.h"
+#include "platform/services/Crypto.h"
+#include "tools/standin/DemoFriends.h"
+#include "tools/standin/DemoReplies.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+
+using platform::Json;
+
+namespace {
+
+constexpr int kFirstRegisteredPomar = 20481;
+// Whom the demo account follows when the world is made.
+const char* const kInitialFollows[] = {"100002", "100003"};
+
+std::string upperMd5(const std::string& text)
+{
+    return platform::crypto::hex(platform::crypto::md5(text), true);
+}
+
+}  // namespace
+
+std::string unusedUploadName(const std::string& folder, const std::string& stem, const std::string& extension,
+                             int& counter)
+{
+    std::string name;
+    std::error_code ec;
+    do {
+        name = stem + "-" + std::to_string(++counter) + extension;
+    } while (std::filesystem::exists(folder + "/" + name, ec));
+    return name;
+}
+
+DemoWorld::DemoWorld(const std::string& stateFolder) : nextPomar_(kFirstRegisteredPomar)
+{
+    const DemoMember& demo = demoMembers().front();
+    byPhone_[demo.tel] = Account{demo.pomar, upperMd5("123456"), "demo-token-" + demo.pomar, demo.userName};
+    follows_ = demoMemberFollows();
+    follows_[demo.pomar] = {std::begin(kInitialFollows), std::end(kInitialFollows)};
+    store_ = platform::JsonRowStore::open(stateFolder.empty() ? std::string() : stateFolder + "/world.db");
+    if (!stateFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(stateFolder + "/uploads", ec);
+        if (!ec) {
+            uploadFolder_ = stateFolder + "/uploads";
+        }
+        load(stateFolder);
+    }
+}
+
+DemoWorld::~DemoWorld() = default;
+
+void DemoWorld::load(const std::string& stateFolder)
+{
+    std::lock_guard lock(mutex_);
+    if (!store_->keeps()) {
+        // Nothing can be kept this run: it starts from what was kept before it had a store.
+        takeOverAccountsFile(stateFolder + "/accounts.json");
+        return;
+    }
+    // What the first run writes, written at once.
+    platform::JsonRowStore::Batch batch(store_);
+    if (!store_->filled("accounts")) {
+        takeOverAccountsFile(stateFolder + "/accounts.json");
+        std::vector<platform::JsonRowStore::Row> rows;
+        for (const auto& [phone, account] : byPhone_) {
+            rows.emplace_back(phone, Json{{"pomar", account.pomar},
+                                          {"passwordMd5", account.passwordMd5},
+                                          {"token", account.token},
+                                          {"userName", account.userName}});
+        }
+        store_->fill("accounts", rows);
+        store_->put("counters", "nextPomar", nextPomar_);
+    }
+    for (const auto& [phone, row] : store_->rows("accounts")) {
+        Account account{keptText(row, "pomar"), keptText(row, "passwordMd5"), keptText(row, "token"),
+                        keptText(row, "userName")};
+        if (!phone.empty() && !account.pomar.empty() && !account.passwordMd5.empty()) {
+            byPhone_[phone] = account;
+        }
+    }
+    if (auto next = store_->row("counters", "nextPomar"); next && next->is_number_integer()) {
+        nextPomar_ = std::max(nextPomar_, next->get<int>());
+    }
+    for (const auto& [pomar, changes] : store_->rows("profiles")) {
+        if (changes.is_object()) {
+            profileChanges_[pomar] = changes;
+        }
+    }
+    if (!store_->filled("follows")) {
+        std::vector<platform::JsonRowStore::Row> rows;
+        for (const auto& [pomar, followed] : follows_) {
+            rows.emplace_back(pomar, Json(followed));
+        }
+        store_->fill("follows", rows);
+    }
+    follows_.clear();
+    for (const auto& [pomar, list] : store_->rows("follows")) {
+        auto& followed = follows_[pomar];
+        for (const auto& other : list) {
+            if (other.is_string()) {
+                followed.insert(other.get<std::string>());
+            }
+        }
+    }
+    for (const auto& [item, count] : store_->rows("likes")) {
+        if (count.is_number_integer()) {
+            likes_[item] = count.get<int>();
+        }
+    }
+}
+
+// The registered accounts of the file the service kept them in before; a
+// file that is no such list is set aside for a look.
+void DemoWorld::takeOverAccountsFile(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        return;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    auto state = Json::parse(text.str(), nullptr, false);
+    if (state.is_discarded() || !state.is_object() || !state.contains("accounts") || !state["accounts"].is_array()) {
+        std::error_code ec;
+        std::filesystem::rename(path, path + ".damaged", ec);
+        platform::debugLog(platform::LogLevel::Warning, "standin: %s is not a state file; moved to %s.damaged",
+                           path.c_str(), path.c_str());
+        return;
+    }
+    for (const auto& entry : state["accounts"]) {
+        if (!entry.is_object()) {
+            continue;
+        }
+        const std::string phone = keptText(entry, "phone");
+        Account account{keptText(entry, "pomar"), keptText(entry, "passwordMd5"), keptText(entry, "token"),
+                        keptText(entry, "userName")};
+        if (!phone.empty() && !account.pomar.empty() && !account.passwordMd5.empty()) {
+            byPhone_[phone] = account;
+        }
+    }
+    if (auto it = state.find("nextPomar"); it != state.end() && it->is_number_integer()) {
+        nextPomar_ = std::max(nextPomar_, it->get<int>());
+    }
+}
+
+void DemoWorld::keepAccountLocked(const std::string& phone) const
+{
+    auto it = byPhone_.find(phone);
+    if (it == byPhone_.end()) {
+        return;
+    }
+    const Account& account = it->second;
+    store_->put("accounts", phone,
+                Json{{"pomar", account.pomar},
+                     {"passwordMd5", account.passwordMd5},
+                     {"token", account.token},
+                     {"userName", account.userName}});
+}
+
+// ---------------------------------------------------------------------------
+// Accounts
+
+const DemoWorld::Account* DemoWorld::accountOfTokenLocked(const std::string& token, std::string* phone) const
+{
+    for (const auto& [p, account] : byPhone_) {
+        if (!token.empty() && account.token == token) {
+            if (phone) {
+                *phone = p;
+            }
+            return &account;
+        }
+    }
+    return nullptr;
+}
+
+Json DemoWorld::accountRecordLocked(const std::string& phone, const Account& account) const
+{
+    Json record = nullptr;
+    if (auto member = memberLocked(account.pomar)) {
+        record = recordLocked(*member);
+    }
+    record["message"] = account.token;
+    record["tel"] = phone;
+    return record;
+}
+
+std::string DemoWorld::login(const std::string& phone, const std::string& passwordMd5, Json& record) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = byPhone_.find(phone);
+    if (it == byPhone_.end()) {
+        return "该手机号尚未注册";
+    }
+    if (it->second.passwordMd5 != passwordMd5) {
+        return "密码错误";
+    }
+    record = accountRecordLocked(it->first, it->second);
+    return {};
+}
+
+Json DemoWorld::accountRecord(const std::string& phone) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = byPhone_.find(phone);
+    return it == byPhone_.end() ? Json(nullptr) : accountRecordLocked(it->first, it->second);
+}
+
+std::string DemoWorld::registerAccount(const std::string& phone, const std::string& password,
+                                       const std::string& userName, Json& record)
+{
+    std::lock_guard lock(mutex_);
+    if (phone.empty()) {
+        return "请输入手机号码";
+    }
+    if (byPhone_.count(phone)) {
+        return "该手机号已注册";
+    }
+    Account account;
+    account.pomar = std::to_string(nextPomar_++);
+    account.passwordMd5 = upperMd5(password);
+    account.token = "demo-token-" + account.pomar;
+    account.userName = userName;
+    byPhone_[phone] = account;
+    store_->put("counters", "nextPomar", nextPomar_);
+    keepAccountLocked(phone);
+    record = accountRecordLocked(phone, account);
+    return {};
+}
+
+std::string DemoWorld::resetPassword(const std::string& phone, const std::string& password)
+{
+    std::lock_guard lock(mutex_);
+    auto it = byPhone_.find(phone);
+    if (it == byPhone_.end()) {
+        return "该手机号尚未注册";
+    }
+    it->second.passwordMd5 = upperMd5(password);
+    keepAccountLocked(phone);
+    return {};
+}
+
+std::string DemoWorld::changePassword(const std::string& token, const std::string& oldMd5, const std::string& password)
+{
+    std::lock_guard lock(mutex_);
+    std::string phone;
+    if (!accountOfTokenLocked(token, &phone)) {
+        return "请重新登录";
+    }
+    Account& account = byPhone_[phone];
+    if (account.passwordMd5 != oldMd5) {
+        return "原密码错误";
+    }
+    account.passwordMd5 = upperMd5(password);
+    keepAccountLocked(phone);
+    return {};
+}
+
+std::string DemoWorld::memberOf(const ServiceRequest& request) const
+{
+    std::lock_guard lock(mutex_);
+    const Account* account = accountOfTokenLocked(request.header("token"));
+    return account ? account->pomar : demoMembers().front().pomar;
+}
+
+// ---------------------------------------------------------------------------
+// Members
+
+std::optional<DemoMember> DemoWorld::memberLocked(const std::string& pomar) const
+{
+    std::optional<DemoMember> member;
+    if (const DemoMember* demo = demoMemberByPomar(pomar)) {
+        member = *demo;
+    } else {
+        for (const auto& [phone, account] : byPhone_) {
+            if (!pomar.empty() && account.pomar == pomar) {
+                DemoMember registered;
+                registered.pomar = account.pomar;
+                registered.userName = account.userName;
+                registered.gender = "1";
+                registered.emotionStage = "1";
+                registered.tel = phone;
+                registered.hasDemoAvatar = false;
+                member = std::move(registered);
+                break;
+            }
+        }
+    }
+    if (member) {
+        if (auto changes = profileChanges_.find(pomar); changes != profileChanges_.end()) {
+            applyDemoProfileChanges(*member, changes->second);
+        }
+    }
+    return member;
+}
+
+std::optional<DemoMember> DemoWorld::member(const std::string& pomar) const
+{
+    std::lock_guard lock(mutex_);
+    return memberLocked(pomar);
+}
+
+std::optional<DemoMember> DemoWorld::memberByHxKey(const std::string& hxKey) const
+{
+    if (hxKey.empty()) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(mutex_);
+    if (const DemoMember* demo = demoMemberByHxKey(hxKey)) {
+        return memberLocked(demo->pomar);
+    }
+    for (const auto& [phone, account] : byPhone_) {
+        if (demoHxKey(account.pomar) == hxKey) {
+            return memberLocked(account.pomar);
+        }
+    }
+    return std::nullopt;
+}
+
+DemoMember DemoWorld::memberOrDemo(const std::string& pomar) const
+{
+    std::lock_guard lock(mutex_);
+    auto member = memberLocked(pomar);
+    return member ? *member : *memberLocked(demoMembers().front().pomar);
+}
+
+std::vector<DemoMember> DemoWorld::demoMembersNow() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<DemoMember> members;
+    for (const auto& demo : demoMembers()) {
+        members.push_back(*memberLocked(demo.pomar));
+    }
+    return members;
+}
+
+int DemoWorld::followerCountLocked(const std::string& pomar) const
+{
+    int count = 0;
+    for (const auto& [who, followed] : follows_) {
+        count += followed.count(pomar) ? 1 : 0;
+    }
+    return count;
+}
+
+Json DemoWorld::recordLocked(const DemoMember& member) const
+{
+    Json record = demoMemberRecord(member);
+    auto it = follows_.find(member.pomar);
+    record["attentionCount"] = std::to_string(it == follows_.end() ? 0 : it->second.size());
+    record["fansCount"] = member.fansCount + followerCountLocked(member.pomar);
+    return record;
+}
+
+Json DemoWorld::record(const std::string& pomar) const
+{
+    std::lock_guard lock(mutex_);
+    auto member = memberLocked(pomar);
+    return member ? recordLocked(*member) : Json(nullptr);
+}
+
+Json DemoWorld::recordByHxKey(const std::string& hxKey) const
+{
+    auto member = memberByHxKey(hxKey);
+    return member ? record(member->pomar) : Json(nullptr);
+}
+
+void DemoWorld::changeProfile(const std::string& pomar, const Json& changes)
+{
+    if (pomar.empty() || !changes.is_object()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    Json& kept = profileChanges_[pomar];
+    if (!kept.is_object()) {
+        kept = Json::object();
+    }
+    kept.update(changes);
+    store_->put("profiles", pomar, kept);
+}
+
+// ---------------------------------------------------------------------------
+// Follows
+
+std::vector<std::string> DemoWorld::followed(const std::string& pomar) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = follows_.find(pomar);
+    return it == follows_.end() ? std::vector<std::string>()
+                                : std::vector<std::string>(it->second.begin(), it->second.end());
+}
+
+std::string DemoWorld::follow(const std::string& member, const std::string& other)
+{
+    std::lock_guard lock(mutex_);
+    if (other.empty() || !memberLocked(other)) {
+        return "该用户不存在";
+    }
+    if (other == member) {
+        return "不能关注自己";
+    }
+    auto& followed = follows_[member];
+    followed.insert(other);
+    store_->put("follows", member, Json(followed));
+    return {};
+}
+
+void DemoWorld::unfollow(const std::string& member, const std::string& other)
+{
+    std::lock_guard lock(mutex_);
+    auto& followed = follows_[member];
+    if (followed.erase(other)) {
+        store_->put("follows", member, Json(followed));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Likes and uploads
+
+int DemoWorld::addedLikes(const std::string& item) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = likes_.find(item);
+    return it == likes_.end() ? 0 : it->second;
+}
+
+int DemoWorld::like(const std::string& item)
+{
+    std::lock_guard lock(mutex_);
+    const int likes = ++likes_[item];
+    store_->put("likes", item, likes);
+    return likes;
+}
+
+std::string DemoWorld::keepUpload(const std::string& member, const std::string& content)
+{
+    std::lock_guard lock(mutex_);
+    if (uploadFolder_.empty()) {
+        return {};
+    }
+    const bool png = content.rfind("\x89PNG", 0) == 0;
+    const std::string name = unusedUploadName(uploadFolder_, member, png ? ".png" : ".jpg", uploads_);
+    std::ofstream out(uploadFolder_ + "/" + name, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return out ? demoServiceURL("uploads/" + name) : std::string();
+}
+
+}  // namespace standin

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/JsonFwd.h"
+#include "tools/standin/DemoMembers.h"
+
+namespace platform {
+class JsonRowStore;
+}
+
+namespace standin {
+
+struct ServiceRequest;
+
+// The members of the demo service as they are now, and what the service
+// keeps of them: the accounts (the demo account "13800138000" with the
+// password "123456" from the start, and those registered), each member's
+// own changes to the profile, who follows whom, the likes of the items and
+// the pictures uploaded. Every reply that shows a member takes the member's
+// facts from here, so every screen shows the same ones.
+//
+// With a state folder the world is kept in the folder's "world.db" (a
+// JsonRowStore, where the other parts of the demo keep theirs too), read
+// when the world is made and written as it changes; uploads are files in
+// "uploads/". Registered accounts of an older "accounts.json" are taken over
+// once. Without a state folder nothing outlives the world.
+//
+// Thread-safe: each call takes the world's own lock and, while it holds it,
+// calls nothing but its store, so handlers may call it under locks of their own.
+class DemoWorld {
+public:
+    explicit DemoWorld(const std::string& stateFolder = {});
+    ~DemoWorld();
+    DemoWorld(const DemoWorld&) = delete;
+    DemoWorld& operator=(const DemoWorld&) = delete;
+
+    // Where the parts of the demo are kept (a store that keeps nothing without a state folder).
+    const std::shared_ptr<platform::JsonRowStore>& store() const { return store_; }
+    // The folder of the uploads, "" when there is none.
+    const std::string& uploadFolder() const { return uploadFolder_; }
+
+    // ---- Accounts
+    // Each answers "" when carried out, else the refusal's message; a login
+    // and a registration fill `record` with the account's profile record,
+    // its token under "message".
+    std::string login(const std::string& phone, const std::string& passwordMd5, platform::Json& record) const;
+    // A new account with the next member number; refused without a phone or for a phone taken.
+    std::string registerAccount(const std::string& phone, const std::string& password, const std::string& userName,
+                                platform::Json& record);
+    // The record of the account with the phone, as a login answers it
+    // (its token under "message"); null when no account has the phone.
+    platform::Json accountRecord(const std::string& phone) const;
+    // A forgotten password set anew by phone.
+    std::string resetPassword(const std::string& phone, const std::string& password);
+    // A password changed by its owner (the token's), checked against the old one's MD5.
+    std::string changePassword(const std::string& token, const std::string& oldMd5, const std::string& password);
+
+    // The member a request acts for: the one of its token, else the demo account.
+    std::string memberOf(const ServiceRequest& request) const;
+
+    // ---- Members
+    // A member's facts now: a demo member or a registered account, with the
+    // member's own changes; nothing for a number nobody has.
+    std::optional<DemoMember> member(const std::string& pomar) const;
+    std::optional<DemoMember> memberByHxKey(const std::string& hxKey) const;
+    // The member's facts, or the demo account's for a number nobody has.
+    DemoMember memberOrDemo(const std::string& pomar) const;
+    // The demo members' facts now, in the table's order.
+    std::vector<DemoMember> demoMembersNow() const;
+    // A member's profile record (demoMemberRecord) with the follow counts of
+    // now and "message" empty; null for a number nobody has.
+    platform::Json record(const std::string& pomar) const;
+    platform::Json recordByHxKey(const std::string& hxKey) const;
+    // Keeps a member's own change to the profile (keys as applyDemoProfileChanges reads them).
+    void changeProfile(const std::string& pomar, const platform::Json& changes);
+
+    // ---- Follows
+    std::vector<std::string> followed(const std::string& pomar) const;
+    // "" when `member` now follows `other`, else the refusal.
+    std::string follow(const std::string& member, const std::string& other);
+    void unfollow(const std::string& member, const std::string& other);
+
+    // ---- Likes added to the demo items, by the item's key
+    int addedLikes(const std::string& item) const;
+    // One more like; answers the likes added so far.
+    int like(const std::string& item);
+
+    // ---- Uploads
+    // Keeps an uploaded picture in the upload folder; its address on the
+    // service host, or "" when it cannot be kept.
+    std::string keepUpload(const std::string& member, const std::string& content);
+
+private:
+    struct Account {
+        std::string pomar;
+        std::string passwordMd5;  // upper-case MD5 of the password
+        std::string token;
+        std::string userName;
+    };
+
+    void load(const std::string& stateFolder);
+    void takeOverAccountsFile(const std::string& path);
+    void keepAccountLocked(const std::string& phone) const;
+    const Account* accountOfTokenLocked(const std::string& token, std::string* phone = nullptr) const;
+    std::optional<DemoMember> memberLocked(const std::string& pomar) const;
+    platform::Json recordLocked(const DemoMember& member) const;
+    platform::Json accountRecordLocked(const std::string& phone, const Account& account) const;
+    int followerCountLocked(const std::string& pomar) const;
+
+    std::shared_ptr<platform::JsonRowStore> store_;
+    std::string uploadFolder_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Account> byPhone_;
+    int nextPomar_;
+    std::map<std::string, platform::Json> profileChanges_;  // member number -> changed facts
+    std::map<std::string, std::set<std::string>> follows_;  // member number -> followed member numbers
+    std::map<std::string, int> likes_;
+    int uploads_ = 0;
+};
+
+// A name "<stem>-<n><extension>" not yet taken in `folder`, counting on from `counter`.
+std::string unusedUploadName(const std::string& folder, const std::string& stem, const std::string& extension,
+                             int& counter);
+
+}  // namespace standin

@@ -304,10 +304,12 @@ void ForumDetailViewController::receiveFloors(const platform::Json& reply, uint6
     auto envelope = ForumFloorModel::fromJson(reply);
     const bool success = envelope && envelope->success;
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
+    bool replaced = false;
     if (success && hasList) {
         if (replacesFloors_) {
             // The first page of a restarted list takes the place of the floors shown until now.
             replacesFloors_ = false;
+            replaced = true;
             floorDataSourceArray.clear();
         }
         if (!envelope->data.empty()) {
@@ -318,8 +320,13 @@ void ForumDetailViewController::receiveFloors(const platform::Json& reply, uint6
         // Refused, or a reply without a list of floors: the list stays as it was.
         showHint(messageOr(reply, "网络错误"));
     }
-    // Floors only come after the ones shown: those keep their measured heights.
-    tableView->reloadData();
+    if (replaced) {
+        // Other floors at the same rows: nothing measured before holds.
+        rowHeights.reloadData(*tableView);
+    } else {
+        // Floors only come after the ones shown: those keep their measured heights.
+        tableView->reloadData();
+    }
     loadMoreFooter->stopRefreshing();
 }
 

@@ -44,6 +44,7 @@ public:
     // width − 26 wide); worked out on the device when a row first asks for
     // it, never sent.
     double introHeight() const;
+    bool introHeightMeasured() const { return introHeight_.isMeasured(); }
     // The height once measured; until then one line (for a row not yet shown).
     double estimatedIntroHeight() const;
 

@@ -67,6 +67,12 @@ void BM_TopicReplyToRecords(benchmark::State& state)
     const std::string bytes = reply(20);
     for (auto _ : state) {
         auto envelope = ForumListModel::fromJson(Json::parse(bytes));
+        // Every row's text height, as the list asks for them when the rows show.
+        double total = 0;
+        for (const auto& topic : envelope->data) {
+            total += topic->contentHeight();
+        }
+        benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(envelope->data.back()->detailPhotosViewHeight);
     }
 }
@@ -121,7 +127,7 @@ public:
             return 150;
         }
         const auto& t = *topics[size_t(path.row)];
-        return t.contentHeight + t.photoViewHeight + 111;
+        return t.contentHeight() + t.photoViewHeight + 111;
     }
 
     std::vector<ForumListDataModelPtr> topics;

@@ -77,7 +77,12 @@ void BM_ImpressionReplyToRecords(benchmark::State& state)
         platform::clearTextMeasureCache();
         state.ResumeTiming();
         auto envelope = QSImpressionFriendModel::fromJson(Json::parse(bytes));
-        benchmark::DoNotOptimize(envelope->data.back()->introHeight);
+        // Every row's introduction height, as the list asks for them when the rows show.
+        double total = 0;
+        for (const auto& impression : envelope->data) {
+            total += impression->introHeight();
+        }
+        benchmark::DoNotOptimize(total);
     }
 }
 

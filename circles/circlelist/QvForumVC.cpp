@@ -113,6 +113,8 @@ void QvForumVC::viewDidLoad()
     table->setTableFooterView(std::make_shared<ui::View>());
     table->setContentInset(ui::EdgeInsets{0, 0, 5, 0});
     table->registerClass<QvForumListCell>(kTopicCellIdentifier);
+    // Rows are measured as they come on screen, not all when a page arrives.
+    table->setEstimatedRowHeight(ForumListDataModel::kTwoLineHeight + QvForumListCell::kFixedHeight);
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     view()->addSubview(table);
@@ -361,6 +363,11 @@ std::shared_ptr<ui::TableViewCell> QvForumVC::cellForRowAtIndexPath(ui::TableVie
 double QvForumVC::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
     return QvForumListCell::rowHeight(*dataArray[size_t(indexPath.row)]);
+}
+
+double QvForumVC::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    return QvForumListCell::estimatedRowHeight(*dataArray[size_t(indexPath.row)]);
 }
 
 void QvForumVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)

@@ -28,6 +28,8 @@ namespace {
 
 const platform::Color kGrey = platform::Color::rgb(242, 242, 242);
 const char* const kCommentCellIdentifier = "ForumDetailCommentCell";
+// A floor not yet shown: one line of text, the author line and the gaps.
+constexpr double kEstimatedFloorHeight = 120;
 
 struct MenuRow {
     const char* title;
@@ -133,6 +135,8 @@ void ForumDetailViewController::initTableView()
     table->setContentInset(ui::EdgeInsets{10, 0, 0, 0});
     table->setTableFooterView(std::make_shared<ui::View>());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    // Floors are measured as they come on screen, not all when a page arrives.
+    table->setEstimatedRowHeight(kEstimatedFloorHeight);
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     view()->addSubview(table);
@@ -300,10 +304,12 @@ void ForumDetailViewController::receiveFloors(const platform::Json& reply, uint6
     auto envelope = ForumFloorModel::fromJson(reply);
     const bool success = envelope && envelope->success;
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
+    bool replaced = false;
     if (success && hasList) {
         if (replacesFloors_) {
             // The first page of a restarted list takes the place of the floors shown until now.
             replacesFloors_ = false;
+            replaced = true;
             floorDataSourceArray.clear();
         }
         if (!envelope->data.empty()) {
@@ -314,7 +320,13 @@ void ForumDetailViewController::receiveFloors(const platform::Json& reply, uint6
         // Refused, or a reply without a list of floors: the list stays as it was.
         showHint(messageOr(reply, "网络错误"));
     }
-    rowHeights.reloadData(*tableView);
+    if (replaced) {
+        // Other floors at the same rows: nothing measured before holds.
+        rowHeights.reloadData(*tableView);
+    } else {
+        // Floors only come after the ones shown: those keep their measured heights.
+        tableView->reloadData();
+    }
     loadMoreFooter->stopRefreshing();
 }
 
@@ -684,4 +696,9 @@ double ForumDetailViewController::heightForRowAtIndexPath(ui::TableView& table, 
     return rowHeights.heightForCell(table, kCommentCellIdentifier, indexPath, [this, &indexPath](ui::TableViewCell& cell) {
         configureCell(static_cast<ForumDetailCommentCell&>(cell), indexPath.row);
     });
+}
+
+double ForumDetailViewController::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    return rowHeights.heightOr(indexPath, kEstimatedFloorHeight);
 }

@@ -32,7 +32,7 @@ std::shared_ptr<ForumFloorDetailVc> ForumFloorDetailVc::self()
 
 double ForumFloorDetailVc::rowHeight(const FloorDataModel& floor, const FloorReplyDetailModel* replies)
 {
-    return floor.contentHeight + floor.photoViewHeight + (replies ? replies->replyViewHeight : 0) + kRowFixedHeight;
+    return floor.contentHeight() + floor.photoViewHeight + (replies ? replies->replyViewHeight : 0) + kRowFixedHeight;
 }
 
 void ForumFloorDetailVc::viewDidLoad()

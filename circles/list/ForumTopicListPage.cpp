@@ -38,6 +38,8 @@ void ForumTopicListPage::viewDidLoad()
     table->setTableFooterView(std::make_shared<ui::View>());
     table->setContentInset(ui::EdgeInsets{0, 0, 5, 0});
     table->registerClass<QvForumListCell>(kTopicCellIdentifier);
+    // Rows are measured as they come on screen, not all when a page arrives.
+    table->setEstimatedRowHeight(ForumListDataModel::kTwoLineHeight + QvForumListCell::kFixedHeight);
     view()->addSubview(table);
 
     std::weak_ptr<ForumTopicListPage> weak = me;
@@ -151,6 +153,11 @@ std::shared_ptr<ui::TableViewCell> ForumTopicListPage::cellForRowAtIndexPath(ui:
 double ForumTopicListPage::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
     return QvForumListCell::rowHeight(*dataArray[size_t(indexPath.row)]);
+}
+
+double ForumTopicListPage::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    return QvForumListCell::estimatedRowHeight(*dataArray[size_t(indexPath.row)]);
 }
 
 void ForumTopicListPage::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)

@@ -45,7 +45,12 @@ public:
     // The height of a topic's row: its text and pictures, and the fixed parts.
     static double rowHeight(const ForumListDataModel& topic)
     {
-        return topic.contentHeight + topic.photoViewHeight + kFixedHeight;
+        return topic.contentHeight() + topic.photoViewHeight + kFixedHeight;
+    }
+    // The same for a row not yet shown, measuring nothing.
+    static double estimatedRowHeight(const ForumListDataModel& topic)
+    {
+        return topic.estimatedContentHeight() + topic.photoViewHeight + kFixedHeight;
     }
     // The card of `topic` at `indexPath` of a list, taken from the table's
     // reuse queue (registered as "QvForumListCell"), on the list's grey and

@@ -10,10 +10,17 @@
 void FloorDataModel::setContent(std::string text)
 {
     content = std::move(text);
-    const double width = ui::Screen::bounds().width() - kTextColumnInset;
-    contentHeight = content.empty()
-                        ? 0
-                        : TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(14), float(width));
+    contentHeight_.reset(ui::Screen::bounds().width() - kTextColumnInset);
+    if (content.empty()) {
+        contentHeight_.set(0);
+    }
+}
+
+double FloorDataModel::contentHeight() const
+{
+    return contentHeight_.get([this](double width) {
+        return TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(14), float(width));
+    });
 }
 
 void FloorDataModel::setImgs(std::vector<FloorImgsModelPtr> pictures)

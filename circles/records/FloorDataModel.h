@@ -7,13 +7,15 @@
 
 #include "circles/records/FloorImgsModel.h"
 #include "circles/records/FloorReplyModel.h"
+#include "foundation/text/TvLazyHeight.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/core/ModelFwd.h"
 
 // One floor of a topic: a reply with its text, its pictures and the short
 // inline replies under it. Setting `content` and `imgs` through their setters
 // (as the mapping does) works out the heights of the floor page's single
-// floor row, for the main screen's width at that moment.
+// floor row, for the main screen's width at that moment (the text's height
+// measured the first time it is asked for).
 class FloorDataModel {
 public:
     // The text column starts after the avatar and ends before the right margin.
@@ -36,19 +38,22 @@ public:
     std::string floor;  // the floor's label as the service writes it
     std::vector<FloorImgsModelPtr> imgs;
     int64_t forumId = 0;
-    double contentHeight = 0;
     double photoViewHeight = 0;
     std::string phone;  // the posting device
 
-    // Stores the text and measures it (14 pt) in the text column.
+    // Stores the text; its height (14 pt in the text column) is measured when first asked for.
     void setContent(std::string text);
+    double contentHeight() const;
     // Stores the pictures (entries that are not pictures dropped) and sizes the picture row.
     void setImgs(std::vector<FloorImgsModelPtr> pictures);
-    void setContentHeight(double value) { contentHeight = value; }
+    void setContentHeight(double value) { contentHeight_.set(value); }
     void setPhotoViewHeight(double value) { photoViewHeight = value; }
 
     static const platform::ModelSchema<FloorDataModel>& schema();
     static std::shared_ptr<FloorDataModel> fromJson(const platform::Json& dictionary);
+
+private:
+    TvLazyHeight contentHeight_;
 };
 
 using FloorDataModelPtr = std::shared_ptr<FloorDataModel>;

@@ -10,12 +10,18 @@
 void ForumListDataModel::setContent(std::string text)
 {
     content = std::move(text);
-    const float width = float(ui::Screen::width() - 10 - 40);
-    double height = TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(14), width);
-    if (height > kOneLineLimit) {
-        height = std::min(height + 10, kTwoLineHeight);
-    }
-    contentHeight = height;
+    contentHeight_.reset(ui::Screen::width() - 10 - 40);
+}
+
+double ForumListDataModel::contentHeight() const
+{
+    return contentHeight_.get([this](double width) {
+        double height = TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(14), float(width));
+        if (height > kOneLineLimit) {
+            height = std::min(height + 10, kTwoLineHeight);
+        }
+        return height;
+    });
 }
 
 void ForumListDataModel::setImgs(std::vector<FloorImgsModelPtr> pictures)

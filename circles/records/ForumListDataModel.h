@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "circles/records/FloorImgsModel.h"
+#include "foundation/text/TvLazyHeight.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/core/ModelFwd.h"
 
 // One topic as every topic list delivers it. Filling `content` and `imgs`
 // through their setters (as the mapping does) works out the heights the
 // lists and the topic page lay the topic out with, for the main screen's
-// width at that moment, so that no row needs a cell to be measured.
+// width at that moment, so that no row needs a cell to be measured; the
+// text's height is measured the first time a row asks for it, so mapping a
+// long list measures nothing.
 class ForumListDataModel {
 public:
     // Height of one line of list text that still counts as one line.
@@ -40,23 +43,30 @@ public:
     std::string headImg;
     std::string pomar;       // the author's member number
     int64_t nice = 0;        // like count
-    double contentHeight = 0;
     double photoViewHeight = 0;
     std::string indexImg;
     std::string phone;
     double detailPhotosViewHeight = 0;
 
-    // Stores the text and measures its list height (`contentHeight`).
+    // Stores the text; its list height (`contentHeight`) is measured when first asked for.
     void setContent(std::string text);
+    // The list text's height: one line as measured, more lines as kTwoLineHeight.
+    double contentHeight() const;
+    bool contentHeightMeasured() const { return contentHeight_.isMeasured(); }
+    // The text's height once measured; until then one line (for a row not yet shown).
+    double estimatedContentHeight() const { return contentHeight_.valueOr(content.empty() ? 0 : kOneLineLimit); }
     // Stores the pictures, gives each its ratio and works out `photoViewHeight`
     // and `detailPhotosViewHeight`.
     void setImgs(std::vector<FloorImgsModelPtr> pictures);
 
     // A list row's height: the text, the picture row and the card's fixed parts.
-    double listRowHeight() const { return contentHeight + photoViewHeight + 111; }
+    double listRowHeight() const { return contentHeight() + photoViewHeight + 111; }
 
     static const platform::ModelSchema<ForumListDataModel>& schema();
     static std::shared_ptr<ForumListDataModel> fromJson(const platform::Json& dictionary);
+
+private:
+    TvLazyHeight contentHeight_;
 };
 
 using ForumListDataModelPtr = std::shared_ptr<ForumListDataModel>;

@@ -105,6 +105,8 @@ void ForumListViewController::viewDidLoad()
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setTableHeaderView(qsHeaderView());
     table->registerClass<ForumListCodeCell>(kCodeCellIdentifier);
+    // Rows are measured as they come on screen, not all when a page arrives.
+    table->setEstimatedRowHeight(ForumListDataModel::kTwoLineHeight + 111);
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView = table;
@@ -334,7 +336,16 @@ double ForumListViewController::heightForRowAtIndexPath(ui::TableView&, const ui
         return 40;
     }
     const auto& topic = *forumListArr[size_t(indexPath.row)];
-    return topic.contentHeight + 52 + 10 + topic.photoViewHeight + 10 + 22 + 10 + 7;
+    return topic.contentHeight() + 52 + 10 + topic.photoViewHeight + 10 + 22 + 10 + 7;
+}
+
+double ForumListViewController::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    if (indexPath.section == 0) {
+        return 40;
+    }
+    const auto& topic = *forumListArr[size_t(indexPath.row)];
+    return topic.estimatedContentHeight() + 52 + 10 + topic.photoViewHeight + 10 + 22 + 10 + 7;
 }
 
 double ForumListViewController::heightForHeaderInSection(ui::TableView&, int section)

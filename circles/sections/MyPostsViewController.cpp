@@ -37,6 +37,8 @@ void MyPostsViewController::viewDidLoad()
     table->setContentInset(ui::EdgeInsets{0, 0, 5, 0});
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->registerClass<ForumListCodeCell>(kCodeCellIdentifier);
+    // Rows are measured as they come on screen, not all when a page arrives.
+    table->setEstimatedRowHeight(ForumListDataModel::kTwoLineHeight + 116);
     std::weak_ptr<MyPostsViewController> weak = me;
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
@@ -120,7 +122,13 @@ std::shared_ptr<ui::TableViewCell> MyPostsViewController::cellForRowAtIndexPath(
 double MyPostsViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
     const auto& topic = *mineDataArr[size_t(indexPath.row)];
-    return topic.contentHeight + 52 + 10 + topic.photoViewHeight + 10 + 22 + 15 + 7;
+    return topic.contentHeight() + 52 + 10 + topic.photoViewHeight + 10 + 22 + 15 + 7;
+}
+
+double MyPostsViewController::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    const auto& topic = *mineDataArr[size_t(indexPath.row)];
+    return topic.estimatedContentHeight() + 52 + 10 + topic.photoViewHeight + 10 + 22 + 15 + 7;
 }
 
 void MyPostsViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)

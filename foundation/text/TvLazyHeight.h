@@ -22,6 +22,9 @@ public:
     double width() const { return width_; }
     bool isMeasured() const { return height_.has_value(); }
 
+    // The height when it has been measured, else `estimate` (measuring nothing).
+    double valueOr(double estimate) const { return height_ ? *height_ : estimate; }
+
     // The height: `measure(width)` the first time, what it gave afterwards.
     template <class Measure>
     double get(Measure&& measure) const

@@ -49,10 +49,10 @@ ApplyFriendCell::ApplyFriendCell(ui::TableViewCellStyle style, const std::string
 double ApplyFriendCell::heightWithContent(const std::string& content)
 {
     if (content.empty()) {
-        return 64;
+        return kPlainHeight;
     }
     const double height = TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(14), 140);
-    return height > 20 ? height + 40 : 64;
+    return height > 20 ? height + 40 : kPlainHeight;
 }
 
 void ApplyFriendCell::addFriend()

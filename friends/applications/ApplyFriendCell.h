@@ -30,6 +30,8 @@ public:
                              const std::string& reuseIdentifier = kReuseIdentifier);
     std::string className() const override { return "ApplyFriendCell"; }
 
+    // A row with no message or a one-line one.
+    static constexpr double kPlainHeight = 64;
     // 64 for an empty message; otherwise the message's height in the 14-point
     // system font within 140 points plus 40 when that is above 20, else 64.
     static double heightWithContent(const std::string& content);

@@ -78,6 +78,8 @@ void ApplyViewController::viewDidLoad()
     table->setTableFooterView(std::make_shared<ui::View>());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->registerClass<ApplyFriendCell>(ApplyFriendCell::kReuseIdentifier);
+    // Messages are measured as their rows come on screen, not all at each reload.
+    table->setEstimatedRowHeight(ApplyFriendCell::kPlainHeight);
     loadDataSourceFromLocalDB();
 }
 

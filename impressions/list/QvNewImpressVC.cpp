@@ -77,6 +77,8 @@ const std::shared_ptr<ui::TableView>& QvNewImpressVC::tableView()
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     // The cell's layout, registered under its name.
     table->registerClass([] { return QvQantoCell::loadFromNib(); }, QvQantoCell::kIdentifier);
+    // Rows are measured as they come on screen, not all when a page arrives.
+    table->setEstimatedRowHeight(QvQantoCell::kFixedHeight);
     tableView_ = table;
 
     // The controls live in the table, which the screen owns: they reach the screen weakly.
@@ -219,7 +221,15 @@ double QvNewImpressVC::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPa
 {
     const size_t row = size_t(indexPath.row);
     const double intro =
-        row < FirstSectionArray.size() && FirstSectionArray[row] ? FirstSectionArray[row]->introHeight : 0;
+        row < FirstSectionArray.size() && FirstSectionArray[row] ? FirstSectionArray[row]->introHeight() : 0;
+    return intro + QvQantoCell::kFixedHeight;
+}
+
+double QvNewImpressVC::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    const size_t row = size_t(indexPath.row);
+    const double intro =
+        row < FirstSectionArray.size() && FirstSectionArray[row] ? FirstSectionArray[row]->estimatedIntroHeight() : 0;
     return intro + QvQantoCell::kFixedHeight;
 }
 

@@ -95,7 +95,7 @@ void QvQantoCell::setModel(const QSFriendInfoModelPtr& record)
     occupationLabel->setText(shown.occupation + " ");
     occupationLabel->setHidden(shown.occupation.empty());
     introLabel->setText(shown.introduction);
-    introLabel->setHeight(shown.introHeight);
+    introLabel->setHeight(shown.introHeight());
 }
 
 void QvQantoCell::layoutSubviews()

@@ -11,8 +11,19 @@ void QSFriendInfoModel::setIntroduction(const std::string& text)
         return;
     }
     introduction = text;
-    const float width = float(ui::Screen::bounds().width() - 26);
-    introHeight = TvCaculateWidthOrHeight::getHeight(introduction, platform::Font::systemFont(12), width);
+    introHeight_.reset(ui::Screen::bounds().width() - 26);
+}
+
+double QSFriendInfoModel::introHeight() const
+{
+    return introHeight_.get([this](double width) {
+        return TvCaculateWidthOrHeight::getHeight(introduction, platform::Font::systemFont(12), float(width));
+    });
+}
+
+double QSFriendInfoModel::estimatedIntroHeight() const
+{
+    return introHeight_.valueOr(introduction.empty() ? 0 : platform::Font::systemFont(12).lineHeight());
 }
 
 const platform::ModelSchema<QSFriendInfoModel>& QSFriendInfoModel::schema()

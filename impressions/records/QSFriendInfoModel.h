@@ -5,6 +5,7 @@
 #include <string>
 
 #include "news/records/newsDataModel.h"
+#include "foundation/text/TvLazyHeight.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/core/ModelFwd.h"
 
@@ -35,17 +36,23 @@ public:
     std::string content;
     std::string hxKey;
     bool isLike = false;
-    // The height `introduction` takes in a label (system font 12, screen
-    // width − 26 wide); worked out on the device, never sent.
-    double introHeight = 0;
-
-    // Stores the text and works out `introHeight` for the main screen's
-    // width at that moment. Handing the record its own stored text (the same
-    // object) changes nothing: the height is not measured again.
+    // Stores the text and takes the width `introHeight` is measured at: the
+    // main screen's at that moment. Handing the record its own stored text
+    // (the same object) changes nothing: the height is not measured again.
     void setIntroduction(const std::string& text);
+    // The height `introduction` takes in a label (system font 12, screen
+    // width − 26 wide); worked out on the device when a row first asks for
+    // it, never sent.
+    double introHeight() const;
+    bool introHeightMeasured() const { return introHeight_.isMeasured(); }
+    // The height once measured; until then one line (for a row not yet shown).
+    double estimatedIntroHeight() const;
 
     static const platform::ModelSchema<QSFriendInfoModel>& schema();
     static std::shared_ptr<QSFriendInfoModel> fromJson(const platform::Json& dictionary);
+
+private:
+    TvLazyHeight introHeight_;
 };
 
 using QSFriendInfoModelPtr = std::shared_ptr<QSFriendInfoModel>;

@@ -17,6 +17,13 @@
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/Window.h"
 
+namespace {
+
+// A comment not yet shown: its author line, one line of text and the gaps.
+constexpr double kEstimatedCommentHeight = 100;
+
+}  // namespace
+
 std::shared_ptr<ReplyViewController> ReplyViewController::self()
 {
     return std::static_pointer_cast<ReplyViewController>(sharedController());
@@ -58,6 +65,8 @@ void ReplyViewController::viewDidLoad()
     });
     view()->addSubview(tableView);
     tableView->registerClass<QvNewsReplyCell>(kCellIdentifier);
+    // Comments are measured as they come on screen, not all when a page arrives.
+    tableView->setEstimatedRowHeight(kEstimatedCommentHeight);
     tableView->setContentInset(ui::EdgeInsets{7, 0, 0, 0});
     tableView->setTableFooterView(std::make_shared<ui::View>());
 
@@ -159,7 +168,12 @@ void ReplyViewController::receiveList(const platform::Json& reply, int64_t reque
     loadMoreFooter->pageDidLoad(int64_t(comments.size()) < comment_wire::kPageSize);
     dataArr.insert(dataArr.end(), comments.begin(), comments.end());
     loadedPage = requestedPage;
-    heightCache.reloadData(*tableView);
+    if (requestedPage == 1) {
+        heightCache.reloadData(*tableView);
+    } else {
+        // A later page comes after the comments shown: those keep their measured heights.
+        tableView->reloadData();
+    }
 }
 
 void ReplyViewController::receiveListFailure(int64_t requestedPage)
@@ -244,6 +258,11 @@ void ReplyViewController::openDetail(int64_t row,
     if (auto* nav = navigationController()) {
         nav->pushViewController(detail, true);
     }
+}
+
+double ReplyViewController::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    return heightCache.heightOr(indexPath, kEstimatedCommentHeight);
 }
 
 void ReplyViewController::replaceComment(const replyInnerModelPtr& shown, const replyInnerModelPtr& changed)

@@ -67,6 +67,7 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
                                                              const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    double estimatedHeightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
     // Cells.
     void clickReplyContentLabelWithIndex(int64_t row) override;

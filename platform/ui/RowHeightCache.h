@@ -26,6 +26,15 @@ public:
                          const Configure& configure);
 
     bool hasHeight(const IndexPath& indexPath) const { return heights_.count(indexPath) > 0; }
+    // The row's measured height, else `estimate` (for a row not yet shown:
+    // measures nothing). A table with estimated heights that answers its
+    // estimates with this keeps rows it has measured at their heights when
+    // it reloads.
+    double heightOr(const IndexPath& indexPath, double estimate) const
+    {
+        auto found = heights_.find(indexPath);
+        return found == heights_.end() ? estimate : found->second;
+    }
     void invalidateIndexPath(const IndexPath& indexPath);
     void invalidateIndexPaths(const std::vector<IndexPath>& indexPaths);
     void invalidateAll();

@@ -28,7 +28,7 @@ namespace {
 const platform::Color kAddFriendYellow = platform::Color::rgb(248, 215, 28);
 const char* const kReportReasons[] = {"色情低俗", "政治敏感", "广告骚扰", "垃圾信息"};
 // Turns on the table's estimates; each row's own comes from estimatedRowHeight.
-constexpr double kEstimatedRowHeight = 300;
+constexpr double kEstimatedPostHeight = 300;
 
 }  // namespace
 
@@ -107,7 +107,7 @@ void MinePhotoAlbumVC::setupViews()
     tableView->setTableFooterView(std::make_shared<ui::View>());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     // Rows are measured as they come on screen, not all when a page arrives.
-    tableView->setEstimatedRowHeight(kEstimatedRowHeight);
+    tableView->setEstimatedRowHeight(kEstimatedPostHeight);
     loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
         if (auto page = weak.lock()) {
             page->isRefrsh = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/list/AllForumViewController.h"
 #include "circles/list/HandpickForumViewController.h"
@@ -193,10 +195,37 @@ TEST_F(TopicPagesTest, RowsTakeTheirHeightsFromTheRecords)
     for (int row = 0; row < 2; ++row) {
         const auto& topic = *page->dataArray[size_t(row)];
         EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({0, row}).height(),
-                         topic.contentHeight + topic.photoViewHeight + 111);
+                         topic.contentHeight() + topic.photoViewHeight + 111);
     }
     EXPECT_EQ(page->dataArray[0]->photoViewHeight, 0);
     EXPECT_GT(page->dataArray[1]->photoViewHeight, 100);
+}
+
+TEST_F(TopicPagesTest, AThousandTopicsAreMeasuredAsTheyComeOnScreen)
+{
+    storeUser(1);
+    platform::Json topics = platform::Json::array();
+    for (int id = 1; id <= 1000; ++id) {
+        topics.push_back(topicJson(id, id % 3));
+    }
+    replyJson("forum/allTypeList", platform::Json{{"success", 1}, {"data", topics}}.dump());
+    auto page = openPage<AllForumViewController>();
+    ASSERT_EQ(page->dataArray.size(), 1000u);
+    auto measured = [&page] {
+        return size_t(std::count_if(page->dataArray.begin(), page->dataArray.end(),
+                                    [](const auto& topic) { return topic->contentHeightMeasured(); }));
+    };
+    auto& table = *page->tableView;
+    EXPECT_LE(measured(), table.indexPathsForVisibleRows().size() + 1);
+    // A screen further down measures that screen's topics; they show at their real heights.
+    const size_t before = measured();
+    table.setContentOffset({0, table.contentOffset().y + table.bounds().height()});
+    table.layoutIfNeeded();
+    EXPECT_LE(measured() - before, table.indexPathsForVisibleRows().size() + 1);
+    for (const auto& path : table.indexPathsForVisibleRows()) {
+        const auto& topic = *page->dataArray[size_t(path.row)];
+        EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath(path).height(), topic.contentHeight() + topic.photoViewHeight + 111);
+    }
 }
 
 TEST_F(TopicPagesTest, BadRepliesShowAHintKeepTheRowsAndStopTheControls)

@@ -72,11 +72,11 @@ TEST_F(ImpressionRecordTest, AListReplyMapsNullsNumbersAndTexts)
     EXPECT_EQ(first.remark, "");
     EXPECT_EQ(first.hxKey, "");
     EXPECT_EQ(first.createTime, 1700000000000LL);
-    EXPECT_DOUBLE_EQ(first.introHeight, heightAt(kLongIntroduction, ui::Screen::bounds().width()));
-    EXPECT_GT(first.introHeight, 20) << "a long text takes several lines";
+    EXPECT_DOUBLE_EQ(first.introHeight(), heightAt(kLongIntroduction, ui::Screen::bounds().width()));
+    EXPECT_GT(first.introHeight(), 20) << "a long text takes several lines";
     const auto& second = *envelope->data[1];
     EXPECT_EQ(second.impressEditId, "502");
-    EXPECT_EQ(second.introHeight, 0) << "without an introduction nothing is measured";
+    EXPECT_EQ(second.introHeight(), 0) << "without an introduction nothing is measured";
 
     // Envelopes without a list, with an empty list, and replies that are no envelope.
     EXPECT_TRUE(QSImpressionFriendModel::fromJson(Json{{"success", 1}})->data.empty());
@@ -92,20 +92,20 @@ TEST_F(ImpressionRecordTest, TheIntroductionsHeightIsMeasuredForTheScreenUnlessT
     ui::Screen::setBounds(ui::Rect(0, 0, 375, 667));
     model.setIntroduction(kLongIntroduction);
     const double at375 = heightAt(kLongIntroduction, 375);
-    EXPECT_DOUBLE_EQ(model.introHeight, at375);
+    EXPECT_DOUBLE_EQ(model.introHeight(), at375);
 
     ui::Screen::setBounds(ui::Rect(0, 0, 320, 568));
     const double at320 = heightAt(kLongIntroduction, 320);
     ASSERT_GT(at320, at375) << "a narrower screen needs more lines";
     // The record's own text again: nothing is measured.
     model.setIntroduction(model.introduction);
-    EXPECT_DOUBLE_EQ(model.introHeight, at375);
+    EXPECT_DOUBLE_EQ(model.introHeight(), at375);
     // An equal text of its own: measured again, for today's screen.
     const std::string equal = model.introduction;
     model.setIntroduction(equal);
-    EXPECT_DOUBLE_EQ(model.introHeight, at320);
+    EXPECT_DOUBLE_EQ(model.introHeight(), at320);
     model.setIntroduction("");
-    EXPECT_DOUBLE_EQ(model.introHeight, heightAt("", 320));
+    EXPECT_DOUBLE_EQ(model.introHeight(), heightAt("", 320));
 }
 
 TEST_F(ImpressionRecordTest, TheConversionCarriesEveryFieldIntoANewItemAndAuthor)

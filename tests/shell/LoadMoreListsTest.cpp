@@ -1,9 +1,11 @@
 // Every list of the app that loads more at its foot, through the real
 // screen against the loopback server: the list reaches its end, its first
 // page is loaded again (where the screen has a way to), and loading more
-// then asks for page 2 again instead of staying at the end.
+// then asks for page 2 again instead of staying at the end. A page as long as
+// a reply may be opens measuring the rows on screen only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "home/broadcasts/QSAudioListViewController.h"
 #include "impressions/list/QvNewImpressVC.h"
 #include "impressions/older/MoreContactsViewController.h"
+#include "impressions/records/QSFriendInfoModel.h"
 #include "news/columns/NewsTableViewController.h"
 #include "news/columns/OldCommunityVC.h"
 #include "news/comments/ReplyViewController.h"
@@ -38,6 +41,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "profile/album/MinePhotoAlbumVC.h"
+#include "profile/album/dataModel.h"
 #include "shell/launch/ShellRoutes.h"
 #include "tests/shell/ShellTest.h"
 
@@ -56,6 +60,7 @@ struct ListService {
     int lastPage = 0;  // records of the page that ends the list
     bool endNext = false;
     int nextId = 1;
+    std::string moreText;  // added to every record's texts
 
     std::string page()
     {
@@ -69,8 +74,8 @@ struct ListService {
                             {"fmpId", id},
                             {"impressEditId", n},
                             {"title", "条目" + n},
-                            {"content", "内容" + n},
-                            {"introduction", "介绍" + n},
+                            {"content", "内容" + n + moreText},
+                            {"introduction", "介绍" + n + moreText},
                             {"userName", "会员" + n},
                             {"pomar", "100009"},
                             {"hxKey", "hx100009"},
@@ -151,7 +156,16 @@ public:
     {
         auto* scroll = dynamic_cast<ui::ScrollView*>(footer.superview());
         ASSERT_NE(scroll, nullptr);
-        scroll->setContentOffset({0, scroll->maxContentOffset().y});
+        // To the end of the list, as a user scrolls there: rows measured as
+        // they come into view move the end until the last ones show.
+        for (int step = 0; step < 50; ++step) {
+            const double end = scroll->maxContentOffset().y;
+            scroll->setContentOffset({0, end});
+            scroll->layoutIfNeeded();
+            if (scroll->maxContentOffset().y == end) {
+                break;
+            }
+        }
         scroll->drag({0, -120});
         driver.settle();
         finish();
@@ -375,6 +389,130 @@ TEST_F(LoadMoreListsTest, AfterTheEndAFirstPageLoadedAgainLetsTheListLoadMore)
     for (const auto& c : allLists()) {
         SCOPED_TRACE(c.name);
         runList(c);
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+        finish();
+    }
+}
+
+// A list whose records the screen measures as their rows show.
+struct LongListCase {
+    const char* name;
+    const char* path;
+    std::function<std::shared_ptr<ui::ViewController>()> make;
+    std::function<ui::TableView&(ui::ViewController&)> table;
+    // How many rows the screen has measured so far.
+    std::function<size_t(ui::ViewController&)> measured;
+};
+
+template <class Screen, class Records, class IsMeasured>
+size_t countMeasured(ui::ViewController& screen, Records Screen::*records, IsMeasured isMeasured)
+{
+    const auto& list = dynamic_cast<Screen&>(screen).*records;
+    return size_t(std::count_if(list.begin(), list.end(), [&](const auto& record) { return isMeasured(*record); }));
+}
+
+std::vector<LongListCase> longLists()
+{
+    auto topicMeasured = [](const ForumListDataModel& topic) { return topic.contentHeightMeasured(); };
+    return {
+        {"album", "friend/album/index",
+         [] {
+             auto album = std::make_shared<MinePhotoAlbumVC>();
+             album->setPomarString("10086");
+             return album;
+         },
+         [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<MinePhotoAlbumVC&>(s).tableView; },
+         [](ui::ViewController& s) {
+             return countMeasured(s, &MinePhotoAlbumVC::dataSourceArr,
+                                  [](const dataModel& post) { return post.heightsMeasured(); });
+         }},
+        {"all topics", "forum/allTypeList", [] { return std::make_shared<AllForumViewController>(); },
+         [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<AllForumViewController&>(s).tableView; },
+         [topicMeasured](ui::ViewController& s) {
+             return countMeasured(s, &AllForumViewController::dataArray, topicMeasured);
+         }},
+        {"circle topics", "forum/allTypeList", [] { return std::make_shared<QvForumVC>(); },
+         [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<QvForumVC&>(s).tableView; },
+         [topicMeasured](ui::ViewController& s) { return countMeasured(s, &QvForumVC::dataArray, topicMeasured); }},
+        {"section topics", "forum/typeList",
+         [] {
+             auto list = std::make_shared<ForumListViewController>();
+             list->setForumType(12);
+             return list;
+         },
+         [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<ForumListViewController&>(s).tableView; },
+         [topicMeasured](ui::ViewController& s) {
+             return countMeasured(s, &ForumListViewController::forumListArr, topicMeasured);
+         }},
+        {"own topics", "forum/myForum",
+         [] {
+             auto list = std::make_shared<MyPostsViewController>();
+             list->setPomarId("10086");
+             return list;
+         },
+         [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<MyPostsViewController&>(s).tableView; },
+         [topicMeasured](ui::ViewController& s) {
+             return countMeasured(s, &MyPostsViewController::mineDataArr, topicMeasured);
+         }},
+        {"impression list", "impressApi/news/mergeList", [] { return std::make_shared<QvNewImpressVC>(); },
+         [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<QvNewImpressVC&>(s).tableView(); },
+         [](ui::ViewController& s) {
+             return countMeasured(s, &QvNewImpressVC::FirstSectionArray,
+                                  [](const QSFriendInfoModel& impression) { return impression.introHeightMeasured(); });
+         }},
+        {"topic floors", "forumReply/detailedShow", topicScreen,
+         [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<ForumDetailViewController&>(s).tableView; },
+         [](ui::ViewController& s) { return dynamic_cast<ForumDetailViewController&>(s).rowHeights.measurements(); }},
+        {"comments", "news/comment",
+         [] {
+             auto screen = std::make_shared<ReplyViewController>();
+             screen->setNewsId("31");
+             screen->setReplytype(0);
+             return screen;
+         },
+         [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<ReplyViewController&>(s).tableView; },
+         [](ui::ViewController& s) { return dynamic_cast<ReplyViewController&>(s).heightCache.measurements(); }},
+    };
+}
+
+TEST_F(LoadMoreListsTest, AThousandRecordPageMeasuresTheRowsOnScreenOnly)
+{
+    for (const auto& c : longLists()) {
+        SCOPED_TRACE(c.name);
+        auto service = std::make_shared<ListService>();
+        service->fullPage = 1000;
+        service->moreText = "：周末一起去郊外的山上徒步，天气预报说是晴天，很适合出门走走。";
+        server().handle("POST", std::string("/a2a/") + c.path,
+                        [service](const RecordedRequest&) { return CannedReply::json(service->page()); });
+        auto screen = c.make();
+        root->navigationController()->pushViewController(screen, false);
+        driver.settle();
+        finish();
+        auto& table = c.table(*screen);
+        ASSERT_GE(table.numberOfRowsInSection(table.numberOfSections() - 1), 1000) << driver.dump();
+
+        // Opening measures the rows on the screen (and the one next into view), no more.
+        const size_t onScreen = table.indexPathsForVisibleRows().size();
+        size_t before = c.measured(*screen);
+        EXPECT_GE(before, 1u);
+        EXPECT_LE(before, onScreen + 1);
+        // Each screen further down measures at most a screen of rows; they show at their real heights.
+        for (int step = 0; step < 5; ++step) {
+            table.setContentOffset({0, table.contentOffset().y + table.bounds().height()});
+            table.layoutIfNeeded();
+            const size_t now = c.measured(*screen);
+            EXPECT_LE(now - before, table.indexPathsForVisibleRows().size() + 1) << "step " << step;
+            before = now;
+        }
+        auto* delegate = table.tableDelegate();
+        ASSERT_NE(delegate, nullptr);
+        for (const auto& path : table.indexPathsForVisibleRows()) {
+            EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath(path).height(),
+                             delegate->heightForRowAtIndexPath(table, path))
+                << "row " << path.row;
+        }
+        EXPECT_EQ(c.measured(*screen), before) << "the rows shown were measured once";
         root->navigationController()->popToRootViewController(false);
         driver.settle();
         finish();

@@ -240,7 +240,12 @@ TEST_F(TopicDetailScreenTest, APageAskedForBeforeTheListStartedAgainIsDropped)
 // restart that fails leaves them, and the next load asks for that page again.
 TEST_F(TopicDetailScreenTest, ARestartKeepsTheFloorsUntilItsFirstPageReplacesThem)
 {
-    replyFloors(floorPage(1, 3));
+    // Floors with pictures first: the plain floors that replace them are lower.
+    Json tall = Json::array();
+    for (int64_t id = 1; id <= 3; ++id) {
+        tall.push_back(floorJson(FloorSpec{.id = id, .pictures = 3}));
+    }
+    replyFloors(Json{{"success", 1}, {"data", tall}});
     open(othersTopic());
     ASSERT_EQ(floorIds(*detail), range(1, 3));
 
@@ -255,6 +260,17 @@ TEST_F(TopicDetailScreenTest, ARestartKeepsTheFloorsUntilItsFirstPageReplacesThe
     finishRequests();
     EXPECT_EQ(floorIds(*detail), range(7, 8));
     EXPECT_EQ(detail->pageIndex, 2);
+    // The new floors show at their own heights, not at those of the floors they replaced.
+    auto& table = *detail->tableView;
+    table.layoutIfNeeded();
+    std::vector<double> shown;
+    for (int row = 0; row < 2; ++row) {
+        shown.push_back(table.rectForRowAtIndexPath({0, row}).height());
+    }
+    detail->rowHeights.invalidateAll();
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_DOUBLE_EQ(shown[size_t(row)], detail->heightForRowAtIndexPath(table, {0, row})) << "row " << row;
+    }
 
     struct Case {
         const char* name;

@@ -74,12 +74,12 @@ TEST_F(FloorPageRecordsTest, TheRowIsTheFloorTheSubRepliesAnd204Points)
 {
     auto floor = FloorDataModel::fromJson(Json{{"id", 3}, {"content", "一段文字"}, {"imgs", Json::array()}});
     ASSERT_TRUE(floor);
-    ASSERT_GT(floor->contentHeight, 0);
-    EXPECT_DOUBLE_EQ(ForumFloorDetailVc::rowHeight(*floor, nullptr), floor->contentHeight + 204);
+    ASSERT_GT(floor->contentHeight(), 0);
+    EXPECT_DOUBLE_EQ(ForumFloorDetailVc::rowHeight(*floor, nullptr), floor->contentHeight() + 204);
     floor->setPhotoViewHeight(70);
     FloorReplyDetailModel replies;
     replies.replyViewHeight = 48.5;
-    EXPECT_DOUBLE_EQ(ForumFloorDetailVc::rowHeight(*floor, &replies), floor->contentHeight + 70 + 48.5 + 204);
+    EXPECT_DOUBLE_EQ(ForumFloorDetailVc::rowHeight(*floor, &replies), floor->contentHeight() + 70 + 48.5 + 204);
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ TEST_F(ForumNoticesTest, ARowMarksReadAndOpensTheCopiedFloor)
         ASSERT_TRUE(page->floorModel);
         EXPECT_EQ(page->floorModel->ID, std::stoll(c.floorId));
         EXPECT_EQ(page->floorModel->content, "楼层的文字");
-        EXPECT_GT(page->floorModel->contentHeight, 0);
+        EXPECT_GT(page->floorModel->contentHeight(), 0);
         EXPECT_GT(page->floorModel->photoViewHeight, 0);
         EXPECT_EQ(page->floorModel->imgs.size(), 2u);
         EXPECT_TRUE(page->floorModel->frmList.empty());
@@ -257,7 +257,7 @@ TEST_F(ForumNoticesTest, TheQuoteOpensTheTopic)
     EXPECT_EQ(detail->model->ID, 33);
     EXPECT_EQ(detail->model->pomar, "100009");
     EXPECT_EQ(detail->model->anonymous, 1);
-    EXPECT_GT(detail->model->contentHeight, 0);
+    EXPECT_GT(detail->model->contentHeight(), 0);
     EXPECT_EQ(detail->forumType, 13);
 }
 

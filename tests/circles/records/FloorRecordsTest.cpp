@@ -63,7 +63,7 @@ TEST_F(FloorRecordsTest, APageOfFloorsKeepsItsOrderAndNestedLists)
     // Nulls and missing keys leave the initial values.
     const auto& second = *page->data[1];
     EXPECT_EQ(second.content, "");
-    EXPECT_EQ(second.contentHeight, 0);
+    EXPECT_EQ(second.contentHeight(), 0);
     EXPECT_EQ(second.photoViewHeight, 0);
     EXPECT_TRUE(second.frmList.empty());
     EXPECT_TRUE(page->data[2]->imgs.empty());
@@ -94,21 +94,21 @@ TEST_F(FloorRecordsTest, HeightsFollowTheScreenWidthAndTheLatestText)
                 Json{{"content", text}, {"imgs", Json::parse(imgs)}});
             ASSERT_TRUE(floor);
             EXPECT_NEAR(floor->photoViewHeight, c.pictureRow, 1e-9);
-            EXPECT_DOUBLE_EQ(floor->contentHeight,
+            EXPECT_DOUBLE_EQ(floor->contentHeight(),
                              TvCaculateWidthOrHeight::getHeight(text, platform::Font::systemFont(14), float(c.textWidth)));
         }
         auto bare = FloorDataModel::fromJson(Json{{"imgs", Json::array()}});
         EXPECT_EQ(bare->photoViewHeight, 0);
-        EXPECT_EQ(bare->contentHeight, 0);
+        EXPECT_EQ(bare->contentHeight(), 0);
     }
     // Setting the text again measures the new text.
     useScreenWidth(375);
     FloorDataModel floor;
     floor.setContent(text);
-    const double longHeight = floor.contentHeight;
+    const double longHeight = floor.contentHeight();
     floor.setContent("短");
-    EXPECT_LT(floor.contentHeight, longHeight);
-    EXPECT_DOUBLE_EQ(floor.contentHeight, TvCaculateWidthOrHeight::getHeight("短", platform::Font::systemFont(14), 285));
+    EXPECT_LT(floor.contentHeight(), longHeight);
+    EXPECT_DOUBLE_EQ(floor.contentHeight(), TvCaculateWidthOrHeight::getHeight("短", platform::Font::systemFont(14), 285));
 }
 
 }  // namespace

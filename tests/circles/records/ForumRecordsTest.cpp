@@ -65,7 +65,7 @@ TEST_F(ForumRecordsTest, AMissingImgsKeyLeavesBothPictureHeightsAtZero)
     EXPECT_TRUE(record->imgs.empty());
     EXPECT_EQ(record->photoViewHeight, 0);
     EXPECT_EQ(record->detailPhotosViewHeight, 0);
-    EXPECT_EQ(record->listRowHeight(), record->contentHeight + 111);
+    EXPECT_EQ(record->listRowHeight(), record->contentHeight() + 111);
 }
 
 TEST_F(ForumRecordsTest, ListTextKeepsOneMeasuredLineAndCapsLongerTextsAt32)
@@ -80,10 +80,10 @@ TEST_F(ForumRecordsTest, ListTextKeepsOneMeasuredLineAndCapsLongerTextsAt32)
             TvCaculateWidthOrHeight::getHeight(oneLine, platform::Font::systemFont(14), float(width - 50));
         ASSERT_GT(measured, 0);
         ASSERT_LT(measured, ForumListDataModel::kOneLineLimit);
-        EXPECT_DOUBLE_EQ(topic(Json({{"content", oneLine}}).dump())->contentHeight, measured);
-        EXPECT_DOUBLE_EQ(topic(Json({{"content", longText}}).dump())->contentHeight, 32);
+        EXPECT_DOUBLE_EQ(topic(Json({{"content", oneLine}}).dump())->contentHeight(), measured);
+        EXPECT_DOUBLE_EQ(topic(Json({{"content", longText}}).dump())->contentHeight(), 32);
         // Three lines and more stay at two lines' height.
-        EXPECT_DOUBLE_EQ(topic(Json({{"content", longText + longText + longText}}).dump())->contentHeight, 32);
+        EXPECT_DOUBLE_EQ(topic(Json({{"content", longText + longText + longText}}).dump())->contentHeight(), 32);
     }
     // The same text fits one line on a wide screen only.
     const std::string medium = "这个周末一起去爬山吗天气预报说是晴天很适合出";
@@ -91,10 +91,10 @@ TEST_F(ForumRecordsTest, ListTextKeepsOneMeasuredLineAndCapsLongerTextsAt32)
     auto wide = topic(Json({{"content", medium}}).dump());
     useScreenWidth(320);
     auto narrow = topic(Json({{"content", medium}}).dump());
-    EXPECT_LT(wide->contentHeight, ForumListDataModel::kOneLineLimit);
-    EXPECT_DOUBLE_EQ(narrow->contentHeight, 32);
+    EXPECT_LT(wide->contentHeight(), ForumListDataModel::kOneLineLimit);
+    EXPECT_DOUBLE_EQ(narrow->contentHeight(), 32);
     // Emoji codes are measured as the text they are.
-    EXPECT_GT(topic(R"({"content": "[:D]"})")->contentHeight, 0);
+    EXPECT_GT(topic(R"({"content": "[:D]"})")->contentHeight(), 0);
 }
 
 TEST_F(ForumRecordsTest, SettersGiveTheSameHeightsAsTheMapping)
@@ -106,7 +106,7 @@ TEST_F(ForumRecordsTest, SettersGiveTheSameHeightsAsTheMapping)
     picture->width = 10;
     picture->height = 20;
     copied.setImgs({picture});
-    EXPECT_DOUBLE_EQ(copied.contentHeight, mapped->contentHeight);
+    EXPECT_DOUBLE_EQ(copied.contentHeight(), mapped->contentHeight());
     EXPECT_DOUBLE_EQ(copied.photoViewHeight, mapped->photoViewHeight);
     EXPECT_DOUBLE_EQ(copied.detailPhotosViewHeight, mapped->detailPhotosViewHeight);
     EXPECT_DOUBLE_EQ(picture->ratio, 2);
@@ -163,7 +163,7 @@ TEST_F(ForumRecordsTest, EnvelopeMapsEveryFieldAndToleratesNullsAndWrongTypes)
     EXPECT_EQ(odd.ID, 12);
     EXPECT_EQ(odd.title, "");
     EXPECT_EQ(odd.content, "");
-    EXPECT_EQ(odd.contentHeight, 0);
+    EXPECT_EQ(odd.contentHeight(), 0);
     EXPECT_EQ(odd.userName, "5");
     EXPECT_EQ(odd.nice, 0);
     EXPECT_EQ(odd.forumType, 13);

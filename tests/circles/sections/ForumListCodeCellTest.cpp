@@ -155,11 +155,11 @@ TEST_F(ForumListCodeCellTest, BothHostsSizeRowsFromTheRecord)
         SCOPED_TRACE(row);
         const auto& topic = *list->forumListArr[size_t(row)];
         EXPECT_DOUBLE_EQ(list->heightForRowAtIndexPath(*list->tableView, {1, row}),
-                         topic.contentHeight + topic.photoViewHeight + 111);
+                         topic.contentHeight() + topic.photoViewHeight + 111);
         EXPECT_DOUBLE_EQ(posts->heightForRowAtIndexPath(*posts->tableView, {0, row}),
-                         topic.contentHeight + topic.photoViewHeight + 116);
+                         topic.contentHeight() + topic.photoViewHeight + 116);
     }
-    EXPECT_DOUBLE_EQ(list->forumListArr[1]->contentHeight, 32);
+    EXPECT_DOUBLE_EQ(list->forumListArr[1]->contentHeight(), 32);
     EXPECT_DOUBLE_EQ(list->forumListArr[0]->photoViewHeight, 0);
     EXPECT_GT(list->forumListArr[1]->photoViewHeight, 0);
 }

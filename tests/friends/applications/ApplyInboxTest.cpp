@@ -182,6 +182,51 @@ TEST_F(ApplyInboxTest, RowsShowTheApplicantOrTheGroupAndSizeToTheMessage)
     EXPECT_EQ(profile->pomarId, "100002");
 }
 
+TEST_F(ApplyInboxTest, AFullInboxMeasuresTheMessagesOfTheRowsOnScreenOnly)
+{
+    // Many stored applications, each with a message of several lines.
+    constexpr int kApplications = 60;
+    for (int i = 0; i < kApplications; ++i) {
+        ApplyEntity entity;
+        entity.applicantUsername = "1009" + std::to_string(10000 + i);
+        entity.reason = std::string(120, 'x') + std::to_string(i);
+        entity.receiverUsername = me;
+        InvitationManager::sharedInstance().addInvitation(entity, me);
+    }
+    auto screen = showInbox();
+    ASSERT_EQ(listed().size(), size_t(kApplications));
+    auto& table = *screen->tableView();
+    auto messageHeight = [&screen](int row) {
+        return ApplyFriendCell::heightWithContent(screen->dataSource().at(size_t(row))->reason);
+    };
+    ASSERT_GT(messageHeight(kApplications - 1), ApplyFriendCell::kPlainHeight);
+
+    // The rows on screen have their messages' heights; the last row is not measured yet.
+    const auto visible = table.indexPathsForVisibleRows();
+    ASSERT_FALSE(visible.empty());
+    EXPECT_LT(visible.size(), 20u);
+    for (const auto& path : visible) {
+        EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath(path).height(), messageHeight(path.row)) << "row " << path.row;
+    }
+    EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({0, kApplications - 1}).height(), ApplyFriendCell::kPlainHeight);
+    // A new application reloads the list: again only the rows on screen are measured.
+    add(application(0, "100920000", "新的申请" + std::string(120, 'y')));
+    table.layoutIfNeeded();
+    const ui::IndexPath last{0, kApplications};
+    EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath(last).height(), ApplyFriendCell::kPlainHeight);
+    EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({0, 0}).height(), messageHeight(0));
+    // Scrolled to the end, the last row shows at its message's height.
+    for (int step = 0; step < 50; ++step) {
+        const double end = table.maxContentOffset().y;
+        table.setContentOffset({0, end});
+        table.layoutIfNeeded();
+        if (table.maxContentOffset().y == end) {
+            break;
+        }
+    }
+    EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath(last).height(), messageHeight(kApplications));
+}
+
 TEST_F(ApplyInboxTest, AcceptingAFriendRequestRecordsItOnlyAfterTheClientAccepted)
 {
     imService->sendBuddyRequestAs(applicant, me, "加个好友");

@@ -178,7 +178,7 @@ TEST_F(OthersApplyCellTest, TilesAndACardRender)
     auto cell = QvQantoCell::loadFromNib();
     auto model = record({{"userName", "小林"}, {"userAge", "27"}, {"occupation", "摄影师"}, {"impressType", 10},
                          {"introduction", "镜头后面的她，总在等一个好天气。周末她会去郊外的山上徒步。"}});
-    cell->setFrame(ui::Rect(0, 140, 375, model->introHeight + 380));
+    cell->setFrame(ui::Rect(0, 140, 375, model->introHeight() + 380));
     cell->setModel(model);
     view.addSubview(cell);
     driver.settle();

@@ -270,18 +270,18 @@ TEST_F(QvNewImpressVCTest, RowsAreTheirIntroductionsHeightPlus380)
     auto& table = *list->tableView();
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
-        const double intro = list->FirstSectionArray[size_t(row)]->introHeight;
+        const double intro = list->FirstSectionArray[size_t(row)]->introHeight();
         EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath(ui::IndexPath{0, row}).height(), intro + 380);
     }
-    EXPECT_GT(list->FirstSectionArray[0]->introHeight, list->FirstSectionArray[2]->introHeight);
-    EXPECT_GT(list->FirstSectionArray[2]->introHeight, 0);
-    EXPECT_EQ(list->FirstSectionArray[1]->introHeight, 0);
+    EXPECT_GT(list->FirstSectionArray[0]->introHeight(), list->FirstSectionArray[2]->introHeight());
+    EXPECT_GT(list->FirstSectionArray[2]->introHeight(), 0);
+    EXPECT_EQ(list->FirstSectionArray[1]->introHeight(), 0);
     EXPECT_EQ(table.rectForRowAtIndexPath(ui::IndexPath{0, 1}).height(), 380);
 
     // The card's introduction takes exactly that height at the measured width.
     auto cell = std::dynamic_pointer_cast<QvQantoCell>(table.cellForRowAtIndexPath(ui::IndexPath{0, 0}));
     ASSERT_NE(cell, nullptr);
-    EXPECT_DOUBLE_EQ(cell->introLabel->frame().height(), list->FirstSectionArray[0]->introHeight);
+    EXPECT_DOUBLE_EQ(cell->introLabel->frame().height(), list->FirstSectionArray[0]->introHeight());
     EXPECT_DOUBLE_EQ(cell->introLabel->frame().width(), 375 - 26);
     EXPECT_EQ(cell->contentView()->backgroundColor(), platform::Color::rgb(242, 242, 242));
     EXPECT_EQ(cell->selectionStyle(), ui::TableViewCellSelectionStyle::None);

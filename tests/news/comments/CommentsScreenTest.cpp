@@ -427,18 +427,30 @@ TEST_F(CommentsScreenTest, TheDetailsCallbacksFindTheirRowByTheComment)
     EXPECT_EQ(ids(*screen), (std::vector<int64_t>{3}));
 }
 
-TEST_F(CommentsScreenTest, RowHeightsAreMeasuredOncePerRowUntilItIsReloaded)
+TEST_F(CommentsScreenTest, RowHeightsAreMeasuredOncePerRowAsTheyShowUntilItIsReloaded)
 {
     replyJson("news/comment", commentPage(1, 4, 2));
     auto screen = openScreen("31", 0);
-    const size_t measured = screen->heightCache.measurements();
-    EXPECT_EQ(measured, 4u);
-    screen->tableView->setContentOffset({0, 50});
+    auto& table = *screen->tableView;
+    // Opening measures the rows on screen only.
+    const size_t opened = screen->heightCache.measurements();
+    EXPECT_GE(opened, 1u);
+    EXPECT_LE(opened, table.indexPathsForVisibleRows().size() + 1);
+    // Scrolling to the end measures the others once; back at the top nothing is measured again.
+    table.setContentOffset({0, 1000});
     driver.settle();
-    screen->tableView->layoutIfNeeded();
-    EXPECT_EQ(screen->heightCache.measurements(), measured);
+    table.setContentOffset({0, table.maxContentOffset().y});
+    table.layoutIfNeeded();
+    EXPECT_EQ(screen->heightCache.measurements(), 4u);
+    table.setContentOffset({0, 0});
+    driver.settle();
+    table.layoutIfNeeded();
+    EXPECT_EQ(screen->heightCache.measurements(), 4u);
+    const size_t measured = screen->heightCache.measurements();
     screen->heightCache.reloadRows(*screen->tableView, {ui::IndexPath{0, 2}}, ui::TableViewRowAnimation::Fade);
     driver.settle();
+    table.setContentOffset({0, table.maxContentOffset().y});
+    table.layoutIfNeeded();
     EXPECT_EQ(screen->heightCache.measurements(), measured + 1);
     // Each row is as high as its cell needs.
     for (int row = 0; row < 4; ++row) {

@@ -139,8 +139,18 @@ void CommentsTest::pullDown(ReplyViewController& screen)
 
 void CommentsTest::pullUp(ReplyViewController& screen)
 {
-    screen.tableView->setContentOffset({0, screen.tableView->maxContentOffset().y});
-    screen.tableView->drag({0, -120});
+    // To the end of the list, as a user scrolls there: rows measured as they
+    // come into view move the end until the last ones show.
+    auto& table = *screen.tableView;
+    for (int step = 0; step < 50; ++step) {
+        const double end = table.maxContentOffset().y;
+        table.setContentOffset({0, end});
+        table.layoutIfNeeded();
+        if (table.maxContentOffset().y == end) {
+            break;
+        }
+    }
+    table.drag({0, -120});
     driver.settle();
     finishRequests();
 }

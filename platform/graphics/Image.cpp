@@ -54,6 +54,13 @@ bool looksLikePng(const std::string& bytes)
     return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
+// The size a PNG's header gives is one the decoder takes.
+bool pngSizeTaken(png_uint_32 width, png_uint_32 height)
+{
+    return width > 0 && height > 0 && width <= kLargestPictureSide && height <= kLargestPictureSide &&
+           static_cast<uint64_t>(width) * height <= kLargestPicturePixels;
+}
+
 bool looksLikeJpeg(const std::string& bytes)
 {
     return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -72,8 +79,9 @@ ImagePtr decodePng(const std::string& bytes, double scale)
     // premultiplying would change nothing.
     const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_BGRA;
-    if (image.width == 0 || image.height == 0 || image.width > kLargestPictureSide ||
-        image.height > kLargestPictureSide) {
+    if (!pngSizeTaken(image.width, image.height)) {
+        debugLog(LogLevel::Warning, "a PNG of %ux%u pixels is refused", static_cast<unsigned>(image.width),
+                 static_cast<unsigned>(image.height));
         png_image_free(&image);
         return nullptr;
     }
@@ -94,10 +102,15 @@ ImagePtr decodePng(const std::string& bytes, double scale)
 ImagePtr decodeJpeg(const std::string& bytes, double scale, int eighths = 8)
 {
     PixelBuffer pixels;
-    int width = 0, height = 0;
+    int width = 0, height = 0, used = eighths;
     if (!jpeg_codec::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), pixels, &width, &height,
-                            eighths)) {
+                            eighths, &used)) {
         return nullptr;
+    }
+    if (used < eighths) {
+        // Decoded smaller than asked to stay within the pixel bound: the
+        // picture keeps its size in points with fewer pixels to each.
+        scale = scale * used / eighths;
     }
     return std::make_shared<Image>(width, height, std::move(pixels), scale);
 }
@@ -248,7 +261,9 @@ ImagePtr Image::decodedOnFirstUse(std::string png, double scale)
     const png_uint_32 width = header.width;
     const png_uint_32 height = header.height;
     png_image_free(&header);
-    if (width == 0 || height == 0 || width > kLargestPictureSide || height > kLargestPictureSide) {
+    if (!pngSizeTaken(width, height)) {
+        debugLog(LogLevel::Warning, "a PNG of %ux%u pixels is refused", static_cast<unsigned>(width),
+                 static_cast<unsigned>(height));
         return nullptr;
     }
     return ImagePtr(

@@ -41,6 +41,13 @@ struct UninitializedAllocator : std::allocator<T> {
 };
 using PixelBuffer = std::vector<uint32_t, UninitializedAllocator<uint32_t>>;
 
+// The most pixels a decoded picture may have (50 megapixels, 200 MB of
+// pixels): a larger PNG is refused as a picture that cannot be read, a
+// larger JPEG is decoded at a fraction of its size that fits (keeping its
+// size in points). Decoders read the size from the header first, so an
+// oversized picture costs no large allocation.
+inline constexpr uint64_t kLargestPicturePixels = 50'000'000;
+
 // How a picture is drawn where a tint applies (bar items, buttons).
 enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
@@ -55,7 +62,8 @@ public:
     // trying "name@2x.png", then "name.png" (a name may end in ".png" or
     // ".jpg"). Cached. A missing file gives missing(name).
     static ImagePtr named(const std::string& name);
-    // Decodes PNG or JPEG bytes; nullptr for anything else or corrupt data.
+    // Decodes PNG or JPEG bytes; nullptr for anything else, corrupt data or a
+    // PNG beyond kLargestPicturePixels.
     static ImagePtr fromData(const std::string& bytes, double scale = 1);
     // Reads a PNG or JPEG file; "@2x"/"@3x" before the extension sets the scale.
     // The picture is named after the file (without folder, scale and extension).

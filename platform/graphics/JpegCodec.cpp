@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -62,7 +63,34 @@ bool readSize(const unsigned char* data, size_t size, int* width, int* height)
     return read;
 }
 
-bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* width, int* height, int eighths)
+namespace {
+
+// The size libjpeg gives a picture decoded at `eighths` of it.
+unsigned long long scaledSide(unsigned int side, int eighths)
+{
+    return (static_cast<unsigned long long>(side) * eighths + 7) / 8;
+}
+
+// The most eighths (up to `wanted`) at which the picture has no more pixels
+// than allowed; 0 for a side beyond the longest (refused as corrupt) and when
+// even one eighth has too many.
+int fittingEighths(unsigned int width, unsigned int height, int wanted)
+{
+    if (width == 0 || height == 0 || width > kLargestPictureSide || height > kLargestPictureSide) {
+        return 0;
+    }
+    for (int eighths = std::clamp(wanted, 1, 8); eighths >= 1; --eighths) {
+        if (scaledSide(width, eighths) * scaledSide(height, eighths) <= kLargestPicturePixels) {
+            return eighths;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* width, int* height, int eighths,
+            int* usedEighths)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -78,14 +106,24 @@ bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* wi
         return false;
     }
     info.out_color_space = JCS_EXT_BGRA;
-    if (eighths >= 1 && eighths < 8) {
+    eighths = fittingEighths(info.image_width, info.image_height, eighths >= 1 && eighths < 8 ? eighths : 8);
+    if (eighths == 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (eighths < 8) {
         info.scale_num = static_cast<unsigned int>(eighths);
         info.scale_denom = 8;
     }
+    // Beyond this libjpeg stops with an error (it has no backing store)
+    // instead of allocating whole-picture buffers of any size.
+    info.mem->max_memory_to_use = kLargestDecoderMemory;
     jpeg_start_decompress(&info);
     const size_t stride = static_cast<size_t>(info.output_width) * 4;
     bool sized = info.output_width > 0 && info.output_height > 0 && info.output_width <= kLargestPictureSide &&
-                 info.output_height <= kLargestPictureSide && info.output_components == 4;
+                 info.output_height <= kLargestPictureSide &&
+                 static_cast<uint64_t>(info.output_width) * info.output_height <= kLargestPicturePixels &&
+                 info.output_components == 4;
     if (sized) {
         try {
             pixels.resize(static_cast<size_t>(info.output_width) * info.output_height);
@@ -105,6 +143,9 @@ bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* wi
     jpeg_finish_decompress(&info);
     *width = static_cast<int>(info.output_width);
     *height = static_cast<int>(info.output_height);
+    if (usedEighths) {
+        *usedEighths = eighths;
+    }
     jpeg_destroy_decompress(&info);
     return true;
 }

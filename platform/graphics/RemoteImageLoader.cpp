@@ -1,5 +1,6 @@
 #include "platform/graphics/RemoteImageLoader.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SafeFiles.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/HttpClient.h"
 
@@ -22,6 +24,7 @@ namespace platform {
 namespace {
 
 constexpr size_t kDefaultMemoryLimit = 64u << 20;
+constexpr int64_t kDefaultLargestDownload = int64_t(20) << 20;
 
 bool isWebURL(const std::string& url)
 {
@@ -58,8 +61,14 @@ std::string fileNameFor(const std::string& url)
     return std::string(name) + extension;
 }
 
-ImagePtr readImage(const std::string& path)
+// The picture in a file no larger than `largest` bytes.
+ImagePtr readImage(const std::string& path, int64_t largest)
 {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || static_cast<int64_t>(size) > largest) {
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return nullptr;
@@ -86,6 +95,9 @@ public:
     {
         std::lock_guard lock(mutex_);
         eraseLocked(key);
+        if (image->bytesSize() > limit_) {
+            return;  // it alone would be over the limit
+        }
         order_.emplace_front(key, image);
         index_[key] = order_.begin();
         cost_ += image->bytesSize();
@@ -133,8 +145,7 @@ private:
 
     void trimLocked()
     {
-        // The newest picture stays even when it alone is over the limit.
-        while (cost_ > limit_ && order_.size() > 1) {
+        while (cost_ > limit_ && !order_.empty()) {
             eraseLocked(order_.back().first);
         }
     }
@@ -157,6 +168,7 @@ struct Fetch {
     std::vector<Waiter> waiters;
     HttpTaskPtr download;
     bool memoryOnly = false;
+    bool tooLarge = false;  // the download was stopped at the cap
 };
 
 class Task : public RemoteImageTask {
@@ -185,6 +197,7 @@ struct RemoteImageLoader::State : std::enable_shared_from_this<RemoteImageLoader
     std::unordered_map<std::string, Fetch> fetches;
     std::unordered_map<uint64_t, std::weak_ptr<Task>> tasks;
     uint64_t nextId = 1;
+    std::atomic<int64_t> largestDownload{kDefaultLargestDownload};
 
     std::string diskFolder() const { return folder.empty() ? Sandbox::caches() + "/images" : folder; }
 
@@ -239,11 +252,12 @@ struct RemoteImageLoader::State : std::enable_shared_from_this<RemoteImageLoader
     {
         std::string path = diskFolder() + "/" + fileNameFor(url);
         std::weak_ptr<State> weak = weak_from_this();
-        DispatchQueue::global().async([weak, url, fetchId, path] {
+        const int64_t largest = largestDownload.load();
+        DispatchQueue::global().async([weak, url, fetchId, path, largest] {
             ImagePtr image;
             std::error_code ec;
             if (fs::exists(path, ec)) {
-                image = readImage(path);
+                image = readImage(path, largest);
                 if (!image) {
                     fs::remove(path, ec);  // a damaged file is fetched again
                 }
@@ -268,6 +282,19 @@ struct RemoteImageLoader::State : std::enable_shared_from_this<RemoteImageLoader
         if (found == fetches.end() || found->second.id != fetchId) {
             return;
         }
+        const int64_t largest = largestDownload.load();
+        if (done > largest || total > largest) {
+            // Nothing more of it is taken; the download's part file goes with the cancelling.
+            found->second.tooLarge = true;
+            if (found->second.download) {
+                found->second.download->cancel();
+            }
+            complete(url, fetchId, nullptr,
+                     ImageLoadError{ImageLoadError::Kind::TooLarge, 0,
+                                    "The picture is larger than " + std::to_string(largest) + " bytes"},
+                     ImageCacheType::None);
+            return;
+        }
         std::vector<Waiter> waiters = found->second.waiters;
         for (const Waiter& waiter : waiters) {
             if (waiter.progress) {
@@ -288,6 +315,7 @@ struct RemoteImageLoader::State : std::enable_shared_from_this<RemoteImageLoader
         std::string finalPath = folderPath + "/" + fileNameFor(url);
         std::string partPath = finalPath + ".part" + std::to_string(fetchId);
         bool memoryOnly = found->second.memoryOnly;
+        const int64_t largest = largestDownload.load();
         std::weak_ptr<State> weak = weak_from_this();
         HttpClient client(HttpClient::Profile::Default);
         client.timeoutInterval = 30;
@@ -300,23 +328,28 @@ struct RemoteImageLoader::State : std::enable_shared_from_this<RemoteImageLoader
                     }
                 });
             },
-            [weak, url, fetchId, partPath, finalPath, memoryOnly](const std::string&) {
-                DispatchQueue::global().async([weak, url, fetchId, partPath, finalPath, memoryOnly] {
-                    ImagePtr image = readImage(partPath);
+            [weak, url, fetchId, partPath, finalPath, memoryOnly, largest](const std::string&) {
+                DispatchQueue::global().async([weak, url, fetchId, partPath, finalPath, memoryOnly, largest] {
                     std::error_code ec;
+                    const auto size = fs::file_size(partPath, ec);
+                    const bool tooLarge = !ec && static_cast<int64_t>(size) > largest;
+                    ImagePtr image = tooLarge ? nullptr : readImage(partPath, largest);
                     if (image && !memoryOnly) {
                         fs::rename(partPath, finalPath, ec);
                     }
                     if (!image || memoryOnly || ec) {
                         fs::remove(partPath, ec);
                     }
-                    RunLoop::main().post([weak, url, fetchId, image] {
+                    RunLoop::main().post([weak, url, fetchId, image, tooLarge, largest] {
                         auto state = weak.lock();
                         if (!state) {
                             return;
                         }
                         std::optional<ImageLoadError> error;
-                        if (!image) {
+                        if (tooLarge) {
+                            error = ImageLoadError{ImageLoadError::Kind::TooLarge, 0,
+                                                   "The picture is larger than " + std::to_string(largest) + " bytes"};
+                        } else if (!image) {
                             error = ImageLoadError{ImageLoadError::Kind::NotAnImage, 0,
                                                    "The downloaded data is not a picture"};
                         }
@@ -435,21 +468,22 @@ ImagePtr RemoteImageLoader::cachedImage(const std::string& url) const
     return state_->memory.get(url);
 }
 
-void RemoteImageLoader::store(const ImagePtr& image, const std::string& url, bool toDisk)
+bool RemoteImageLoader::store(const ImagePtr& image, const std::string& url, bool toDisk)
 {
     if (!image || url.empty()) {
-        return;
+        return false;
     }
     state_->memory.put(url, image);
     if (!toDisk) {
-        return;
+        return true;
     }
-    std::string folder = diskFolder();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    std::string bytes = image->pngData();
-    std::ofstream out(folder + "/" + fileNameFor(url), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::string bytes = image->pngData();
+    std::string why = bytes.empty() ? "the picture could not be encoded" : "";
+    if (bytes.empty() || !files::writeAtomically(diskPath(url), bytes, &why)) {
+        debugLog(LogLevel::Warning, "picture %s not cached on disk: %s", url.c_str(), why.c_str());
+        return false;
+    }
+    return true;
 }
 
 void RemoteImageLoader::remove(const std::string& url)
@@ -472,6 +506,16 @@ size_t RemoteImageLoader::memoryCost() const
 void RemoteImageLoader::setMemoryLimit(size_t bytes)
 {
     state_->memory.setLimit(bytes);
+}
+
+void RemoteImageLoader::setLargestDownload(int64_t bytes)
+{
+    state_->largestDownload.store(bytes);
+}
+
+int64_t RemoteImageLoader::largestDownload() const
+{
+    return state_->largestDownload.load();
 }
 
 std::string RemoteImageLoader::diskFolder() const

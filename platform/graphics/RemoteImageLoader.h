@@ -17,7 +17,8 @@ struct ImageLoadError {
         InvalidURL,  // empty or not http(s)
         Network,     // could not connect, dropped, timed out, or the download could not be saved
         BadStatus,   // a status outside 2xx
-        NotAnImage,  // the bytes are not a PNG or JPEG picture
+        NotAnImage,  // the bytes are not a PNG or JPEG picture (or one too large to decode)
+        TooLarge,    // the reply is beyond the largest download taken
     };
     Kind kind = Kind::Network;
     int status = 0;
@@ -42,10 +43,13 @@ public:
 using RemoteImageTaskPtr = std::shared_ptr<RemoteImageTask>;
 
 // Pictures from URLs with a memory cache (least recently used first out, by
-// pixel bytes) and a disk cache of the downloaded files (by default under
-// Sandbox::caches() + "/images", looked up when used, so a new home takes
-// effect at once). Main thread only; files are read and decoded on the global
-// queue, downloads go through HttpClient.
+// pixel bytes, never over its limit: a picture larger than the whole limit is
+// handed out but not kept) and a disk cache of the downloaded files (by
+// default under Sandbox::caches() + "/images", looked up when used, so a new
+// home takes effect at once; every file is replaced whole). A reply beyond
+// the largest download fails (TooLarge) as soon as its length or its bytes
+// say so. Main thread only; files are read and decoded on the global queue,
+// downloads go through HttpClient.
 class RemoteImageLoader {
 public:
     // `error` is set when `image` is null.
@@ -71,14 +75,19 @@ public:
 
     // Memory cache only.
     ImagePtr cachedImage(const std::string& url) const;
-    // Puts a picture in the memory cache and, with `toDisk`, a PNG of it on disk.
-    void store(const ImagePtr& image, const std::string& url, bool toDisk = true);
+    // Puts a picture in the memory cache and, with `toDisk`, a PNG of it on
+    // disk. False when the file could not be written (an earlier file of the
+    // URL then stays as it was).
+    bool store(const ImagePtr& image, const std::string& url, bool toDisk = true);
     void remove(const std::string& url);
 
     void clearMemory();
     size_t memoryCost() const;
     // Pixel bytes the memory cache keeps at most (default 64 MiB).
     void setMemoryLimit(size_t bytes);
+    // The largest picture file downloaded or read from disk (default 20 MiB).
+    void setLargestDownload(int64_t bytes);
+    int64_t largestDownload() const;
 
     std::string diskFolder() const;
     std::string diskPath(const std::string& url) const;

@@ -18,6 +18,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SafeFiles.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/HttpTransfer.h"
 
@@ -28,6 +29,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<size_t> runningTransfers{0};
+
+std::mutex limitsMutex;
+DownloadLimits currentLimits;
 
 // Progress is reported once per hundredth of the file, at most once per this many bytes (and at the end).
 constexpr int64_t kProgressStep = 64 * 1024;
@@ -154,7 +158,8 @@ Json readSizes()
     return sizes.is_object() ? sizes : Json::object();
 }
 
-void storeExpectedSize(const std::string& path, int64_t size)
+// Replaces the whole bookkeeping; false (the old file left whole) when it cannot be written.
+bool storeExpectedSize(const std::string& path, int64_t size)
 {
     std::lock_guard lock(sizesMutex);
     Json sizes = readSizes();
@@ -163,18 +168,12 @@ void storeExpectedSize(const std::string& path, int64_t size)
     } else {
         sizes.erase(path);
     }
-    const std::string file = ResumableDownloader::sizesFile();
-    std::error_code ec;
-    fs::create_directories(fs::path(file).parent_path(), ec);
-    const std::string temporary = file + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << sizes.dump();
-        if (!out) {
-            return;
-        }
+    std::string why;
+    if (!files::writeAtomically(ResumableDownloader::sizesFile(), sizes.dump(), &why)) {
+        debugLog(LogLevel::Warning, "download sizes not kept: %s", why.c_str());
+        return false;
     }
-    fs::rename(temporary, file, ec);
+    return true;
 }
 
 int64_t storedExpectedSize(const std::string& path)
@@ -197,6 +196,7 @@ public:
     std::shared_ptr<DownloadTask> previous;  // a suspended transfer of the same record still ending
     std::promise<void> finished;
     std::shared_future<void> finishedFuture = finished.get_future().share();
+    DownloadLimits limits;  // taken when the task is made
 
     void run();
 
@@ -210,6 +210,8 @@ private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     bool openFile();
+    // The reply says the file is bigger than the largest taken.
+    bool announcesTooMuch() const;
 
     // The current attempt.
     long status_ = 0;
@@ -226,6 +228,7 @@ private:
     bool restart_ = false;
     bool badStatus_ = false;
     bool fileError_ = false;
+    bool tooLarge_ = false;
 };
 
 void DownloadTask::report(DownloadState state, const HttpError* error)
@@ -280,6 +283,11 @@ size_t DownloadTask::onHeader(char* data, size_t size, size_t count, void* self)
     }
     const size_t colon = line.find(':');
     if (colon == std::string::npos) {
+        if (line.find_first_not_of("\r\n") == std::string::npos && task.announcesTooMuch()) {
+            // The end of the headers: nothing of a file beyond the cap is taken.
+            task.tooLarge_ = true;
+            return 0;
+        }
         return size * count;
     }
     std::string name = line.substr(0, colon);
@@ -300,9 +308,25 @@ size_t DownloadTask::onHeader(char* data, size_t size, size_t count, void* self)
     return size * count;
 }
 
+bool DownloadTask::announcesTooMuch() const
+{
+    const int64_t largest = limits.largestFileBytes;
+    if (largest <= 0) {
+        return false;
+    }
+    if (status_ == 206) {
+        return rangeTotal_ > largest;
+    }
+    return status_ == 200 && contentLength_ > largest;
+}
+
 bool DownloadTask::openFile()
 {
     opened_ = true;
+    if (announcesTooMuch()) {
+        tooLarge_ = true;
+        return false;
+    }
     if (status_ == 206) {
         // Only the bytes asked for, of the file that was expected, may be appended.
         if (resumeFrom_ <= 0 || rangeStart_ != resumeFrom_ || rangeTotal_ != storedExpected_) {
@@ -314,10 +338,14 @@ bool DownloadTask::openFile()
         written_ = resumeFrom_;
     } else if (status_ == 200) {
         // The whole file: it starts over.
-        file_ = std::fopen(path.c_str(), "wb");
         expected_ = contentLength_ > 0 ? contentLength_ : 0;
         written_ = 0;
-        storeExpectedSize(path, expected_);
+        // The size the file is to reach is kept before the file starts over.
+        if (!storeExpectedSize(path, expected_)) {
+            fileError_ = true;
+            return false;
+        }
+        file_ = std::fopen(path.c_str(), "wb");
     } else {
         badStatus_ = true;
         return false;
@@ -342,6 +370,10 @@ size_t DownloadTask::onBody(char* data, size_t size, size_t count, void* self)
     if (!task.file_) {
         return 0;
     }
+    if (task.limits.largestFileBytes > 0 && task.written_ + static_cast<int64_t>(bytes) > task.limits.largestFileBytes) {
+        task.tooLarge_ = true;
+        return 0;
+    }
     if (std::fwrite(data, 1, bytes, task.file_) != bytes) {
         task.fileError_ = true;
         return 0;
@@ -364,7 +396,7 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     ok = false;
     status_ = 0;
     rangeStart_ = rangeTotal_ = contentLength_ = -1;
-    opened_ = restart_ = badStatus_ = fileError_ = false;
+    opened_ = restart_ = badStatus_ = fileError_ = tooLarge_ = false;
     file_ = nullptr;
     written_ = 0;
     lastReported_ = -1;
@@ -396,9 +428,10 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
         curl_easy_setopt(easy, CURLOPT_SHARE, share->handle());
     }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A connection that moves nothing for a minute has failed.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    // A connection that trickles has stalled: it fails, and the partial file stays for a later start.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
+                     static_cast<long>(std::clamp<int64_t>(limits.slowestBytesPerSecond, 1, INT32_MAX)));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.stallSeconds));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &DownloadTask::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -436,6 +469,11 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     if (cancelled.load()) {
         return Verdict::Done;
     }
+    if (tooLarge_) {
+        error = {HttpError::Kind::TooLarge, static_cast<int>(status_),
+                 "the file is larger than " + std::to_string(limits.largestFileBytes) + " bytes"};
+        return Verdict::Done;
+    }
     if (restart_ || (status_ == 416 && resumeFrom_ > 0)) {
         return Verdict::Restart;
     }
@@ -457,7 +495,10 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     if (expected_ <= 0 && written_ > 0) {
         // No length was announced: what arrived in full is the file.
         expected_ = written_;
-        storeExpectedSize(path, expected_);
+        if (!storeExpectedSize(path, expected_)) {
+            error = {HttpError::Kind::File, 0, "the file's size cannot be kept"};
+            return Verdict::Done;
+        }
     }
     if (expected_ <= 0 || written_ != expected_) {
         error = {HttpError::Kind::Network, static_cast<int>(status_), "the file arrived incomplete"};
@@ -480,7 +521,7 @@ void DownloadTask::run()
         // The server's file is not the one the partial file belongs to.
         std::error_code ec;
         fs::remove(path, ec);
-        storeExpectedSize(path, 0);
+        storeExpectedSize(path, 0);  // a failure here leaves a size the fresh attempt replaces
         verdict = attempt(false, error, ok);
         if (verdict == Verdict::Restart) {
             error = {HttpError::Kind::BadStatus, static_cast<int>(status_), "the server's ranges do not fit"};
@@ -547,6 +588,18 @@ std::string ResumableDownloader::defaultFolder()
 std::string ResumableDownloader::sizesFile()
 {
     return Sandbox::caches() + "/ResumableDownloader.json";
+}
+
+void ResumableDownloader::setLimits(const DownloadLimits& limits)
+{
+    std::lock_guard lock(limitsMutex);
+    currentLimits = limits;
+}
+
+DownloadLimits ResumableDownloader::limits()
+{
+    std::lock_guard lock(limitsMutex);
+    return currentLimits;
 }
 
 size_t ResumableDownloader::transfersInFlight()
@@ -616,6 +669,7 @@ void ResumableDownloader::begin(const DownloadRecordPtr& record)
     task->url = record->url();
     task->path = path;
     task->record = record;
+    task->limits = limits();
     task->previous = record->task_;  // a suspended transfer still ending, if any
     record->task_ = task;
     ++runningTransfers;

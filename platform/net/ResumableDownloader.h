@@ -21,6 +21,18 @@ enum class DownloadState {
 
 class DownloadTask;
 
+// The bounds every download keeps to.
+struct DownloadLimits {
+    // A transfer that moves fewer bytes a second than this, for this many
+    // seconds on end, has stalled: it fails (TimedOut) and keeps its partial file.
+    int64_t slowestBytesPerSecond = 4 * 1024;
+    long stallSeconds = 30;
+    // The largest file taken. A reply whose length (or range total) says more
+    // fails (TooLarge) before a byte is written, leaving any partial file of
+    // an earlier try as it was; a reply without a length fails once it brings more.
+    int64_t largestFileBytes = int64_t(512) << 20;
+};
+
 // One file to download: its URL and where it goes. Made without a path, the
 // file goes into the default folder under a name taken from the URL (the MD5
 // hex digest of the whole URL, plus the path's extension when that is 1 to 5
@@ -42,6 +54,18 @@ public:
 private:
     friend class ResumableDownloader;
     friend class DownloadTask;
+
+// The bounds every download keeps to.
+struct DownloadLimits {
+    // A transfer that moves fewer bytes a second than this, for this many
+    // seconds on end, has stalled: it fails (TimedOut) and keeps its partial file.
+    int64_t slowestBytesPerSecond = 4 * 1024;
+    long stallSeconds = 30;
+    // The largest file taken. A reply whose length (or range total) says more
+    // fails (TooLarge) before a byte is written, leaving any partial file of
+    // an earlier try as it was; a reply without a length fails once it brings more.
+    int64_t largestFileBytes = int64_t(512) << 20;
+};
     const std::string url_;
     const std::string filePath_;
     // Main thread only.
@@ -58,8 +82,9 @@ using DownloadRecordPtr = std::shared_ptr<DownloadRecord>;
 // total other than the one expected starts the file over). The size each
 // file is expected to reach is kept outside the download folder, so a
 // complete file is known as such after a restart and a cleared folder counts
-// as missing. Every report comes on the main run loop; start, suspend and the
-// questions are called there too.
+// as missing; that bookkeeping is replaced whole on every change, and a
+// download whose size cannot be kept fails. Every report comes on the main
+// run loop; start, suspend and the questions are called there too.
 class ResumableDownloader {
 public:
     static ResumableDownloader& shared();
@@ -83,6 +108,10 @@ public:
     static std::string defaultFolder();
     // Where the expected sizes are kept: "<caches>/ResumableDownloader.json", beside the folder.
     static std::string sizesFile();
+
+    // The bounds of the downloads started from now on (tests shorten them).
+    static void setLimits(const DownloadLimits& limits);
+    static DownloadLimits limits();
 
     // Transfers started and not yet reported (counted by HttpClient::transfersInFlight()).
     static size_t transfersInFlight();

@@ -165,22 +165,61 @@ TEST_F(BroadcastItemTest, ACompleteFilePlaysWithinTheStartCallFromTheStart)
     EXPECT_TRUE(server().requests().empty());
 }
 
+// A download that fails (cut short, trickling below the slowest rate taken
+// until the stall limit, or saying its file is beyond the size cap) shows the
+// failure hint and the continue button; the partial file stays and the
+// continue button finishes it.
 TEST_F(BroadcastItemTest, AFailedDownloadIsSuspendedWithItsPartialFileAndContinues)
 {
-    const std::string bytes = writeTone(LoopTest::home() + "/cut.wav", 20);
-    server().reply("GET", audioPath(3), testing_support::CannedReply::ignoringRange(bytes).cut(9000));
-    auto model = item(3);
-    model->starDownLoadAudio();
-    ASSERT_TRUE(waitForEvent("state 2"));
-    EXPECT_EQ(model->downLoadState, 2);
-    driver.settle(0);
-    EXPECT_EQ(hints(), std::vector<std::string>{"网络错误"});
-    EXPECT_EQ(std::filesystem::file_size(model->downloadModel()->filePath()), 9000u);
+    const platform::DownloadLimits saved = platform::ResumableDownloader::limits();
+    struct Restore {
+        platform::DownloadLimits limits;
+        ~Restore() { platform::ResumableDownloader::setLimits(limits); }
+    } restore{saved};
+    platform::ResumableDownloader::setLimits({4 * 1024, 1, saved.largestFileBytes});
 
-    serveBroadcast(3, 20);
-    model->resume();
-    ASSERT_TRUE(waitForEvent("state 3"));
-    EXPECT_EQ(readBytes(model->downloadModel()->filePath()), readBytes(LoopTest::home() + "/tone3.wav"));
+    const std::string bytes = writeTone(LoopTest::home() + "/cut.wav", 20);
+    const struct {
+        const char* what;
+        int n;
+        testing_support::CannedReply reply;
+        int64_t partial;  // -1: some bytes, fewer than the whole
+    } cases[] = {
+        {"cut short", 3, testing_support::CannedReply::ignoringRange(bytes).cut(9000), 9000},
+        {"trickling", 7, testing_support::CannedReply::ignoringRange(bytes).slow(256, 0.1), -1},
+        {"beyond the size cap", 8, testing_support::CannedReply::text(bytes, "audio/wav").announcing(int64_t(10) << 30),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().reply("GET", audioPath(c.n), c.reply);
+        delegate->events.clear();
+        auto model = item(c.n);
+        model->starDownLoadAudio();
+        ASSERT_TRUE(waitFor([&] { return delegate->saw("state 2"); }, 20));
+        EXPECT_EQ(model->downLoadState, 2);
+        driver.settle(0);
+        EXPECT_EQ(hints(), std::vector<std::string>{"网络错误"});
+        std::error_code ec;
+        const auto partial = static_cast<int64_t>(std::filesystem::file_size(model->downloadModel()->filePath(), ec));
+        if (c.partial > 0) {
+            EXPECT_EQ(partial, c.partial);
+        } else if (c.partial < 0) {
+            EXPECT_GT(partial, 0);
+            EXPECT_LT(partial, int64_t(bytes.size()));
+        } else {
+            EXPECT_TRUE(ec) << "nothing is written";
+        }
+
+        serveBroadcast(c.n, 20);
+        model->resume();
+        ASSERT_TRUE(waitForEvent("state 3"));
+        EXPECT_EQ(readBytes(model->downloadModel()->filePath()),
+                  readBytes(LoopTest::home() + "/tone" + std::to_string(c.n) + ".wav"));
+        model->destroyAudio();
+        driver.settle(0);
+        clearHints();
+    }
 }
 
 TEST_F(BroadcastItemTest, AFileThePlayerCannotOpenStillReachesStateThreeWithoutPlaying)

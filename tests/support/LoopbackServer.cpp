@@ -199,6 +199,12 @@ CannedReply& CannedReply::cut(int64_t bytes)
     return *this;
 }
 
+CannedReply& CannedReply::announcing(int64_t bytes)
+{
+    announcedLength = bytes;
+    return *this;
+}
+
 CannedReply& CannedReply::slow(size_t chunk, double interval)
 {
     slowChunk = chunk;
@@ -287,9 +293,21 @@ struct LoopbackServer::Impl {
         for (const auto& [name, value] : reply.headers) {
             res.set_header(name, value);
         }
-        if (reply.ownRanges || reply.cutAfter >= 0 || reply.slowChunk > 0) {
+        if (reply.ownRanges || reply.cutAfter >= 0 || reply.slowChunk > 0 || reply.announcedLength >= 0) {
             // The reply is sent as it is: the server library would otherwise slice it by the request's Range.
             const_cast<httplib::Request&>(req).ranges.clear();
+        }
+        if (reply.announcedLength >= 0) {
+            auto body = std::make_shared<std::string>(reply.body);
+            res.set_content_provider(static_cast<size_t>(reply.announcedLength), reply.contentType,
+                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (offset >= body->size()) {
+                                             return false;
+                                         }
+                                         return sink.write(body->data() + offset,
+                                                           std::min(length, body->size() - offset));
+                                     });
+            return;
         }
         if (reply.cutAfter >= 0) {
             auto body = std::make_shared<std::string>(reply.body);

@@ -56,6 +56,7 @@ struct CannedReply {
     double slowInterval = 0;    // ... with this many real seconds before each
     bool ownRanges = false;     // the reply answers a Range header itself (the server slices nothing)
     bool held = false;          // answered only once the server's releaseHeld() is called
+    int64_t announcedLength = -1;  // the headers promise this many bytes; the connection closes after the body
 
     static CannedReply json(const std::string& body, int status = 200);
     static CannedReply text(const std::string& body, const std::string& contentType = "text/plain");
@@ -70,6 +71,8 @@ struct CannedReply {
     CannedReply& heldBack();
     // Only the first `bytes` of the body arrive before the connection closes.
     CannedReply& cut(int64_t bytes);
+    // The headers promise `bytes` (a lying Content-Length); the body follows, then the connection closes.
+    CannedReply& announcing(int64_t bytes);
     // The body arrives in pieces of `chunk` bytes, `interval` real seconds apart.
     CannedReply& slow(size_t chunk, double interval);
     // A file's bytes answering the request's "Range: bytes=FIRST-[LAST]": 206

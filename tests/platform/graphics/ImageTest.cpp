@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,13 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/LoopTest.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's allocation hooks (its header does not come with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+#define LUNAVY_ALLOCATION_HOOKS 1
+#endif
 
 using namespace platform;
 
@@ -132,6 +140,146 @@ TEST(Image, CorruptOrForeignDataGivesNothing)
     for (const Case& c : cases) {
         EXPECT_EQ(Image::fromData(c.bytes), nullptr) << c.name;
     }
+}
+
+namespace {
+
+// The largest single allocation made while a watch lives (where the
+// sanitizer's allocator lets the test see allocations).
+class LargestAllocation {
+public:
+    LargestAllocation()
+    {
+#ifdef LUNAVY_ALLOCATION_HOOKS
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
+        available_ = installed;
+#endif
+        largest().store(0);
+        watching().store(true);
+    }
+    ~LargestAllocation() { watching().store(false); }
+    LargestAllocation(const LargestAllocation&) = delete;
+    LargestAllocation& operator=(const LargestAllocation&) = delete;
+
+    bool available() const { return available_; }
+    size_t bytes() const { return largest().load(); }
+
+private:
+    static std::atomic<size_t>& largest()
+    {
+        static std::atomic<size_t> value{0};
+        return value;
+    }
+    static std::atomic<bool>& watching()
+    {
+        static std::atomic<bool> value{false};
+        return value;
+    }
+    static void onMalloc(const volatile void*, size_t size)
+    {
+        if (watching().load(std::memory_order_relaxed)) {
+            size_t seen = largest().load(std::memory_order_relaxed);
+            while (size > seen && !largest().compare_exchange_weak(seen, size)) {
+            }
+        }
+    }
+    static void onFree(const volatile void*) {}
+
+    bool available_ = false;
+};
+
+uint32_t pngChunkCrc(const std::string& bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+    }
+    return crc ^ 0xffffffffu;
+}
+
+void putBigEndian(std::string& bytes, size_t at, uint32_t value, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        bytes[at + i] = static_cast<char>(value >> (8 * (length - 1 - i)));
+    }
+}
+
+// A small PNG whose header says it is width x height (its CRC mended, so
+// only the missing picture data gives it away).
+std::string pngSaying(uint32_t width, uint32_t height)
+{
+    std::string png = Image::solid(Color::green(), {4, 4}, 1)->pngData();
+    // Signature (8), IHDR length (4), "IHDR" (4), width, height, ..., CRC after its 13 bytes.
+    putBigEndian(png, 16, width, 4);
+    putBigEndian(png, 20, height, 4);
+    putBigEndian(png, 29, pngChunkCrc(png.substr(12, 17)), 4);
+    return png;
+}
+
+// A small JPEG whose frame header says it is width x height; `progressive`
+// marks the frame as progressive (whose decoding holds the whole picture's coefficients).
+std::string jpegSaying(uint16_t width, uint16_t height, bool progressive)
+{
+    std::string jpeg = Image::solid(Color::green(), {16, 16}, 1)->jpegData(0.8);
+    const size_t frame = jpeg.find("\xFF\xC0");
+    EXPECT_NE(frame, std::string::npos);
+    if (frame == std::string::npos) {
+        return jpeg;
+    }
+    // Marker (2), length (2), precision (1), height (2), width (2).
+    putBigEndian(jpeg, frame + 5, height, 2);
+    putBigEndian(jpeg, frame + 7, width, 2);
+    if (progressive) {
+        jpeg[frame + 1] = '\xC2';
+    }
+    return jpeg;
+}
+
+}  // namespace
+
+// A picture whose header gives more than the allowed pixels is never decoded
+// whole: a PNG is refused, a JPEG decoded at a fraction of its size that fits
+// (its size in points kept), and neither allocates its whole size first.
+TEST(Image, PicturesBeyondThePixelBoundAreRefusedOrDownscaledWithoutAHugeAllocation)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        Size points;  // {0, 0}: refused
+    } cases[] = {
+        {"a PNG of 20000 x 20000", pngSaying(20000, 20000), {}},
+        {"a PNG of 10000 x 6000", pngSaying(10000, 6000), {}},
+        {"a JPEG of 20000 x 20000", jpegSaying(20000, 20000, false), {20000, 20000}},
+        {"a progressive JPEG of 20000 x 20000", jpegSaying(20000, 20000, true), {}},
+    };
+    const std::string folder = testing_support::makeTempFolder("oversized");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder + "/picture.img";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "read from a file" : "decoded from bytes");
+            LargestAllocation watch;
+            ImagePtr image = fromFile ? Image::fromFile(path) : Image::fromData(c.bytes);
+            if (image) {
+                image->pixels();  // a picture decoded on first use is decoded here
+            }
+            EXPECT_EQ(image != nullptr, c.points.width > 0);
+            if (image) {
+                EXPECT_LE(uint64_t(image->pixelWidth()) * image->pixelHeight(), kLargestPicturePixels);
+                EXPECT_LT(image->pixelWidth(), int(c.points.width));
+                EXPECT_NEAR(image->size().width, c.points.width, 8);
+                EXPECT_NEAR(image->size().height, c.points.height, 8);
+            }
+            if (watch.available()) {
+                EXPECT_LE(watch.bytes(), kLargestPicturePixels * 4) << "the largest allocation";
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 class NamedImageTest : public testing_support::LoopTest {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/RemoteImageLoader.h"
+#include "tests/support/FileLimits.h"
 #include "tests/support/ServerTest.h"
 
 using namespace platform;
@@ -136,6 +139,12 @@ TEST_F(RemoteImageLoaderTest, FailuresKeepThePlaceholder)
     server().reply("GET", "/img/missing.png", CannedReply::failure(404, "not found"));
     server().reply("GET", "/img/page.png", CannedReply::text("<html>login</html>", "text/html"));
     server().reply("GET", "/img/cut.png", CannedReply::dropped());
+    EXPECT_EQ(loader_->largestDownload(), int64_t(20) << 20);
+    loader_->setLargestDownload(64 * 1024);
+    server().reply("GET", "/img/huge.png", CannedReply::text(red_->pngData(), "image/png").announcing(int64_t(10) << 30));
+    CannedReply endless = CannedReply::text(std::string(200 * 1024, 'x'), "image/png");
+    endless.chunked = true;
+    server().reply("GET", "/img/endless.png", endless);
     struct Case {
         std::string url;
         ImageLoadError::Kind kind;
@@ -144,6 +153,8 @@ TEST_F(RemoteImageLoaderTest, FailuresKeepThePlaceholder)
         {server().url("/img/missing.png"), ImageLoadError::Kind::BadStatus},
         {server().url("/img/page.png"), ImageLoadError::Kind::NotAnImage},
         {server().url("/img/cut.png"), ImageLoadError::Kind::Network},
+        {server().url("/img/huge.png"), ImageLoadError::Kind::TooLarge},
+        {server().url("/img/endless.png"), ImageLoadError::Kind::TooLarge},
         {"", ImageLoadError::Kind::InvalidURL},
         {"avatar/12.png", ImageLoadError::Kind::InvalidURL},
         {"http://", ImageLoadError::Kind::InvalidURL},
@@ -166,6 +177,7 @@ TEST_F(RemoteImageLoaderTest, FailuresKeepThePlaceholder)
         EXPECT_EQ(outcome->url, c.url);
     }
     EXPECT_EQ(server().requestsTo("/img/missing.png").front().method, "GET");
+    ASSERT_TRUE(waitForTransfers());
     EXPECT_EQ(loader_->diskFileCount(), 0u) << "nothing but pictures is kept";
     EXPECT_EQ(loader_->memoryCost(), 0u);
 }
@@ -237,4 +249,62 @@ TEST_F(RemoteImageLoaderTest, MemoryCacheDropsTheLeastRecentlyUsed)
     EXPECT_FALSE(loader_->cachedImage(blue));
     EXPECT_TRUE(loader_->cachedImage("http://example.com/green.png"));
     EXPECT_LE(loader_->memoryCost(), red_->bytesSize() + blue_->bytesSize());
+}
+
+// However many pictures pass through, the memory cache stays within its
+// limit; a picture larger than the whole limit is handed out but not kept.
+TEST_F(RemoteImageLoaderTest, TheMemoryCacheStaysWithinItsLimitAfterManyPictures)
+{
+    const size_t limit = 40 * 40 * 4 * 3;  // three of the usual pictures
+    loader_->setMemoryLimit(limit);
+    server().handle("GET", "/img/numbered.png", [](const testing_support::RecordedRequest& request) {
+        const int n = std::stoi(request.parameter("n"));
+        const double side = n % 7 == 3 ? 80 : 40;  // now and then one larger than the whole limit
+        return CannedReply::text(Image::solid(Color::rgb(n, 0, 0), {side, side}, 1)->pngData(), "image/png");
+    });
+    for (int n = 0; n < 30; ++n) {
+        SCOPED_TRACE(n);
+        const std::string url = server().url("/img/numbered.png?n=" + std::to_string(n));
+        Outcome outcome = load(url);
+        ASSERT_TRUE(outcome.image);
+        EXPECT_LE(loader_->memoryCost(), limit);
+        EXPECT_EQ(loader_->cachedImage(url) != nullptr, outcome.image->bytesSize() <= limit);
+    }
+    EXPECT_GT(loader_->memoryCost(), 0u);
+}
+
+// A picture stored on disk replaces the earlier file whole: a write that
+// fails half-way (a full disk) leaves the earlier file as it was and says so.
+TEST_F(RemoteImageLoaderTest, AStoreThatFailsHalfWayLeavesTheEarlierFileWhole)
+{
+    const std::string url = "http://example.com/avatar.png";
+    ASSERT_TRUE(loader_->store(red_, url));
+    const std::string path = loader_->diskPath(url);
+    std::ifstream in(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(before.empty());
+
+    // Noisy pixels, so the PNG is well over the old file's size.
+    std::vector<uint32_t> noise(300 * 300, 0xff336699u);
+    for (size_t i = 0; i < noise.size(); i += 7) {
+        noise[i] = 0xff000000u | (uint32_t(i * 2654435761u) >> 8);
+    }
+    ImagePtr photo = Image::fromPixels(300, 300, std::move(noise), 1);
+    ASSERT_GT(photo->pngData().size(), before.size() + 4096);
+    {
+        testing_support::FileSizeLimit fullDisk(before.size() + 1024);
+        EXPECT_FALSE(loader_->store(photo, url));
+    }
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(loader_->diskFileCount(), 1u) << "no temporary file is left";
+    // The memory cache has the new picture all the same.
+    EXPECT_EQ(loader_->cachedImage(url), photo);
+
+    EXPECT_TRUE(loader_->store(photo, url));
+    loader_->clearMemory();
+    Outcome fromDisk = load(url);
+    ASSERT_TRUE(fromDisk.image);
+    EXPECT_EQ(fromDisk.type, ImageCacheType::Disk);
+    EXPECT_EQ(fromDisk.image->pixelWidth(), 300);
 }

@@ -9,10 +9,12 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ResumableDownloader.h"
+#include "tests/support/FileLimits.h"
 #include "tests/support/ResettingServer.h"
 #include "tests/support/ServerTest.h"
 
@@ -94,6 +96,12 @@ protected:
     {
         ServerTest::SetUp();
         bytes = fileBytes(kSize);
+        savedLimits = ResumableDownloader::limits();
+    }
+    void TearDown() override
+    {
+        ServerTest::TearDown();
+        ResumableDownloader::setLimits(savedLimits);
     }
 
     // The server answers the file with byte ranges.
@@ -104,7 +112,10 @@ protected:
         });
     }
 
-    bool waitUntilEnded(const Reports& reports) { return waitFor([&] { return reports.ended(); }); }
+    bool waitUntilEnded(const Reports& reports, double timeout = 10.0)
+    {
+        return waitFor([&] { return reports.ended(); }, timeout);
+    }
 
     DownloadRecordPtr record(const std::string& path = "/files/talk.mp3")
     {
@@ -112,7 +123,19 @@ protected:
     }
 
     ResumableDownloader& downloader() { return ResumableDownloader::shared(); }
+
+    // A failed transfer that left the first `size` bytes of the file.
+    void leavePartialFile(const DownloadRecordPtr& download, int64_t size)
+    {
+        server().reply("GET", "/files/talk.mp3", CannedReply::ignoringRange(bytes).cut(size));
+        Reports cut;
+        downloader().start(download, cut.progressBlock(), cut.stateBlock());
+        ASSERT_TRUE(waitUntilEnded(cut));
+        ASSERT_EQ(sizeOf(download->filePath()), size);
+    }
+
     std::string bytes;
+    platform::DownloadLimits savedLimits;
 };
 
 TEST_F(ResumableDownloaderTest, AFreshDownloadStreamsIntoTheFolderAndReportsOnTheMainLoop)
@@ -428,6 +451,142 @@ TEST_F(ResumableDownloaderTest, ARangeResetOnAKeptConnectionIsAskedOnceMoreAndAp
     for (const auto& request : asked) {
         EXPECT_EQ(request.header("Range"), "bytes=65553-");
     }
+}
+
+// A server that trickles (far below the slowest rate taken) fails the
+// download once the stall lasts; the partial file stays and a later start
+// asks only for the rest.
+TEST_F(ResumableDownloaderTest, ATricklingTransferFailsAfterTheStallAndResumesLater)
+{
+    ResumableDownloader::setLimits({4 * 1024, 1, savedLimits.largestFileBytes});
+    server().reply("GET", "/files/talk.mp3", CannedReply::ignoringRange(bytes).slow(256, 0.1));
+    auto download = record();
+    Reports reports;
+    downloader().start(download, reports.progressBlock(), reports.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(reports, 20));
+    EXPECT_EQ(reports.states.back(), DownloadState::Failed);
+    ASSERT_TRUE(reports.error.has_value());
+    EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::TimedOut);
+    EXPECT_FALSE(downloader().isRunning(download));
+
+    const std::string path = download->filePath();
+    const int64_t partial = sizeOf(path);
+    ASSERT_GT(partial, 0);
+    ASSERT_LT(partial, int64_t(kSize));
+    EXPECT_EQ(readFile(path), bytes.substr(0, size_t(partial)));
+    EXPECT_EQ(downloader().expectedSize(path), int64_t(kSize));
+
+    serveWithRanges();
+    server().clearRequests();
+    downloader().start(download);
+    ASSERT_TRUE(waitFor([&] { return reports.states.back() == DownloadState::Completed; }));
+    EXPECT_EQ(readFile(path), bytes);
+    EXPECT_EQ(server().requestsTo("/files/talk.mp3").at(0).header("Range"), "bytes=" + std::to_string(partial) + "-");
+}
+
+// A reply that says its file is beyond the size cap fails before a byte is
+// written: the partial file of an earlier try and its expected size stay,
+// and a later honest reply completes it.
+TEST_F(ResumableDownloaderTest, ARepliedSizeBeyondTheCapFailsBeforeWriting)
+{
+    constexpr int64_t kTenGigabytes = int64_t(10) << 30;
+    auto download = record();
+    leavePartialFile(download, 100 * 1024);
+    const std::string path = download->filePath();
+
+    struct Case {
+        const char* what;
+        CannedReply reply;
+    };
+    CannedReply ranged = CannedReply::text(bytes.substr(100 * 1024, 1000), "audio/mpeg");
+    ranged.status = 206;
+    ranged.ownRanges = true;
+    ranged.headers = {{"Content-Range", "bytes 102400-" + std::to_string(kTenGigabytes - 1) + "/" +
+                                            std::to_string(kTenGigabytes)}};
+    const Case cases[] = {
+        {"a 200 whose Content-Length is 10 GB", CannedReply::text(bytes, "audio/mpeg").announcing(kTenGigabytes)},
+        {"a 206 of a 10 GB file", ranged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().reply("GET", "/files/talk.mp3", c.reply);
+        Reports reports;
+        downloader().start(download, reports.progressBlock(), reports.stateBlock());
+        ASSERT_TRUE(waitUntilEnded(reports));
+        EXPECT_EQ(reports.states.back(), DownloadState::Failed);
+        ASSERT_TRUE(reports.error.has_value());
+        EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::TooLarge);
+        EXPECT_TRUE(reports.progress.empty());
+        EXPECT_EQ(readFile(path), bytes.substr(0, 100 * 1024));
+        EXPECT_EQ(downloader().expectedSize(path), int64_t(kSize));
+    }
+
+    serveWithRanges();
+    server().clearRequests();
+    Reports resumed;
+    downloader().start(download, resumed.progressBlock(), resumed.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(resumed));
+    EXPECT_EQ(resumed.states.back(), DownloadState::Completed);
+    EXPECT_EQ(readFile(path), bytes);
+    EXPECT_EQ(server().requestsTo("/files/talk.mp3").at(0).header("Range"), "bytes=102400-");
+}
+
+// Without a length the cap is met while the body arrives: the download stops there.
+TEST_F(ResumableDownloaderTest, ABodyWithoutALengthStopsAtTheCap)
+{
+    ResumableDownloader::setLimits({1, 30, 100 * 1024});
+    CannedReply chunked = CannedReply::text(bytes, "audio/mpeg");
+    chunked.chunked = true;
+    server().reply("GET", "/files/talk.mp3", chunked);
+    auto download = record();
+    Reports reports;
+    downloader().start(download, reports.progressBlock(), reports.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(reports));
+    EXPECT_EQ(reports.states.back(), DownloadState::Failed);
+    ASSERT_TRUE(reports.error.has_value());
+    EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::TooLarge);
+    EXPECT_LE(sizeOf(download->filePath()), 100 * 1024);
+    EXPECT_FALSE(downloader().isCompletion(download));
+}
+
+// The expected sizes are replaced whole: when they cannot be written (a full
+// disk here) the old bookkeeping stays as it was and the download fails
+// rather than completing a file that would never count as complete.
+TEST_F(ResumableDownloaderTest, BookkeepingThatCannotBeWrittenFailsTheDownloadAndStaysWhole)
+{
+    platform::Json kept = platform::Json::object();
+    for (int i = 0; i < 1500; ++i) {
+        kept["/kept/file-" + std::to_string(i) + ".mp3"] = 1000 + i;
+    }
+    const std::string before = kept.dump();
+    fs::create_directories(fs::path(ResumableDownloader::sizesFile()).parent_path());
+    std::ofstream(ResumableDownloader::sizesFile(), std::ios::binary) << before;
+    ASSERT_GT(before.size(), 32u * 1024);
+
+    bytes = fileBytes(10 * 1024);
+    serveWithRanges();
+    auto download = record();
+    Reports reports;
+    {
+        testing_support::FileSizeLimit fullDisk(32 * 1024);
+        downloader().start(download, reports.progressBlock(), reports.stateBlock());
+        ASSERT_TRUE(waitUntilEnded(reports));
+    }
+    EXPECT_EQ(reports.states.back(), DownloadState::Failed);
+    ASSERT_TRUE(reports.error.has_value());
+    EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::File);
+    EXPECT_EQ(readFile(ResumableDownloader::sizesFile()), before);
+    EXPECT_FALSE(downloader().isCompletion(download));
+    for (const auto& entry : fs::directory_iterator(fs::path(ResumableDownloader::sizesFile()).parent_path())) {
+        EXPECT_EQ(entry.path().string().find(ResumableDownloader::sizesFile() + "."), std::string::npos)
+            << "a temporary file was left: " << entry.path();
+    }
+
+    downloader().start(download);
+    ASSERT_TRUE(waitUntilEnded(reports));
+    EXPECT_EQ(reports.states.back(), DownloadState::Completed);
+    EXPECT_TRUE(downloader().isCompletion(download));
+    EXPECT_EQ(downloader().expectedSize("/kept/file-1499.mp3"), 2499);
 }
 
 }  // namespace

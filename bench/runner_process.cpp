@@ -1,9 +1,10 @@
 // The runner as a process and an idle application:
 // - the floor: a C program that only starts and ends;
+// - the start: the floor program linked with every shared object the runner loads;
 // - exec to `main` (the runner asked for its usage: every shared object loaded, nothing launched);
 // - the whole process for a `quit` script, on a first run (the welcome pages) and logged in (the tab bar),
 //   beside the launch inside such a process;
-//   these three each run the floor before every timed run and report `x_floor`, the ratio of their median
+//   these and the start each run the floor before every timed run and report `x_floor`, the ratio of their median
 //   to the floor's median over the same iterations (both under the same load);
 // - the launch inside the process, from the runner's start to the first screen laid out;
 // - the wake-ups of an idle runner: voluntary context switches of all its threads a second,
@@ -110,14 +111,23 @@ struct FloorPairs {
     std::vector<double> floor;
     std::vector<double> measured;
 
-    // Runs the floor (untimed by the benchmark); false when it failed.
-    bool runFloor()
+    // Runs the floor, then `words`, the iteration's time; false (the state
+    // told) when either failed.
+    bool runPair(benchmark::State& state, const std::vector<std::string>& words)
     {
-        const auto started = std::chrono::steady_clock::now();
+        auto started = std::chrono::steady_clock::now();
         if (!spawnAndWait({LUNAVY_START_FLOOR})) {
+            state.SkipWithError("the floor program did not run");
             return false;
         }
         floor.push_back(secondsSince(started));
+        started = std::chrono::steady_clock::now();
+        if (!spawnAndWait(words)) {
+            state.SkipWithError("the measured process did not run");
+            return false;
+        }
+        measured.push_back(secondsSince(started));
+        state.SetIterationTime(measured.back());
         return true;
     }
     void report(benchmark::State& state) const
@@ -140,21 +150,27 @@ void BM_StartFloor(benchmark::State& state)
 }
 BENCHMARK(BM_StartFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The libraries' share: what loading the runner's shared objects costs a
+// process that does nothing else.
+void BM_StartWithTheLibraries(benchmark::State& state)
+{
+    FloorPairs pairs;
+    for (auto _ : state) {
+        if (!pairs.runPair(state, {LUNAVY_START_LOADED})) {
+            break;
+        }
+    }
+    pairs.report(state);
+}
+BENCHMARK(BM_StartWithTheLibraries)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 void BM_ExecToMain(benchmark::State& state)
 {
     FloorPairs pairs;
     for (auto _ : state) {
-        if (!pairs.runFloor()) {
-            state.SkipWithError("the floor program did not run");
+        if (!pairs.runPair(state, {LUNAVY_RUNNER, "--help"})) {
             break;
         }
-        const auto started = std::chrono::steady_clock::now();
-        if (!spawnAndWait({LUNAVY_RUNNER, "--help"})) {
-            state.SkipWithError("the runner did not run");
-            break;
-        }
-        pairs.measured.push_back(secondsSince(started));
-        state.SetIterationTime(pairs.measured.back());
     }
     pairs.report(state);
 }
@@ -189,17 +205,9 @@ void BM_RunnerQuitScript(benchmark::State& state)
     FloorPairs pairs;
     for (auto _ : state) {
         std::string home = loggedIn ? loggedInHome() : tempFolder("lunavy-bench-first");
-        if (!pairs.runFloor()) {
-            state.SkipWithError("the floor program did not run");
+        if (!pairs.runPair(state, {LUNAVY_RUNNER, "--home", home, "--script", quitScript()})) {
             break;
         }
-        const auto started = std::chrono::steady_clock::now();
-        if (!spawnAndWait({LUNAVY_RUNNER, "--home", home, "--script", quitScript()})) {
-            state.SkipWithError("the runner failed");
-            break;
-        }
-        pairs.measured.push_back(secondsSince(started));
-        state.SetIterationTime(pairs.measured.back());
         if (!loggedIn) {
             std::filesystem::remove_all(home);
         }

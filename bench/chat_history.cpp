@@ -3,9 +3,12 @@
 // Paging: a chat of 10,000 stored messages paged back to the oldest, 20 at a
 // time, as pulls on the chat screen do (ChatHistory: the page read, formatted
 // into rows with time rows, put in front of what is loaded) against the bare
-// page reads of the instant-messaging store. Time per page should stay within
-// 1.5 times the bare read; memory after the first full pass must not grow. The
-// chat screen's own paging, table included, is bench/chat_screen.cpp.
+// page reads of the instant-messaging store. Both sides read the same pages
+// into the same message records and keep every record they read until the
+// pass ends, as a loaded history does; ours also makes the rows. Time per page
+// should stay within 1.5 times the bare read; memory after the first full pass
+// must not grow. The chat screen's own paging, table included, is
+// bench/chat_screen.cpp.
 //
 // Lists: the messages screen rebuilding its two lists for 1,000 conversations
 // against the bare reads it makes (the conversations, plus one prepared
@@ -102,6 +105,7 @@ void BM_BarePageReads(benchmark::State& state)
     setup.fillOneChat();
     auto conversation = setup.client->openImConversation("partner", ImConversationTypeChat);
     for (auto _ : state) {
+        std::vector<std::vector<ImMessagePtr>> loaded;
         int64_t cursor = INT64_MAX;
         while (true) {
             auto page = conversation->loadEarlierImMessages(cursor, kPage);
@@ -109,7 +113,9 @@ void BM_BarePageReads(benchmark::State& state)
                 break;
             }
             cursor = page.front()->timestamp;
+            loaded.push_back(std::move(page));
         }
+        benchmark::DoNotOptimize(loaded.data());
     }
     state.counters["per_page_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kMessages / kPage),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

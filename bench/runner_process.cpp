@@ -1,7 +1,11 @@
 // The runner as a process and an idle application:
+// - the floor: a C program that only starts and ends;
+// - the start: the floor program linked with every shared object the runner loads;
 // - exec to `main` (the runner asked for its usage: every shared object loaded, nothing launched);
 // - the whole process for a `quit` script, on a first run (the welcome pages) and logged in (the tab bar),
 //   beside the launch inside such a process;
+//   these and the start each run the floor before every timed run and report `x_floor`, the ratio of their median
+//   to the floor's median over the same iterations (both under the same load);
 // - the launch inside the process, from the runner's start to the first screen laid out;
 // - the wake-ups of an idle runner: voluntary context switches of all its threads a second,
 //   after two seconds without a request.
@@ -87,16 +91,90 @@ bool spawnAndWait(const std::vector<std::string>& words, const std::string& erro
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_ExecToMain(benchmark::State& state)
+double secondsSince(std::chrono::steady_clock::time_point started)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Wall time of runs of the floor and of the measured process, taken in turns.
+struct FloorPairs {
+    std::vector<double> floor;
+    std::vector<double> measured;
+
+    // Runs the floor, then `words`, the iteration's time; false (the state
+    // told) when either failed.
+    bool runPair(benchmark::State& state, const std::vector<std::string>& words)
+    {
+        auto started = std::chrono::steady_clock::now();
+        if (!spawnAndWait({LUNAVY_START_FLOOR})) {
+            state.SkipWithError("the floor program did not run");
+            return false;
+        }
+        floor.push_back(secondsSince(started));
+        started = std::chrono::steady_clock::now();
+        if (!spawnAndWait(words)) {
+            state.SkipWithError("the measured process did not run");
+            return false;
+        }
+        measured.push_back(secondsSince(started));
+        state.SetIterationTime(measured.back());
+        return true;
+    }
+    void report(benchmark::State& state) const
+    {
+        const double floorMedian = median(floor);
+        state.counters["floor_ms"] = floorMedian * 1000;
+        state.counters["x_floor"] = floorMedian > 0 ? median(measured) / floorMedian : 0;
+    }
+};
+
+// A process that only starts: the floor every other process figure is given against.
+void BM_StartFloor(benchmark::State& state)
 {
     for (auto _ : state) {
-        if (!spawnAndWait({LUNAVY_RUNNER, "--help"})) {
-            state.SkipWithError("the runner did not run");
+        if (!spawnAndWait({LUNAVY_START_FLOOR})) {
+            state.SkipWithError("the floor program did not run");
             break;
         }
     }
 }
-BENCHMARK(BM_ExecToMain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The libraries' share: what loading the runner's shared objects costs a
+// process that does nothing else.
+void BM_StartWithTheLibraries(benchmark::State& state)
+{
+    FloorPairs pairs;
+    for (auto _ : state) {
+        if (!pairs.runPair(state, {LUNAVY_START_LOADED})) {
+            break;
+        }
+    }
+    pairs.report(state);
+}
+BENCHMARK(BM_StartWithTheLibraries)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ExecToMain(benchmark::State& state)
+{
+    FloorPairs pairs;
+    for (auto _ : state) {
+        if (!pairs.runPair(state, {LUNAVY_RUNNER, "--help"})) {
+            break;
+        }
+    }
+    pairs.report(state);
+}
+BENCHMARK(BM_ExecToMain)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The launch inside a runner process of its own (cold: its fonts and pictures
 // are loaded for the first time), as the runner reports it with --verbose; ms.
@@ -124,20 +202,17 @@ double launchInOwnProcess(const std::string& home)
 void BM_RunnerQuitScript(benchmark::State& state)
 {
     const bool loggedIn = state.range(0) == 1;
+    FloorPairs pairs;
     for (auto _ : state) {
-        state.PauseTiming();
         std::string home = loggedIn ? loggedInHome() : tempFolder("lunavy-bench-first");
-        state.ResumeTiming();
-        if (!spawnAndWait({LUNAVY_RUNNER, "--home", home, "--script", quitScript()})) {
-            state.SkipWithError("the runner failed");
+        if (!pairs.runPair(state, {LUNAVY_RUNNER, "--home", home, "--script", quitScript()})) {
             break;
         }
-        state.PauseTiming();
         if (!loggedIn) {
             std::filesystem::remove_all(home);
         }
-        state.ResumeTiming();
     }
+    pairs.report(state);
     std::vector<double> launches;
     for (int run = 0; run < 5; ++run) {
         std::string home = loggedIn ? loggedInHome() : tempFolder("lunavy-bench-first");
@@ -150,7 +225,7 @@ void BM_RunnerQuitScript(benchmark::State& state)
     state.counters["own_launch_ms"] = launches[launches.size() / 2];
     state.SetLabel(loggedIn ? "logged in" : "first run");
 }
-BENCHMARK(BM_RunnerQuitScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunnerQuitScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The runner's start (the process is in `main`) up to the application idle,
 // on the system clock as the application runs; the counter `app_ms` is the

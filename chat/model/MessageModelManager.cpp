@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string senderOf(const platform::ImMessage& message, int64_t messageType)
+const std::string& senderOf(const platform::ImMessage& message, int64_t messageType)
 {
     return messageType != platform::ImConversationTypeChat ? message.groupSenderName : message.from;
 }
@@ -37,13 +37,20 @@ bool playedMark(const platform::Json& ext)
 
 MessageModelPtr MessageModelManager::modelWithMessage(const platform::ImMessagePtr& message)
 {
+    if (!message) {
+        return std::make_shared<MessageModel>();
+    }
+    return modelWithMessage(message, platform::ImClient::shared().currentImAccountName());
+}
+
+MessageModelPtr MessageModelManager::modelWithMessage(const platform::ImMessagePtr& message, const std::string& login)
+{
     auto model = std::make_shared<MessageModel>();
     if (!message) {
         return model;
     }
-    auto body = message->firstBody();
-    const std::string login = platform::ImClient::shared().currentImAccountName();
-    const std::string sender = senderOf(*message, message->messageType);
+    const auto& body = message->firstBody();
+    const std::string& sender = senderOf(*message, message->messageType);
 
     model->isRead = message->isRead;
     model->messageBody = body;
@@ -52,7 +59,7 @@ MessageModelPtr MessageModelManager::modelWithMessage(const platform::ImMessageP
     model->isSender = login == sender;
     model->isPlaying = false;
     model->messageType = message->messageType;
-    model->username = senderOf(*message, model->messageType);
+    model->username = sender;
     if (!body) {
         return model;
     }

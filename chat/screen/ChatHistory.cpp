@@ -6,8 +6,10 @@
 
 #include "chat/model/MessageModelManager.h"
 #include "foundation/text/NSDate.h"
+#include "platform/im/ImClient.h"
 
-void ChatHistory::formatInto(const platform::ImMessagePtr& message, std::vector<ChatRow>& rows)
+template <class Rows>
+void ChatHistory::formatInto(const platform::ImMessagePtr& message, const std::string& login, Rows& rows)
 {
     if (!message) {
         return;
@@ -17,13 +19,13 @@ void ChatHistory::formatInto(const platform::ImMessagePtr& message, std::vector<
         rows.push_back(ChatRow::timeRow(date.formattedTime()));
         chatTagDate_ = date.timeIntervalSince1970();
     }
-    rows.push_back(ChatRow::messageRow(MessageModelManager::modelWithMessage(message)));
+    rows.push_back(ChatRow::messageRow(MessageModelManager::modelWithMessage(message, login)));
 }
 
 std::vector<ChatRow> ChatHistory::formatMessage(const platform::ImMessagePtr& message)
 {
     std::vector<ChatRow> rows;
-    formatInto(message, rows);
+    formatInto(message, platform::ImClient::shared().currentImAccountName(), rows);
     return rows;
 }
 
@@ -31,8 +33,9 @@ std::vector<ChatRow> ChatHistory::formatMessages(const std::vector<platform::ImM
 {
     std::vector<ChatRow> rows;
     rows.reserve(messages.size() * 2);
+    const std::string login = platform::ImClient::shared().currentImAccountName();
     for (const auto& message : messages) {
-        formatInto(message, rows);
+        formatInto(message, login, rows);
     }
     return rows;
 }
@@ -42,6 +45,7 @@ template <typename Rows>
 std::vector<MessageModelPtr> modelsOf(const Rows& rows)
 {
     std::vector<MessageModelPtr> models;
+    models.reserve(rows.size());
     for (const auto& row : rows) {
         if (!row.isTime()) {
             models.push_back(row.model);
@@ -61,7 +65,10 @@ std::optional<ChatHistory::Page> ChatHistory::loadMoreMessagesFrom(int64_t befor
         return std::nullopt;
     }
     Page result;
-    result.rows = formatMessages(page);
+    const std::string login = platform::ImClient::shared().currentImAccountName();
+    for (const auto& message : page) {
+        formatInto(message, login, result.rows);
+    }
     result.models = modelsOf(result.rows);
     if (!append) {
         messages_.assign(page.begin(), page.end());

@@ -50,7 +50,9 @@ public:
 
     struct Page {
         std::vector<platform::ImMessagePtr> messages;  // the page read, oldest first
-        std::vector<ChatRow> rows;                     // the page's rows, time rows included
+        // The page's rows, time rows included: in blocks of their own, so that
+        // a page makes no allocation larger than the allocator's small sizes.
+        std::deque<ChatRow> rows;
         std::vector<MessageModelPtr> models;           // the page's message rows
         bool replacesAll = false;                       // a first page: its rows are all the rows
         // The time of the first row that went because the page's rows show it.
@@ -101,8 +103,10 @@ public:
     bool removeMessage(const std::string& messageId);
 
 private:
-    // Puts the rows of `message` (a time row first when due) at the end of `rows`.
-    void formatInto(const platform::ImMessagePtr& message, std::vector<ChatRow>& rows);
+    // Puts the rows of `message` (a time row first when due) at the end of
+    // `rows`; `login` is the logged-in account's name.
+    template <class Rows>
+    void formatInto(const platform::ImMessagePtr& message, const std::string& login, Rows& rows);
 
     platform::ImConversationPtr conversation_;
     std::deque<platform::ImMessagePtr> messages_;

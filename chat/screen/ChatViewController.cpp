@@ -320,7 +320,7 @@ void ChatViewController::onQueue(std::function<void(ChatHistory&)> work)
     });
 }
 
-void ChatViewController::publish(std::vector<ImMessagePtr> messages, std::vector<ChatRow> rows)
+void ChatViewController::publish(std::vector<ImMessagePtr> messages, std::deque<ChatRow> rows)
 {
     messages_.assign(std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
     dataSource_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));

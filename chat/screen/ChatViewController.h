@@ -234,7 +234,7 @@ private:
     // Runs `work` on the main queue with the screen, when it still exists.
     static void onMain(std::weak_ptr<ChatViewController> weak, std::function<void(ChatViewController&)> work);
     // Shows the history's lists in place of what was shown (main thread).
-    void publish(std::vector<platform::ImMessagePtr> messages, std::vector<ChatRow> rows);
+    void publish(std::vector<platform::ImMessagePtr> messages, std::deque<ChatRow> rows);
     // Shows a page the queue read: a first page in place of everything, an
     // earlier one in front, the table keeping the rows in view (main thread).
     void showPage(ChatHistory::Page page);

@@ -112,7 +112,8 @@ void ChatViewController::reloadData()
         onMain(weak, [models = std::move(models), messages = history.messages(),
                       rows = history.rows()](ChatViewController& self) mutable {
             self.lookUpSenders(models);
-            self.publish(std::move(messages), std::move(rows));
+            self.publish(std::move(messages),
+                         {std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())});
             if (!self.isInvisible_) {
                 self.sendHasReadResponseForLoadedMessages();
                 if (self.conversation_) {

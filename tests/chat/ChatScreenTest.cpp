@@ -268,6 +268,43 @@ TEST_F(ChatScreenTest, AnEarlierPageDoesNotRepeatTheTimeRow)
     EXPECT_EQ(page->earlierRows, 1u);
 }
 
+// Every page's rows know whose each message is, the first page's and the
+// earlier ones' alike.
+TEST_F(ChatScreenTest, PagedRowsTellOwnMessagesFromThePartners)
+{
+    const std::string partner = hxKeyOf(kStranger);
+    const std::string own = me->currentImAccountName();
+    struct Stored {
+        const char* text;
+        bool mine;
+    };
+    const Stored stored[] = {{"a", true}, {"b", false}, {"c", false}, {"d", true}, {"e", true}, {"f", false}};
+    int64_t at = nowMs() - 3600 * 1000;
+    for (const auto& s : stored) {
+        auto message = makeImMessage(s.mine ? partner : own, {makeImTextBody(s.text)});
+        message->from = s.mine ? own : partner;
+        message->conversationChatter = partner;
+        message->timestamp = at += 1000;
+        me->insertLocalImMessage(message);
+    }
+    ChatHistory history(me->openImConversation(partner, ImConversationTypeChat));
+    ASSERT_TRUE(history.loadMoreMessagesFrom(nowMs() + 1, 2, false));
+    while (history.loadMoreMessagesFrom(history.oldestMessage()->timestamp, 2, true)) {
+    }
+    std::vector<std::pair<std::string, bool>> seen;
+    for (const auto& row : history.rows()) {
+        if (!row.isTime()) {
+            EXPECT_EQ(row.model->username, row.model->isSender ? own : partner);
+            seen.emplace_back(row.model->content, row.model->isSender);
+        }
+    }
+    std::vector<std::pair<std::string, bool>> expected;
+    for (const auto& s : stored) {
+        expected.emplace_back(s.text, s.mine);
+    }
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(ChatScreenTest, SendersAreNamedByTheOpenerAtOnceOrLater)
 {
     const std::string chatter = hxKeyOf(kPartner);

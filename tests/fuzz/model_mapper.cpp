@@ -4,8 +4,10 @@
 // mapped record writes back as JSON that dumps.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
 
 #include "chat/model/ChatTopicModel.h"
 #include "chat/model/topicModel.h"
@@ -73,6 +75,14 @@
 namespace {
 
 template <class T>
+void mismatch(const std::string& copied, const std::string& moved)
+{
+    std::fprintf(stderr, "%s from a copied reply: %s\nfrom a reply given up: %s\n", typeid(T).name(), copied.c_str(),
+                 moved.c_str());
+    std::abort();
+}
+
+template <class T>
 std::string written(const std::shared_ptr<T>& record)
 {
     return record ? platform::jsonFromModel(*record).dump() : std::string("<none>");
@@ -86,7 +96,7 @@ void mapBothWays(const platform::Json& json)
     const std::string copied = written(platform::modelFromJson<T>(json));
     const std::string moved = written(platform::modelFromJson<T>(platform::Json(json)));
     if (copied != moved) {
-        std::abort();
+        mismatch<T>(copied, moved);
     }
     const auto list = platform::modelsFromJson<T>(json);
     const auto movedList = platform::modelsFromJson<T>(platform::Json(json));
@@ -95,7 +105,7 @@ void mapBothWays(const platform::Json& json)
     }
     for (size_t i = 0; i < list.size(); ++i) {
         if (written(list[i]) != written(movedList[i])) {
-            std::abort();
+            mismatch<T>(written(list[i]), written(movedList[i]));
         }
     }
 }

@@ -3,7 +3,11 @@
 #              UndefinedBehaviorSanitizer (halting on error; UBSAN=OFF leaves it
 #              out), run every test and replay the fuzz corpora; one CTest entry
 #              per test executable (the per-suite entries, label "suite", are for
-#              ctest -R)
+#              ctest -R). The build also has clang read each fuzz target with the
+#              headers it includes (-fsyntax-only), so what clang refuses and GCC
+#              takes cannot creep into the fuzz build unseen: about half a minute
+#              of one core, where a clang pass over the libraries' sources too
+#              would add minutes to a two-core build
 # make fuzz  - build the libFuzzer targets of tests/fuzz with clang and run each
 #              for FUZZ_TIME seconds (default 60); reports executions and crashes
 # make bench - build the benchmarks (Release), run them (repetitions
@@ -45,7 +49,8 @@ build: deps
 run: build
 	@./$(BUILD)/app/lunavy $(ARGS)
 
-test: deps
+test:
+	@./scripts/install-deps.sh test
 	@cmake -S . -B $(TEST_BUILD) $(call generator,$(TEST_BUILD)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLUNAVY_SANITIZE=ON \
 		-DLUNAVY_UBSAN=$(UBSAN) -DLUNAVY_TESTS=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
@@ -65,7 +70,8 @@ tsan: deps
 		--gtest_filter='HttpStress*'
 	@TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" $(TSAN_BUILD)/tests/platform/net/test_platform_net
 
-fuzz: deps
+fuzz:
+	@./scripts/install-deps.sh fuzz
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DLUNAVY_TESTS=OFF -DLUNAVY_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets

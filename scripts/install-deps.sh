@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and runs with, when missing.
+# Usage: install-deps.sh [test|fuzz]. `test` adds clang (the test build has it
+# check the fuzz targets), `fuzz` clang with its sanitizer and libFuzzer
+# runtimes.
 set -euo pipefail
 
 packages=(
@@ -10,6 +13,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libedit-dev libsndfile1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
+case "${1:-}" in
+  test) packages+=(clang) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+esac
 
 # One query for every package (a query per package costs seconds).
 declare -A installed=()

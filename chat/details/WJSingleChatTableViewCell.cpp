@@ -22,11 +22,11 @@ WJSingleChatTableViewCell::WJSingleChatTableViewCell(ui::TableViewCellStyle styl
     SinglepersonName->setTextAlignment(platform::TextAlignment::Center);
     SinglepersonName->setFont(platform::Font::systemFont(12));
     SinglepersonName->setTextColor(platform::Color::rgb(33, 33, 33));
-    SinglepersonName->setCenter(ui::Point(avatar.midX(), avatar.maxY() + 13));
+    SinglepersonName->setCenter(ui::Point{avatar.midX(), avatar.maxY() + 13});
     content.addSubview(SinglepersonName);
 
     SingleInvitationImage = std::make_shared<ui::ImageView>(ui::Rect(avatar.maxX() + 20, 0, 50, 50));
-    SingleInvitationImage->setCenter(ui::Point(SingleInvitationImage->frame().midX(), avatar.midY()));
+    SingleInvitationImage->setCenter(ui::Point{SingleInvitationImage->frame().midX(), avatar.midY()});
     SingleInvitationImage->setImage(platform::Image::named(kInvitePicture));
     SingleInvitationImage->setClipsToBounds(true);
     SingleInvitationImage->setCornerRadius(0);
@@ -39,7 +39,7 @@ WJSingleChatTableViewCell::WJSingleChatTableViewCell(ui::TableViewCellStyle styl
     SingleInvitation->setTextAlignment(platform::TextAlignment::Center);
     SingleInvitation->setFont(platform::Font::boldSystemFont(12));
     SingleInvitation->setTextColor(platform::Color::rgb(35, 177, 209));
-    SingleInvitation->setCenter(ui::Point(invite.midX(), invite.maxY() + 13));
+    SingleInvitation->setCenter(ui::Point{invite.midX(), invite.maxY() + 13});
     content.addSubview(SingleInvitation);
 }
 

@@ -221,7 +221,7 @@ void GroupChatDetailController::layoutRows()
     segeMentView_->setFrame(ui::Rect(15, kRowHeight, width - 15, segeMentViewHeight));
     loginOutBtn->setFrame(ui::Rect(15, y + 20, width - 30, 44));
     if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(contentView_)) {
-        scroll->setContentSize(ui::Size(width, loginOutBtn->bottom() + 30));
+        scroll->setContentSize(ui::Size{width, loginOutBtn->bottom() + 30});
     }
 }
 

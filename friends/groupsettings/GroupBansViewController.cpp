@@ -114,7 +114,7 @@ void GroupBansViewController::reloadGrid()
     const int rows = rowCount(bans.size());
     const double width = view()->width() - 20;
     scroll->setFrame(ui::Rect(10, 20, width, rows * kTileSize));
-    scroll->setContentSize(ui::Size(width, rows * kTileSize));
+    scroll->setContentSize(ui::Size{width, rows * kTileSize});
     scroll->setTag(rows);
     if (bans.empty()) {
         return;

@@ -367,7 +367,7 @@ void ContactSelectionViewController::reloadFooterView()
     view_utils::removeAllSubviews(*scroll);
     const double h = scroll->height();
     const size_t n = selectedContacts.size();
-    scroll->setContentSize(ui::Size(double(n) * h, h));
+    scroll->setContentSize(ui::Size{double(n) * h, h});
     const auto placeholder = platform::Image::named("AvatarPlaceHolder");
     for (size_t i = 0; i < n; ++i) {
         const auto& user = selectedContacts[i];

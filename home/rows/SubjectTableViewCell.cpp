@@ -96,7 +96,7 @@ void SubjectTableViewCell::setUI()
     subjectTag.clear();
     titleTag.clear();
     scrollView = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, w, 120));
-    scrollView->setContentSize(ui::Size(2 * w, 100));
+    scrollView->setContentSize(ui::Size{2 * w, 100});
     scrollView->setScrollEnabled(true);
     scrollView->setShowsHorizontalScrollIndicator(false);
     scrollView->setShowsVerticalScrollIndicator(false);

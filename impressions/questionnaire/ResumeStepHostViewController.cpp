@@ -55,8 +55,9 @@ void ResumeStepHostViewController::registerScreens()
                                                   {"YearView", Step::YearView},
                                                   {"HW_eightView", Step::HW_eightView},
                                                   {"WorkingYearsView", Step::WorkingYearsView}};
-    for (const auto& [name, step] : steps) {
-        ScreenRegistry::add(name, [step](const std::string&) -> std::shared_ptr<ui::ViewController> {
+    for (const auto& entry : steps) {
+        const Step step = entry.second;
+        ScreenRegistry::add(entry.first, [step](const std::string&) -> std::shared_ptr<ui::ViewController> {
             return std::make_shared<ResumeStepHostViewController>(step);
         });
     }

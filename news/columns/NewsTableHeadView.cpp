@@ -47,7 +47,7 @@ int NewsTableHeadView::currentPage() const
 
 void NewsTableHeadView::moveToPage(int page, bool animated)
 {
-    scrollView->setContentOffset(ui::Point(page * scrollView->width(), 0), animated);
+    scrollView->setContentOffset(ui::Point{page * scrollView->width(), 0}, animated);
 }
 
 void NewsTableHeadView::setModelArr(const std::vector<NewsRow>& items)
@@ -63,7 +63,7 @@ void NewsTableHeadView::setModelArr(const std::vector<NewsRow>& items)
 
     const double W = scrollView->width();
     const double H = scrollView->height();
-    scrollView->setContentSize(ui::Size(double(modelArr.size()) * W, H));
+    scrollView->setContentSize(ui::Size{double(modelArr.size()) * W, H});
     for (const auto& page : pages_) {
         page->removeFromSuperview();
     }

@@ -187,6 +187,9 @@ bool convertOwned(Json& in, V& out)
         out = std::move(list);
         return true;
     } else if constexpr (std::is_same_v<V, Json>) {
+        if (in.is_null()) {
+            return false;  // absent, as in convertValue
+        }
         out = std::move(in);
         return true;
     } else {

@@ -1,5 +1,8 @@
 #include "platform/im/ImWire.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/core/Json.h"
 
 namespace platform::imwire {
@@ -18,13 +21,28 @@ double num(const Json& j, const char* key)
     return (it != j.end() && it->is_number()) ? it->get<double>() : 0.0;
 }
 
-int64_t int64(const Json& j, const char* key)
+// A whole-number field of type I: a fraction is cut toward zero; a number
+// beyond I's range (a stored or received value no message has) reads as 0.
+template <class I>
+I integer(const Json& j, const char* key)
 {
     auto it = j.find(key);
     if (it == j.end() || !it->is_number()) {
         return 0;
     }
-    return it->is_number_float() ? static_cast<int64_t>(it->get<double>()) : it->get<int64_t>();
+    constexpr I low = std::numeric_limits<I>::min();
+    constexpr I high = std::numeric_limits<I>::max();
+    if (it->is_number_unsigned()) {
+        const uint64_t v = it->get<uint64_t>();
+        return v <= static_cast<uint64_t>(high) ? static_cast<I>(v) : 0;
+    }
+    if (it->is_number_integer()) {
+        const int64_t v = it->get<int64_t>();
+        return v >= low && v <= high ? static_cast<I>(v) : 0;
+    }
+    // low is -2^(n-1), so -low is high + 1, both exact as doubles; NaN fails both.
+    const double v = it->get<double>();
+    return v >= static_cast<double>(low) && v < -static_cast<double>(low) ? static_cast<I>(v) : 0;
 }
 
 bool flag(const Json& j, const char* key)
@@ -40,8 +58,9 @@ E enumValue(const Json& j, const char* key, int low, int high, E fallback)
     if (it == j.end() || !it->is_number_integer()) {
         return fallback;
     }
-    int v = it->get<int>();
-    return (v >= low && v <= high) ? static_cast<E>(v) : fallback;
+    const bool inRange = it->is_number_unsigned() ? it->get<uint64_t>() <= static_cast<uint64_t>(high)
+                                                  : it->get<int64_t>() >= low && it->get<int64_t>() <= high;
+    return inRange ? static_cast<E>(it->get<int>()) : fallback;
 }
 
 void fileToJson(const ImFileBody& b, Json& j)
@@ -58,7 +77,7 @@ void fileFromJson(const Json& j, ImFileBody& b)
     b.displayName = str(j, "displayName");
     b.localPath = str(j, "localPath");
     b.remotePath = str(j, "remotePath");
-    b.fileLength = int64(j, "fileLength");
+    b.fileLength = integer<int64_t>(j, "fileLength");
     b.attachmentDownloadStatus = enumValue(j, "status", 0, 3, ImAttachmentNotStarted);
 }
 
@@ -148,7 +167,7 @@ ImMessageBodyPtr bodyFromJson(const Json& j)
         auto b = std::make_shared<ImVideoBody>();
         fileFromJson(j, *b);
         b->size = {num(j, "width"), num(j, "height")};
-        b->duration = static_cast<int>(int64(j, "duration"));
+        b->duration = integer<int>(j, "duration");
         b->thumbnailLocalPath = str(j, "thumbnailLocalPath");
         b->thumbnailRemotePath = str(j, "thumbnailRemotePath");
         b->thumbnailDownloadStatus = enumValue(j, "thumbnailStatus", 0, 3, ImAttachmentNotStarted);
@@ -157,7 +176,7 @@ ImMessageBodyPtr bodyFromJson(const Json& j)
     case ImMessageBodyTypeVoice: {
         auto b = std::make_shared<ImVoiceBody>();
         fileFromJson(j, *b);
-        b->duration = static_cast<int>(int64(j, "duration"));
+        b->duration = integer<int>(j, "duration");
         return b;
     }
     case ImMessageBodyTypeFile: {
@@ -226,7 +245,7 @@ ImMessagePtr messageFromJson(const Json& j)
     m->from = str(j, "from");
     m->to = str(j, "to");
     m->groupSenderName = str(j, "groupSender");
-    m->timestamp = int64(j, "timestamp");
+    m->timestamp = integer<int64_t>(j, "timestamp");
     m->messageType = enumValue(j, "chatType", 0, 2, ImConversationTypeChat);
     m->isRead = flag(j, "isRead");
     m->isReadAcked = flag(j, "isReadAcked");

@@ -10,6 +10,8 @@ build=$1
 seconds=${2:-60}
 source=$(cd "$(dirname "$0")" && pwd)
 status=0
+# The font, GLib and ICU caches live as long as the process, as in the tests.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$source/../lsan.supp}"
 for target in "$build"/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target" | sed 's/^fuzz_//')

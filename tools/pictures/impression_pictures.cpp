@@ -152,9 +152,10 @@ int main(int argc, char** argv)
         c.fillPath(Path().moveTo({9, 14}).lineTo({8, 18}).lineTo({12, 14.5}).close(), Color::white());
     });
     // The neighbour list's filter button: three dots, darker while pressed.
-    for (const auto& [name, color] : {std::pair{"msg_navbar_more", Color::rgb(90, 90, 90)},
-                                      std::pair{"msg_navbar_more_pressed", Color::rgb(180, 180, 180)}}) {
-        ok &= writePng(images, name, {24, 24}, [color](Canvas& c) {
+    for (const auto& button : {std::pair{"msg_navbar_more", Color::rgb(90, 90, 90)},
+                               std::pair{"msg_navbar_more_pressed", Color::rgb(180, 180, 180)}}) {
+        const Color color = button.second;
+        ok &= writePng(images, button.first, {24, 24}, [color](Canvas& c) {
             for (double x : {4.0, 10.5, 17.0}) {
                 c.fillEllipse(Rect(x, 10, 3.5, 3.5), color);
             }

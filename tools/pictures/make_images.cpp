@@ -115,7 +115,9 @@ int main(int argc, char** argv)
     };
     const std::pair<const char*, std::function<void(Canvas&, Color)>> tabs[] = {
         {"tab_home", house}, {"tab_forum", bubbles}, {"tab_me", person}};
-    for (const auto& [name, drawTab] : tabs) {
+    for (const auto& tab : tabs) {
+        const char* name = tab.first;
+        const auto& drawTab = tab.second;
         ok &= writePng(folder, name, {25, 25}, [&](Canvas& c) { drawTab(c, tabGrey); });
         ok &= writePng(folder, std::string(name) + "_selected", {25, 25}, [&](Canvas& c) { drawTab(c, yellow); });
     }

@@ -171,6 +171,39 @@ TEST(ModelMapperTest, OwnedReplyMovesTextsAndMapsTheSame)
     }
 }
 
+// Raw JSON values: a list of any values, and one value with a default of its own.
+struct Loose {
+    std::vector<Json> tags;
+    Json extra = Json::object();
+    static const platform::ModelSchema<Loose>& schema()
+    {
+        static const auto s =
+            platform::ModelSchema<Loose>().property("tags", &Loose::tags).property("extra", &Loose::extra);
+        return s;
+    }
+};
+
+// A JSON null is an absent value for raw JSON properties too, and a reply
+// given up maps as a kept one: nulls in a list are left out, a null value
+// keeps the default.
+TEST(ModelMapperTest, NullRawValuesAreAbsentInKeptAndOwnedReplies)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"tags": ["a", null, 1, {}], "extra": null})", R"({"tags": ["a", 1, {}], "extra": {}})"},
+        {R"({"tags": [null, null], "extra": [null]})", R"({"tags": [], "extra": [null]})"},
+        {R"({"tags": null, "extra": 3})", R"({"tags": [], "extra": 3})"},
+    };
+    for (const auto& [reply, expected] : cases) {
+        SCOPED_TRACE(reply);
+        const Json source = Json::parse(reply);
+        auto kept = platform::modelFromJson<Loose>(source);
+        auto moved = platform::modelFromJson<Loose>(Json(source));
+        ASSERT_TRUE(kept && moved);
+        EXPECT_EQ(platform::jsonFromModel(*kept), Json::parse(expected));
+        EXPECT_EQ(platform::jsonFromModel(*moved), Json::parse(expected));
+    }
+}
+
 TEST(ModelMapperTest, NumbersThatDoNotFitKeepTheDefault)
 {
     // "fansCount" is 64-bit, "age" 32-bit (default -1).

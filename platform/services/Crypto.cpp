@@ -105,12 +105,14 @@ std::string md5Hex(const char* data, size_t size, bool upperCase)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     digestInto(md5Method(), data, size, digest, &length);
-    std::string out(2 * length, '0');
+    // Written into a local buffer first: stores into the string's own buffer
+    // make the compiler reload its data pointer after every character.
+    char text[2 * EVP_MAX_MD_SIZE];
     for (unsigned int i = 0; i < length; ++i) {
-        out[2 * i] = digits[digest[i] >> 4];
-        out[2 * i + 1] = digits[digest[i] & 15];
+        text[2 * i] = digits[digest[i] >> 4];
+        text[2 * i + 1] = digits[digest[i] & 15];
     }
-    return out;
+    return std::string(text, 2 * length);
 }
 
 std::optional<std::string> rsaSignSha1(const std::string& privateKeyPem, const std::string& message)

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvReply.h"
@@ -39,13 +41,44 @@ std::string& reusedSignText()
     return text;
 }
 
-// A whole number in decimal.
+// Writes a whole number into `out` in plain decimal, as std::to_string writes it.
 template <typename Integer>
-std::string decimalText(Integer number)
+void assignDecimal(std::string& out, Integer number)
 {
     char digits[24];
     const auto written = std::to_chars(digits, digits + sizeof digits, number);
-    return std::string(digits, written.ptr);
+    out.assign(digits, written.ptr);
+}
+
+// Writes the text a parameter value takes in the sign and on the wire into
+// `out`, replacing what it held: texts and whole numbers straight from the
+// value, the rarer kinds through their general formatting.
+void assignParameterText(std::string& out, const platform::Json& value)
+{
+    using Type = platform::Json::value_t;
+    switch (value.type()) {
+    case Type::string:
+        out = *value.get_ptr<const platform::Json::string_t*>();
+        return;
+    case Type::boolean:
+        out = *value.get_ptr<const platform::Json::boolean_t*>() ? "1" : "0";
+        return;
+    case Type::number_integer:
+        assignDecimal(out, *value.get_ptr<const platform::Json::number_integer_t*>());
+        return;
+    case Type::number_unsigned:
+        assignDecimal(out, *value.get_ptr<const platform::Json::number_unsigned_t*>());
+        return;
+    case Type::number_float:
+        out = platform::mapping::numberText(value);
+        return;
+    case Type::null:
+        out.clear();
+        return;
+    default:
+        out = value.dump(-1, ' ', false, platform::Json::error_handler_t::replace);
+        return;
+    }
 }
 
 // Whether `name` is the literal `literal` (compared with a length known at compile time).
@@ -183,24 +216,9 @@ std::string TvHttpTool::requestURL(const std::string& path)
 
 std::string TvHttpTool::parameterText(const platform::Json& value)
 {
-    using Type = platform::Json::value_t;
-    switch (value.type()) {
-    case Type::string:
-        return value.get_ref<const std::string&>();
-    case Type::boolean:
-        return value.get<bool>() ? "1" : "0";
-    // Whole numbers in plain decimal, as std::to_string writes them.
-    case Type::number_integer:
-        return decimalText(value.get<int64_t>());
-    case Type::number_unsigned:
-        return decimalText(value.get<uint64_t>());
-    case Type::number_float:
-        return platform::mapping::numberText(value);
-    case Type::null:
-        return "";
-    default:
-        return value.dump(-1, ' ', false, platform::Json::error_handler_t::replace);
-    }
+    std::string text;
+    assignParameterText(text, value);
+    return text;
 }
 
 platform::Json TvHttpTool::makeNewParameter(const platform::Json& parameters)
@@ -241,9 +259,11 @@ platform::HttpFields TvHttpTool::signedParameterFields(const platform::Json& par
         const auto& entries = parameters.get_ref<const platform::Json::object_t&>();
         fields.reserve(entries.size() + 2);
         for (const auto& [name, value] : entries) {
-            std::string text = parameterText(value);
+            std::string& text =
+                fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple())
+                    .second;
+            assignParameterText(text, value);
             signText += text;
-            fields.emplace_back(name, std::move(text));
         }
     }
     finishSign(fields, signText, timestampFor(now));
@@ -262,16 +282,16 @@ platform::HttpFields TvHttpTool::signedListFields(const platform::Json& paramete
                 continue;
             }
             const auto& [name, value] = element.get_ref<const platform::Json::object_t&>().front();
-            std::string text = parameterText(value);
-            signText += text;
             // A name given twice keeps its first place and sends its last value (both are signed).
             auto same =
                 std::find_if(fields.begin(), fields.end(), [&name](const auto& field) { return field.first == name; });
-            if (same != fields.end()) {
-                same->second = std::move(text);
-            } else {
-                fields.emplace_back(name, std::move(text));
-            }
+            std::string& text =
+                same != fields.end()
+                    ? same->second
+                    : fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple())
+                          .second;
+            assignParameterText(text, value);
+            signText += text;
         }
     }
     finishSign(fields, signText, timestampFor(now));

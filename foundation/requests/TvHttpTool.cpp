@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvReply.h"
@@ -18,7 +22,7 @@
 namespace {
 
 // Appended to every sign input.
-constexpr const char* kSignSalt = "Lp7Rw2Nx(TK4#Hzd_mVb%9Q";
+constexpr std::string_view kSignSalt = "Lp7Rw2Nx(TK4#Hzd_mVb%9Q";
 
 enum class HeaderKind { Get, Post, Login, None };
 
@@ -37,25 +41,85 @@ std::string& reusedSignText()
     return text;
 }
 
+// Writes a whole number into `out` in plain decimal, as std::to_string writes it.
+template <typename Integer>
+void assignDecimal(std::string& out, Integer number)
+{
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    out.assign(digits, written.ptr);
+}
+
+// Writes the text a parameter value takes in the sign and on the wire into
+// `out`, replacing what it held: texts and whole numbers straight from the
+// value, the rarer kinds through their general formatting.
+void assignParameterText(std::string& out, const platform::Json& value)
+{
+    using Type = platform::Json::value_t;
+    switch (value.type()) {
+    case Type::string:
+        out = *value.get_ptr<const platform::Json::string_t*>();
+        return;
+    case Type::boolean:
+        out = *value.get_ptr<const platform::Json::boolean_t*>() ? "1" : "0";
+        return;
+    case Type::number_integer:
+        assignDecimal(out, *value.get_ptr<const platform::Json::number_integer_t*>());
+        return;
+    case Type::number_unsigned:
+        assignDecimal(out, *value.get_ptr<const platform::Json::number_unsigned_t*>());
+        return;
+    case Type::number_float:
+        out = platform::mapping::numberText(value);
+        return;
+    case Type::null:
+        out.clear();
+        return;
+    default:
+        out = value.dump(-1, ' ', false, platform::Json::error_handler_t::replace);
+        return;
+    }
+}
+
+// Whether `name` is the literal `literal` (compared with a length known at compile time).
+template <size_t N>
+bool isName(const std::string& name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 // Adds ts and sign to a signed set (after the parameters, or in the place of
 // parameters of those names, as the dictionary form sends them).
 void finishSign(platform::HttpFields& fields, std::string& signText, long long ts)
 {
     char digits[24];
     const auto written = std::to_chars(digits, digits + sizeof digits, ts);
-    const std::string tsText(digits, written.ptr);
+    const std::string_view tsText(digits, static_cast<size_t>(written.ptr - digits));
     signText += tsText;
     signText += kSignSalt;
-    auto place = [&fields](const char* name, std::string value) {
-        auto at = std::find_if(fields.begin(), fields.end(), [name](const auto& field) { return field.first == name; });
-        if (at != fields.end()) {
-            at->second = std::move(value);
-        } else {
-            fields.emplace_back(name, std::move(value));
+    // A parameter of the signature's own names keeps its place and takes its value.
+    std::string* tsValue = nullptr;
+    std::string* signValue = nullptr;
+    for (auto& [name, value] : fields) {
+        if (!tsValue && isName(name, "ts")) {
+            tsValue = &value;
+        } else if (!signValue && isName(name, "sign")) {
+            signValue = &value;
         }
-    };
-    place("ts", tsText);
-    place("sign", MyMD5::md5(signText));
+    }
+    std::string sign = MyMD5::md5(signText);
+    if (tsValue) {
+        tsValue->assign(tsText);
+    }
+    if (signValue) {
+        *signValue = std::move(sign);
+    }
+    if (!tsValue) {
+        fields.emplace_back("ts", tsText);
+    }
+    if (!signValue) {
+        fields.emplace_back("sign", std::move(sign));
+    }
 }
 
 // The dictionary a signing call returns: the values as given, then ts and sign.
@@ -152,19 +216,9 @@ std::string TvHttpTool::requestURL(const std::string& path)
 
 std::string TvHttpTool::parameterText(const platform::Json& value)
 {
-    if (value.is_string()) {
-        return value.get<std::string>();
-    }
-    if (value.is_boolean()) {
-        return value.get<bool>() ? "1" : "0";
-    }
-    if (value.is_number()) {
-        return platform::mapping::numberText(value);
-    }
-    if (value.is_null()) {
-        return "";
-    }
-    return value.dump(-1, ' ', false, platform::Json::error_handler_t::replace);
+    std::string text;
+    assignParameterText(text, value);
+    return text;
 }
 
 platform::Json TvHttpTool::makeNewParameter(const platform::Json& parameters)
@@ -201,11 +255,15 @@ platform::HttpFields TvHttpTool::signedParameterFields(const platform::Json& par
     platform::HttpFields fields;
     std::string& signText = reusedSignText();
     if (parameters.is_object()) {
-        fields.reserve(parameters.size() + 2);
-        for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-            std::string text = parameterText(it.value());
+        // The entries in their order, read straight from the object's storage.
+        const auto& entries = parameters.get_ref<const platform::Json::object_t&>();
+        fields.reserve(entries.size() + 2);
+        for (const auto& [name, value] : entries) {
+            std::string& text =
+                fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple())
+                    .second;
+            assignParameterText(text, value);
             signText += text;
-            fields.emplace_back(it.key(), std::move(text));
         }
     }
     finishSign(fields, signText, timestampFor(now));
@@ -217,22 +275,23 @@ platform::HttpFields TvHttpTool::signedListFields(const platform::Json& paramete
     platform::HttpFields fields;
     std::string& signText = reusedSignText();
     if (parameters.is_array()) {
-        fields.reserve(parameters.size() + 2);
-        for (const auto& element : parameters) {
+        const auto& elements = parameters.get_ref<const platform::Json::array_t&>();
+        fields.reserve(elements.size() + 2);
+        for (const auto& element : elements) {
             if (!element.is_object() || element.empty()) {
                 continue;
             }
-            auto first = element.begin();
-            std::string text = parameterText(first.value());
-            signText += text;
+            const auto& [name, value] = element.get_ref<const platform::Json::object_t&>().front();
             // A name given twice keeps its first place and sends its last value (both are signed).
-            auto same = std::find_if(fields.begin(), fields.end(),
-                                     [&](const auto& field) { return field.first == first.key(); });
-            if (same != fields.end()) {
-                same->second = std::move(text);
-            } else {
-                fields.emplace_back(first.key(), std::move(text));
-            }
+            auto same =
+                std::find_if(fields.begin(), fields.end(), [&name](const auto& field) { return field.first == name; });
+            std::string& text =
+                same != fields.end()
+                    ? same->second
+                    : fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple())
+                          .second;
+            assignParameterText(text, value);
+            signText += text;
         }
     }
     finishSign(fields, signText, timestampFor(now));

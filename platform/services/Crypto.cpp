@@ -5,6 +5,7 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,23 @@ std::string digest(const EVP_MD* type, const std::string& bytes)
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
+// The two hexadecimal digits of every byte value.
+struct HexPairs {
+    char upper[256][2];
+    char lower[256][2];
+};
+
+constexpr HexPairs kHexPairs = [] {
+    HexPairs pairs{};
+    for (int byte = 0; byte < 256; ++byte) {
+        pairs.upper[byte][0] = "0123456789ABCDEF"[byte >> 4];
+        pairs.upper[byte][1] = "0123456789ABCDEF"[byte & 15];
+        pairs.lower[byte][0] = "0123456789abcdef"[byte >> 4];
+        pairs.lower[byte][1] = "0123456789abcdef"[byte & 15];
+    }
+    return pairs;
+}();
+
 struct BioFree {
     void operator()(BIO* b) const { BIO_free(b); }
 };
@@ -101,16 +119,20 @@ std::string hex(const std::string& bytes, bool upperCase)
 
 std::string md5Hex(const char* data, size_t size, bool upperCase)
 {
-    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    constexpr unsigned int kMd5Length = 16;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    digestInto(md5Method(), data, size, digest, &length);
-    std::string out(2 * length, '0');
-    for (unsigned int i = 0; i < length; ++i) {
-        out[2 * i] = digits[digest[i] >> 4];
-        out[2 * i + 1] = digits[digest[i] & 15];
+    if (!digestInto(md5Method(), data, size, digest, &length) || length != kMd5Length) {
+        return {};
     }
-    return out;
+    // Two digits per byte from a table, into a local buffer: stores into the
+    // string's own buffer would make the compiler reload its data pointer.
+    const auto& pairs = upperCase ? kHexPairs.upper : kHexPairs.lower;
+    char text[2 * kMd5Length];
+    for (unsigned int i = 0; i < kMd5Length; ++i) {
+        std::memcpy(text + 2 * i, pairs[digest[i]], 2);
+    }
+    return std::string(text, sizeof text);
 }
 
 std::optional<std::string> rsaSignSha1(const std::string& privateKeyPem, const std::string& message)

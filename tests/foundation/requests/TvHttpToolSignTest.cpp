@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
 #include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
@@ -107,6 +112,62 @@ TEST(TvHttpToolSignTest, SignedFieldsMatchTheSignedDictionary)
     for (const auto& parameters : lists) {
         SCOPED_TRACE(parameters.dump());
         EXPECT_EQ(TvHttpTool::signedListFields(parameters, now), textsOf(TvHttpTool::makeSignDic(parameters, now)));
+    }
+}
+
+// Each kind of value has one text, the same in the sign and on the wire.
+TEST(TvHttpToolSignTest, ParameterTextOfEachKindOfValue)
+{
+    struct Case {
+        Json value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {Json(0), "0"},
+        {Json(-7), "-7"},
+        {Json(std::numeric_limits<int64_t>::min()), "-9223372036854775808"},
+        {Json(std::numeric_limits<int64_t>::max()), "9223372036854775807"},
+        {Json(std::numeric_limits<uint64_t>::max()), "18446744073709551615"},
+        {Json(2.0), "2"},
+        {Json(-0.5), "-0.5"},
+        {Json(true), "1"},
+        {Json(false), "0"},
+        {Json(nullptr), ""},
+        {Json("a long text that does not fit in a short string"), "a long text that does not fit in a short string"},
+        {Json::array({1, "x"}), "[1,\"x\"]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        EXPECT_EQ(TvHttpTool::parameterText(c.value), c.text);
+        EXPECT_EQ(TvHttpTool::signedParameterFields(Json{{"v", c.value}}, 1700000000.0).front(),
+                  (std::pair<std::string, std::string>("v", c.text)));
+    }
+}
+
+// A repeated name sends its last value whatever the kinds of the two values.
+TEST(TvHttpToolSignTest, ListFormRepeatedNameTakesTheLastValueOfAnyKind)
+{
+    const double now = 1700000000.0;
+    const std::string longText = "a long text that does not fit in a short string";
+    struct Case {
+        Json first;
+        Json last;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {Json(longText), Json(-12), "-12"},
+        {Json(5), Json(longText), longText},
+        {Json(longText), Json(nullptr), ""},
+        {Json(true), Json(1.5), "1.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.dump() + " then " + c.last.dump());
+        Json parameters = Json::array({Json{{"k", c.first}}, Json{{"other", 1}}, Json{{"k", c.last}}});
+        platform::HttpFields fields = TvHttpTool::signedListFields(parameters, now);
+        ASSERT_EQ(fields.size(), 4u);
+        EXPECT_EQ(fields[0], (std::pair<std::string, std::string>("k", c.sent)));
+        EXPECT_EQ(fields[1], (std::pair<std::string, std::string>("other", "1")));
+        EXPECT_EQ(fields[3].second, MyMD5::md5(TvHttpTool::parameterText(c.first) + "1" + c.sent + "1700000001" + kSalt));
     }
 }
 

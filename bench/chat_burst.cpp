@@ -18,6 +18,7 @@
 #include "platform/im/ImService.h"
 #include "platform/ui/Window.h"
 #include "tests/support/LoopTest.h"
+#include "bench/ChatBench.h"
 
 namespace {
 
@@ -25,36 +26,8 @@ using namespace platform;
 
 constexpr int kBurst = 500;
 
-struct Setup {
-    std::string folder;
-    std::shared_ptr<ImService> service;
-    std::shared_ptr<ImClient> client;
-    std::shared_ptr<ui::Window> window;
-
-    Setup()
-    {
-        RunLoop::main().bindToCurrentThread();
-        folder = testing_support::makeTempFolder("lunavy-bench-burst");
-        Sandbox::setHome(folder);
-        UserDefaults::standard().reload();
-        service = ImService::create(folder + "/service");
-        client = ImClient::create(service, folder + "/reader");
-        client->loginImAccount("reader", "secret");
-        RunLoop::main().runUntilIdle();
-        ImClient::setShared(client);
-        window = std::make_shared<ui::Window>();
-        window->makeKeyAndVisible();
-    }
-    ~Setup()
-    {
-        window->setRootViewController(nullptr);
-        window.reset();
-        ImClient::setShared(nullptr);
-        client.reset();
-        RunLoop::main().runUntilIdle();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+struct Setup : bench_support::ChatSetup {
+    Setup() : ChatSetup("lunavy-bench-burst", true) {}
 
     // The burst as the partner's client would deliver it, a second apart.
     std::vector<ImMessagePtr> burst(int round) const

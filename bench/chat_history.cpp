@@ -35,6 +35,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/LoopTest.h"
+#include "bench/ChatBench.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace {
@@ -45,58 +46,9 @@ constexpr int kMessages = 10000;
 constexpr int kPage = 20;
 constexpr int kConversations = 1000;
 
-long residentKilobytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-struct Setup {
-    std::string folder;
-    std::shared_ptr<ImService> service;
-    std::shared_ptr<ImClient> client;
-
-    Setup()
-    {
-        RunLoop::main().bindToCurrentThread();
-        folder = testing_support::makeTempFolder("lunavy-bench-chat");
-        Sandbox::setHome(folder);
-        UserDefaults::standard().reload();
-        service = ImService::create(folder + "/service");
-        client = ImClient::create(service, folder + "/reader");
-        client->loginImAccount("reader", "secret");
-        RunLoop::main().runUntilIdle();
-        ImClient::setShared(client);
-    }
-    ~Setup()
-    {
-        ImClient::setShared(nullptr);
-        client.reset();
-        RunLoop::main().runUntilIdle();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    // One conversation of kMessages texts, 30 seconds apart.
-    void fillOneChat()
-    {
-        for (int i = 0; i < kMessages; ++i) {
-            auto message = makeImMessage("reader", {makeImTextBody("message number " + std::to_string(i) +
-                                                                   " with a little text [:)] to make it realistic")});
-            message->from = "partner";
-            message->timestamp = 1700000000000 + i * 30000LL;
-            message->deliveryState = ImDeliveryStateDelivered;
-            client->insertLocalImMessage(message);
-        }
-        RunLoop::main().runUntilIdle();
-    }
+struct Setup : bench_support::ChatSetup {
+    Setup() : ChatSetup("lunavy-bench-chat", false) {}
+    void fillOneChat() { ChatSetup::fillOneChat(kMessages, false); }
 };
 
 void BM_BarePageReads(benchmark::State& state)
@@ -144,9 +96,9 @@ void BM_ChatHistoryPaging(benchmark::State& state)
             break;
         }
         if (++pass == 1) {
-            before = residentKilobytes();
+            before = bench_support::residentKilobytes();
         }
-        after = residentKilobytes();
+        after = bench_support::residentKilobytes();
     }
     state.counters["per_page_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kMessages / kPage),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

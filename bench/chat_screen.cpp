@@ -36,6 +36,7 @@
 #include "platform/im/ImService.h"
 #include "platform/ui/Window.h"
 #include "tests/support/LoopTest.h"
+#include "bench/ChatBench.h"
 
 namespace {
 
@@ -43,19 +44,6 @@ using namespace platform;
 
 constexpr int kMessages = 10000;
 constexpr size_t kEnds = 50;
-
-long residentKilobytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 double processCpuSeconds()
 {
@@ -69,39 +57,11 @@ double wallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct Setup {
-    std::string folder;
-    std::shared_ptr<ImService> service;
-    std::shared_ptr<ImClient> client;
-    std::shared_ptr<ui::Window> window;
-
-    Setup()
+// The chat, and fonts and the first cells warmed by one screen with its first page.
+struct Setup : bench_support::ChatSetup {
+    Setup() : ChatSetup("lunavy-bench-chat-screen", true)
     {
-        RunLoop::main().bindToCurrentThread();
-        folder = testing_support::makeTempFolder("lunavy-bench-chat-screen");
-        Sandbox::setHome(folder);
-        UserDefaults::standard().reload();
-        service = ImService::create(folder + "/service");
-        client = ImClient::create(service, folder + "/reader");
-        client->loginImAccount("reader", "secret");
-        RunLoop::main().runUntilIdle();
-        ImClient::setShared(client);
-        window = std::make_shared<ui::Window>();
-        window->makeKeyAndVisible();
-        // One conversation of kMessages texts, 30 seconds apart.
-        for (int i = 0; i < kMessages; ++i) {
-            auto message = makeImMessage("reader", {makeImTextBody("message number " + std::to_string(i) +
-                                                                   " with a little text [:)] to make it realistic")});
-            message->from = "partner";
-            message->timestamp = 1700000000000 + i * 30000LL;
-            message->deliveryState = ImDeliveryStateDelivered;
-            // An old chat: read, and its receipts sent long ago.
-            message->isRead = true;
-            message->isReadAcked = true;
-            client->insertLocalImMessage(message);
-        }
-        RunLoop::main().runUntilIdle();
-        // Fonts and the first cells warmed by one screen with its first page.
+        fillOneChat(kMessages, true);
         auto chat = std::make_shared<ChatViewController>("partner", false);
         window->setRootViewController(chat);
         ui::Window::layoutAllWindows();
@@ -111,16 +71,6 @@ struct Setup {
         window->setRootViewController(nullptr);
         chat.reset();
         RunLoop::main().runUntilIdle();
-    }
-    ~Setup()
-    {
-        window->setRootViewController(nullptr);
-        window.reset();
-        ImClient::setShared(nullptr);
-        client.reset();
-        RunLoop::main().runUntilIdle();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 };
 
@@ -167,7 +117,7 @@ void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
         if (!warm) {
             platform::clearTextMeasureCache();
         }
-        const long before = residentKilobytes();
+        const long before = bench_support::residentKilobytes();
         state.ResumeTiming();
         auto chat = std::make_shared<ChatViewController>("partner", false);
         setup.window->setRootViewController(chat);
@@ -199,7 +149,7 @@ void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
         ratioCpu.push_back(lastCpu.back() / firstCpu.back());
         ratioWall.push_back(meanOf(wall, wall.size() - kEnds, kEnds) / meanOf(wall, 0, kEnds));
         pageCpu.push_back(meanOf(cpu, 0, cpu.size()));
-        const long after = residentKilobytes();
+        const long after = bench_support::residentKilobytes();
         if (++pass == 1) {
             loaded = after - before;
         }

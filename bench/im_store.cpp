@@ -15,6 +15,7 @@
 #include "platform/im/ImClient.h"
 #include "platform/im/ImService.h"
 #include "tests/support/LoopTest.h"
+#include "bench/ChatBench.h"
 
 namespace {
 
@@ -22,19 +23,6 @@ using namespace platform;
 
 constexpr int kMessages = 10000;
 constexpr int kPage = 20;
-
-long residentKilobytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 struct Setup {
     std::string folder;
@@ -113,9 +101,9 @@ void BM_PageThroughTenThousandMessages(benchmark::State& state)
         }
         // Memory after the first full pass is the base; later passes must not grow it.
         if (++pass == 1) {
-            before = residentKilobytes();
+            before = bench_support::residentKilobytes();
         }
-        after = residentKilobytes();
+        after = bench_support::residentKilobytes();
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
     state.counters["pages_per_pass"] = kMessages / kPage;

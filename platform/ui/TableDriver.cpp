@@ -358,4 +358,16 @@ std::vector<std::string> visibleRowTexts(Driver& driver, View* table)
     return texts;
 }
 
+void scrollToMeasuredEnd(ScrollView& scroll)
+{
+    for (int step = 0; step < 50; ++step) {
+        const double end = scroll.maxContentOffset().y;
+        scroll.setContentOffset({0, end});
+        scroll.layoutIfNeeded();
+        if (scroll.maxContentOffset().y == end) {
+            return;
+        }
+    }
+}
+
 }  // namespace ui

@@ -11,6 +11,7 @@
 
 namespace ui {
 
+class ScrollView;
 class TableViewCell;
 
 // Driver steps for tables and collections, beside Driver::selectRow. Each
@@ -37,5 +38,9 @@ std::shared_ptr<TableViewCell> cellForRow(Driver& driver, int row, int section =
 std::string rowText(const View& cell);
 // The texts of the visible rows of the front-most table, top to bottom.
 std::vector<std::string> visibleRowTexts(Driver& driver, View* table = nullptr);
+
+// Scrolls to the end of a list as a user does: rows measured as they come
+// into view move the end, so it scrolls again until the end stays.
+void scrollToMeasuredEnd(ScrollView& scroll);
 
 }  // namespace ui

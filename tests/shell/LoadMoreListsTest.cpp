@@ -34,6 +34,7 @@
 #include "news/subjects/SubjectViewController.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/TableDriver.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/LoadMoreControl.h"
 #include "platform/ui/NavigationController.h"
@@ -158,14 +159,7 @@ public:
         ASSERT_NE(scroll, nullptr);
         // To the end of the list, as a user scrolls there: rows measured as
         // they come into view move the end until the last ones show.
-        for (int step = 0; step < 50; ++step) {
-            const double end = scroll->maxContentOffset().y;
-            scroll->setContentOffset({0, end});
-            scroll->layoutIfNeeded();
-            if (scroll->maxContentOffset().y == end) {
-                break;
-            }
-        }
+        ui::scrollToMeasuredEnd(*scroll);
         scroll->drag({0, -120});
         driver.settle();
         finish();

@@ -12,6 +12,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/im/ImClient.h"
+#include "platform/ui/TableDriver.h"
 #include "tests/friends/applications/ApplicationsTest.h"
 
 namespace friends_testing {
@@ -216,14 +217,7 @@ TEST_F(ApplyInboxTest, AFullInboxMeasuresTheMessagesOfTheRowsOnScreenOnly)
     EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath(last).height(), ApplyFriendCell::kPlainHeight);
     EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({0, 0}).height(), messageHeight(0));
     // Scrolled to the end, the last row shows at its message's height.
-    for (int step = 0; step < 50; ++step) {
-        const double end = table.maxContentOffset().y;
-        table.setContentOffset({0, end});
-        table.layoutIfNeeded();
-        if (table.maxContentOffset().y == end) {
-            break;
-        }
-    }
+    ui::scrollToMeasuredEnd(table);
     EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath(last).height(), messageHeight(kApplications));
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/ui/TableDriver.h"
 #include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
@@ -142,14 +143,7 @@ void CommentsTest::pullUp(ReplyViewController& screen)
     // To the end of the list, as a user scrolls there: rows measured as they
     // come into view move the end until the last ones show.
     auto& table = *screen.tableView;
-    for (int step = 0; step < 50; ++step) {
-        const double end = table.maxContentOffset().y;
-        table.setContentOffset({0, end});
-        table.layoutIfNeeded();
-        if (table.maxContentOffset().y == end) {
-            break;
-        }
-    }
+    ui::scrollToMeasuredEnd(table);
     table.drag({0, -120});
     driver.settle();
     finishRequests();

@@ -46,15 +46,15 @@ const std::string& home()
     return folder;
 }
 
-// Serves /files/N.bin (N MiB) from memory, in 1 MiB pieces, without copying the body per request.
+// Serves /files/N.bin (N MiB) from memory, without copying the body per request.
 testing_support::LoopbackServer& server()
 {
     static testing_support::LoopbackServer* loopback = [] {
         auto* s = new testing_support::LoopbackServer;
         for (int mib : {2, 20}) {
-            auto bytes = std::make_shared<std::string>(fileBytes(size_t(mib) << 20));
+            auto bytes = std::make_shared<const std::string>(fileBytes(size_t(mib) << 20));
             s->handle("GET", "/files/" + std::to_string(mib) + ".bin", [bytes](const testing_support::RecordedRequest&) {
-                return testing_support::CannedReply::ignoringRange(*bytes).slow(1 << 20, 0);
+                return testing_support::CannedReply::ignoringRange(bytes);
             });
         }
         return s;

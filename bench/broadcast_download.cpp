@@ -1,12 +1,16 @@
 // A broadcast's file downloaded on loopback by the resumable downloader (a
 // worker thread streaming into the file, reports on the main run loop)
-// against one bare libcurl easy handle writing the same file with fwrite;
+// against one bare libcurl easy handle writing the same file with fwrite,
+// each keeping the file's size first in a small file replaced whole with the
+// same syncs, and each reusing its connection;
 // the peak memory growth of each download size; and opening and measuring
 // an audio file with the platform's audio player against bare libsndfile.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sndfile.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -46,15 +50,15 @@ const std::string& home()
     return folder;
 }
 
-// Serves /files/N.bin (N MiB) from memory, in 1 MiB pieces, without copying the body per request.
+// Serves /files/N.bin (N MiB) from memory, without copying the body per request.
 testing_support::LoopbackServer& server()
 {
     static testing_support::LoopbackServer* loopback = [] {
         auto* s = new testing_support::LoopbackServer;
         for (int mib : {2, 20}) {
-            auto bytes = std::make_shared<std::string>(fileBytes(size_t(mib) << 20));
+            auto bytes = std::make_shared<const std::string>(fileBytes(size_t(mib) << 20));
             s->handle("GET", "/files/" + std::to_string(mib) + ".bin", [bytes](const testing_support::RecordedRequest&) {
-                return testing_support::CannedReply::ignoringRange(*bytes).slow(1 << 20, 0);
+                return testing_support::CannedReply::ignoringRange(bytes);
             });
         }
         return s;
@@ -108,6 +112,28 @@ size_t writeToFile(char* data, size_t size, size_t count, void* file)
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
 }
 
+// What the downloader keeps before a file starts over, the way it keeps it: the
+// file's expected size in a small file replaced whole (written, synced,
+// renamed over the old one, the folder synced).
+bool keepSize(const std::string& folder, long size)
+{
+    const std::string path = folder + "/bare-sizes.json";
+    const std::string temp = path + ".tmp";
+    const std::string text = "{\"" + folder + "/bare.bin\":" + std::to_string(size) + "}";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return ok;
+}
+
 void BM_BareCurlToFile(benchmark::State& state)
 {
     home();
@@ -120,6 +146,10 @@ void BM_BareCurlToFile(benchmark::State& state)
         // file truncated and written again is flushed on close by some file
         // systems, a new one is not.
         fs::remove(path);
+        if (!keepSize(home(), long(state.range(0)) << 20)) {
+            state.SkipWithError("the size could not be kept");
+            break;
+        }
         FILE* file = std::fopen(path.c_str(), "wb");
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

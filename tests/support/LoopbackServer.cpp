@@ -247,6 +247,13 @@ CannedReply CannedReply::ignoringRange(const std::string& bytes, const std::stri
     return reply;
 }
 
+CannedReply CannedReply::ignoringRange(std::shared_ptr<const std::string> bytes, const std::string& contentType)
+{
+    CannedReply reply = ignoringRange(std::string(), contentType);
+    reply.sharedBody = std::move(bytes);
+    return reply;
+}
+
 // ---- LoopbackServer ----
 
 struct LoopbackServer::Impl {
@@ -293,9 +300,19 @@ struct LoopbackServer::Impl {
         for (const auto& [name, value] : reply.headers) {
             res.set_header(name, value);
         }
-        if (reply.ownRanges || reply.cutAfter >= 0 || reply.slowChunk > 0 || reply.announcedLength >= 0) {
+        if (reply.ownRanges || reply.cutAfter >= 0 || reply.slowChunk > 0 || reply.announcedLength >= 0 ||
+            reply.sharedBody) {
             // The reply is sent as it is: the server library would otherwise slice it by the request's Range.
             const_cast<httplib::Request&>(req).ranges.clear();
+        }
+        if (reply.sharedBody) {
+            res.set_content_provider(reply.sharedBody->size(), reply.contentType,
+                                     [body = reply.sharedBody](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return offset < body->size() &&
+                                                sink.write(body->data() + offset,
+                                                           std::min(length, body->size() - offset));
+                                     });
+            return;
         }
         if (reply.announcedLength >= 0) {
             auto body = std::make_shared<std::string>(reply.body);

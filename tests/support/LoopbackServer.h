@@ -57,6 +57,7 @@ struct CannedReply {
     bool ownRanges = false;     // the reply answers a Range header itself (the server slices nothing)
     bool held = false;          // answered only once the server's releaseHeld() is called
     int64_t announcedLength = -1;  // the headers promise this many bytes; the connection closes after the body
+    std::shared_ptr<const std::string> sharedBody;  // when set, the body (served as it is, never copied)
 
     static CannedReply json(const std::string& body, int status = 200);
     static CannedReply text(const std::string& body, const std::string& contentType = "text/plain");
@@ -81,6 +82,9 @@ struct CannedReply {
                                  const std::string& contentType = "application/octet-stream");
     // The whole file with 200, whatever Range was asked for.
     static CannedReply ignoringRange(const std::string& bytes,
+                                     const std::string& contentType = "application/octet-stream");
+    // The same from bytes the caller keeps: no request copies them (large files).
+    static CannedReply ignoringRange(std::shared_ptr<const std::string> bytes,
                                      const std::string& contentType = "application/octet-stream");
 };
 

@@ -33,7 +33,9 @@ std::atomic<size_t> runningTransfers{0};
 std::mutex limitsMutex;
 DownloadLimits currentLimits;
 
-// Progress is reported once per hundredth of the file, at most once per this many bytes (and at the end).
+// Progress is reported once per hundredth of the file, and at least once per
+// this many bytes (and at the end): a small file's bar moves in hundredths, a
+// large one's every 64 KiB.
 constexpr int64_t kProgressStep = 64 * 1024;
 
 // Downloads run on threads of their own; they share one connection cache, so

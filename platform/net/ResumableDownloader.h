@@ -55,17 +55,6 @@ private:
     friend class ResumableDownloader;
     friend class DownloadTask;
 
-// The bounds every download keeps to.
-struct DownloadLimits {
-    // A transfer that moves fewer bytes a second than this, for this many
-    // seconds on end, has stalled: it fails (TimedOut) and keeps its partial file.
-    int64_t slowestBytesPerSecond = 4 * 1024;
-    long stallSeconds = 30;
-    // The largest file taken. A reply whose length (or range total) says more
-    // fails (TooLarge) before a byte is written, leaving any partial file of
-    // an earlier try as it was; a reply without a length fails once it brings more.
-    int64_t largestFileBytes = int64_t(512) << 20;
-};
     const std::string url_;
     const std::string filePath_;
     // Main thread only.

@@ -86,6 +86,17 @@ struct Reports {
     {
         return !states.empty() && states.back() != DownloadState::Running;
     }
+    // Whether the download ended failed, with an error of that kind.
+    testing::AssertionResult failedWith(platform::HttpError::Kind kind) const
+    {
+        if (states.empty() || states.back() != DownloadState::Failed) {
+            return testing::AssertionFailure() << "the download did not end failed";
+        }
+        if (!error || error->kind != kind) {
+            return testing::AssertionFailure() << "it failed with another error, or none";
+        }
+        return testing::AssertionSuccess();
+    }
 };
 
 class ResumableDownloaderTest : public testing_support::ServerTest {
@@ -281,9 +292,7 @@ TEST_F(ResumableDownloaderTest, ACutTransferFailsKeepsItsPartialFileAndResumesFr
     Reports reports;
     downloader().start(download, reports.progressBlock(), reports.stateBlock());
     ASSERT_TRUE(waitUntilEnded(reports));
-    EXPECT_EQ(reports.states.back(), DownloadState::Failed);
-    ASSERT_TRUE(reports.error.has_value());
-    EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::Network);
+    EXPECT_TRUE(reports.failedWith(platform::HttpError::Kind::Network));
     EXPECT_EQ(sizeOf(download->filePath()), 64 * 1024 + 17);
     EXPECT_FALSE(downloader().isCompletion(download));
     EXPECT_FALSE(downloader().isRunning(download));
@@ -464,9 +473,7 @@ TEST_F(ResumableDownloaderTest, ATricklingTransferFailsAfterTheStallAndResumesLa
     Reports reports;
     downloader().start(download, reports.progressBlock(), reports.stateBlock());
     ASSERT_TRUE(waitUntilEnded(reports, 20));
-    EXPECT_EQ(reports.states.back(), DownloadState::Failed);
-    ASSERT_TRUE(reports.error.has_value());
-    EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::TimedOut);
+    EXPECT_TRUE(reports.failedWith(platform::HttpError::Kind::TimedOut));
     EXPECT_FALSE(downloader().isRunning(download));
 
     const std::string path = download->filePath();
@@ -513,9 +520,7 @@ TEST_F(ResumableDownloaderTest, ARepliedSizeBeyondTheCapFailsBeforeWriting)
         Reports reports;
         downloader().start(download, reports.progressBlock(), reports.stateBlock());
         ASSERT_TRUE(waitUntilEnded(reports));
-        EXPECT_EQ(reports.states.back(), DownloadState::Failed);
-        ASSERT_TRUE(reports.error.has_value());
-        EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::TooLarge);
+        EXPECT_TRUE(reports.failedWith(platform::HttpError::Kind::TooLarge));
         EXPECT_TRUE(reports.progress.empty());
         EXPECT_EQ(readFile(path), bytes.substr(0, 100 * 1024));
         EXPECT_EQ(downloader().expectedSize(path), int64_t(kSize));
@@ -542,9 +547,7 @@ TEST_F(ResumableDownloaderTest, ABodyWithoutALengthStopsAtTheCap)
     Reports reports;
     downloader().start(download, reports.progressBlock(), reports.stateBlock());
     ASSERT_TRUE(waitUntilEnded(reports));
-    EXPECT_EQ(reports.states.back(), DownloadState::Failed);
-    ASSERT_TRUE(reports.error.has_value());
-    EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::TooLarge);
+    EXPECT_TRUE(reports.failedWith(platform::HttpError::Kind::TooLarge));
     EXPECT_LE(sizeOf(download->filePath()), 100 * 1024);
     EXPECT_FALSE(downloader().isCompletion(download));
 }
@@ -572,9 +575,7 @@ TEST_F(ResumableDownloaderTest, BookkeepingThatCannotBeWrittenFailsTheDownloadAn
         downloader().start(download, reports.progressBlock(), reports.stateBlock());
         ASSERT_TRUE(waitUntilEnded(reports));
     }
-    EXPECT_EQ(reports.states.back(), DownloadState::Failed);
-    ASSERT_TRUE(reports.error.has_value());
-    EXPECT_EQ(reports.error->kind, platform::HttpError::Kind::File);
+    EXPECT_TRUE(reports.failedWith(platform::HttpError::Kind::File));
     EXPECT_EQ(readFile(ResumableDownloader::sizesFile()), before);
     EXPECT_FALSE(downloader().isCompletion(download));
     for (const auto& entry : fs::directory_iterator(fs::path(ResumableDownloader::sizesFile()).parent_path())) {

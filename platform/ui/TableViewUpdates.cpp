@@ -7,13 +7,61 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewPrivate.h"
 
 namespace ui {
+
+namespace {
+
+// What leaves when the rows move to their new index paths: the cells of rows
+// that have none, and the open row if it has none.
+struct RowsLeft {
+    std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> cells;
+    std::optional<IndexPath> endedEditing;
+};
+
+// Cells, the selection and the open (swiped) row follow their rows to where
+// `mapPath` puts them; those of rows without a new path are handed back.
+template <typename MapPath>
+RowsLeft followRows(std::map<IndexPath, std::shared_ptr<TableViewCell>>& cells, std::set<IndexPath>& selection,
+                    std::optional<IndexPath>& swiped, const MapPath& mapPath)
+{
+    RowsLeft left;
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
+    for (auto& [path, cell] : cells) {
+        if (auto to = mapPath(path)) {
+            moved[*to] = std::move(cell);
+        } else {
+            left.cells.emplace_back(path, std::move(cell));
+        }
+    }
+    cells = std::move(moved);
+    std::set<IndexPath> selected;
+    for (const auto& path : selection) {
+        if (auto to = mapPath(path)) {
+            selected.insert(*to);
+        }
+    }
+    selection = std::move(selected);
+    if (swiped) {
+        if (auto to = mapPath(*swiped)) {
+            swiped = to;
+        } else {
+            left.endedEditing = swiped;
+            swiped.reset();
+        }
+    }
+    return left;
+}
+
+}  // namespace
 
 // --- Data changes --------------------------------------------------------------------------
 
@@ -249,35 +297,9 @@ void TableView::applyBatch(UpdateBatch batch, TableViewRowAnimation animation)
         return IndexPath{n, map[p.row]};
     };
 
-    // Cells follow their rows; those of deleted and reloaded rows leave.
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
-    std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> leaving;
-    for (auto& [path, cell] : visibleCells_) {
-        if (auto to = mapPath(path)) {
-            moved[*to] = std::move(cell);
-        } else {
-            leaving.emplace_back(path, std::move(cell));
-        }
-    }
-    visibleCells_ = std::move(moved);
-
-    std::set<IndexPath> selected;
-    for (const auto& path : selectedRows_) {
-        if (auto to = mapPath(path)) {
-            selected.insert(*to);
-        }
-    }
-    selectedRows_ = std::move(selected);
-
-    std::optional<IndexPath> endedEditing;
-    if (swipedRow_) {
-        if (auto to = mapPath(*swipedRow_)) {
-            swipedRow_ = to;
-        } else {
-            endedEditing = swipedRow_;
-            swipedRow_.reset();
-        }
-    }
+    // Cells, the selection and an open row follow their rows; those of deleted
+    // and reloaded rows leave.
+    RowsLeft left = followRows(visibleCells_, selectedRows_, swipedRow_, mapPath);
 
     // Section views are asked for again.
     auto headers = std::move(headerViews_);
@@ -291,12 +313,12 @@ void TableView::applyBatch(UpdateBatch batch, TableViewRowAnimation animation)
         recycleSectionView(view);
     }
 
-    for (auto& [path, cell] : leaving) {
+    for (auto& [path, cell] : left.cells) {
         recycleCell(path, cell, true);
     }
-    if (endedEditing) {
+    if (left.endedEditing) {
         if (auto d = lockedTableDelegate()) {
-            d->didEndEditingRowAtIndexPath(*this, *endedEditing);
+            d->didEndEditingRowAtIndexPath(*this, *left.endedEditing);
         }
     }
 
@@ -407,38 +429,13 @@ void TableView::insertRowsKeepingVisibleRows(const std::vector<IndexPath>& inser
     }
 
     // Cells, the selection and an open row follow their rows.
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
-    std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> leaving;
-    for (auto& [path, cell] : visibleCells_) {
-        if (auto to = mapPath(path)) {
-            moved[*to] = std::move(cell);
-        } else {
-            leaving.emplace_back(path, std::move(cell));
-        }
-    }
-    visibleCells_ = std::move(moved);
-    std::set<IndexPath> selected;
-    for (const auto& path : selectedRows_) {
-        if (auto to = mapPath(path)) {
-            selected.insert(*to);
-        }
-    }
-    selectedRows_ = std::move(selected);
-    std::optional<IndexPath> endedEditing;
-    if (swipedRow_) {
-        if (auto to = mapPath(*swipedRow_)) {
-            swipedRow_ = to;
-        } else {
-            endedEditing = swipedRow_;
-            swipedRow_.reset();
-        }
-    }
-    for (auto& [path, cell] : leaving) {
+    RowsLeft left = followRows(visibleCells_, selectedRows_, swipedRow_, mapPath);
+    for (auto& [path, cell] : left.cells) {
         recycleCell(path, cell, true);
     }
-    if (endedEditing) {
+    if (left.endedEditing) {
         if (auto d = lockedTableDelegate()) {
-            d->didEndEditingRowAtIndexPath(*this, *endedEditing);
+            d->didEndEditingRowAtIndexPath(*this, *left.endedEditing);
         }
     }
 

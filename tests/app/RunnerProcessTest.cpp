@@ -245,21 +245,38 @@ TEST_F(RunnerProcessTest, WhatARunChangedIsThereAfterALogoutAndInTheNextRun)
     EXPECT_EQ(next.out.find("你已加入群组"), std::string::npos) << next.out;
 }
 
-// At a terminal: a prompt with line editing, no line numbers in messages,
-// the history kept in the home folder, quit ends the program.
-TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
-{
+// The runner at its prompt under a pseudo-terminal, as a user at a terminal
+// meets it; `withoutLocale` takes the locale out of its environment.
+struct PromptSession {
     int terminal = -1;
-    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        unsetenv("LSAN_OPTIONS");
-        execl(LUNAVY_RUNNER_PATH, LUNAVY_RUNNER_PATH, "--home", home().c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t pid = -1;
     std::string seen;
-    // Reads until `text` shows (or the program ends); false after 60 s.
-    auto readUntil = [&](const std::string& text, size_t from) {
+
+    PromptSession(const std::string& home, bool withoutLocale)
+    {
+        pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            unsetenv("LSAN_OPTIONS");
+            if (withoutLocale) {
+                for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE"}) {
+                    unsetenv(name);
+                }
+            }
+            execl(LUNAVY_RUNNER_PATH, LUNAVY_RUNNER_PATH, "--home", home.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~PromptSession()
+    {
+        if (terminal >= 0) {
+            close(terminal);
+        }
+    }
+    bool started() const { return pid > 0; }
+
+    // Reads until `text` shows after `from` (or the program ends); false after 60 s.
+    bool readUntil(const std::string& text, size_t from)
+    {
         for (int turn = 0; turn < 600; ++turn) {
             if (seen.find(text, from) != std::string::npos) {
                 return true;
@@ -275,23 +292,46 @@ TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
             }
         }
         return false;
-    };
-    auto send = [&](const std::string& line) { ASSERT_EQ(write(terminal, line.data(), line.size()), ssize_t(line.size())); };
+    }
+    void send(const std::string& typed)
+    {
+        EXPECT_EQ(write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
+    }
+    // Sends one line and waits for the next prompt; what came back.
+    std::string step(const std::string& line)
+    {
+        const size_t mark = seen.size();
+        send(line + "\r");
+        EXPECT_TRUE(readUntil("lunavy> ", mark + line.size() + 1)) << seen;
+        return seen.substr(mark);
+    }
+    // Reads to the end of the output; whether the program ended well.
+    bool finish()
+    {
+        readUntil("\n\n\n", seen.size());
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(terminal);
+        terminal = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
 
-    ASSERT_TRUE(readUntil("lunavy> ", 0)) << seen;
-    size_t mark = seen.size();
-    send("tap-at left top\r");
-    ASSERT_TRUE(readUntil("takes X Y in points", mark)) << seen;
-    ASSERT_TRUE(readUntil("lunavy> ", mark)) << seen;
-    EXPECT_EQ(seen.find("line 1"), std::string::npos) << seen;
+// At a terminal: a prompt with line editing, no line numbers in messages,
+// the history kept in the home folder, quit ends the program.
+TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
+{
+    PromptSession prompt(home(), false);
+    ASSERT_TRUE(prompt.started()) << prompt.seen;
+    ASSERT_TRUE(prompt.readUntil("lunavy> ", 0)) << prompt.seen;
+    size_t mark = prompt.seen.size();
+    prompt.send("tap-at left top\r");
+    ASSERT_TRUE(prompt.readUntil("takes X Y in points", mark)) << prompt.seen;
+    ASSERT_TRUE(prompt.readUntil("lunavy> ", mark)) << prompt.seen;
+    EXPECT_EQ(prompt.seen.find("line 1"), std::string::npos) << prompt.seen;
     // Ctrl-A goes to the start of the line: "uit" typed, then "q" in front.
-    mark = seen.size();
-    send("uit\x01q\r");
-    readUntil("\n\n\n", mark);  // to the end of the output
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    prompt.send("uit\x01q\r");
+    EXPECT_TRUE(prompt.finish()) << prompt.seen;
     std::string history = readFile(fs::path(home()) / "runner_history");
     // The history file's own encoding writes spaces as octal escapes.
     EXPECT_NE(history.find("tap-at\\040left\\040top"), std::string::npos) << history;
@@ -303,63 +343,22 @@ TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
 // text that is not there fails with that text, and an empty text is an error.
 TEST_F(RunnerProcessTest, ThePromptReadsChineseWithoutALocaleInTheEnvironment)
 {
-    int terminal = -1;
-    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        unsetenv("LSAN_OPTIONS");
-        for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE"}) {
-            unsetenv(name);
-        }
-        execl(LUNAVY_RUNNER_PATH, LUNAVY_RUNNER_PATH, "--home", home().c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string seen;
-    auto readUntil = [&](const std::string& text, size_t from) {
-        for (int turn = 0; turn < 600; ++turn) {
-            if (seen.find(text, from) != std::string::npos) {
-                return true;
-            }
-            pollfd p{terminal, POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char buffer[4096];
-                ssize_t n = read(terminal, buffer, sizeof buffer);
-                if (n <= 0) {
-                    return seen.find(text, from) != std::string::npos;
-                }
-                seen.append(buffer, static_cast<size_t>(n));
-            }
-        }
-        return false;
-    };
-    // Sends one line and waits for the next prompt.
-    auto step = [&](const std::string& line) {
-        const size_t mark = seen.size();
-        const std::string typed = line + "\r";
-        EXPECT_EQ(write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
-        EXPECT_TRUE(readUntil("lunavy> ", mark + typed.size())) << seen;
-        return seen.substr(mark);
-    };
-
-    ASSERT_TRUE(readUntil("lunavy> ", 0)) << seen;
+    PromptSession prompt(home(), true);
+    ASSERT_TRUE(prompt.started()) << prompt.seen;
+    ASSERT_TRUE(prompt.readUntil("lunavy> ", 0)) << prompt.seen;
     for (const char* line : {"swipe left", "swipe left", "swipe left", "tap-at 187 600"}) {
-        step(line);
+        prompt.step(line);
     }
-    std::string answer = step("tap \"注册\"");
+    std::string answer = prompt.step("tap \"注册\"");
     EXPECT_EQ(answer.find("tap:"), std::string::npos) << answer;
-    answer = step("expect \"获取验证码\"");
+    answer = prompt.step("expect \"获取验证码\"");
     EXPECT_EQ(answer.find("expect:"), std::string::npos) << answer;
-    answer = step("expect \"不存在的字\"");
+    answer = prompt.step("expect \"不存在的字\"");
     EXPECT_NE(answer.find("expect: \"不存在的字\" is not on the screen"), std::string::npos) << answer;
-    answer = step("tap \"\"");
+    answer = prompt.step("tap \"\"");
     EXPECT_NE(answer.find("tap: takes a text that is not empty"), std::string::npos) << answer;
-    const std::string quit = "quit\r";
-    ASSERT_EQ(write(terminal, quit.data(), quit.size()), ssize_t(quit.size()));
-    readUntil("\n\n\n", seen.size());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    prompt.send("quit\r");
+    EXPECT_TRUE(prompt.finish()) << prompt.seen;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -34,7 +34,7 @@
 // tests false. Tests fill routes with recording screens (routes::resetAll()
 // empties every route again).
 //
-// A Part that needs an opening this table lacks adds an entry here: an
+// A screen that needs an opening this table lacks adds an entry here: an
 // interface with `className`, the `Kind` it creates (ui::ViewController or
 // ui::View) and the arguments of its creation in `Arguments`. Records that
 // cross subsystems are only declared here; their libraries under

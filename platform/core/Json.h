@@ -19,11 +19,13 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 // Every JSON text the program reads (replies, stores, user defaults, pushes,
 // message extensions) is parsed here. Returns a discarded value
 // (is_discarded()) when the text is not JSON or nests arrays and objects
-// deeper than `maxDepth`; the refused value is never built. Never throws on
-// bad input.
+// deeper than `maxDepth`; the refused value is never built. Never throws,
+// whatever the bytes.
 Json parseJson(std::string_view text, std::size_t maxDepth = kMaxJsonDepth);
 
-// The same for CBOR bytes (archives on disk).
+// The same for CBOR bytes (archives on disk). An array, map, text or byte
+// string whose header announces more than the bytes left can hold is
+// malformed too, refused before anything is set aside for it.
 Json parseCbor(std::string_view bytes, std::size_t maxDepth = kMaxJsonDepth);
 
 }  // namespace platform

@@ -1,4 +1,9 @@
 #include <algorithm>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/stores/JsonTableStore.h"
 #include "foundation/text/Localized.h"
@@ -8,7 +13,9 @@
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "friends/applications/InvitationManager.h"
+#include "platform/core/Base64.h"
 #include "platform/core/Json.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/im/ImClient.h"
@@ -121,6 +128,58 @@ TEST_F(ApplyInboxTest, NewRecordsAreStoredAndTheViewLoadsThemOldestFirst)
     add(application(0, TvTools::GetHxKey("200009"), "新的"));
     EXPECT_EQ(listed().size(), 1u);
     EXPECT_EQ(stored().size(), 3u);
+}
+
+// The member's stored list damaged in the defaults file: archive headers
+// announcing more than any list can hold. The inbox opens empty, and the
+// next application is stored as a fresh list.
+TEST_F(ApplyInboxTest, TheInboxOpensEmptyOverADamagedStoredList)
+{
+    auto bytes = [](std::initializer_list<int> values) {
+        std::string text;
+        for (int value : values) {
+            text += static_cast<char>(value);
+        }
+        return text;
+    };
+    const std::string top = bytes({0xA3, 0x69}) + "$archiver" + bytes({0x6D}) + "KeyedArchiver" + bytes({0x68}) +
+                            "$version" + bytes({0x01, 0x64}) + "$top";
+    const std::vector<std::pair<std::string, std::string>> damaged = {
+        {"a list of 2^63-1 items", bytes({0x9B, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {"an archive whose records list 2^63-1 entries",
+         top + bytes({0xA2, 0x66}) + "$class" + bytes({0x67}) + "NSArray" + bytes({0x68}) + "$objects" +
+             bytes({0x9B, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {"an archive whose root is a dictionary of 2^32 entries",
+         top + bytes({0xBB, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00})},
+    };
+    const std::string file = platform::Sandbox::preferences() + "/defaults.json";
+    for (const auto& [name, archive] : damaged) {
+        SCOPED_TRACE(name);
+        add(application(0, applicant, "存过的"));
+        ASSERT_EQ(stored(), Lines{applicant + "//存过的"});
+        ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
+        platform::Json values;
+        {
+            std::ifstream in(file);
+            values = platform::Json::parse(in);
+        }
+        values[me] = {{"$data", platform::crypto::base64Encode(archive)}};
+        {
+            std::ofstream out(file, std::ios::trunc);
+            out << values.dump();
+        }
+        ApplyViewController::resetSharedForTesting();
+        platform::UserDefaults::standard().reload();
+
+        auto screen = showInbox();
+        EXPECT_TRUE(listed().empty());
+        EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+        add(application(0, stranger, "新的"));
+        EXPECT_EQ(listed(), Lines{stranger + "//新的"});
+        EXPECT_EQ(stored(), Lines{stranger + "//新的"});
+        ApplyViewController::resetSharedForTesting();
+        platform::UserDefaults::standard().removeObjectForKey(me);
+    }
 }
 
 TEST_F(ApplyInboxTest, BadApplicationsAreIgnoredOrReadAsFriendRequests)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -132,6 +135,48 @@ TEST(JsonParseTest, ArchivedBytesHaveTheSameLimit)
     }
     const std::string whole = cbor(record);
     EXPECT_TRUE(platform::parseCbor(whole.substr(0, whole.size() - 3)).is_discarded()) << "cut short";
+}
+
+// Headers announcing more items or bytes than the bytes left can hold, the
+// largest beyond what the library will hold at all: each is malformed, at the
+// top and inside a value, and none makes the parse throw.
+TEST(JsonParseTest, ArchivedSizesBeyondTheBytesLeftAreRefused)
+{
+    auto bytes = [](std::initializer_list<int> values) {
+        std::string text;
+        for (int value : values) {
+            text += static_cast<char>(value);
+        }
+        return text;
+    };
+    // Major types: 0x80 array, 0xA0 map, 0x60 text, 0x40 byte string; +0x1B an
+    // eight-byte size follows.
+    struct Case {
+        std::string name;
+        std::string header;
+    };
+    std::vector<Case> cases;
+    for (const auto& [kind, major] : std::vector<std::pair<std::string, int>>{
+             {"array", 0x80}, {"map", 0xA0}, {"text", 0x60}, {"byte string", 0x40}}) {
+        cases.push_back({kind + " of 2^63-1", bytes({major + 0x1B, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})});
+        cases.push_back({kind + " of 2^32", bytes({major + 0x1B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00})});
+        // Three items (for a map, three entries) with two bytes after the header.
+        cases.push_back({kind + " of one more than the bytes left", bytes({major + 0x03, 0x01, 0x01})});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> texts = {c.header, bytes({0xA1, 0x64, '$', 't', 'o', 'p'}) + c.header,
+                                                bytes({0x82, 0x01}) + c.header};
+        for (const std::string& text : texts) {
+            Json value;
+            EXPECT_NO_THROW(value = platform::parseCbor(text));
+            EXPECT_TRUE(value.is_discarded()) << value.dump();
+        }
+    }
+    // Sizes the bytes left do hold are read.
+    EXPECT_EQ(platform::parseCbor(bytes({0x83, 0x01, 0x02, 0x03})), Json::parse("[1,2,3]"));
+    EXPECT_EQ(platform::parseCbor(bytes({0xA1, 0x61, 'a', 0x01})), Json::parse(R"({"a":1})"));
+    EXPECT_EQ(platform::parseCbor(bytes({0x9F, 0x01, 0xFF})), Json::parse("[1]")) << "a list without a size";
 }
 
 }  // namespace

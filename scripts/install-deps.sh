@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and runs with, when missing.
 # Usage: install-deps.sh [test|fuzz]. `test` adds clang (the test build has it
-# check the fuzz targets), `fuzz` clang with its sanitizer and libFuzzer
-# runtimes.
+# check the sources the fuzz targets are built from), `fuzz` clang with its
+# sanitizer and libFuzzer runtimes.
 set -euo pipefail
 
 packages=(

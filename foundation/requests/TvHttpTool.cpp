@@ -281,7 +281,9 @@ platform::HttpFields TvHttpTool::signedListFields(const platform::Json& paramete
             if (!element.is_object() || element.empty()) {
                 continue;
             }
-            const auto& [name, value] = element.get_ref<const platform::Json::object_t&>().front();
+            const auto& entry = element.get_ref<const platform::Json::object_t&>().front();
+            const std::string& name = entry.first;
+            const platform::Json& value = entry.second;
             // A name given twice keeps its first place and sends its last value (both are signed).
             auto same =
                 std::find_if(fields.begin(), fields.end(), [&name](const auto& field) { return field.first == name; });

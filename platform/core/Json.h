@@ -28,4 +28,12 @@ Json parseJson(std::string_view text, std::size_t maxDepth = kMaxJsonDepth);
 // malformed too, refused before anything is set aside for it.
 Json parseCbor(std::string_view bytes, std::size_t maxDepth = kMaxJsonDepth);
 
+// One member of a stored or received object, read as the type the program
+// keeps it in: `fallback` when `object` is no object, lacks `key` or holds it
+// as another type (for an int, also a number that is no integer or that an
+// int cannot hold). The library's value() throws there instead.
+std::string textMember(const Json& object, const char* key, const std::string& fallback = {});
+bool boolMember(const Json& object, const char* key, bool fallback);
+int intMember(const Json& object, const char* key, int fallback);
+
 }  // namespace platform

@@ -558,9 +558,9 @@ void ImClient::loadListsLocked()
                     continue;
                 }
                 ImGroup::Fields f;
-                f.subject = item.value("subject", "");
-                f.description = item.value("description", "");
-                f.owner = item.value("owner", "");
+                f.subject = textMember(item, "subject");
+                f.description = textMember(item, "description");
+                f.owner = textMember(item, "owner");
                 if (item.contains("occupants") && item["occupants"].is_array()) {
                     for (auto& o : item["occupants"]) {
                         if (o.is_string()) {
@@ -569,12 +569,12 @@ void ImClient::loadListsLocked()
                     }
                     f.hasOccupants = true;
                 }
-                f.occupantsCount = item.value("count", 0);
-                f.setting.maxUsersCount = item.value("maxUsers", 200);
-                int style = item.value("style", 1);
+                f.occupantsCount = intMember(item, "count", 0);
+                f.setting.maxUsersCount = intMember(item, "maxUsers", 200);
+                int style = intMember(item, "style", 1);
                 f.setting.groupStyle = static_cast<ImGroupStyle>(std::clamp(style, 0, 3));
-                f.isPushNotificationEnabled = item.value("push", true);
-                f.isBlocked = item.value("blocked", false);
+                f.isPushNotificationEnabled = boolMember(item, "push", true);
+                f.isBlocked = boolMember(item, "blocked", false);
                 std::string id = item["id"].get<std::string>();
                 applyGroupLocked(id, f);
                 myGroupIds_.push_back(id);
@@ -587,10 +587,10 @@ void ImClient::loadListsLocked()
         if (list.is_array()) {
             for (auto& item : list) {
                 if (item.is_object() && item.contains("name") && item["name"].is_string()) {
-                    int state = item.value("state", 0);
+                    int state = intMember(item, "state", 0);
                     buddies_.push_back(std::make_shared<ImBuddy>(item["name"].get<std::string>(),
                                                                  static_cast<ImFollowState>(std::clamp(state, 0, 3)),
-                                                                 item.value("pending", false)));
+                                                                 boolMember(item, "pending", false)));
                 }
             }
         }

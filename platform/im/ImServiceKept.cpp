@@ -14,18 +14,6 @@ constexpr const char* kKeptAccounts = "accounts";
 constexpr const char* kKeptGroups = "groups";
 constexpr const char* kKeptCounters = "counters";
 
-std::string keptString(const Json& row, const char* key)
-{
-    auto it = row.is_object() ? row.find(key) : row.end();
-    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int keptInt(const Json& row, const char* key, int fallback)
-{
-    auto it = row.is_object() ? row.find(key) : row.end();
-    return it != row.end() && it->is_number_integer() ? it->get<int>() : fallback;
-}
-
 std::vector<std::string> keptNames(const Json& row, const char* key)
 {
     std::vector<std::string> names;
@@ -86,8 +74,8 @@ void ImService::loadKeptLocked()
         if (auto relations = row.find("relations"); relations != row.end() && relations->is_object()) {
             for (const auto& [other, relation] : relations->items()) {
                 auto& kept = relations_[name][other];
-                kept.state = static_cast<ImFollowState>(keptInt(relation, "state", ImFollowStateNotFollowed));
-                kept.pending = relation.is_object() && relation.value("pending", false);
+                kept.state = static_cast<ImFollowState>(intMember(relation, "state", ImFollowStateNotFollowed));
+                kept.pending = boolMember(relation, "pending", false);
             }
         }
         if (auto requests = row.find("buddyRequests"); requests != row.end() && requests->is_object()) {
@@ -100,26 +88,26 @@ void ImService::loadKeptLocked()
         }
         if (auto push = row.find("pushOptions"); push != row.end() && push->is_object()) {
             ImPushOptions options;
-            options.nickname = keptString(*push, "nickname");
-            options.displayStyle = keptInt(*push, "displayStyle", 0);
-            options.noDisturbing = push->value("noDisturbing", false);
-            options.noDisturbingStartHour = keptInt(*push, "noDisturbingStartHour", -1);
-            options.noDisturbingEndHour = keptInt(*push, "noDisturbingEndHour", -1);
+            options.nickname = textMember(*push, "nickname");
+            options.displayStyle = intMember(*push, "displayStyle", 0);
+            options.noDisturbing = boolMember(*push, "noDisturbing", false);
+            options.noDisturbingStartHour = intMember(*push, "noDisturbingStartHour", -1);
+            options.noDisturbingEndHour = intMember(*push, "noDisturbingEndHour", -1);
             pushOptions_[name] = options;
         }
     }
     for (const auto& [id, row] : kept_->rows(kKeptGroups)) {
         Group group;
         group.id = id;
-        group.owner = keptString(row, "owner");
+        group.owner = textMember(row, "owner");
         group.members = keptNames(row, "members");
         if (id.empty() || group.owner.empty() || groups_.count(id)) {
             continue;
         }
-        group.subject = keptString(row, "subject");
-        group.description = keptString(row, "description");
-        group.setting.maxUsersCount = keptInt(row, "maxUsersCount", 200);
-        const int style = keptInt(row, "groupStyle", ImGroupStylePrivateMemberCanInvite);
+        group.subject = textMember(row, "subject");
+        group.description = textMember(row, "description");
+        group.setting.maxUsersCount = intMember(row, "maxUsersCount", 200);
+        const int style = intMember(row, "groupStyle", ImGroupStylePrivateMemberCanInvite);
         group.setting.groupStyle = style >= ImGroupStylePrivateOnlyOwnerInvite && style <= ImGroupStylePublicOpenJoin
                                        ? static_cast<ImGroupStyle>(style)
                                        : ImGroupStylePrivateMemberCanInvite;

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/im/ImDemoPartner.h"
+#include "platform/im/ImStore.h"
 #include "tests/platform/im/ImTestSupport.h"
 #include "tests/support/FileLimits.h"
 
@@ -161,6 +162,48 @@ TEST_F(ImAccountTest, CorruptStoreIsMovedAsideAndTheClientStartsEmpty)
     sendText(alice, "bob", "after");
     settle();
     EXPECT_EQ(again->openImConversation("alice", ImConversationTypeChat)->imUnreadCount(), 1);
+}
+
+// The lists the client keeps in its store, edited by hand or written by
+// another program: a member of another type (or a number no int holds) reads
+// as absent, and the rest of each entry is read.
+TEST_F(ImAccountTest, StoredListMembersOfAnotherTypeReadAsAbsent)
+{
+    auto bob = online("bob");
+    {
+        ImStore store;
+        ASSERT_TRUE(store.open(folderOf("bob") + "/bob/im.sqlite"));
+        ASSERT_TRUE(store.setValue("groups", R"([
+            {"id":"g1","subject":7,"description":["x"],"owner":{"n":1},"count":"3","maxUsers":1e300,
+             "style":"2","push":"no","blocked":1},
+            {"id":"g2","subject":"读书会","owner":"bob","count":4294967299,"maxUsers":50,"style":3,"push":false}])"));
+        ASSERT_TRUE(store.setValue("buddies", R"([{"name":"carol","state":"2","pending":"yes"},
+            {"name":"dave","state":2.5,"pending":true}])"));
+    }
+    bob.client->loadImLocalStore();
+
+    const auto groups = bob.client->myImGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0]->groupId(), "g1");
+    EXPECT_EQ(groups[0]->groupSubject(), "");
+    EXPECT_EQ(groups[0]->groupSetting().maxUsersCount, 200);
+    EXPECT_EQ(groups[0]->groupSetting().groupStyle, ImGroupStylePrivateMemberCanInvite);
+    EXPECT_TRUE(groups[0]->isPushNotificationEnabled());
+    EXPECT_FALSE(groups[0]->isBlocked());
+    EXPECT_EQ(groups[0]->fields().occupantsCount, 0);
+    EXPECT_EQ(groups[1]->groupSubject(), "读书会");
+    EXPECT_EQ(groups[1]->fields().occupantsCount, 0) << "a count no int holds";
+    EXPECT_EQ(groups[1]->groupSetting().maxUsersCount, 50);
+    EXPECT_EQ(groups[1]->groupSetting().groupStyle, ImGroupStylePublicOpenJoin);
+    EXPECT_FALSE(groups[1]->isPushNotificationEnabled());
+
+    const auto buddies = bob.client->imBuddies();
+    ASSERT_EQ(buddies.size(), 2u);
+    EXPECT_EQ(buddies[0]->username, "carol");
+    EXPECT_EQ(buddies[0]->followState, ImFollowStateNotFollowed);
+    EXPECT_FALSE(buddies[0]->isPendingApproval);
+    EXPECT_EQ(buddies[1]->followState, ImFollowStateNotFollowed);
+    EXPECT_TRUE(buddies[1]->isPendingApproval);
 }
 
 TEST_F(ImAccountTest, PushOptionsNicknameAndDeviceToken)

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tests/platform/im/ImTestSupport.h"
 
 namespace im_test {
@@ -179,6 +181,55 @@ TEST_F(ImKeptServiceTest, ContactsRequestsBlacklistAndPushOptionsAreKept)
     EXPECT_EQ(again->imPushOptions().noDisturbingStartHour, 22);
     // The request of the earlier run can be answered now.
     EXPECT_FALSE(again->acceptImBuddyRequest("carol"));
+}
+
+// An account row edited by hand or written by another program: a member of
+// another type (or a number no int holds) reads as absent, and the rest of
+// the account is kept.
+TEST_F(ImKeptServiceTest, KeptMembersOfAnotherTypeReadAsAbsent)
+{
+    auto alice = fresh("alice");
+    auto bob = fresh("bob");
+    ASSERT_FALSE(bob->sendImBuddyRequest("alice", "hi"));
+    settle();
+    ASSERT_FALSE(alice->acceptImBuddyRequest("bob"));
+    ImPushOptions options;
+    options.nickname = "Ally";
+    options.displayStyle = 1;
+    options.noDisturbing = true;
+    options.noDisturbingStartHour = 22;
+    options.noDisturbingEndHour = 7;
+    alice->updateImPushOptions(options);
+    settle();
+    parties.clear();
+    settle();
+    service.reset();
+    {
+        auto store = JsonRowStore::open(keptFolder() + "/service.db");
+        auto row = store->row("accounts", "alice");
+        ASSERT_TRUE(row && row->contains("relations") && row->contains("pushOptions"));
+        (*row)["relations"]["bob"]["pending"] = "no";
+        (*row)["pushOptions"]["noDisturbing"] = "yes";
+        (*row)["pushOptions"]["displayStyle"] = "1";
+        (*row)["pushOptions"]["noDisturbingStartHour"] = 4294967318;  // 22 and 2^32
+        ASSERT_TRUE(store->put("accounts", "alice", *row));
+    }
+    service = ImService::open(keptFolder());
+    ASSERT_TRUE(service->restored());
+
+    auto again = fresh("alice");
+    const ImPushOptions kept = again->imPushOptions();
+    EXPECT_EQ(kept.nickname, "Ally");
+    EXPECT_EQ(kept.displayStyle, 0);
+    EXPECT_FALSE(kept.noDisturbing);
+    EXPECT_EQ(kept.noDisturbingStartHour, -1);
+    EXPECT_EQ(kept.noDisturbingEndHour, 7);
+    std::vector<ImBuddyPtr> buddies;
+    again->refreshImBuddies([&](const std::vector<ImBuddyPtr>& list, const ImErrorOpt&) { buddies = list; });
+    settle();
+    ASSERT_EQ(buddies.size(), 1u);
+    EXPECT_EQ(buddies[0]->followState, ImFollowStateFollowedBoth);
+    EXPECT_FALSE(buddies[0]->isPendingApproval);
 }
 
 // A service made without a folder to keep in writes nothing; a store that

@@ -56,14 +56,12 @@ void ForumNoticeViewController::viewDidLoad()
 
     refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->page = 1;
-            screen->loadData();
+            screen->loadPage(1);
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->page += 1;
-            screen->loadData();
+            screen->loadPage(screen->page + 1);
         }
     });
     refreshHeader->startRefreshing();
@@ -90,9 +88,15 @@ std::shared_ptr<QvCommentToolBar> ForumNoticeViewController::commentToolBar()
 
 void ForumNoticeViewController::loadData()
 {
+    loadPage(page);
+}
+
+void ForumNoticeViewController::loadPage(int64_t asked)
+{
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
-        kNoticesPath, platform::Json::object(), [screen](const platform::Json& reply) { screen->receiveList(reply); },
+        kNoticesPath, platform::Json::object(),
+        [screen, asked](const platform::Json& reply) { screen->receiveList(reply, asked); },
         [screen](const platform::HttpError& error) {
             hideHud(*screen);
             screen->endRefresh();
@@ -106,7 +110,7 @@ void ForumNoticeViewController::endRefresh()
     loadMoreFooter->stopRefreshing();
 }
 
-void ForumNoticeViewController::receiveList(const platform::Json& reply)
+void ForumNoticeViewController::receiveList(const platform::Json& reply, int64_t asked)
 {
     hideHud(*this);
     endRefresh();
@@ -116,9 +120,10 @@ void ForumNoticeViewController::receiveList(const platform::Json& reply)
         showHint(messageOr(reply, "网络错误"));
         return;
     }
-    if (page == 1) {
+    if (asked == 1) {
         dataArray.clear();
     }
+    page = asked;
     auto envelope = ForumNoticeModel::fromJson(reply);
     const auto& notices = envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>{};
     // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.

@@ -41,7 +41,7 @@ public:
 
     std::string className() const override { return "ForumNoticeViewController"; }
 
-    // 1 after set-up and on pull-down, one more per load-more.
+    // The loads shown: 1 after a pull-down's answer, one more per load-more answered.
     int64_t page = 1;
     std::vector<ForumNoticeDataModelPtr> dataArray;
     std::shared_ptr<ChatListTableView> tableView;
@@ -57,6 +57,9 @@ public:
     void viewDidLoad() override;
 
     void loadData();
+    // A pull-down loads 1, loading more the one after `page`; `page` moves
+    // only when the answer comes, so a failed pull-down keeps the rows and it.
+    void loadPage(int64_t asked);
     // Marks the notice read at the service; only a failed connection shows (a hint).
     static void markRead(const ForumNoticeDataModel& notice);
     // A row: the floor page of the notice's floor.
@@ -79,7 +82,8 @@ public:
 
 private:
     std::shared_ptr<ForumNoticeViewController> self();
-    void receiveList(const platform::Json& reply);
+    // The answer to a load of `asked` (1 replaces the rows, a later one adds to them).
+    void receiveList(const platform::Json& reply, int64_t asked);
     void endRefresh();
     // Asks for the notice's topic and floor; `opened` runs only for a reply that holds them.
     void resolve(const ForumNoticeDataModelPtr& notice, bool needsFloor,

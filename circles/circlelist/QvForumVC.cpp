@@ -123,14 +123,12 @@ void QvForumVC::viewDidLoad()
     std::weak_ptr<QvForumVC> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex = 1;
-            screen->loadData();
+            screen->loadPage(1);
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex += 1;
-            screen->loadData();
+            screen->loadPage(screen->pageIndex + 1);
         }
     });
     refreshHeader->startRefreshing();
@@ -232,14 +230,18 @@ void QvForumVC::hiddenSelectView()
 
 void QvForumVC::loadData()
 {
+    loadPage(pageIndex);
+}
+
+void QvForumVC::loadPage(int64_t requestedPage)
+{
     // The request keeps the screen alive until its reply has been handled.
     auto screen = self();
-    const int64_t requestedPage = pageIndex;
     TvHttpTool::requestPOSTWithURL(
         "forum/allTypeList",
-        platform::Json{{"forumType", forumType}, {"sort", sort}, {"page", pageIndex}, {"pageSize", kPageSize}},
+        platform::Json{{"forumType", forumType}, {"sort", sort}, {"page", requestedPage}, {"pageSize", kPageSize}},
         [screen, requestedPage](const platform::Json& reply) { screen->receiveReply(reply, requestedPage); },
-        [screen, requestedPage](const platform::HttpError& error) { screen->receiveFailure(error, requestedPage); });
+        [screen](const platform::HttpError& error) { screen->receiveFailure(error); });
 }
 
 void QvForumVC::endRefresh()
@@ -252,14 +254,6 @@ void QvForumVC::endRefresh()
     }
 }
 
-void QvForumVC::restorePageAfterFailedLoad(int64_t requestedPage)
-{
-    // A load-more that brought nothing asks for the same page next time.
-    if (requestedPage > 1 && pageIndex == requestedPage) {
-        pageIndex = requestedPage - 1;
-    }
-}
-
 void QvForumVC::receiveReply(const platform::Json& reply, int64_t requestedPage)
 {
     endRefresh();
@@ -269,6 +263,9 @@ void QvForumVC::receiveReply(const platform::Json& reply, int64_t requestedPage)
             dataArray.clear();
         }
         const std::vector<ForumListDataModelPtr> topics = envelope ? envelope->data : std::vector<ForumListDataModelPtr>{};
+        if (requestedPage == 1 || !topics.empty()) {
+            pageIndex = requestedPage;
+        }
         // A short page ends the list; a full one, page 1 of a reload too, lets it load more.
         loadMoreFooter->pageDidLoad(int64_t(topics.size()) < kPageSize);
         for (const auto& topic : topics) {
@@ -277,16 +274,14 @@ void QvForumVC::receiveReply(const platform::Json& reply, int64_t requestedPage)
             }
         }
     } else {
-        restorePageAfterFailedLoad(requestedPage);
         const std::string message = TvReply::text(reply, "message").value_or("");
         showHint(message.empty() ? kBadReplyHint : message);
     }
     tableView->reloadData();
 }
 
-void QvForumVC::receiveFailure(const platform::HttpError& error, int64_t requestedPage)
+void QvForumVC::receiveFailure(const platform::HttpError& error)
 {
-    restorePageAfterFailedLoad(requestedPage);
     endRefresh();
     showHint(error.description);
 }

@@ -46,6 +46,9 @@ public:
 
     std::string className() const override { return "QvForumVC"; }
 
+    // The last page shown. It moves only when a page arrives: a pull-down
+    // asks for page 1 and loading more for the page after this one, so a
+    // load that fails leaves the next request where it was.
     int64_t pageIndex = 1;
     std::string forumType = "0";
     int64_t sort = 2;
@@ -65,7 +68,10 @@ public:
     void postTopic() override;
     void hiddenSelectView() override;
 
+    // Asks for the page `pageIndex`.
     void loadData();
+    // Asks for `page`: 1 replaces the rows when it arrives, a later page adds to them.
+    void loadPage(int64_t page);
     void endRefresh();
 
     // The bar's buttons.
@@ -92,8 +98,7 @@ private:
     void attachPopups();
     void bringPopupsToFront();
     void receiveReply(const platform::Json& reply, int64_t requestedPage);
-    void receiveFailure(const platform::HttpError& error, int64_t requestedPage);
-    void restorePageAfterFailedLoad(int64_t requestedPage);
+    void receiveFailure(const platform::HttpError& error);
     void removeDeletedTopic(int64_t row, int64_t topicId);
 
     std::shared_ptr<QSCommunityScreeningView> screeningView_;

@@ -23,7 +23,7 @@ void AllForumViewController::loadData()
     requestTopics("forum/allTypeList", platform::Json::array({
                                            {{"forumType", forumType}},
                                            {{"sort", sort}},
-                                           {{"page", pageIndex}},
+                                           {{"page", requestedPage_}},
                                            {{"pageSize", kPageSize}},
                                        }));
 }

@@ -45,14 +45,12 @@ void ForumTopicListPage::viewDidLoad()
     std::weak_ptr<ForumTopicListPage> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto page = weak.lock()) {
-            page->pageIndex = 1;
-            page->load();
+            page->loadPage(1);
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto page = weak.lock()) {
-            page->pageIndex += 1;
-            page->load();
+            page->loadPage(page->pageIndex + 1);
         }
     });
     tableView = table;
@@ -79,22 +77,20 @@ void ForumTopicListPage::endRefresh()
     }
 }
 
+void ForumTopicListPage::loadPage(int64_t page)
+{
+    requestedPage_ = page;
+    load();
+}
+
 void ForumTopicListPage::requestTopics(const std::string& path, const platform::Json& parameters)
 {
     // The request keeps the page alive until its reply has been handled.
     auto page = self();
-    const int64_t requestedPage = pageIndex;
+    const int64_t requestedPage = requestedPage_;
     TvHttpTool::requestNSArrayPOSTWithURL(
         path, parameters, [page, requestedPage](const platform::Json& reply) { page->receiveReply(reply, requestedPage); },
-        [page, requestedPage](const platform::HttpError& error) { page->receiveFailure(error, requestedPage); });
-}
-
-void ForumTopicListPage::restorePageAfterFailedLoad(int64_t requestedPage)
-{
-    // A load-more that brought nothing asks for the same page next time.
-    if (requestedPage > 1 && pageIndex == requestedPage) {
-        pageIndex = requestedPage - 1;
-    }
+        [page](const platform::HttpError& error) { page->receiveFailure(error); });
 }
 
 void ForumTopicListPage::receiveReply(const platform::Json& reply, int64_t requestedPage)
@@ -106,6 +102,9 @@ void ForumTopicListPage::receiveReply(const platform::Json& reply, int64_t reque
     if (success && hasList && envelope) {
         if (requestedPage == 1) {
             dataArray.clear();
+        }
+        if (requestedPage == 1 || !envelope->data.empty()) {
+            pageIndex = requestedPage;
         }
         // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
         loadMoreFooter->pageDidLoad(int64_t(envelope->data.size()) < kPageSize);
@@ -119,7 +118,6 @@ void ForumTopicListPage::receiveReply(const platform::Json& reply, int64_t reque
             }
         }
     } else {
-        restorePageAfterFailedLoad(requestedPage);
         std::string message = TvReply::text(reply, "message").value_or("");
         if (message.empty()) {
             message = kBadReplyHint;
@@ -129,10 +127,9 @@ void ForumTopicListPage::receiveReply(const platform::Json& reply, int64_t reque
     tableView->reloadData();
 }
 
-void ForumTopicListPage::receiveFailure(const platform::HttpError& error, int64_t requestedPage)
+void ForumTopicListPage::receiveFailure(const platform::HttpError& error)
 {
     showHint(error.description);
-    restorePageAfterFailedLoad(requestedPage);
     endRefresh();
 }
 

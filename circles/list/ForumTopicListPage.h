@@ -20,10 +20,12 @@
 // rows and comment buttons that open the topic, and the post button rule.
 //
 // A page of replies goes through `receiveReply`: page 1 replaces the rows,
-// a later page appends the topics not already listed. A failed request, an
-// unsuccessful reply or a reply without a topic list shows a hint, keeps the
-// rows and the page counter where they were before the request, and stops
-// both controls.
+// a later page appends the topics not already listed. `pageIndex` is the last
+// page shown and moves only when a page arrives: a pull-down asks for page 1
+// and loading more for the page after `pageIndex`, neither touching it. A
+// failed request, an unsuccessful reply or a reply without a topic list shows
+// a hint, keeps the rows, the page counter and the footer's end as they were,
+// and stops both controls.
 class ForumTopicListPage : public ui::ViewController,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
@@ -37,7 +39,7 @@ public:
 
     std::vector<ForumListDataModelPtr> dataArray;
     std::shared_ptr<ui::TableView> tableView;
-    int64_t pageIndex = 1;
+    int64_t pageIndex = 1;  // the last page shown
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
@@ -73,12 +75,16 @@ protected:
     // The all-topics page deselects a tapped row first.
     virtual bool deselectsTappedRow() const { return false; }
 
+    // Sends the request for `page` (1 replaces the rows, a later page adds to them).
+    void loadPage(int64_t page);
     // Sends an ordered-list request whose reply fills the rows.
     void requestTopics(const std::string& path, const platform::Json& parameters);
     void receiveReply(const platform::Json& reply, int64_t requestedPage);
-    void receiveFailure(const platform::HttpError& error, int64_t requestedPage);
+    void receiveFailure(const platform::HttpError& error);
+
+    // The page the request being sent asks for.
+    int64_t requestedPage_ = 1;
 
 private:
     std::shared_ptr<ForumTopicListPage> self();
-    void restorePageAfterFailedLoad(int64_t requestedPage);
 };

@@ -51,8 +51,7 @@ void HandpickForumViewController::changeLoginUserEmotionStage(const platform::No
     loginUserEmotionStage = int(notificationIntValue(note));
     // Another stage's topics are another list: its page replaces the rows
     // shown, whatever was loaded more before.
-    pageIndex = 1;
-    loadHandpickDate();
+    loadPage(1);
 }
 
 void HandpickForumViewController::loadData()
@@ -62,7 +61,7 @@ void HandpickForumViewController::loadData()
     requestTopics(path, platform::Json::array({
                             {{"forumType", forumType_}},
                             {{"sort", sort_}},
-                            {{"page", pageIndex}},
+                            {{"page", requestedPage_}},
                             {{"pageSize", kPageSize}},
                         }));
 }

@@ -113,8 +113,9 @@ void ForumListViewController::viewDidLoad()
 
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
+            // The page counter stays until page 1 arrives: a refresh that
+            // fails leaves loading more where it was.
             screen->isUpLoadMore = false;
-            screen->pageIndex = 1;
             screen->loadTopData();
         }
     });
@@ -158,22 +159,26 @@ void ForumListViewController::loadData()
 {
     showHudInView(*this, *view(), "");
     auto screen = self();
+    // Loading more asks for the page after the last one shown; anything
+    // else for page 1, which replaces the rows when it arrives.
+    const bool more = isUpLoadMore;
+    const int64_t page = more ? pageIndex : 1;
     TvHttpTool::requestPOSTWithURL(
         "forum/typeList",
-        platform::Json{{"forumType", forumType}, {"page", pageIndex}, {"pageSize", kPageSize}, {"sort", sort}},
-        [screen](const platform::Json& reply) { screen->receiveList(reply); },
+        platform::Json{{"forumType", forumType}, {"page", page}, {"pageSize", kPageSize}, {"sort", sort}},
+        [screen, page, more](const platform::Json& reply) { screen->receiveList(reply, page, more); },
         [screen](const platform::HttpError& error) { screen->receiveFailure(error, true); });
 }
 
-void ForumListViewController::receiveList(const platform::Json& reply)
+void ForumListViewController::receiveList(const platform::Json& reply, int64_t page, bool more)
 {
     std::string hint;
     if (auto topics = section_topics::topicsOf(reply, hint)) {
         if (topics->empty()) {
             loadMoreFooter->stopRefreshing();
         } else {
-            pageIndex += 1;
-            if (!isUpLoadMore) {
+            pageIndex = page + 1;
+            if (!more) {
                 forumListArr.clear();
             }
             forumListArr.insert(forumListArr.end(), topics->begin(), topics->end());
@@ -270,7 +275,6 @@ void ForumListViewController::postTopic()
         if (!screen || !posted) {
             return;
         }
-        screen->pageIndex = 1;
         screen->isUpLoadMore = false;
         screen->loadData();
     };

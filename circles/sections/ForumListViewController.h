@@ -46,6 +46,8 @@ public:
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
+    // The page loading more asks for: one after the last page shown. It
+    // moves only when a page arrives (a refresh asks for page 1 without it).
     int64_t pageIndex = 1;
     int64_t sort = 1;
     bool isUpLoadMore = false;
@@ -88,7 +90,8 @@ public:
 
 private:
     std::shared_ptr<ForumListViewController> self();
-    void receiveList(const platform::Json& reply);
+    // The page `page` arrived; `more`: it adds to the rows, else replaces them.
+    void receiveList(const platform::Json& reply, int64_t page, bool more);
     void receiveFailure(const platform::HttpError& error, bool listRequest);
     void stopControls();
     void reloadTable();

@@ -151,36 +151,24 @@ void setHeaders(platform::HttpClient& client, HeaderKind kind)
 
 enum class Method { Get, Post };
 
-// Whether the parameters (either form) ask for a page of a list.
-bool asksForPage(const platform::Json& parameters)
-{
-    auto paging = [](const platform::Json& set) {
-        return set.is_object() && (set.contains("page") || set.contains("pageSize"));
-    };
-    if (parameters.is_array()) {
-        return std::any_of(parameters.begin(), parameters.end(), paging);
-    }
-    return paging(parameters);
-}
-
 platform::HttpTaskPtr send(std::unique_ptr<platform::HttpClient> client, Method method, const std::string& path,
                            platform::HttpFields signedFields, HeaderKind headers, TvHttpTool::Success success,
-                           TvHttpTool::Failure failure, bool page = false)
+                           TvHttpTool::Failure failure)
 {
     setHeaders(*client, headers);
-    auto onSuccess = [success = std::move(success), page, path](const platform::Json& reply) {
+    // Every reply comes through here before its lists become records: each
+    // list is bounded, whether the request asked for a page or not.
+    auto onSuccess = [success = std::move(success), path](const platform::Json& reply) {
         if (!success) {
             return;
         }
-        if (page) {
-            size_t longest = 0;
-            if (auto cut = TvReply::withListsCut(reply, TvHttpTool::kMaxPageRecords, &longest)) {
-                platform::debugLog(platform::LogLevel::Warning,
-                                   "reply of \"%s\": a list of %zu records cut to its first %zu", path.c_str(),
-                                   longest, TvHttpTool::kMaxPageRecords);
-                success(*cut);
-                return;
-            }
+        size_t longest = 0;
+        if (auto cut = TvReply::withListsCut(reply, TvHttpTool::kMaxListRecords, &longest)) {
+            platform::debugLog(platform::LogLevel::Warning,
+                               "reply of \"%s\": a list of %zu records cut to its first %zu", path.c_str(), longest,
+                               TvHttpTool::kMaxListRecords);
+            success(*cut);
+            return;
         }
         success(reply);
     };
@@ -336,28 +324,28 @@ void TvHttpTool::requestGETWithURL(const std::string& path, const platform::Json
                                    Failure failure)
 {
     send(std::make_unique<platform::HttpClient>(), Method::Get, path, signedParameterFields(parameters, platform::RunLoop::main().now()), HeaderKind::Get,
-         std::move(success), std::move(failure), asksForPage(parameters));
+         std::move(success), std::move(failure));
 }
 
 void TvHttpTool::requestPOSTWithURL(const std::string& path, const platform::Json& parameters, Success success,
                                     Failure failure)
 {
     send(std::make_unique<platform::HttpClient>(), Method::Post, path, signedParameterFields(parameters, platform::RunLoop::main().now()),
-         HeaderKind::Post, std::move(success), std::move(failure), asksForPage(parameters));
+         HeaderKind::Post, std::move(success), std::move(failure));
 }
 
 void TvHttpTool::requestNSArrayGETWithURL(const std::string& path, const platform::Json& parameters,
                                           Success success, Failure failure)
 {
     send(std::make_unique<platform::HttpClient>(), Method::Get, path, signedListFields(parameters, platform::RunLoop::main().now()), HeaderKind::Get,
-         std::move(success), std::move(failure), asksForPage(parameters));
+         std::move(success), std::move(failure));
 }
 
 void TvHttpTool::requestNSArrayPOSTWithURL(const std::string& path, const platform::Json& parameters,
                                            Success success, Failure failure)
 {
     send(std::make_unique<platform::HttpClient>(), Method::Post, path, signedListFields(parameters, platform::RunLoop::main().now()), HeaderKind::Post,
-         std::move(success), std::move(failure), asksForPage(parameters));
+         std::move(success), std::move(failure));
 }
 
 void TvHttpTool::requestLoginPOSTWithURL(const std::string& path, const platform::Json& parameters,
@@ -381,7 +369,7 @@ platform::HttpTaskPtr TvHttpTool::searchKeyWordWithUrlStr(const std::string& pat
         }
     };
     auto task = send(getTunedManager(), Method::Post, path, signedListFields(parameters, platform::RunLoop::main().now()), HeaderKind::Post,
-                     std::move(onSuccess), std::move(failure), asksForPage(parameters));
+                     std::move(onSuccess), std::move(failure));
     *running = task;
     return task;
 }

@@ -38,11 +38,11 @@ public:
     using UploadFailure = std::function<void(const platform::HttpTaskPtr& task, const platform::HttpError& error)>;
     using UploadProgress = std::function<void(int64_t done, int64_t total, float fraction)>;
 
-    // A reply to a request for a page of a list (one with a "page" or
-    // "pageSize" parameter) holds at most this many records in each of its
-    // lists: longer lists are cut, with one log line, before the caller sees
-    // them, so that no screen takes a hostile reply's 50,000 records.
-    static constexpr size_t kMaxPageRecords = 1000;
+    // A reply holds at most this many records in each of its lists (a page
+    // of a list, a list the service sends whole, the lists inside records):
+    // longer lists are cut, with one log line, before the caller sees them,
+    // so that no screen takes a hostile reply's 50,000 records.
+    static constexpr size_t kMaxListRecords = 1000;
 
     // The service's web host and the fixed parts of every request URL.
     static constexpr const char* kServiceHost = "api.lunavy.app";

@@ -38,14 +38,12 @@ void PomarSearchResultVC::buildTable()
     std::weak_ptr<PomarSearchResultVC> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex = 1;
-            screen->loadNetWorkData();
+            screen->loadPage(1);
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex += 1;
-            screen->loadNetWorkData();
+            screen->loadPage(screen->pageIndex + 1);
         }
     });
     view()->addSubview(tableView);
@@ -53,25 +51,38 @@ void PomarSearchResultVC::buildTable()
 
 void PomarSearchResultVC::loadNetWorkData()
 {
+    loadPage(pageIndex);
+}
+
+void PomarSearchResultVC::loadPage(int64_t page)
+{
     if (!searchDic || !searchDic->is_object()) {
         searchDic = std::make_shared<platform::Json>(platform::Json::object());
     }
-    (*searchDic)["page"] = pageIndex;
+    (*searchDic)["page"] = page;
     (*searchDic)["pageSize"] = kPageSize;
-    const int64_t page = pageIndex;
     std::weak_ptr<PomarSearchResultVC> weak = self();
     TvHttpTool::requestPOSTWithURL(
         kQueryPath, *searchDic,
-        [weak](const platform::Json& reply) {
+        [weak, page](const platform::Json& reply) {
             if (auto screen = weak.lock()) {
-                screen->receivePage(reply);
+                screen->receivePage(reply, page);
             }
         },
-        [weak, page](const platform::HttpError& error) {
+        [weak](const platform::HttpError& error) {
             if (auto screen = weak.lock()) {
-                screen->pageFailed(page, error.description);
+                screen->pageFailed(error.description);
             }
         });
+}
+
+bool PomarSearchResultVC::holdsPage(const platform::Json& reply)
+{
+    if (!reply.is_object()) {
+        return false;
+    }
+    auto data = reply.find("data");
+    return data != reply.end() && data->is_array();
 }
 
 std::vector<ShowModelPtr> PomarSearchResultVC::recordsOfReply(const platform::Json& reply)
@@ -93,16 +104,20 @@ std::vector<ShowModelPtr> PomarSearchResultVC::recordsOfReply(const platform::Js
     return records;
 }
 
-void PomarSearchResultVC::receivePage(const platform::Json& reply)
+void PomarSearchResultVC::receivePage(const platform::Json& reply, int64_t page)
 {
-    auto records = recordsOfReply(reply);
-    if (pageIndex == 1) {
-        friendList = std::move(records);
-    } else {
-        friendList.insert(friendList.end(), records.begin(), records.end());
-    }
     endRefreshing();
-    tableView->reloadData();
+    if (holdsPage(reply)) {
+        auto records = recordsOfReply(reply);
+        if (page == 1) {
+            friendList = std::move(records);
+        } else {
+            friendList.insert(friendList.end(), records.begin(), records.end());
+        }
+        pageIndex = page;
+        tableView->reloadData();
+    }
+    // A reply without a list brought no page: the rows and the page counter stay.
     if (!friendList.empty()) {
         if (emptyView) {
             emptyView->removeFromSuperview();
@@ -116,13 +131,10 @@ void PomarSearchResultVC::receivePage(const platform::Json& reply)
     view()->addSubview(emptyView);
 }
 
-void PomarSearchResultVC::pageFailed(int64_t page, const std::string&)
+void PomarSearchResultVC::pageFailed(const std::string&)
 {
     showHint(*this, "网络错误");
-    // The rows stay. The page is given back, so the next load-more asks for it again.
-    if (page > 1 && pageIndex == page) {
-        pageIndex = page - 1;
-    }
+    // The rows and the page counter stay: the next load-more asks for the page after the last one shown.
     endRefreshing();
 }
 

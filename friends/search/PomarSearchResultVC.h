@@ -32,6 +32,8 @@ public:
     // The parameters to search with; the screen writes the page into it.
     void setSearchDic(std::shared_ptr<platform::Json> dictionary) { searchDic = std::move(dictionary); }
 
+    // The last page shown. It moves only when a page arrives: a pull-down
+    // asks for page 1 and loading more for the page after this one.
     int64_t pageIndex = 1;
     std::vector<ShowModelPtr> friendList;
     std::shared_ptr<platform::Json> searchDic;
@@ -41,7 +43,10 @@ public:
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
     void viewDidLoad() override;
+    // Loads page `pageIndex`.
     void loadNetWorkData();
+    // Loads `page`: page 1 replaces the rows when it arrives, a later page adds to them.
+    void loadPage(int64_t page);
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -51,11 +56,14 @@ public:
 
     // The records of a reply's "data" list, in order (an empty list when it has none).
     static std::vector<ShowModelPtr> recordsOfReply(const platform::Json& reply);
+    // Whether a reply brings a page: a dictionary with a "data" list (its
+    // "success" is not consulted). Anything else leaves the rows as they are.
+    static bool holdsPage(const platform::Json& reply);
 
 private:
     std::shared_ptr<PomarSearchResultVC> self();
     void buildTable();
-    void receivePage(const platform::Json& reply);
-    void pageFailed(int64_t page, const std::string& description);
+    void receivePage(const platform::Json& reply, int64_t page);
+    void pageFailed(const std::string& description);
     void endRefreshing();
 };

@@ -85,15 +85,13 @@ const std::shared_ptr<ui::TableView>& QvNewImpressVC::tableView()
     std::weak_ptr<QvNewImpressVC> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex = 1;
-            screen->loadData();
+            screen->loadPage(1);
             screen->loadSdList();
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex += 1;
-            screen->loadData();
+            screen->loadPage(screen->pageIndex + 1);
         }
     });
     return tableView_;
@@ -108,7 +106,11 @@ int64_t QvNewImpressVC::requestedGender(const platform::Json& userInfo)
 
 void QvNewImpressVC::loadData()
 {
-    const int64_t page = pageIndex;
+    loadPage(pageIndex);
+}
+
+void QvNewImpressVC::loadPage(int64_t page)
+{
     // Page 1 starts the list anew: a later page still on its way belongs to the list it replaces.
     if (page == 1) {
         ++listGeneration_;
@@ -124,9 +126,9 @@ void QvNewImpressVC::loadData()
                 screen->receivePage(page, reply);
             }
         },
-        [screen, page, generation](const platform::HttpError& error) {
+        [screen, generation](const platform::HttpError& error) {
             if (generation == screen->listGeneration_) {
-                screen->pageFailed(page, error.description);
+                screen->pageFailed(error.description);
             }
         });
 }
@@ -135,12 +137,12 @@ void QvNewImpressVC::receivePage(int64_t page, const platform::Json& reply)
 {
     endRefresh();
     if (TvReply::intValue(reply, "success") != 1) {
-        pageFailed(page, TvReply::text(reply, "message").value_or(""));
+        pageFailed(TvReply::text(reply, "message").value_or(""));
         return;
     }
     if (!reply.contains("data") || !reply["data"].is_array()) {
         // Nothing to show and nothing to say: the rows stay, the page is asked again.
-        pageFailed(page, "");
+        pageFailed("");
         return;
     }
     auto envelope = QSImpressionFriendModel::fromJson(reply);
@@ -148,6 +150,9 @@ void QvNewImpressVC::receivePage(int64_t page, const platform::Json& reply)
         FirstSectionArray.clear();
     }
     const auto& records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
+    if (page == 1 || !records.empty()) {
+        pageIndex = page;
+    }
     // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
     loadMoreFooter->pageDidLoad(int64_t(records.size()) < kPageSize);
     for (const auto& record : records) {
@@ -158,13 +163,10 @@ void QvNewImpressVC::receivePage(int64_t page, const platform::Json& reply)
     tableView()->reloadData();
 }
 
-void QvNewImpressVC::pageFailed(int64_t page, const std::string& hint)
+void QvNewImpressVC::pageFailed(const std::string& hint)
 {
     endRefresh();
-    // A load-more that brought nothing gives its page back.
-    if (page > 1 && pageIndex == page) {
-        pageIndex = page - 1;
-    }
+    // The rows and the page counter stay: the next load-more asks for the page after the last one shown.
     if (!hint.empty()) {
         showHint(hint);
     }

@@ -47,7 +47,10 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
+    // Loads page `pageIndex`.
     void loadData();
+    // Loads `page`: page 1 replaces the rows when it arrives, a later page adds to them.
+    void loadPage(int64_t page);
     void loadSdList();
     void endRefresh();
     newsDataModelPtr toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model) const;
@@ -80,6 +83,8 @@ public:
     // The rows the gender menu offers for the label's current text.
     std::vector<std::string> genderMenuRows() const;
 
+    // The last page shown. It moves only when a page arrives: a pull-down
+    // asks for page 1 and loading more for the page after this one.
     int64_t pageIndex = 1;
     std::vector<QSFriendInfoModelPtr> FirstSectionArray;
     std::vector<std::string> menuTitleArr;
@@ -91,7 +96,7 @@ public:
 private:
     std::shared_ptr<QvNewImpressVC> self();
     void receivePage(int64_t page, const platform::Json& reply);
-    void pageFailed(int64_t page, const std::string& hint);
+    void pageFailed(const std::string& hint);
     void addTableFillingView(double bottomInset);
 
     std::shared_ptr<ui::TableView> tableView_;

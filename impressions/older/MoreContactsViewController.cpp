@@ -90,14 +90,12 @@ const std::shared_ptr<ui::TableView>& MoreContactsViewController::tableView()
     std::weak_ptr<MoreContactsViewController> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->setPageIndex(1);
-            screen->loadData();
+            screen->loadPage(1, screen->genderType);
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->setPageIndex(screen->pageIndex() + 1);
-            screen->loadData();
+            screen->loadPage(screen->pageIndex() + 1, screen->genderType);
         }
     });
     return tableView_;
@@ -116,9 +114,8 @@ void MoreContactsViewController::moreFunc()
     std::weak_ptr<MoreContactsViewController> weak = self();
     list->myMenuTitleBlock = [weak](int row) {
         if (auto screen = weak.lock()) {
-            screen->genderType = genderOfMenuRow(row);
-            screen->setPageIndex(1);
-            screen->loadData();
+            // The filter holds once its first page arrives, like the page counter.
+            screen->loadPage(1, genderOfMenuRow(row));
         }
     };
     menu->setContentController(list);
@@ -129,10 +126,14 @@ void MoreContactsViewController::moreFunc()
 
 void MoreContactsViewController::loadData()
 {
+    loadPage(pageIndex(), genderType);
+}
+
+void MoreContactsViewController::loadPage(int32_t page, int64_t gender)
+{
     // One indicator at a time: a request sent while another runs takes it over.
     hideHud(*this);
     showHudInView(*this, *view(), "");
-    const int32_t page = pageIndex();
     // Page 1 (a pull-down, a filter) starts the list anew: the answers still on
     // their way belong to the list it replaces, and are dropped.
     if (page == 1) {
@@ -146,25 +147,25 @@ void MoreContactsViewController::loadData()
     };
     TvHttpTool::requestPOSTWithURL(
         "impressApi/i1/otherApplyUsers",
-        platform::Json{{"page", page}, {"pageSize", kPageSize}, {"gender", genderType}},
-        [current, page](const platform::Json& reply) {
+        platform::Json{{"page", page}, {"pageSize", kPageSize}, {"gender", gender}},
+        [current, page, gender](const platform::Json& reply) {
             if (auto screen = current()) {
-                screen->receivePage(page, reply);
+                screen->receivePage(page, gender, reply);
             }
         },
-        [current, page](const platform::HttpError& error) {
+        [current](const platform::HttpError& error) {
             if (auto screen = current()) {
-                screen->pageFailed(page, error.description);
+                screen->pageFailed(error.description);
             }
         });
 }
 
-void MoreContactsViewController::receivePage(int32_t page, const platform::Json& reply)
+void MoreContactsViewController::receivePage(int32_t page, int64_t gender, const platform::Json& reply)
 {
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (!hasList) {
         // No list is no page: nothing is emptied or ended; the service's word shows.
-        pageFailed(page, TvReply::text(reply, "message").value_or(""));
+        pageFailed(TvReply::text(reply, "message").value_or(""));
         return;
     }
     hideHud(*this);
@@ -175,6 +176,10 @@ void MoreContactsViewController::receivePage(int32_t page, const platform::Json&
     loadMoreFooter->pageDidLoad(int64_t(records.size()) < kPageSize);
     if (page == 1) {
         dataArray.clear();
+        genderType = gender;
+    }
+    if (page == 1 || !records.empty()) {
+        pageIndex_ = page;
     }
     for (const auto& record : records) {
         if (record) {
@@ -184,14 +189,12 @@ void MoreContactsViewController::receivePage(int32_t page, const platform::Json&
     tableView()->reloadData();
 }
 
-void MoreContactsViewController::pageFailed(int32_t page, const std::string& hint)
+void MoreContactsViewController::pageFailed(const std::string& hint)
 {
     hideHud(*this);
     endRefresh();
-    // A load-more that brought nothing gives its page back.
-    if (page > 1 && pageIndex_ == page) {
-        pageIndex_ = page - 1;
-    }
+    // The rows, the filter and the page counter stay: the next load-more asks
+    // for the page after the last one shown.
     if (!hint.empty()) {
         showHint(hint);
     }

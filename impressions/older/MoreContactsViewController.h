@@ -34,12 +34,18 @@ public:
     void viewDidLoad() override;
     void setUpUI();
     void moreFunc();
+    // Loads page `pageIndex()` of the current filter.
     void loadData();
+    // Loads `page` with the filter `gender`: page 1 replaces the rows (and
+    // sets the filter) when it arrives, a later page adds to them.
+    void loadPage(int32_t page, int64_t gender);
     newsDataModelPtr toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model) const;
     // The "gender" a row of the filter menu chooses: 2 women, 1 men, 0 any.
     static int64_t genderOfMenuRow(int row);
 
-    // The page the next request asks for (0 reads as 1 and becomes it).
+    // The last page shown (0 reads as 1 and becomes it). It moves only when a
+    // page arrives: a pull-down or a filter asks for page 1 and loading more
+    // for the page after this one.
     int32_t pageIndex();
     void setPageIndex(int32_t value) { pageIndex_ = value; }
 
@@ -55,15 +61,15 @@ public:
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     std::vector<QSFriendInfoModelPtr> dataArray;
-    int64_t genderType = 0;
+    int64_t genderType = 0;  // the filter of the rows shown
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
     std::shared_ptr<ui::BarButtonItem> moreItem;
 
 private:
     std::shared_ptr<MoreContactsViewController> self();
-    void receivePage(int32_t page, const platform::Json& reply);
-    void pageFailed(int32_t page, const std::string& hint);
+    void receivePage(int32_t page, int64_t gender, const platform::Json& reply);
+    void pageFailed(const std::string& hint);
     void endRefresh();
 
     int32_t pageIndex_ = 0;

@@ -38,7 +38,6 @@ void NewsTableViewController::viewDidLoad()
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto list = weak.lock()) {
             list->isUpRefresh = false;
-            list->pageIndex = 1;
             list->requestNewsBannerData();
         }
     });
@@ -133,19 +132,24 @@ void NewsTableViewController::insertJsonIntoNewsHeaderTable()
 void NewsTableViewController::requestNewsData()
 {
     auto list = self();
+    // Loading more asks for the page after the last one shown and adds it;
+    // a pull-down, or rows from the cache, start again at page 1, which
+    // replaces the rows when it arrives.
+    const bool more = isUpRefresh && !rowsFromCache;
+    const int64_t page = more ? pageIndex : 1;
     TvHttpTool::requestPOSTWithURL(
-        "news/n/list", platform::Json{{"page", pageIndex}, {"pageSize", kPageSize}},
-        [list](const platform::Json& reply) { list->receivePage(reply); },
+        "news/n/list", platform::Json{{"page", page}, {"pageSize", kPageSize}},
+        [list, page, more](const platform::Json& reply) { list->receivePage(reply, page, more); },
         [list](const platform::HttpError&) { list->pageFailed(); });
 }
 
-void NewsTableViewController::receivePage(const platform::Json& reply)
+void NewsTableViewController::receivePage(const platform::Json& reply, int64_t page, bool more)
 {
     if (TvReply::intValue(reply, "success") == 1) {
         auto envelope = CommunityModel::fromJson(reply);
         if (envelope && !envelope->data.empty()) {
-            pageIndex += 1;
-            if (!isUpRefresh || rowsFromCache) {
+            pageIndex = page + 1;
+            if (!more) {
                 NewsArr.clear();
             }
             rowsFromCache = false;
@@ -169,10 +173,20 @@ void NewsTableViewController::pageFailed()
 {
     endControls();
     hideHud(*this);
-    NewsArr = rowsOf(NewsCache::read(NewsCache::kListTable, NewsCache::kListFirstId));
+    auto cached = rowsOf(NewsCache::read(NewsCache::kListTable, NewsCache::kListFirstId));
+    if (pageIndex > 1) {
+        // The rows are the pages loaded since the list opened, which the cache
+        // holds too: loading more goes on after the last of them. (While a
+        // rewrite still runs the cache may hold other rows: the rows shown stay.)
+        if (cached.size() == NewsArr.size()) {
+            NewsArr = std::move(cached);
+            tableView()->reloadData();
+        }
+        return;
+    }
+    NewsArr = std::move(cached);
     // The next page that comes replaces the cached rows, from the first page on.
     rowsFromCache = true;
-    pageIndex = 1;
     tableView()->reloadData();
 }
 

@@ -44,6 +44,8 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewWillAppear(bool animated) override;
 
+    // The page loading more asks for: one after the last page shown. It
+    // moves only when a page arrives (a pull-down asks for page 1 without it).
     int64_t pageIndex = 1;
     bool isUpRefresh = false;
     std::shared_ptr<NewsTableHeadView> headView;
@@ -58,7 +60,8 @@ private:
     std::shared_ptr<NewsTableViewController> self();
     void receiveBanner(const platform::Json& reply);
     void bannerFailed();
-    void receivePage(const platform::Json& reply);
+    // Page `page` arrived; `more`: it adds to the rows, else replaces them.
+    void receivePage(const platform::Json& reply, int64_t page, bool more);
     void pageFailed();
     void endControls();
 };

@@ -72,14 +72,12 @@ void ReplyViewController::viewDidLoad()
 
     refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex = 1;
-            screen->loadData();
+            screen->loadPage(1);
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex += 1;
-            screen->loadData();
+            screen->loadPage(screen->loadedPage + 1);
         }
     });
     refreshHeader->startRefreshing();
@@ -113,13 +111,18 @@ void ReplyViewController::endRefresh()
 
 void ReplyViewController::loadData()
 {
+    loadPage(pageIndex);
+}
+
+void ReplyViewController::loadPage(int64_t requestedPage)
+{
     // The screen asks for nothing without an item to ask about, whatever its opener set.
     if (isBlankText(newsId)) {
         endRefresh();
         showHint(comment_screens::kMissingItem);
         return;
     }
-    auto request = comment_wire::listComments(replytype, newsId, pageIndex);
+    auto request = comment_wire::listComments(replytype, newsId, requestedPage);
     if (!request) {
         endRefresh();
         return;
@@ -129,11 +132,10 @@ void ReplyViewController::loadData()
     showHudInView(*this, window ? *window : *view(), "");
     // The request keeps the screen until its reply has been handled.
     auto screen = self();
-    const int64_t requestedPage = pageIndex;
     TvHttpTool::requestPOSTWithURL(
         request->path, request->parameters,
         [screen, requestedPage](const platform::Json& reply) { screen->receiveList(reply, requestedPage); },
-        [screen, requestedPage](const platform::HttpError&) { screen->receiveListFailure(requestedPage); });
+        [screen](const platform::HttpError&) { screen->receiveListFailure(); });
 }
 
 std::vector<replyInnerModelPtr> ReplyViewController::commentsOfReply(uint64_t kind, const platform::Json& reply)
@@ -156,7 +158,6 @@ void ReplyViewController::receiveList(const platform::Json& reply, int64_t reque
     hideHud(*this);
     endRefresh();
     if (!TvReply::isSuccess(reply)) {
-        keepPageAfterFailedLoad(requestedPage);
         showHint(comment_screens::messageOf(reply));
         return;
     }
@@ -168,6 +169,7 @@ void ReplyViewController::receiveList(const platform::Json& reply, int64_t reque
     loadMoreFooter->pageDidLoad(int64_t(comments.size()) < comment_wire::kPageSize);
     dataArr.insert(dataArr.end(), comments.begin(), comments.end());
     loadedPage = requestedPage;
+    pageIndex = requestedPage;
     if (requestedPage == 1) {
         heightCache.reloadData(*tableView);
     } else {
@@ -176,19 +178,12 @@ void ReplyViewController::receiveList(const platform::Json& reply, int64_t reque
     }
 }
 
-void ReplyViewController::receiveListFailure(int64_t requestedPage)
+void ReplyViewController::receiveListFailure()
 {
     hideHud(*this);
     endRefresh();
-    keepPageAfterFailedLoad(requestedPage);
+    // The comments and the pages shown stay: the next load-more asks for the page after the last one shown.
     showHint(comment_screens::kNetworkError);
-}
-
-void ReplyViewController::keepPageAfterFailedLoad(int64_t requestedPage)
-{
-    if (pageIndex == requestedPage) {
-        pageIndex = std::max<int64_t>(1, loadedPage);
-    }
 }
 
 int ReplyViewController::numberOfRowsInSection(ui::TableView&, int)

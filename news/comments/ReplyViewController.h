@@ -46,7 +46,9 @@ public:
 
     std::string newsId;
     uint64_t replytype = 0;
-    int64_t pageIndex = 1;  // the page last asked for
+    // Both move only when a page arrives: a pull-down asks for page 1 and
+    // loading more for the page after `loadedPage`, neither touching them.
+    int64_t pageIndex = 1;  // the page of the last answer
     int64_t loadedPage = 0;  // the last page shown (0: none yet)
     std::vector<replyInnerModelPtr> dataArr;
     std::shared_ptr<ChatListTableView> tableView;
@@ -59,7 +61,10 @@ public:
 
     void viewDidLoad() override;
     void cancleInputThing();
+    // Loads page `pageIndex`.
     void loadData();
+    // Loads `page`: page 1 replaces the comments when it arrives, a later page adds to them.
+    void loadPage(int64_t page);
     void endRefresh();
 
     // Table.
@@ -90,10 +95,9 @@ public:
 private:
     std::shared_ptr<ReplyViewController> self();
     void receiveList(const platform::Json& reply, int64_t requestedPage);
-    void receiveListFailure(int64_t requestedPage);
+    void receiveListFailure();
     // A request that brought no page leaves the count at the pages shown, so
     // that the next load-more asks for the page after them.
-    void keepPageAfterFailedLoad(int64_t requestedPage);
     void receivePublish(const platform::Json& reply);
     // Opens the detail of the row's comment; `configure` sets whom the next reply answers.
     void openDetail(int64_t row, const std::function<void(class ReplyDetailVC&, const replyInnerModel&)>& configure);

@@ -212,14 +212,18 @@ void MinePhotoAlbumVC::showProfile(const FriendDataPtr& record)
 
 void MinePhotoAlbumVC::loadAlbumData()
 {
-    if (pageIndex <= 1) {
+    // A reload asks for page 1, which replaces the posts when it arrives;
+    // loading more asks for the page after the last one shown.
+    const bool replace = isRefrsh;
+    const int64_t asked = replace ? 1 : pageIndex;
+    if (asked <= 1) {
         hideHud(*this);
         showHudInView(*this, *view(), "正在加载...");
     }
     auto page = self();
     TvHttpTool::requestPOSTWithURL(
-        "friend/album/index", platform::Json{{"page", pageIndex}, {"pageSize", kPageSize}, {"pomar", pomarString}},
-        [page](const platform::Json& reply) { page->receivePage(reply); },
+        "friend/album/index", platform::Json{{"page", asked}, {"pageSize", kPageSize}, {"pomar", pomarString}},
+        [page, asked, replace](const platform::Json& reply) { page->receivePage(reply, asked, replace); },
         [page](const platform::HttpError&) {
             hideHud(*page);
             page->loadMoreFooter->stopRefreshing();
@@ -227,13 +231,13 @@ void MinePhotoAlbumVC::loadAlbumData()
         });
 }
 
-void MinePhotoAlbumVC::receivePage(const platform::Json& reply)
+void MinePhotoAlbumVC::receivePage(const platform::Json& reply, int64_t page, bool replace)
 {
     if (TvReply::intValue(reply, "success") == 1) {
         auto envelope = AlbumModel::fromJson(reply);
         if (envelope && !envelope->data.empty()) {
-            pageIndex += 1;
-            if (isRefrsh) {
+            pageIndex = page + 1;
+            if (replace) {
                 dataSourceArr.clear();
             }
             for (const auto& post : envelope->data) {
@@ -270,7 +274,6 @@ void MinePhotoAlbumVC::publisherDidFinish(bool published)
     if (!published) {
         return;
     }
-    pageIndex = 1;
     isRefrsh = true;
     loadAlbumData();
     if (!dataSourceArr.empty()) {

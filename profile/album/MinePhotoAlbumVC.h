@@ -37,6 +37,8 @@ public:
     FriendDataPtr friendData;
     std::vector<dataModelPtr> dataSourceArr;
     std::shared_ptr<ui::TableView> tableView;
+    // The page loading more asks for: one after the last page shown. It
+    // moves only when a page arrives (a reload asks for page 1 without it).
     int64_t pageIndex = 1;
     bool isRefrsh = false;
 
@@ -96,7 +98,8 @@ private:
     void setupViews();
     void loadProfile();
     void showProfile(const FriendDataPtr& record);
-    void receivePage(const platform::Json& reply);
+    // Page `page` arrived; `replace`: it replaces the posts, else adds to them.
+    void receivePage(const platform::Json& reply, int64_t page, bool replace);
     void report(const std::string& reason);
     // The index of the post `postId`, preferring `row`; -1 when it is gone.
     int64_t indexOfPost(int64_t row, int64_t postId) const;

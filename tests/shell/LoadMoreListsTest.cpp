@@ -2,7 +2,8 @@
 // screen against the loopback server: the list reaches its end, its first
 // page is loaded again (where the screen has a way to), and loading more
 // then asks for page 2 again instead of staying at the end. A page as long as
-// a reply may be opens measuring the rows on screen only.
+// a reply may be opens measuring the rows on screen only. A reload that
+// fails leaves the list, the page it asks for next and its end as they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,11 +63,18 @@ struct ListService {
     bool endNext = false;
     int nextId = 1;
     std::string moreText;  // added to every record's texts
+    // The records follow from the page asked for (as the service's do), so
+    // a page asked for twice brings the same records twice.
+    bool byPage = false;
 
-    std::string page()
+    std::string page(const RecordedRequest& request = {})
     {
         std::lock_guard lock(mutex);
         const int count = endNext ? lastPage : fullPage;
+        if (byPage) {
+            const std::string asked = request.parameter("page");
+            nextId = (asked.empty() ? 0 : std::stoi(asked) - 1) * fullPage + 1;
+        }
         Json data = Json::array();
         for (int i = 0; i < count; ++i) {
             const int id = nextId++;
@@ -105,6 +113,10 @@ struct ListCase {
     // when the screen has no way to.
     std::function<void(LoadMoreListsTest&, ui::ViewController&)> reload;
     const char* morePage = "2";  // the page loading more asks for after page 1
+    const char* reloadFirst = nullptr;  // a request the reload makes before the list's own
+    // The reload asks for another list (another order): one that fails keeps
+    // the rows, and the next load starts that list at its first page.
+    bool reloadIsAnotherList = false;
 };
 
 class LoadMoreListsTest : public shell_testing::ShellTest {
@@ -181,7 +193,19 @@ public:
     }
     // One list through its end, a reload and the next load (the screen stays pushed).
     void runList(const ListCase& c);
+    // A reload that fails (at `failing`, by `refusal`), between pages that arrive.
+    void runFailedReload(const ListCase& c, const std::string& failing, const CannedReply& refusal);
     std::vector<RecordedRequest> listRequests(const ListCase& c) { return requestsTo(c.path); }
+    // Rows of the list's table, all sections.
+    static int rowsShown(ui::ViewController& screen)
+    {
+        auto table = findIn<ui::TableView>(*screen.view());
+        int rows = 0;
+        for (int section = 0; table && section < table->numberOfSections(); ++section) {
+            rows += table->numberOfRowsInSection(section);
+        }
+        return rows;
+    }
     std::string lastPageAsked(const ListCase& c)
     {
         auto requests = listRequests(c);
@@ -246,7 +270,8 @@ std::vector<ListCase> allLists()
              t.driver.settle();
              t.driver.tap("倒序查看");
              t.finish();
-         }},
+         },
+         "2", nullptr, true},
         {"section topics", "forum/typeList", true, 20, false,
          [] {
              auto list = std::make_shared<ForumListViewController>();
@@ -254,7 +279,7 @@ std::vector<ListCase> allLists()
              list->setTitle("情感");
              return list;
          },
-         pull},
+         pull, "2", "forum/typeTop"},
         {"own topics", "forum/myForum", true, 20, false,
          [] {
              auto list = std::make_shared<MyPostsViewController>();
@@ -386,6 +411,113 @@ TEST_F(LoadMoreListsTest, AfterTheEndAFirstPageLoadedAgainLetsTheListLoadMore)
         root->navigationController()->popToRootViewController(false);
         driver.settle();
         finish();
+    }
+}
+
+void LoadMoreListsTest::runFailedReload(const ListCase& c, const std::string& failing, const CannedReply& refusal)
+{
+    auto service = std::make_shared<ListService>();
+    service->fullPage = c.fullPage;
+    service->lastPage = c.endShown ? 3 : 0;
+    service->byPage = true;
+    auto refusing = std::make_shared<std::atomic<bool>>(false);
+    const bool failsFirst = failing != c.path;
+    server().handle("POST", std::string("/a2a/") + c.path, [service, refusing, refusal, failsFirst](const RecordedRequest& r) {
+        return *refusing && !failsFirst ? refusal : CannedReply::json(service->page(r));
+    });
+    if (failsFirst) {
+        server().handle("POST", "/a2a/" + failing, [refusing, refusal](const RecordedRequest&) {
+            return *refusing ? refusal
+                             : CannedReply::json(R"({"success":1,"code":1,"message":"","data":[]})");
+        });
+    }
+    server().clearRequests();
+    // One page more than the first ("1" for a list of one page).
+    const bool onePage = std::string(c.morePage) == "1";
+    auto pageAfter = [&](int shown) { return onePage ? std::string("1") : std::to_string(shown + 1); };
+
+    auto screen = c.make();
+    root->navigationController()->pushViewController(screen, false);
+    driver.settle();
+    finish();
+    auto footer = findIn<ui::LoadMoreControl>(*screen->view());
+    ASSERT_TRUE(footer) << driver.dump();
+    pullUp(*footer);
+    ASSERT_EQ(lastPageAsked(c), pageAfter(1));
+    const int pagesShown = onePage ? 1 : 2;
+    const int rowsBefore = rowsShown(*screen);
+
+    // The reload fails: rows, page and footer stay.
+    *refusing = true;
+    size_t asked = requestsTo(failing).size();
+    c.reload(*this, *screen);
+    ASSERT_GT(requestsTo(failing).size(), asked) << "the reload asks";
+    EXPECT_EQ(rowsShown(*screen), rowsBefore) << "a failed reload keeps the rows";
+    EXPECT_FALSE(footer->isShowingNoMoreData());
+    EXPECT_FALSE(footer->isRefreshing());
+
+    // Loading more asks for the page after the last one shown and adds it once.
+    *refusing = false;
+    service->endNext = true;
+    asked = listRequests(c).size();
+    pullUp(*footer);
+    ASSERT_EQ(listRequests(c).size(), asked + 1) << "loading more asks for the next page";
+    EXPECT_EQ(lastPageAsked(c), pageAfter(pagesShown));
+    const int lastRows = c.endShown ? 3 : 0;
+    // A list of one page shows its records again, each once.
+    EXPECT_EQ(rowsShown(*screen), onePage ? rowsBefore : rowsBefore + lastRows) << "no row shows twice";
+    EXPECT_EQ(footer->isShowingNoMoreData(), c.endShown);
+
+    // At the end, a reload that fails leaves the end where it was.
+    *refusing = true;
+    const int rowsAtEnd = rowsShown(*screen);
+    c.reload(*this, *screen);
+    EXPECT_EQ(rowsShown(*screen), rowsAtEnd);
+    EXPECT_EQ(footer->isShowingNoMoreData(), c.endShown);
+    *refusing = false;
+    asked = listRequests(c).size();
+    pullUp(*footer);
+    if (c.endShown) {
+        EXPECT_EQ(listRequests(c).size(), asked) << "at the end, pulling up asks for nothing";
+    } else {
+        // Loading more goes on after the pages shown (some lists ask for an
+        // empty page again, others for the one after it), never from the start.
+        ASSERT_EQ(listRequests(c).size(), asked + 1);
+        EXPECT_GE(std::stoi(lastPageAsked(c)), pagesShown + 1);
+        EXPECT_EQ(rowsShown(*screen), rowsAtEnd);
+    }
+}
+
+TEST_F(LoadMoreListsTest, AFailedReloadLeavesTheListItsNextPageAndItsEnd)
+{
+    const std::string refused = R"({"success":0,"code":0,"message":"稍后再试"})";
+    const struct {
+        const char* name;
+        CannedReply reply;
+    } failures[] = {
+        {"transport failure", CannedReply::dropped()},
+        {"refused", CannedReply::json(refused)},
+    };
+    for (const auto& c : allLists()) {
+        if (!c.reload || !c.pageNamed || c.reloadIsAnotherList) {
+            continue;
+        }
+        std::vector<std::string> failing{c.path};
+        if (c.reloadFirst) {
+            failing.push_back(c.reloadFirst);
+        }
+        for (const auto& path : failing) {
+            for (const auto& failure : failures) {
+                if (path != c.path && failure.name != std::string("transport failure")) {
+                    continue;  // a refused first request still lets the list's own follow
+                }
+                SCOPED_TRACE(std::string(c.name) + ", " + path + ", " + failure.name);
+                runFailedReload(c, path, failure.reply);
+                root->navigationController()->popToRootViewController(false);
+                driver.settle();
+                finish();
+            }
+        }
     }
 }
 

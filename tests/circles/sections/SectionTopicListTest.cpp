@@ -137,8 +137,11 @@ TEST_F(SectionTopicListTest, EachFailureStopsTheControlsAndKeepsRowsAndPage)
         EXPECT_FALSE(list->refreshHeader->isRefreshing());
         EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
         EXPECT_EQ(ids(list->forumListArr), (std::vector<int64_t>{1, 2, 3}));
-        // The refresh asked for page 1, and a failed one leaves it there.
-        EXPECT_EQ(list->pageIndex, 1);
+        // The refresh asked for page 1; a failed one leaves the page after the one shown to load more.
+        if (c.listAsked) {
+            EXPECT_EQ(requestsTo("forum/typeList").back().parameter("page"), "1");
+        }
+        EXPECT_EQ(list->pageIndex, 2);
         EXPECT_EQ(hints(), c.hints);
         EXPECT_EQ(ids(list->shownTopList()), c.pinnedAfter);
         EXPECT_EQ(list->tableView->numberOfRowsInSection(0), int(c.pinnedAfter.size()));

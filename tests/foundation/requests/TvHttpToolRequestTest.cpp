@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -178,7 +179,7 @@ TEST_F(TvHttpToolRequestTest, RepliesArePassedOnUnjudgedAndFailuresReported)
     }
 }
 
-TEST_F(TvHttpToolRequestTest, PageRepliesKeepAThousandRecordsInEachListWithOneLogLine)
+TEST_F(TvHttpToolRequestTest, RepliesKeepAThousandRecordsInEachListWithOneLogLine)
 {
     // 1,500 posts, the first of them with 1,200 comments, and a list inside a dictionary.
     Json posts = Json::array();
@@ -193,33 +194,45 @@ TEST_F(TvHttpToolRequestTest, PageRepliesKeepAThousandRecordsInEachListWithOneLo
         nested.push_back(i);
     }
     const Json body = {{"success", 1}, {"data", posts}, {"more", {{"list", nested}}}, {"short", {1, 2, 3}}};
-    server().reply("POST", "/a2a/long/list", CannedReply::json(body.dump()));
+    for (const char* method : {"GET", "POST"}) {
+        server().reply(method, "/a2a/long/list", CannedReply::json(body.dump()));
+    }
     std::vector<std::string> lines;
     auto previous = platform::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
 
+    using Send = std::function<void(const TvHttpTool::Success&)>;
     struct Case {
         const char* what;
-        Json parameters;
-        bool cut;
+        Send send;
     };
     const Case cases[] = {
-        {"a page", Json{{"page", 1}, {"pageSize", 20}}, true},
-        {"a page in list form", Json::array({Json{{"pomar", "1"}}, Json{{"page", 2}}}), true},
-        {"no page: a whole list", Json{{"pomar", "1"}}, false},
+        {"a page",
+         [](auto keep) { TvHttpTool::requestPOSTWithURL("long/list", Json{{"page", 1}, {"pageSize", 20}}, keep, nullptr); }},
+        {"a page in list form",
+         [](auto keep) {
+             TvHttpTool::requestNSArrayPOSTWithURL("long/list", Json::array({Json{{"pomar", "1"}}, Json{{"page", 2}}}),
+                                                   keep, nullptr);
+         }},
+        // Lists the service sends whole (members online, user details, ...) are bounded too.
+        {"no page: a whole list",
+         [](auto keep) { TvHttpTool::requestPOSTWithURL("long/list", Json{{"pomar", "1"}}, keep, nullptr); }},
+        {"no parameters", [](auto keep) { TvHttpTool::requestPOSTWithURL("long/list", Json::object(), keep, nullptr); }},
+        {"GET", [](auto keep) { TvHttpTool::requestGETWithURL("long/list", Json{{"pomar", "1"}}, keep, nullptr); }},
+        {"GET in list form",
+         [](auto keep) { TvHttpTool::requestNSArrayGETWithURL("long/list", Json::array(), keep, nullptr); }},
+        {"login kind",
+         [](auto keep) { TvHttpTool::requestLoginPOSTWithURL("long/list", Json{{"phone", "1"}}, keep, nullptr); }},
+        {"keyword search",
+         [](auto keep) { TvHttpTool::searchKeyWordWithUrlStr("long/list", Json::array({Json{{"keyword", "张"}}}), keep, nullptr); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         replies.clear();
         lines.clear();
-        auto keep = [this](const Json& reply) { replies.push_back(reply); };
-        if (c.parameters.is_array()) {
-            TvHttpTool::requestNSArrayPOSTWithURL("long/list", c.parameters, keep, nullptr);
-        } else {
-            TvHttpTool::requestPOSTWithURL("long/list", c.parameters, keep, nullptr);
-        }
+        c.send([this](const Json& reply) { replies.push_back(reply); });
         ASSERT_TRUE(waitFor([&] { return !replies.empty(); }));
         const Json& reply = replies.front();
-        const size_t limit = c.cut ? TvHttpTool::kMaxPageRecords : 100000;
+        const size_t limit = TvHttpTool::kMaxListRecords;
         EXPECT_EQ(reply["data"].size(), std::min<size_t>(1500, limit));
         EXPECT_EQ(reply["data"][0]["comment"].size(), std::min<size_t>(1200, limit));
         EXPECT_EQ(reply["data"][999], posts[999]);
@@ -229,8 +242,19 @@ TEST_F(TvHttpToolRequestTest, PageRepliesKeepAThousandRecordsInEachListWithOneLo
         const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.find("long/list") != std::string::npos && line.find("1500") != std::string::npos;
         });
-        EXPECT_EQ(said, c.cut ? 1 : 0);
+        EXPECT_EQ(said, 1);
     }
+    // A reply within the bound is handed on as it came, without a line.
+    server().reply("POST", "/a2a/short/list", CannedReply::json(R"({"success":1,"data":[1,2,3]})"));
+    replies.clear();
+    lines.clear();
+    TvHttpTool::requestPOSTWithURL("short/list", Json::object(), [this](const Json& reply) { replies.push_back(reply); },
+                                   nullptr);
+    ASSERT_TRUE(waitFor([&] { return !replies.empty(); }));
+    EXPECT_EQ(replies.front(), Json::parse(R"({"success":1,"data":[1,2,3]})"));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("short/list") != std::string::npos; }),
+              0);
     platform::setLogSink(previous);
 }
 

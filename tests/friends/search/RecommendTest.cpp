@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "foundation/controls/QvEmptyView.h"
 #include "friends/recommend/MoreRecommendVC.h"
 #include "friends/recommend/RcmdUserViewController.h"
@@ -6,6 +8,7 @@
 #include "friends/recommend/RecommendHeadView.h"
 #include "friends/recommend/UserCell.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "tests/friends/search/SearchScreensTest.h"
@@ -223,6 +226,39 @@ TEST_F(RecommendTest, TheMemberListLoadsByTypeAppendsAndOpensTheAlbum)
     ASSERT_NE(album, nullptr) << driver.dump();
     EXPECT_EQ(album->pomar, "400002");
     EXPECT_EQ(album->title(), "陈默");
+}
+
+TEST_F(RecommendTest, AMemberListOfFiveThousandShowsTheFirstThousandWithOneLogLine)
+{
+    platform::Json members = platform::Json::array();
+    for (int i = 0; i < 5000; ++i) {
+        members.push_back(userJson(std::to_string(500000 + i), "会员" + std::to_string(i)));
+    }
+    const std::string body = listReply(members);
+    const struct {
+        int64_t type;
+        const char* path;
+    } cases[] = {{1, "friend/online"}, {0, "friend/twenty"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        replyJson(c.path, body);
+        std::vector<std::string> lines;
+        auto previous = platform::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        auto screen = std::make_shared<RcmdUserViewController>();
+        screen->setUserType(c.type);
+        showInTab(screen);
+        finishRequests();
+        platform::setLogSink(previous);
+        ASSERT_EQ(requestsTo(c.path).size(), 1u);
+        EXPECT_EQ(screen->DataSourceArray.size(), 1000u);
+        EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1000);
+        EXPECT_EQ(screen->DataSourceArray.back()->pomar.value_or(""), "500999");
+        const auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(c.path) != std::string::npos && line.find("5000") != std::string::npos;
+        });
+        EXPECT_EQ(said, 1);
+        server().clearRequests();
+    }
 }
 
 TEST_F(RecommendTest, TwentyMembersForTypeZeroAndAnEmptyListScreen)

@@ -201,13 +201,18 @@ TEST_F(SearchResultsTest, APageThatFailsOnTheNetworkIsAskedForAgainByTheNextLoad
     EXPECT_EQ(names(*results).size(), 12u);
     EXPECT_TRUE(hints().empty());
 
-    // A failed pull-down keeps the rows and page 1.
+    // A failed pull-down keeps the rows and the page of the last one shown:
+    // loading more then asks for the page after it.
     answerPages({{"1", testing_support::CannedReply::dropped()}});
     pullDown(*results);
     EXPECT_EQ(names(*results).size(), 12u);
-    EXPECT_EQ(results->pageIndex, 1);
+    EXPECT_EQ(results->pageIndex, 2);
     EXPECT_FALSE(results->refreshHeader->isRefreshing());
     EXPECT_EQ(hints(), std::vector<std::string>{"网络错误"});
+    answerPages({{"3", page("丙", 3)}});
+    loadMore(*results);
+    EXPECT_EQ(askedPages(), (std::vector<std::string>{"1", "2", "2", "1", "3"}));
+    EXPECT_EQ(names(*results).size(), 15u);
 }
 
 TEST_F(SearchResultsTest, ARowOpensTheProfileAndItsAddLabelRunsTheFriendRequest)

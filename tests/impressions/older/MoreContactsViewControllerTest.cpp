@@ -379,7 +379,7 @@ TEST_F(MoreContactsTest, AReplyWithoutAListIsNoPageAndItsMessageShows)
         // As page 1 and as a load-more: the rows, the page and the footer stay.
         pullDown(*list);
         EXPECT_EQ(list->dataArray.size(), 20u);
-        EXPECT_EQ(list->pageIndex(), 1);
+        EXPECT_EQ(list->pageIndex(), 2) << "the last page shown stays";
         EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());
         EXPECT_FALSE(list->refreshHeader->isRefreshing());
         EXPECT_TRUE(HUD(*list)->isHidden());
@@ -387,7 +387,7 @@ TEST_F(MoreContactsTest, AReplyWithoutAListIsNoPageAndItsMessageShows)
         list->setPageIndex(2);
         loadMore(*list);
         EXPECT_EQ(list->dataArray.size(), 20u);
-        EXPECT_EQ(list->pageIndex(), 2) << "the load-more gives its page back";
+        EXPECT_EQ(list->pageIndex(), 2) << "the load-more leaves the page counter";
         EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());
         EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
     }
@@ -421,10 +421,11 @@ TEST_F(MoreContactsTest, AFailedLoadMoreGivesItsPageBackAndShowsTheError)
     EXPECT_EQ(list->dataArray.size(), 30u);
     EXPECT_EQ(names(*list).back(), "会员230");
 
-    // A failed first page keeps the rows and the page.
+    // A failed first page keeps the rows and the page: loading more goes on after them.
     server().reply("POST", std::string("/a2a/") + kList, CannedReply::dropped());
     pullDown(*list);
-    EXPECT_EQ(list->pageIndex(), 1);
+    EXPECT_EQ(sentTo(kList, 4)[0], (std::pair<std::string, std::string>{"page", "1"}));
+    EXPECT_EQ(list->pageIndex(), 3);
     EXPECT_EQ(list->dataArray.size(), 30u);
 }
 

@@ -269,7 +269,7 @@ TEST_F(NewsTableViewControllerTest, APageFailureFallsBackWithoutAHintOfItsOwn)
     EXPECT_EQ(rowTitles().back(), "标题40");
 }
 
-TEST_F(NewsTableViewControllerTest, AfterFallingBackTheNextPageReplacesTheCachedRows)
+TEST_F(NewsTableViewControllerTest, AfterAFailedPullDownLoadingMoreGoesOnAfterThePagesShown)
 {
     online();
     openList();
@@ -277,6 +277,34 @@ TEST_F(NewsTableViewControllerTest, AfterFallingBackTheNextPageReplacesTheCached
     loadMore();
     offline();
     pullDown();
+    EXPECT_EQ(sentTo("news/n/list", 2), (Params{{"page", "1"}, {"pageSize", "20"}}));
+    ASSERT_EQ(list->NewsArr.size(), 40u) << "the two pages shown, from the cache";
+    EXPECT_EQ(list->pageIndex, 3);
+
+    online();
+    replyJson("news/n/list", pageReply(41, 20));
+    loadMore();
+    EXPECT_EQ(sentTo("news/n/list", 3), (Params{{"page", "3"}, {"pageSize", "20"}}));
+    ASSERT_EQ(list->NewsArr.size(), 60u);
+    const auto shown = rowTitles();
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 60u) << "no row shows twice";
+    EXPECT_EQ(shown.back(), "标题60");
+    EXPECT_EQ(readTable("newslist_Tabel").ids, ids(0, 59));
+}
+
+TEST_F(NewsTableViewControllerTest, AfterFallingBackToTheLastRunsRowsTheNextPageReplacesThem)
+{
+    online();
+    openList();
+    replyJson("news/n/list", pageReply(21, 20));
+    loadMore();
+    root->navigationController()->popToRootViewController(false);
+    driver.settle();
+    list.reset();
+    NewsCache::reset();
+
+    offline();
+    openList();
     ASSERT_EQ(list->NewsArr.size(), 40u);
 
     online();

@@ -244,7 +244,7 @@ TEST_F(MinePhotoAlbumVCTest, AFiftyThousandPostReplyOpensAndScrollsMeasuringOnly
     auto page = openAlbum(kOtherPomar);
     platform::setLogSink(previous);
 
-    ASSERT_EQ(page->dataSourceArr.size(), TvHttpTool::kMaxPageRecords);
+    ASSERT_EQ(page->dataSourceArr.size(), TvHttpTool::kMaxListRecords);
     EXPECT_EQ(page->dataSourceArr.back()->Id, 1000);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.find("friend/album/index") != std::string::npos; }),

@@ -179,7 +179,8 @@ TEST_F(RunnerVisitsTest, ALikeCountsOnceOverTwoVisits)
         // The second visit starts with the count of now; the like stays one.
         ASSERT_TRUE(run(c.reopen)) << out_.str();
         EXPECT_EQ(c.shown(*this), (LikeShown{once, c.remembered ? c.liked : c.notLiked}));
-        ASSERT_TRUE(run(like() + (c.remembered ? "" : "expect \"已经赞过了\"\n") + "wait 2\n")) << out_.str();
+        EXPECT_TRUE(run(like() + (c.remembered ? "" : "expect \"已经赞过了\"\n") + "wait 2\n")) << out_.str();
+        ASSERT_TRUE(run("wait 2\n")) << out_.str();
         EXPECT_EQ(c.shown(*this), (LikeShown{once, c.remembered ? c.liked : c.notLiked}));
         ASSERT_TRUE(run("back\nwait 2\n")) << out_.str();
 

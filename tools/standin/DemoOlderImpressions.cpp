@@ -156,11 +156,12 @@ void installDemoOlderImpressions(StandinService& service, std::shared_ptr<DemoWo
     service.setHandler("impressApi/i1/index", [world](const ServiceRequest& request, Json& reply) {
         // The carousel shows the newest impressions of both genders.
         std::vector<Json> featured;
+        const std::string viewer = world->memberOf(request);
         const auto women = impressionsOf("2");
         const auto men = impressionsOf("1");
         for (size_t i = 0; i < 3 && i < women.size() && i < men.size(); ++i) {
-            featured.push_back(applicantOf(*women[women.size() - 1 - i], *world, world->memberOf(request)));
-            featured.push_back(applicantOf(*men[men.size() - 1 - i], *world, world->memberOf(request)));
+            featured.push_back(applicantOf(*women[women.size() - 1 - i], *world, viewer));
+            featured.push_back(applicantOf(*men[men.size() - 1 - i], *world, viewer));
         }
         reply = page(featured, request, 5);
     });

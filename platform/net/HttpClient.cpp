@@ -200,6 +200,11 @@ std::string formEncode(const HttpFields& fields)
     return out;
 }
 
+HttpError offlineError()
+{
+    return {HttpError::Kind::Network, 0, "The Internet connection appears to be offline."};
+}
+
 HttpClient::HttpClient(Profile profile)
     : timeoutInterval(profile == Profile::Tuned ? 10.0 : 60.0), profile_(profile)
 {

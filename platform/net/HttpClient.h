@@ -32,6 +32,10 @@ struct HttpError {
     std::string description;  // readable, shown in hints ("网络错误" is the screens' own text)
 };
 
+// What every request fails with while the device has no network
+// (ReachabilityMonitor::offline()): kind Network, at once, nothing sent.
+HttpError offlineError();
+
 // A file part of a multipart upload.
 struct HttpFilePart {
     std::string fieldName;

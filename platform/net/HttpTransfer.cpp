@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/net/ReachabilityMonitor.h"
 
 namespace platform::net {
 namespace {
@@ -609,6 +610,10 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     }
     if (std::string reason = refusal(t); !reason.empty()) {
         fail(makeError(HttpError::Kind::Refused, reason));
+        return;
+    }
+    if (ReachabilityMonitor::shared().offline()) {
+        fail(offlineError());
         return;
     }
     t.easy = onLoop_ ? takeEasy() : curl_easy_init();

@@ -15,6 +15,7 @@ struct MonitorState {
     ReachabilityMonitor::Callback callback;
     ReachabilityMonitor::Status status = ReachabilityMonitor::Status::NotDetermined;
     bool monitoring = false;
+    bool offline = false;  // set through setStatus only
 };
 
 // Never destroyed: reports may still be posted while the process ends.
@@ -76,9 +77,12 @@ void ReachabilityMonitor::setStatusChangeCallback(Callback callback)
 
 void ReachabilityMonitor::startMonitoring()
 {
-    const Status status = readInterfaces();
+    Status status = readInterfaces();
     {
         std::lock_guard lock(state().mutex);
+        if (state().offline) {
+            status = Status::NotReachable;
+        }
         state().monitoring = true;
         state().status = status;
     }
@@ -101,6 +105,7 @@ void ReachabilityMonitor::setStatus(Status status)
 {
     {
         std::lock_guard lock(state().mutex);
+        state().offline = status == Status::NotReachable;
         if (state().status == status) {
             return;
         }
@@ -110,6 +115,12 @@ void ReachabilityMonitor::setStatus(Status status)
         }
     }
     report(status);
+}
+
+bool ReachabilityMonitor::offline() const
+{
+    std::lock_guard lock(state().mutex);
+    return state().offline;
 }
 
 }  // namespace platform

@@ -5,6 +5,13 @@
 namespace platform {
 
 // Network reachability: reports changes on the main run loop.
+//
+// It is also the device's network as tests and the runner switch it: while
+// the status set through setStatus is NotReachable the device is offline,
+// and every HTTP request and download fails at once with the error a device
+// without a network gives (HttpClient.h, offlineError()), until a status
+// with a network is set. The status read from the interfaces never takes
+// the network away: the loopback service answers whatever they say.
 class ReachabilityMonitor {
 public:
     enum class Status { NotDetermined = -1, NotReachable = 0, Cellular = 1, WiFi = 2 };
@@ -13,12 +20,17 @@ public:
     static ReachabilityMonitor& shared();
 
     void setStatusChangeCallback(Callback callback);
-    // Reads the interfaces and reports the first status (on the main run loop).
+    // Reads the interfaces and reports the first status (on the main run
+    // loop); while offline the status stays NotReachable.
     void startMonitoring();
     void stopMonitoring();
     Status status() const;
-    // Tests and the runner set the status; a change is reported while monitoring.
+    // Tests and the runner set the status; a change is reported while
+    // monitoring. NotReachable takes the network away, WiFi and Cellular give
+    // it back (NotDetermined gives it back too).
     void setStatus(Status status);
+    // Whether requests fail at once for want of a network.
+    bool offline() const;
 };
 
 }  // namespace platform

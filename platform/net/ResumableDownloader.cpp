@@ -20,6 +20,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SafeFiles.h"
 #include "platform/core/Sandbox.h"
+#include "platform/net/ReachabilityMonitor.h"
 #include "platform/net/HttpTransfer.h"
 
 namespace platform {
@@ -409,6 +410,10 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     const int64_t partial = std::max<int64_t>(0, fileSize(path));
     resumeFrom_ = allowResume && storedExpected_ > 0 && partial > 0 && partial < storedExpected_ ? partial : 0;
 
+    if (ReachabilityMonitor::shared().offline()) {
+        error = offlineError();
+        return Verdict::Done;
+    }
     // Declared before the handle: the cache outlives it.
     const std::shared_ptr<ConnectionShare> share = ConnectionShare::current();
     CURL* easy = curl_easy_init();

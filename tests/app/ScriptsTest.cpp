@@ -12,6 +12,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Testing.h"
 #include "tests/support/LoopTest.h"
 
@@ -105,6 +106,8 @@ protected:
     }
     void TearDown() override
     {
+        // A script that ends (or fails) without a network leaves none to the next one.
+        platform::ReachabilityMonitor::shared().setStatus(platform::ReachabilityMonitor::Status::WiFi);
         ScreenRegistry::reset();
         platform::RunLoop::main().reset();
         ui::resetUiState();

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
@@ -332,6 +334,75 @@ TEST_F(DemoKeptWorldTest, CommentsAndLikesAreKept)
     EXPECT_EQ(me("news/comment/delete", {{"commentId", own}}).value("success", 0), 1);
     restart();
     EXPECT_NE(post("news/comment", {{"newsId", item}, {"page", "1"}})["data"][0].value("content", ""), "写得好");
+}
+
+// Each member likes an article, an impression and a topic once: a second
+// like is refused and counts nothing, in this run and the next; another
+// member's like counts; the impression lists show each member's own like.
+TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
+{
+    const std::string other =
+        post("home/register/newConfirm", {{"no", "13900139077"}, {"pwd", "p"}, {"userName", "新朋友"}})
+            .value("message", "");
+    ASSERT_FALSE(other.empty());
+    auto column = [&] { return post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"][0]; };
+    auto applicant = [&](const std::string& token) {
+        return post("impressApi/i1/otherApplyUsers", {{"gender", "2"}, {"page", "1"}, {"pageSize", "10"}}, token)["data"]
+            [0];
+    };
+    auto merged = [&](const std::string& token) {
+        return post("impressApi/news/mergeList", {{"gender", "2"}, {"page", "1"}, {"pageSize", "20"}}, token)["data"]
+            [0];
+    };
+    auto countOf = [](const Json& value) {
+        return value.is_string() ? std::stoi(value.get<std::string>()) : value.get<int>();
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* parameter;
+        std::string id;
+        std::function<int()> likes;
+    };
+    const Case cases[] = {
+        {"column article", "news/star", "id", std::to_string(column()["id"].get<int64_t>()),
+         [&] { return countOf(column()["star"]); }},
+        {"impression", "impressApi/star", "impressEditId", applicant(kDemoToken).value("impressEditId", ""),
+         [&] { return countOf(applicant(kDemoToken)["star"]); }},
+        {"topic", "forum/star", "id", std::to_string(newestTopics()[1]["id"].get<int64_t>()),
+         [&] { return countOf(newestTopics()[1]["nice"]); }},
+    };
+    ASSERT_EQ(merged(kDemoToken).value("impressEditId", ""), cases[1].id);
+    EXPECT_FALSE(applicant(kDemoToken).value("isLike", true));
+    EXPECT_FALSE(merged(kDemoToken).value("isLike", true));
+    std::vector<int> before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        before.push_back(c.likes());
+        const Json first = me(c.path, {{c.parameter, c.id}});
+        ASSERT_EQ(first.value("success", 0), 1) << first.dump();
+        const Json second = me(c.path, {{c.parameter, c.id}});
+        EXPECT_EQ(second.value("success", 1), 0);
+        EXPECT_EQ(second.value("message", ""), "已经赞过了");
+        EXPECT_EQ(c.likes(), before.back() + 1);
+    }
+    EXPECT_TRUE(applicant(kDemoToken).value("isLike", false));
+    EXPECT_TRUE(merged(kDemoToken).value("isLike", false));
+    EXPECT_FALSE(applicant(other).value("isLike", true));
+    EXPECT_FALSE(merged(other).value("isLike", true));
+
+    restart();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(me(c.path, {{c.parameter, c.id}}).value("success", 1), 0);
+        EXPECT_EQ(c.likes(), before[i] + 1);
+        EXPECT_EQ(post(c.path, {{c.parameter, c.id}}, other).value("success", 0), 1);
+        EXPECT_EQ(post(c.path, {{c.parameter, c.id}}, other).value("success", 1), 0);
+        EXPECT_EQ(c.likes(), before[i] + 2);
+    }
+    EXPECT_TRUE(applicant(kDemoToken).value("isLike", false));
+    EXPECT_TRUE(applicant(other).value("isLike", false));
 }
 
 // An impression application and a certification application are kept; a

@@ -242,7 +242,7 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
             return;
         }
         if (std::find(post->starredBy.begin(), post->starredBy.end(), viewer) != post->starredBy.end()) {
-            refuse(reply, "已经赞过了");
+            refuse(reply, kDemoAlreadyLiked);
             return;
         }
         post->starredBy.push_back(viewer);

@@ -98,7 +98,8 @@ std::string picturePage(const DemoNewsItem& item)
     return kImpressionPictures[size_t(index) % std::size(kImpressionPictures)];
 }
 
-Json recordOf(const DemoNewsItem& item, const DemoWorld& world)
+// `viewer`: the member the record is sent to, whose like it shows.
+Json recordOf(const DemoNewsItem& item, const DemoWorld& world, const std::string& viewer)
 {
     const Person& person = personOf(item);
     const bool women = item.authorPomar == "2";
@@ -119,6 +120,7 @@ Json recordOf(const DemoNewsItem& item, const DemoWorld& world)
                  return demoNewsPictureURL(source);
              }()},
             {"star", std::to_string(demoLikesOf(item, world))},
+            {"isLike", demoLikedBy(viewer, item, world)},
             {"replyTimes", std::to_string(item.replyTimes)},
             {"click", item.click},
             {"impressType", item.impressType},
@@ -212,6 +214,7 @@ void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> 
         const int64_t page = leadingNumber(request.parameter("page"), 1);
         const int64_t pageSize = leadingNumber(request.parameter("pageSize"), 20);
         Json data = Json::array();
+        const std::string viewer = world->memberOf(request);
         if (page >= 1 && pageSize >= 1) {
             int64_t index = 0;
             for (const auto& item : demoListImpressions()) {
@@ -219,7 +222,7 @@ void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> 
                     continue;
                 }
                 if (index >= (page - 1) * pageSize && index < page * pageSize) {
-                    data.push_back(recordOf(item, *world));
+                    data.push_back(recordOf(item, *world, viewer));
                 }
                 ++index;
             }

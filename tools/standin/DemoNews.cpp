@@ -127,6 +127,11 @@ int demoLikesOf(const DemoNewsItem& item, const DemoWorld& world)
     return item.star + world.addedLikes(likeKey(item));
 }
 
+bool demoLikedBy(const std::string& member, const DemoNewsItem& item, const DemoWorld& world)
+{
+    return world.liked(member, likeKey(item));
+}
+
 platform::Json demoNewsRecord(const DemoNewsItem& item, const DemoWorld& world)
 {
     const int likes = demoLikesOf(item, world);
@@ -149,7 +154,8 @@ platform::Json demoNewsRecord(const DemoNewsItem& item, const DemoWorld& world)
 
 void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    auto like = [world](DemoNewsKind kind, const std::string& id, platform::Json& reply) {
+    auto like = [world](DemoNewsKind kind, const std::string& id, const ServiceRequest& request,
+                        platform::Json& reply) {
         const DemoNewsItem* item = demoNewsItem(kind, numberOrZero(id));
         if (!item && kind == DemoNewsKind::Impression) {
             // The impressions of the impression list are liked like the others.
@@ -171,14 +177,17 @@ void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world)
             refuse(reply, "内容不存在");
             return;
         }
-        world->like(likeKey(*item));
+        if (!world->like(world->memberOf(request), likeKey(*item))) {
+            refuse(reply, kDemoAlreadyLiked);
+            return;
+        }
         succeed(reply, {{"star", demoLikesOf(*item, *world)}}, "点赞成功");
     };
     service.setHandler("news/star", [like](const ServiceRequest& request, platform::Json& reply) {
-        like(DemoNewsKind::Headline, request.parameter("id"), reply);
+        like(DemoNewsKind::Headline, request.parameter("id"), request, reply);
     });
     service.setHandler("impressApi/star", [like](const ServiceRequest& request, platform::Json& reply) {
-        like(DemoNewsKind::Impression, request.parameter("impressEditId"), reply);
+        like(DemoNewsKind::Impression, request.parameter("impressEditId"), request, reply);
     });
     service.setHandler("share/out", [](const ServiceRequest&, platform::Json& reply) { succeed(reply, nullptr); });
 }

@@ -46,13 +46,17 @@ std::string demoNewsPageHtml(const DemoNewsItem& item);
 
 // The likes of an item now: those it started with and those `world` added.
 int demoLikesOf(const DemoNewsItem& item, const DemoWorld& world);
+// Whether `member` has liked the item (each member likes an item once).
+bool demoLikedBy(const std::string& member, const DemoNewsItem& item, const DemoWorld& world);
 
 // An item as the news lists send it (a `newsDataModel` object), with its
 // likes and its author as `world` knows them now.
 platform::Json demoNewsRecord(const DemoNewsItem& item, const DemoWorld& world);
 
-// Answers "news/star" and "impressApi/star" (a like raises the item's count,
-// kept by `world`; an unknown id is refused) and "share/out". The column
+// Answers "news/star" and "impressApi/star" (the first like of the member
+// behind the request raises the item's count, kept by `world`; a second one
+// is refused with kDemoAlreadyLiked, an unknown id with "内容不存在") and
+// "share/out". The column
 // lists are answered by installDemoColumns.
 void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world);
 

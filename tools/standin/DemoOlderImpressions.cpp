@@ -48,7 +48,8 @@ std::vector<const DemoNewsItem*> impressionsOf(const std::string& gender)
     return items;
 }
 
-Json applicantOf(const DemoNewsItem& item, const DemoWorld& world)
+// `viewer`: the member the record is sent to, whose like it shows.
+Json applicantOf(const DemoNewsItem& item, const DemoWorld& world, const std::string& viewer)
 {
     const bool women = item.authorPomar == "2";
     const int64_t index = item.id - (women ? 601 : 701);
@@ -61,6 +62,7 @@ Json applicantOf(const DemoNewsItem& item, const DemoWorld& world)
             {"img", demoNewsPictureURL(picture)},
             {"url", demoNewsPageURL(item)},
             {"star", std::to_string(demoLikesOf(item, world))},
+            {"isLike", demoLikedBy(viewer, item, world)},
             {"replyTimes", std::to_string(item.replyTimes)},
             {"click", item.click},
             {"impressType", item.impressType},
@@ -84,20 +86,20 @@ Json applicantOf(const DemoNewsItem& item, const DemoWorld& world)
 }
 
 // The applicants a filter lists: one gender, or both taking turns.
-std::vector<Json> applicants(const std::string& gender, const DemoWorld& world)
+std::vector<Json> applicants(const std::string& gender, const DemoWorld& world, const std::string& viewer)
 {
     std::vector<Json> out;
     if (gender == "1" || gender == "2") {
         for (const auto* item : impressionsOf(gender)) {
-            out.push_back(applicantOf(*item, world));
+            out.push_back(applicantOf(*item, world, viewer));
         }
     } else {
         const auto women = impressionsOf("2");
         const auto men = impressionsOf("1");
         for (size_t i = 0; int(out.size()) < kDemoApplicantsPerFilter && i < women.size(); ++i) {
-            out.push_back(applicantOf(*women[i], world));
+            out.push_back(applicantOf(*women[i], world, viewer));
             if (i < men.size()) {
-                out.push_back(applicantOf(*men[i], world));
+                out.push_back(applicantOf(*men[i], world, viewer));
             }
         }
         // The third applicant's impression was withdrawn since it was listed.
@@ -149,22 +151,23 @@ Json showItemOf(const Json& applicant)
 void installDemoOlderImpressions(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     service.setHandler("impressApi/i1/otherApplyUsers", [world](const ServiceRequest& request, Json& reply) {
-        reply = page(applicants(request.parameter("gender"), *world), request, 10);
+        reply = page(applicants(request.parameter("gender"), *world, world->memberOf(request)), request, 10);
     });
     service.setHandler("impressApi/i1/index", [world](const ServiceRequest& request, Json& reply) {
         // The carousel shows the newest impressions of both genders.
         std::vector<Json> featured;
+        const std::string viewer = world->memberOf(request);
         const auto women = impressionsOf("2");
         const auto men = impressionsOf("1");
         for (size_t i = 0; i < 3 && i < women.size() && i < men.size(); ++i) {
-            featured.push_back(applicantOf(*women[women.size() - 1 - i], *world));
-            featured.push_back(applicantOf(*men[men.size() - 1 - i], *world));
+            featured.push_back(applicantOf(*women[women.size() - 1 - i], *world, viewer));
+            featured.push_back(applicantOf(*men[men.size() - 1 - i], *world, viewer));
         }
         reply = page(featured, request, 5);
     });
     service.setHandler("impressApi/show2", [world](const ServiceRequest& request, Json& reply) {
         Json data = Json::array();
-        for (const auto& applicant : applicants(request.parameter("gender"), *world)) {
+        for (const auto& applicant : applicants(request.parameter("gender"), *world, world->memberOf(request))) {
             if (data.size() < 8 && applicant["impressEditId"] != kDemoWithdrawnImpressionId) {
                 data.push_back(showItemOf(applicant));
             }

@@ -63,6 +63,9 @@ inline int64_t nowMilliseconds()
         .count();
 }
 
+// The refusal of a member's second like of the same thing.
+inline constexpr const char* kDemoAlreadyLiked = "已经赞过了";
+
 // The service's answer to a request it turns down.
 inline void refuse(platform::Json& reply, const std::string& message)
 {

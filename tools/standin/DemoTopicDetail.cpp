@@ -317,11 +317,15 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
         succeed(reply, demoFloorRecord(list.back(), *topic, list.size(), *world), "发表成功");
     });
 
-    service.setHandler("forum/star", [forum, topicOf](const ServiceRequest& request, Json& reply) {
+    service.setHandler("forum/star", [forum, topicOf, world](const ServiceRequest& request, Json& reply) {
         std::lock_guard lock(forum->mutex);
         DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
         if (!topic) {
             refuse(reply, "帖子不存在或已删除");
+            return;
+        }
+        if (!world->like(world->memberOf(request), "topic:" + std::to_string(topic->id))) {
+            refuse(reply, kDemoAlreadyLiked);
             return;
         }
         topic->nice += 1;

@@ -71,7 +71,8 @@ platform::Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, s
 
 // Answers the topic page's requests from the demo forum: "forumReply/detailedShow"
 // and "forumReply/showOwner" (floors by order and page), "forumReply/publish"
-// (a new floor, the reply count raised), "forum/star" (a like)
+// (a new floor, the reply count raised), "forum/star" (a like, one for each
+// member: a second one is refused with kDemoAlreadyLiked)
 // and "forum/delForum" (the requester's own topic only).
 // Answers the floors it keeps.
 std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, std::shared_ptr<DemoForumStore> forum,

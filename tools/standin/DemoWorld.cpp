@@ -118,6 +118,13 @@ void DemoWorld::load(const std::string& stateFolder)
             likes_[item] = count.get<int>();
         }
     }
+    for (const auto& [item, members] : store_->rows("likers")) {
+        for (const auto& member : members) {
+            if (member.is_string()) {
+                likers_[item].insert(member.get<std::string>());
+            }
+        }
+    }
 }
 
 // The registered accounts of the file the service kept them in before; a
@@ -434,12 +441,24 @@ int DemoWorld::addedLikes(const std::string& item) const
     return it == likes_.end() ? 0 : it->second;
 }
 
-int DemoWorld::like(const std::string& item)
+bool DemoWorld::liked(const std::string& member, const std::string& item) const
 {
     std::lock_guard lock(mutex_);
-    const int likes = ++likes_[item];
-    store_->put("likes", item, likes);
-    return likes;
+    auto it = likers_.find(item);
+    return it != likers_.end() && it->second.count(member) > 0;
+}
+
+bool DemoWorld::like(const std::string& member, const std::string& item)
+{
+    std::lock_guard lock(mutex_);
+    auto& likers = likers_[item];
+    if (!likers.insert(member).second) {
+        return false;
+    }
+    platform::JsonRowStore::Batch batch(store_);
+    store_->put("likers", item, Json(likers));
+    store_->put("likes", item, ++likes_[item]);
+    return true;
 }
 
 std::string DemoWorld::keepUpload(const std::string& member, const std::string& content)

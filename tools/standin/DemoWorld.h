@@ -22,8 +22,8 @@ struct ServiceRequest;
 // The members of the demo service as they are now, and what the service
 // keeps of them: the accounts (the demo account "13800138000" with the
 // password "123456" from the start, and those registered), each member's
-// own changes to the profile, who follows whom, the likes of the items and
-// the pictures uploaded. Every reply that shows a member takes the member's
+// own changes to the profile, who follows whom, the likes of the items (and
+// who gave them) and the pictures uploaded. Every reply that shows a member takes the member's
 // facts from here, so every screen shows the same ones.
 //
 // With a state folder the world is kept in the folder's "world.db" (a
@@ -87,10 +87,13 @@ public:
     std::string follow(const std::string& member, const std::string& other);
     void unfollow(const std::string& member, const std::string& other);
 
-    // ---- Likes added to the demo items, by the item's key
+    // ---- Likes of the demo items, by the item's key: each member likes an item once
     int addedLikes(const std::string& item) const;
-    // One more like; answers the likes added so far.
-    int like(const std::string& item);
+    // Whether `member` has liked the item.
+    bool liked(const std::string& member, const std::string& item) const;
+    // The member's like: one more for the item, or false, counting nothing,
+    // when the member liked it before.
+    bool like(const std::string& member, const std::string& item);
 
     // ---- Uploads
     // Keeps an uploaded picture in the upload folder; its address on the
@@ -122,6 +125,7 @@ private:
     std::map<std::string, platform::Json> profileChanges_;  // member number -> changed facts
     std::map<std::string, std::set<std::string>> follows_;  // member number -> followed member numbers
     std::map<std::string, int> likes_;
+    std::map<std::string, std::set<std::string>> likers_;  // item -> the members who liked it
     int uploads_ = 0;
 };
 

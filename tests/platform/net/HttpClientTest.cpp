@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/ReachabilityMonitor.h"
 #include "tests/support/ResettingServer.h"
 #include "tests/support/ServerTest.h"
 
@@ -732,6 +734,86 @@ TEST_F(DownloadTest, FailuresLeaveNoFileBehind)
         EXPECT_EQ(result.error.kind, c.kind) << result.error.description;
     }
     EXPECT_TRUE(filesIn(folder).empty());
+}
+
+// A device without a network: every kind of request fails with the
+// network error and reaches nobody, until the network is back.
+TEST_F(DownloadTest, WithoutANetworkEveryRequestFailsUnsentUntilTheNetworkIsBack)
+{
+    using Status = platform::ReachabilityMonitor::Status;
+    auto& network = platform::ReachabilityMonitor::shared();
+    struct Online {
+        ~Online() { platform::ReachabilityMonitor::shared().setStatus(Status::WiFi); }
+    } online;
+    server().reply("GET", "/a2a/list", CannedReply::json(R"({"success":1})"));
+    server().reply("POST", "/a2a/star", CannedReply::json(R"({"success":1})"));
+    server().reply("POST", "/a2a/img/uploads", CannedReply::text("{}", "text/html"));
+    server().reply("GET", "/pictures/1.png", CannedReply::text("PNG", "image/png"));
+    server().reply("GET", "/audio/1.mp3", CannedReply::text("MP3", "audio/mpeg"));
+    const std::string destination = platform::Sandbox::documents() + "/1.mp3";
+    ProgressLog progress;
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<void(HttpClient&, Result&)> send;
+    };
+    auto bytesInto = [](Result& result) {
+        return [&result](const std::string& bytes) {
+            ++result.successes;
+            result.bytes = bytes;
+        };
+    };
+    const Case cases[] = {
+        {"JSON", "/a2a/list",
+         [&](HttpClient& c, Result& r) { c.fetchJson(server().url("/a2a/list"), {}, jsonInto(r), failureInto(r)); }},
+        {"form", "/a2a/star",
+         [&](HttpClient& c, Result& r) {
+             c.postForm(server().url("/a2a/star"), {{"id", "1"}}, jsonInto(r), failureInto(r));
+         }},
+        {"upload", "/a2a/img/uploads",
+         [&](HttpClient& c, Result& r) {
+             c.postMultipart(server().url("/a2a/img/uploads"), {}, {{"imgs", "a.jpg", "image/jpeg", "JPEG"}}, nullptr,
+                             bytesInto(r), failureInto(r));
+         }},
+        {"picture", "/pictures/1.png",
+         [&](HttpClient& c, Result& r) {
+             c.fetchData(server().url("/pictures/1.png"), {}, nullptr, bytesInto(r), failureInto(r));
+         }},
+        {"picture with progress", "/pictures/1.png",
+         [&](HttpClient& c, Result& r) {
+             c.fetchData(server().url("/pictures/1.png"), {}, progress.callback(), bytesInto(r), failureInto(r));
+         }},
+        {"download", "/audio/1.mp3",
+         [&](HttpClient& c, Result& r) {
+             c.downloadToFile(
+                 server().url("/audio/1.mp3"), destination, nullptr,
+                 [&r](const std::string& path) {
+                     ++r.successes;
+                     r.path = path;
+                 },
+                 failureInto(r));
+         }},
+    };
+    for (const Status status : {Status::NotReachable, Status::Cellular, Status::NotReachable, Status::WiFi}) {
+        network.setStatus(status);
+        const bool offline = status == Status::NotReachable;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (offline ? " offline" : " online"));
+            server().clearRequests();
+            HttpClient client(HttpClient::Profile::Tuned);
+            Result result;
+            c.send(client, result);
+            finish(result);
+            EXPECT_EQ(result.failures, offline ? 1 : 0) << result.error.description;
+            if (offline) {
+                EXPECT_EQ(result.error.kind, HttpError::Kind::Network);
+                EXPECT_EQ(result.error.description, platform::offlineError().description);
+            }
+            EXPECT_EQ(server().requestsTo(c.path).size(), offline ? 0u : 1u);
+        }
+        EXPECT_EQ(std::filesystem::exists(destination), !offline);
+        std::filesystem::remove(destination);
+    }
 }
 
 TEST_F(DownloadTest, RedirectsAreFollowedOnlyWithinTheOrigin)

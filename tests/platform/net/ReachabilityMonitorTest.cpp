@@ -22,6 +22,8 @@ protected:
     }
     void TearDown() override
     {
+        // The network is back for the tests that follow.
+        monitor().setStatus(Status::WiFi);
         monitor().stopMonitoring();
         monitor().setStatusChangeCallback(nullptr);
         LoopTest::TearDown();
@@ -63,6 +65,27 @@ TEST_F(ReachabilityMonitorTest, ChangesAreReportedWhileMonitoring)
     settle();
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(monitor().status(), Status::NotReachable);
+}
+
+// Only a status set from outside takes the network away; starting to
+// monitor while it is away keeps it away.
+TEST_F(ReachabilityMonitorTest, OfflineWhileTheSetStatusSaysNoNetwork)
+{
+    const struct {
+        Status set;
+        bool offline;
+    } cases[] = {{Status::NotReachable, true}, {Status::WiFi, false}, {Status::NotReachable, true},
+                 {Status::Cellular, false}, {Status::NotReachable, true}, {Status::NotDetermined, false}};
+    for (const auto& c : cases) {
+        monitor().setStatus(c.set);
+        EXPECT_EQ(monitor().offline(), c.offline) << int(c.set);
+    }
+    monitor().setStatus(Status::NotReachable);
+    monitor().startMonitoring();
+    settle();
+    EXPECT_EQ(monitor().status(), Status::NotReachable);
+    EXPECT_TRUE(monitor().offline());
+    EXPECT_EQ(reports, std::vector<Status>{Status::NotReachable});
 }
 
 }  // namespace

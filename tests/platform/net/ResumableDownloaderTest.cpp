@@ -13,6 +13,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/ReachabilityMonitor.h"
 #include "platform/net/ResumableDownloader.h"
 #include "tests/support/FileLimits.h"
 #include "tests/support/ResettingServer.h"
@@ -207,6 +208,38 @@ TEST_F(ResumableDownloaderTest, SuspendKeepsThePartialFileAndResumingAsksOnlyFor
     const auto requests = server().requestsTo("/files/talk.mp3");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].header("Range"), "bytes=" + std::to_string(partial) + "-");
+}
+
+// Without a network a download fails at once, asks nothing and keeps its
+// partial file; with the network back it resumes from it.
+TEST_F(ResumableDownloaderTest, WithoutANetworkItFailsUnsentAndResumesOnceTheNetworkIsBack)
+{
+    using Status = platform::ReachabilityMonitor::Status;
+    struct Online {
+        ~Online() { platform::ReachabilityMonitor::shared().setStatus(Status::WiFi); }
+    } online;
+    auto download = record();
+    leavePartialFile(download, 100 * 1024);
+    serveWithRanges();
+    server().clearRequests();
+
+    platform::ReachabilityMonitor::shared().setStatus(Status::NotReachable);
+    Reports offline;
+    downloader().start(download, offline.progressBlock(), offline.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(offline));
+    EXPECT_TRUE(offline.failedWith(platform::HttpError::Kind::Network));
+    EXPECT_TRUE(server().requestsTo("/files/talk.mp3").empty());
+    EXPECT_EQ(sizeOf(download->filePath()), 100 * 1024);
+
+    platform::ReachabilityMonitor::shared().setStatus(Status::WiFi);
+    Reports back;
+    downloader().start(download, back.progressBlock(), back.stateBlock());
+    ASSERT_TRUE(waitUntilEnded(back));
+    EXPECT_EQ(back.states.back(), DownloadState::Completed);
+    EXPECT_EQ(readFile(download->filePath()), bytes);
+    const auto requests = server().requestsTo("/files/talk.mp3");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(100 * 1024) + "-");
 }
 
 TEST_F(ResumableDownloaderTest, ACompleteFileIsReportedInsideTheStartCallEvenForANewRecord)

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "circles/detail/ForumDetailHeadView.h"
+#include "circles/detail/ForumDetailViewController.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/screens/NqNavigationController.h"
+#include "impressions/older/MoreContactsViewController.h"
+#include "impressions/older/QSFriendsNearbyTableViewCell.h"
+#include "news/QantoNewsDetailViewController.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/graphics/Image.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ReachabilityMonitor.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Window.h"
+#include "tests/support/LoopTest.h"
+
+namespace {
+
+// The application logged in as the demo account, launched before with this
+// build, against the runner's built-in stand-in service; driven by script lines.
+class RunnerVisitsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& loop = platform::RunLoop::main();
+        loop.bindToCurrentThread();
+        loop.reset();
+        loop.useManualClock();
+        ui::resetUiState();
+        home_ = testing_support::makeTempFolder("visits");
+        platform::Sandbox::setHome(home_);
+        options_.home = home_;
+        options_.snapshots = home_ + "/shots";
+        options_.manualClock = true;
+        options_.findTimeout = 5;
+        options_.login = "13800138000:123456";
+        app_ = std::make_unique<runner::Runner>(options_, out_);
+        ASSERT_TRUE(app_->start());
+    }
+    void TearDown() override
+    {
+        platform::ReachabilityMonitor::shared().setStatus(platform::ReachabilityMonitor::Status::WiFi);
+        app_.reset();
+        ScreenRegistry::reset();
+        platform::RunLoop::main().reset();
+        ui::resetUiState();
+        std::filesystem::remove_all(home_);
+    }
+    bool run(const std::string& text)
+    {
+        std::istringstream script(text);
+        return app_->runScript(script);
+    }
+public:
+    // The screen on top of the selected tab's stack.
+    template <class Screen>
+    Screen* top() const
+    {
+        auto* window = ui::Application::shared().keyWindow();
+        auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+        auto* container = tabs ? dynamic_cast<NqNavigationController*>(tabs->selectedViewController()) : nullptr;
+        if (!container || container->nq_viewControllers().empty()) {
+            return nullptr;
+        }
+        return dynamic_cast<Screen*>(container->nq_viewControllers().back().get());
+    }
+
+protected:
+    std::string home_;
+    runner::RunnerOptions options_;
+    std::ostringstream out_;
+    std::unique_ptr<runner::Runner> app_;
+};
+
+// What a like button shows: its count and its picture.
+struct LikeShown {
+    std::string count;
+    std::string picture;
+    bool operator==(const LikeShown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LikeShown& shown)
+{
+    return out << shown.count << " " << shown.picture;
+}
+
+std::string pictureOf(const std::shared_ptr<ui::Button>& button)
+{
+    auto image = button ? button->imageForState(ui::ControlStateNormal) : nullptr;
+    return image ? image->name() : "";
+}
+
+// A like given on one visit counts once: the page opened again starts with
+// the count the service holds, and a second like is refused by the service
+// and counts nothing, on the page or on the service.
+TEST_F(RunnerVisitsTest, ALikeCountsOnceOverTwoVisits)
+{
+    struct Case {
+        const char* name;
+        std::string open;     // script lines that open the page
+        std::string reopen;   // and open it again from where `back` left
+        std::string liked;    // the like button's picture once liked
+        std::string notLiked;
+        std::function<LikeShown(RunnerVisitsTest&)> shown;
+        // Whether the page shows the member's own like (its record carries it):
+        // then it opens liked and a tap sends nothing; else each visit starts
+        // not liked and the service refuses the second like.
+        bool remembered;
+    };
+    const Case cases[] = {
+        {"topic", "expect \"论坛\"\ntap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n",
+         "tap \"第一次牵手是什么感觉\"\nwait 2\n",
+         "pomar_community_detail_like_selected",
+         "pomar_community_detail_like",
+         [](RunnerVisitsTest& test) {
+             auto* page = test.top<ForumDetailViewController>();
+             if (!page || !page->headView) {
+                 return LikeShown{"no topic page", ""};
+             }
+             return LikeShown{page->headView->praiseCountLabel->text(), pictureOf(page->headView->praiseBtn)};
+         },
+         false},
+        {"article", "expect \"首页\"\ntap \"首页\"\nwait 2\nswipe up\nwait 2\ntap \"慢下来，才看得见身边的人\"\nwait 2\n",
+         "tap \"慢下来，才看得见身边的人\"\nwait 2\n",
+         "community_detail_like_selected", "community_detail_like",
+         [](RunnerVisitsTest& test) {
+             auto* page = test.top<QantoNewsDetailViewController>();
+             if (!page || !page->likeLabel) {
+                 return LikeShown{"no article page", ""};
+             }
+             return LikeShown{page->likeLabel->text(), pictureOf(page->starBtn)};
+         },
+         false},
+        // The neighbour list shows each member's own like of an impression.
+        {"impression card", "expect \"首页\"\nopen-screen MoreContactsViewController\nwait 2\n",
+         "open-screen MoreContactsViewController\nwait 2\n", "home_like_selected", "home_like",
+         [](RunnerVisitsTest& test) {
+             auto* page = test.top<MoreContactsViewController>();
+             auto cell = page && page->tableView()
+                             ? std::dynamic_pointer_cast<QSFriendsNearbyTableViewCell>(
+                                   page->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}))
+                             : nullptr;
+             if (!cell) {
+                 return LikeShown{"no neighbour list", ""};
+             }
+             return LikeShown{cell->btnLike->currentTitle(), pictureOf(cell->btnLike)};
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A tap on the like button as it shows now.
+        auto like = [&] { return "tap \"@" + c.shown(*this).picture + "\"\n"; };
+        ASSERT_TRUE(run(c.open)) << out_.str();
+        const LikeShown first = c.shown(*this);
+        ASSERT_EQ(first.picture, c.notLiked) << first;
+        const std::string once = std::to_string(std::stoi(first.count) + 1);
+        ASSERT_TRUE(run(like() + "wait 2\n")) << out_.str();
+        EXPECT_EQ(c.shown(*this), (LikeShown{once, c.liked}));
+        ASSERT_TRUE(run("back\nwait 2\n")) << out_.str();
+
+        // The second visit starts with the count of now; the like stays one.
+        ASSERT_TRUE(run(c.reopen)) << out_.str();
+        EXPECT_EQ(c.shown(*this), (LikeShown{once, c.remembered ? c.liked : c.notLiked}));
+        EXPECT_TRUE(run(like() + (c.remembered ? "" : "expect \"已经赞过了\"\n") + "wait 2\n")) << out_.str();
+        ASSERT_TRUE(run("wait 2\n")) << out_.str();
+        EXPECT_EQ(c.shown(*this), (LikeShown{once, c.remembered ? c.liked : c.notLiked}));
+        ASSERT_TRUE(run("back\nwait 2\n")) << out_.str();
+
+        // A third visit shows the count unchanged.
+        ASSERT_TRUE(run(c.reopen)) << out_.str();
+        EXPECT_EQ(c.shown(*this).count, once);
+        ASSERT_TRUE(run("back\nwait 2\n")) << out_.str();
+    }
+}
+
+// `network none` is a phone without a network: the forum's list pulled down
+// fails at once with the offline error and keeps its rows, a request to the
+// service fails unsent; `network wifi` brings the loads back.
+TEST_F(RunnerVisitsTest, NetworkNoneFailsEveryRequestUntilTheNetworkIsBack)
+{
+    ASSERT_TRUE(run("expect \"论坛\"\ntap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\nexpect \"第一次牵手是什么感觉\"\n"))
+        << out_.str();
+    auto ask = [] {
+        platform::HttpClient client(platform::HttpClient::Profile::Tuned);
+        bool answered = false;
+        bool failed = false;
+        platform::HttpError error;
+        client.fetchData(
+            "http://api.lunavy.app/pictures/forum/mini/sunset.png", {}, nullptr,
+            [&](const std::string&) { answered = true; },
+            [&](const platform::HttpError& e) {
+                failed = true;
+                error = e;
+            });
+        platform::RunLoop::main().runUntil([&] { return answered || failed; }, 10.0);
+        return failed ? error.description : std::string("answered");
+    };
+    ASSERT_EQ(ask(), "answered");
+
+    ASSERT_TRUE(run("network none\nswipe down\nwait 1\nswipe down\nexpect \"The Internet connection appears to be "
+                    "offline.\"\nexpect \"第一次牵手是什么感觉\"\n"))
+        << out_.str();
+    EXPECT_EQ(ask(), platform::offlineError().description);
+
+    ASSERT_TRUE(run("network cellular\nwait 3\nswipe down\nwait 1\nswipe down\nwait 2\nexpect \"第一次牵手是什么感觉\"\n"))
+        << out_.str();
+    EXPECT_EQ(ask(), "answered");
+}
+
+}  // namespace

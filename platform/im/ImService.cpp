@@ -92,6 +92,7 @@ void ImService::deliverMessage(const std::string& name, const Json& message, boo
         return;
     }
     offlineMessages_[name].push_back(std::make_shared<Json>(message));
+    keepOfflineLocked(name);
 }
 
 void ImService::flushOffline(const std::string& name)
@@ -104,6 +105,9 @@ void ImService::flushOffline(const std::string& name)
     auto client = it->second.client;
     auto messages = std::move(offlineMessages_[name]);
     offlineMessages_.erase(name);
+    if (!messages.empty()) {
+        keepOfflineLocked(name);
+    }
     auto events = std::move(offlineEvents_[name]);
     offlineEvents_.erase(name);
     if (!messages.empty()) {

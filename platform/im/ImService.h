@@ -37,7 +37,8 @@ public:
     static void setShared(std::shared_ptr<ImService> service);
     // A service that keeps what lasts in `folder` ("service.db"): the
     // accounts with their first logins, contacts, friend requests, blacklists
-    // and push options, and the groups with their settings; read now and
+    // and push options, the groups with their settings, and the messages
+    // waiting for an account that is not logged in; read now and
     // written as they change, so the next run of the program meets them as
     // they were (and an account's first login happens once). A store that
     // cannot be read is moved aside and the service starts empty.
@@ -240,6 +241,8 @@ private:
     void keepGroupLocked(const Group& group) const;
     void forgetGroupLocked(const std::string& groupId) const;
     void keepCounterLocked() const;
+    // The messages waiting for `name` as they are now (none: the row goes).
+    void keepOfflineLocked(const std::string& name) const;
 
     std::string folder_;
     std::shared_ptr<JsonRowStore> kept_;

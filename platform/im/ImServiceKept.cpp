@@ -1,6 +1,7 @@
 // What the service keeps between runs when it is opened on a folder: the
 // accounts with their contacts, blacklists, friend requests and push
-// options, and the groups, read at the open and written as they change.
+// options, the groups, and the messages waiting for an account that is not
+// logged in, read at the open and written as they change.
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
@@ -13,36 +14,11 @@ namespace {
 constexpr const char* kKeptAccounts = "accounts";
 constexpr const char* kKeptGroups = "groups";
 constexpr const char* kKeptCounters = "counters";
-
-std::string keptString(const Json& row, const char* key)
-{
-    auto it = row.is_object() ? row.find(key) : row.end();
-    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int keptInt(const Json& row, const char* key, int fallback)
-{
-    auto it = row.is_object() ? row.find(key) : row.end();
-    return it != row.end() && it->is_number_integer() ? it->get<int>() : fallback;
-}
-
-std::vector<std::string> keptNames(const Json& row, const char* key)
-{
-    std::vector<std::string> names;
-    auto it = row.is_object() ? row.find(key) : row.end();
-    if (it != row.end() && it->is_array()) {
-        for (const auto& name : *it) {
-            if (name.is_string()) {
-                names.push_back(name.get<std::string>());
-            }
-        }
-    }
-    return names;
-}
+constexpr const char* kKeptOffline = "offlineMessages";
 
 std::set<std::string> keptNameSet(const Json& row, const char* key)
 {
-    const auto names = keptNames(row, key);
+    const auto names = keptTexts(row, key);
     return {names.begin(), names.end()};
 }
 
@@ -86,7 +62,7 @@ void ImService::loadKeptLocked()
         if (auto relations = row.find("relations"); relations != row.end() && relations->is_object()) {
             for (const auto& [other, relation] : relations->items()) {
                 auto& kept = relations_[name][other];
-                kept.state = static_cast<ImFollowState>(keptInt(relation, "state", ImFollowStateNotFollowed));
+                kept.state = static_cast<ImFollowState>(keptNumber(relation, "state", ImFollowStateNotFollowed));
                 kept.pending = relation.is_object() && relation.value("pending", false);
             }
         }
@@ -100,26 +76,26 @@ void ImService::loadKeptLocked()
         }
         if (auto push = row.find("pushOptions"); push != row.end() && push->is_object()) {
             ImPushOptions options;
-            options.nickname = keptString(*push, "nickname");
-            options.displayStyle = keptInt(*push, "displayStyle", 0);
+            options.nickname = keptText(*push, "nickname");
+            options.displayStyle = static_cast<int>(keptNumber(*push, "displayStyle", 0));
             options.noDisturbing = push->value("noDisturbing", false);
-            options.noDisturbingStartHour = keptInt(*push, "noDisturbingStartHour", -1);
-            options.noDisturbingEndHour = keptInt(*push, "noDisturbingEndHour", -1);
+            options.noDisturbingStartHour = static_cast<int>(keptNumber(*push, "noDisturbingStartHour", -1));
+            options.noDisturbingEndHour = static_cast<int>(keptNumber(*push, "noDisturbingEndHour", -1));
             pushOptions_[name] = options;
         }
     }
     for (const auto& [id, row] : kept_->rows(kKeptGroups)) {
         Group group;
         group.id = id;
-        group.owner = keptString(row, "owner");
-        group.members = keptNames(row, "members");
+        group.owner = keptText(row, "owner");
+        group.members = keptTexts(row, "members");
         if (id.empty() || group.owner.empty() || groups_.count(id)) {
             continue;
         }
-        group.subject = keptString(row, "subject");
-        group.description = keptString(row, "description");
-        group.setting.maxUsersCount = keptInt(row, "maxUsersCount", 200);
-        const int style = keptInt(row, "groupStyle", ImGroupStylePrivateMemberCanInvite);
+        group.subject = keptText(row, "subject");
+        group.description = keptText(row, "description");
+        group.setting.maxUsersCount = static_cast<int>(keptNumber(row, "maxUsersCount", 200));
+        const int style = static_cast<int>(keptNumber(row, "groupStyle", ImGroupStylePrivateMemberCanInvite));
         group.setting.groupStyle = style >= ImGroupStylePrivateOnlyOwnerInvite && style <= ImGroupStylePublicOpenJoin
                                        ? static_cast<ImGroupStyle>(style)
                                        : ImGroupStylePrivateMemberCanInvite;
@@ -129,6 +105,17 @@ void ImService::loadKeptLocked()
         group.applicants = keptNameSet(row, "applicants");
         groupOrder_.push_back(id);
         groups_[id] = std::move(group);
+    }
+    for (const auto& [name, row] : kept_->rows(kKeptOffline)) {
+        if (name.empty() || !row.is_array()) {
+            continue;
+        }
+        auto& waiting = offlineMessages_[name];
+        for (const auto& message : row) {
+            if (message.is_object()) {
+                waiting.push_back(std::make_shared<Json>(message));
+            }
+        }
     }
     if (auto next = kept_->row(kKeptCounters, "nextId"); next && next->is_number_unsigned()) {
         nextId_ = std::max(nextId_, next->get<uint64_t>());
@@ -195,6 +182,23 @@ void ImService::forgetGroupLocked(const std::string& groupId) const
     if (kept_ && kept_->keeps()) {
         kept_->erase(kKeptGroups, groupId);
     }
+}
+
+void ImService::keepOfflineLocked(const std::string& name) const
+{
+    if (!kept_ || !kept_->keeps() || name.empty()) {
+        return;
+    }
+    auto it = offlineMessages_.find(name);
+    if (it == offlineMessages_.end() || it->second.empty()) {
+        kept_->erase(kKeptOffline, name);
+        return;
+    }
+    Json messages = Json::array();
+    for (const auto& message : it->second) {
+        messages.push_back(*message);
+    }
+    kept_->put(kKeptOffline, name, messages);
 }
 
 void ImService::keepCounterLocked() const

@@ -16,9 +16,7 @@ class DemoReportsTest : public DemoServiceFixture {
 protected:
     std::vector<standin::DemoReport> reports()
     {
-        auto store = standin::demoReportStore(*service_);
-        std::lock_guard lock(store->mutex);
-        return store->reports;
+        return standin::demoReports(*world_);
     }
 };
 

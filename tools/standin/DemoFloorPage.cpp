@@ -112,9 +112,19 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
                           std::shared_ptr<DemoFloorStore> floors, std::shared_ptr<DemoWorld> world)
 {
     auto notices = std::make_shared<Notices>();
-    for (const auto& [member, kept] : world->store()->rows(kNoticePart)) {
-        notices->byMember[member] = noticesFromJson(kept);
-    }
+    auto load = [store = world->store()](Notices& notices) {
+        notices.byMember.clear();
+        for (const auto& [member, kept] : store->rows(kNoticePart)) {
+            notices.byMember[member] = noticesFromJson(kept);
+        }
+    };
+    load(*notices);
+    world->addReloader([load, weak = std::weak_ptr<Notices>(notices)] {
+        if (auto notices = weak.lock()) {
+            std::lock_guard lock(notices->mutex);
+            load(*notices);
+        }
+    });
 
     // The floor with the id among the topics opened so far, and its topic; both locks held.
     struct Found {

@@ -256,26 +256,17 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
     auto forum = std::make_shared<DemoForumStore>();
     forum->world = world;
     forum->store = world->store();
-    if (!forum->store->filled(kTopicPart)) {
-        std::vector<platform::JsonRowStore::Row> rows;
-        for (const auto& topic : makeDemoTopics(nowMilliseconds())) {
-            rows.emplace_back(std::to_string(topic.id), demoTopicToJson(topic));
+    auto load = [](DemoForumStore& forum) {
+        forum.topics = loadKeptItems<DemoTopic>(
+            *forum.store, kTopicPart, [] { return makeDemoTopics(nowMilliseconds()); }, demoTopicToJson,
+            demoTopicFromJson);
+    };
+    load(*forum);
+    world->addReloader([load, weak = std::weak_ptr<DemoForumStore>(forum)] {
+        if (auto forum = weak.lock()) {
+            std::lock_guard lock(forum->mutex);
+            load(*forum);
         }
-        forum->store->fill(kTopicPart, rows);
-    }
-    if (forum->store->keeps()) {
-        for (const auto& [id, kept] : forum->store->rows(kTopicPart)) {
-            DemoTopic topic;
-            if (demoTopicFromJson(kept, topic)) {
-                forum->topics.push_back(std::move(topic));
-            }
-        }
-    } else {
-        forum->topics = makeDemoTopics(nowMilliseconds());
-    }
-    // Newest first, as they were published.
-    std::stable_sort(forum->topics.begin(), forum->topics.end(), [](const DemoTopic& a, const DemoTopic& b) {
-        return a.createTime != b.createTime ? a.createTime > b.createTime : a.id > b.id;
     });
 
     service.setHandler("forum/recommend/withIndexImg", [forum](const ServiceRequest& request, Json& reply) {

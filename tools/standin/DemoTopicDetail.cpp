@@ -231,15 +231,25 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
 {
     auto floors = std::make_shared<DemoFloorStore>();
     floors->store = world->store();
-    for (const auto& [topicId, kept] : floors->store->rows(kFloorPart)) {
-        const int64_t id = numberOrZero(topicId);
-        if (id > 0 && kept.is_array()) {
-            floors->byTopic[id] = floorsFromJson(kept);
+    auto load = [](DemoFloorStore& floors) {
+        floors.byTopic.clear();
+        for (const auto& [topicId, kept] : floors.store->rows(kFloorPart)) {
+            const int64_t id = numberOrZero(topicId);
+            if (id > 0 && kept.is_array()) {
+                floors.byTopic[id] = floorsFromJson(kept);
+            }
         }
-    }
-    if (auto next = floors->store->row("counters", "nextFloorId"); next && next->is_number_integer()) {
-        floors->nextFloorId = std::max(floors->nextFloorId, next->get<int64_t>());
-    }
+        if (auto next = floors.store->row("counters", "nextFloorId"); next && next->is_number_integer()) {
+            floors.nextFloorId = std::max(DemoFloorStore().nextFloorId, next->get<int64_t>());
+        }
+    };
+    load(*floors);
+    world->addReloader([load, weak = std::weak_ptr<DemoFloorStore>(floors)] {
+        if (auto floors = weak.lock()) {
+            std::lock_guard lock(floors->mutex);
+            load(*floors);
+        }
+    });
 
     // The floors of a topic (made on first use); both locks held by the caller.
     auto floorsOf = [floors](const DemoTopic& topic) -> std::vector<DemoFloor>& { return demoFloorsOf(*floors, topic); };

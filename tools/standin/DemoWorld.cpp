@@ -82,6 +82,18 @@ void DemoWorld::load(const std::string& stateFolder)
         store_->fill("accounts", rows);
         store_->put("counters", "nextPomar", nextPomar_);
     }
+    if (!store_->filled("follows")) {
+        std::vector<platform::JsonRowStore::Row> rows;
+        for (const auto& [pomar, followed] : follows_) {
+            rows.emplace_back(pomar, Json(followed));
+        }
+        store_->fill("follows", rows);
+    }
+    readStoreLocked();
+}
+
+void DemoWorld::readStoreLocked()
+{
     for (const auto& [phone, row] : store_->rows("accounts")) {
         Account account{keptText(row, "pomar"), keptText(row, "passwordMd5"), keptText(row, "token"),
                         keptText(row, "userName")};
@@ -90,19 +102,13 @@ void DemoWorld::load(const std::string& stateFolder)
         }
     }
     if (auto next = store_->row("counters", "nextPomar"); next && next->is_number_integer()) {
-        nextPomar_ = std::max(nextPomar_, next->get<int>());
+        nextPomar_ = std::max(kFirstRegisteredPomar, next->get<int>());
     }
+    profileChanges_.clear();
     for (const auto& [pomar, changes] : store_->rows("profiles")) {
         if (changes.is_object()) {
             profileChanges_[pomar] = changes;
         }
-    }
-    if (!store_->filled("follows")) {
-        std::vector<platform::JsonRowStore::Row> rows;
-        for (const auto& [pomar, followed] : follows_) {
-            rows.emplace_back(pomar, Json(followed));
-        }
-        store_->fill("follows", rows);
     }
     follows_.clear();
     for (const auto& [pomar, list] : store_->rows("follows")) {
@@ -113,11 +119,47 @@ void DemoWorld::load(const std::string& stateFolder)
             }
         }
     }
+    likes_.clear();
     for (const auto& [item, count] : store_->rows("likes")) {
         if (count.is_number_integer()) {
             likes_[item] = count.get<int>();
         }
     }
+    impressionApplications_.clear();
+    for (const auto& [pomar, application] : store_->rows("impressionApplications")) {
+        impressionApplications_.insert(pomar);
+    }
+    reports_.clear();
+    for (auto& [id, report] : store_->rows("reports")) {
+        reports_.push_back(std::move(report));
+    }
+}
+
+void DemoWorld::reload()
+{
+    std::vector<std::function<void()>> reloaders;
+    {
+        std::lock_guard lock(mutex_);
+        if (!store_->keeps()) {
+            return;
+        }
+        // Accounts are only ever added: those the store has not are dropped.
+        const DemoMember& demo = demoMembers().front();
+        const Account demoAccount = byPhone_[demo.tel];
+        byPhone_.clear();
+        byPhone_[demo.tel] = demoAccount;
+        readStoreLocked();
+        reloaders = reloaders_;
+    }
+    for (const auto& reload : reloaders) {
+        reload();
+    }
+}
+
+void DemoWorld::addReloader(std::function<void()> reload)
+{
+    std::lock_guard lock(mutex_);
+    reloaders_.push_back(std::move(reload));
 }
 
 // The registered accounts of the file the service kept them in before; a
@@ -440,6 +482,35 @@ int DemoWorld::like(const std::string& item)
     const int likes = ++likes_[item];
     store_->put("likes", item, likes);
     return likes;
+}
+
+// ---------------------------------------------------------------------------
+// Impression applications and reports
+
+void DemoWorld::keepImpressionApplication(const std::string& pomar, const Json& application)
+{
+    std::lock_guard lock(mutex_);
+    impressionApplications_.insert(pomar);
+    store_->put("impressionApplications", pomar, application);
+}
+
+bool DemoWorld::hasImpressionApplication(const std::string& pomar) const
+{
+    std::lock_guard lock(mutex_);
+    return impressionApplications_.count(pomar) > 0;
+}
+
+void DemoWorld::keepReport(const Json& report)
+{
+    std::lock_guard lock(mutex_);
+    reports_.push_back(report);
+    store_->put("reports", std::to_string(reports_.size()), report);
+}
+
+std::vector<Json> DemoWorld::reports() const
+{
+    std::lock_guard lock(mutex_);
+    return reports_;
 }
 
 std::string DemoWorld::keepUpload(const std::string& member, const std::string& content)

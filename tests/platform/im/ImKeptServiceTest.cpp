@@ -181,6 +181,42 @@ TEST_F(ImKeptServiceTest, ContactsRequestsBlacklistAndPushOptionsAreKept)
     EXPECT_FALSE(again->acceptImBuddyRequest("carol"));
 }
 
+// A message sent to an account that is not logged in waits for its next
+// login, in this run or the next, and arrives there once.
+TEST_F(ImKeptServiceTest, WaitingMessagesArriveAtTheNextLoginInAnyRunOnce)
+{
+    auto alice = fresh("alice");
+    for (const char* text : {"one", "two"}) {
+        alice->sendImMessage(makeImMessage("bob", {makeImTextBody(text)}));
+        alice->sendImMessage(makeImMessage("carol", {makeImTextBody(text)}));
+    }
+    settle();
+    EXPECT_EQ(service->offlineMessageCount("bob"), 2u);
+    // Carol logs in in this run and takes hers now.
+    auto carol = fresh("carol");
+    EXPECT_TRUE(carol.events->saw("offlineReceived:2"));
+
+    reopen();
+    EXPECT_EQ(service->offlineMessageCount("bob"), 2u);
+    EXPECT_EQ(service->offlineMessageCount("carol"), 0u);
+    auto bob = fresh("bob");
+    EXPECT_TRUE(bob.events->saw("offlineReceived:2"));
+    ASSERT_EQ(bob.events->messages.size(), 2u);
+    EXPECT_EQ(bodyText(bob.events->messages[0]), "one");
+    EXPECT_EQ(bodyText(bob.events->messages[1]), "two");
+    EXPECT_EQ(bob.events->messages[0]->from, "alice");
+    auto carolAgain = fresh("carol");
+    EXPECT_TRUE(carolAgain.events->messages.empty());
+
+    reopen();
+    for (const char* name : {"bob", "carol"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(service->offlineMessageCount(name), 0u);
+        auto party = fresh(name);
+        EXPECT_TRUE(party.events->messages.empty()) << "a message arrives once";
+    }
+}
+
 // A service made without a folder to keep in writes nothing; a store that
 // cannot be read is moved aside and the service starts as a new one.
 TEST_F(ImKeptServiceTest, OnlyAnOpenedServiceKeepsAndADamagedStoreIsSetAside)

@@ -70,16 +70,24 @@ ImService::ImService(std::string folder) : folder_(std::move(folder))
 // ---------------------------------------------------------------------------
 // Delivery
 
-void ImService::sendEvent(const std::string& name, ClientEvent event, bool keepWhenOffline)
+void ImService::sendEvent(const std::string& name, ClientEvent event)
 {
     auto it = sessions_.find(name);
     if (it != sessions_.end() && it->second.state == ImConnectionConnected && !it->second.client.expired()) {
         postToClient(it->second.client, std::move(event));
+    }
+}
+
+void ImService::sendKeptEvent(const std::string& name, const std::string& kind, const Json& args)
+{
+    OfflineEvent event{kind, std::make_shared<const Json>(args)};
+    auto it = sessions_.find(name);
+    if (it != sessions_.end() && it->second.state == ImConnectionConnected && !it->second.client.expired()) {
+        postToClient(it->second.client, clientEvent(name, event));
         return;
     }
-    if (keepWhenOffline) {
-        offlineEvents_[name].push_back(std::move(event));
-    }
+    offlineEvents_[name].push_back(std::move(event));
+    keepOfflineLocked(name);
 }
 
 void ImService::deliverMessage(const std::string& name, const Json& message, bool forceOffline)
@@ -105,17 +113,17 @@ void ImService::flushOffline(const std::string& name)
     auto client = it->second.client;
     auto messages = std::move(offlineMessages_[name]);
     offlineMessages_.erase(name);
-    if (!messages.empty()) {
-        keepOfflineLocked(name);
-    }
     auto events = std::move(offlineEvents_[name]);
     offlineEvents_.erase(name);
+    if (!messages.empty() || !events.empty()) {
+        keepOfflineLocked(name);
+    }
     if (!messages.empty()) {
         std::vector<std::shared_ptr<Json>> batch(messages.begin(), messages.end());
         postToClient(client, [name, batch](ImClient& c) { c.receiveOffline(name, batch); });
     }
-    for (auto& event : events) {
-        postToClient(client, std::move(event));
+    for (const auto& event : events) {
+        postToClient(client, clientEvent(name, event));
     }
 }
 
@@ -366,7 +374,7 @@ void ImService::injectRemoteNotification(const std::string& account, const JsonP
     std::lock_guard lock(mutex_);
     sendEvent(account, [account, userInfo](ImClient& c) {
         c.receiveAccountEvent(account, [userInfo](ImChatDelegate& d) { d.onImRemoteNotification(userInfo); });
-    }, false);
+    });
 }
 
 }  // namespace platform

@@ -156,6 +156,12 @@ private:
         ImConnectionState state = ImConnectionConnected;
     };
     using ClientEvent = std::function<void(ImClient&)>;
+    // An event waiting for an account that is not logged in, as it is kept:
+    // its kind and its arguments.
+    struct OfflineEvent {
+        std::string kind;
+        JsonPtr args;
+    };
 
     explicit ImService(std::string folder);
 
@@ -220,8 +226,11 @@ private:
     std::vector<ImRobot> robots() const;
 
     // Delivery (mutex_ held): to the online session through the run loop, or
-    // into the offline queue.
-    void sendEvent(const std::string& name, ClientEvent event, bool keepWhenOffline);
+    // (a kept event) into the offline queue, kept with the rest.
+    void sendEvent(const std::string& name, ClientEvent event);
+    void sendKeptEvent(const std::string& name, const std::string& kind, const Json& args);
+    // The call of `name`'s client a kept event makes (nothing for a kind it does not know).
+    static ClientEvent clientEvent(const std::string& name, const OfflineEvent& event);
     void deliverMessage(const std::string& name, const Json& message, bool forceOffline);
     void memberAdded(Group& group, const std::string& name, const std::string& inviter, const std::string& welcome);
     void groupRemoved(const std::string& name, const std::string& groupId, const ImGroup::Fields& fields,
@@ -241,7 +250,7 @@ private:
     void keepGroupLocked(const Group& group) const;
     void forgetGroupLocked(const std::string& groupId) const;
     void keepCounterLocked() const;
-    // The messages waiting for `name` as they are now (none: the row goes).
+    // The messages and events waiting for `name` as they are now (none: the rows go).
     void keepOfflineLocked(const std::string& name) const;
 
     std::string folder_;
@@ -253,7 +262,7 @@ private:
     std::function<void(const std::string& name)> firstLoginHandler_;
     std::map<std::string, Session> sessions_;
     std::map<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages_;
-    std::map<std::string, std::vector<ClientEvent>> offlineEvents_;
+    std::map<std::string, std::vector<OfflineEvent>> offlineEvents_;
     std::map<std::string, std::deque<ImError>> forcedResults_;
     std::map<std::string, std::map<std::string, Relation>> relations_;
     std::map<std::string, std::map<std::string, std::string>> buddyRequests_;  // to -> from -> message

@@ -28,9 +28,7 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     }
     buddyRequests_[to][from] = message;
     keepAccountLocked(to);
-    sendEvent(to, [to, from, message](ImClient& c) {
-        c.receiveBuddyEvent(to, [from, message](ImChatDelegate& d) { d.onImBuddyRequest(from, message); });
-    }, true);
+    sendKeptEvent(to, "buddyRequest", Json{{"from", from}, {"message", message}});
     return std::nullopt;
 }
 
@@ -45,9 +43,7 @@ ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& re
     relations_[requester][name] = Relation{ImFollowStateFollowedBoth, false};
     keepAccountLocked(name);
     keepAccountLocked(requester);
-    sendEvent(requester, [requester, name](ImClient& c) {
-        c.receiveBuddyEvent(requester, [name](ImChatDelegate& d) { d.onImBuddyAccepted(name); });
-    }, true);
+    sendKeptEvent(requester, "buddyAccepted", Json{{"by", name}});
     return std::nullopt;
 }
 
@@ -67,9 +63,7 @@ ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& re
     }
     keepAccountLocked(name);
     keepAccountLocked(requester);
-    sendEvent(requester, [requester, name, reason](ImClient& c) {
-        c.receiveBuddyEvent(requester, [name, reason](ImChatDelegate& d) { d.onImBuddyRejected(name, reason); });
-    }, true);
+    sendKeptEvent(requester, "buddyRejected", Json{{"by", name}, {"reason", reason}});
     return std::nullopt;
 }
 
@@ -82,9 +76,7 @@ ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& bu
     relations_[buddy].erase(name);
     keepAccountLocked(name);
     keepAccountLocked(buddy);
-    sendEvent(buddy, [buddy, name](ImClient& c) {
-        c.receiveBuddyEvent(buddy, [name](ImChatDelegate& d) { d.onImRemovedByBuddy(name); });
-    }, true);
+    sendKeptEvent(buddy, "removedByBuddy", Json{{"by", name}});
     return std::nullopt;
 }
 

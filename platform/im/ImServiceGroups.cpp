@@ -60,21 +60,18 @@ ImErrorOpt ImService::groupInfo(const std::string& groupId, const std::string& v
 void ImService::memberAdded(Group& group, const std::string& name, const std::string& inviter,
                             const std::string& welcome)
 {
-    auto id = group.id;
-    auto fields = groupFields(group, name, true);
-    sendEvent(name, [name, id, fields, inviter, welcome](ImClient& c) {
-        c.receiveGroupUpdate(name, id, fields, [id, inviter, welcome](ImChatDelegate& d, const ImGroupPtr& g) {
-            d.onImGroupInvitation(id, inviter, welcome);
-            d.onImGroupInvitationAccepted(g, std::nullopt);
-        });
-    }, true);
+    sendKeptEvent(name, "groupInvitation",
+                  Json{{"group", group.id},
+                       {"fields", keptFields(groupFields(group, name, true))},
+                       {"inviter", inviter},
+                       {"welcome", welcome}});
 }
 
 void ImService::groupRemoved(const std::string& name, const std::string& groupId, const ImGroup::Fields& fields,
                              ImGroupLeaveReason reason)
 {
-    sendEvent(name, [name, groupId, fields, reason](ImClient& c) { c.receiveGroupRemoved(name, groupId, fields, reason); },
-              true);
+    sendKeptEvent(name, "groupRemoved",
+                  Json{{"group", groupId}, {"fields", keptFields(fields)}, {"reason", static_cast<int>(reason)}});
 }
 
 void ImService::sendGroupInfoChanged(const Group& group)
@@ -85,7 +82,7 @@ void ImService::sendGroupInfoChanged(const Group& group)
         sendEvent(member, [member, id, fields](ImClient& c) {
             c.receiveGroupUpdate(member, id, fields,
                                  [](ImChatDelegate& d, const ImGroupPtr& g) { d.onImGroupInfoChanged(g, std::nullopt); });
-        }, false);
+        });
     }
 }
 
@@ -411,11 +408,8 @@ void ImService::applyLocked(Group& group, const std::string& applicant, const st
     auto owner = group.owner;
     auto subject = group.subject;
     auto groupId = group.id;
-    sendEvent(owner, [owner, groupId, subject, applicant, message](ImClient& c) {
-        c.receiveAccountEvent(owner, [groupId, subject, applicant, message](ImChatDelegate& d) {
-            d.onImJoinApplication(groupId, subject, applicant, message, std::nullopt);
-        });
-    }, true);
+    sendKeptEvent(owner, "joinApplication",
+                  Json{{"group", groupId}, {"subject", subject}, {"applicant", applicant}, {"message", message}});
 }
 
 void ImService::applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message)
@@ -455,11 +449,8 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
     keepGroupLocked(g);
     if (!accept) {
         auto subject = g.subject;
-        sendEvent(applicant, [applicant, groupId, subject, reason](ImClient& c) {
-            c.receiveAccountEvent(applicant, [groupId, subject, reason](ImChatDelegate& d) {
-                d.onImJoinApplicationRejected(groupId, subject, reason, std::nullopt);
-            });
-        }, true);
+        sendKeptEvent(applicant, "joinApplicationRejected",
+                      Json{{"group", groupId}, {"subject", subject}, {"reason", reason}});
         return std::nullopt;
     }
     if (static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
@@ -469,10 +460,7 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
         g.members.push_back(applicant);
         keepGroupLocked(g);
     }
-    auto fields = groupFields(g, applicant, true);
-    sendEvent(applicant, [applicant, groupId, fields](ImClient& c) {
-        c.receiveGroupUpdate(applicant, groupId, fields, nullptr);
-    }, true);
+    sendKeptEvent(applicant, "groupUpdate", Json{{"group", groupId}, {"fields", keptFields(groupFields(g, applicant, true))}});
     return std::nullopt;
 }
 
@@ -501,8 +489,7 @@ std::string ImService::createGroupAs(const std::string& owner, const std::string
         return {};
     }
     std::lock_guard lock(mutex_);
-    auto fields = groupFields(groups_.at(id), owner, true);
-    sendEvent(owner, [owner, id, fields](ImClient& c) { c.receiveGroupUpdate(owner, id, fields, nullptr); }, true);
+    sendKeptEvent(owner, "groupUpdate", Json{{"group", id}, {"fields", keptFields(groupFields(groups_.at(id), owner, true))}});
     return id;
 }
 

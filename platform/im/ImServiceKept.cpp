@@ -1,11 +1,13 @@
 // What the service keeps between runs when it is opened on a folder: the
 // accounts with their contacts, blacklists, friend requests and push
-// options, the groups, and the messages waiting for an account that is not
-// logged in, read at the open and written as they change.
+// options, the groups, and the messages and events waiting for an account
+// that is not logged in, read at the open and written as they change.
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "platform/im/ImService.h"
+#include "platform/im/ImClient.h"
+#include "platform/im/ImServicePrivate.h"
 
 namespace platform {
 
@@ -15,6 +17,7 @@ constexpr const char* kKeptAccounts = "accounts";
 constexpr const char* kKeptGroups = "groups";
 constexpr const char* kKeptCounters = "counters";
 constexpr const char* kKeptOffline = "offlineMessages";
+constexpr const char* kKeptOfflineEvents = "offlineEvents";
 
 std::set<std::string> keptNameSet(const Json& row, const char* key)
 {
@@ -23,6 +26,109 @@ std::set<std::string> keptNameSet(const Json& row, const char* key)
 }
 
 }  // namespace
+
+Json keptFields(const ImGroup::Fields& fields)
+{
+    return {{"subject", fields.subject},
+            {"description", fields.description},
+            {"owner", fields.owner},
+            {"occupants", fields.occupants},
+            {"occupantsCount", fields.occupantsCount},
+            {"maxUsersCount", fields.setting.maxUsersCount},
+            {"groupStyle", static_cast<int>(fields.setting.groupStyle)},
+            {"pushEnabled", fields.isPushNotificationEnabled},
+            {"blocked", fields.isBlocked},
+            {"bans", fields.bans},
+            {"hasOccupants", fields.hasOccupants}};
+}
+
+ImGroup::Fields fieldsFromKept(const Json& kept)
+{
+    ImGroup::Fields fields;
+    fields.subject = keptText(kept, "subject");
+    fields.description = keptText(kept, "description");
+    fields.owner = keptText(kept, "owner");
+    fields.occupants = keptTexts(kept, "occupants");
+    fields.occupantsCount = static_cast<int>(keptNumber(kept, "occupantsCount"));
+    fields.setting.maxUsersCount = static_cast<int>(keptNumber(kept, "maxUsersCount", 200));
+    const int style = static_cast<int>(keptNumber(kept, "groupStyle", ImGroupStylePrivateMemberCanInvite));
+    fields.setting.groupStyle = style >= ImGroupStylePrivateOnlyOwnerInvite && style <= ImGroupStylePublicOpenJoin
+                                    ? static_cast<ImGroupStyle>(style)
+                                    : ImGroupStylePrivateMemberCanInvite;
+    fields.isPushNotificationEnabled = !kept.is_object() || kept.value("pushEnabled", true);
+    fields.isBlocked = keptFlag(kept, "blocked");
+    fields.bans = keptTexts(kept, "bans");
+    fields.hasOccupants = keptFlag(kept, "hasOccupants");
+    return fields;
+}
+
+ImService::ClientEvent ImService::clientEvent(const std::string& name, const OfflineEvent& event)
+{
+    const Json& args = event.args ? *event.args : Json::object();
+    const std::string& kind = event.kind;
+    if (kind == "buddyRequest") {
+        return [name, from = keptText(args, "from"), message = keptText(args, "message")](ImClient& c) {
+            c.receiveBuddyEvent(name, [from, message](ImChatDelegate& d) { d.onImBuddyRequest(from, message); });
+        };
+    }
+    if (kind == "buddyAccepted" || kind == "buddyRejected" || kind == "removedByBuddy") {
+        return [name, kind, by = keptText(args, "by"), reason = keptText(args, "reason")](ImClient& c) {
+            c.receiveBuddyEvent(name, [kind, by, reason](ImChatDelegate& d) {
+                if (kind == "buddyAccepted") {
+                    d.onImBuddyAccepted(by);
+                } else if (kind == "buddyRejected") {
+                    d.onImBuddyRejected(by, reason);
+                } else {
+                    d.onImRemovedByBuddy(by);
+                }
+            });
+        };
+    }
+    const std::string group = keptText(args, "group");
+    const auto fieldsIt = args.is_object() ? args.find("fields") : args.end();
+    const ImGroup::Fields fields = fieldsFromKept(fieldsIt != args.end() ? *fieldsIt : Json::object());
+    if (kind == "groupInvitation") {
+        return [name, group, fields, inviter = keptText(args, "inviter"), welcome = keptText(args, "welcome")](
+                   ImClient& c) {
+            c.receiveGroupUpdate(name, group, fields, [group, inviter, welcome](ImChatDelegate& d, const ImGroupPtr& g) {
+                d.onImGroupInvitation(group, inviter, welcome);
+                d.onImGroupInvitationAccepted(g, std::nullopt);
+            });
+        };
+    }
+    if (kind == "groupUpdate") {
+        return [name, group, fields](ImClient& c) { c.receiveGroupUpdate(name, group, fields, nullptr); };
+    }
+    if (kind == "groupRemoved") {
+        const auto reason = static_cast<ImGroupLeaveReason>(keptNumber(args, "reason", ImGroupLeaveBeRemoved));
+        return [name, group, fields, reason](ImClient& c) { c.receiveGroupRemoved(name, group, fields, reason); };
+    }
+    if (kind == "joinApplication") {
+        return [name, group, subject = keptText(args, "subject"), applicant = keptText(args, "applicant"),
+                message = keptText(args, "message")](ImClient& c) {
+            c.receiveAccountEvent(name, [group, subject, applicant, message](ImChatDelegate& d) {
+                d.onImJoinApplication(group, subject, applicant, message, std::nullopt);
+            });
+        };
+    }
+    if (kind == "joinApplicationRejected") {
+        return [name, group, subject = keptText(args, "subject"), reason = keptText(args, "reason")](ImClient& c) {
+            c.receiveAccountEvent(name, [group, subject, reason](ImChatDelegate& d) {
+                d.onImJoinApplicationRejected(group, subject, reason, std::nullopt);
+            });
+        };
+    }
+    if (kind == "receipt") {
+        ImReadReceipt receipt;
+        receipt.messageId = keptText(args, "messageId");
+        receipt.conversationChatter = keptText(args, "chatter");
+        receipt.from = keptText(args, "from");
+        receipt.to = keptText(args, "to");
+        receipt.timestamp = keptNumber(args, "timestamp");
+        return [name, receipt](ImClient& c) { c.receiveReceipt(name, receipt); };
+    }
+    return [](ImClient&) {};
+}
 
 std::shared_ptr<ImService> ImService::open(const std::string& folder)
 {
@@ -117,6 +223,18 @@ void ImService::loadKeptLocked()
             }
         }
     }
+    for (const auto& [name, row] : kept_->rows(kKeptOfflineEvents)) {
+        if (name.empty() || !row.is_array()) {
+            continue;
+        }
+        auto& waiting = offlineEvents_[name];
+        for (const auto& event : row) {
+            const std::string kind = keptText(event, "kind");
+            if (!kind.empty() && event.contains("args")) {
+                waiting.push_back({kind, std::make_shared<const Json>(event.at("args"))});
+            }
+        }
+    }
     if (auto next = kept_->row(kKeptCounters, "nextId"); next && next->is_number_unsigned()) {
         nextId_ = std::max(nextId_, next->get<uint64_t>());
     }
@@ -189,16 +307,26 @@ void ImService::keepOfflineLocked(const std::string& name) const
     if (!kept_ || !kept_->keeps() || name.empty()) {
         return;
     }
-    auto it = offlineMessages_.find(name);
-    if (it == offlineMessages_.end() || it->second.empty()) {
+    auto messages = offlineMessages_.find(name);
+    if (messages == offlineMessages_.end() || messages->second.empty()) {
         kept_->erase(kKeptOffline, name);
-        return;
+    } else {
+        Json list = Json::array();
+        for (const auto& message : messages->second) {
+            list.push_back(*message);
+        }
+        kept_->put(kKeptOffline, name, list);
     }
-    Json messages = Json::array();
-    for (const auto& message : it->second) {
-        messages.push_back(*message);
+    auto events = offlineEvents_.find(name);
+    if (events == offlineEvents_.end() || events->second.empty()) {
+        kept_->erase(kKeptOfflineEvents, name);
+    } else {
+        Json list = Json::array();
+        for (const auto& event : events->second) {
+            list.push_back({{"kind", event.kind}, {"args", event.args ? *event.args : Json::object()}});
+        }
+        kept_->put(kKeptOfflineEvents, name, list);
     }
-    kept_->put(kKeptOffline, name, messages);
 }
 
 void ImService::keepCounterLocked() const

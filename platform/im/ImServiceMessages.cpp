@@ -103,8 +103,12 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
 void ImService::routeReceipt(const ImReadReceipt& receipt)
 {
     std::lock_guard lock(mutex_);
-    std::string to = receipt.to;
-    sendEvent(to, [to, receipt](ImClient& c) { c.receiveReceipt(to, receipt); }, true);
+    sendKeptEvent(receipt.to, "receipt",
+                  Json{{"messageId", receipt.messageId},
+                       {"chatter", receipt.conversationChatter},
+                       {"from", receipt.from},
+                       {"to", receipt.to},
+                       {"timestamp", receipt.timestamp}});
 }
 
 std::string ImService::upload(const std::string& localPath)

@@ -36,7 +36,7 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
             sendEvent(member, [member, snapshot, name](ImClient& c) {
                 c.receiveAccountEvent(member,
                                       [snapshot, name](ImChatDelegate& d) { d.onImChatRoomMemberJoined(snapshot, name); });
-            }, false);
+            });
         }
     }
     return std::nullopt;
@@ -58,7 +58,7 @@ ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& room
         auto snapshot = std::make_shared<ImChatRoom>(out);
         sendEvent(member, [member, snapshot, name](ImClient& c) {
             c.receiveAccountEvent(member, [snapshot, name](ImChatDelegate& d) { d.onImChatRoomMemberLeft(snapshot, name); });
-        }, false);
+        });
     }
     return std::nullopt;
 }
@@ -101,7 +101,7 @@ void ImService::removeFromChatRoom(const std::string& roomId, const std::string&
         c.receiveAccountEvent(name, [snapshot](ImChatDelegate& d) {
             d.onImRemovedFromChatRoom(snapshot, ImChatRoomLeaveBeRemoved);
         });
-    }, false);
+    });
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -181,16 +182,23 @@ TEST_F(ImKeptServiceTest, ContactsRequestsBlacklistAndPushOptionsAreKept)
     EXPECT_FALSE(again->acceptImBuddyRequest("carol"));
 }
 
-// A message sent to an account that is not logged in waits for its next
-// login, in this run or the next, and arrives there once.
-TEST_F(ImKeptServiceTest, WaitingMessagesArriveAtTheNextLoginInAnyRunOnce)
+// A message or an event (a friend request, an invitation into a group) for
+// an account that is not logged in waits for its next login, in this run
+// or the next, and arrives there once.
+TEST_F(ImKeptServiceTest, WaitingMessagesAndEventsArriveAtTheNextLoginInAnyRunOnce)
 {
     auto alice = fresh("alice");
     for (const char* text : {"one", "two"}) {
         alice->sendImMessage(makeImMessage("bob", {makeImTextBody(text)}));
         alice->sendImMessage(makeImMessage("carol", {makeImTextBody(text)}));
     }
+    service->sendBuddyRequestAs("dave", "bob", "hello");
+    service->createGroupAs("dave", "walkers", {"bob"}, ImGroupSetting{});
     settle();
+    const std::vector<std::string> bobsEvents = {"buddyRequest:dave:hello", "invitationAccepted:walkers"};
+    auto count = [](const Party& p, const std::string& event) {
+        return std::count(p.events->events.begin(), p.events->events.end(), event);
+    };
     EXPECT_EQ(service->offlineMessageCount("bob"), 2u);
     // Carol logs in in this run and takes hers now.
     auto carol = fresh("carol");
@@ -205,6 +213,9 @@ TEST_F(ImKeptServiceTest, WaitingMessagesArriveAtTheNextLoginInAnyRunOnce)
     EXPECT_EQ(bodyText(bob.events->messages[0]), "one");
     EXPECT_EQ(bodyText(bob.events->messages[1]), "two");
     EXPECT_EQ(bob.events->messages[0]->from, "alice");
+    for (const auto& event : bobsEvents) {
+        EXPECT_EQ(count(bob, event), 1) << event;
+    }
     auto carolAgain = fresh("carol");
     EXPECT_TRUE(carolAgain.events->messages.empty());
 
@@ -214,6 +225,9 @@ TEST_F(ImKeptServiceTest, WaitingMessagesArriveAtTheNextLoginInAnyRunOnce)
         EXPECT_EQ(service->offlineMessageCount(name), 0u);
         auto party = fresh(name);
         EXPECT_TRUE(party.events->messages.empty()) << "a message arrives once";
+        for (const auto& event : bobsEvents) {
+            EXPECT_EQ(count(party, event), 0) << event;
+        }
     }
 }
 

@@ -116,7 +116,7 @@ private:
     sqlite3_stmt* put_ = nullptr;
     int batches_ = 0;  // batches alive; a transaction is open while there are any
     std::thread::id owner_;  // the thread whose batches they are
-    bool failed_ = false;  // a write of the open batch failed
+    bool failed_ = false;    // a write of the open batch failed
     mutable std::condition_variable batchEnded_;
     mutable size_t waiting_ = 0;
 };

@@ -460,7 +460,8 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
         g.members.push_back(applicant);
         keepGroupLocked(g);
     }
-    sendKeptEvent(applicant, "groupUpdate", Json{{"group", groupId}, {"fields", keptFields(groupFields(g, applicant, true))}});
+    sendKeptEvent(applicant, "groupUpdate",
+                  Json{{"group", groupId}, {"fields", keptFields(groupFields(g, applicant, true))}});
     return std::nullopt;
 }
 
@@ -489,7 +490,8 @@ std::string ImService::createGroupAs(const std::string& owner, const std::string
         return {};
     }
     std::lock_guard lock(mutex_);
-    sendKeptEvent(owner, "groupUpdate", Json{{"group", id}, {"fields", keptFields(groupFields(groups_.at(id), owner, true))}});
+    sendKeptEvent(owner, "groupUpdate",
+                  Json{{"group", id}, {"fields", keptFields(groupFields(groups_.at(id), owner, true))}});
     return id;
 }
 

@@ -88,12 +88,13 @@ ImService::ClientEvent ImService::clientEvent(const std::string& name, const Off
     const auto fieldsIt = args.is_object() ? args.find("fields") : args.end();
     const ImGroup::Fields fields = fieldsFromKept(fieldsIt != args.end() ? *fieldsIt : Json::object());
     if (kind == "groupInvitation") {
-        return [name, group, fields, inviter = keptText(args, "inviter"), welcome = keptText(args, "welcome")](
-                   ImClient& c) {
-            c.receiveGroupUpdate(name, group, fields, [group, inviter, welcome](ImChatDelegate& d, const ImGroupPtr& g) {
-                d.onImGroupInvitation(group, inviter, welcome);
-                d.onImGroupInvitationAccepted(g, std::nullopt);
-            });
+        return [name, group, fields, inviter = keptText(args, "inviter"),
+                welcome = keptText(args, "welcome")](ImClient& c) {
+            c.receiveGroupUpdate(name, group, fields,
+                                 [group, inviter, welcome](ImChatDelegate& d, const ImGroupPtr& g) {
+                                     d.onImGroupInvitation(group, inviter, welcome);
+                                     d.onImGroupInvitationAccepted(g, std::nullopt);
+                                 });
         };
     }
     if (kind == "groupUpdate") {

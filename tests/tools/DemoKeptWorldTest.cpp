@@ -412,7 +412,8 @@ TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
         EXPECT_EQ(c.shown(), after) << "the next run shows the same";
     }
     // The refused registration took no member number: the kept one is the first.
-    const Json login = post("home/login/index", {{"staffCode", "13900139011"}, {"password", platform::crypto::hex(platform::crypto::md5("p"), true)}});
+    const std::string password = platform::crypto::hex(platform::crypto::md5("p"), true);
+    const Json login = post("home/login/index", {{"staffCode", "13900139011"}, {"password", password}});
     EXPECT_EQ(login["data"].value("pomar", ""), "20481") << login.dump();
 }
 

@@ -14,10 +14,7 @@ namespace {
 // The reports the stand-in service takes, as the runner starts it.
 class DemoReportsTest : public DemoServiceFixture {
 protected:
-    std::vector<standin::DemoReport> reports()
-    {
-        return standin::demoReports(*world_);
-    }
+    std::vector<standin::DemoReport> reports() { return standin::demoReports(*world_); }
 };
 
 TEST_F(DemoReportsTest, EachReportIsKeptWithItsReporterReasonAndWhatItNames)

@@ -21,4 +21,5 @@ class StandinService;
 // Each request is kept whole (StandinService::keepRequestsWhole): what it
 // changes is written at once or not at all, and then refused. Answers the
 // world the handlers share.
-std::shared_ptr<standin::DemoWorld> installDemoHandlers(standin::StandinService& service, const std::string& stateFolder = {});
+std::shared_ptr<standin::DemoWorld> installDemoHandlers(standin::StandinService& service,
+                                                        const std::string& stateFolder = {});

@@ -1,6 +1,5 @@
 #include "tools/standin/DemoImpressions.h"
 
-#include <set>
 #include <string>
 
 #include "platform/core/Json.h"

@@ -105,7 +105,7 @@ void ImService::deliverMessage(const std::string& name, const Json& message, boo
 
 void ImService::flushOffline(const std::string& name)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(name);
     if (it == sessions_.end() || it->second.state != ImConnectionConnected) {
         return;
@@ -132,27 +132,27 @@ void ImService::flushOffline(const std::string& name)
 
 void ImService::registerAccount(const std::string& name, const std::string& password)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     accounts_[name] = password;
     keepAccountLocked(name);
 }
 
 bool ImService::hasAccount(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     return accounts_.count(name) > 0;
 }
 
 bool ImService::isOnline(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(name);
     return it != sessions_.end() && it->second.state == ImConnectionConnected;
 }
 
 std::size_t ImService::offlineMessageCount(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = offlineMessages_.find(name);
     return it == offlineMessages_.end() ? 0 : it->second.size();
 }
@@ -165,7 +165,7 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
     }
     std::function<void(const std::string&)> firstLogin;
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         auto account = accounts_.find(name);
         const bool registered = account == accounts_.end();
         if (registered) {
@@ -197,13 +197,13 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
 
 void ImService::setFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     firstLoginHandler_ = std::move(handler);
 }
 
 void ImService::addFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto before = std::move(firstLoginHandler_);
     firstLoginHandler_ = [before, handler](const std::string& name) {
         if (before) {
@@ -217,7 +217,7 @@ void ImService::addFirstLoginHandler(std::function<void(const std::string& name)
 
 void ImService::logout(const std::string& name, const ImClient* client)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(name);
     if (it != sessions_.end()) {
         auto current = it->second.client.lock();
@@ -230,7 +230,7 @@ void ImService::logout(const std::string& name, const ImClient* client)
 ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
 {
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         if (failingLogoffs_.erase(name) > 0) {
             return error(ImErrorGeneral, "logoff failed");
         }
@@ -241,7 +241,7 @@ ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
 
 ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* client) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(name);
     if (it == sessions_.end() || it->second.client.lock().get() != client) {
         return error(ImErrorNotLoggedIn, "not logged in");
@@ -257,21 +257,21 @@ ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* clie
 
 ImPushOptions ImService::pushOptions(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = pushOptions_.find(name);
     return it == pushOptions_.end() ? ImPushOptions{} : it->second;
 }
 
 void ImService::setPushOptions(const std::string& name, const ImPushOptions& options)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     pushOptions_[name] = options;
     keepAccountLocked(name);
 }
 
 void ImService::updatePushOptions(const std::string& name, const ImPushOptions& options)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     pushOptions_[name] = options;
     pushOptionsUpdates_[name].push_back(options);
     keepAccountLocked(name);
@@ -279,20 +279,20 @@ void ImService::updatePushOptions(const std::string& name, const ImPushOptions& 
 
 std::vector<ImPushOptions> ImService::pushOptionsUpdates(const std::string& account) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = pushOptionsUpdates_.find(account);
     return it == pushOptionsUpdates_.end() ? std::vector<ImPushOptions>{} : it->second;
 }
 
 std::vector<ImRobot> ImService::robots() const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     return robots_;
 }
 
 void ImService::addRobot(const std::string& name, const std::string& nickname)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     robots_.push_back(ImRobot{name, nickname});
 }
 
@@ -301,7 +301,7 @@ void ImService::addRobot(const std::string& name, const std::string& nickname)
 
 void ImService::failNextLogoff(const std::string& account)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     failingLogoffs_.insert(account);
 }
 
@@ -309,7 +309,7 @@ void ImService::setConnectionState(const std::string& account, ImConnectionState
 {
     bool reconnected = false;
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         auto it = sessions_.find(account);
         if (it == sessions_.end() || it->second.state == state) {
             return;
@@ -325,7 +325,7 @@ void ImService::setConnectionState(const std::string& account, ImConnectionState
 
 void ImService::injectLoggedInElsewhere(const std::string& account)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(account);
     if (it == sessions_.end()) {
         return;
@@ -336,7 +336,7 @@ void ImService::injectLoggedInElsewhere(const std::string& account)
 
 void ImService::removeAccount(const std::string& account)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     accounts_.erase(account);
     loggedInBefore_.erase(account);
     keepAccountLocked(account);
@@ -349,7 +349,7 @@ void ImService::removeAccount(const std::string& account)
 
 void ImService::injectServersChanged()
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     for (auto& [name, session] : sessions_) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
@@ -360,7 +360,7 @@ void ImService::injectServersChanged()
 
 void ImService::injectAppKeyChanged()
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     for (auto& [name, session] : sessions_) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
@@ -371,7 +371,7 @@ void ImService::injectAppKeyChanged()
 
 void ImService::injectRemoteNotification(const std::string& account, const JsonPtr& userInfo)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     sendEvent(account, [account, userInfo](ImClient& c) {
         c.receiveAccountEvent(account, [userInfo](ImChatDelegate& d) { d.onImRemoteNotification(userInfo); });
     });

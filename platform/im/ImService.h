@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
+#include "platform/core/JsonRowStore.h"
 #include "platform/im/ImTypes.h"
 
 namespace platform {
 
 class ImClient;
-class JsonRowStore;
 
 // The instant-messaging service, in process: accounts, sessions, buddies,
 // blacklists, groups, chat rooms, offline queues and uploaded files. Clients
@@ -165,6 +165,18 @@ private:
 
     explicit ImService(std::string folder);
 
+    // The service's lock for one call, with all the call changes in the
+    // store written together (all or none) when it ends. Calls made inside
+    // another (keepTogether's changes, a first login's handler) join it.
+    class Change {
+    public:
+        explicit Change(const ImService& service) : lock_(service.mutex_), batch_(service.kept_) {}
+
+    private:
+        std::lock_guard<std::recursive_mutex> lock_;
+        JsonRowStore::Batch batch_;
+    };
+
     // Calls of the clients
     ImErrorOpt login(const std::string& name, const std::string& password, const std::shared_ptr<ImClient>& client);
     void logout(const std::string& name, const ImClient* client);
@@ -256,7 +268,9 @@ private:
     std::string folder_;
     std::shared_ptr<JsonRowStore> kept_;
     bool restored_ = false;
-    mutable std::mutex mutex_;
+    // Every store write happens under it, so no call waits for another
+    // thread's batch while holding it.
+    mutable std::recursive_mutex mutex_;
     std::map<std::string, std::string> accounts_;
     std::set<std::string> loggedInBefore_;  // accounts that have had a session
     std::function<void(const std::string& name)> firstLoginHandler_;

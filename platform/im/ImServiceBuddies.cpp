@@ -16,7 +16,7 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     if (from == to || to.empty()) {
         return error(ImErrorInvalidArgument, "cannot add yourself");
     }
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto& mine = relations_[from][to];
     if (mine.state == ImFollowStateFollowedBoth) {
         return error(ImErrorAlreadyMember, "already a buddy");
@@ -34,7 +34,7 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
 
 ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& requester)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto requests = buddyRequests_.find(name);
     if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
         return error(ImErrorNotFound, "no such buddy request");
@@ -49,7 +49,7 @@ ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& re
 
 ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& requester, const std::string& reason)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto requests = buddyRequests_.find(name);
     if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
         return error(ImErrorNotFound, "no such buddy request");
@@ -69,7 +69,7 @@ ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& re
 
 ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& buddy)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     if (!relations_[name].erase(buddy)) {
         return error(ImErrorNotFound, "not a buddy");
     }
@@ -82,7 +82,7 @@ ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& bu
 
 std::vector<ImBuddy> ImService::buddies(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     std::vector<ImBuddy> list;
     auto it = relations_.find(name);
     if (it != relations_.end()) {
@@ -95,7 +95,7 @@ std::vector<ImBuddy> ImService::buddies(const std::string& name) const
 
 std::vector<std::string> ImService::blocked(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = blacklists_.find(name);
     return it == blacklists_.end() ? std::vector<std::string>() : std::vector<std::string>(it->second.begin(), it->second.end());
 }
@@ -105,7 +105,7 @@ ImErrorOpt ImService::block(const std::string& name, const std::string& other, b
     if (other.empty() || other == name) {
         return error(ImErrorInvalidArgument, "cannot block this name");
     }
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     if (blocking) {
         blacklists_[name].insert(other);
     } else if (!blacklists_[name].erase(other)) {

@@ -34,7 +34,7 @@ ImGroup::Fields ImService::groupFields(const Group& g, const std::string& viewer
 
 std::vector<std::pair<std::string, ImGroup::Fields>> ImService::groupsOf(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     std::vector<std::pair<std::string, ImGroup::Fields>> list;
     for (auto& id : groupOrder_) {
         auto& g = groups_.at(id);
@@ -48,7 +48,7 @@ std::vector<std::pair<std::string, ImGroup::Fields>> ImService::groupsOf(const s
 ImErrorOpt ImService::groupInfo(const std::string& groupId, const std::string& viewer, bool withOccupants,
                                 ImGroup::Fields& out) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end()) {
         return error(ImErrorNotFound, "no such group");
@@ -90,7 +90,7 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
                                   const std::vector<std::string>& invitees, const std::string& welcome,
                                   const ImGroupSetting& setting, std::string& groupId)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     Group g;
     g.id = std::to_string(1452000000000ull + nextId_++);
     g.subject = subject;
@@ -159,7 +159,7 @@ ImErrorOpt ImService::newcomerGroupLocked(const std::string& name, const std::st
 
 ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& groupId, const std::string& subject)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner changes the subject", it)) {
         return problem;
@@ -174,7 +174,7 @@ ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& 
 
 ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& groupId, bool ignore)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = memberGroupLocked(name, groupId, it)) {
         return problem;
@@ -190,7 +190,7 @@ ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& g
 
 ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string& groupId, bool blocked)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = memberGroupLocked(name, groupId, it)) {
         return problem;
@@ -209,7 +209,7 @@ ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string
 
 ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& groupId)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner destroys the group", it)) {
         return problem;
@@ -227,7 +227,7 @@ ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& g
 
 ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& groupId)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = memberGroupLocked(name, groupId, it)) {
         return problem;
@@ -244,7 +244,7 @@ ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& gro
 ImErrorOpt ImService::addMembers(const std::string& name, const std::string& groupId,
                                  const std::vector<std::string>& names, const std::string& welcome)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end()) {
         return error(ImErrorNotFound, "no such group");
@@ -280,7 +280,7 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
 
 ImErrorOpt ImService::unban(const std::string& name, const std::string& groupId, const std::vector<std::string>& names)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner lifts bans", it)) {
         return problem;
@@ -306,7 +306,7 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
     if (pageSize <= 0) {
         return error(ImErrorInvalidArgument, "bad page size");
     }
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     std::vector<const Group*> all;
     for (auto& id : groupOrder_) {
         auto& g = groups_.at(id);
@@ -326,13 +326,13 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
 
 void ImService::holdPublicPages(bool hold)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     holdPublicPages_ = hold;
 }
 
 std::size_t ImService::heldPublicPageCount() const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     return heldPublicPages_.size();
 }
 
@@ -340,7 +340,7 @@ void ImService::releasePublicPages(bool newestFirst)
 {
     std::vector<std::function<void()>> answers;
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         answers.swap(heldPublicPages_);
     }
     if (newestFirst) {
@@ -354,7 +354,7 @@ void ImService::releasePublicPages(bool newestFirst)
 void ImService::answerPublicPage(std::function<void()> answer)
 {
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         if (holdPublicPages_) {
             heldPublicPages_.push_back(std::move(answer));
             return;
@@ -365,7 +365,7 @@ void ImService::answerPublicPage(std::function<void()> answer)
 
 ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& groupId)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = newcomerGroupLocked(name, groupId, it)) {
         return problem;
@@ -387,7 +387,7 @@ ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& gro
 
 ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& groupId, const std::string& message)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = newcomerGroupLocked(name, groupId, it)) {
         return problem;
@@ -414,7 +414,7 @@ void ImService::applyLocked(Group& group, const std::string& applicant, const st
 
 void ImService::applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end() || containsName(it->second.members, applicant)) {
         return;
@@ -424,7 +424,7 @@ void ImService::applyToJoinGroupAs(const std::string& applicant, const std::stri
 
 std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     std::vector<std::string> ids;
     for (const auto& [id, group] : groups_) {
         if (group.owner == owner) {
@@ -437,7 +437,7 @@ std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) co
 ImErrorOpt ImService::answerApplication(const std::string& name, const std::string& groupId,
                                         const std::string& applicant, bool accept, const std::string& reason)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner answers applications", it)) {
         return problem;
@@ -467,7 +467,7 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
 
 ImErrorOpt ImService::rejectInvitation(const std::string& name, const std::string& groupId, const std::string& inviter)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end() || !containsName(it->second.members, name) || it->second.owner == name) {
         return error(ImErrorNotFound, "no such invitation");
@@ -489,7 +489,7 @@ std::string ImService::createGroupAs(const std::string& owner, const std::string
     if (createGroup(owner, subject, description, members, {}, setting, id)) {
         return {};
     }
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     sendKeptEvent(owner, "groupUpdate",
                   Json{{"group", id}, {"fields", keptFields(groupFields(groups_.at(id), owner, true))}});
     return id;
@@ -497,7 +497,7 @@ std::string ImService::createGroupAs(const std::string& owner, const std::string
 
 void ImService::removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end()) {
         return;
@@ -516,7 +516,7 @@ void ImService::banGroupMembers(const std::string& groupId, const std::vector<st
 {
     std::vector<std::string> members;
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         auto it = groups_.find(groupId);
         if (it == groups_.end()) {
             return;
@@ -534,7 +534,7 @@ void ImService::banGroupMembers(const std::string& groupId, const std::vector<st
 
 void ImService::changeGroupSubjectAs(const std::string& groupId, const std::string& subject)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it != groups_.end()) {
         it->second.subject = subject;

@@ -148,8 +148,8 @@ std::shared_ptr<ImService> ImService::open(const std::string& folder)
 
 void ImService::keepTogether(const std::function<void()>& changes)
 {
-    // The store is set at the open, before the service is shared, and never changes.
-    JsonRowStore::Batch batch(kept_);
+    // The calls of `changes` join this one.
+    const Change change(*this);
     changes();
 }
 

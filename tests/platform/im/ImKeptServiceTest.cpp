@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,46 @@ TEST_F(ImKeptServiceTest, ContactsRequestsBlacklistAndPushOptionsAreKept)
     EXPECT_EQ(again->imPushOptions().noDisturbingStartHour, 22);
     // The request of the earlier run can be answered now.
     EXPECT_FALSE(again->acceptImBuddyRequest("carol"));
+}
+
+// What one call changes on both sides (a friend request accepted: both
+// accounts' contacts, the event for the requester) is kept all or none:
+// when the store refuses one of its rows, as a full disk would, the next
+// run finds neither side changed, never one buddy without the other.
+TEST_F(ImKeptServiceTest, AChangeOfBothSidesIsKeptWholeOrNotAtAll)
+{
+    auto alice = fresh("alice");
+    auto bob = fresh("bob");
+    ASSERT_FALSE(alice->sendImBuddyRequest("bob", "hi"));
+    settle();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((keptFolder() + "/service.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER full BEFORE UPDATE ON kept WHEN NEW.part = 'accounts' AND NEW.id = 'alice' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    // Bob's side is written first, Alice's is refused.
+    EXPECT_FALSE(bob->acceptImBuddyRequest("alice"));
+    settle();
+
+    reopen();
+    auto buddiesOf = [&](const std::string& name) {
+        auto party = fresh(name);
+        std::vector<std::string> names;
+        party->refreshImBuddies([&](const std::vector<ImBuddyPtr>& list, const ImErrorOpt&) {
+            for (const auto& buddy : list) {
+                if (buddy->followState == ImFollowStateFollowedBoth) {
+                    names.push_back(buddy->username);
+                }
+            }
+        });
+        settle();
+        return names;
+    };
+    EXPECT_TRUE(buddiesOf("bob").empty()) << "none of the acceptance is kept";
+    EXPECT_TRUE(buddiesOf("alice").empty());
 }
 
 // A message or an event (a friend request, an invitation into a group) for

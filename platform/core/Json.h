@@ -5,7 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/JsonFwd.h"
 
@@ -30,10 +33,13 @@ Json parseCbor(std::string_view bytes, std::size_t maxDepth = kMaxJsonDepth);
 
 // One member of a stored or received object, read as the type the program
 // keeps it in: `fallback` when `object` is no object, lacks `key` or holds it
-// as another type (for an int, also a number that is no integer or that an
-// int cannot hold). The library's value() throws there instead.
+// as another type (for a number, also one that is no integer or that the
+// type cannot hold). The library's value() throws there instead.
 std::string textMember(const Json& object, const char* key, const std::string& fallback = {});
-bool boolMember(const Json& object, const char* key, bool fallback);
-int intMember(const Json& object, const char* key, int fallback);
+bool boolMember(const Json& object, const char* key, bool fallback = false);
+int intMember(const Json& object, const char* key, int fallback = 0);
+int64_t int64Member(const Json& object, const char* key, int64_t fallback = 0);
+// The texts of a list member (elements of other types left out).
+std::vector<std::string> textsMember(const Json& object, const char* key);
 
 }  // namespace platform

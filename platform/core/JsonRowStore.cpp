@@ -149,15 +149,41 @@ bool JsonRowStore::execLocked(const char* sql)
     return true;
 }
 
-bool JsonRowStore::keeps() const
+std::unique_lock<std::mutex> JsonRowStore::turn() const
+{
+    std::unique_lock lock(mutex_);
+    const auto self = std::this_thread::get_id();
+    if (batches_ > 0 && owner_ != self) {
+        ++waiting_;
+        batchEnded_.wait(lock, [this] { return batches_ == 0; });
+        --waiting_;
+    }
+    return lock;
+}
+
+bool JsonRowStore::noteLocked(bool done)
+{
+    if (!done && batches_ > 0) {
+        failed_ = true;
+    }
+    return done;
+}
+
+size_t JsonRowStore::waiting() const
 {
     std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
+bool JsonRowStore::keeps() const
+{
+    const auto lock = turn();
     return db_ != nullptr;
 }
 
 bool JsonRowStore::filled(const std::string& part) const
 {
-    std::lock_guard lock(mutex_);
+    const auto lock = turn();
     if (!db_) {
         return false;
     }
@@ -167,7 +193,7 @@ bool JsonRowStore::filled(const std::string& part) const
 
 std::vector<JsonRowStore::Row> JsonRowStore::rows(const std::string& part) const
 {
-    std::lock_guard lock(mutex_);
+    const auto lock = turn();
     std::vector<Row> out;
     if (!db_) {
         return out;
@@ -187,7 +213,7 @@ std::vector<JsonRowStore::Row> JsonRowStore::rows(const std::string& part) const
 
 std::optional<Json> JsonRowStore::row(const std::string& part, const std::string& id) const
 {
-    std::lock_guard lock(mutex_);
+    const auto lock = turn();
     if (!db_) {
         return std::nullopt;
     }
@@ -205,14 +231,14 @@ std::optional<Json> JsonRowStore::row(const std::string& part, const std::string
 bool JsonRowStore::put(const std::string& part, const std::string& id, const Json& value)
 {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    std::lock_guard lock(mutex_);
-    if (!db_) {
+    const auto lock = turn();
+    if (!db_ || (batches_ > 0 && failed_)) {
         return false;
     }
     if (!putLocked(part, id, text)) {
         debugLog(LogLevel::Warning, "JsonRowStore: cannot write %s of %s in %s: %s", id.c_str(), part.c_str(),
                  path_.c_str(), sqlite3_errmsg(db_));
-        return false;
+        return noteLocked(false);
     }
     return true;
 }
@@ -238,12 +264,17 @@ bool JsonRowStore::putLocked(const std::string& part, const std::string& id, con
 
 bool JsonRowStore::erase(const std::string& part, const std::string& id)
 {
-    std::lock_guard lock(mutex_);
-    if (!db_) {
+    const auto lock = turn();
+    if (!db_ || (batches_ > 0 && failed_)) {
         return false;
     }
     Statement remove(db_, "DELETE FROM kept WHERE part = ? AND id = ?", {&part, &id});
-    return remove.step() == SQLITE_DONE;
+    if (remove.step() != SQLITE_DONE) {
+        debugLog(LogLevel::Warning, "JsonRowStore: cannot erase %s of %s in %s: %s", id.c_str(), part.c_str(),
+                 path_.c_str(), sqlite3_errmsg(db_));
+        return noteLocked(false);
+    }
+    return true;
 }
 
 bool JsonRowStore::fill(const std::string& part, const std::vector<Row>& rows)
@@ -253,10 +284,13 @@ bool JsonRowStore::fill(const std::string& part, const std::vector<Row>& rows)
     for (const auto& [id, value] : rows) {
         texts.emplace_back(&id, value.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
-    std::lock_guard lock(mutex_);
-    // A savepoint: a transaction of its own, or a part of a batch's.
-    if (!db_ || !execLocked("SAVEPOINT fill")) {
+    const auto lock = turn();
+    if (!db_ || (batches_ > 0 && failed_)) {
         return false;
+    }
+    // A savepoint: a transaction of its own, or a part of a batch's.
+    if (!execLocked("SAVEPOINT fill")) {
+        return noteLocked(false);
     }
     bool ok = true;
     for (const auto& [id, text] : texts) {
@@ -267,11 +301,13 @@ bool JsonRowStore::fill(const std::string& part, const std::vector<Row>& rows)
     if (!ok) {
         debugLog(LogLevel::Warning, "JsonRowStore: cannot fill %s in %s: %s", part.c_str(), path_.c_str(),
                  sqlite3_errmsg(db_));
-        execLocked("ROLLBACK TO fill");
-        execLocked("RELEASE fill");
-        return false;
+        if (!sqlite3_get_autocommit(db_)) {
+            execLocked("ROLLBACK TO fill");
+            execLocked("RELEASE fill");
+        }
+        return noteLocked(false);
     }
-    return execLocked("RELEASE fill");
+    return noteLocked(execLocked("RELEASE fill"));
 }
 
 JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::move(store))
@@ -279,23 +315,49 @@ JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::mo
     if (!store_) {
         return;
     }
-    std::lock_guard lock(store_->mutex_);
-    if (store_->batches_++ == 0 && store_->db_) {
-        store_->execLocked("BEGIN");
+    const auto lock = store_->turn();
+    if (store_->batches_++ == 0) {
+        store_->owner_ = std::this_thread::get_id();
+        store_->failed_ = store_->db_ && !store_->execLocked("BEGIN");
     }
 }
 
 JsonRowStore::Batch::~Batch()
 {
-    if (!store_) {
-        return;
-    }
-    std::lock_guard lock(store_->mutex_);
-    if (--store_->batches_ == 0 && store_->db_ && !sqlite3_get_autocommit(store_->db_) &&
-        !store_->execLocked("COMMIT")) {
-        // A full disk or an I/O error: the batch's writes are lost (and logged), the store goes on.
-        store_->execLocked("ROLLBACK");
-    }
+    commit();
 }
+
+bool JsonRowStore::Batch::commit()
+{
+    if (!store_ || ended_) {
+        return true;
+    }
+    ended_ = true;
+    JsonRowStore& store = *store_;
+    std::lock_guard lock(store.mutex_);  // the batch's own thread: no turn to wait for
+    bool kept = !store.failed_;
+    if (--store.batches_ > 0) {
+        return kept;
+    }
+    if (store.db_) {
+        // A write that failed may have ended the transaction already (SQLite
+        // rolls back at once on some errors); the writes before it are gone too.
+        if (kept && !sqlite3_get_autocommit(store.db_)) {
+            kept = store.execLocked("COMMIT");
+        }
+        if (!kept) {
+            debugLog(LogLevel::Warning, "JsonRowStore: a batch could not be written to %s; none of it is kept",
+                     store.path_.c_str());
+            if (!sqlite3_get_autocommit(store.db_)) {
+                store.execLocked("ROLLBACK");
+            }
+        }
+    }
+    store.owner_ = {};
+    store.failed_ = false;
+    store.batchEnded_.notify_all();
+    return kept;
+}
+
 
 }  // namespace platform

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,9 @@ namespace platform {
 // store is made. A file that cannot be opened at all (no folder, no
 // permission, a busy lock) leaves a store that keeps nothing: reads find
 // nothing and writes are dropped, each failure logged. Thread-safe.
+//
+// A write that answers true is kept: a batch that fails is rolled back as a
+// whole, and only the thread that opened it took part in it.
 class JsonRowStore {
 public:
     using Row = std::pair<std::string, Json>;  // id, value
@@ -57,23 +63,47 @@ public:
     // Writes `rows` under `part` and notes the part as filled, in one transaction.
     bool fill(const std::string& part, const std::vector<Row>& rows);
 
-    // While a batch lives the store's writes (from any thread) wait in one
-    // transaction, written when the outermost batch ends: many changes made
-    // at once cost one write.
+    // While a batch lives the writes of the thread that opened it wait in
+    // one transaction, written when its outermost batch ends: many changes
+    // made at once cost one write, and they are kept all or none. A write
+    // that fails inside a batch fails the batch: the writes after it are
+    // refused, and none of the batch's is kept.
+    //
+    // A batch belongs to its thread: calls of other threads wait until it
+    // ends (and then write on their own), so a write that answered true is
+    // never rolled back with someone else's batch. The thread that holds a
+    // batch must therefore not wait for a lock that another thread may hold
+    // while it calls the store.
     class Batch {
     public:
         explicit Batch(std::shared_ptr<JsonRowStore> store);
+        // Ends the batch as commit() does when it was not ended before.
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
+        // Ends the batch. The outermost one writes what its thread wrote and
+        // answers whether all of it reached the file; when a write inside it
+        // failed, or the commit itself does (a full disk), none of it is kept
+        // and the answer is false. An inner one answers whether the writes so
+        // far went well. A store that keeps nothing answers true.
+        bool commit();
+
     private:
         std::shared_ptr<JsonRowStore> store_;
+        bool ended_ = false;
     };
+
+    // How many calls of other threads wait for a batch to end.
+    size_t waiting() const;
 
 private:
     explicit JsonRowStore(std::string path);
     bool openFile(int& failure);
+    // The store's lock, once no other thread's batch is open.
+    std::unique_lock<std::mutex> turn() const;
+    // Notes a write's outcome (a failure fails the open batch); answers `done`.
+    bool noteLocked(bool done);
     bool execLocked(const char* sql);
     // Writes one row with the store's kept statement (made at the first write).
     bool putLocked(const std::string& part, const std::string& id, const std::string& text);
@@ -85,6 +115,10 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* put_ = nullptr;
     int batches_ = 0;  // batches alive; a transaction is open while there are any
+    std::thread::id owner_;  // the thread whose batches they are
+    bool failed_ = false;    // a write of the open batch failed
+    mutable std::condition_variable batchEnded_;
+    mutable size_t waiting_ = 0;
 };
 
 }  // namespace platform

@@ -70,16 +70,24 @@ ImService::ImService(std::string folder) : folder_(std::move(folder))
 // ---------------------------------------------------------------------------
 // Delivery
 
-void ImService::sendEvent(const std::string& name, ClientEvent event, bool keepWhenOffline)
+void ImService::sendEvent(const std::string& name, ClientEvent event)
 {
     auto it = sessions_.find(name);
     if (it != sessions_.end() && it->second.state == ImConnectionConnected && !it->second.client.expired()) {
         postToClient(it->second.client, std::move(event));
+    }
+}
+
+void ImService::sendKeptEvent(const std::string& name, const std::string& kind, const Json& args)
+{
+    OfflineEvent event{kind, std::make_shared<const Json>(args)};
+    auto it = sessions_.find(name);
+    if (it != sessions_.end() && it->second.state == ImConnectionConnected && !it->second.client.expired()) {
+        postToClient(it->second.client, clientEvent(name, event));
         return;
     }
-    if (keepWhenOffline) {
-        offlineEvents_[name].push_back(std::move(event));
-    }
+    offlineEvents_[name].push_back(std::move(event));
+    keepOfflineLocked(name);
 }
 
 void ImService::deliverMessage(const std::string& name, const Json& message, bool forceOffline)
@@ -92,11 +100,12 @@ void ImService::deliverMessage(const std::string& name, const Json& message, boo
         return;
     }
     offlineMessages_[name].push_back(std::make_shared<Json>(message));
+    keepOfflineLocked(name);
 }
 
 void ImService::flushOffline(const std::string& name)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(name);
     if (it == sessions_.end() || it->second.state != ImConnectionConnected) {
         return;
@@ -106,12 +115,15 @@ void ImService::flushOffline(const std::string& name)
     offlineMessages_.erase(name);
     auto events = std::move(offlineEvents_[name]);
     offlineEvents_.erase(name);
+    if (!messages.empty() || !events.empty()) {
+        keepOfflineLocked(name);
+    }
     if (!messages.empty()) {
         std::vector<std::shared_ptr<Json>> batch(messages.begin(), messages.end());
         postToClient(client, [name, batch](ImClient& c) { c.receiveOffline(name, batch); });
     }
-    for (auto& event : events) {
-        postToClient(client, std::move(event));
+    for (const auto& event : events) {
+        postToClient(client, clientEvent(name, event));
     }
 }
 
@@ -120,27 +132,27 @@ void ImService::flushOffline(const std::string& name)
 
 void ImService::registerAccount(const std::string& name, const std::string& password)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     accounts_[name] = password;
     keepAccountLocked(name);
 }
 
 bool ImService::hasAccount(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     return accounts_.count(name) > 0;
 }
 
 bool ImService::isOnline(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(name);
     return it != sessions_.end() && it->second.state == ImConnectionConnected;
 }
 
 std::size_t ImService::offlineMessageCount(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = offlineMessages_.find(name);
     return it == offlineMessages_.end() ? 0 : it->second.size();
 }
@@ -153,7 +165,7 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
     }
     std::function<void(const std::string&)> firstLogin;
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         auto account = accounts_.find(name);
         const bool registered = account == accounts_.end();
         if (registered) {
@@ -185,13 +197,13 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
 
 void ImService::setFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     firstLoginHandler_ = std::move(handler);
 }
 
 void ImService::addFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto before = std::move(firstLoginHandler_);
     firstLoginHandler_ = [before, handler](const std::string& name) {
         if (before) {
@@ -205,7 +217,7 @@ void ImService::addFirstLoginHandler(std::function<void(const std::string& name)
 
 void ImService::logout(const std::string& name, const ImClient* client)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(name);
     if (it != sessions_.end()) {
         auto current = it->second.client.lock();
@@ -218,7 +230,7 @@ void ImService::logout(const std::string& name, const ImClient* client)
 ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
 {
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         if (failingLogoffs_.erase(name) > 0) {
             return error(ImErrorGeneral, "logoff failed");
         }
@@ -229,7 +241,7 @@ ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
 
 ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* client) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(name);
     if (it == sessions_.end() || it->second.client.lock().get() != client) {
         return error(ImErrorNotLoggedIn, "not logged in");
@@ -245,21 +257,21 @@ ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* clie
 
 ImPushOptions ImService::pushOptions(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = pushOptions_.find(name);
     return it == pushOptions_.end() ? ImPushOptions{} : it->second;
 }
 
 void ImService::setPushOptions(const std::string& name, const ImPushOptions& options)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     pushOptions_[name] = options;
     keepAccountLocked(name);
 }
 
 void ImService::updatePushOptions(const std::string& name, const ImPushOptions& options)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     pushOptions_[name] = options;
     pushOptionsUpdates_[name].push_back(options);
     keepAccountLocked(name);
@@ -267,20 +279,20 @@ void ImService::updatePushOptions(const std::string& name, const ImPushOptions& 
 
 std::vector<ImPushOptions> ImService::pushOptionsUpdates(const std::string& account) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = pushOptionsUpdates_.find(account);
     return it == pushOptionsUpdates_.end() ? std::vector<ImPushOptions>{} : it->second;
 }
 
 std::vector<ImRobot> ImService::robots() const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     return robots_;
 }
 
 void ImService::addRobot(const std::string& name, const std::string& nickname)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     robots_.push_back(ImRobot{name, nickname});
 }
 
@@ -289,7 +301,7 @@ void ImService::addRobot(const std::string& name, const std::string& nickname)
 
 void ImService::failNextLogoff(const std::string& account)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     failingLogoffs_.insert(account);
 }
 
@@ -297,7 +309,7 @@ void ImService::setConnectionState(const std::string& account, ImConnectionState
 {
     bool reconnected = false;
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         auto it = sessions_.find(account);
         if (it == sessions_.end() || it->second.state == state) {
             return;
@@ -313,7 +325,7 @@ void ImService::setConnectionState(const std::string& account, ImConnectionState
 
 void ImService::injectLoggedInElsewhere(const std::string& account)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = sessions_.find(account);
     if (it == sessions_.end()) {
         return;
@@ -324,7 +336,7 @@ void ImService::injectLoggedInElsewhere(const std::string& account)
 
 void ImService::removeAccount(const std::string& account)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     accounts_.erase(account);
     loggedInBefore_.erase(account);
     keepAccountLocked(account);
@@ -337,7 +349,7 @@ void ImService::removeAccount(const std::string& account)
 
 void ImService::injectServersChanged()
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     for (auto& [name, session] : sessions_) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
@@ -348,7 +360,7 @@ void ImService::injectServersChanged()
 
 void ImService::injectAppKeyChanged()
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     for (auto& [name, session] : sessions_) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
@@ -359,10 +371,10 @@ void ImService::injectAppKeyChanged()
 
 void ImService::injectRemoteNotification(const std::string& account, const JsonPtr& userInfo)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     sendEvent(account, [account, userInfo](ImClient& c) {
         c.receiveAccountEvent(account, [userInfo](ImChatDelegate& d) { d.onImRemoteNotification(userInfo); });
-    }, false);
+    });
 }
 
 }  // namespace platform

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
+#include "platform/core/JsonRowStore.h"
 #include "platform/im/ImTypes.h"
 
 namespace platform {
 
 class ImClient;
-class JsonRowStore;
 
 // The instant-messaging service, in process: accounts, sessions, buddies,
 // blacklists, groups, chat rooms, offline queues and uploaded files. Clients
@@ -37,7 +37,8 @@ public:
     static void setShared(std::shared_ptr<ImService> service);
     // A service that keeps what lasts in `folder` ("service.db"): the
     // accounts with their first logins, contacts, friend requests, blacklists
-    // and push options, and the groups with their settings; read now and
+    // and push options, the groups with their settings, and the messages
+    // waiting for an account that is not logged in; read now and
     // written as they change, so the next run of the program meets them as
     // they were (and an account's first login happens once). A store that
     // cannot be read is moved aside and the service starts empty.
@@ -155,8 +156,26 @@ private:
         ImConnectionState state = ImConnectionConnected;
     };
     using ClientEvent = std::function<void(ImClient&)>;
+    // An event waiting for an account that is not logged in, as it is kept:
+    // its kind and its arguments.
+    struct OfflineEvent {
+        std::string kind;
+        JsonPtr args;
+    };
 
     explicit ImService(std::string folder);
+
+    // The service's lock for one call, with all the call changes in the
+    // store written together (all or none) when it ends. Calls made inside
+    // another (keepTogether's changes, a first login's handler) join it.
+    class Change {
+    public:
+        explicit Change(const ImService& service) : lock_(service.mutex_), batch_(service.kept_) {}
+
+    private:
+        std::lock_guard<std::recursive_mutex> lock_;
+        JsonRowStore::Batch batch_;
+    };
 
     // Calls of the clients
     ImErrorOpt login(const std::string& name, const std::string& password, const std::shared_ptr<ImClient>& client);
@@ -219,8 +238,11 @@ private:
     std::vector<ImRobot> robots() const;
 
     // Delivery (mutex_ held): to the online session through the run loop, or
-    // into the offline queue.
-    void sendEvent(const std::string& name, ClientEvent event, bool keepWhenOffline);
+    // (a kept event) into the offline queue, kept with the rest.
+    void sendEvent(const std::string& name, ClientEvent event);
+    void sendKeptEvent(const std::string& name, const std::string& kind, const Json& args);
+    // The call of `name`'s client a kept event makes (nothing for a kind it does not know).
+    static ClientEvent clientEvent(const std::string& name, const OfflineEvent& event);
     void deliverMessage(const std::string& name, const Json& message, bool forceOffline);
     void memberAdded(Group& group, const std::string& name, const std::string& inviter, const std::string& welcome);
     void groupRemoved(const std::string& name, const std::string& groupId, const ImGroup::Fields& fields,
@@ -240,17 +262,21 @@ private:
     void keepGroupLocked(const Group& group) const;
     void forgetGroupLocked(const std::string& groupId) const;
     void keepCounterLocked() const;
+    // The messages and events waiting for `name` as they are now (none: the rows go).
+    void keepOfflineLocked(const std::string& name) const;
 
     std::string folder_;
     std::shared_ptr<JsonRowStore> kept_;
     bool restored_ = false;
-    mutable std::mutex mutex_;
+    // Every store write happens under it, so no call waits for another
+    // thread's batch while holding it.
+    mutable std::recursive_mutex mutex_;
     std::map<std::string, std::string> accounts_;
     std::set<std::string> loggedInBefore_;  // accounts that have had a session
     std::function<void(const std::string& name)> firstLoginHandler_;
     std::map<std::string, Session> sessions_;
     std::map<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages_;
-    std::map<std::string, std::vector<ClientEvent>> offlineEvents_;
+    std::map<std::string, std::vector<OfflineEvent>> offlineEvents_;
     std::map<std::string, std::deque<ImError>> forcedResults_;
     std::map<std::string, std::map<std::string, Relation>> relations_;
     std::map<std::string, std::map<std::string, std::string>> buddyRequests_;  // to -> from -> message

@@ -16,7 +16,7 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     if (from == to || to.empty()) {
         return error(ImErrorInvalidArgument, "cannot add yourself");
     }
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto& mine = relations_[from][to];
     if (mine.state == ImFollowStateFollowedBoth) {
         return error(ImErrorAlreadyMember, "already a buddy");
@@ -28,15 +28,13 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     }
     buddyRequests_[to][from] = message;
     keepAccountLocked(to);
-    sendEvent(to, [to, from, message](ImClient& c) {
-        c.receiveBuddyEvent(to, [from, message](ImChatDelegate& d) { d.onImBuddyRequest(from, message); });
-    }, true);
+    sendKeptEvent(to, "buddyRequest", Json{{"from", from}, {"message", message}});
     return std::nullopt;
 }
 
 ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& requester)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto requests = buddyRequests_.find(name);
     if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
         return error(ImErrorNotFound, "no such buddy request");
@@ -45,15 +43,13 @@ ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& re
     relations_[requester][name] = Relation{ImFollowStateFollowedBoth, false};
     keepAccountLocked(name);
     keepAccountLocked(requester);
-    sendEvent(requester, [requester, name](ImClient& c) {
-        c.receiveBuddyEvent(requester, [name](ImChatDelegate& d) { d.onImBuddyAccepted(name); });
-    }, true);
+    sendKeptEvent(requester, "buddyAccepted", Json{{"by", name}});
     return std::nullopt;
 }
 
 ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& requester, const std::string& reason)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto requests = buddyRequests_.find(name);
     if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
         return error(ImErrorNotFound, "no such buddy request");
@@ -67,30 +63,26 @@ ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& re
     }
     keepAccountLocked(name);
     keepAccountLocked(requester);
-    sendEvent(requester, [requester, name, reason](ImClient& c) {
-        c.receiveBuddyEvent(requester, [name, reason](ImChatDelegate& d) { d.onImBuddyRejected(name, reason); });
-    }, true);
+    sendKeptEvent(requester, "buddyRejected", Json{{"by", name}, {"reason", reason}});
     return std::nullopt;
 }
 
 ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& buddy)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     if (!relations_[name].erase(buddy)) {
         return error(ImErrorNotFound, "not a buddy");
     }
     relations_[buddy].erase(name);
     keepAccountLocked(name);
     keepAccountLocked(buddy);
-    sendEvent(buddy, [buddy, name](ImClient& c) {
-        c.receiveBuddyEvent(buddy, [name](ImChatDelegate& d) { d.onImRemovedByBuddy(name); });
-    }, true);
+    sendKeptEvent(buddy, "removedByBuddy", Json{{"by", name}});
     return std::nullopt;
 }
 
 std::vector<ImBuddy> ImService::buddies(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     std::vector<ImBuddy> list;
     auto it = relations_.find(name);
     if (it != relations_.end()) {
@@ -103,7 +95,7 @@ std::vector<ImBuddy> ImService::buddies(const std::string& name) const
 
 std::vector<std::string> ImService::blocked(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = blacklists_.find(name);
     return it == blacklists_.end() ? std::vector<std::string>() : std::vector<std::string>(it->second.begin(), it->second.end());
 }
@@ -113,7 +105,7 @@ ImErrorOpt ImService::block(const std::string& name, const std::string& other, b
     if (other.empty() || other == name) {
         return error(ImErrorInvalidArgument, "cannot block this name");
     }
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     if (blocking) {
         blacklists_[name].insert(other);
     } else if (!blacklists_[name].erase(other)) {

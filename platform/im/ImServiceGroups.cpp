@@ -34,7 +34,7 @@ ImGroup::Fields ImService::groupFields(const Group& g, const std::string& viewer
 
 std::vector<std::pair<std::string, ImGroup::Fields>> ImService::groupsOf(const std::string& name) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     std::vector<std::pair<std::string, ImGroup::Fields>> list;
     for (auto& id : groupOrder_) {
         auto& g = groups_.at(id);
@@ -48,7 +48,7 @@ std::vector<std::pair<std::string, ImGroup::Fields>> ImService::groupsOf(const s
 ImErrorOpt ImService::groupInfo(const std::string& groupId, const std::string& viewer, bool withOccupants,
                                 ImGroup::Fields& out) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end()) {
         return error(ImErrorNotFound, "no such group");
@@ -60,21 +60,18 @@ ImErrorOpt ImService::groupInfo(const std::string& groupId, const std::string& v
 void ImService::memberAdded(Group& group, const std::string& name, const std::string& inviter,
                             const std::string& welcome)
 {
-    auto id = group.id;
-    auto fields = groupFields(group, name, true);
-    sendEvent(name, [name, id, fields, inviter, welcome](ImClient& c) {
-        c.receiveGroupUpdate(name, id, fields, [id, inviter, welcome](ImChatDelegate& d, const ImGroupPtr& g) {
-            d.onImGroupInvitation(id, inviter, welcome);
-            d.onImGroupInvitationAccepted(g, std::nullopt);
-        });
-    }, true);
+    sendKeptEvent(name, "groupInvitation",
+                  Json{{"group", group.id},
+                       {"fields", keptFields(groupFields(group, name, true))},
+                       {"inviter", inviter},
+                       {"welcome", welcome}});
 }
 
 void ImService::groupRemoved(const std::string& name, const std::string& groupId, const ImGroup::Fields& fields,
                              ImGroupLeaveReason reason)
 {
-    sendEvent(name, [name, groupId, fields, reason](ImClient& c) { c.receiveGroupRemoved(name, groupId, fields, reason); },
-              true);
+    sendKeptEvent(name, "groupRemoved",
+                  Json{{"group", groupId}, {"fields", keptFields(fields)}, {"reason", static_cast<int>(reason)}});
 }
 
 void ImService::sendGroupInfoChanged(const Group& group)
@@ -85,7 +82,7 @@ void ImService::sendGroupInfoChanged(const Group& group)
         sendEvent(member, [member, id, fields](ImClient& c) {
             c.receiveGroupUpdate(member, id, fields,
                                  [](ImChatDelegate& d, const ImGroupPtr& g) { d.onImGroupInfoChanged(g, std::nullopt); });
-        }, false);
+        });
     }
 }
 
@@ -93,7 +90,7 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
                                   const std::vector<std::string>& invitees, const std::string& welcome,
                                   const ImGroupSetting& setting, std::string& groupId)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     Group g;
     g.id = std::to_string(1452000000000ull + nextId_++);
     g.subject = subject;
@@ -162,7 +159,7 @@ ImErrorOpt ImService::newcomerGroupLocked(const std::string& name, const std::st
 
 ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& groupId, const std::string& subject)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner changes the subject", it)) {
         return problem;
@@ -177,7 +174,7 @@ ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& 
 
 ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& groupId, bool ignore)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = memberGroupLocked(name, groupId, it)) {
         return problem;
@@ -193,7 +190,7 @@ ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& g
 
 ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string& groupId, bool blocked)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = memberGroupLocked(name, groupId, it)) {
         return problem;
@@ -212,7 +209,7 @@ ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string
 
 ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& groupId)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner destroys the group", it)) {
         return problem;
@@ -230,7 +227,7 @@ ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& g
 
 ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& groupId)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = memberGroupLocked(name, groupId, it)) {
         return problem;
@@ -247,7 +244,7 @@ ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& gro
 ImErrorOpt ImService::addMembers(const std::string& name, const std::string& groupId,
                                  const std::vector<std::string>& names, const std::string& welcome)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end()) {
         return error(ImErrorNotFound, "no such group");
@@ -283,7 +280,7 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
 
 ImErrorOpt ImService::unban(const std::string& name, const std::string& groupId, const std::vector<std::string>& names)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner lifts bans", it)) {
         return problem;
@@ -309,7 +306,7 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
     if (pageSize <= 0) {
         return error(ImErrorInvalidArgument, "bad page size");
     }
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     std::vector<const Group*> all;
     for (auto& id : groupOrder_) {
         auto& g = groups_.at(id);
@@ -329,13 +326,13 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
 
 void ImService::holdPublicPages(bool hold)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     holdPublicPages_ = hold;
 }
 
 std::size_t ImService::heldPublicPageCount() const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     return heldPublicPages_.size();
 }
 
@@ -343,7 +340,7 @@ void ImService::releasePublicPages(bool newestFirst)
 {
     std::vector<std::function<void()>> answers;
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         answers.swap(heldPublicPages_);
     }
     if (newestFirst) {
@@ -357,7 +354,7 @@ void ImService::releasePublicPages(bool newestFirst)
 void ImService::answerPublicPage(std::function<void()> answer)
 {
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         if (holdPublicPages_) {
             heldPublicPages_.push_back(std::move(answer));
             return;
@@ -368,7 +365,7 @@ void ImService::answerPublicPage(std::function<void()> answer)
 
 ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& groupId)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = newcomerGroupLocked(name, groupId, it)) {
         return problem;
@@ -390,7 +387,7 @@ ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& gro
 
 ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& groupId, const std::string& message)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = newcomerGroupLocked(name, groupId, it)) {
         return problem;
@@ -411,16 +408,13 @@ void ImService::applyLocked(Group& group, const std::string& applicant, const st
     auto owner = group.owner;
     auto subject = group.subject;
     auto groupId = group.id;
-    sendEvent(owner, [owner, groupId, subject, applicant, message](ImClient& c) {
-        c.receiveAccountEvent(owner, [groupId, subject, applicant, message](ImChatDelegate& d) {
-            d.onImJoinApplication(groupId, subject, applicant, message, std::nullopt);
-        });
-    }, true);
+    sendKeptEvent(owner, "joinApplication",
+                  Json{{"group", groupId}, {"subject", subject}, {"applicant", applicant}, {"message", message}});
 }
 
 void ImService::applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end() || containsName(it->second.members, applicant)) {
         return;
@@ -430,7 +424,7 @@ void ImService::applyToJoinGroupAs(const std::string& applicant, const std::stri
 
 std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     std::vector<std::string> ids;
     for (const auto& [id, group] : groups_) {
         if (group.owner == owner) {
@@ -443,7 +437,7 @@ std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) co
 ImErrorOpt ImService::answerApplication(const std::string& name, const std::string& groupId,
                                         const std::string& applicant, bool accept, const std::string& reason)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner answers applications", it)) {
         return problem;
@@ -455,11 +449,8 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
     keepGroupLocked(g);
     if (!accept) {
         auto subject = g.subject;
-        sendEvent(applicant, [applicant, groupId, subject, reason](ImClient& c) {
-            c.receiveAccountEvent(applicant, [groupId, subject, reason](ImChatDelegate& d) {
-                d.onImJoinApplicationRejected(groupId, subject, reason, std::nullopt);
-            });
-        }, true);
+        sendKeptEvent(applicant, "joinApplicationRejected",
+                      Json{{"group", groupId}, {"subject", subject}, {"reason", reason}});
         return std::nullopt;
     }
     if (static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
@@ -469,16 +460,14 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
         g.members.push_back(applicant);
         keepGroupLocked(g);
     }
-    auto fields = groupFields(g, applicant, true);
-    sendEvent(applicant, [applicant, groupId, fields](ImClient& c) {
-        c.receiveGroupUpdate(applicant, groupId, fields, nullptr);
-    }, true);
+    sendKeptEvent(applicant, "groupUpdate",
+                  Json{{"group", groupId}, {"fields", keptFields(groupFields(g, applicant, true))}});
     return std::nullopt;
 }
 
 ImErrorOpt ImService::rejectInvitation(const std::string& name, const std::string& groupId, const std::string& inviter)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end() || !containsName(it->second.members, name) || it->second.owner == name) {
         return error(ImErrorNotFound, "no such invitation");
@@ -500,15 +489,15 @@ std::string ImService::createGroupAs(const std::string& owner, const std::string
     if (createGroup(owner, subject, description, members, {}, setting, id)) {
         return {};
     }
-    std::lock_guard lock(mutex_);
-    auto fields = groupFields(groups_.at(id), owner, true);
-    sendEvent(owner, [owner, id, fields](ImClient& c) { c.receiveGroupUpdate(owner, id, fields, nullptr); }, true);
+    const Change change(*this);
+    sendKeptEvent(owner, "groupUpdate",
+                  Json{{"group", id}, {"fields", keptFields(groupFields(groups_.at(id), owner, true))}});
     return id;
 }
 
 void ImService::removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end()) {
         return;
@@ -527,7 +516,7 @@ void ImService::banGroupMembers(const std::string& groupId, const std::vector<st
 {
     std::vector<std::string> members;
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         auto it = groups_.find(groupId);
         if (it == groups_.end()) {
             return;
@@ -545,7 +534,7 @@ void ImService::banGroupMembers(const std::string& groupId, const std::vector<st
 
 void ImService::changeGroupSubjectAs(const std::string& groupId, const std::string& subject)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = groups_.find(groupId);
     if (it != groups_.end()) {
         it->second.subject = subject;

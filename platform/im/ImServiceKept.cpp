@@ -1,10 +1,13 @@
 // What the service keeps between runs when it is opened on a folder: the
 // accounts with their contacts, blacklists, friend requests and push
-// options, and the groups, read at the open and written as they change.
+// options, the groups, and the messages and events waiting for an account
+// that is not logged in, read at the open and written as they change.
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "platform/im/ImService.h"
+#include "platform/im/ImClient.h"
+#include "platform/im/ImServicePrivate.h"
 
 namespace platform {
 
@@ -13,28 +16,120 @@ namespace {
 constexpr const char* kKeptAccounts = "accounts";
 constexpr const char* kKeptGroups = "groups";
 constexpr const char* kKeptCounters = "counters";
-
-std::vector<std::string> keptNames(const Json& row, const char* key)
-{
-    std::vector<std::string> names;
-    auto it = row.is_object() ? row.find(key) : row.end();
-    if (it != row.end() && it->is_array()) {
-        for (const auto& name : *it) {
-            if (name.is_string()) {
-                names.push_back(name.get<std::string>());
-            }
-        }
-    }
-    return names;
-}
+constexpr const char* kKeptOffline = "offlineMessages";
+constexpr const char* kKeptOfflineEvents = "offlineEvents";
 
 std::set<std::string> keptNameSet(const Json& row, const char* key)
 {
-    const auto names = keptNames(row, key);
+    const auto names = textsMember(row, key);
     return {names.begin(), names.end()};
 }
 
 }  // namespace
+
+Json keptFields(const ImGroup::Fields& fields)
+{
+    return {{"subject", fields.subject},
+            {"description", fields.description},
+            {"owner", fields.owner},
+            {"occupants", fields.occupants},
+            {"occupantsCount", fields.occupantsCount},
+            {"maxUsersCount", fields.setting.maxUsersCount},
+            {"groupStyle", static_cast<int>(fields.setting.groupStyle)},
+            {"pushEnabled", fields.isPushNotificationEnabled},
+            {"blocked", fields.isBlocked},
+            {"bans", fields.bans},
+            {"hasOccupants", fields.hasOccupants}};
+}
+
+ImGroup::Fields fieldsFromKept(const Json& kept)
+{
+    ImGroup::Fields fields;
+    fields.subject = textMember(kept, "subject");
+    fields.description = textMember(kept, "description");
+    fields.owner = textMember(kept, "owner");
+    fields.occupants = textsMember(kept, "occupants");
+    fields.occupantsCount = intMember(kept, "occupantsCount");
+    fields.setting.maxUsersCount = intMember(kept, "maxUsersCount", 200);
+    const int style = intMember(kept, "groupStyle", ImGroupStylePrivateMemberCanInvite);
+    fields.setting.groupStyle = style >= ImGroupStylePrivateOnlyOwnerInvite && style <= ImGroupStylePublicOpenJoin
+                                    ? static_cast<ImGroupStyle>(style)
+                                    : ImGroupStylePrivateMemberCanInvite;
+    fields.isPushNotificationEnabled = !kept.is_object() || kept.value("pushEnabled", true);
+    fields.isBlocked = boolMember(kept, "blocked");
+    fields.bans = textsMember(kept, "bans");
+    fields.hasOccupants = boolMember(kept, "hasOccupants");
+    return fields;
+}
+
+ImService::ClientEvent ImService::clientEvent(const std::string& name, const OfflineEvent& event)
+{
+    const Json& args = event.args ? *event.args : Json::object();
+    const std::string& kind = event.kind;
+    if (kind == "buddyRequest") {
+        return [name, from = textMember(args, "from"), message = textMember(args, "message")](ImClient& c) {
+            c.receiveBuddyEvent(name, [from, message](ImChatDelegate& d) { d.onImBuddyRequest(from, message); });
+        };
+    }
+    if (kind == "buddyAccepted" || kind == "buddyRejected" || kind == "removedByBuddy") {
+        return [name, kind, by = textMember(args, "by"), reason = textMember(args, "reason")](ImClient& c) {
+            c.receiveBuddyEvent(name, [kind, by, reason](ImChatDelegate& d) {
+                if (kind == "buddyAccepted") {
+                    d.onImBuddyAccepted(by);
+                } else if (kind == "buddyRejected") {
+                    d.onImBuddyRejected(by, reason);
+                } else {
+                    d.onImRemovedByBuddy(by);
+                }
+            });
+        };
+    }
+    const std::string group = textMember(args, "group");
+    const auto fieldsIt = args.is_object() ? args.find("fields") : args.end();
+    const ImGroup::Fields fields = fieldsFromKept(fieldsIt != args.end() ? *fieldsIt : Json::object());
+    if (kind == "groupInvitation") {
+        return [name, group, fields, inviter = textMember(args, "inviter"),
+                welcome = textMember(args, "welcome")](ImClient& c) {
+            c.receiveGroupUpdate(name, group, fields,
+                                 [group, inviter, welcome](ImChatDelegate& d, const ImGroupPtr& g) {
+                                     d.onImGroupInvitation(group, inviter, welcome);
+                                     d.onImGroupInvitationAccepted(g, std::nullopt);
+                                 });
+        };
+    }
+    if (kind == "groupUpdate") {
+        return [name, group, fields](ImClient& c) { c.receiveGroupUpdate(name, group, fields, nullptr); };
+    }
+    if (kind == "groupRemoved") {
+        const auto reason = static_cast<ImGroupLeaveReason>(int64Member(args, "reason", ImGroupLeaveBeRemoved));
+        return [name, group, fields, reason](ImClient& c) { c.receiveGroupRemoved(name, group, fields, reason); };
+    }
+    if (kind == "joinApplication") {
+        return [name, group, subject = textMember(args, "subject"), applicant = textMember(args, "applicant"),
+                message = textMember(args, "message")](ImClient& c) {
+            c.receiveAccountEvent(name, [group, subject, applicant, message](ImChatDelegate& d) {
+                d.onImJoinApplication(group, subject, applicant, message, std::nullopt);
+            });
+        };
+    }
+    if (kind == "joinApplicationRejected") {
+        return [name, group, subject = textMember(args, "subject"), reason = textMember(args, "reason")](ImClient& c) {
+            c.receiveAccountEvent(name, [group, subject, reason](ImChatDelegate& d) {
+                d.onImJoinApplicationRejected(group, subject, reason, std::nullopt);
+            });
+        };
+    }
+    if (kind == "receipt") {
+        ImReadReceipt receipt;
+        receipt.messageId = textMember(args, "messageId");
+        receipt.conversationChatter = textMember(args, "chatter");
+        receipt.from = textMember(args, "from");
+        receipt.to = textMember(args, "to");
+        receipt.timestamp = int64Member(args, "timestamp");
+        return [name, receipt](ImClient& c) { c.receiveReceipt(name, receipt); };
+    }
+    return [](ImClient&) {};
+}
 
 std::shared_ptr<ImService> ImService::open(const std::string& folder)
 {
@@ -53,8 +148,8 @@ std::shared_ptr<ImService> ImService::open(const std::string& folder)
 
 void ImService::keepTogether(const std::function<void()>& changes)
 {
-    // The store is set at the open, before the service is shared, and never changes.
-    JsonRowStore::Batch batch(kept_);
+    // The calls of `changes` join this one.
+    const Change change(*this);
     changes();
 }
 
@@ -100,7 +195,7 @@ void ImService::loadKeptLocked()
         Group group;
         group.id = id;
         group.owner = textMember(row, "owner");
-        group.members = keptNames(row, "members");
+        group.members = textsMember(row, "members");
         if (id.empty() || group.owner.empty() || groups_.count(id)) {
             continue;
         }
@@ -117,6 +212,29 @@ void ImService::loadKeptLocked()
         group.applicants = keptNameSet(row, "applicants");
         groupOrder_.push_back(id);
         groups_[id] = std::move(group);
+    }
+    for (const auto& [name, row] : kept_->rows(kKeptOffline)) {
+        if (name.empty() || !row.is_array()) {
+            continue;
+        }
+        auto& waiting = offlineMessages_[name];
+        for (const auto& message : row) {
+            if (message.is_object()) {
+                waiting.push_back(std::make_shared<Json>(message));
+            }
+        }
+    }
+    for (const auto& [name, row] : kept_->rows(kKeptOfflineEvents)) {
+        if (name.empty() || !row.is_array()) {
+            continue;
+        }
+        auto& waiting = offlineEvents_[name];
+        for (const auto& event : row) {
+            const std::string kind = textMember(event, "kind");
+            if (!kind.empty() && event.contains("args")) {
+                waiting.push_back({kind, std::make_shared<const Json>(event.at("args"))});
+            }
+        }
     }
     if (auto next = kept_->row(kKeptCounters, "nextId"); next && next->is_number_unsigned()) {
         nextId_ = std::max(nextId_, next->get<uint64_t>());
@@ -182,6 +300,33 @@ void ImService::forgetGroupLocked(const std::string& groupId) const
 {
     if (kept_ && kept_->keeps()) {
         kept_->erase(kKeptGroups, groupId);
+    }
+}
+
+void ImService::keepOfflineLocked(const std::string& name) const
+{
+    if (!kept_ || !kept_->keeps() || name.empty()) {
+        return;
+    }
+    auto messages = offlineMessages_.find(name);
+    if (messages == offlineMessages_.end() || messages->second.empty()) {
+        kept_->erase(kKeptOffline, name);
+    } else {
+        Json list = Json::array();
+        for (const auto& message : messages->second) {
+            list.push_back(*message);
+        }
+        kept_->put(kKeptOffline, name, list);
+    }
+    auto events = offlineEvents_.find(name);
+    if (events == offlineEvents_.end() || events->second.empty()) {
+        kept_->erase(kKeptOfflineEvents, name);
+    } else {
+        Json list = Json::array();
+        for (const auto& event : events->second) {
+            list.push_back({{"kind", event.kind}, {"args", event.args ? *event.args : Json::object()}});
+        }
+        kept_->put(kKeptOfflineEvents, name, list);
     }
 }
 

@@ -32,7 +32,7 @@ std::string text(const Json& j, const char* key)
 
 ImErrorOpt ImService::routeMessage(const std::string& from, const Json& message)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     return routeLocked(from, message, false);
 }
 
@@ -102,9 +102,13 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
 
 void ImService::routeReceipt(const ImReadReceipt& receipt)
 {
-    std::lock_guard lock(mutex_);
-    std::string to = receipt.to;
-    sendEvent(to, [to, receipt](ImClient& c) { c.receiveReceipt(to, receipt); }, true);
+    const Change change(*this);
+    sendKeptEvent(receipt.to, "receipt",
+                  Json{{"messageId", receipt.messageId},
+                       {"chatter", receipt.conversationChatter},
+                       {"from", receipt.from},
+                       {"to", receipt.to},
+                       {"timestamp", receipt.timestamp}});
 }
 
 std::string ImService::upload(const std::string& localPath)
@@ -115,7 +119,7 @@ std::string ImService::upload(const std::string& localPath)
     }
     uint64_t id;
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         id = nextId_++;
         keepCounterLocked();
     }
@@ -128,7 +132,7 @@ std::string ImService::upload(const std::string& localPath)
 ImErrorOpt ImService::download(const std::string& remotePath, const std::string& destination)
 {
     {
-        std::lock_guard lock(mutex_);
+        const Change change(*this);
         if (failDownloads_ > 0) {
             --failDownloads_;
             return error(ImErrorAttachmentFailed, "download failed");
@@ -148,7 +152,7 @@ ImErrorOpt ImService::download(const std::string& remotePath, const std::string&
 
 std::vector<float> ImService::downloadProgressSteps() const
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     return progressSteps_;
 }
 
@@ -172,7 +176,7 @@ void ImService::injectMessage(const ImMessage& message, bool offline)
             }
         }
     }
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     if (auto result = routeLocked(message.from, wire, offline)) {
         debugLog("ImService: injected message %s not routed: %s", message.messageId.c_str(),
                  result->description.c_str());
@@ -181,7 +185,7 @@ void ImService::injectMessage(const ImMessage& message, bool offline)
 
 void ImService::forceSendResult(const std::string& account, const ImError& result, int times)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     for (int i = 0; i < times; ++i) {
         forcedResults_[account].push_back(result);
     }
@@ -200,13 +204,13 @@ void ImService::injectReadReceipt(const std::string& reader, const std::string& 
 
 void ImService::failNextDownloads(int count)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     failDownloads_ = count;
 }
 
 void ImService::setDownloadProgressSteps(std::vector<float> steps)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     progressSteps_ = std::move(steps);
 }
 

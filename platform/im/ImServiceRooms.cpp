@@ -19,7 +19,7 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
     if (roomId.empty()) {
         return error(ImErrorInvalidArgument, "no chat room id");
     }
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto& room = rooms_[roomId];
     room.id = roomId;
     out.chatroomId = roomId;
@@ -36,7 +36,7 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
             sendEvent(member, [member, snapshot, name](ImClient& c) {
                 c.receiveAccountEvent(member,
                                       [snapshot, name](ImChatDelegate& d) { d.onImChatRoomMemberJoined(snapshot, name); });
-            }, false);
+            });
         }
     }
     return std::nullopt;
@@ -44,7 +44,7 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
 
 ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& roomId, ImChatRoom& out)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = rooms_.find(roomId);
     out.chatroomId = roomId;
     if (it == rooms_.end() || !containsName(it->second.members, name)) {
@@ -58,7 +58,7 @@ ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& room
         auto snapshot = std::make_shared<ImChatRoom>(out);
         sendEvent(member, [member, snapshot, name](ImClient& c) {
             c.receiveAccountEvent(member, [snapshot, name](ImChatDelegate& d) { d.onImChatRoomMemberLeft(snapshot, name); });
-        }, false);
+        });
     }
     return std::nullopt;
 }
@@ -68,7 +68,7 @@ ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& room
 
 void ImService::createChatRoom(const std::string& roomId, const std::string& subject)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto& room = rooms_[roomId];
     room.id = roomId;
     room.subject = subject;
@@ -88,7 +88,7 @@ void ImService::leaveChatRoomAs(const std::string& roomId, const std::string& na
 
 void ImService::removeFromChatRoom(const std::string& roomId, const std::string& name)
 {
-    std::lock_guard lock(mutex_);
+    const Change change(*this);
     auto it = rooms_.find(roomId);
     if (it == rooms_.end() || !containsName(it->second.members, name)) {
         return;
@@ -101,7 +101,7 @@ void ImService::removeFromChatRoom(const std::string& roomId, const std::string&
         c.receiveAccountEvent(name, [snapshot](ImChatDelegate& d) {
             d.onImRemovedFromChatRoom(snapshot, ImChatRoomLeaveBeRemoved);
         });
-    }, false);
+    });
 }
 
 }  // namespace platform

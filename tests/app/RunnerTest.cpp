@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -356,7 +358,7 @@ protected:
         auto& defaults = platform::UserDefaults::standard();
         defaults.setBool("First", true);
         defaults.setBool("isLogin", true);
-        defaults.setObject("userInfo", platform::Json{{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}});
+        defaults.setObject("userInfo", storedRecord);
         // Launched before with this build: no swipe guide over the tab bar.
         defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
         defaults.synchronize();
@@ -395,10 +397,68 @@ protected:
     }
 
     std::string home;
+    // The member the run starts logged in as.
+    platform::Json storedRecord = {{"pomar", "100001"}, {"userName", "小月"}, {"message", "TOKEN"}};
     runner::RunnerOptions options;
     std::ostringstream out;
     std::unique_ptr<runner::Runner> app;
 };
+
+// The same, logged in as the demo account, whose token the stand-in knows.
+class RunnerDemoAccountTest : public RunnerScreensTest {
+protected:
+    RunnerDemoAccountTest()
+    {
+        storedRecord = {{"pomar", "10086"}, {"userName", "林小月"}, {"message", "demo-token-10086"}};
+    }
+    // Runs `sql` on the stand-in's store through a connection of its own.
+    void onTheStore(const std::string& sql) const
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((home + "/standin/world.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    // How many rows of `part` the stand-in's store holds.
+    int keptRows(const std::string& part) const
+    {
+        int count = -1;
+        sqlite3* db = nullptr;
+        if (sqlite3_open((home + "/standin/world.db").c_str(), &db) == SQLITE_OK) {
+            sqlite3_exec(
+                db, ("SELECT count(*) FROM kept WHERE part = '" + part + "'").c_str(),
+                [](void* out, int, char** values, char**) {
+                    *static_cast<int*>(out) = std::atoi(values[0]);
+                    return 0;
+                },
+                &count, nullptr);
+        }
+        sqlite3_close(db);
+        return count;
+    }
+};
+
+// A reply the stand-in cannot keep whole (its store refuses the topic's
+// row, the last of its writes, as a full disk would) keeps none of its rows,
+// and the topic page shows the service's refusal, keeping the text typed;
+// sent again once the store takes writes, it is published.
+TEST_F(RunnerDemoAccountTest, TheTopicPageShowsAReplyTheServiceCouldNotKeep)
+{
+    ASSERT_TRUE(run("expect \"论坛\"\ntap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\n"
+                    "tap \"第一次牵手是什么感觉\"\nwait 2\nexpect \"主题帖\"\n"))
+        << out.str();
+    const int floors = keptRows("floors");
+    onTheStore("CREATE TRIGGER full BEFORE UPDATE ON kept WHEN NEW.part = 'topics' "
+               "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    ASSERT_TRUE(run("type \"都别闹，听朕说一句\" \"楼主说得对\"\ntap \"发送\"\nwait 1\n"
+                    "expect \"服务器忙，请稍后再试\"\n"))
+        << out.str();
+    EXPECT_EQ(keptRows("floors"), floors) << "the new floor is not kept without its topic";
+
+    onTheStore("DROP TRIGGER full");
+    ASSERT_TRUE(run("wait 3\ntap \"发送\"\nwait 1\nexpect \"发表成功\"\n")) << out.str();
+    EXPECT_EQ(keptRows("floors"), floors + 1);
+}
 
 TEST_F(RunnerScreensTest, OpenScreenPushesARegisteredScreenOnTheSelectedTabWithItsOpeningValue)
 {

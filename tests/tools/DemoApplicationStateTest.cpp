@@ -41,7 +41,7 @@ TEST_F(DemoApplicationStateTest, EachMemberHasItsState)
         EXPECT_EQ(reply["data"].size(), 1u) << "only an approval carries an impression";
     }
 
-    standin::noteImpressionApplication(fresh);
+    world_->keepImpressionApplication(fresh, Json::object());
     EXPECT_EQ(post("impressApi/applyStatus", {}, "demo-token-" + fresh)["data"]["status"], 1);
     EXPECT_EQ(post("impressApi/applyStatus", {}, "demo-token-10086")["data"]["status"], 0) << "others stay as they were";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReports.h"
+#include "tools/standin/DemoWorld.h"
 
 using platform::Json;
 
@@ -42,8 +45,7 @@ protected:
     }
     void restart()
     {
-        service_->stop();
-        service_.reset();
+        stopService();
         startService(state_);
     }
 
@@ -70,6 +72,48 @@ protected:
     Json newestTopics()
     {
         return post("forum/allTypeList", {{"forumType", ""}, {"sort", "2"}, {"page", "1"}, {"pageSize", "20"}})["data"];
+    }
+
+    // Runs `sql` on the world's file through a connection of its own.
+    void onTheFile(const std::string& sql) const
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((state_ + "/world.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    // From now on every write of the part `part` fails, as on a full disk.
+    void failWritesOf(const std::string& part) const
+    {
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            const std::string row = std::string(event) == "DELETE" ? "OLD" : "NEW";
+            onTheFile(std::string("CREATE TRIGGER fail_") + event + " BEFORE " + event + " ON kept WHEN " + row +
+                      ".part = '" + part + "' BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+        }
+    }
+    void stopFailing() const
+    {
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            onTheFile(std::string("DROP TRIGGER fail_") + event);
+        }
+    }
+    // Every row of the world's file, in order.
+    std::vector<std::string> keptRows() const
+    {
+        std::vector<std::string> rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((state_ + "/world.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_exec(
+                db, "SELECT part, id, json FROM kept ORDER BY rowid",
+                [](void* out, int, char** values, char**) {
+                    static_cast<std::vector<std::string>*>(out)->push_back(std::string(values[0]) + "/" + values[1] +
+                                                                           "=" + values[2]);
+                    return 0;
+                },
+                &rows, nullptr);
+        }
+        sqlite3_close(db);
+        return rows;
     }
 
     std::string state_;
@@ -310,6 +354,109 @@ TEST_F(DemoKeptWorldTest, ForumChangesAreKept)
     EXPECT_NE(std::to_string(next["data"]["id"].get<int64_t>()), floorId);
 }
 
+// A request that changes several rows keeps all of them or none: when a
+// write fails halfway (a full disk), the rows written before it are not
+// kept either, the service shows what it showed before, and the client is
+// told with the service's error; the same request goes through once the
+// disk takes writes again, its ids following on from the last kept ones.
+TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
+{
+    const std::string topic = std::to_string(newestTopics()[0]["id"].get<int64_t>());
+    const std::string item =
+        std::to_string(post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["id"].get<int64_t>());
+    struct Case {
+        const char* name;
+        const char* failingPart;  // written after the request's other rows
+        std::function<Json()> request;
+        std::function<Json()> shown;  // what the service shows of it
+    };
+    const std::vector<Case> cases = {
+        {"a new floor: its counter, the floors and then the topic", "topics",
+         [&] { return me("forumReply/publish", {{"id", topic}, {"content", "楼上说得对"}}); },
+         [&] {
+             const Json floors = me("forumReply/detailedShow", {{"id", topic}, {"page", "1"}, {"pageSize", "50"}});
+             Json shownTopic;
+             for (const auto& t : newestTopics()) {
+                 if (std::to_string(t["id"].get<int64_t>()) == topic) {
+                     shownTopic = t;
+                 }
+             }
+             return Json{{"floors", floors["data"].size()}, {"replies", shownTopic.value("replyTimes", "")}};
+         }},
+        {"a registration: the member counter and then the account", "accounts",
+         [&] { return post("home/register/newConfirm", {{"no", "13900139011"}, {"pwd", "p"}, {"userName", "新人"}}); },
+         [&] {
+             return post("home/login/index", {{"staffCode", "13900139011"}, {"password", kDemoPasswordMd5}})
+                 .value("message", "");
+         }},
+        {"a comment: the comment counter and then the list", "comments",
+         [&] { return me("news/publish", {{"id", item}, {"content", "说得好"}}); },
+         [&] { return post("news/comment", {{"newsId", item}, {"page", "1"}})["data"][0]; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json before = c.shown();
+        const auto rows = keptRows();
+        failWritesOf(c.failingPart);
+        const Json refused = c.request();
+        EXPECT_EQ(refused.value("success", 1), 0) << refused.dump();
+        EXPECT_EQ(refused.value("message", ""), standin::StandinService::kNotKeptMessage);
+        EXPECT_EQ(keptRows(), rows) << "none of the request's rows is kept";
+        EXPECT_EQ(c.shown(), before) << "the service shows what it kept";
+
+        stopFailing();
+        const Json done = c.request();
+        EXPECT_EQ(done.value("success", 0), 1) << done.dump();
+        EXPECT_NE(c.shown(), before);
+        const Json after = c.shown();
+        restart();
+        EXPECT_EQ(c.shown(), after) << "the next run shows the same";
+    }
+    // The refused registration took no member number: the kept one is the first.
+    const std::string password = platform::crypto::hex(platform::crypto::md5("p"), true);
+    const Json login = post("home/login/index", {{"staffCode", "13900139011"}, {"password", password}});
+    EXPECT_EQ(login["data"].value("pomar", ""), "20481") << login.dump();
+}
+
+// Two services in one process, each on a folder of its own, keep their own
+// reports and impression applications: a service that starts takes nothing
+// from one that ran or runs beside it, and its next run finds its own.
+TEST_F(DemoKeptWorldTest, TwoServicesKeepTheirOwnReportsAndApplications)
+{
+    const std::string otherState = testing_support::makeTempFolder("kept-world-other");
+    ASSERT_EQ(me("complaint/complain", {{"content", "广告骚扰"}, {"complainType", "member"}, {"pomar", "100003"}})
+                  .value("success", 0),
+              1);
+    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", "http://x/a.jpg"}}).value("success", 0), 1);
+
+    // The other service starts while this one runs, and takes its own.
+    standin::StandinService other(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
+    const auto otherWorld = installDemoHandlers(other, otherState);
+    ASSERT_TRUE(other.start());
+    auto applied = [&](int port) {
+        httplib::Client client("127.0.0.1", port);
+        Fields params = {{"ts", "1700000001"}};
+        params.emplace_back("sign", standin::StandinService::expectedSign(params));
+        auto res = client.Post("/a2a/impressApi/applyStatus", {{"token", kDemoToken}},
+                               "ts=1700000001&sign=" + params.back().second, "application/x-www-form-urlencoded");
+        return res ? Json::parse(res->body, nullptr, false)["data"].value("status", -1) : -1;
+    };
+    EXPECT_EQ(applied(service_->port()), 1) << "the other service's start leaves this one's applications";
+    EXPECT_EQ(applied(other.port()), 0);
+    EXPECT_EQ(standin::demoReports(*otherWorld).size(), 0u);
+    ASSERT_EQ(standin::demoReports(*world_).size(), 1u);
+    other.stop();
+
+    restart();
+    EXPECT_EQ(applied(service_->port()), 1);
+    const auto reports = standin::demoReports(*world_);
+    ASSERT_EQ(reports.size(), 1u) << "reports are kept for the next run";
+    EXPECT_EQ(reports[0].member, "10086");
+    EXPECT_EQ(reports[0].content, "广告骚扰");
+    EXPECT_EQ(reports[0].pomar, "100003");
+    fs::remove_all(otherState);
+}
+
 // Comments, replies and likes of the items are kept, and the lists show the likes.
 TEST_F(DemoKeptWorldTest, CommentsAndLikesAreKept)
 {
@@ -419,7 +566,7 @@ TEST_F(DemoKeptWorldTest, ApplicationsAreKept)
     ASSERT_EQ(me("home/info/change/authentication", {{"jobUrl", onRecord}}).value("success", 0), 1);
 
     restart();
-    EXPECT_TRUE(standin::hasImpressionApplication("10086"));
+    EXPECT_TRUE(world_->hasImpressionApplication("10086"));
     EXPECT_EQ(me("impressApi/applyStatus")["data"].value("status", -1), 1);
     const Json record = me("authentication/self")["data"];
     EXPECT_EQ(record.value("job", ""), "0");
@@ -438,8 +585,7 @@ TEST_F(DemoKeptWorldTest, ApplicationsAreKept)
 // over; a world whose store cannot be read is set aside and starts afresh.
 TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetAside)
 {
-    service_->stop();
-    service_.reset();
+    stopService();
     fs::remove_all(state_);
     fs::create_directories(state_);
     auto upperMd5 = [](const std::string& text) { return platform::crypto::hex(platform::crypto::md5(text), true); };
@@ -459,8 +605,7 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
                   "pomar", ""),
               "20482");
 
-    service_->stop();
-    service_.reset();
+    stopService();
     std::ofstream(state_ + "/world.db", std::ios::trunc) << "not a database at all, and long enough to be read";
     startService(state_);
     EXPECT_TRUE(fs::exists(state_ + "/world.db.corrupt-1"));

@@ -110,7 +110,7 @@ TEST_F(DemoQuestionnaireTest, TheApplicationIsNotedForItsMember)
     EXPECT_EQ(noName.value("message", std::string()), "请填写你的名字");
     const Json noPhotos = post("impressApi/add", {{"userName", "林小月"}}, token);
     EXPECT_EQ(noPhotos.value("message", std::string()), "请上传照片");
-    EXPECT_FALSE(standin::hasImpressionApplication(pomar));
+    EXPECT_FALSE(world_->hasImpressionApplication(pomar));
 
     const Json accepted = post("impressApi/add",
                                {{"userName", "林小月"},
@@ -122,8 +122,8 @@ TEST_F(DemoQuestionnaireTest, TheApplicationIsNotedForItsMember)
                                 {"open", "1"}},
                                token);
     EXPECT_EQ(accepted.value("success", 0), 1);
-    EXPECT_TRUE(standin::hasImpressionApplication(pomar));
-    EXPECT_FALSE(standin::hasImpressionApplication("10086"));
+    EXPECT_TRUE(world_->hasImpressionApplication(pomar));
+    EXPECT_FALSE(world_->hasImpressionApplication("10086"));
 }
 
 }  // namespace

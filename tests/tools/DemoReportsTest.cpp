@@ -14,12 +14,7 @@ namespace {
 // The reports the stand-in service takes, as the runner starts it.
 class DemoReportsTest : public DemoServiceFixture {
 protected:
-    std::vector<standin::DemoReport> reports()
-    {
-        auto store = standin::demoReportStore(*service_);
-        std::lock_guard lock(store->mutex);
-        return store->reports;
-    }
+    std::vector<standin::DemoReport> reports() { return standin::demoReports(*world_); }
 };
 
 TEST_F(DemoReportsTest, EachReportIsKeptWithItsReporterReasonAndWhatItNames)

@@ -11,6 +11,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoHandlers.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 // The stand-in service with every demo handler, as the runner starts it, and
@@ -31,8 +32,18 @@ protected:
     void startService(const std::string& stateFolder = {})
     {
         service_ = std::make_unique<standin::StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_, stateFolder);
+        world_ = installDemoHandlers(*service_, stateFolder);
         ASSERT_TRUE(service_->start());
+    }
+
+    // Stops the service and lets its world go (its store closed).
+    void stopService()
+    {
+        if (service_) {
+            service_->stop();
+        }
+        service_.reset();
+        world_.reset();
     }
 
     // A signed form POST to "/a2a/PATH" (with the "token" header when one is
@@ -54,5 +65,6 @@ protected:
         return res ? platform::Json::parse(res->body, nullptr, false) : platform::Json();
     }
 
+    std::shared_ptr<standin::DemoWorld> world_;  // what the service's handlers share
     std::unique_ptr<standin::StandinService> service_;
 };

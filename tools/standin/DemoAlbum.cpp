@@ -128,12 +128,12 @@ Json demoAlbumPostToJson(const DemoAlbumPost& post)
 bool demoAlbumPostFromJson(const Json& kept, DemoAlbumPost& post)
 {
     post = DemoAlbumPost();
-    post.id = keptNumber(kept, "id", -1);
-    post.owner = keptText(kept, "owner");
+    post.id = int64Member(kept, "id", -1);
+    post.owner = textMember(kept, "owner");
     if (post.id < 0 || post.owner.empty()) {
         return false;
     }
-    post.content = keptText(kept, "content");
+    post.content = textMember(kept, "content");
     if (auto pictures = kept.find("pictures"); pictures != kept.end() && pictures->is_array()) {
         for (const auto& index : *pictures) {
             if (index.is_number_unsigned() && index.get<size_t>() < demoAlbumPictures().size()) {
@@ -141,17 +141,17 @@ bool demoAlbumPostFromJson(const Json& kept, DemoAlbumPost& post)
             }
         }
     }
-    post.uploadedPictures = keptTexts(kept, "uploadedPictures");
+    post.uploadedPictures = textsMember(kept, "uploadedPictures");
     if (auto comments = kept.find("comments"); comments != kept.end() && comments->is_array()) {
         for (const auto& comment : *comments) {
-            if (!keptText(comment, "pomar").empty()) {
-                post.comments.push_back({keptText(comment, "pomar"), keptText(comment, "message")});
+            if (!textMember(comment, "pomar").empty()) {
+                post.comments.push_back({textMember(comment, "pomar"), textMember(comment, "message")});
             }
         }
     }
-    post.star = keptNumber(kept, "star");
-    post.starredBy = keptTexts(kept, "starredBy");
-    post.createTime = keptNumber(kept, "createTime");
+    post.star = int64Member(kept, "star");
+    post.starredBy = textsMember(kept, "starredBy");
+    post.createTime = int64Member(kept, "createTime");
     return true;
 }
 
@@ -185,30 +185,22 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     auto albums = std::make_shared<Albums>();
     albums->store = world->store();
-    if (!albums->store->filled(kAlbumPart)) {
-        std::vector<platform::JsonRowStore::Row> rows;
-        for (const auto& post : makeDemoAlbumPosts(nowMilliseconds())) {
-            rows.emplace_back(std::to_string(post.id), demoAlbumPostToJson(post));
+    auto load = [](Albums& albums) {
+        albums.posts = loadKeptItems<DemoAlbumPost>(
+            *albums.store, kAlbumPart, [] { return makeDemoAlbumPosts(nowMilliseconds()); }, demoAlbumPostToJson,
+            demoAlbumPostFromJson);
+        albums.nextId = 1;
+        for (const auto& post : albums.posts) {
+            albums.nextId = std::max(albums.nextId, post.id + 1);
         }
-        albums->store->fill(kAlbumPart, rows);
-    }
-    if (albums->store->keeps()) {
-        for (const auto& [id, kept] : albums->store->rows(kAlbumPart)) {
-            DemoAlbumPost post;
-            if (demoAlbumPostFromJson(kept, post)) {
-                albums->posts.push_back(std::move(post));
-            }
+    };
+    load(*albums);
+    world->addReloader([load, weak = std::weak_ptr<Albums>(albums)] {
+        if (auto albums = weak.lock()) {
+            std::lock_guard lock(albums->mutex);
+            load(*albums);
         }
-    } else {
-        albums->posts = makeDemoAlbumPosts(nowMilliseconds());
-    }
-    // Newest first; a new post heads its album.
-    std::stable_sort(albums->posts.begin(), albums->posts.end(), [](const DemoAlbumPost& a, const DemoAlbumPost& b) {
-        return a.createTime != b.createTime ? a.createTime > b.createTime : a.id > b.id;
     });
-    for (const auto& post : albums->posts) {
-        albums->nextId = std::max(albums->nextId, post.id + 1);
-    }
     auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
 
     service.setHandler("friend/album/index", [albums, world, memberOf](const ServiceRequest& request, Json& reply) {

@@ -60,13 +60,23 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
 {
     auto certifications = std::make_shared<Certifications>();
     auto store = world->store();
-    for (const auto& [member, kept] : store->rows(kCertificationPart)) {
-        Certification& state = certifications->byMember[member];
-        state.realName = keptText(kept, "realName", state.realName);
-        state.realNameUrl = keptText(kept, "realNameUrl", state.realNameUrl);
-        state.job = keptText(kept, "job", state.job);
-        state.jobUrl = keptText(kept, "jobUrl", state.jobUrl);
-    }
+    auto load = [store](Certifications& certifications) {
+        certifications.byMember.clear();
+        for (const auto& [member, kept] : store->rows(kCertificationPart)) {
+            Certification& state = certifications.byMember[member];
+            state.realName = textMember(kept, "realName", state.realName);
+            state.realNameUrl = textMember(kept, "realNameUrl", state.realNameUrl);
+            state.job = textMember(kept, "job", state.job);
+            state.jobUrl = textMember(kept, "jobUrl", state.jobUrl);
+        }
+    };
+    load(*certifications);
+    world->addReloader([load, weak = std::weak_ptr<Certifications>(certifications)] {
+        if (auto certifications = weak.lock()) {
+            std::lock_guard lock(certifications->mutex);
+            load(*certifications);
+        }
+    });
     auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
     const std::string uploadFolder = world->uploadFolder();
     if (!uploadFolder.empty()) {

@@ -73,6 +73,7 @@ struct DemoCommentStore {
 
     std::mutex mutex;
     bool made = false;
+    int64_t madeAt = 0;  // the time the made lists' ages count back from (the same when made again)
     std::map<std::pair<int, int64_t>, std::vector<DemoComment>> lists;
     std::set<int64_t> reviewsMade;
     int64_t nextId = 900000;
@@ -116,17 +117,17 @@ std::vector<DemoComment> commentsFromJson(const Json& kept)
     }
     for (const auto& row : kept) {
         DemoComment comment;
-        comment.id = keptNumber(row, "id", -1);
-        comment.author = keptText(row, "author");
+        comment.id = int64Member(row, "id", -1);
+        comment.author = textMember(row, "author");
         if (comment.id < 0 || comment.author.empty()) {
             continue;
         }
-        comment.content = keptText(row, "content");
-        comment.time = keptNumber(row, "time");
+        comment.content = textMember(row, "content");
+        comment.time = int64Member(row, "time");
         if (auto replies = row.find("replies"); replies != row.end() && replies->is_array()) {
             for (const auto& kept : *replies) {
-                DemoReply reply{keptNumber(kept, "id", -1), keptText(kept, "from"), keptText(kept, "to"),
-                                keptText(kept, "content"), keptNumber(kept, "time")};
+                DemoReply reply{int64Member(kept, "id", -1), textMember(kept, "from"), textMember(kept, "to"),
+                                textMember(kept, "content"), int64Member(kept, "time")};
                 if (reply.id >= 0 && !reply.from.empty()) {
                     comment.replies.push_back(std::move(reply));
                 }
@@ -162,7 +163,7 @@ const DemoMember& commenter(int index)
     return members[1 + size_t(index) % (members.size() - 1)];
 }
 
-std::vector<DemoComment> makeComments(int64_t itemId)
+std::vector<DemoComment> makeComments(int64_t itemId, int64_t now)
 {
     static const char* const kTexts[] = {
         "写得真好[:D]", "同意，慢慢来才看得清楚。", "周末想去试试[;)]", "收藏了，晚上再细读。",
@@ -173,7 +174,6 @@ std::vector<DemoComment> makeComments(int64_t itemId)
                                               "第一次留言，请多关照[:D]", "转给朋友看了", "期待下一篇"};
     static const char* const kReplyTexts[] = {"说得对[:D]", "我也这么想", "一起呀", "哈哈哈[;)]", "谢谢分享",
                                               "有道理", "同去同去", "+1"};
-    const int64_t now = nowMilliseconds();
     std::vector<DemoComment> comments;
     for (int k = 1; k <= kCommentsPerItem; ++k) {
         DemoComment comment;
@@ -215,12 +215,15 @@ std::unique_lock<std::mutex> DemoCommentStore::open()
     std::unique_lock lock(mutex);
     if (!made) {
         made = true;
+        if (madeAt == 0) {
+            madeAt = nowMilliseconds();
+        }
         for (const auto& item : demoNewsItems()) {
             const int kind = item.kind == DemoNewsKind::Impression ? 1 : 0;
-            lists[{kind, item.id}] = makeComments(item.id);
+            lists[{kind, item.id}] = makeComments(item.id, madeAt);
         }
         for (const auto& subject : demoSubjectItems()) {
-            lists[{0, subject.id}] = makeComments(subject.id);
+            lists[{0, subject.id}] = makeComments(subject.id, madeAt);
         }
         // The lists that changed in earlier runs, as they were left.
         for (const auto& [key, kept] : store->rows(kCommentPart)) {
@@ -313,10 +316,9 @@ Json reviewComment(const DemoComment& comment, int64_t eventId, const DemoWorld&
 }
 
 // A few reviews of an offline event, the same for every event.
-std::vector<DemoComment> makeReviews(int64_t eventId)
+std::vector<DemoComment> makeReviews(int64_t eventId, int64_t now)
 {
     static const char* const kReviews[] = {"活动组织得很用心[:D]", "主持人很有趣，下次还来", "认识了好几个新朋友"};
-    const int64_t now = nowMilliseconds();
     std::vector<DemoComment> reviews;
     for (int k = 0; k < int(std::size(kReviews)); ++k) {
         DemoComment review;
@@ -361,6 +363,16 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
     auto store = std::make_shared<DemoCommentStore>();
     store->world = world;
     store->store = world->store();
+    // Undone changes: the lists are made again from the store at the next request.
+    world->addReloader([weak = std::weak_ptr<DemoCommentStore>(store)] {
+        if (auto store = weak.lock()) {
+            std::lock_guard lock(store->mutex);
+            store->made = false;
+            store->lists.clear();
+            store->reviewsMade.clear();
+            store->nextId = DemoCommentStore().nextId;
+        }
+    });
     auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
 
     auto list = [store](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
@@ -420,7 +432,7 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
         auto& reviews = store->lists[{2, eventId}];
         if (!store->reviewsMade.count(eventId)) {
             store->reviewsMade.insert(eventId);
-            reviews = makeReviews(eventId);
+            reviews = makeReviews(eventId, store->madeAt);
         }
         const auto [first, last] = pageRange(request, reviews.size());
         Json data = Json::array();

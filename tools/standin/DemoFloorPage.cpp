@@ -69,19 +69,19 @@ std::vector<Notice> noticesFromJson(const Json& kept)
     }
     for (const auto& row : kept) {
         Notice n;
-        n.fmpId = keptNumber(row, "fmpId", -1);
+        n.fmpId = int64Member(row, "fmpId", -1);
         if (n.fmpId < 0) {
             continue;
         }
-        n.msgType = int(keptNumber(row, "msgType", 1));
-        n.floorId = keptNumber(row, "floorId");
-        n.forumType = keptNumber(row, "forumType");
-        n.fromPomar = keptText(row, "fromPomar");
-        n.toPomar = keptText(row, "toPomar");
-        n.childMsg = keptText(row, "childMsg");
-        n.parentMsg = keptText(row, "parentMsg");
-        n.createTime = keptNumber(row, "createTime");
-        n.read = keptFlag(row, "read");
+        n.msgType = int(int64Member(row, "msgType", 1));
+        n.floorId = int64Member(row, "floorId");
+        n.forumType = int64Member(row, "forumType");
+        n.fromPomar = textMember(row, "fromPomar");
+        n.toPomar = textMember(row, "toPomar");
+        n.childMsg = textMember(row, "childMsg");
+        n.parentMsg = textMember(row, "parentMsg");
+        n.createTime = int64Member(row, "createTime");
+        n.read = boolMember(row, "read");
         notices.push_back(std::move(n));
     }
     return notices;
@@ -112,9 +112,19 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
                           std::shared_ptr<DemoFloorStore> floors, std::shared_ptr<DemoWorld> world)
 {
     auto notices = std::make_shared<Notices>();
-    for (const auto& [member, kept] : world->store()->rows(kNoticePart)) {
-        notices->byMember[member] = noticesFromJson(kept);
-    }
+    auto load = [store = world->store()](Notices& notices) {
+        notices.byMember.clear();
+        for (const auto& [member, kept] : store->rows(kNoticePart)) {
+            notices.byMember[member] = noticesFromJson(kept);
+        }
+    };
+    load(*notices);
+    world->addReloader([load, weak = std::weak_ptr<Notices>(notices)] {
+        if (auto notices = weak.lock()) {
+            std::lock_guard lock(notices->mutex);
+            load(*notices);
+        }
+    });
 
     // The floor with the id among the topics opened so far, and its topic; both locks held.
     struct Found {

@@ -110,14 +110,14 @@ Json demoTopicToJson(const DemoTopic& topic)
 bool demoTopicFromJson(const Json& kept, DemoTopic& topic)
 {
     topic = DemoTopic();
-    topic.id = keptNumber(kept, "id", -1);
-    topic.pomar = keptText(kept, "pomar");
+    topic.id = int64Member(kept, "id", -1);
+    topic.pomar = textMember(kept, "pomar");
     if (topic.id < 0 || topic.pomar.empty()) {
         return false;
     }
-    topic.forumType = keptNumber(kept, "forumType");
-    topic.title = keptText(kept, "title");
-    topic.content = keptText(kept, "content");
+    topic.forumType = int64Member(kept, "forumType");
+    topic.title = textMember(kept, "title");
+    topic.content = textMember(kept, "content");
     if (auto pictures = kept.find("pictures"); pictures != kept.end() && pictures->is_array()) {
         for (const auto& index : *pictures) {
             if (index.is_number_unsigned() && index.get<size_t>() < demoForumPictures().size()) {
@@ -127,18 +127,18 @@ bool demoTopicFromJson(const Json& kept, DemoTopic& topic)
     }
     if (auto uploaded = kept.find("uploaded"); uploaded != kept.end() && uploaded->is_array()) {
         for (const auto& picture : *uploaded) {
-            if (!keptText(picture, "url").empty()) {
-                topic.uploaded.push_back({keptText(picture, "url"), int(keptNumber(picture, "width")),
-                                          int(keptNumber(picture, "height"))});
+            if (!textMember(picture, "url").empty()) {
+                topic.uploaded.push_back({textMember(picture, "url"), int(int64Member(picture, "width")),
+                                          int(int64Member(picture, "height"))});
             }
         }
     }
-    topic.anonymous = keptFlag(kept, "anonymous");
-    topic.replyTimes = int(keptNumber(kept, "replyTimes"));
-    topic.nice = int(keptNumber(kept, "nice"));
-    topic.createTime = keptNumber(kept, "createTime");
-    topic.updateTime = keptNumber(kept, "updateTime", topic.createTime);
-    topic.recommendStage = int(keptNumber(kept, "recommendStage"));
+    topic.anonymous = boolMember(kept, "anonymous");
+    topic.replyTimes = int(int64Member(kept, "replyTimes"));
+    topic.nice = int(int64Member(kept, "nice"));
+    topic.createTime = int64Member(kept, "createTime");
+    topic.updateTime = int64Member(kept, "updateTime", topic.createTime);
+    topic.recommendStage = int(int64Member(kept, "recommendStage"));
     return true;
 }
 
@@ -256,26 +256,17 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
     auto forum = std::make_shared<DemoForumStore>();
     forum->world = world;
     forum->store = world->store();
-    if (!forum->store->filled(kTopicPart)) {
-        std::vector<platform::JsonRowStore::Row> rows;
-        for (const auto& topic : makeDemoTopics(nowMilliseconds())) {
-            rows.emplace_back(std::to_string(topic.id), demoTopicToJson(topic));
+    auto load = [](DemoForumStore& forum) {
+        forum.topics = loadKeptItems<DemoTopic>(
+            *forum.store, kTopicPart, [] { return makeDemoTopics(nowMilliseconds()); }, demoTopicToJson,
+            demoTopicFromJson);
+    };
+    load(*forum);
+    world->addReloader([load, weak = std::weak_ptr<DemoForumStore>(forum)] {
+        if (auto forum = weak.lock()) {
+            std::lock_guard lock(forum->mutex);
+            load(*forum);
         }
-        forum->store->fill(kTopicPart, rows);
-    }
-    if (forum->store->keeps()) {
-        for (const auto& [id, kept] : forum->store->rows(kTopicPart)) {
-            DemoTopic topic;
-            if (demoTopicFromJson(kept, topic)) {
-                forum->topics.push_back(std::move(topic));
-            }
-        }
-    } else {
-        forum->topics = makeDemoTopics(nowMilliseconds());
-    }
-    // Newest first, as they were published.
-    std::stable_sort(forum->topics.begin(), forum->topics.end(), [](const DemoTopic& a, const DemoTopic& b) {
-        return a.createTime != b.createTime ? a.createTime > b.createTime : a.id > b.id;
     });
 
     service.setHandler("forum/recommend/withIndexImg", [forum](const ServiceRequest& request, Json& reply) {

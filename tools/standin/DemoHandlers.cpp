@@ -56,11 +56,17 @@ std::vector<std::string> splitNames(const std::string& text, char separator)
 
 }  // namespace
 
-void installDemoHandlers(standin::StandinService& service, const std::string& stateFolder)
+std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service, const std::string& stateFolder)
 {
     auto world = std::make_shared<DemoWorld>(stateFolder);
     // The demo's parts made in the first run are written at once.
     platform::JsonRowStore::Batch firstRows(world->store());
+    // A request whose changes cannot be written leaves the world as the store has it.
+    service.keepRequestsWhole(world->store(), [weak = std::weak_ptr<DemoWorld>(world)] {
+        if (auto world = weak.lock()) {
+            world->reload();
+        }
+    });
     using Request = standin::ServiceRequest;
     using Json = platform::Json;
 
@@ -199,7 +205,7 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoNews(service, world);
     standin::installDemoColumns(service, world);
     standin::installDemoAlbum(service, world);
-    standin::installDemoReports(service);
+    standin::installDemoReports(service, world);
     standin::installDemoMe(service);
     standin::installDemoApplications(service);
     standin::installDemoMemberProfile(service, world);
@@ -214,4 +220,5 @@ void installDemoHandlers(standin::StandinService& service, const std::string& st
     standin::installDemoCertification(service, world);
     standin::installDemoOlderImpressions(service, world);
     standin::installDemoUnreached(service, world);
+    return world;
 }

@@ -1,7 +1,5 @@
 #include "tools/standin/DemoImpressions.h"
 
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "platform/core/Json.h"
@@ -170,37 +168,6 @@ const std::vector<DemoNewsItem>& demoListImpressions()
     return items;
 }
 
-namespace {
-
-struct Applications {
-    std::mutex lock;
-    std::set<std::string> pomars;
-};
-
-constexpr const char* kApplicationPart = "impressionApplications";
-
-Applications& applications()
-{
-    static Applications shared;
-    return shared;
-}
-
-}  // namespace
-
-void noteImpressionApplication(const std::string& pomar)
-{
-    auto& all = applications();
-    std::lock_guard guard(all.lock);
-    all.pomars.insert(pomar);
-}
-
-bool hasImpressionApplication(const std::string& pomar)
-{
-    auto& all = applications();
-    std::lock_guard guard(all.lock);
-    return all.pomars.count(pomar) > 0;
-}
-
 void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     for (const auto& item : demoListImpressions()) {
@@ -236,15 +203,6 @@ void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> 
 
 void installDemoImpressionApplication(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    // A service that starts knows the applications its store kept, and no others.
-    {
-        auto& all = applications();
-        std::lock_guard guard(all.lock);
-        all.pomars.clear();
-        for (const auto& [pomar, application] : world->store()->rows(kApplicationPart)) {
-            all.pomars.insert(pomar);
-        }
-    }
     service.setHandler("impressApi/add", [world](const ServiceRequest& request, Json& reply) {
         const auto refuse = [&reply](const char* message) {
             reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
@@ -264,8 +222,7 @@ void installDemoImpressionApplication(StandinService& service, std::shared_ptr<D
                 application[name] = value;
             }
         }
-        world->store()->put(kApplicationPart, member, application);
-        noteImpressionApplication(member);
+        world->keepImpressionApplication(member, application);
         reply = {{"success", 1}, {"code", 1}, {"message", "申请已提交"}, {"data", nullptr}};
     });
 }
@@ -274,7 +231,7 @@ void installDemoImpressionApplication(StandinService& service, std::shared_ptr<D
 
 namespace standin {
 
-int64_t demoApplicationState(const std::string& pomar)
+int64_t demoApplicationState(const std::string& pomar, const DemoWorld& world)
 {
     if (pomar == kDemoTurnedDownMember) {
         return 2;
@@ -282,14 +239,14 @@ int64_t demoApplicationState(const std::string& pomar)
     if (pomar == kDemoApprovedMember) {
         return 3;
     }
-    return hasImpressionApplication(pomar) ? 1 : 0;
+    return world.hasImpressionApplication(pomar) ? 1 : 0;
 }
 
 platform::Json demoApplicationStateReply(const std::string& token, const DemoWorld& world)
 {
     const std::string prefix = "demo-token-";
     const std::string pomar = token.rfind(prefix, 0) == 0 ? token.substr(prefix.size()) : std::string();
-    const int64_t status = demoApplicationState(pomar);
+    const int64_t status = demoApplicationState(pomar, world);
     Json data = {{"status", status}};
     if (status == 3) {
         // The approved member's own impression: the one the men's list shows first for him.

@@ -31,25 +31,18 @@ std::string demoImpressionMember(const DemoNewsItem& item);
 // below); serves the pages of the listed impressions.
 void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> world);
 
-// The members who sent an impression application ("impressApi/add"); the
-// application state answers from it.
-void noteImpressionApplication(const std::string& pomar);
-bool hasImpressionApplication(const std::string& pomar);
-
 // Answers "impressApi/add", the questionnaire's application: refused with
 // "请填写你的名字" without a "userName" and with "请上传照片" without "imgs";
 // otherwise accepted, and the member (the one `world` finds for the request)
-// is noted as having applied, the application kept in the world's store (the
-// part "impressionApplications", one row a member). Installing it starts
-// from the applications the store kept (nobody without one).
+// is noted in `world` as having applied, the application kept with it.
 void installDemoImpressionApplication(StandinService& service, std::shared_ptr<DemoWorld> world);
 // The application state "impressApi/applyStatus" answers for a member: 0
-// before applying, 1 after an application during the run; two demo members
+// before applying, 1 after an application `world` keeps; two demo members
 // answer the other states: one was turned down (2), one is approved (3, with
 // his own impression).
 inline constexpr const char* kDemoTurnedDownMember = "100003";
 inline constexpr const char* kDemoApprovedMember = "100004";
-int64_t demoApplicationState(const std::string& pomar);
+int64_t demoApplicationState(const std::string& pomar, const DemoWorld& world);
 // The whole reply for the member behind a request's token ("demo-token-<member number>").
 platform::Json demoApplicationStateReply(const std::string& token, const DemoWorld& world);
 

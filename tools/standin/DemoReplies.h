@@ -4,6 +4,7 @@
 // the service's reply envelopes, the clock in milliseconds and the escaping of
 // text written into the demo web pages.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
@@ -84,39 +86,44 @@ inline platform::Json listReply(platform::Json data)
     return {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
 }
 
-// Reading a row the demo world kept: a field of the wanted type, or the
-// fallback (a row written by another version may lack a field or hold another type).
-inline std::string keptText(const platform::Json& row, const char* key, const std::string& fallback = {})
-{
-    auto it = row.is_object() ? row.find(key) : row.end();
-    return it != row.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
+// Reading a row the demo world kept (fields of the wanted type, or the fallback).
+using platform::boolMember;
+using platform::int64Member;
+using platform::intMember;
+using platform::textMember;
+using platform::textsMember;
 
-inline int64_t keptNumber(const platform::Json& row, const char* key, int64_t fallback = 0)
+// The items of the part `part` of the world's store, newest first (by
+// "createTime", then by id): those kept, the starting ones of `make` written
+// first when the part was never filled; without a store that keeps them, the
+// starting ones. `toJson` and `fromJson` turn an item into its row and back
+// (false for a row that is no such item).
+template <class Item, class Make, class ToJson, class FromJson>
+std::vector<Item> loadKeptItems(platform::JsonRowStore& store, const char* part, Make make, ToJson toJson,
+                                FromJson fromJson)
 {
-    auto it = row.is_object() ? row.find(key) : row.end();
-    return it != row.end() && it->is_number_integer() ? it->get<int64_t>() : fallback;
-}
-
-inline bool keptFlag(const platform::Json& row, const char* key)
-{
-    auto it = row.is_object() ? row.find(key) : row.end();
-    return it != row.end() && it->is_boolean() && it->get<bool>();
-}
-
-// The texts of a list field (other elements left out).
-inline std::vector<std::string> keptTexts(const platform::Json& row, const char* key)
-{
-    std::vector<std::string> texts;
-    auto it = row.is_object() ? row.find(key) : row.end();
-    if (it != row.end() && it->is_array()) {
-        for (const auto& element : *it) {
-            if (element.is_string()) {
-                texts.push_back(element.get<std::string>());
+    std::vector<Item> items;
+    if (!store.keeps()) {
+        items = make();
+    } else {
+        if (!store.filled(part)) {
+            std::vector<platform::JsonRowStore::Row> rows;
+            for (const Item& item : make()) {
+                rows.emplace_back(std::to_string(item.id), toJson(item));
+            }
+            store.fill(part, rows);
+        }
+        for (const auto& [id, kept] : store.rows(part)) {
+            Item item;
+            if (fromJson(kept, item)) {
+                items.push_back(std::move(item));
             }
         }
     }
-    return texts;
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.createTime != b.createTime ? a.createTime > b.createTime : a.id > b.id;
+    });
+    return items;
 }
 
 inline std::string escapeHtml(const std::string& text)

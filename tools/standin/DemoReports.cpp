@@ -1,31 +1,25 @@
 #include "tools/standin/DemoReports.h"
 
-#include <map>
-
 #include "platform/core/Json.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
 
-std::shared_ptr<DemoReportStore> demoReportStore(StandinService& service)
+std::vector<DemoReport> demoReports(const DemoWorld& world)
 {
-    static std::mutex mutex;
-    static std::map<StandinService*, std::weak_ptr<DemoReportStore>> stores;
-    std::lock_guard lock(mutex);
-    auto& slot = stores[&service];
-    if (auto store = slot.lock()) {
-        return store;
+    std::vector<DemoReport> reports;
+    for (const auto& row : world.reports()) {
+        reports.push_back({textMember(row, "member"), textMember(row, "content"), textMember(row, "complainType"),
+                           textMember(row, "forumId"), textMember(row, "pomar"), textMember(row, "groupId")});
     }
-    auto store = std::make_shared<DemoReportStore>();
-    slot = store;
-    return store;
+    return reports;
 }
 
-std::shared_ptr<DemoReportStore> installDemoReports(StandinService& service)
+void installDemoReports(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    auto store = demoReportStore(service);
-    service.setHandler("complaint/complain", [store](const ServiceRequest& request, platform::Json& reply) {
+    service.setHandler("complaint/complain", [world](const ServiceRequest& request, platform::Json& reply) {
         DemoReport report;
         report.member = requester(request);
         report.content = request.parameter("content");
@@ -45,11 +39,14 @@ std::shared_ptr<DemoReportStore> installDemoReports(StandinService& service)
             refuse(reply, "举报对象不存在");
             return;
         }
-        std::lock_guard lock(store->mutex);
-        store->reports.push_back(std::move(report));
+        world->keepReport({{"member", report.member},
+                           {"content", report.content},
+                           {"complainType", report.complainType},
+                           {"forumId", report.forumId},
+                           {"pomar", report.pomar},
+                           {"groupId", report.groupId}});
         succeed(reply, platform::Json::object(), "举报成功");
     });
-    return store;
 }
 
 }  // namespace standin

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace standin {
 
+class DemoWorld;
 class StandinService;
 
 // One report as the service took it: who sent it, the reason, and what it
@@ -21,18 +21,12 @@ struct DemoReport {
     std::string groupId;
 };
 
-// The reports taken during the run, oldest first.
-struct DemoReportStore {
-    std::mutex mutex;
-    std::vector<DemoReport> reports;
-};
-
-// The report store of `service` (made on first use).
-std::shared_ptr<DemoReportStore> demoReportStore(StandinService& service);
+// The reports `world` took, oldest first.
+std::vector<DemoReport> demoReports(const DemoWorld& world);
 
 // Answers "complaint/complain": a report needs a reason ("content") and names
-// what it reports under "complainType" and that kind's key; it is kept in the
-// store for the rest of the run.
-std::shared_ptr<DemoReportStore> installDemoReports(StandinService& service);
+// what it reports under "complainType" and that kind's key; it is kept with
+// the world (and in its store).
+void installDemoReports(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

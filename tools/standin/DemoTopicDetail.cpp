@@ -71,25 +71,25 @@ std::vector<DemoFloor> floorsFromJson(const Json& kept)
     }
     for (const auto& row : kept) {
         DemoFloor floor;
-        floor.id = keptNumber(row, "id", -1);
-        floor.pomar = keptText(row, "pomar");
+        floor.id = int64Member(row, "id", -1);
+        floor.pomar = textMember(row, "pomar");
         if (floor.id < 0 || floor.pomar.empty()) {
             continue;
         }
-        floor.content = keptText(row, "content");
-        floor.pictures = keptTexts(row, "pictures");
-        floor.createTime = keptNumber(row, "createTime");
+        floor.content = textMember(row, "content");
+        floor.pictures = textsMember(row, "pictures");
+        floor.createTime = int64Member(row, "createTime");
         if (auto replies = row.find("replies"); replies != row.end() && replies->is_array()) {
             for (const auto& kept : *replies) {
                 DemoFloorReply reply;
-                reply.id = keptNumber(kept, "id", -1);
-                reply.fromPomar = keptText(kept, "fromPomar");
+                reply.id = int64Member(kept, "id", -1);
+                reply.fromPomar = textMember(kept, "fromPomar");
                 if (reply.id < 0 || reply.fromPomar.empty()) {
                     continue;
                 }
-                reply.toPomar = keptText(kept, "toPomar");
-                reply.content = keptText(kept, "content");
-                reply.createTime = keptNumber(kept, "createTime");
+                reply.toPomar = textMember(kept, "toPomar");
+                reply.content = textMember(kept, "content");
+                reply.createTime = int64Member(kept, "createTime");
                 floor.replies.push_back(std::move(reply));
             }
         }
@@ -231,15 +231,25 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
 {
     auto floors = std::make_shared<DemoFloorStore>();
     floors->store = world->store();
-    for (const auto& [topicId, kept] : floors->store->rows(kFloorPart)) {
-        const int64_t id = numberOrZero(topicId);
-        if (id > 0 && kept.is_array()) {
-            floors->byTopic[id] = floorsFromJson(kept);
+    auto load = [](DemoFloorStore& floors) {
+        floors.byTopic.clear();
+        for (const auto& [topicId, kept] : floors.store->rows(kFloorPart)) {
+            const int64_t id = numberOrZero(topicId);
+            if (id > 0 && kept.is_array()) {
+                floors.byTopic[id] = floorsFromJson(kept);
+            }
         }
-    }
-    if (auto next = floors->store->row("counters", "nextFloorId"); next && next->is_number_integer()) {
-        floors->nextFloorId = std::max(floors->nextFloorId, next->get<int64_t>());
-    }
+        if (auto next = floors.store->row("counters", "nextFloorId"); next && next->is_number_integer()) {
+            floors.nextFloorId = std::max(DemoFloorStore().nextFloorId, next->get<int64_t>());
+        }
+    };
+    load(*floors);
+    world->addReloader([load, weak = std::weak_ptr<DemoFloorStore>(floors)] {
+        if (auto floors = weak.lock()) {
+            std::lock_guard lock(floors->mutex);
+            load(*floors);
+        }
+    });
 
     // The floors of a topic (made on first use); both locks held by the caller.
     auto floorsOf = [floors](const DemoTopic& topic) -> std::vector<DemoFloor>& { return demoFloorsOf(*floors, topic); };

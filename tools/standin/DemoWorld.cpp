@@ -82,27 +82,33 @@ void DemoWorld::load(const std::string& stateFolder)
         store_->fill("accounts", rows);
         store_->put("counters", "nextPomar", nextPomar_);
     }
-    for (const auto& [phone, row] : store_->rows("accounts")) {
-        Account account{keptText(row, "pomar"), keptText(row, "passwordMd5"), keptText(row, "token"),
-                        keptText(row, "userName")};
-        if (!phone.empty() && !account.pomar.empty() && !account.passwordMd5.empty()) {
-            byPhone_[phone] = account;
-        }
-    }
-    if (auto next = store_->row("counters", "nextPomar"); next && next->is_number_integer()) {
-        nextPomar_ = std::max(nextPomar_, next->get<int>());
-    }
-    for (const auto& [pomar, changes] : store_->rows("profiles")) {
-        if (changes.is_object()) {
-            profileChanges_[pomar] = changes;
-        }
-    }
     if (!store_->filled("follows")) {
         std::vector<platform::JsonRowStore::Row> rows;
         for (const auto& [pomar, followed] : follows_) {
             rows.emplace_back(pomar, Json(followed));
         }
         store_->fill("follows", rows);
+    }
+    readStoreLocked();
+}
+
+void DemoWorld::readStoreLocked()
+{
+    for (const auto& [phone, row] : store_->rows("accounts")) {
+        Account account{textMember(row, "pomar"), textMember(row, "passwordMd5"), textMember(row, "token"),
+                        textMember(row, "userName")};
+        if (!phone.empty() && !account.pomar.empty() && !account.passwordMd5.empty()) {
+            byPhone_[phone] = account;
+        }
+    }
+    if (auto next = store_->row("counters", "nextPomar"); next && next->is_number_integer()) {
+        nextPomar_ = std::max(kFirstRegisteredPomar, next->get<int>());
+    }
+    profileChanges_.clear();
+    for (const auto& [pomar, changes] : store_->rows("profiles")) {
+        if (changes.is_object()) {
+            profileChanges_[pomar] = changes;
+        }
     }
     follows_.clear();
     for (const auto& [pomar, list] : store_->rows("follows")) {
@@ -113,11 +119,13 @@ void DemoWorld::load(const std::string& stateFolder)
             }
         }
     }
+    likes_.clear();
     for (const auto& [item, count] : store_->rows("likes")) {
         if (count.is_number_integer()) {
             likes_[item] = count.get<int>();
         }
     }
+    likers_.clear();
     for (const auto& [item, members] : store_->rows("likers")) {
         for (const auto& member : members) {
             if (member.is_string()) {
@@ -125,6 +133,41 @@ void DemoWorld::load(const std::string& stateFolder)
             }
         }
     }
+    impressionApplications_.clear();
+    for (const auto& [pomar, application] : store_->rows("impressionApplications")) {
+        impressionApplications_.insert(pomar);
+    }
+    reports_.clear();
+    for (auto& [id, report] : store_->rows("reports")) {
+        reports_.push_back(std::move(report));
+    }
+}
+
+void DemoWorld::reload()
+{
+    std::vector<std::function<void()>> reloaders;
+    {
+        std::lock_guard lock(mutex_);
+        if (!store_->keeps()) {
+            return;
+        }
+        // Accounts are only ever added: those the store has not are dropped.
+        const DemoMember& demo = demoMembers().front();
+        const Account demoAccount = byPhone_[demo.tel];
+        byPhone_.clear();
+        byPhone_[demo.tel] = demoAccount;
+        readStoreLocked();
+        reloaders = reloaders_;
+    }
+    for (const auto& reload : reloaders) {
+        reload();
+    }
+}
+
+void DemoWorld::addReloader(std::function<void()> reload)
+{
+    std::lock_guard lock(mutex_);
+    reloaders_.push_back(std::move(reload));
 }
 
 // The registered accounts of the file the service kept them in before; a
@@ -149,9 +192,9 @@ void DemoWorld::takeOverAccountsFile(const std::string& path)
         if (!entry.is_object()) {
             continue;
         }
-        const std::string phone = keptText(entry, "phone");
-        Account account{keptText(entry, "pomar"), keptText(entry, "passwordMd5"), keptText(entry, "token"),
-                        keptText(entry, "userName")};
+        const std::string phone = textMember(entry, "phone");
+        Account account{textMember(entry, "pomar"), textMember(entry, "passwordMd5"), textMember(entry, "token"),
+                        textMember(entry, "userName")};
         if (!phone.empty() && !account.pomar.empty() && !account.passwordMd5.empty()) {
             byPhone_[phone] = account;
         }
@@ -459,6 +502,35 @@ bool DemoWorld::like(const std::string& member, const std::string& item)
     store_->put("likers", item, Json(likers));
     store_->put("likes", item, ++likes_[item]);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Impression applications and reports
+
+void DemoWorld::keepImpressionApplication(const std::string& pomar, const Json& application)
+{
+    std::lock_guard lock(mutex_);
+    impressionApplications_.insert(pomar);
+    store_->put("impressionApplications", pomar, application);
+}
+
+bool DemoWorld::hasImpressionApplication(const std::string& pomar) const
+{
+    std::lock_guard lock(mutex_);
+    return impressionApplications_.count(pomar) > 0;
+}
+
+void DemoWorld::keepReport(const Json& report)
+{
+    std::lock_guard lock(mutex_);
+    reports_.push_back(report);
+    store_->put("reports", std::to_string(reports_.size()), report);
+}
+
+std::vector<Json> DemoWorld::reports() const
+{
+    std::lock_guard lock(mutex_);
+    return reports_;
 }
 
 std::string DemoWorld::keepUpload(const std::string& member, const std::string& content)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,9 @@ struct ServiceRequest;
 // keeps of them: the accounts (the demo account "13800138000" with the
 // password "123456" from the start, and those registered), each member's
 // own changes to the profile, who follows whom, the likes of the items (and
-// who gave them) and the pictures uploaded. Every reply that shows a member takes the member's
+// who gave them), the pictures uploaded, the impression applications and the
+// reports taken.
+// Every reply that shows a member takes the member's
 // facts from here, so every screen shows the same ones.
 //
 // With a state folder the world is kept in the folder's "world.db" (a
@@ -95,6 +98,22 @@ public:
     // when the member liked it before.
     bool like(const std::string& member, const std::string& item);
 
+    // ---- Impression applications, by member
+    void keepImpressionApplication(const std::string& pomar, const platform::Json& application);
+    bool hasImpressionApplication(const std::string& pomar) const;
+
+    // ---- Reports taken, oldest first
+    void keepReport(const platform::Json& report);
+    std::vector<platform::Json> reports() const;
+
+    // ---- What mirrors the store
+    // `reload` reads one part of the demo again from the store into what
+    // mirrors it (under that part's own lock).
+    void addReloader(std::function<void()> reload);
+    // Reads the world's own facts, then every part, again from the store:
+    // what a request changed in memory but could not keep is undone.
+    void reload();
+
     // ---- Uploads
     // Keeps an uploaded picture in the upload folder; its address on the
     // service host, or "" when it cannot be kept.
@@ -109,6 +128,8 @@ private:
     };
 
     void load(const std::string& stateFolder);
+    // Takes the world's facts from the store's rows (over those it starts with).
+    void readStoreLocked();
     void takeOverAccountsFile(const std::string& path);
     void keepAccountLocked(const std::string& phone) const;
     const Account* accountOfTokenLocked(const std::string& token, std::string* phone = nullptr) const;
@@ -126,6 +147,9 @@ private:
     std::map<std::string, std::set<std::string>> follows_;  // member number -> followed member numbers
     std::map<std::string, int> likes_;
     std::map<std::string, std::set<std::string>> likers_;  // item -> the members who liked it
+    std::set<std::string> impressionApplications_;  // member numbers
+    std::vector<platform::Json> reports_;
+    std::vector<std::function<void()>> reloaders_;
     int uploads_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "platform/core/Log.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/AgreementPage.h"
@@ -159,6 +160,10 @@ struct StandinService::Impl {
         std::function<std::string()> make;  // until first asked for
     };
     std::map<std::string, Page> pages;  // web pages by path
+    // Requests kept whole: one at a time, each in a transaction of the store.
+    std::shared_ptr<platform::JsonRowStore> store;
+    std::function<void()> undo;
+    std::mutex requestMutex;
 
     void handle(const httplib::Request& req, httplib::Response& res);
     platform::Json reply(const ServiceRequest& request);
@@ -195,6 +200,20 @@ platform::Json StandinService::Impl::reply(const ServiceRequest& request)
         }
     }
     platform::Json body = platform::Json::object();
+    if (handler && store) {
+        std::lock_guard whole(requestMutex);
+        platform::JsonRowStore::Batch batch(store);
+        handler(request, body);
+        if (!batch.commit()) {
+            platform::debugLog(platform::LogLevel::Warning, "standin: what /a2a/%s changed could not be kept; refused",
+                               request.path.c_str());
+            if (undo) {
+                undo();
+            }
+            return {{"success", 0}, {"code", 0}, {"message", kNotKeptMessage}, {"data", nullptr}};
+        }
+        return body;
+    }
     if (handler) {
         handler(request, body);
         return body;
@@ -265,6 +284,13 @@ StandinService::StandinService(std::string demoFolder) : impl_(std::make_unique<
 {
     impl_->demoFolder = std::move(demoFolder);
     setPage(kAgreementPath, agreementPageHtml());
+}
+
+void StandinService::keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->store = std::move(store);
+    impl_->undo = std::move(undo);
 }
 
 void StandinService::setPage(const std::string& path, std::string html)

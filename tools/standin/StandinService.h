@@ -8,6 +8,10 @@
 
 #include "platform/core/JsonFwd.h"
 
+namespace platform {
+class JsonRowStore;
+}
+
 namespace standin {
 
 // A file part of a multipart request (an uploaded picture).
@@ -54,6 +58,15 @@ public:
     // A reply computed in code takes precedence over the demo file for `path`.
     // A path ending in "*" answers every path that starts with the rest of it.
     void setHandler(const std::string& path, Handler handler);
+
+    // Keeps each request whole in `store`: the handlers answer one request
+    // at a time, each in one transaction of the store that is written when
+    // the handler has answered. When it cannot be written (a full disk, a
+    // write that fails) none of it is kept, `undo` runs (it reads the
+    // store's rows again into whatever mirrors them) and the request is
+    // refused with kNotKeptMessage. Call before start().
+    void keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo);
+    static constexpr const char* kNotKeptMessage = "服务器忙，请稍后再试";
 
     // Serves `html` as the web page at `path` (e.g. "/a2a/h/i/pomar/agreement"),
     // asked for like any page: no sign. Call before start().

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -21,6 +22,23 @@ namespace fs = std::filesystem;
 class JsonRowStoreTest : public testing_support::LoopTest {
 protected:
     std::string path() const { return home() + "/kept/world.db"; }
+
+    // Makes `file` refuse every write of the row `id` (as a full disk
+    // would refuse it), the way `raise` ("ABORT": the statement only,
+    // "ROLLBACK": the whole transaction) says.
+    static void refuseWritesOf(const std::string& file, const std::string& id, const std::string& raise)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            const std::string row = std::string(event) == "DELETE" ? "OLD" : "NEW";
+            const std::string sql = std::string("CREATE TRIGGER refuse_") + event + " BEFORE " + event +
+                                    " ON kept WHEN " + row + ".id = '" + id + "' BEGIN SELECT RAISE(" + raise +
+                                    ", 'disk full'); END;";
+            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        }
+        sqlite3_close(db);
+    }
 
     static std::vector<std::string> ids(const std::vector<JsonRowStore::Row>& rows)
     {
@@ -140,6 +158,80 @@ TEST_F(JsonRowStoreTest, ABatchWritesItsRowsWhenItEnds)
     EXPECT_EQ(reader->rows("groups").size(), 51u);
     // A batch on a store that keeps nothing does nothing.
     JsonRowStore::Batch idle(JsonRowStore::open(""));
+}
+
+// A write that fails inside a batch fails the whole batch: the writes
+// before it are rolled back, those after it refused, and its commit says so;
+// whether SQLite ends the transaction at the failure or not. The store goes
+// on writing afterwards.
+TEST_F(JsonRowStoreTest, ABatchWithAFailedWriteKeepsNone)
+{
+    struct Case {
+        const char* raise;
+        bool committed;  // the batch ended by commit() rather than by its end
+    };
+    const std::vector<Case> cases = {{"ABORT", false}, {"ROLLBACK", false}, {"ABORT", true}, {"ROLLBACK", true}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].raise) + (cases[i].committed ? ", committed" : ", at its end"));
+        const std::string file = home() + "/kept/case" + std::to_string(i) + ".db";
+        auto store = JsonRowStore::open(file);
+        ASSERT_TRUE(store->put("album", "before", 1));
+        refuseWritesOf(file, "bad", cases[i].raise);
+        {
+            JsonRowStore::Batch batch(store);
+            EXPECT_TRUE(store->put("album", "first", 1));
+            EXPECT_TRUE(store->erase("album", "before"));
+            EXPECT_FALSE(store->put("album", "bad", 1));
+            EXPECT_FALSE(store->put("album", "after", 1)) << "a failed batch takes no more writes";
+            EXPECT_FALSE(store->fill("follows", {{"x", 1}}));
+            if (cases[i].committed) {
+                EXPECT_FALSE(batch.commit());
+            }
+        }
+        auto reader = JsonRowStore::open(file);
+        EXPECT_EQ(ids(reader->rows("album")), std::vector<std::string>{"before"});
+        EXPECT_FALSE(reader->filled("follows"));
+        // The store goes on: a write of its own, and a batch that goes well.
+        EXPECT_TRUE(store->put("album", "later", 1));
+        {
+            JsonRowStore::Batch batch(store);
+            EXPECT_TRUE(store->put("album", "together", 1));
+            EXPECT_TRUE(batch.commit());
+        }
+        EXPECT_EQ(ids(reader->rows("album")), (std::vector<std::string>{"before", "later", "together"}));
+    }
+}
+
+// A batch belongs to the thread that opened it: a write of another thread
+// made while it is open waits for its end and is written on its own, so a
+// write that answered true is kept even when the batch fails.
+TEST_F(JsonRowStoreTest, AnotherThreadsWriteIsNotLostWithAFailedBatch)
+{
+    auto store = JsonRowStore::open(path());
+    ASSERT_TRUE(store->put("likes", "seed", 0));
+    refuseWritesOf(path(), "bad", "ABORT");
+    std::atomic<bool> written{false};
+    bool answered = false;
+    std::thread other;
+    {
+        JsonRowStore::Batch batch(store);
+        ASSERT_TRUE(store->put("likes", "mine", 1));
+        other = std::thread([&] {
+            answered = store->put("likes", "theirs", 2);
+            written = true;
+        });
+        // The other write either waits for the batch or (as it did) joins it.
+        while (store->waiting() == 0 && !written) {
+            std::this_thread::yield();
+        }
+        EXPECT_FALSE(store->put("likes", "bad", 3));
+        EXPECT_FALSE(batch.commit());
+    }
+    other.join();
+    auto reader = JsonRowStore::open(path());
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ids(reader->rows("likes")), (std::vector<std::string>{"seed", "theirs"}));
+    EXPECT_EQ(store->waiting(), 0u);
 }
 
 // Handlers of several threads write at once: every row arrives.

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -230,6 +233,95 @@ TEST_F(ImKeptServiceTest, KeptMembersOfAnotherTypeReadAsAbsent)
     ASSERT_EQ(buddies.size(), 1u);
     EXPECT_EQ(buddies[0]->followState, ImFollowStateFollowedBoth);
     EXPECT_FALSE(buddies[0]->isPendingApproval);
+}
+
+// What one call changes on both sides (a friend request accepted: both
+// accounts' contacts, the event for the requester) is kept all or none:
+// when the store refuses one of its rows, as a full disk would, the next
+// run finds neither side changed, never one buddy without the other.
+TEST_F(ImKeptServiceTest, AChangeOfBothSidesIsKeptWholeOrNotAtAll)
+{
+    auto alice = fresh("alice");
+    auto bob = fresh("bob");
+    ASSERT_FALSE(alice->sendImBuddyRequest("bob", "hi"));
+    settle();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((keptFolder() + "/service.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER full BEFORE UPDATE ON kept WHEN NEW.part = 'accounts' AND NEW.id = 'alice' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    // Bob's side is written first, Alice's is refused.
+    EXPECT_FALSE(bob->acceptImBuddyRequest("alice"));
+    settle();
+
+    reopen();
+    auto buddiesOf = [&](const std::string& name) {
+        auto party = fresh(name);
+        std::vector<std::string> names;
+        party->refreshImBuddies([&](const std::vector<ImBuddyPtr>& list, const ImErrorOpt&) {
+            for (const auto& buddy : list) {
+                if (buddy->followState == ImFollowStateFollowedBoth) {
+                    names.push_back(buddy->username);
+                }
+            }
+        });
+        settle();
+        return names;
+    };
+    EXPECT_TRUE(buddiesOf("bob").empty()) << "none of the acceptance is kept";
+    EXPECT_TRUE(buddiesOf("alice").empty());
+}
+
+// A message or an event (a friend request, an invitation into a group) for
+// an account that is not logged in waits for its next login, in this run
+// or the next, and arrives there once.
+TEST_F(ImKeptServiceTest, WaitingMessagesAndEventsArriveAtTheNextLoginInAnyRunOnce)
+{
+    auto alice = fresh("alice");
+    for (const char* text : {"one", "two"}) {
+        alice->sendImMessage(makeImMessage("bob", {makeImTextBody(text)}));
+        alice->sendImMessage(makeImMessage("carol", {makeImTextBody(text)}));
+    }
+    service->sendBuddyRequestAs("dave", "bob", "hello");
+    service->createGroupAs("dave", "walkers", {"bob"}, ImGroupSetting{});
+    settle();
+    const std::vector<std::string> bobsEvents = {"buddyRequest:dave:hello", "invitationAccepted:walkers"};
+    auto count = [](const Party& p, const std::string& event) {
+        return std::count(p.events->events.begin(), p.events->events.end(), event);
+    };
+    EXPECT_EQ(service->offlineMessageCount("bob"), 2u);
+    // Carol logs in in this run and takes hers now.
+    auto carol = fresh("carol");
+    EXPECT_TRUE(carol.events->saw("offlineReceived:2"));
+
+    reopen();
+    EXPECT_EQ(service->offlineMessageCount("bob"), 2u);
+    EXPECT_EQ(service->offlineMessageCount("carol"), 0u);
+    auto bob = fresh("bob");
+    EXPECT_TRUE(bob.events->saw("offlineReceived:2"));
+    ASSERT_EQ(bob.events->messages.size(), 2u);
+    EXPECT_EQ(bodyText(bob.events->messages[0]), "one");
+    EXPECT_EQ(bodyText(bob.events->messages[1]), "two");
+    EXPECT_EQ(bob.events->messages[0]->from, "alice");
+    for (const auto& event : bobsEvents) {
+        EXPECT_EQ(count(bob, event), 1) << event;
+    }
+    auto carolAgain = fresh("carol");
+    EXPECT_TRUE(carolAgain.events->messages.empty());
+
+    reopen();
+    for (const char* name : {"bob", "carol"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(service->offlineMessageCount(name), 0u);
+        auto party = fresh(name);
+        EXPECT_TRUE(party.events->messages.empty()) << "a message arrives once";
+        for (const auto& event : bobsEvents) {
+            EXPECT_EQ(count(party, event), 0) << event;
+        }
+    }
 }
 
 // A service made without a folder to keep in writes nothing; a store that

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The most UTF-16 units one character may take (the longest emoji
+// sequences, a family with skin tones, take 15).
+constexpr int32_t kLongestCharacter = 32;
+
 // The UTF-16 offsets where the whole characters of `text` end, in order.
 std::vector<int32_t> characterEnds(const icu::UnicodeString& text)
 {
@@ -31,6 +35,18 @@ std::vector<int32_t> characterEnds(const icu::UnicodeString& text)
         ends.push_back(b);
     }
     return ends;
+}
+
+// The UTF-16 length of the longest whole character of the text.
+int32_t longestCharacter(const std::string& text)
+{
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    int32_t longest = 0, start = 0;
+    for (int32_t end : characterEnds(u)) {
+        longest = std::max(longest, end - start);
+        start = end;
+    }
+    return longest;
 }
 
 std::string toUtf8(const icu::UnicodeString& text, int32_t length)
@@ -97,8 +113,15 @@ std::string fittingReplacement(const std::string& text, ui::TextRange range, con
     auto withFirst = [&](size_t count) {
         return count == ends.size() ? replacement : toUtf8(typed, ends[count - 1]);
     };
-    // What the input then keeps never counts more than the limit.
-    while (fitting > 0 && characterCount(ui::replaceUtf16Range(text, range, withFirst(fitting))) > allowed) {
+    // What the input then keeps never counts more than the limit, and no
+    // character grows past the longest a reader can meet (marks or joined
+    // pieces typed one by one onto one character stop there).
+    const int32_t longestAllowed = std::max(kLongestCharacter, longestCharacter(text));
+    auto fits = [&](size_t count) {
+        const std::string after = ui::replaceUtf16Range(text, range, withFirst(count));
+        return characterCount(after) <= allowed && longestCharacter(after) <= longestAllowed;
+    };
+    while (fitting > 0 && !fits(fitting)) {
         --fitting;
     }
     return fitting == 0 ? std::string() : withFirst(fitting);

@@ -34,7 +34,10 @@ size_t charactersLeft(const std::string& text, size_t limit);
 // as one, even where it then joins the character before it: nothing glues
 // onto a full text). The limit is `limit`, or the characters the text has
 // when it is already over it (a text set whole may be edited, not grown).
-// An empty replacement (a deletion) always goes in.
+// Nor may a change make one character longer than 32 UTF-16 units (marks or
+// joined pieces typed one by one onto a character stop there), unless the
+// text already holds a longer one. An empty replacement (a deletion) always
+// goes in.
 std::string fittingReplacement(const std::string& text, ui::TextRange range, const std::string& replacement,
                                size_t limit);
 

@@ -249,6 +249,16 @@ TEST_F(TextLimitsTest, EveryLimitedInputKeepsCountsAndSavesWholeCharacters)
                 EXPECT_EQ(entry.counter(), entry.counterFor(limited.limit));
             }
         }
+        // Marks typed one by one onto a character while places are left stop
+        // where the longest character ends (32 units): the text cannot grow
+        // without end under the count.
+        driver.clearText(input);
+        insert(input, repeat("a", limited.limit - 2) + "e");
+        for (int i = 0; i < 40; ++i) {
+            insert(input, "\u0301");
+        }
+        EXPECT_EQ(text(input), repeat("a", limited.limit - 2) + "e" + repeat("\u0301", 31));
+        EXPECT_EQ(characterCount(text(input)), limited.limit - 1);
         // A paste longer than the limit keeps the whole characters that fit.
         driver.clearText(input);
         insert(input, repeat("😁", limited.limit + 3));

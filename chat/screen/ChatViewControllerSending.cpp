@@ -3,6 +3,7 @@
 
 #include "chat/screen/ChatViewController.h"
 #include "chat/send/ChatSendHelper.h"
+#include "foundation/text/BlankText.h"
 #include "platform/core/Json.h"
 
 using platform::ImMessagePtr;
@@ -21,7 +22,7 @@ platform::ImConversationType ChatViewController::messageType() const
 
 void ChatViewController::didSendText(const std::string& text)
 {
-    if (!text.empty()) {
+    if (!isBlankText(text)) {
         sendTextMessage(text);
     }
 }

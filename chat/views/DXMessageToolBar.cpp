@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/text/BlankText.h"
 #include "foundation/text/Localized.h"
 #include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
@@ -384,6 +385,11 @@ void DXMessageToolBar::textViewDidEndEditing(ui::TextView& view)
 
 void DXMessageToolBar::sendText()
 {
+    // Nothing written, or only spaces and line breaks: nothing is sent, and
+    // the input keeps what it holds, as the comment bar does.
+    if (isBlankText(inputTextView->text())) {
+        return;
+    }
     if (auto d = delegate()) {
         d->didSendText(inputTextView->text());
         inputTextView->setText("");
@@ -402,9 +408,7 @@ bool DXMessageToolBar::shouldChangeTextInRange(ui::TextView&, ui::TextRange, con
 
 void DXMessageToolBar::sendFace()
 {
-    if (!inputTextView->text().empty()) {
-        sendText();
-    }
+    sendText();
 }
 
 void DXMessageToolBar::selectedFacialView(const std::string* face, bool isDelete)

@@ -5,6 +5,8 @@
 
 #include "circles/compose/WJPostDropdownMenuWithTitleVC.h"
 #include "circles/records/ForumSections.h"
+#include "foundation/input/TextLimit.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/menus/TvDropdownMenu.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -82,23 +84,10 @@ Layout layoutFor(size_t n, int64_t most, double W, double H)
 
 namespace topic_text {
 
-std::string cutTitle(const std::string& title)
-{
-    if (ui::utf16Length(title) <= kTitleLimit) {
-        return title;
-    }
-    return platform::limitKeepingWholeCharacters(title, kTitleLimit);
-}
-
-bool acceptsContentChange(size_t length, size_t newLength)
-{
-    return newLength <= kContentLimit || newLength < length;
-}
-
-std::string counterText(size_t length)
+std::string counterText(size_t count)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%ld/1000", long(length));
+    std::snprintf(text, sizeof text, "%ld/1000", long(count));
     return text;
 }
 
@@ -203,15 +192,6 @@ void PostTopicViewController::setupView()
     buildContent();
     buildPhotoArea();
     makeImagePicker();
-
-    ui::View* field = titleField.get();
-    titleObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, ui::kTextFieldTextDidChangeNotification, [weak, field](const platform::Notification& note) {
-            auto screen = weak.lock();
-            if (screen && note.objectAs<ui::View*>(nullptr) == field) {
-                screen->textFieldEditChanged();
-            }
-        });
 }
 
 void PostTopicViewController::buildHeader()
@@ -335,8 +315,9 @@ void PostTopicViewController::viewDidLayoutSubviews()
 
 bool PostTopicViewController::canPublish() const
 {
+    // A title or a text of spaces alone would publish an empty card.
     const std::string& text = textView_content->text();
-    return !titleField->text().empty() && !text.empty() && text != kPlaceholderText;
+    return !isBlankText(titleField->text()) && !isBlankText(text) && text != kPlaceholderText;
 }
 
 void PostTopicViewController::textChanged()
@@ -347,18 +328,6 @@ void PostTopicViewController::textChanged()
 void PostTopicViewController::qsTextFieldDidChange(ui::View&)
 {
     textChanged();
-}
-
-void PostTopicViewController::textFieldEditChanged()
-{
-    // Chinese syllables still being composed are not cut; the committed text is.
-    if (titleField->textInputModePrimaryLanguage() == "zh-Hans" && titleField->markedTextRange()) {
-        return;
-    }
-    const std::string cut = topic_text::cutTitle(titleField->text());
-    if (cut != titleField->text()) {
-        titleField->setText(cut);
-    }
 }
 
 void PostTopicViewController::textFieldDidBeginEditing(ui::TextField& field)
@@ -383,23 +352,23 @@ void PostTopicViewController::textViewDidEndEditing(ui::TextView&)
     }
 }
 
+bool PostTopicViewController::shouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
+                                                            const std::string& replacement)
+{
+    return limitTyping(field, range, replacement, topic_text::kTitleLimit);
+}
+
 bool PostTopicViewController::shouldChangeTextInRange(ui::TextView& view, ui::TextRange range,
                                                       const std::string& replacement)
 {
-    const std::string& text = view.text();
-    const size_t length = ui::utf16Length(text);
-    const ui::TextRange clamped{std::min(range.location, length),
-                                std::min(range.length, length - std::min(range.location, length))};
-    const size_t newLength = length - clamped.length + ui::utf16Length(replacement);
-    return topic_text::acceptsContentChange(length, newLength);
+    return limitTyping(view, range, replacement, topic_text::kContentLimit);
 }
 
 void PostTopicViewController::textViewDidChange(ui::TextView& view)
 {
-    const size_t length = ui::utf16Length(view.text());
-    postItem->setEnabled(length > 0 && !titleField->text().empty());
-    // The counter tells the length as it is, also above the limit (a text set as a whole may be there).
-    label_num->setText(topic_text::counterText(length));
+    postItem->setEnabled(canPublish());
+    // The counter tells the count as it is, also above the limit (a text set as a whole may be there).
+    label_num->setText(topic_text::counterText(characterCount(view.text())));
 }
 
 // ---- Photos -------------------------------------------------------------------------------------
@@ -504,6 +473,10 @@ void PostTopicViewController::setSectionName()
 void PostTopicViewController::postTopic()
 {
     auto keep = self();
+    if (!canPublish()) {
+        postItem->setEnabled(false);
+        return;
+    }
     postItem->setEnabled(false);
     if (array_choosedPhotos.empty()) {
         showHudInView(*this, *view(), "正在发表");

@@ -40,13 +40,10 @@ Layout layoutFor(size_t n, int64_t most, double W, double H);
 namespace topic_text {
 constexpr size_t kTitleLimit = 30;
 constexpr size_t kContentLimit = 1000;
-// The title cut to 30 UTF-16 units, a character straddling the limit kept whole.
-std::string cutTitle(const std::string& title);
-// Whether the text view takes a change from `length` to `newLength` units:
-// every change that shortens the text, none that takes it past 1000.
-bool acceptsContentChange(size_t length, size_t newLength);
-// The counter under the text view.
-std::string counterText(size_t length);
+// Both inputs count whole characters (limitTyping): the title to 30, the
+// text to 1000.
+// The counter under the text view, for a text of `count` characters.
+std::string counterText(size_t count);
 }  // namespace topic_text
 
 // The composer of a new topic: a title, a text with faces, photos, the
@@ -108,11 +105,12 @@ public:
 
     // Re-checks the publish button.
     void textChanged();
-    void textFieldEditChanged();
     void qsTextFieldDidChange(ui::View& input) override;
     void didEmojiButtonSelected(bool selected) override {}
 
     void textFieldDidBeginEditing(ui::TextField& field) override;
+    bool shouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
+                                       const std::string& replacement) override;
     void textViewDidBeginEditing(ui::TextView& view) override;
     void textViewDidEndEditing(ui::TextView& view) override;
     bool shouldChangeTextInRange(ui::TextView& view, ui::TextRange range, const std::string& replacement) override;
@@ -140,7 +138,6 @@ private:
     std::shared_ptr<QSEmojiToolBar> emojiToolBar_;
     std::shared_ptr<QSEmojiChangeView> qsEmojiChangeView_;
     platform::ObserverToken sizeObserver_;
-    platform::ObserverToken titleObserver_;
     // True only while this screen's own upload starts (the refusal is posted then).
     bool startingUpload_ = false;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/input/TextLimit.h"
 #include "foundation/controls/ViewUtils.h"
 #include "platform/graphics/ComposedCharacters.h"
 #include "platform/graphics/Image.h"
@@ -135,8 +136,10 @@ void QSEmojiToolBar::selectedQSEmojiChangeFaceView(const std::string* face, bool
         if (!text.empty()) {
             text_input::setTextOf(*input, platform::dropLastComposedCharacter(text));
         }
-    } else if (maxNumber != 0 && ui::utf16Length(text) + ui::utf16Length(*face) > size_t(maxNumber)) {
-        // The face counts before it goes in, as a paste does: the text never runs over the limit.
+    } else if (maxNumber != 0 &&
+               fittingReplacement(text, {ui::utf16Length(text), 0}, *face, size_t(maxNumber)) != *face) {
+        // The face counts before it goes in, in whole characters as typing counts: the text never
+        // runs over the limit.
         char hint[64];
         std::snprintf(hint, sizeof hint, "最多只能输入%d字", int(maxNumber));
         showHint(hint);

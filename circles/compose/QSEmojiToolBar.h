@@ -30,7 +30,7 @@ public:
 
     std::shared_ptr<ui::View> emojiToolBar;
     std::shared_ptr<ui::Button> btnEmojiToolBarChange;
-    // Length limit for faces in UTF-16 units; 0: none.
+    // Limit for faces in whole characters (characterCount); 0: none.
     int32_t maxNumber = 0;
 
     // The panel, made on first use and kept.

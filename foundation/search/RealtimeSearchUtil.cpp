@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "foundation/text/BlankText.h"
 #include "foundation/text/TextCase.h"
 
 RealtimeSearchUtil& RealtimeSearchUtil::currentUtil()
@@ -19,13 +20,14 @@ bool RealtimeSearchUtil::realtimeSearchString(const std::optional<std::string>& 
     if (!searchText || !itemText) {
         return false;
     }
-    if (searchText->empty()) {
+    const std::string wanted = trimmedText(*searchText);
+    if (wanted.empty()) {
         return true;
     }
     if (itemText->empty()) {
         return false;
     }
-    return lowered(*itemText).find(lowered(*searchText)) != std::string::npos;
+    return lowered(*itemText).find(lowered(wanted)) != std::string::npos;
 }
 
 void RealtimeSearchUtil::realtimeSearchWithSource(const std::shared_ptr<const Items>& source,
@@ -42,8 +44,9 @@ void RealtimeSearchUtil::realtimeSearchWithSource(const std::shared_ptr<const It
             generation = ++generation_;
         }
         cancelled_ = false;
-        // A short-lived thread hands the search to the serial queue.
-        std::thread([this, t = *text, generation] { searchBegin(t, generation); }).detach();
+        // A short-lived thread hands the search to the serial queue. Spaces
+        // typed around the text are not looked for.
+        std::thread([this, t = trimmedText(*text), generation] { searchBegin(t, generation); }).detach();
     } else if (resultBlock) {
         resultBlock(source);
     }

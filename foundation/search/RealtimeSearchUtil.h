@@ -12,7 +12,7 @@
 #include "platform/core/DispatchQueue.h"
 
 // Filters a list for items whose text contains the typed text (ignoring
-// case), one search at a time on the serial queue "cn.realtimeSearch.queue",
+// case, and the white space around the typed text), one search at a time on the serial queue "cn.realtimeSearch.queue",
 // and reports the matches to the latest result block, on that queue. A search
 // that finishes after a newer request was made drops its matches, so a list
 // never shows the results of an older query.

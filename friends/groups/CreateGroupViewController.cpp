@@ -6,6 +6,7 @@
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/groups/GroupBackItem.h"
+#include "friends/groupsettings/GroupSubject.h"
 #include "friends/picker/ContactSelectionViewController.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
@@ -200,7 +201,8 @@ void CreateGroupViewController::groupMemberChange(ui::Switch& sender)
 
 void CreateGroupViewController::addContacts(ui::Control*)
 {
-    if (textField()->text().empty()) {
+    // A blank name is refused as renaming refuses it: the group would show no name.
+    if (!isUsableGroupSubject(textField()->text())) {
         EMAlertView::showAlertWithTitle(Localized("prompt"), Localized("group.create.inputName"), nullptr,
                                         Localized("ok"), {});
         return;

@@ -3,6 +3,7 @@
 #include "foundation/controls/BaseTableViewCell.h"
 #include "foundation/search/EMSearchBar.h"
 #include "foundation/search/EMSearchDisplayController.h"
+#include "foundation/text/BlankText.h"
 #include "foundation/text/Localized.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "friends/groups/GroupBackItem.h"
@@ -314,7 +315,8 @@ void PublicGroupListViewController::searchBarSearchButtonClicked(ui::SearchBar& 
     if (!searchController()->resultsSource.empty()) {
         return;
     }
-    const std::string text = bar.text();
+    // Spaces typed around the number are not looked for.
+    const std::string text = trimmedText(bar.text());
     for (const auto& group : dataSource) {
         if (group && group->groupId() == text) {
             showOnlyResult(group);

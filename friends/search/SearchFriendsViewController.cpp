@@ -1,6 +1,7 @@
 #include "friends/search/SearchFriendsViewController.h"
 
 #include "foundation/requests/TvReply.h"
+#include "foundation/text/BlankText.h"
 #include "friends/search/ChooseGenderViewController.h"
 #include "friends/search/PomarSearchResultVC.h"
 #include "platform/core/Json.h"
@@ -113,7 +114,8 @@ void SearchFriendsViewController::backLabel(const platform::Json& choice)
 platform::Json SearchFriendsViewController::searchDictionary() const
 {
     platform::Json parameters = platform::Json::object();
-    parameters["queryData"] = searchName_ ? searchName_->text() : std::string();
+    // Spaces typed around the name are not looked for.
+    parameters["queryData"] = searchName_ ? trimmedText(searchName_->text()) : std::string();
     if (sex && chooseGenderViewController) {
         parameters["gender"] = *sex == "男" ? "1" : *sex == "女" ? "2" : "";
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/input/TextLimit.h"
 #include "platform/graphics/ComposedCharacters.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -295,15 +296,19 @@ void GXProblemView::qsSelectViewDidSelectButton(QSSelectView& view, ui::Button& 
     refreshCount();
 }
 
+bool GXProblemView::shouldChangeTextInRange(ui::TextView& view, ui::TextRange range, const std::string& replacement)
+{
+    // Typing is held to 180 whole characters; what does not fit is refused with the hint.
+    if (fittingReplacement(view.text(), range, replacement, kMaxLength) != replacement) {
+        showHint(kTooLongHint);
+    }
+    return limitTyping(view, range, replacement, kMaxLength);
+}
+
 void GXProblemView::textViewDidChange(ui::TextView& view)
 {
     refreshPlaceholder();
     refreshCount();
-    if (ui::utf16Length(view.text()) > kMaxLength) {
-        showHint(kTooLongHint);
-        // Never half a character: one that would reach past the limit goes whole.
-        view.setText(platform::prefixWithinLength(view.text(), kMaxLength));
-    }
 }
 
 void GXProblemView::refreshPlaceholder()
@@ -314,6 +319,6 @@ void GXProblemView::refreshPlaceholder()
 void GXProblemView::refreshCount()
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%zu/180", ui::utf16Length(textView_->text()));
+    std::snprintf(text, sizeof text, "%zu/180", characterCount(textView_->text()));
     countLabel_->setText(text);
 }

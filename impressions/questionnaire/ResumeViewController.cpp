@@ -8,6 +8,7 @@
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/controls/ViewUtils.h"
+#include "foundation/text/BlankText.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -433,7 +434,8 @@ bool ResumeViewController::isAllorwChange()
 {
     switch (currnIndex) {
         case 1:
-            return usernameView_ && !usernameView_->userNameText()->text().empty();
+            // Spaces, line breaks or invisible characters alone answer nothing.
+            return usernameView_ && !isBlankText(usernameView_->userNameText()->text());
         case 2:
             return integerValue(yearView()->YearLable()->text()) > 0;
         case 3:
@@ -451,7 +453,7 @@ bool ResumeViewController::isAllorwChange()
         case 10:
         case 11:
         case 12:
-            return gXProblemView_ && !gXProblemView_->textView()->text().empty();
+            return gXProblemView_ && !isBlankText(gXProblemView_->textView()->text());
         default:
             return false;
     }

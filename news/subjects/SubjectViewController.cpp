@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text/BlankText.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -195,7 +196,8 @@ void SubjectViewController::keepPage(int64_t page, const std::string& keyWord)
 
 void SubjectViewController::updateSearchResultsForSearchController(ui::SearchController& controller)
 {
-    searchKeyWord = controller.searchBar()->text();
+    // Spaces typed around the words are not looked for.
+    searchKeyWord = trimmedText(controller.searchBar()->text());
     pageIndex = 1;
     if (shownActive_ != controller.isActive()) {
         // The rows (and what a tap opens) follow the list of the new state at once.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/input/TextLimit.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -97,15 +98,10 @@ Layout layoutFor(size_t n, double W, double H)
 
 namespace posts_text {
 
-bool acceptsChange(size_t length, size_t newLength)
-{
-    return newLength <= kLimit || newLength < length;
-}
-
-std::string counterText(size_t length)
+std::string counterText(size_t count)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%ld/200", long(std::min(length, kLimit)));
+    std::snprintf(text, sizeof text, "%ld/200", long(std::min(count, kLimit)));
     return text;
 }
 
@@ -454,19 +450,16 @@ void PostsViewController::textViewDidBeginEditing(ui::TextView& view)
 bool PostsViewController::shouldChangeTextInRange(ui::TextView& view, ui::TextRange range,
                                                   const std::string& replacement)
 {
-    const size_t length = ui::utf16Length(view.text());
-    const size_t start = std::min(range.location, length);
-    const size_t removed = std::min(range.length, length - start);
-    return posts_text::acceptsChange(length, length - removed + ui::utf16Length(replacement));
+    return limitTyping(view, range, replacement, posts_text::kLimit);
 }
 
 void PostsViewController::textViewDidChange(ui::TextView& view)
 {
-    const size_t length = ui::utf16Length(view.text());
-    if (length > posts_text::kLimit) {
+    const size_t count = characterCount(view.text());
+    if (count > posts_text::kLimit) {
         view.resignFirstResponder();
     }
-    label_num->setText(posts_text::counterText(length));
+    label_num->setText(posts_text::counterText(count));
 }
 
 void PostsViewController::textViewDidEndEditing(ui::TextView& view)

@@ -49,11 +49,9 @@ namespace posts_text {
 constexpr const char* kPlaceholder = "输入内容...";
 constexpr size_t kLimit = 200;
 
-// Whether a change from `length` to `newLength` UTF-16 units is taken: up to
-// 200, and any change that shortens the text.
-bool acceptsChange(size_t length, size_t newLength);
-// The counter: "%ld/200", "200/200" above the limit.
-std::string counterText(size_t length);
+// The text counts whole characters (limitTyping), up to 200.
+// The counter for a text of `count` characters: "%ld/200", "200/200" above the limit.
+std::string counterText(size_t count);
 
 }  // namespace posts_text
 

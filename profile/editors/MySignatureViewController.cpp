@@ -4,7 +4,7 @@ void MySignatureViewController::fillRow(ui::TableViewCell& cell)
 {
     if (!mysigna) {
         mysigna = makeInput(signature);
-        mysignanumber = makeCounter(std::to_string(int(kTypingLimit) - int(lengthOf(signature))));
+        mysignanumber = makeCounter(counterFor(signature));
     }
     if (mysigna->superview() != cell.contentView()) {
         cell.contentView()->addSubview(mysigna);

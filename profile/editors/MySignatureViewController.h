@@ -6,9 +6,9 @@
 #include "profile/editors/ShortTextEditorViewController.h"
 
 // The personal signature ("is" of the stored record), opened by the older Me
-// screen: the counter starts at 30 less the starting text's length (negative
-// for a longer one), and a text up to 50 units is saved ("个性签名过长"
-// beyond), so a longer starting signature goes out whole until it is edited.
+// screen: the counter starts at the characters left after the starting text,
+// and a text up to 50 characters is saved ("个性签名过长" beyond), so a
+// longer starting signature goes out whole until it is edited.
 class MySignatureViewController : public ShortTextEditorViewController {
 public:
     static constexpr const char* kSavePath = "home/info/change/is";
@@ -29,7 +29,7 @@ public:
     std::shared_ptr<ui::Label> counter() const override { return mysignanumber; }
 
 protected:
-    SaveRule saveRule() const override { return {kSavePath, "is", kSaveLimit, "个性签名过长"}; }
+    SaveRule saveRule() const override { return {kSavePath, "is", kSaveLimit, "个性签名过长", "请输入个性签名"}; }
     void tableMade(const std::shared_ptr<ui::TableView>& table) override { mysignaturetable = table; }
     void fillRow(ui::TableViewCell& cell) override;
 };

@@ -1,42 +1,9 @@
 #include "profile/editors/NameFieldViewController.h"
 
-#include "platform/graphics/ComposedCharacters.h"
+#include "foundation/input/TextLimit.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-
-std::string NameFieldViewController::cutName(const std::string& text)
-{
-    return platform::limitKeepingWholeCharacters(text, kNameLimit);
-}
-
-void NameFieldViewController::observeTextChanges()
-{
-    std::weak_ptr<ui::ViewController> weak = sharedController();
-    textObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, ui::kTextFieldTextDidChangeNotification, [weak](const platform::Notification& note) {
-            if (auto self = std::static_pointer_cast<NameFieldViewController>(weak.lock())) {
-                self->textDidChange(note.objectAs<ui::View*>(nullptr));
-            }
-        });
-}
-
-void NameFieldViewController::textDidChange(ui::View* view)
-{
-    auto* field = dynamic_cast<ui::TextField*>(view);
-    // Only this screen's own field: other screens' fields post the same notification.
-    if (!field || !isViewLoaded() || !field->isDescendantOf(this->view().get())) {
-        return;
-    }
-    // Syllables still being composed are not cut; the committed text is.
-    if (field->textInputModePrimaryLanguage() == "zh-Hans" && field->markedTextRange()) {
-        return;
-    }
-    const std::string cut = cutName(field->text());
-    if (cut != field->text()) {
-        field->setText(cut);
-    }
-}
 
 std::shared_ptr<ui::TableView> NameFieldViewController::makeTable(bool grey)
 {
@@ -90,6 +57,12 @@ bool NameFieldViewController::textFieldShouldReturn(ui::TextField& field)
 {
     field.resignFirstResponder();
     return true;
+}
+
+bool NameFieldViewController::shouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
+                                                            const std::string& replacement)
+{
+    return limitTyping(field, range, replacement, kNameLimit);
 }
 
 void NameFieldViewController::popSelf()

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -12,9 +11,10 @@
 // What the one-field screens of the profile share (the nickname editor and
 // the text input screen): a table of one 45-point row under a 10-point
 // header holding the text field, "保存" in the navigation bar, the return
-// key ending editing, and the name limit on every typed change: 20 UTF-16
-// units, cut at whole characters, nothing cut while the Chinese keyboard
-// still composes. The text a field starts with is never cut.
+// key ending editing, and the name limit of 20 whole characters on typing
+// (limitTyping: a character that does not fit is refused whole; text still
+// being composed is held to it once committed). The text a field starts
+// with is never cut.
 class NameFieldViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate,
@@ -23,10 +23,6 @@ public:
     static constexpr size_t kNameLimit = 20;
     static constexpr double kRowHeight = 45;
     static constexpr double kHeaderHeight = 10;
-
-    // The text cut to the limit: to 20 units, except that a character
-    // straddling the 20th unit stays whole (the result may then be longer).
-    static std::string cutName(const std::string& text);
 
     NameFieldViewController() { setHidesBottomBarWhenPushed(true); }
 
@@ -42,10 +38,10 @@ public:
     }
     double heightForHeaderInSection(ui::TableView& tableView, int section) override { return kHeaderHeight; }
     bool textFieldShouldReturn(ui::TextField& field) override;
+    bool shouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
+                                       const std::string& replacement) override;
 
 protected:
-    // Starts applying the limit to the fields of this screen as they change.
-    void observeTextChanges();
     // The full-screen grouped table, added to the view.
     std::shared_ptr<ui::TableView> makeTable(bool grey);
     // Puts the "保存" button (black) into the navigation bar.
@@ -56,8 +52,4 @@ protected:
     // Fills the one row (a cell of the title-and-detail style, no highlight).
     virtual void fillRow(ui::TableViewCell& cell) = 0;
     void popSelf();
-
-private:
-    void textDidChange(ui::View* field);
-    platform::ObserverToken textObserver_;
 };

@@ -5,6 +5,7 @@
 #include "foundation/account/TvTools.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/text/BlankText.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "profile/editors/StoredUserInfo.h"
@@ -12,7 +13,6 @@
 void NicknameViewController::viewDidLoad()
 {
     NameFieldViewController::viewDidLoad();
-    observeTextChanges();
     nickname = makeTable(true);
     addSaveButton();
 }
@@ -33,7 +33,8 @@ void NicknameViewController::getSaveNickname()
 {
     alert_ = ui::AlertView::create("提示", "", {}, std::string("确定"));
     const std::string name = nick ? nick->text() : nickStr;
-    if (name.empty()) {
+    // Spaces alone, or invisible characters, make no name.
+    if (isBlankText(name)) {
         alert_->setMessage("请输入昵称");
         alert_->show();
         return;

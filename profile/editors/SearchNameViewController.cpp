@@ -1,9 +1,10 @@
 #include "profile/editors/SearchNameViewController.h"
 
+#include "foundation/text/BlankText.h"
+
 void SearchNameViewController::viewDidLoad()
 {
     NameFieldViewController::viewDidLoad();
-    observeTextChanges();
     searchfriend = makeTable(false);
     addSaveButton();
 }
@@ -22,7 +23,8 @@ void SearchNameViewController::getSaveNickname()
 {
     alert_ = ui::AlertView::create("提示", "", {}, std::string("确定"));
     const std::string name = search ? search->text() : std::string();
-    if (name.empty()) {
+    // Spaces alone, or invisible characters, make no name.
+    if (isBlankText(name)) {
         alert_->setMessage("请输入名字");
         alert_->show();
         return;

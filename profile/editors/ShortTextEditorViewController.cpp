@@ -1,14 +1,14 @@
 #include "profile/editors/ShortTextEditorViewController.h"
 
+#include "foundation/input/TextLimit.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/text/BlankText.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
-#include "platform/graphics/ComposedCharacters.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TextUtil.h"
 #include "platform/ui/Window.h"
 #include "profile/editors/StoredUserInfo.h"
 
@@ -21,37 +21,15 @@ std::shared_ptr<ShortTextEditorViewController> editorOf(const std::weak_ptr<ui::
 
 }  // namespace
 
-std::string ShortTextEditorViewController::cutText(const std::string& text)
+std::string ShortTextEditorViewController::counterFor(const std::string& text)
 {
-    return platform::limitKeepingWholeCharacters(text, kTypingLimit);
-}
-
-size_t ShortTextEditorViewController::lengthOf(const std::string& text)
-{
-    return ui::utf16Length(text);
-}
-
-std::optional<std::string> ShortTextEditorViewController::counterAfterEdit(const std::string& text)
-{
-    const size_t length = lengthOf(text);
-    if (length > kTypingLimit) {
-        return std::nullopt;
-    }
-    return std::to_string(int(kTypingLimit) - int(length));
+    return std::to_string(charactersLeft(text, kTypingLimit));
 }
 
 void ShortTextEditorViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
-    // Observed before the input exists, so without an object; the handler
-    // keeps to this screen's own input.
     std::weak_ptr<ui::ViewController> weak = sharedController();
-    textObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, ui::kTextViewTextDidChangeNotification, [weak](const platform::Notification& note) {
-            if (auto self = editorOf(weak)) {
-                self->textDidChange(note.objectAs<ui::View*>(nullptr));
-            }
-        });
 
     const ui::Rect screen = ui::Screen::bounds();
     table_ = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()),
@@ -112,14 +90,14 @@ std::shared_ptr<ui::Label> ShortTextEditorViewController::makeCounter(const std:
     return label;
 }
 
-bool ShortTextEditorViewController::shouldChangeTextInRange(ui::TextView& view, ui::TextRange,
+bool ShortTextEditorViewController::shouldChangeTextInRange(ui::TextView& view, ui::TextRange range,
                                                             const std::string& replacement)
 {
     if (replacement == "\n") {
         view.resignFirstResponder();
         return false;
     }
-    return true;
+    return limitTyping(view, range, replacement, kTypingLimit);
 }
 
 void ShortTextEditorViewController::textViewDidChange(ui::TextView& view)
@@ -128,26 +106,7 @@ void ShortTextEditorViewController::textViewDidChange(ui::TextView& view)
     if (!label || &view != input().get()) {
         return;
     }
-    if (auto shown = counterAfterEdit(view.text())) {
-        label->setText(*shown);
-    }
-}
-
-void ShortTextEditorViewController::textDidChange(ui::View* view)
-{
-    auto* changed = dynamic_cast<ui::TextView*>(view);
-    // Only this screen's own input: other screens' inputs post the same notification.
-    if (!changed || !isViewLoaded() || !changed->isDescendantOf(this->view().get())) {
-        return;
-    }
-    // Syllables still being composed are not cut; the committed text is.
-    if (changed->textInputModePrimaryLanguage() == "zh-Hans" && changed->markedTextRange()) {
-        return;
-    }
-    const std::string cut = cutText(changed->text());
-    if (cut != changed->text()) {
-        changed->setText(cut);
-    }
+    label->setText(counterFor(view.text()));
 }
 
 void ShortTextEditorViewController::save()
@@ -156,7 +115,12 @@ void ShortTextEditorViewController::save()
     const SaveRule rule = saveRule();
     auto field = input();
     const std::string text = field ? field->text() : std::string();
-    if (lengthOf(text) > rule.saveLimit) {
+    if (!text.empty() && isBlankText(text)) {
+        alert_->setMessage(rule.blank);
+        alert_->show();
+        return;
+    }
+    if (!fitsLimit(text, rule.saveLimit)) {
         alert_->setMessage(rule.tooLong);
         alert_->show();
         return;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/core/JsonFwd.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -16,9 +15,11 @@
 // one 60-point row under a 10-point header holding a multi-line input with the
 // counter of characters left at its lower right, "保存" in the navigation bar,
 // a typed line break closing the keyboard instead of entering the text, the
-// typing limit of 30 UTF-16 units (cut at whole characters, nothing cut while
-// the Chinese keyboard still composes), and the save: over the save limit an
-// alert and nothing sent, else the one key sent, written alone into the
+// typing limit of 30 whole characters (limitTyping: a character that does
+// not fit is refused whole; the counter counts the same characters), and the
+// save: a text of only blanks (isBlankText) refused with an alert, over the
+// save limit (in the same characters) an alert and nothing sent, an empty
+// text sent as the clearing of the key, else the one key sent, written alone into the
 // stored record on success, "保存成功" and the screen closing one second
 // later; a refusal shows its message in the alert, a network failure the hint
 // "网络故障".
@@ -32,13 +33,8 @@ public:
     static constexpr double kHeaderHeight = 10;
     static constexpr double kCloseDelay = 1.0;
 
-    // The typed text cut to 30 units; a character straddling the 30th unit stays whole.
-    static std::string cutText(const std::string& text);
-    // Length in UTF-16 units, as the inputs count.
-    static size_t lengthOf(const std::string& text);
-    // What the counter shows after an edit that produced `text`, or nothing
-    // when it keeps its value (more than 30 units).
-    static std::optional<std::string> counterAfterEdit(const std::string& text);
+    // What the counter shows for `text`: the characters left under the typing limit.
+    static std::string counterFor(const std::string& text);
 
     ShortTextEditorViewController() { setHidesBottomBarWhenPushed(true); }
 
@@ -65,12 +61,14 @@ public:
 
 protected:
     // What one editor saves: the request's path and key (also the stored
-    // record's key), the longest text it sends and the alert's message beyond.
+    // record's key), the most characters it sends and the alert's message
+    // beyond, and the alert's message for a text of blanks.
     struct SaveRule {
         const char* path;
         const char* key;
         size_t saveLimit;
         const char* tooLong;
+        const char* blank;
     };
     virtual SaveRule saveRule() const = 0;
     // Fills the one row (the cell is of the title-and-detail style, without highlight).
@@ -88,10 +86,8 @@ protected:
     std::shared_ptr<ui::TableView> table_;
 
 private:
-    void textDidChange(ui::View* view);
     void replied(const platform::Json& reply, const std::string& text);
     void saved(const std::string& text);
 
     std::shared_ptr<ui::AlertView> alert_;
-    platform::ObserverToken textObserver_;
 };

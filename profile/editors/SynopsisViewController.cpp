@@ -24,8 +24,8 @@ void SynopsisViewController::fillRow(ui::TableViewCell& cell)
     if (!sy) {
         sy = makeInput(personalSynopsis);
     }
-    // A new counter at every filling, starting at "30" whatever the text.
-    synumber = makeCounter("30");
+    // A new counter at every filling, telling what the input has left.
+    synumber = makeCounter(counterFor(sy->text()));
     cell.contentView()->addSubview(syPlaceHolder);
     cell.contentView()->addSubview(sy);
     cell.contentView()->addSubview(synumber);

@@ -7,8 +7,8 @@
 
 // The one-line introduction ("workDescript" of the stored record), opened by
 // the my-data editor: the input over a white backing, the counter starting at
-// "30" whatever the text, an example under the row, and a save limit of 30
-// units ("一句话简介过长") like the typing limit.
+// the characters left after the starting text, an example under the row, and
+// a save limit of 30 characters ("一句话简介过长") like the typing limit.
 class SynopsisViewController : public ShortTextEditorViewController {
 public:
     static constexpr const char* kSavePath = "home/info/change/userInfo";
@@ -32,7 +32,7 @@ public:
     std::string titleForFooterInSection(ui::TableView& tableView, int section) override { return kExample; }
 
 protected:
-    SaveRule saveRule() const override { return {kSavePath, "workDescript", kSaveLimit, "一句话简介过长"}; }
+    SaveRule saveRule() const override { return {kSavePath, "workDescript", kSaveLimit, "一句话简介过长", "请输入一句话简介"}; }
     void tableMade(const std::shared_ptr<ui::TableView>& table) override { synopsis = table; }
     void fillRow(ui::TableViewCell& cell) override;
 };

@@ -104,7 +104,7 @@ protected:
 };
 
 // The bar's text goes out as typed: faces as their codes on the wire and as
-// faces again in both rows; an empty text is not sent, blanks are.
+// faces again in both rows; an empty or blank text is not sent.
 TEST_F(ChatSendTest, TextsLeaveWithFaceCodesAndShowFaces)
 {
     auto chat = open(hxKeyOf(kPartner));
@@ -122,21 +122,26 @@ TEST_F(ChatSendTest, TextsLeaveWithFaceCodesAndShowFaces)
     driver.tap("😁");
     driver.tap(*faces->sendButton());
     settleChat(*chat);
-    chat->didSendText("   ");
+    // Blanks alone (spaces, line breaks, invisible characters) are not sent, as an empty text is not.
+    for (const std::string blank : {"   ", " \n ", "\u200F\u200E\u200F", "\u3000\u2060"}) {
+        chat->didSendText(blank);
+    }
+    driver.type(*bar->inputTextView, " \u3000");
+    driver.pressReturn(*bar->inputTextView);
     settleChat(*chat);
-    ASSERT_TRUE(waitFor([&] { return partnerGot().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return partnerGot().size() == 1; }));
     settleChat(*chat);
 
-    ASSERT_EQ(chat->messages().size(), 2u);
-    EXPECT_EQ(bar->inputTextView->text(), "");
+    ASSERT_EQ(chat->messages().size(), 1u);
+    EXPECT_EQ(bar->inputTextView->text(), " \u3000") << "what was typed stays";
     const auto got = partnerGot();
+    ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(im_test::bodyText(got[0]), "你好[):][:D]");
-    EXPECT_EQ(im_test::bodyText(got[1]), "   ");
-    EXPECT_EQ(chat->dataSource().back().model->content, "   ");
+    EXPECT_EQ(chat->dataSource().back().model->content, "你好😷😁");
     EXPECT_EQ(chat->dataSource()[1].model->content, "你好😷😁");
     EXPECT_EQ(MessageModelManager::modelWithMessage(got[0])->content, "你好😷😁");
     EXPECT_TRUE(driver.find("你好😷😁"));
-    EXPECT_EQ(chat->chatCount(), 2);
+    EXPECT_EQ(chat->chatCount(), 1);
 }
 
 // Sent 30 seconds after the last message: no time row; 2 minutes after: one.

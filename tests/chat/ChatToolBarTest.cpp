@@ -119,6 +119,23 @@ TEST_F(ChatToolBarTest, ReturnKeySendsAndNeverInsertsALineEnd)
     EXPECT_EQ(bar->inputTextView->text(), "");
 }
 
+TEST_F(ChatToolBarTest, ABlankMessageIsNotSentByReturnOrTheSendKey)
+{
+    driver.tap(*bar->inputTextView);
+    for (const std::string blank : {"   ", "\u3000", " \u2028 ", "\u200F\u200E\u200F", "\u2060\uFEFF\t"}) {
+        SCOPED_TRACE("[" + blank + "]");
+        setText(blank);
+        driver.pressReturn(*bar->inputTextView);
+        faces().sendButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        EXPECT_TRUE(owner->sent.empty());
+        EXPECT_EQ(bar->inputTextView->text(), blank) << "what was typed stays";
+        EXPECT_TRUE(bar->inputTextView->isFirstResponder());
+    }
+    setText(" 好 ");
+    driver.pressReturn(*bar->inputTextView);
+    EXPECT_EQ(owner->sent, std::vector<std::string>{" 好 "});
+}
+
 TEST_F(ChatToolBarTest, FacesAppendAndDeleteTakesWholeCharacters)
 {
     const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";

@@ -4,6 +4,7 @@
 
 #include "circles/compose/PostTopicViewController.h"
 #include "circles/compose/QSEmojiToolBar.h"
+#include "foundation/input/TextLimit.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Keyboard.h"
@@ -116,8 +117,8 @@ TEST_F(EmojiBarTest, TheLimitCountsTheFaceBeforeItGoesIn)
         size_t length;
         bool taken;
     };
-    // A two-unit face: 28 units end at 30; 29 would end at 31 and are refused, like a paste.
-    for (const Case c : {Case{28, true}, Case{29, false}, Case{30, false}, Case{31, false}}) {
+    // A face is one character (two units), as typing counts it: 29 letters end at 30 with it; 30 are full.
+    for (const Case c : {Case{28, true}, Case{29, true}, Case{30, false}, Case{31, false}}) {
         SCOPED_TRACE(c.length);
         clearHints();
         composer->titleField->setText(std::string(c.length, 'a'));
@@ -126,16 +127,16 @@ TEST_F(EmojiBarTest, TheLimitCountsTheFaceBeforeItGoesIn)
         driver.tap(*panel->faceView->faceButton(0));
         EXPECT_EQ(composer->titleField->text(), std::string(c.length, 'a') + (c.taken ? face(0) : ""));
         if (c.taken) {
-            EXPECT_LE(ui::utf16Length(composer->titleField->text()), 30u);
+            EXPECT_LE(characterCount(composer->titleField->text()), 30u);
         }
         EXPECT_EQ(hints(), c.taken ? std::vector<std::string>{} : std::vector<std::string>{"最多只能输入30字"});
     }
     // The content's limit of 1000 the same way.
     clearHints();
-    composer->textView_content->setText(std::string(999, 'a'));
+    composer->textView_content->setText(std::string(1000, 'a'));
     auto panel = openPanel(*composer->textView_content);
     driver.tap(*panel->faceView->faceButton(0));
-    EXPECT_EQ(composer->textView_content->text(), std::string(999, 'a'));
+    EXPECT_EQ(composer->textView_content->text(), std::string(1000, 'a'));
     EXPECT_EQ(hints(), std::vector<std::string>{"最多只能输入1000字"});
 }
 

@@ -120,9 +120,29 @@ TEST_F(TopicPublishingTest, PublishWaitsForATitleAndARealText)
     EXPECT_EQ(composer->textView_content->text(), "这一刻想和你们分享...");
     composer->textChanged();
     EXPECT_FALSE(canPublish());
+
+    // Spaces, line breaks or invisible characters alone make no title and no text: nothing goes out.
+    struct Blank {
+        std::string title;
+        std::string text;
+    };
+    const Blank blanks[] = {{"   ", "爬山"}, {"周末", " \n "}, {"\u200F\u200E\u200F", "爬山"}, {"周末", "\u3000\u2060"},
+                            {"\t", "\u2028"}};
+    for (const auto& b : blanks) {
+        SCOPED_TRACE("[" + b.title + "] [" + b.text + "]");
+        driver.clearText(*composer->titleField);
+        driver.type(*composer->titleField, b.title);
+        driver.clearText(*composer->textView_content);
+        driver.type(*composer->textView_content, b.text);
+        EXPECT_FALSE(canPublish());
+        composer->postTopic();
+        driver.settle();
+        EXPECT_TRUE(requestsTo("forum/publish").empty());
+        EXPECT_FALSE(canPublish());
+    }
 }
 
-TEST_F(TopicPublishingTest, TheTitleIsCutAtThirtyUnitsOnceCompositionEnds)
+TEST_F(TopicPublishingTest, TheTitleKeepsThirtyWholeCharactersOnceCompositionEnds)
 {
     openComposer();
     auto& field = *composer->titleField;
@@ -164,34 +184,34 @@ TEST_F(TopicPublishingTest, TheTextStopsAtAThousandAndCanAlwaysBeShortened)
     driver.type(text, "");
     EXPECT_EQ(text.text(), "");
 
-    // A paste that would pass 1000 is refused whole; one that reaches it is taken.
+    // A paste past 1000 keeps the whole characters that fit.
     EXPECT_FALSE(text.insertText(std::string(1001, 'x')));
-    EXPECT_EQ(text.text(), "");
-    EXPECT_TRUE(text.insertText(std::string(1000, 'x')));
+    EXPECT_EQ(text.text(), std::string(1000, 'x'));
     EXPECT_EQ(composer->label_num->text(), "1000/1000");
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
     EXPECT_FALSE(text.insertText("y"));
-    EXPECT_EQ(ui::utf16Length(text.text()), 1000u);
+    EXPECT_EQ(text.text(), std::string(1000, 'x'));
 
-    // A face from the panel counts before it goes in, as a paste does: at 999
-    // units a two-unit face is refused with the hint; at 998 it fills the text.
-    text.setText(std::string(999, 'x'));
+    // A face from the panel counts as the one character it is, as typing
+    // counts: at 1000 characters it is refused with the hint; at 999 it fills
+    // the text (1001 units).
+    text.setText(std::string(1000, 'x'));
     auto bar = composer->emojiToolBar();
     const std::string face = bar->emojiChangeView()->faceView->faces()[0];
     ASSERT_EQ(ui::utf16Length(face), 2u);
     clearHints();
     bar->selectedQSEmojiChangeFaceView(&face, false);
-    EXPECT_EQ(text.text(), std::string(999, 'x'));
+    EXPECT_EQ(text.text(), std::string(1000, 'x'));
     EXPECT_EQ(hints(), std::vector<std::string>{"最多只能输入1000字"});
     clearHints();
-    text.setText(std::string(998, 'x'));
+    text.setText(std::string(999, 'x'));
     bar->selectedQSEmojiChangeFaceView(&face, false);
-    EXPECT_EQ(text.text(), std::string(998, 'x') + face);
+    EXPECT_EQ(text.text(), std::string(999, 'x') + face);
     EXPECT_TRUE(hints().empty());
     EXPECT_FALSE(text.insertText("y"));
     // The counter follows the next typed change: deleting takes the whole face.
     EXPECT_TRUE(text.deleteBackward());
-    EXPECT_EQ(composer->label_num->text(), "998/1000");
+    EXPECT_EQ(composer->label_num->text(), "999/1000");
     EXPECT_TRUE(canPublish());
 }
 

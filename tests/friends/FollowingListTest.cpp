@@ -228,7 +228,10 @@ TEST_F(FollowingListTest, SearchListsMatchesNoneOrAllAndCancelClearsIt)
         std::string text;
         std::vector<std::string> expected;
     };
-    for (const Case& c : {Case{"晴", {"苏晴"}}, Case{"zzz", {}}, Case{"", {"周知远", "苏晴", "许安然"}}}) {
+    // Spaces typed around the text are not looked for.
+    for (const Case& c : {Case{"晴", {"苏晴"}}, Case{"zzz", {}}, Case{"", {"周知远", "苏晴", "许安然"}},
+                          Case{" 苏 ", {"苏晴"}}, Case{"\u3000晴\t", {"苏晴"}}, Case{"  ", {"周知远", "苏晴", "许安然"}}}) {
+        SCOPED_TRACE("[" + c.text + "]");
         search->resultsSource = {std::string("stale")};
         driver.clearText(*screen->searchBar()->textField());
         if (!c.text.empty()) {

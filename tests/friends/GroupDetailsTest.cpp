@@ -446,7 +446,7 @@ TEST_F(GroupDetailsTest, AnEmptyOrBlankNameIsRefusedWithAHintAndNothingSent)
     const std::string id = groupOf("10086", {"100002"});
     auto details = open(id);
     // "" is pressing "确定" without typing.
-    for (const std::string name : {"", "   ", " \t ", "\u3000\u3000", "\u00a0"}) {
+    for (const std::string name : {"", "   ", " \t ", "\u3000\u3000", "\u00a0", "\u200F\u200E\u200F", "\u2028\u2063"}) {
         SCOPED_TRACE("[" + name + "]");
         driver.tap("群聊名称");
         driver.settle();

@@ -523,6 +523,11 @@ TEST_F(SubjectListTest, ASearchPagesItsOwnResultsFromPageOne)
     }
     EXPECT_EQ(ids(list->searchResultArr), holdingThree);
     EXPECT_TRUE(list->loadMoreFooter->isShowingNoMoreData());
+    // Spaces typed around the words are not looked for.
+    driver.clearText(*searchField(*list));
+    typeSearch(*list, " 恋爱\u3000");
+    EXPECT_EQ(requestsTo("news/dissertation").back().parameter("queryData"), "恋爱");
+    EXPECT_EQ(ids(list->searchResultArr), range(3, 60, 3));
 }
 
 TEST_F(SubjectListTest, BadRepliesAndFailuresEndTheControlsAndKeepTheRows)

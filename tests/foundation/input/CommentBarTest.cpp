@@ -101,6 +101,9 @@ TEST_F(CommentBarTest, AnEmptyOrBlankTextIsNotSentAndTheInputKeepsTheKeyboard)
         "\xE3\x80\x80",              // an ideographic (full-width) space
         "\xC2\xA0\xE2\x80\x83",     // a no-break space and an em space
         "\xE2\x80\x8B\xEF\xBB\xBF", // zero-width characters
+        "\u200F\u200E\u200F",        // direction marks
+        "\u202A\u202E \u2064",       // an embedding, an override, an invisible operator
+        "\u2028\u2029\u0085",        // line and paragraph separators, the next-line control
     };
     for (const char* blank : blanks) {
         SCOPED_TRACE(testing::PrintToString(std::string(blank)));

@@ -113,18 +113,28 @@ TEST_F(CreateGroupTest, TheTypeSwitchResetsTheMemberSwitch)
     EXPECT_EQ(screen->groupMemberLabel->text(), "group.create.unallowedOccupantInvite");
 }
 
-TEST_F(CreateGroupTest, AnEmptyNameIsRefusedBeforeThePickerAndBlanksAreAName)
+TEST_F(CreateGroupTest, AnEmptyOrBlankNameIsRefusedBeforeThePicker)
 {
     auto screen = open();
-    driver.tap("group.create.addOccupant");
-    driver.settle();
-    ASSERT_TRUE(driver.isAlertShown());
-    EXPECT_TRUE(driver.hasText("提示"));
-    EXPECT_EQ(driver.findAll("group.create.inputName").size(), 2u) << "the field's placeholder and the alert's message";
-    driver.tapAlertButton("确定");
-    EXPECT_EQ(top<CreateGroupViewController>(), screen) << "no picker";
+    // Spaces of every kind, line breaks and invisible format characters show no name, as nothing does.
+    for (const std::string name : {"", "   ", "\u3000", " \n ", "\u200F\u200E\u200F", "\u2060\uFEFF", "\u202A "}) {
+        SCOPED_TRACE("[" + name + "]");
+        driver.clearText(*screen->textField());
+        if (!name.empty()) {
+            driver.type(*screen->textField(), name);
+        }
+        driver.tap("group.create.addOccupant");
+        driver.settle();
+        ASSERT_TRUE(driver.isAlertShown());
+        EXPECT_TRUE(driver.hasText("提示"));
+        EXPECT_EQ(driver.findAll("group.create.inputName").size(), 2u) << "the field's placeholder and the alert's message";
+        driver.tapAlertButton("确定");
+        finishAll();
+        EXPECT_EQ(top<CreateGroupViewController>(), screen) << "no picker";
+    }
 
-    driver.type(*screen->textField(), "   ");
+    driver.clearText(*screen->textField());
+    driver.type(*screen->textField(), " 周末 ");
     driver.tap("group.create.addOccupant");
     finishAll();
     EXPECT_FALSE(driver.isAlertShown());

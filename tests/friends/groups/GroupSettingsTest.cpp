@@ -95,7 +95,7 @@ TEST_F(GroupSettingsTest, AnEmptyOrBlankSubjectIsRefusedAndTheScreenStays)
     auto group = groupOf("10086", {"100002"});
     auto screen = std::make_shared<GroupSubjectChangingViewController>(group);
     push(screen);
-    for (const std::string subject : {"", "  ", "\u3000", " \t "}) {
+    for (const std::string subject : {"", "  ", "\u3000", " \t ", "\u200F\u200E\u200F", "\u202E\u2064"}) {
         SCOPED_TRACE("[" + subject + "]");
         driver.clearText(*screen->subjectField());
         if (!subject.empty()) {

@@ -287,6 +287,15 @@ TEST_F(PublicGroupsTest, SearchFiltersLoadedSubjectsThenExactIdsLocallyOrOnTheSe
     EXPECT_EQ(std::any_cast<platform::ImGroupPtr>(search->resultsSource[0])->groupId(), ids[52]);
     EXPECT_TRUE(driver.hasText("公开群53"));
 
+    // Spaces typed around a subject or an id are not looked for.
+    searchFor(*list, " 公开群2\u3000", 11);
+    searchFor(*list, " " + ids[53] + " ", 0);
+    driver.pressReturn(*list->searchBar()->textField());
+    finishAll();
+    ASSERT_EQ(search->resultsSource.size(), 1u);
+    EXPECT_EQ(std::any_cast<platform::ImGroupPtr>(search->resultsSource[0])->groupId(), ids[53]);
+    EXPECT_TRUE(hints().empty());
+
     // An unknown id: "notFound".
     searchFor(*list, "9999", 0);
     driver.pressReturn(*list->searchBar()->textField());

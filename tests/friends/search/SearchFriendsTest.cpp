@@ -81,6 +81,9 @@ TEST_F(SearchFormTest, TheSearchSendsTheFreeTextAndTheChosenConditions)
         {"nothing chosen", [] {}, {{"queryData", ""}, {"page", "1"}, {"pageSize", "10"}}},
         {"free text alone", [this] { driver.type(SearchFriendsViewController::kPlaceholder, "abc"); },
          {{"queryData", "abc"}, {"page", "1"}, {"pageSize", "10"}}},
+        {"free text with spaces around it",
+         [this] { driver.type(SearchFriendsViewController::kPlaceholder, " \u3000苏 晴\t"); },
+         {{"queryData", "苏 晴"}, {"page", "1"}, {"pageSize", "10"}}},
         {"男 with text",
          [this] {
              driver.type(SearchFriendsViewController::kPlaceholder, "abc");

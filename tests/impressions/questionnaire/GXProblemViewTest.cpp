@@ -161,7 +161,7 @@ TEST_F(GXProblemViewTest, ASavedAnswerSelectsItsTagsWhenTheStepOpens)
     EXPECT_TRUE(selectedTags(*view).empty());
 }
 
-TEST_F(GXProblemViewTest, TypingIsCutAt180UnitsWithoutSplittingACharacter)
+TEST_F(GXProblemViewTest, TypingIsHeldTo180WholeCharacters)
 {
     auto view = openAt(12);
     ASSERT_TRUE(view);
@@ -169,11 +169,16 @@ TEST_F(GXProblemViewTest, TypingIsCutAt180UnitsWithoutSplittingACharacter)
     for (int i = 0; i < 179; ++i) {
         text += "字";
     }
-    // An emoji (two units) that would end at unit 181.
+    // An emoji (two units) is the 180th character: it fits, and the counter counts it once.
     driver.type(*view->textView(), text + "😀");
+    EXPECT_TRUE(driver.hints().empty());
+    EXPECT_EQ(view->textView()->text(), text + "😀");
+    EXPECT_EQ(view->countLabel()->text(), "180/180");
+    // One more is refused whole with the hint.
+    driver.type(*view->textView(), "字");
     EXPECT_EQ(driver.hints(), std::vector<std::string>{"字数超过限制"});
-    EXPECT_EQ(view->textView()->text(), text);
-    EXPECT_EQ(view->countLabel()->text(), "181/180");
+    EXPECT_EQ(view->textView()->text(), text + "😀");
+    EXPECT_EQ(view->countLabel()->text(), "180/180");
     clearHints();
 
     // A paste that makes 200: the first 180 stay.

@@ -249,6 +249,40 @@ TEST_F(ResumeViewControllerTest, ARefusedNextLeavesTheDefaultsFileByteForByte)
     }
 }
 
+TEST_F(ResumeViewControllerTest, ANameOrAnAnswerOfBlanksIsNoAnswer)
+{
+    for (int64_t step : {1, 4, 12}) {
+        for (const std::string blank : {"   ", "\u3000", "\u200F\u200E\u200F"}) {
+            SCOPED_TRACE(testing::Message() << "step " << step << " [" << blank << "]");
+            Json answers = fullAnswers();
+            for (const char* key : {"userName", "4item", "12item"}) {
+                answers.erase(key);
+            }
+            seed(answers, step);
+            openResume();
+            if (step == 1) {
+                screen->usernameView()->userNameText()->insertText(blank);
+            } else {
+                screen->gXProblemView()->textView()->insertText(blank);
+            }
+            putKeyboardAway();
+            const std::string before = defaultsFile();
+            if (step == 1) {
+                driver.tap("开始填写");
+            } else {
+                driver.tap(*screen->nextBtn());
+            }
+            finishRequests();
+            EXPECT_EQ(driver.hints(), std::vector<std::string>{"请先回答问题"});
+            EXPECT_EQ(screen->currnIndex, step);
+            EXPECT_EQ(defaultsFile(), before);
+            clearHints();
+            root->navigationController()->popToRootViewController(false);
+            driver.settle();
+        }
+    }
+}
+
 TEST_F(ResumeViewControllerTest, EachNextSavesTheStepJustLeftWithItsTypes)
 {
     openResume();

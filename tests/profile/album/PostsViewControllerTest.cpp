@@ -476,7 +476,7 @@ TEST_F(PostsViewControllerTest, ThePreviewHandsBackWhatRemains)
     block({});
 }
 
-TEST_F(PostsViewControllerTest, TheTextTakesTwoHundredUnitsAndAlwaysLetsGo)
+TEST_F(PostsViewControllerTest, TheTextTakesTwoHundredCharactersAndAlwaysLetsGo)
 {
     open();
     auto& text = *publisher->textView_content;
@@ -488,19 +488,23 @@ TEST_F(PostsViewControllerTest, TheTextTakesTwoHundredUnitsAndAlwaysLetsGo)
         const char* name;
         std::string before;
         std::string typed;  // "\b" deletes backward
-        bool taken;
+        bool taken;         // all of it
+        std::string after;
         std::string counter;
     };
     const std::string x199(199, 'x');
     const std::string x200(200, 'x');
     const Case cases[] = {
-        {"typing up to the limit", x199, "y", true, "200/200"},
-        {"typing at the limit", x200, "y", false, "200/200"},
-        {"deleting at the limit", x200, "\b", true, "199/200"},
-        {"a paste over the limit is refused whole", std::string(150, 'x'), std::string(51, 'p'), false, "150/200"},
-        {"a paste up to the limit", std::string(150, 'x'), std::string(50, 'p'), true, "200/200"},
-        {"an emoji counts two units", x199, "😀", false, "199/200"},
-        {"a Chinese character counts one", x199, "中", true, "200/200"},
+        {"typing up to the limit", x199, "y", true, x199 + "y", "200/200"},
+        {"typing at the limit", x200, "y", false, x200, "200/200"},
+        {"deleting at the limit", x200, "\b", true, x199, "199/200"},
+        {"a paste over the limit keeps the characters that fit", std::string(150, 'x'), std::string(51, 'p'), false,
+         std::string(150, 'x') + std::string(50, 'p'), "200/200"},
+        {"a paste up to the limit", std::string(150, 'x'), std::string(50, 'p'), true,
+         std::string(150, 'x') + std::string(50, 'p'), "200/200"},
+        {"an emoji counts one character", x199, "😀", true, x199 + "😀", "200/200"},
+        {"an emoji at the limit is refused", x200, "😀", false, x200, "200/200"},
+        {"a Chinese character counts one", x199, "中", true, x199 + "中", "200/200"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,8 +512,7 @@ TEST_F(PostsViewControllerTest, TheTextTakesTwoHundredUnitsAndAlwaysLetsGo)
         publisher->textViewDidChange(text);
         const bool taken = c.typed == "\b" ? text.deleteBackward() : text.insertText(c.typed);
         EXPECT_EQ(taken, c.taken);
-        EXPECT_EQ(text.text(), c.taken ? (c.typed == "\b" ? c.before.substr(0, c.before.size() - 1) : c.before + c.typed)
-                                       : c.before);
+        EXPECT_EQ(text.text(), c.after);
         EXPECT_EQ(publisher->label_num->text(), c.counter);
     }
     // A text that somehow holds more: the keyboard goes down, the counter stops at 200.

@@ -76,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(NameEditorsTest, TypedTextIsCutAtTwentyUnitsKeepingWholeCharacters)
+TEST_F(NameEditorsTest, TypedTextKeepsTwentyWholeCharacters)
 {
     struct Case {
         const char* name;
@@ -85,18 +85,22 @@ TEST_F(NameEditorsTest, TypedTextIsCutAtTwentyUnitsKeepingWholeCharacters)
         std::string expected;
     };
     const std::string a18(18, 'a'), a19(19, 'a'), a20(20, 'a');
-    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // eight units
-    const std::string flag = "\U0001F1E8\U0001F1F3";                         // four units
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // eight units, one character
+    const std::string flag = "\U0001F1E8\U0001F1F3";                         // four units, one character
     const Case cases[] = {
         {"a 21st letter", a20 + "b", "", a20},
         {"twenty-one Chinese characters", repeat("汉", 21), "", repeat("汉", 20)},
-        {"a pair typed at units 20 and 21 is dropped", a20, "😀", a20},
-        {"a pair at units 19 and 20 stays whole", a19, "😀", a19 + "😀"},
-        {"a joined emoji straddling the 20th unit stays whole", a18, family, a18 + family},
-        {"a joined emoji after twenty units is dropped", a20, family, a20},
-        {"a flag straddling the 20th unit stays whole", a18, flag, a18 + flag},
-        {"a flag after twenty units is dropped", a20, flag, a20},
-        {"a combining mark joins its letter across the cut", a19 + "e", "\u0301", a19 + "e\u0301"},
+        {"a pair after twenty characters is refused", a20, "😀", a20},
+        {"a pair as the twentieth character", a19, "😀", a19 + "😀"},
+        {"a joined emoji as the nineteenth character", a18, family, a18 + family},
+        {"a joined emoji after twenty characters is refused", a20, family, a20},
+        {"a flag as the nineteenth character", a18, flag, a18 + flag},
+        {"a flag after twenty characters is refused", a20, flag, a20},
+        {"a letter with its mark in the twentieth place", a19, "e\u0301", a19 + "e\u0301"},
+        {"a mark typed onto twenty characters is refused", a19 + "e", "\u0301", a19 + "e"},
+        {"a joined piece typed onto twenty characters is refused", a19 + "\U0001F468", "\u200D\U0001F469",
+         a19 + "\U0001F468"},
+        {"twenty emoji are twenty characters", repeat("😀", 20), "", repeat("😀", 20)},
         {"twenty units exactly", a19 + "b", "", a19 + "b"},
     };
     auto& nickname = openNickname();
@@ -124,10 +128,13 @@ TEST_F(NameEditorsTest, ChineseCompositionIsCutOnlyOnceCommitted)
     settle();
     EXPECT_EQ(field.text(), repeat("汉", 18) + "你好");
 
-    // Another keyboard's marked text is cut at once.
+    // Any keyboard's marked text the same: held to the limit once committed.
     ui::Keyboard::shared().setInputLanguage("en-US");
     typeInto(field, repeat("汉", 18), "");
     field.setMarkedText("abc");
+    settle();
+    EXPECT_EQ(field.text(), repeat("汉", 18) + "abc");
+    field.commitMarkedText("abc");
     settle();
     EXPECT_EQ(field.text(), repeat("汉", 18) + "ab");
 }
@@ -166,7 +173,7 @@ TEST_F(NameEditorsTest, NicknameSavesTheNameAloneFetchesTheOwnProfileAndClosesOn
     EXPECT_EQ(rowText("昵称"), "月光 宝盒");
 }
 
-TEST_F(NameEditorsTest, NicknameRefusesOnlyAnEmptyFieldAndSendsWhatItHolds)
+TEST_F(NameEditorsTest, NicknameRefusesAnEmptyOrBlankFieldAndSendsWhatItHolds)
 {
     // A stored name over the limit is sent as it is when nothing was typed.
     const std::string longName = repeat("长", 25);
@@ -185,16 +192,20 @@ TEST_F(NameEditorsTest, NicknameRefusesOnlyAnEmptyFieldAndSendsWhatItHolds)
     driver.tapAlertButton("确定");
     finish();
 
-    // Only an exactly empty field is refused here; spaces go out.
-    driver.clearText(*editor.nick);
+    // An empty field, or one of spaces, line breaks or invisible characters alone, is no name.
+    for (const std::string blank : {"", "   ", "\u3000", "\u200F\u200E\u200F", " \u2060\uFEFF"}) {
+        SCOPED_TRACE("[" + blank + "]");
+        typeInto(*editor.nick, blank, "");
+        tapAndFinish("保存");
+        EXPECT_EQ(alerts(), Texts{"提示|请输入昵称|确定"});
+        driver.tapAlertButton("确定");
+        finish();
+        EXPECT_EQ(sentNames().size(), 1u);
+    }
+    // Spaces around a name go out as typed.
+    typeInto(*editor.nick, " 小明 ", "");
     tapAndFinish("保存");
-    EXPECT_EQ(alerts(), Texts{"提示|请输入昵称|确定"});
-    driver.tapAlertButton("确定");
-    finish();
-    EXPECT_EQ(sentNames().size(), 1u);
-    typeInto(*editor.nick, "   ", "");
-    tapAndFinish("保存");
-    EXPECT_EQ(sentNames(), (Texts{longName, "   "}));
+    EXPECT_EQ(sentNames(), (Texts{longName, " 小明 "}));
     driver.tapAlertButton("确定");
     finish();
 
@@ -234,9 +245,17 @@ TEST_F(NameEditorsTest, TextInputHandsItsTextToItsTargetAndSendsNothing)
     finish();
     EXPECT_TRUE(watched.lock()->names.empty());
 
+    // Spaces alone are no name either.
     driver.type(*input->search, "  ");
     tapAndFinish("保存");
-    EXPECT_EQ(watched.lock()->names, Texts{"  "});
+    EXPECT_EQ(alerts(), Texts{"提示|请输入名字|确定"});
+    driver.tapAlertButton("确定");
+    finish();
+    EXPECT_TRUE(watched.lock()->names.empty());
+
+    driver.type(*input->search, "阿明");
+    tapAndFinish("保存");
+    EXPECT_EQ(watched.lock()->names, Texts{"  阿明"});
     EXPECT_EQ(topScreenName(), "WJMineViewController");
     EXPECT_TRUE(requestsTo("home/info/change/userInfo").empty());
     EXPECT_EQ(stored().dump(), before);

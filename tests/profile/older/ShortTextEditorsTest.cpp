@@ -29,9 +29,10 @@ struct Kind {
     const char* key;
     size_t saveLimit;
     const char* tooLong;
+    const char* blank;
 };
-const Kind kSynopsis{"introduction", "home/info/change/userInfo", "workDescript", 30, "一句话简介过长"};
-const Kind kSignature{"signature", "home/info/change/is", "is", 50, "个性签名过长"};
+const Kind kSynopsis{"introduction", "home/info/change/userInfo", "workDescript", 30, "一句话简介过长", "请输入一句话简介"};
+const Kind kSignature{"signature", "home/info/change/is", "is", 50, "个性签名过长", "请输入个性签名"};
 
 // Each editor pushed on the older Me screen's stack with a starting text.
 class ShortTextEditorsTest : public OlderMeTest, public testing::WithParamInterface<Kind> {
@@ -82,13 +83,12 @@ protected:
 
 TEST_P(ShortTextEditorsTest, StartingTextsAgainstTheCounterAndTheSaveLimit)
 {
+    // Both counters tell the characters left after the starting text, none below nothing.
     struct Case {
         size_t length;
-        const char* synopsisCounter;
-        const char* signatureCounter;
+        const char* counter;
     };
-    const Case cases[] = {{0, "30", "30"}, {12, "30", "18"}, {30, "30", "0"}, {31, "30", "-1"},
-                          {40, "30", "-10"}, {50, "30", "-20"}, {51, "30", "-21"}, {60, "30", "-30"}};
+    const Case cases[] = {{0, "30"}, {12, "18"}, {30, "0"}, {31, "0"}, {40, "0"}, {50, "0"}, {51, "0"}, {60, "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         server().clearRequests();
@@ -97,7 +97,7 @@ TEST_P(ShortTextEditorsTest, StartingTextsAgainstTheCounterAndTheSaveLimit)
         const std::string starting(c.length, 'a');
         auto& editor = openEditor(starting);
         EXPECT_EQ(editor.input()->text(), starting);
-        EXPECT_EQ(editor.counter()->text(), isSynopsis() ? c.synopsisCounter : c.signatureCounter);
+        EXPECT_EQ(editor.counter()->text(), c.counter);
 
         driver.tap("保存");
         finish();
@@ -115,7 +115,7 @@ TEST_P(ShortTextEditorsTest, StartingTextsAgainstTheCounterAndTheSaveLimit)
     }
 }
 
-TEST_P(ShortTextEditorsTest, TypingIsCutAtThirtyUnitsKeepingWholeCharacters)
+TEST_P(ShortTextEditorsTest, TypingKeepsThirtyWholeCharactersAndTheSaveCountsThem)
 {
     struct Case {
         const char* name;
@@ -125,13 +125,14 @@ TEST_P(ShortTextEditorsTest, TypingIsCutAtThirtyUnitsKeepingWholeCharacters)
         const char* counter;
     };
     const std::string a28(28, 'a'), a29(29, 'a'), a30(30, 'a');
-    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // eight units
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // eight units, one character
     const Case cases[] = {
         {"a 31st letter", a30 + "b", "", a30, "0"},
         {"thirty-one Chinese characters", repeat("汉", 31), "", repeat("汉", 30), "0"},
-        {"a pair at units 31 and 32 is dropped", a30, "😀", a30, "0"},
-        {"a pair at units 30 and 31 stays whole", a29, "😀", a29 + "😀", "1"},
-        {"a joined emoji straddling the 30th unit stays whole", a28, family, a28 + family, "2"},
+        {"a pair after thirty characters is refused", a30, "😀", a30, "0"},
+        {"a pair as the thirtieth character", a29, "😀", a29 + "😀", "0"},
+        {"a joined emoji as the twenty-ninth character", a28, family, a28 + family, "1"},
+        {"a mark typed onto thirty characters is refused", a29 + "e", "\u0301", a29 + "e", "0"},
         {"ten letters", std::string(10, 'b'), "", std::string(10, 'b'), "20"},
     };
     auto& editor = openEditor("");
@@ -140,17 +141,34 @@ TEST_P(ShortTextEditorsTest, TypingIsCutAtThirtyUnitsKeepingWholeCharacters)
         EXPECT_EQ(typeInto(*editor.input(), c.typed, c.whole), c.expected);
         EXPECT_EQ(editor.counter()->text(), c.counter);
     }
-    // A straddling character leaves 31 units: the introduction refuses them, the signature sends them.
+    // Thirty characters in 31 units, the counter at "0": both editors save them.
     succeedSaves();
-    typeInto(*editor.input(), a29, "😀");
+    typeInto(*editor.input(), repeat("我", 29), "😁");
+    EXPECT_EQ(editor.counter()->text(), "0");
     driver.tap("保存");
     finish();
-    if (isSynopsis()) {
-        EXPECT_EQ(alerts(), Texts{"提示|一句话简介过长|确定"});
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(sent(), Texts{repeat("我", 29) + "😁"});
+}
+
+TEST_P(ShortTextEditorsTest, ATextOfBlanksIsRefusedWithAnAlert)
+{
+    succeedSaves();
+    auto& editor = openEditor("旧的");
+    for (const std::string blank : {" ", "   ", "\u3000\u3000", "\u200F\u200E\u200F", " \u2028 "}) {
+        SCOPED_TRACE("[" + blank + "]");
+        driver.clearText(*editor.input());
+        editor.input()->insertText(blank);
+        settle();
+        driver.tap("保存");
+        finish();
+        EXPECT_EQ(alerts(), Texts{std::string("提示|") + GetParam().blank + "|确定"});
+        driver.tapAlertButton("确定");
+        finish();
         EXPECT_TRUE(sent().empty());
-    } else {
-        EXPECT_EQ(sent(), Texts{a29 + "😀"});
+        EXPECT_EQ(top(), &editor);
     }
+    EXPECT_EQ(stored()[GetParam().key], fullRecord()[GetParam().key]);
 }
 
 TEST_P(ShortTextEditorsTest, ChineseCompositionIsCutOnlyOnceCommitted)
@@ -166,10 +184,13 @@ TEST_P(ShortTextEditorsTest, ChineseCompositionIsCutOnlyOnceCommitted)
     settle();
     EXPECT_EQ(input.text(), repeat("汉", 28) + "你好");
 
-    // Another keyboard's marked text is cut at once.
+    // Any keyboard's marked text the same: held to the limit once committed.
     ui::Keyboard::shared().setInputLanguage("en-US");
     typeInto(input, repeat("汉", 28));
     input.setMarkedText("abc");
+    settle();
+    EXPECT_EQ(input.text(), repeat("汉", 28) + "abc");
+    input.commitMarkedText("abc");
     settle();
     EXPECT_EQ(input.text(), repeat("汉", 28) + "ab");
 }
@@ -274,7 +295,7 @@ TEST_F(OlderMeTest, TheIntroductionRowKeepsOneInputOverItsBackingAndCountsAfresh
     finish();
     EXPECT_EQ(editor->sy, input);
     EXPECT_EQ(editor->sy->text(), "做面包的abc");
-    EXPECT_EQ(editor->synumber->text(), "30");
+    EXPECT_EQ(editor->synumber->text(), "23") << "the new counter counts the text the input holds";
     auto* row = editor->sy->superview();
     ASSERT_TRUE(row);
     EXPECT_EQ(editor->syPlaceHolder->superview(), row);

@@ -26,7 +26,7 @@ void SynopsisViewController::fillRow(ui::TableViewCell& cell)
     }
     // A new counter at every filling, starting at "30" whatever the text.
     synumber = makeCounter("30");
-    cell.contentView()->addSubview(syPlaceHolder);
-    cell.contentView()->addSubview(sy);
-    cell.contentView()->addSubview(synumber);
+    addToRow(cell, syPlaceHolder);
+    addToRow(cell, sy);
+    addToRow(cell, synumber);
 }

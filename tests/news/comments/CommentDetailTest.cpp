@@ -8,6 +8,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/text/IsolatedText.h"
 #include "news/comments/ReplyDetailVC.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
@@ -364,7 +365,8 @@ TEST_F(CommentDetailTest, PublishingInEachKindAppendsTheReplyAndReportsTheCommen
         EXPECT_EQ(added.userName, kMyName);
         EXPECT_EQ(added.fromPomar, kMe);
         EXPECT_EQ(c.kind == 2 ? added.oecmtrId : added.nrmId, "900");
-        EXPECT_EQ(replyTexts(*screen).back(), std::string(kMyName) + "回复回复者2:同意" + face);
+        EXPECT_EQ(replyTexts(*screen).back(),
+                  isolatedText(kMyName) + "回复" + isolatedText("回复者2") + ":" + isolatedText("同意" + face));
         ASSERT_EQ(changedModels->size(), 1u);
         EXPECT_EQ(changedModels->front(), comment);
         auto bar = screen->commentToolBar();
@@ -715,7 +717,8 @@ TEST_F(CommentDetailTest, TheCellShowsEveryReplyAndTheRowIsFiftyTaller)
             }
             EXPECT_DOUBLE_EQ(height, shown->replyViewArray.back()->bottom() + 20);
             EXPECT_EQ(shown->replyViewArray.back()->textContainer()->text(),
-                      "回复者" + std::to_string(c.replies - 1) + "回复评论者1:回复" + std::to_string(c.replies - 1));
+                      isolatedText("回复者" + std::to_string(c.replies - 1)) + "回复" + isolatedText("评论者1") + ":" +
+                          isolatedText("回复" + std::to_string(c.replies - 1)));
         }
         root->navigationController()->popViewController(false);
         driver.settle();

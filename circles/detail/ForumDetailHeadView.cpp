@@ -100,9 +100,8 @@ bool ForumDetailHeadView::isOwnTopic(const ForumListDataModel& record)
 
 double ForumDetailHeadView::heightForModel(const ForumListDataModel& record, double textHeight)
 {
-    const double titleHeight =
-        TvCaculateWidthOrHeight::getHeight(record.shownTitle(),
-                                           platform::Font::systemFont(17), float(ui::Screen::width() - 2 * kMargin));
+    const double titleHeight = TvCaculateWidthOrHeight::getHeight(record.shownTitle(), platform::Font::systemFont(17),
+                                                                  float(ui::Screen::width() - 2 * kMargin));
     double height = textHeight + titleHeight + kAvatarRowHeight + kTitleTextGap;
     if (record.detailPhotosViewHeight != 0) {
         height += kPicturesGap;

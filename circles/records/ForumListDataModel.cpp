@@ -17,7 +17,8 @@ void ForumListDataModel::setContent(std::string text)
 double ForumListDataModel::contentHeight() const
 {
     return contentHeight_.get([this](double width) {
-        double height = TvCaculateWidthOrHeight::getHeight(shownContent(), platform::Font::systemFont(14), float(width));
+        double height =
+            TvCaculateWidthOrHeight::getHeight(shownContent(), platform::Font::systemFont(14), float(width));
         if (height > kOneLineLimit) {
             height = std::min(height + 10, kTwoLineHeight);
         }

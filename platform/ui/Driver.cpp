@@ -85,8 +85,9 @@ std::string asSeen(const std::string& text)
         if (i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xE2) {
             const auto second = static_cast<unsigned char>(text[i + 1]);
             const auto third = static_cast<unsigned char>(text[i + 2]);
-            const bool mark = (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
-                              (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+            const bool mark =
+                (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
+                (second == 0x81 && third >= 0xA6 && third <= 0xA9);
             if (mark) {
                 i += 2;
                 continue;

@@ -244,7 +244,8 @@ TEST_F(TopicDetailCellsTest, ReplyLinesKeepTheirOrderWhateverTheMembersTyped)
         const char* shown;
     };
     const Case cases[] = {
-        {"a name ending in a right-to-left override", "林小月\u202E", "陈默", "我也想去[:D]", "林小月回复陈默:我也想去😁"},
+        {"a name ending in a right-to-left override", "林小月\u202E", "陈默", "我也想去[:D]",
+         "林小月回复陈默:我也想去😁"},
         {"an override in the addressee's name", "林小月", "陈默\u202E", "好", "林小月回复陈默:好"},
         {"an embedding left open in the text", "林小月", "陈默", "\u202B好的", "林小月回复陈默:好的"},
         {"a right-to-left name first", "\u05D3\u05E0\u05D4", "陈默", "好", "\u05D4\u05E0\u05D3回复陈默:好"},

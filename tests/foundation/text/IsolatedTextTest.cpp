@@ -27,7 +27,8 @@ TEST(IsolatedTextTest, MarksAreBalancedSoTheClosingMarkClosesTheIsolateOpenedHer
         {"isolates the text closes are kept", "\u2066x\u2069y", I + "\u2066x\u2069y" + P},
         {"a paragraph end ends the isolate and starts another", "a\u202E\nb", I + "a\u202E" + P + "\n" + I + "b" + P},
         {"a line break of two characters is kept whole", "a\r\nb", I + "a" + P + "\r\n" + I + "b" + P},
-        {"an open isolate closes before a paragraph end", "\u2067a\u2029b", I + "\u2067a" + P + P + "\u2029" + I + "b" + P},
+        {"an open isolate closes before a paragraph end", "\u2067a\u2029b",
+         I + "\u2067a" + P + P + "\u2029" + I + "b" + P},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +69,8 @@ TEST(IsolatedTextTest, NoDirectionLeaksOutOfAnIsolatedText)
     const platform::Font font = platform::Font::systemFont(13);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string line = isolatedText(c.member) + "回复" + isolatedText("陈默") + ":" + isolatedText("我也想去");
+        const std::string line =
+            isolatedText(c.member) + "回复" + isolatedText("陈默") + ":" + isolatedText("我也想去");
         EXPECT_EQ(testing_support::visualOrder(line, font, 400), c.shown + "回复陈默:我也想去");
     }
 }

@@ -7,6 +7,7 @@
 #include "chat/list/ConversationSummary.h"
 #include "chat/list/QvUnFollwingMsgViewController.h"
 #include "chat/screen/ChatViewController.h"
+#include "foundation/text/IsolatedText.h"
 #include "foundation/text/Localized.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/account/TvuserInfoTool.h"
@@ -375,7 +376,7 @@ void MessageViewController::fillUnfollowedRow(const std::shared_ptr<ChatListCell
     const std::string sender = latest ? latest->from : std::string();
     auto fill = conversation_rows::whileBound(
         cell, key, [subtitle, time, unread, sender](ChatListCell& row, const FriendData& record) {
-            row.setDetailMsg(record.userName.value_or("") + ":" + subtitle);
+            row.setDetailMsg(isolatedText(record.userName.value_or("")) + ":" + isolatedText(subtitle));
             row.setTime(time);
             row.setUnreadCount(unread);
             auto user = TvuserInfoTool::GetUserInfo();
@@ -384,7 +385,7 @@ void MessageViewController::fillUnfollowedRow(const std::shared_ptr<ChatListCell
                 pomar = user["pomar"].get<std::string>();
             }
             if (!pomar.empty() && sender == TvTools::GetHxKey(pomar)) {
-                row.setDetailMsg("我:" + subtitle);
+                row.setDetailMsg("我:" + isolatedText(subtitle));
             }
         });
     avatarWithChatter(newest->chatter(), fill, nullptr);

@@ -6,6 +6,7 @@
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "circles/notices/ForumNoticeModel.h"
+#include "foundation/text/IsolatedText.h"
 #include "foundation/controls/PageLayout.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -226,7 +227,7 @@ void ForumNoticeViewController::clickReplyBtnWithIndex(int64_t index)
     auto bar = commentToolBar();
     bar->setAlpha(1);
     bar->inputTextView()->becomeFirstResponder();
-    bar->inputTextView()->setPlaceHolder("回复" + Replymodel->fromUserName + ":");
+    bar->inputTextView()->setPlaceHolder("回复" + isolatedText(Replymodel->fromUserName) + ":");
 }
 
 void ForumNoticeViewController::didSendText(const std::string& text)

@@ -65,6 +65,8 @@ void WJMineHeaderView::setUI()
         make.top().equalTo(avatarBottom + 6);
         make.centerX().equalTo(background_);
         make.height().equalTo(16);
+        // Room for the gender picture on its right, the same margin each side: a longer name is cut.
+        make.width().lessThanOrEqualTo(W - 2 * (6 + 18 + 16));
     });
 
     genderImage = std::make_shared<ui::ImageView>();

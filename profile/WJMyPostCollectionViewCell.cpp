@@ -46,6 +46,6 @@ void WJMyPostCollectionViewCell::setDataModel(const ForumListDataModelPtr& model
     if (!model) {
         return;
     }
-    myPosttiteleLab->setText(model->title);
+    myPosttiteleLab->setText(model->shownTitle());
     image_view_remote::TvSetImageWithUrl(myPostImage, model->img, platform::Image::named("home_forum_holder"));
 }

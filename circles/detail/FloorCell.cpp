@@ -6,6 +6,7 @@
 #include "circles/PhotoBrowser.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/controls/ImageViewRemote.h"
+#include "foundation/controls/NameLabel.h"
 #include "foundation/text/NSDate.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/controls/TvShowImageView.h"
@@ -151,11 +152,12 @@ void FloorCell::showReplyLines(const std::vector<ReplyLineInput>& replies, size_
     }
 }
 
-FloorCell::Placed FloorCell::placeFloor(double width) const
+FloorCell::Placed FloorCell::placeFloor(double width, double rowEnd) const
 {
     const double columnWidth = std::max(0.0, width - kColumnX - kRightMargin);
-    const ui::Size name = nameLabel->sizeThatFits({0, kRowHeight});
-    nameLabel->setFrame(ui::Rect(kColumnX, 25, name.width, kRowHeight));
+    // The name takes what the floor mark, the owner mark and the buttons on the row's right leave it.
+    const double marks = 12 + 30 + (ownerMarkLabel->isHidden() ? 0 : 8 + 30);
+    placeNameLabel(*nameLabel, {kColumnX, 25}, kRowHeight, rowEnd - kNameRowGap - marks - kColumnX);
     floorLabel->setFrame(ui::Rect(nameLabel->right() + 12, 25, 30, kRowHeight));
     ownerMarkLabel->setFrame(ui::Rect(floorLabel->right() + 8, 25, 30, kRowHeight));
     const ui::Size time = timesLabel->sizeThatFits({0, kRowHeight});

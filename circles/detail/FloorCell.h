@@ -64,17 +64,21 @@ protected:
     void showFloor(const FloorDataModelPtr& floor);
     // Lays out every reply as a line and shows the first `shown` of them.
     void showReplyLines(const std::vector<ReplyLineInput>& replies, size_t shown);
-    // Places the shared views for the width; answers the bottom of the
-    // separator and the bottom of the last line (the separator's when there is none).
+    // Places the shared views for a row `width` wide, the name row ending at
+    // `rowEnd` (the left edge of the buttons on its right); answers the bottom
+    // of the separator and the bottom of the last line (the separator's when
+    // there is none).
     struct Placed {
         double separatorBottom = 0;
         double linesBottom = 0;
     };
-    Placed placeFloor(double width) const;
+    Placed placeFloor(double width, double rowEnd) const;
     void openProfile(const std::string& pomar);
 
     static constexpr double kColumnX = 75;
     static constexpr double kRightMargin = 15;
+    // Space kept between the name row's marks and the buttons on its right.
+    static constexpr double kNameRowGap = 8;
 
 private:
     bool hasText_ = false;

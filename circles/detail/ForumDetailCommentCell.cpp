@@ -58,7 +58,7 @@ void ForumDetailCommentCell::addReplyView()
 double ForumDetailCommentCell::placeViews(double width) const
 {
     chatBtn->setFrame(ui::Rect(width - kRightMargin - 30, 15, 30, 30));
-    const Placed placed = placeFloor(width);
+    const Placed placed = placeFloor(width, chatBtn->left());
     double bottom = placed.separatorBottom + 10;
     if (!replyViewArray.empty()) {
         bottom = placed.linesBottom + 20;

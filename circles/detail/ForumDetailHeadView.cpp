@@ -5,8 +5,8 @@
 
 #include "circles/ForumLook.h"
 #include "circles/PhotoBrowser.h"
-#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/controls/ImageViewRemote.h"
+#include "foundation/controls/NameLabel.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -100,9 +100,8 @@ bool ForumDetailHeadView::isOwnTopic(const ForumListDataModel& record)
 
 double ForumDetailHeadView::heightForModel(const ForumListDataModel& record, double textHeight)
 {
-    const double titleHeight =
-        TvCaculateWidthOrHeight::getHeight(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(record.title),
-                                           platform::Font::systemFont(17), float(ui::Screen::width() - 2 * kMargin));
+    const double titleHeight = TvCaculateWidthOrHeight::getHeight(record.shownTitle(), platform::Font::systemFont(17),
+                                                                  float(ui::Screen::width() - 2 * kMargin));
     double height = textHeight + titleHeight + kAvatarRowHeight + kTitleTextGap;
     if (record.detailPhotosViewHeight != 0) {
         height += kPicturesGap;
@@ -138,10 +137,10 @@ void ForumDetailHeadView::setModel(const ForumListDataModelPtr& record)
         ownerAvatarImageView->setUserInteractionEnabled(true);
         ownerNameLabel->setText(record->userName);
     }
-    titleLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(record->title));
+    titleLabel->setText(record->shownTitle());
     timeLabel->setText(TvTools::lastMessageTimeByCreateTime(record->createTime));
 
-    const std::string text = ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(record->content);
+    const std::string text = record->shownContent();
     contentLabel->setText(text);
     platform::TextRun run;
     run.text = text;
@@ -223,10 +222,13 @@ void ForumDetailHeadView::layoutSubviews()
     ui::View::layoutSubviews();
     const double w = bounds().width();
     const double column = std::max(0.0, w - 2 * kMargin);
-    const ui::Size name = ownerNameLabel->sizeThatFits({0, 20});
-    ownerNameLabel->setFrame(ui::Rect(ownerAvatarImageView->right() + 10, 20, name.width, 20));
-    ownerTagLabel->setFrame(ui::Rect(ownerNameLabel->right() + 12, 20, 30, 20));
     chatBtn->setFrame(ui::Rect(w - kMargin - 30, 15, 30, 30));
+    // The name takes what the owner tag and the button on the right leave it.
+    const double nameLeft = ownerAvatarImageView->right() + 10;
+    const double rowEnd = chatBtn->isHidden() ? w - kMargin : chatBtn->left() - 8;
+    const double tag = ownerTagLabel->isHidden() ? 0 : 12 + 30;
+    placeNameLabel(*ownerNameLabel, {nameLeft, 20}, 20, rowEnd - tag - nameLeft);
+    ownerTagLabel->setFrame(ui::Rect(ownerNameLabel->right() + 12, 20, 30, 20));
     const ui::Size time = timeLabel->sizeThatFits({0, 20});
     timeLabel->setFrame(ui::Rect(ownerAvatarImageView->right() + 10, ownerNameLabel->bottom() + 7, time.width, 20));
     const ui::Size device = phoneModelLabel->sizeThatFits({0, 20});

@@ -146,7 +146,7 @@ void ForumDetailViewController::initTableView()
     headView->setDelegate(std::shared_ptr<detailHeadDelegate>(me, static_cast<detailHeadDelegate*>(this)));
     if (model) {
         platform::TextRun run;
-        run.text = ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(model->content);
+        run.text = model->shownContent();
         run.font = headView->contentLabel->font();
         run.color = headView->contentLabel->textColor();
         run.lineSpacing = 3;

@@ -1,8 +1,8 @@
 #include "circles/detail/ForumReplyLine.h"
 
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/IsolatedText.h"
 #include "platform/graphics/RegexMatcher.h"
-#include "platform/ui/TextUtil.h"
 
 namespace reply_line {
 namespace {
@@ -29,26 +29,14 @@ const TagPicture& ownerTagPicture()
 }
 
 // Builds the line piece by piece and remembers where each piece landed.
-class Builder {
+class Builder : public JoinedText {
 public:
-    platform::Utf16Span append(const std::string& piece)
-    {
-        const platform::Utf16Span span{length_, ui::utf16Length(piece)};
-        text_ += piece;
-        length_ += span.length;
-        return span;
-    }
-    // A name or the content: emoji codes become emoji first.
+    // A name or the content: emoji codes become emoji first, and the piece is
+    // isolated from the rest of the line.
     platform::Utf16Span appendConverted(const std::string& piece)
     {
-        return append(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(piece));
+        return appendIsolated(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(piece));
     }
-    std::string take() { return std::move(text_); }
-    size_t length() const { return length_; }
-
-private:
-    std::string text_;
-    size_t length_ = 0;
 };
 
 }  // namespace

@@ -16,7 +16,9 @@
 // with the owner tag picture after the topic author's name (after the
 // addressee's when both are the author; never in an anonymous topic), the
 // names bold and each name a link that carries its member number. Emoji
-// codes are turned into emoji in every piece; the runs cover the places the
+// codes are turned into emoji in every piece, and each name and the content
+// stand between isolate marks (`isolatedText`), so that no direction mark a
+// member typed turns the rest of the line around; the runs cover the places the
 // composition put the names, so a name that also occurs inside another name
 // or inside the content is marked where it stands as a name only. The only
 // picture of a line is the owner tag the line composes: text in a name or in

@@ -59,7 +59,7 @@ void FloorDetailCell::layoutSubviews()
     const double width = contentView()->bounds().width();
     chatBtn->setFrame(ui::Rect(width - kRightMargin - 40, 20, 40, 20));
     commentBtn->setFrame(ui::Rect(chatBtn->left() - 8 - 30, 15, 30, 30));
-    placeFloor(width);
+    placeFloor(width, commentBtn->left());
 }
 
 void FloorDetailCell::detailChatBtnClick()

@@ -4,6 +4,7 @@
 
 #include "circles/ConfirmDeletion.h"
 #include "circles/ForumReplies.h"
+#include "foundation/text/IsolatedText.h"
 #include "foundation/controls/PageLayout.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -150,7 +151,7 @@ void ForumFloorDetailVc::activateKeyBoardAndinitPlaceHolder()
         bar->inputTextView()->becomeFirstResponder();
     }
     const std::string name = floorModel && toPomar == floorModel->pomar ? floorModel->userName : toUserName;
-    bar->inputTextView()->setPlaceHolder("回复" + name + "...");
+    bar->inputTextView()->setPlaceHolder("回复" + isolatedText(name) + "...");
 }
 
 void ForumFloorDetailVc::cancleInputThings()

@@ -101,7 +101,7 @@ void ForumReusableView::buildPages(std::vector<Item> items)
         const Item& item = modelArr_[j];
         const double x = double(j) * w;
         const std::string img = item.topic ? item.topic->img : item.impression->img;
-        const std::string title = item.topic ? item.topic->title : item.impression->title;
+        const std::string title = item.topic ? item.topic->shownTitle() : item.impression->title;
 
         auto picture = std::make_shared<ui::ImageView>(ui::Rect(x, 0, w, h));
         picture->setContentMode(ui::ContentMode::AspectFill);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "circles/ForumLook.h"
-#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/controls/TvShowImageView.h"
 #include "foundation/account/TvTools.h"
@@ -121,9 +120,9 @@ void ForumTopicCardCell::fillCard(const ForumListDataModelPtr& record)
     if (!record) {
         return;
     }
-    themeLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(record->title));
+    themeLabel->setText(record->shownTitle());
     markDownLabel->setBackgroundColor(kMarkYellow);
-    const std::string text = ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(record->content);
+    const std::string text = record->shownContent();
     detailLabel->setText(text);
     replyTimesLabel->setText(record->replyTimes);
     timeLabel->setText(TvTools::lastMessageTimeByCreateTime(record->createTime));

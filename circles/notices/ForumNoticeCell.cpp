@@ -6,6 +6,7 @@
 #include "circles/ForumNoticeViewController.h"
 #include "circles/records/ForumSections.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/IsolatedText.h"
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvTools.h"
@@ -98,7 +99,7 @@ void ForumNoticeCell::initContentView()
 std::string ForumNoticeCell::noticeText(const ForumNoticeDataModel& notice)
 {
     const std::string lead = notice.isTopicReply() ? "回复我的主题：" : "回复我的评论：";
-    return ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(lead + notice.parentMsg);
+    return lead + isolatedText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(notice.parentMsg));
 }
 
 void ForumNoticeCell::setDataModel(const ForumNoticeDataModelPtr& notice)

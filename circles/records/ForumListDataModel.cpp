@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/text/TvUtilities.h"
 #include "platform/core/ModelMapper.h"
 #include "platform/graphics/Font.h"
@@ -16,7 +17,8 @@ void ForumListDataModel::setContent(std::string text)
 double ForumListDataModel::contentHeight() const
 {
     return contentHeight_.get([this](double width) {
-        double height = TvCaculateWidthOrHeight::getHeight(content, platform::Font::systemFont(14), float(width));
+        double height =
+            TvCaculateWidthOrHeight::getHeight(shownContent(), platform::Font::systemFont(14), float(width));
         if (height > kOneLineLimit) {
             height = std::min(height + 10, kTwoLineHeight);
         }
@@ -75,4 +77,14 @@ const platform::ModelSchema<ForumListDataModel>& ForumListDataModel::schema()
 std::shared_ptr<ForumListDataModel> ForumListDataModel::fromJson(const platform::Json& dictionary)
 {
     return platform::modelFromJson<ForumListDataModel>(dictionary);
+}
+
+std::string ForumListDataModel::shownTitle() const
+{
+    return ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(title);
+}
+
+std::string ForumListDataModel::shownContent() const
+{
+    return ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(content);
 }

@@ -59,6 +59,10 @@ public:
     // and `detailPhotosViewHeight`.
     void setImgs(std::vector<FloorImgsModelPtr> pictures);
 
+    // The title and the text as every screen shows them: emoji codes turned into emoji.
+    std::string shownTitle() const;
+    std::string shownContent() const;
+
     // A list row's height: the text, the picture row and the card's fixed parts.
     double listRowHeight() const { return contentHeight() + photoViewHeight + 111; }
 

@@ -313,7 +313,7 @@ std::shared_ptr<ui::TableViewCell> ForumListViewController::cellForRowAtIndexPat
         tag->setBackgroundColor(platform::Color::rgb(248, 215, 28));
         content->addSubview(tag);
         auto title = std::make_shared<ui::Label>(ui::Rect(tag->right() + 10, tag->top(), w - 70, 20));
-        title->setText(shownTopList_[row]->title);
+        title->setText(shownTopList_[row]->shownTitle());
         title->setFont(platform::Font::systemFont(12));
         title->setTextColor(platform::Color::rgb(74, 74, 74));
         content->addSubview(title);

@@ -21,7 +21,7 @@ void RecommendArticleCollectionViewCell::setDataModel(const ForumListDataModelPt
     if (!model) {
         return;
     }
-    titeleLab->setText(model->title);
+    titeleLab->setText(model->shownTitle());
     image_view_remote::TvSetImageWithUrl(recommendImage, model->img, platform::Image::named("home_forum_holder"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text/IsolatedText.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/text/BlankText.h"
@@ -42,7 +43,7 @@ std::pair<double, unsigned> keyboardAnimation(const platform::Notification& note
 // "回复<name>..." for another member, "我也说一句..." when the comment's author is answered.
 std::string placeHolderFor(const std::string& toPomar, const std::string& toUserName, const std::string& authorPomar)
 {
-    return toPomar == authorPomar ? "我也说一句..." : "回复" + toUserName + "...";
+    return toPomar == authorPomar ? "我也说一句..." : "回复" + isolatedText(toUserName) + "...";
 }
 
 }  // namespace

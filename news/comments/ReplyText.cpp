@@ -1,31 +1,21 @@
 #include "news/comments/ReplyText.h"
 
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/IsolatedText.h"
 #include "platform/ui/TextUtil.h"
 
 namespace reply_text {
 namespace {
 
-// Builds the text piece by piece and remembers where each piece landed.
-class Pieces {
+// Builds the text piece by piece and remembers where each piece landed; a
+// name or the content has its emoji codes turned into emoji and is isolated
+// from the rest of the text.
+class Pieces : public JoinedText {
 public:
-    platform::Utf16Span append(const std::string& piece)
-    {
-        const platform::Utf16Span span{length_, ui::utf16Length(piece)};
-        text_ += piece;
-        length_ += span.length;
-        return span;
-    }
     platform::Utf16Span appendConverted(const std::string& piece)
     {
-        return append(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(piece));
+        return appendIsolated(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(piece));
     }
-    std::string take() { return std::move(text_); }
-    size_t length() const { return length_; }
-
-private:
-    std::string text_;
-    size_t length_ = 0;
 };
 
 }  // namespace

@@ -72,6 +72,10 @@ PangoContext* makeContext(PangoFontMap* map)
     cairo_font_options_destroy(options);
     pango_context_set_round_glyph_positions(context, FALSE);
     pango_context_set_language(context, pango_language_from_string("zh-cn"));
+    // Every paragraph runs left to right, as the interface does: a paragraph's
+    // direction is not taken from its first letters, which may be a member's
+    // name or words set apart in isolate marks.
+    pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
     return context;
 }
 
@@ -273,6 +277,13 @@ PangoContext* threadContext()
     return state().context;
 }
 
+PangoLayout* newLayout()
+{
+    PangoLayout* layout = pango_layout_new(threadContext());
+    pango_layout_set_auto_dir(layout, FALSE);
+    return layout;
+}
+
 const PangoFontDescription* describe(const Font& font)
 {
     auto& descriptions = state().descriptions;
@@ -313,7 +324,7 @@ Size measurePlain(const std::string& text, const Font& font, double lineSpacing,
         return layoutPlain(text, font, lineSpacing, request).size;
     }
     if (!thread.measuring) {
-        thread.measuring = pango_layout_new(thread.context);
+        thread.measuring = newLayout();
         thread.plainAttributes = pango_attr_list_new();
         pango_attr_list_insert(thread.plainAttributes, noHyphens());
         pango_layout_set_attributes(thread.measuring, thread.plainAttributes);
@@ -338,7 +349,7 @@ Size measurePlain(const std::string& text, const Font& font, double lineSpacing,
 Laid layoutPlain(const std::string& text, const Font& font, double lineSpacing, const LayoutRequest& request)
 {
     Laid laid;
-    laid.layout = pango_layout_new(threadContext());
+    laid.layout = newLayout();
     pango_layout_set_font_description(laid.layout, describe(font));
     pango_layout_set_spacing(laid.layout, units(lineSpacing));
     pango_layout_set_text(laid.layout, text.data(), static_cast<int>(text.size()));
@@ -354,7 +365,7 @@ Laid layoutAttributed(const AttributedString& text, const LayoutRequest& request
 {
     static const std::string kObject = "\xEF\xBF\xBC";
     Laid laid;
-    laid.layout = pango_layout_new(threadContext());
+    laid.layout = newLayout();
     std::string joined;
     PangoAttrList* attributes = pango_attr_list_new();
     pango_attr_list_insert(attributes, noHyphens());

@@ -14,6 +14,9 @@ namespace platform::text_engine {
 // The calling thread's Pango context: resolution 72, no hinting, unrounded glyph positions.
 PangoContext* threadContext();
 
+// A new layout on the thread's context, its paragraphs left to right.
+PangoLayout* newLayout();
+
 // A description of `font` (owned by the thread; do not free).
 const PangoFontDescription* describe(const Font& font);
 

@@ -107,7 +107,7 @@ void TextLines::update(const std::string& text, const Font& font, double width)
     font_ = font;
     width_ = width;
     if (!layout_) {
-        PangoLayout* layout = pango_layout_new(text_engine::threadContext());
+        PangoLayout* layout = text_engine::newLayout();
         PangoAttrList* attributes = pango_attr_list_new();
         // Lines broken inside a word get no hyphen, as in every other layout.
         PangoAttribute* noHyphens = pango_attr_insert_hyphens_new(FALSE);

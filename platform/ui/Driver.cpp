@@ -75,6 +75,29 @@ std::string placeholderOf(const View& view)
     return {};
 }
 
+// A text as it is seen: without the direction and isolate marks, which take
+// no place on the screen (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069).
+std::string asSeen(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xE2) {
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            const auto third = static_cast<unsigned char>(text[i + 2]);
+            const bool mark =
+                (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
+                (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+            if (mark) {
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
 Control* enclosingControl(const View* view)
 {
     for (View* v = view ? view->superview() : nullptr; v; v = v->superview()) {
@@ -252,9 +275,12 @@ bool Driver::isVisible(const View& view) const
 
 std::vector<std::shared_ptr<View>> Driver::findAll(const std::string& text) const
 {
+    // Texts match as they are seen, so that a step names what the screen shows.
+    const std::string seen = asSeen(text);
     std::vector<std::shared_ptr<View>> out;
     for (auto& v : visibleViews()) {
-        if ((textOf(*v) == text || (!text.empty() && placeholderOf(*v) == text)) && !shadowedByControl(*v)) {
+        if ((asSeen(textOf(*v)) == seen || (!seen.empty() && asSeen(placeholderOf(*v)) == seen)) &&
+            !shadowedByControl(*v)) {
             out.push_back(v);
         }
     }
@@ -269,9 +295,10 @@ std::shared_ptr<View> Driver::find(const std::string& text) const
 
 std::shared_ptr<View> Driver::findContaining(const std::string& fragment) const
 {
+    const std::string seen = asSeen(fragment);
     for (auto& v : visibleViews()) {
-        std::string t = textOf(*v);
-        if ((t.find(fragment) != std::string::npos || placeholderOf(*v).find(fragment) != std::string::npos) &&
+        std::string t = asSeen(textOf(*v));
+        if ((t.find(seen) != std::string::npos || asSeen(placeholderOf(*v)).find(seen) != std::string::npos) &&
             !shadowedByControl(*v) && !(t.empty() && placeholderOf(*v).empty())) {
             return v;
         }

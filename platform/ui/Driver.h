@@ -45,7 +45,9 @@ public:
     // --- Finding (visible views only) ----------------------------------------
     // Views whose text is exactly `text`: label text, button title, text
     // input text or placeholder, alert and sheet buttons, tab titles. A label
-    // inside a control that shows the same text yields the control.
+    // inside a control that shows the same text yields the control. Texts are
+    // compared as seen: direction and isolate marks, which take no place on
+    // the screen, are left out on both sides (also by findContaining).
     std::vector<std::shared_ptr<View>> findAll(const std::string& text) const;
     std::shared_ptr<View> find(const std::string& text) const;
     std::shared_ptr<View> findContaining(const std::string& fragment) const;

@@ -3,8 +3,33 @@
 #include <algorithm>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/LayoutBuilder.h"
 
 namespace ui {
+namespace {
+
+// Whether two attributed texts take the same room: the same pieces in the
+// same fonts, spacing and pictures.
+bool sameMeasures(const std::optional<AttributedString>& a, const std::optional<AttributedString>& b)
+{
+    if (!a || !b) {
+        return !a && !b;
+    }
+    if (a->runs.size() != b->runs.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a->runs.size(); ++i) {
+        const auto& x = a->runs[i];
+        const auto& y = b->runs[i];
+        if (x.text != y.text || !(x.font == y.font) || x.lineSpacing != y.lineSpacing || x.kern != y.kern ||
+            x.image != y.image || x.imageSize != y.imageSize) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 Label::Label(Rect frame) : View(frame)
 {
@@ -13,22 +38,34 @@ Label::Label(Rect frame) : View(frame)
 
 void Label::setText(const std::string& text)
 {
+    const bool changed = text != text_ || attributed_;
     text_ = text;
     attributed_.reset();
     setNeedsLayout();
+    if (changed) {
+        LayoutBuilder::contentSizeChanged(*this);
+    }
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text)
 {
+    const bool changed = !sameMeasures(attributed_, text);
     attributed_ = std::move(text);
     text_ = attributed_ ? attributed_->text() : std::string();
     setNeedsLayout();
+    if (changed) {
+        LayoutBuilder::contentSizeChanged(*this);
+    }
 }
 
 void Label::setFont(const platform::Font& font)
 {
+    const bool changed = !(font == font_);
     font_ = font;
     setNeedsLayout();
+    if (changed) {
+        LayoutBuilder::contentSizeChanged(*this);
+    }
 }
 
 void Label::setTextColor(const Color& color)

@@ -790,6 +790,16 @@ std::vector<LayoutConstraint> LayoutBuilder::constraintsOf(const View& view)
     return entry ? entry->constraints : std::vector<LayoutConstraint>{};
 }
 
+void LayoutBuilder::contentSizeChanged(View& view)
+{
+    if (layoutRegistry().empty()) {
+        return;
+    }
+    if (Entry* entry = entryFor(view); entry && !entry->constraints.empty()) {
+        markForLayout(view);
+    }
+}
+
 void LayoutBuilder::layoutSubviewsOf(View& view)
 {
     std::vector<Item> items;

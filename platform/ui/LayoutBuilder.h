@@ -213,6 +213,11 @@ public:
     // The constraints installed on the view.
     static std::vector<LayoutConstraint> constraintsOf(const View& view);
 
+    // The size the view's content wants changed (a label's text or font): a
+    // view whose frame comes from constraints has them resolved again at the
+    // next layout pass, so that it takes the new content's size.
+    static void contentSizeChanged(View& view);
+
     // Resolves the constraints of the view's subviews into their frames now
     // (the layout pass does this after the view's layoutSubviews).
     static void layoutSubviewsOf(View& view);

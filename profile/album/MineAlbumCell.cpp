@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -82,7 +83,7 @@ void MineAlbumCell::setModel(const dataModelPtr& post, bool isMine)
     contentLabel->setFont(platform::Font::systemFont(16));
     contentLabel->setNumberOfLines(0);
     contentLabel->setLineBreakMode(platform::LineBreakMode::WordWrap);
-    contentLabel->setText(post->content);
+    contentLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(post->content));
     if (!post->content.empty()) {
         addSubview(contentLabel);
     }

@@ -1,5 +1,7 @@
 #include "profile/album/commentDataModel.h"
 
+#include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/IsolatedText.h"
 #include "platform/core/ModelMapper.h"
 
 const platform::ModelSchema<commentDataModel>& commentDataModel::schema()
@@ -19,4 +21,10 @@ const platform::ModelSchema<commentDataModel>& commentDataModel::schema()
 std::shared_ptr<commentDataModel> commentDataModel::fromJson(const platform::Json& dictionary)
 {
     return platform::modelFromJson<commentDataModel>(dictionary);
+}
+
+std::string commentDataModel::displayText() const
+{
+    return isolatedText(userName) + ": " +
+           isolatedText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(message));
 }

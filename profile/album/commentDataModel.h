@@ -19,8 +19,9 @@ public:
     int64_t ranking = 0;
     std::string pomar;    // the commenter's member number
 
-    // The line a comment shows: "name: message".
-    std::string displayText() const { return userName + ": " + message; }
+    // The line a comment shows: "name: message", the message's emoji codes
+    // turned into emoji, the name and the message each isolated from the rest.
+    std::string displayText() const;
 
     static const platform::ModelSchema<commentDataModel>& schema();
     static std::shared_ptr<commentDataModel> fromJson(const platform::Json& dictionary);

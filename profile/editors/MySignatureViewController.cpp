@@ -6,8 +6,6 @@ void MySignatureViewController::fillRow(ui::TableViewCell& cell)
         mysigna = makeInput(signature);
         mysignanumber = makeCounter(counterFor(signature));
     }
-    if (mysigna->superview() != cell.contentView()) {
-        cell.contentView()->addSubview(mysigna);
-        cell.contentView()->addSubview(mysignanumber);
-    }
+    addToRow(cell, mysigna);
+    addToRow(cell, mysignanumber);
 }

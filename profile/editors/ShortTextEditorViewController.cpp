@@ -1,5 +1,7 @@
 #include "profile/editors/ShortTextEditorViewController.h"
 
+#include <algorithm>
+
 #include "foundation/input/TextLimit.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -65,6 +67,19 @@ std::shared_ptr<ui::TableViewCell> ShortTextEditorViewController::cellForRowAtIn
 void ShortTextEditorViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
     table.deselectRowAtIndexPath(indexPath, true);
+}
+
+void ShortTextEditorViewController::addToRow(ui::TableViewCell& cell, const std::shared_ptr<ui::View>& view)
+{
+    ui::View& content = *cell.contentView();
+    if (view->autoresizingMask() & ui::FlexibleWidth) {
+        ui::Rect frame = view->frame();
+        frame.size.width = std::max(0.0, content.bounds().width() - frame.x() - kSideMargin);
+        view->setFrame(frame);
+    }
+    if (view->superview() != &content) {
+        content.addSubview(view);
+    }
 }
 
 std::shared_ptr<ui::TextView> ShortTextEditorViewController::makeInput(const std::string& text)

@@ -32,6 +32,8 @@ public:
     static constexpr double kRowHeight = 60;
     static constexpr double kHeaderHeight = 10;
     static constexpr double kCloseDelay = 1.0;
+    // The input's distance from the row's sides.
+    static constexpr double kSideMargin = 10;
 
     // What the counter shows for `text`: the characters left under the typing limit.
     static std::string counterFor(const std::string& text);
@@ -73,6 +75,11 @@ protected:
     virtual SaveRule saveRule() const = 0;
     // Fills the one row (the cell is of the title-and-detail style, without highlight).
     virtual void fillRow(ui::TableViewCell& cell) = 0;
+    // Adds a view to the row's content; a view that stretches with the row
+    // is fitted first to end kSideMargin before the content's right edge as
+    // the content is now, so that it still does once the table gives the row
+    // its width.
+    static void addToRow(ui::TableViewCell& cell, const std::shared_ptr<ui::View>& view);
     // The table made in viewDidLoad, before it is added to the view.
     virtual void tableMade(const std::shared_ptr<ui::TableView>& table) {}
 

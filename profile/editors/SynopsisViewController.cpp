@@ -26,7 +26,7 @@ void SynopsisViewController::fillRow(ui::TableViewCell& cell)
     }
     // A new counter at every filling, telling what the input has left.
     synumber = makeCounter(counterFor(sy->text()));
-    cell.contentView()->addSubview(syPlaceHolder);
-    cell.contentView()->addSubview(sy);
-    cell.contentView()->addSubview(synumber);
+    addToRow(cell, syPlaceHolder);
+    addToRow(cell, sy);
+    addToRow(cell, synumber);
 }

@@ -1,6 +1,9 @@
 #include "profile/older/MineTableViewCell.h"
 
+#include <algorithm>
+
 #include "foundation/controls/ImageViewRemote.h"
+#include "foundation/controls/NameLabel.h"
 #include "foundation/requests/TvReply.h"
 #include "platform/ui/Window.h"
 #include "profile/ProfileText.h"
@@ -55,8 +58,10 @@ void MineTableViewCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
     const double widest = ui::Screen::bounds().width() - 100;
-    const ui::Size name = personname->sizeThatFits(ui::Size{widest, 40});
-    personname->setFrame(ui::Rect(kTextLeft, 22, std::min(name.width, widest), std::max(name.height, 24.0)));
+    // The name takes what the gender picture and the row's end (before its arrow) leave it.
+    const double rowEnd = contentView()->bounds().width() - 8;
+    const double nameHeight = std::max(personname->sizeThatFits(ui::Size{0, 40}).height, 24.0);
+    placeNameLabel(*personname, {kTextLeft, 22}, nameHeight, rowEnd - 6 - 24 - kTextLeft);
     gender->setFrame(ui::Rect(personname->frame().maxX() + 6, 22, 24, 24));
     const ui::Size number = personPomarNumber->sizeThatFits(ui::Size{widest, 30});
     personPomarNumber->setFrame(ui::Rect(kTextLeft, 60, std::min(number.width, widest), number.height));

@@ -121,16 +121,18 @@ TEST_F(MessagesScreenTest, RowZeroSumsUpTheNewestStranger)
     store(hxKeyOf(kOther), "你好[:D]", 100);
     auto screen = showMessages();
     auto cell = listCells(*screen->tableView())[0];
-    EXPECT_EQ(cell->detailMsg(), nameOf(kOther) + ":你好😁");
+    // The name and the message are each isolated from the rest of the line.
+    const std::string line = "\u2068" + nameOf(kOther) + "\u2069:\u2068你好😁\u2069";
+    EXPECT_EQ(cell->detailMsg(), line);
     EXPECT_EQ(cell->unreadCount(), 1);
     EXPECT_FALSE(cell->time().empty());
-    EXPECT_TRUE(driver.find(nameOf(kOther) + ":你好😁"));
+    EXPECT_TRUE(driver.find(line));
 
     store(hxKeyOf(kStranger), "我来了", 10, true);
     screen->refreshDataSource();
     finish();
     cell = listCells(*screen->tableView())[0];
-    EXPECT_EQ(cell->detailMsg(), "我:我来了");
+    EXPECT_EQ(cell->detailMsg(), "我:\u2068我来了\u2069");
     EXPECT_EQ(cell->unreadCount(), 2);
 }
 

@@ -75,6 +75,24 @@ TEST_F(HomeRowsTest, SevenTopicsMakeThreePagesOfThreeCards)
     EXPECT_TRUE(driver.hasText("恋爱呼叫"));
 }
 
+// The cards show a topic's title as the forum does: face codes as faces.
+TEST_F(HomeRowsTest, CardsShowFaceCodesAsFaces)
+{
+    rememberThisBuild();
+    platform::Json data = platform::Json::array();
+    for (const char* title : {"异地三年，终于见面了[:D]", "今天换了新发型[:p]", "[:D][:D]"}) {
+        platform::Json topic = topicJson(int64_t(data.size()) + 1);
+        topic["title"] = title;
+        data.push_back(topic);
+    }
+    replyJson("forum/recommend/withIndexImg", platform::Json{{"success", 1}, {"code", 1}, {"data", data}}.dump());
+    showHome();
+    EXPECT_TRUE(driver.hasText("异地三年，终于见面了😁"));
+    EXPECT_TRUE(driver.hasText("今天换了新发型😄"));
+    EXPECT_TRUE(driver.hasText("😁😁"));
+    EXPECT_FALSE(driver.hasText("异地三年，终于见面了[:D]"));
+}
+
 TEST_F(HomeRowsTest, ACardOpensItsTopicAndADeletionRemovesThatTopic)
 {
     rememberThisBuild();

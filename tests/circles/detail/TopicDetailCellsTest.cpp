@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/circles/detail/TopicDetailTestSupport.h"
+#include "tests/support/VisualOrder.h"
 
 using namespace topic_detail_testing;
 using forum_testing::topicJson;
@@ -229,6 +230,90 @@ TEST_F(TopicDetailCellsTest, TheAvatarAndTheNamesOpenProfilesAndAThumbnailTheVie
     auto viewer = driver.findOf<TvShowImageView>();
     ASSERT_TRUE(viewer) << driver.dump();
     EXPECT_EQ(viewer->page(), 2);
+}
+
+// A reply line is read on the screen in the order it was written, whatever
+// direction marks a member put in a name or in the text.
+TEST_F(TopicDetailCellsTest, ReplyLinesKeepTheirOrderWhateverTheMembersTyped)
+{
+    struct Case {
+        const char* name;
+        const char* replier;
+        const char* addressee;
+        const char* content;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a name ending in a right-to-left override", "林小月\u202E", "陈默", "我也想去[:D]",
+         "林小月回复陈默:我也想去😁"},
+        {"an override in the addressee's name", "林小月", "陈默\u202E", "好", "林小月回复陈默:好"},
+        {"an embedding left open in the text", "林小月", "陈默", "\u202B好的", "林小月回复陈默:好的"},
+        {"a right-to-left name first", "\u05D3\u05E0\u05D4", "陈默", "好", "\u05D4\u05E0\u05D3回复陈默:好"},
+    };
+    FloorSpec spec{1, "文字", 0, 0};
+    Json page = floorPage(1, 0);
+    Json floor = floorJson(spec);
+    for (const auto& c : cases) {
+        floor["frmList"].push_back({{"id", int64_t(floor["frmList"].size()) + 100},
+                                    {"fromPomar", "100003"},
+                                    {"toPomar", "100004"},
+                                    {"userName", c.replier},
+                                    {"toUserName", c.addressee},
+                                    {"content", c.content},
+                                    {"forumReplyId", 1}});
+    }
+    page["data"].push_back(floor);
+    replyFloors(page);
+    Json topic = topicJson(7);
+    topic["pomar"] = "100009";
+    open(topic);
+    detail->tableView->layoutIfNeeded();
+    auto cell = cellAt(0);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->replyViewArray.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto& line = *cell->replyViewArray[i]->textContainer();
+        EXPECT_EQ(testing_support::visualOrder(line.attributedString(), line.textWidth(), 8), cases[i].shown);
+    }
+}
+
+// A 20-letter name is cut within the room its row leaves it: the marks after
+// it and the button on the right stay on the screen, clear of each other.
+TEST_F(TopicDetailCellsTest, LongNamesAreCutWithinTheirRowsAtEveryWidth)
+{
+    const std::string longName = "月光小林月光小林月光小林月光小林月光小林";
+    for (double W : {320.0, 375.0, 414.0}) {
+        SCOPED_TRACE(W);
+        ui::Screen::setBounds(ui::Rect(0, 0, W, 568));
+        Json page = floorPage(1, 0);
+        Json floor = floorJson({1, "文字", 0, 1, "100001", 1});
+        floor["userName"] = longName;
+        page["data"].push_back(floor);
+        replyFloors(page);
+        Json topic = topicJson(7);
+        topic["userName"] = longName;  // the own topic: the delete button on the right
+        open(topic);
+        detail->tableView->layoutIfNeeded();
+
+        auto& head = *detail->headView;
+        head.layoutIfNeeded();
+        ASSERT_EQ(head.chatBtn->imageForState(ui::ControlStateNormal)->name(), "community_detail_delete");
+        EXPECT_EQ(head.ownerNameLabel->text(), longName);
+        EXPECT_LT(head.ownerNameLabel->width(), head.ownerNameLabel->sizeThatFits({0, 20}).width);
+        EXPECT_GT(head.ownerNameLabel->width(), 0);
+        EXPECT_LE(head.ownerNameLabel->right(), head.ownerTagLabel->left());
+        EXPECT_LE(head.ownerTagLabel->right(), head.chatBtn->left());
+
+        auto cell = cellAt(0);
+        ASSERT_TRUE(cell);
+        ASSERT_FALSE(cell->ownerMarkLabel->isHidden());
+        EXPECT_LT(cell->nameLabel->width(), cell->nameLabel->sizeThatFits({0, 15}).width);
+        EXPECT_LE(cell->nameLabel->right(), cell->floorLabel->left());
+        EXPECT_LE(cell->floorLabel->right(), cell->ownerMarkLabel->left());
+        EXPECT_LE(cell->ownerMarkLabel->right(), cell->chatBtn->left());
+        EXPECT_LE(cell->chatBtn->right(), W);
+    }
 }
 
 class TopicHeadTest : public TopicDetailCellsTest {};

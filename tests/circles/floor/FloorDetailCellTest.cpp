@@ -94,7 +94,9 @@ TEST_F(FloorDetailCellTest, EverySubReplyIsALineUnderTheSeparator)
         EXPECT_DOUBLE_EQ(line->width(), 375 - 75 - 15);
         top = line->bottom() + 8;
     }
-    driver.tap(*cell->replyViewArray[7]);
+    // A touch on the line away from its names and its tag picture (the line's right end) reports the line.
+    const auto& seventh = *cell->replyViewArray[7];
+    EXPECT_TRUE(driver.tapAt(seventh.convertPointToView({seventh.width() - 5, seventh.height() / 2}, nullptr)));
     EXPECT_EQ(reported->calls, std::vector<std::string>{"line 7"});
 
     // Configured again without sub-replies: no line, the separator stays.

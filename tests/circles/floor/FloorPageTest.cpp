@@ -116,9 +116,9 @@ TEST_F(FloorPageTest, EachPreparedStateOnFirstAppearance)
     };
     const Case cases[] = {
         {"nothing prepared", "", "", 0, false, false, ""},
-        {"the floor's author", "阿青", "100002", 0, true, false, "回复阿青..."},
-        {"another member's sub-reply", "小北", "100003", 500, true, false, "回复小北..."},
-        {"one's own sub-reply", "小月", "100001", 501, false, true, "回复小月..."},
+        {"the floor's author", "阿青", "100002", 0, true, false, "回复\u2068阿青\u2069..."},
+        {"another member's sub-reply", "小北", "100003", 500, true, false, "回复\u2068小北\u2069..."},
+        {"one's own sub-reply", "小月", "100001", 501, false, true, "回复\u2068小月\u2069..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,12 +167,12 @@ TEST_F(FloorPageTest, TheTextTheCommentButtonAndALineSetTheTarget)
     driver.settle();
     EXPECT_TRUE(inputOpen());
     EXPECT_EQ((std::tuple{page->toUserName, page->toPomar, page->forumReplyMutualId}), (std::tuple{"阿青", "100002", 0}));
-    EXPECT_EQ(placeholder(), "回复阿青...");
+    EXPECT_EQ(placeholder(), "回复\u2068阿青\u2069...");
 
     driver.tap(*cell()->replyViewArray[2]);
     driver.settle();
     EXPECT_EQ((std::tuple{page->toUserName, page->toPomar, page->forumReplyMutualId}), (std::tuple{"小北", "100003", 502}));
-    EXPECT_EQ(placeholder(), "回复小北...");
+    EXPECT_EQ(placeholder(), "回复\u2068小北\u2069...");
 
     driver.tap(*cell()->commentBtn);
     driver.settle();
@@ -185,7 +185,7 @@ TEST_F(FloorPageTest, TheTextTheCommentButtonAndALineSetTheTarget)
     driver.settle();
     EXPECT_FALSE(inputOpen());
     ASSERT_TRUE(driver.findOf<ui::PopupSheet>());
-    EXPECT_EQ(placeholder(), "回复小月...");
+    EXPECT_EQ(placeholder(), "回复\u2068小月\u2069...");
     driver.findOf<ui::PopupSheet>()->choose(ui::PopupSheet::kCancelIndex);
     driver.settle();
     EXPECT_TRUE(requestsTo("forumReplyMutual/delMutual").empty());
@@ -208,7 +208,7 @@ TEST_F(FloorPageTest, OnesOwnFloorTextAddressesOneselfWithoutDeleting)
     EXPECT_FALSE(driver.findOf<ui::PopupSheet>());
     EXPECT_EQ(page->toPomar, "100001");
     EXPECT_EQ(page->forumReplyMutualId, 0);
-    EXPECT_EQ(placeholder(), "回复小月...");
+    EXPECT_EQ(placeholder(), "回复\u2068小月\u2069...");
     EXPECT_TRUE(requestsTo("forumReply/delReply").empty());
 }
 

@@ -116,8 +116,8 @@ TEST_F(ForumNoticesTest, RowsShowBothKindsWithTheirSectionsAndEmoji)
         std::string quote;
         std::string section;
     };
-    for (const Case& c : {Case{0, "回复我的主题：周末去爬山😄", "约会必杀技"}, Case{1, "回复我的评论：周末去爬山😄", "我的社区"},
-                          Case{2, "回复我的评论：周末去爬山😄", "我的社区"}, Case{3, "回复我的主题：周末去爬山😄", *ForumSections::name(1)}}) {
+    for (const Case& c : {Case{0, "回复我的主题：\u2068周末去爬山😄\u2069", "约会必杀技"}, Case{1, "回复我的评论：\u2068周末去爬山😄\u2069", "我的社区"},
+                          Case{2, "回复我的评论：\u2068周末去爬山😄\u2069", "我的社区"}, Case{3, "回复我的主题：\u2068周末去爬山😄\u2069", *ForumSections::name(1)}}) {
         SCOPED_TRACE(c.row);
         // Configured by the screen as the table asks for it (the last rows lie below the visible part).
         auto cell = std::dynamic_pointer_cast<ForumNoticeCell>(
@@ -308,7 +308,7 @@ TEST_F(ForumNoticesTest, TheReplyButtonAnswersTheReplierInline)
     auto bar = screen->commentToolBar();
     EXPECT_EQ(bar->alpha(), 1);
     EXPECT_TRUE(bar->inputTextView()->isFirstResponder());
-    EXPECT_EQ(bar->inputTextView()->placeHolder(), "回复小北[:D]:");
+    EXPECT_EQ(bar->inputTextView()->placeHolder(), "回复\u2068小北[:D]\u2069:");
 
     // Nothing written, or only spaces: nothing is sent, the bar stays up with the keyboard.
     for (const char* blank : {"", "  ", "\xE3\x80\x80"}) {

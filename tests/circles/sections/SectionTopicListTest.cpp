@@ -87,6 +87,26 @@ TEST_F(SectionTopicListTest, PinnedTopicsAreAskedForBeforeTheFirstPage)
     EXPECT_EQ(list->navigationItem().rightBarButtonItems().size(), 2u);
 }
 
+// The pinned rows show a title as the cards under them do: face codes as faces.
+TEST_F(SectionTopicListTest, PinnedRowsShowFaceCodesAsFaces)
+{
+    Json pinned = Json::array();
+    for (const char* title : {"异地三年，终于见面了[:D]（2）", "今天换了新发型[:p]"}) {
+        Json topic = topicJson(501 + int64_t(pinned.size()), 0, 12);
+        topic["title"] = title;
+        pinned.push_back(topic);
+    }
+    replyJson("forum/typeTop", Json{{"success", 1}, {"code", 1}, {"message", ""}, {"data", pinned}}.dump());
+    Json card = topicJson(1, 0, 12);
+    card["title"] = "异地三年，终于见面了[:D]";
+    replyJson("forum/typeList", Json{{"success", 1}, {"code", 1}, {"message", ""}, {"data", Json::array({card})}}.dump());
+    openSection();
+    EXPECT_TRUE(driver.hasText("异地三年，终于见面了😁（2）"));
+    EXPECT_TRUE(driver.hasText("今天换了新发型😄"));
+    EXPECT_TRUE(driver.hasText("异地三年，终于见面了😁"));
+    EXPECT_FALSE(driver.hasText("异地三年，终于见面了[:D]（2）"));
+}
+
 TEST_F(SectionTopicListTest, EachFailureStopsTheControlsAndKeepsRowsAndPage)
 {
     replyJson("forum/typeTop", topicsReply({501}));

@@ -8,6 +8,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/text/IsolatedText.h"
 #include "news/comments/ReplyDetailVC.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
@@ -199,10 +200,10 @@ TEST_F(CommentDetailTest, OpenedWithoutANameTheBarWaitsForATapOnTheCommentOrARep
     };
     const Case cases[] = {
         {"the comment", [&] { driver.tap("第1条评论"); }, "100001", "评论者1", 0, "我也说一句...", false},
-        {"another member's reply", [&] { tapReply(*screen, 2); }, "200002", "回复者2", 503, "回复回复者2...", false},
-        {"an own reply", [&] { tapReply(*screen, 1); }, kMe, kMyName, 502, "回复林小月...", true},
+        {"another member's reply", [&] { tapReply(*screen, 2); }, "200002", "回复者2", 503, "回复\u2068回复者2\u2069...", false},
+        {"an own reply", [&] { tapReply(*screen, 1); }, kMe, kMyName, 502, "回复\u2068林小月\u2069...", true},
         // An id without digits is 0: answered like any reply, never offered for deletion.
-        {"an own reply without an id", [&] { tapReply(*screen, 3); }, kMe, kMyName, 0, "回复林小月...", false},
+        {"an own reply without an id", [&] { tapReply(*screen, 3); }, kMe, kMyName, 0, "回复\u2068林小月\u2069...", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +250,7 @@ TEST_F(CommentDetailTest, OpenedWithANameTheKeyboardComesUpOnceAndNotAfterAPushe
     EXPECT_TRUE(keyboardUp());
     auto bar = screen->commentToolBar();
     EXPECT_DOUBLE_EQ(bar->alpha(), 1);
-    EXPECT_EQ(bar->inputTextViewPlaceHolder(), "回复回复者0...");
+    EXPECT_EQ(bar->inputTextViewPlaceHolder(), "回复\u2068回复者0\u2069...");
     // The bar: grey, in the screen's view, above a table of the screen's height less 64.
     const ui::Rect bounds = ui::Screen::bounds();
     EXPECT_EQ(bar->superview(), screen->view().get());
@@ -293,7 +294,7 @@ TEST_F(CommentDetailTest, OpenedOnAnOwnReplyTheDeleteSheetShowsAtOnce)
     auto again = openDetail(orphan, 0, {kMyName, kMe, 502});
     EXPECT_FALSE(driver.findOf<ui::PopupSheet>());
     EXPECT_TRUE(keyboardUp());
-    EXPECT_EQ(again->commentToolBar()->inputTextViewPlaceHolder(), "回复林小月...");
+    EXPECT_EQ(again->commentToolBar()->inputTextViewPlaceHolder(), "回复\u2068林小月\u2069...");
     EXPECT_EQ(cell(*again)->chatBtn->currentImage()->name(), "community_detail_sendmsg");
 }
 
@@ -364,7 +365,8 @@ TEST_F(CommentDetailTest, PublishingInEachKindAppendsTheReplyAndReportsTheCommen
         EXPECT_EQ(added.userName, kMyName);
         EXPECT_EQ(added.fromPomar, kMe);
         EXPECT_EQ(c.kind == 2 ? added.oecmtrId : added.nrmId, "900");
-        EXPECT_EQ(replyTexts(*screen).back(), std::string(kMyName) + "回复回复者2:同意" + face);
+        EXPECT_EQ(replyTexts(*screen).back(),
+                  isolatedText(kMyName) + "回复" + isolatedText("回复者2") + ":" + isolatedText("同意" + face));
         ASSERT_EQ(changedModels->size(), 1u);
         EXPECT_EQ(changedModels->front(), comment);
         auto bar = screen->commentToolBar();
@@ -715,7 +717,8 @@ TEST_F(CommentDetailTest, TheCellShowsEveryReplyAndTheRowIsFiftyTaller)
             }
             EXPECT_DOUBLE_EQ(height, shown->replyViewArray.back()->bottom() + 20);
             EXPECT_EQ(shown->replyViewArray.back()->textContainer()->text(),
-                      "回复者" + std::to_string(c.replies - 1) + "回复评论者1:回复" + std::to_string(c.replies - 1));
+                      isolatedText("回复者" + std::to_string(c.replies - 1)) + "回复" + isolatedText("评论者1") + ":" +
+                          isolatedText("回复" + std::to_string(c.replies - 1)));
         }
         root->navigationController()->popViewController(false);
         driver.settle();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/IsolatedText.h"
 #include "news/comments/ReplyDetailVC.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
@@ -189,7 +190,7 @@ TEST_F(CommentsScreenTest, BadCommentRecordsStillMakeRows)
     EXPECT_EQ(screen->dataArr[0]->content, "5");
     EXPECT_TRUE(screen->dataArr[0]->newsReplyMutualList.empty());
     EXPECT_EQ(screen->dataArr[1]->newsReplyMutualList.size(), 1u);
-    EXPECT_TRUE(driver.hasText("甲:"));
+    EXPECT_TRUE(driver.hasText(isolatedText("甲") + ":"));
 
     replyJson("news/comment", R"({"success": 1, "data": null})");
     pullDown(*screen);
@@ -209,7 +210,7 @@ TEST_F(CommentsScreenTest, ImpressionsListThroughTheirEnvelopeAndReviewsHaveNoBa
     EXPECT_EQ(sent(requests[0]), (Params{{"page", "1"}, {"pageSize", "20"}, {"impressEditId", "501"}}));
     ASSERT_EQ(ids(*impression), (std::vector<int64_t>{41}));
     EXPECT_TRUE(driver.hasText("印象不错"));
-    EXPECT_TRUE(driver.hasText("丁回复丙:同感"));
+    EXPECT_TRUE(driver.hasText(isolatedText("丁") + "回复" + isolatedText("丙") + ":" + isolatedText("同感")));
     backToList();
 
     replyJson("oeyApi/comment/list/9", R"({"success": 1, "data": [
@@ -364,7 +365,7 @@ TEST_F(CommentsScreenTest, TapsOpenTheCommentDetailWithTheCommentItself)
     backToList();
 
     // A reply, off its names: the reply's author and id.
-    auto reply = driver.findContaining(":回复3");
+    auto reply = driver.findContaining(":" + isolatedText("回复3"));
     ASSERT_NE(reply, nullptr);
     driver.tapAt(reply->convertPointToView(ui::Point(reply->bounds().width() - 5, 5), nullptr));
     driver.settle();
@@ -411,7 +412,7 @@ TEST_F(CommentsScreenTest, TheDetailsCallbacksFindTheirRowByTheComment)
     modelBlock(comment);
     driver.settle();
     EXPECT_EQ(screen->heightCache.measurements(), before + 1);
-    EXPECT_TRUE(driver.hasText("新人:新回复"));
+    EXPECT_TRUE(driver.hasText(isolatedText("新人") + ":" + isolatedText("新回复")));
 
     // The list moved on (row 0 removed): the row is found by the comment.
     screen->dataArr.erase(screen->dataArr.begin());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
+#include "foundation/text/IsolatedText.h"
 #include "foundation/text/NSDate.h"
 #include "news/comments/QvNewsReplyCell.h"
 #include "news/comments/ReplyText.h"
@@ -137,32 +138,37 @@ TEST_F(QvNewsReplyCellTest, ReplyTextsMarkTheNamesWhereTheyStand)
     struct Case {
         const char* name;
         newsReplyMutualListPtr reply;
-        const char* text;
+        std::string text;          // empty: the emoji case below
         const char* bold[2];       // the bold runs' texts (null: none)
         const char* links[2][2];   // per link run: covered text, member number
     };
     const Case cases[] = {
-        {"long form", makeReply("小红", "200001", "小明", "100001", "说得好"), "小红回复小明:说得好",
+        {"long form", makeReply("小红", "200001", "小明", "100001", "说得好"),
+         isolatedText("小红") + "回复" + isolatedText("小明") + ":" + isolatedText("说得好"),
          {"小红", "小明"}, {{"小红", "200001"}, {"小明", "100001"}}},
-        {"answering himself", makeReply("小红", "200001", "小红", "200001", "补充"), "小红:补充", {"小红", nullptr},
+        {"answering himself", makeReply("小红", "200001", "小红", "200001", "补充"),
+         isolatedText("小红") + ":" + isolatedText("补充"), {"小红", nullptr},
          {{"小红", "200001"}, {nullptr, nullptr}}},
-        {"no target number", makeReply("小红", "200001", "小明", "", "嗯"), "小红:嗯", {"小红", nullptr},
+        {"no target number", makeReply("小红", "200001", "小明", "", "嗯"), isolatedText("小红") + ":" + isolatedText("嗯"), {"小红", nullptr},
          {{"小红", "200001"}, {nullptr, nullptr}}},
         // The target's name inside the replier's: the target run sits after "回复".
-        {"target inside replier", makeReply("阿明哥", "200002", "明", "100002", "好"), "阿明哥回复明:好",
+        {"target inside replier", makeReply("阿明哥", "200002", "明", "100002", "好"),
+         isolatedText("阿明哥") + "回复" + isolatedText("明") + ":" + isolatedText("好"),
          {"阿明哥", "明"}, {{"阿明哥", "200002"}, {"明", "100002"}}},
         // The replier's name inside the reply's text is marked at the start only.
-        {"name in text", makeReply("星", "200003", "月亮", "100003", "星星月亮"), "星回复月亮:星星月亮",
+        {"name in text", makeReply("星", "200003", "月亮", "100003", "星星月亮"),
+         isolatedText("星") + "回复" + isolatedText("月亮") + ":" + isolatedText("星星月亮"),
          {"星", "月亮"}, {{"星", "200003"}, {"月亮", "100003"}}},
-        {"emoji", makeReply("小[:D]", "200004", "大", "100004", "[:D]好"), nullptr, {nullptr, nullptr},
+        {"emoji", makeReply("小[:D]", "200004", "大", "100004", "[:D]好"), "", {nullptr, nullptr},
          {{nullptr, nullptr}, {nullptr, nullptr}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto composed = reply_text::compose(*c.reply, "100099");
-        if (!c.text) {
+        if (c.text.empty()) {
             const std::string face = ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(std::string("[:D]"));
-            EXPECT_EQ(composed.text, "小" + face + "回复大:" + face + "好");
+            EXPECT_EQ(composed.text,
+                      isolatedText("小" + face) + "回复" + isolatedText("大") + ":" + isolatedText(face + "好"));
             EXPECT_EQ(covered(composed.text, composed.runs[1].range), "小" + face);
             continue;
         }
@@ -195,10 +201,10 @@ TEST_F(QvNewsReplyCellTest, ReplyTextsMarkTheNamesWhereTheyStand)
         EXPECT_EQ(bold, wantBold);
         EXPECT_EQ(links, wantLinks);
         if (std::string(c.name) == "target inside replier") {
-            EXPECT_EQ(composed.runs[2].range.location, 5u);  // after "阿明哥回复"
+            EXPECT_EQ(composed.runs[2].range.location, 8u);  // after "阿明哥回复" and three isolate marks
         }
         if (std::string(c.name) == "name in text") {
-            EXPECT_EQ(composed.runs[1].range.location, 0u);
+            EXPECT_EQ(composed.runs[1].range.location, 1u);  // after the opening isolate mark
         }
     }
     // Laid out at the screen width less 90, its height computed.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/text/IsolatedText.h"
 #include "news/comments/ReplyDetailVC.h"
 #include "news/comments/QvNewsReplyCell.h"
 #include "news/subjects/SubjectDetailsViewController.h"
@@ -67,7 +68,7 @@ TEST_F(SubjectCommentsTest, ItListsAndOpensNewsCommentsWhateverKindItIsGiven)
     }
 
     // An inline reply opens the detail as news, aimed at that reply by its nrmId.
-    auto reply = driver.findContaining(":回复2");
+    auto reply = driver.findContaining(":" + isolatedText("回复2"));
     ASSERT_NE(reply, nullptr) << driver.dump();
     driver.tapAt(reply->convertPointToView(ui::Point(reply->bounds().width() - 5, 5), nullptr));
     driver.settle();

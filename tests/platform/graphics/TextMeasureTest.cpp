@@ -7,6 +7,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasure.h"
+#include "tests/support/VisualOrder.h"
 
 using namespace platform;
 
@@ -168,6 +169,31 @@ TEST(TextMeasure, EmojiSequencesMeasureAsOneGlyph)
     EXPECT_NEAR(measureText("😀😀😀", font, kUnlimited).width, 3 * one, 0.01);
     // Emoji do not make a line taller than the CJK face's line.
     EXPECT_DOUBLE_EQ(measureText("好😀", font, kUnlimited).height, font.lineHeight());
+}
+
+// Every paragraph runs left to right, as the interface does: neither a
+// right-to-left word at its start nor one set apart in isolate marks turns
+// the words after it around; isolate marks end what a direction mark inside
+// them opened.
+TEST(TextMeasure, ParagraphsRunLeftToRightAndIsolatesKeepTheirDirectionInside)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"right-to-left letters first", "\u05D0\u05D1 回复 ab", "\u05D1\u05D0 回复 ab"},
+        {"isolated right-to-left letters first", "\u2068\u05D0\u05D1\u2069回复ab", "\u05D1\u05D0回复ab"},
+        {"an override closed by the isolate's end", "\u2068林\u202E小月\u2069回复陈默", "林月小回复陈默"},
+        {"an embedding closed by the isolate's end", "\u2068ab\u202Bcd\u2069ef", "abcdef"},
+        {"an override with no isolate runs on", "林\u202E小月回复", "林复回月小"},
+    };
+    const Font font = Font::systemFont(13);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(testing_support::visualOrder(c.text, font, 300), c.shown);
+    }
 }
 
 TEST(TextMeasure, EmptyTextIsZero)

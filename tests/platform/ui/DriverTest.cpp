@@ -106,6 +106,39 @@ TEST_F(DriverTest, FindsByTextPlaceholderTagAndClassAmongVisibleViewsOnly)
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "隐藏"), texts.end());
 }
 
+// A step names what the screen shows: the direction and isolate marks a
+// text holds take no place, so they count on neither side.
+TEST_F(DriverTest, TextsAreFoundAsTheyAreSeen)
+{
+    auto screen = std::make_shared<ViewController>();
+    show(std::make_shared<NavigationController>(screen));
+    auto line = std::make_shared<Label>(Rect(20, 100, 300, 20));
+    line->setText("\u2068林小月\u2069回复\u2068陈默\u202E\u2069:\u2068好\u2069");
+    auto field = std::make_shared<TextField>(Rect(20, 130, 300, 30));
+    field->setPlaceholder("回复\u2068苏晴\u2069...");
+    screen->view()->addSubview(line);
+    screen->view()->addSubview(field);
+    driver.settle();
+
+    struct Case {
+        const char* asked;
+        ViewPtr found;
+        ViewPtr containing;
+    };
+    const Case cases[] = {
+        {"林小月回复陈默:好", line, line},
+        {"\u2068林小月\u2069回复\u2068陈默\u202E\u2069:\u2068好\u2069", line, line},
+        {"回复陈默", nullptr, line},
+        {"回复苏晴...", field, field},
+        {"林小月回复陈默：好", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(driver.find(c.asked), c.found);
+        EXPECT_EQ(driver.findContaining(c.asked), c.containing);
+    }
+}
+
 class AvatarView : public View {
 public:
     using View::View;

@@ -200,6 +200,51 @@ TEST_F(LayoutBuilderTest, ContentSizeFillsWhatConstraintsLeaveOpen)
     EXPECT_TRUE(LayoutBuilder::takeConflicts().empty());
 }
 
+// A label whose size its content gives takes the new content's size at the
+// next layout pass, and what is placed after it follows; a width bound cuts a
+// longer text.
+TEST_F(LayoutBuilderTest, ALabelTakesItsNewContentsSizeAtTheNextPass)
+{
+    auto name = makeLabel("林小月", 16);
+    add(name);
+    auto mark = std::make_shared<View>();
+    add(mark);
+    LayoutBuilder::makeConstraints(name, [&](ConstraintMaker& make) {
+        make.centerX().equalTo(container);
+        make.top().equalTo(container).offset(10);
+        make.height().equalTo(16);
+        make.width().lessThanOrEqualTo(295);
+    });
+    LayoutBuilder::makeConstraints(mark, [&](ConstraintMaker& make) {
+        make.left().equalTo(anchors(name).right()).offset(6);
+        make.top().equalTo(container).offset(10);
+        make.width().height().equalTo(18);
+    });
+    container->layoutIfNeeded();
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        double width;  // 0: the label's natural width
+    };
+    const Case cases[] = {
+        {"a longer text", [&] { name->setText("月光小林"); }, 0},
+        {"a bigger font", [&] { name->setFont(platform::Font::systemFont(20)); }, 0},
+        {"a shorter attributed text",
+         [&] { name->setAttributedText(platform::AttributedString("林", platform::Font::systemFont(16))); }, 0},
+        {"a text over the bound", [&] { name->setText("月光小林月光小林月光小林月光小林月光小林"); }, 295},
+        {"a short text again", [&] { name->setText("小明"); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        container->layoutIfNeeded();
+        const double width = c.width > 0 ? c.width : name->sizeThatFits({0, 0}).width;
+        expectFrame(*name, Rect((375 - width) / 2, 10, width, 16), "the label");
+        EXPECT_NEAR(mark->left(), name->right() + 6, 0.01);
+    }
+}
+
 TEST_F(LayoutBuilderTest, WeakConstraintsGiveWayAndRequiredConflictsAreLogged)
 {
     auto flexible = add(std::make_shared<View>());

@@ -48,12 +48,15 @@ TEST_F(MineAlbumCellTest, PicturesRunInRowsOfThreeWithTheControlsBelowTheLast)
         int pictures;
         int comments;
         bool isMine;
+        std::string shown;  // the text the post shows
     };
     const Case cases[] = {
-        {"", 1, 0, true},
-        {"周末去西湖边骑车，风很舒服", 4, 1, false},
-        {"下班路上的晚霞，停下来拍了几张。城市的灯一盏一盏亮起来，突然觉得今天也没那么累了。", 7, 2, true},
-        {"", 9, 3, false},
+        {"", 1, 0, true, ""},
+        {"周末去西湖边骑车，风很舒服", 4, 1, false, "周末去西湖边骑车，风很舒服"},
+        {"下班路上的晚霞，停下来拍了几张。城市的灯一盏一盏亮起来，突然觉得今天也没那么累了。", 7, 2, true,
+         "下班路上的晚霞，停下来拍了几张。城市的灯一盏一盏亮起来，突然觉得今天也没那么累了。"},
+        {"", 9, 3, false, ""},
+        {"今天做的戚风终于没有塌[:D]", 2, 1, false, "今天做的戚风终于没有塌😁"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.pictures) + " pictures, text \"" + c.content + "\"");
@@ -72,6 +75,7 @@ TEST_F(MineAlbumCellTest, PicturesRunInRowsOfThreeWithTheControlsBelowTheLast)
 
         // No text: no label, and the pictures start 30/1280 below the top.
         EXPECT_EQ(contains(*cell, cell->contentLabel), !c.content.empty());
+        EXPECT_EQ(cell->contentLabel->text(), c.shown);
         const double textBottom = c.content.empty() ? 0 : 30 * H() / 1280 + post.contentViewHeight();
         EXPECT_DOUBLE_EQ(pictures[0]->top(), textBottom + 30 * H() / 1280);
         for (size_t i = 0; i < pictures.size(); ++i) {
@@ -260,8 +264,8 @@ TEST_F(MineAlbumCellTest, TheSendKeyPublishesTheTextAsTyped)
             EXPECT_EQ(comments[1]->userName, kOwnName);
             EXPECT_EQ(comments[1]->gender, "2");
             EXPECT_EQ(cell->textView->text(), "");
-            // The rebuilt row shows the new line under the old one.
-            EXPECT_TRUE(driver.hasText("小月: 真好看[:D]"));
+            // The rebuilt row shows the new line under the old one, the face shown.
+            EXPECT_TRUE(driver.hasText("\u2068小月\u2069: \u2068真好看😁\u2069"));
             EXPECT_EQ(cellAt(*page, 0)->replyBtn->currentTitle(), "2");
         } else {
             EXPECT_EQ(cell->textView->text(), "真好看[:D]");

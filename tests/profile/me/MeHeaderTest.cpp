@@ -52,6 +52,44 @@ TEST_F(MeHeaderTest, GenderPictureFollowsTheRecord)
     }
 }
 
+// A renamed member's name takes the width of the new name at once; a name
+// too long for the header is cut, the gender picture beside it on the screen.
+TEST_F(MeHeaderTest, TheNameTakesItsNewWidthAndALongNameIsCut)
+{
+    struct Case {
+        const char* name;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"林小月", false},
+        {"月光小林", false},
+        {"月光小林月光小林月光小林月光小林月光小林", true},
+        {"小明", false},
+    };
+    showMeTab();
+    const double W = ui::Screen::bounds().width();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeRecord({{"pomar", "10086"}, {"userName", c.name}, {"gender", "1"}});
+        returnToMeTab();
+        auto& label = *header().nameLab;
+        ASSERT_EQ(label.text(), c.name);
+        const double natural = label.sizeThatFits({0, 0}).width;
+        if (c.cut) {
+            EXPECT_LT(label.width(), natural);
+        } else {
+            EXPECT_GE(label.width(), natural);
+        }
+        // Both stand on the header's background, which spans the screen's width.
+        const ui::Rect name = label.frame();
+        const ui::Rect gender = header().genderImage->frame();
+        EXPECT_GE(name.x(), 0);
+        EXPECT_NEAR(name.x() + name.width() / 2, W / 2, 0.5);
+        EXPECT_LE(name.maxX() + 6, gender.x() + 1e-9);
+        EXPECT_LE(gender.maxX(), W);
+    }
+}
+
 TEST_F(MeHeaderTest, SameRecordTwiceChangesNothingAnEqualNewOneRefreshes)
 {
     showMeTab();

@@ -109,6 +109,23 @@ TEST_F(MeTabTest, PostsRowHeightFollowsTheTopicCount)
     }
 }
 
+// The posts strip shows a topic's title as the forum does: face codes as faces.
+TEST_F(MeTabTest, PostCardsShowFaceCodesAsFaces)
+{
+    platform::Json first = topicJson(1, 10);
+    first["title"] = "[:D]";
+    platform::Json second = topicJson(2, 11);
+    second["title"] = "今天换了新发型[:p]";
+    replyJson("forum/myForum",
+              platform::Json{{"success", 1}, {"code", 1}, {"message", ""}, {"data", {first, second}}}.dump());
+    showMeTab();
+    ASSERT_EQ(cardCount(), 2u);
+    EXPECT_TRUE(driver.hasText("😁"));
+    EXPECT_TRUE(driver.hasText("今天换了新发型😄"));
+    EXPECT_FALSE(driver.hasText("[:D]"));
+    EXPECT_FALSE(driver.hasText("今天换了新发型[:p]"));
+}
+
 TEST_F(MeTabTest, RefusedRepliesKeepTheShownTopics)
 {
     showMeTab();

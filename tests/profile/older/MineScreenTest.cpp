@@ -115,6 +115,25 @@ TEST_F(MineScreenTest, RowsPicturesAndDetailsFollowTheStoredRecord)
     EXPECT_EQ(mine->heightForRowAtIndexPath(*mine->mineTableview, ui::IndexPath::forRow(2, 3)), 45);
 }
 
+// A 20-letter name is cut within the header row: the gender picture after it
+// ends before the row's arrow.
+TEST_F(MineScreenTest, ALongNameIsCutBeforeTheGenderPictureAndTheArrow)
+{
+    Json record = fullRecord();
+    record["userName"] = "月光小林月光小林月光小林月光小林月光小林";
+    store(record);
+    auto mine = openMine();
+    auto head = header(*mine);
+    ASSERT_TRUE(head);
+    head->layoutIfNeeded();
+    const auto& name = *head->personname;
+    EXPECT_EQ(name.text(), "月光小林月光小林月光小林月光小林月光小林");
+    EXPECT_GT(name.width(), 0);
+    EXPECT_LT(name.width(), name.sizeThatFits({0, 0}).width);
+    EXPECT_LE(name.right() + 6, head->gender->left());
+    EXPECT_LE(head->gender->right(), head->contentView()->bounds().width());
+}
+
 TEST_F(MineScreenTest, ARecordThatIsNoDictionaryShowsEmptyRows)
 {
     store(Json::array({"小月"}));

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "profile/editors/MySignatureViewController.h"
 #include "profile/editors/SynopsisViewController.h"
 #include "tests/profile/older/OlderMeTest.h"
@@ -272,6 +273,22 @@ TEST_P(ShortTextEditorsTest, ARefusalOrANetworkFailureKeepsTheRecordAndTheScreen
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(top(), &editor);
     EXPECT_EQ(sent().size(), 3u);
+}
+
+// The input box ends 10 points before the screen's right edge, as the row
+// does, and the counter stands inside it.
+TEST_P(ShortTextEditorsTest, TheInputFitsTheScreensWidth)
+{
+    auto& editor = openEditor("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十");
+    const double W = ui::Screen::bounds().width();
+    auto input = editor.input();
+    ASSERT_TRUE(input->window());
+    const ui::Rect box = input->convertRectToView(input->bounds(), nullptr);
+    EXPECT_DOUBLE_EQ(box.x(), 10);
+    EXPECT_DOUBLE_EQ(box.maxX(), W - 10);
+    const ui::Rect counter = editor.counter()->convertRectToView(editor.counter()->bounds(), nullptr);
+    EXPECT_LE(counter.maxX(), W - 10);
+    EXPECT_GE(counter.x(), box.x());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, ShortTextEditorsTest, testing::Values(kSynopsis, kSignature),

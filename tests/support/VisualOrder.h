@@ -1,0 +1,50 @@
+#pragma once
+
+// Header only: for test executables that link the graphics library.
+
+#include <string>
+
+#include "platform/graphics/TextMeasure.h"
+
+namespace testing_support {
+
+// The characters of the line at height `y` of `laid` laid out at `width`,
+// in the order they stand from left to right on the screen, read by hitting
+// the laid-out line point by point. Direction and isolate marks (U+200E,
+// U+200F, U+202A … U+202E, U+2066 … U+2069) are left out, being invisible.
+inline std::string visualOrder(const platform::AttributedString& laid, double width, double y)
+{
+    const std::string text = laid.text();
+    std::string out;
+    int last = -1;
+    for (double x = 0.25; x < width; x += 0.5) {
+        const int index = platform::characterIndexAtPoint(laid, width, {x, y});
+        if (index < 0 || index == last || size_t(index) >= text.size()) {
+            continue;
+        }
+        last = index;
+        size_t end = size_t(index) + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        const std::string character = text.substr(size_t(index), end - size_t(index));
+        static const char* const kInvisible[] = {"\u200E", "\u200F", "\u202A", "\u202B", "\u202C", "\u202D",
+                                                 "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"};
+        bool invisible = false;
+        for (const char* mark : kInvisible) {
+            invisible = invisible || character == mark;
+        }
+        if (!invisible) {
+            out += character;
+        }
+    }
+    return out;
+}
+
+// The same for the first line of a plain text in `font`.
+inline std::string visualOrder(const std::string& text, const platform::Font& font, double width)
+{
+    return visualOrder(platform::AttributedString(text, font), width, font.size / 2);
+}
+
+}  // namespace testing_support

@@ -10,6 +10,7 @@ bool showsNothing(UChar32 c)
     if ((c >= 0x200B && c <= 0x200F) ||  // zero-width space, non-joiner, joiner, direction marks
         (c >= 0x202A && c <= 0x202E) ||  // direction embeddings and overrides
         (c >= 0x2060 && c <= 0x2064) ||  // word joiner, invisible operators
+        (c >= 0x2066 && c <= 0x2069) ||  // direction isolates (those set around members' text too)
         c == 0x180E ||                   // Mongolian vowel separator (a space in older Unicode)
         c == 0xFEFF) {                   // zero-width no-break space
         return true;

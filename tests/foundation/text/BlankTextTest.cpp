@@ -20,6 +20,7 @@ TEST(BlankTextTest, WhiteSpaceLineBreaksAndInvisibleFormatCharactersAreBlank)
         {"zero-width space, joiners and direction marks", "\u200B\u200C\u200D\u200E\u200F", true},
         {"direction embeddings and overrides", "\u202A\u202B\u202C\u202D\u202E", true},
         {"word joiner and invisible operators", "\u2060\u2061\u2062\u2063\u2064", true},
+        {"direction isolates", "\u2066\u2067\u2068\u2069", true},
         {"byte order mark", "\uFEFF", true},
         {"a letter among blanks", " \u200F好\u3000", false},
         {"a mark alone shows", "\u0301", false},

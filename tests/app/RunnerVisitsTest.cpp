@@ -35,19 +35,14 @@ namespace {
 
 // The application logged in as the demo account, launched before with this
 // build, against the runner's built-in stand-in service; driven by script lines.
-class RunnerVisitsTest : public ::testing::Test {
+class RunnerVisitsTest : public testing_support::LoopTest {
 protected:
     void SetUp() override
     {
-        auto& loop = platform::RunLoop::main();
-        loop.bindToCurrentThread();
-        loop.reset();
-        loop.useManualClock();
+        LoopTest::SetUp();
         ui::resetUiState();
-        home_ = testing_support::makeTempFolder("visits");
-        platform::Sandbox::setHome(home_);
-        options_.home = home_;
-        options_.snapshots = home_ + "/shots";
+        options_.home = home();
+        options_.snapshots = home() + "/shots";
         options_.manualClock = true;
         options_.findTimeout = 5;
         options_.login = "13800138000:123456";
@@ -59,9 +54,8 @@ protected:
         platform::ReachabilityMonitor::shared().setStatus(platform::ReachabilityMonitor::Status::WiFi);
         app_.reset();
         ScreenRegistry::reset();
-        platform::RunLoop::main().reset();
         ui::resetUiState();
-        std::filesystem::remove_all(home_);
+        LoopTest::TearDown();
     }
     bool run(const std::string& text)
     {
@@ -83,7 +77,6 @@ public:
     }
 
 protected:
-    std::string home_;
     runner::RunnerOptions options_;
     std::ostringstream out_;
     std::unique_ptr<runner::Runner> app_;

@@ -61,6 +61,24 @@ protected:
         ASSERT_TRUE(waitForTransfers());
         driver.settle(0);
     }
+    // Going on from `step` without an answer is refused with the hint, the
+    // step stays and nothing is saved; then back to the start.
+    void expectNoAnswerAt(int64_t step)
+    {
+        const std::string before = defaultsFile();
+        if (step == 1) {
+            driver.tap("开始填写");
+        } else {
+            driver.tap(*screen->nextBtn());
+        }
+        finishRequests();
+        EXPECT_EQ(driver.hints(), std::vector<std::string>{"请先回答问题"});
+        EXPECT_EQ(screen->currnIndex, step);
+        EXPECT_EQ(defaultsFile(), before);
+        clearHints();
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+    }
 };
 
 TEST_F(ResumeViewControllerTest, OpeningFreshShowsTheNameWithTheStartButtonAndTheIntroduction)
@@ -233,19 +251,7 @@ TEST_F(ResumeViewControllerTest, ARefusedNextLeavesTheDefaultsFileByteForByte)
             driver.type("请输入身高", "170");  // one of the two is not enough
             putKeyboardAway();
         }
-        const std::string before = defaultsFile();
-        if (step == 1) {
-            driver.tap("开始填写");
-        } else {
-            driver.tap(*screen->nextBtn());
-        }
-        finishRequests();
-        EXPECT_EQ(driver.hints(), std::vector<std::string>{"请先回答问题"});
-        EXPECT_EQ(screen->currnIndex, step);
-        EXPECT_EQ(defaultsFile(), before);
-        clearHints();
-        root->navigationController()->popToRootViewController(false);
-        driver.settle();
+        expectNoAnswerAt(step);
     }
 }
 
@@ -266,19 +272,7 @@ TEST_F(ResumeViewControllerTest, ANameOrAnAnswerOfBlanksIsNoAnswer)
                 screen->gXProblemView()->textView()->insertText(blank);
             }
             putKeyboardAway();
-            const std::string before = defaultsFile();
-            if (step == 1) {
-                driver.tap("开始填写");
-            } else {
-                driver.tap(*screen->nextBtn());
-            }
-            finishRequests();
-            EXPECT_EQ(driver.hints(), std::vector<std::string>{"请先回答问题"});
-            EXPECT_EQ(screen->currnIndex, step);
-            EXPECT_EQ(defaultsFile(), before);
-            clearHints();
-            root->navigationController()->popToRootViewController(false);
-            driver.settle();
+            expectNoAnswerAt(step);
         }
     }
 }

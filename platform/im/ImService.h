@@ -189,8 +189,12 @@ private:
     void routeReceipt(const ImReadReceipt& receipt);
     // Copies a local file into the service; answers its remote path ("" on failure).
     std::string upload(const std::string& localPath);
-    // Copies a served file to `destination`.
+    // Copies a served file to `destination`; a path that leaves the
+    // service's files folder names none.
     ImErrorOpt download(const std::string& remotePath, const std::string& destination);
+    // Whether every attachment path of a message's bodies names a file
+    // inside the service's files folder; a message with any other is refused.
+    bool attachmentsInsideFiles(const Json& message) const;
     std::vector<float> downloadProgressSteps() const;
 
     ImErrorOpt buddyRequest(const std::string& from, const std::string& to, const std::string& message);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
 #include "platform/core/JsonRowStore.h"
 #include "platform/services/Crypto.h"
 #include "tests/support/LoopTest.h"
@@ -26,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDemoToken = "demo-token-10086";
 const std::string kDemoPasswordMd5 = "E10ADC3949BA59ABBE56E057F20F883E";
 
 // The stand-in service as the runner starts it, on a state folder of its
@@ -43,25 +43,28 @@ protected:
         DemoServiceFixture::TearDown();
         fs::remove_all(state_);
     }
+    // The next run, the demo account logged in again.
     void restart()
     {
         stopService();
         startService(state_);
+        ASSERT_FALSE(demoToken().empty());
+    }
+    // A picture uploaded as the demo account's: its address.
+    std::string uploadedPicture()
+    {
+        const std::string picture = platform::Image::solid(platform::Color::rgb(60, 140, 90), {16, 12}, 1)->jpegData(0.9);
+        return upload("img/uploads", "imgs", picture).value("message", "");
     }
 
-    Json me(const std::string& path, Fields params = {}) { return post(path, std::move(params), kDemoToken); }
+    Json me(const std::string& path, Fields params = {}) { return post(path, std::move(params), demoToken()); }
     Json profile(const std::string& pomar = "10086")
     {
         return post("pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", pomar}})["data"];
     }
     Json upload(const std::string& path, const std::string& part, const std::string& content)
     {
-        httplib::MultipartFormDataItems items = {{"ts", "1700000001", "", ""},
-                                                 {"sign", std::string(32, 'A'), "", ""},
-                                                 {part, content, "picture.png", "image/png"}};
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), {{"token", kDemoToken}}, items);
-        return res ? Json::parse(res->body, nullptr, false) : Json();
+        return postFiles(path, {}, {{part, content}}, demoToken());
     }
     // The first page of a member's album.
     Json album(const std::string& pomar = "10086")
@@ -124,7 +127,7 @@ protected:
 // in the next run.
 TEST_F(DemoKeptWorldTest, ProfileChangesShowEverywhereAndInTheNextRun)
 {
-    const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, 'p');
+    const std::string picture = platform::Image::solid(platform::Color::rgb(30, 60, 90), {24, 24}, 1)->jpegData(0.9);
     const Json avatar = upload("home/info/change/head", "head", picture);
     ASSERT_EQ(avatar.value("success", 0), 1) << avatar.dump();
     const std::string avatarURL = avatar["message"];
@@ -165,7 +168,7 @@ TEST_F(DemoKeptWorldTest, ProfileChangesShowEverywhereAndInTheNextRun)
         ASSERT_EQ(login.value("success", 0), 1);
         check(login["data"], "login");
         const Json weChat = post("home/wechat/login", {{"code", "0a1b2c"}});
-        EXPECT_EQ(weChat.value("message", ""), kDemoToken);
+        EXPECT_EQ(world_->memberOfToken(weChat.value("message", "")), "10086");
         check(weChat["data"], "WeChat login");
         check(profile(), "pomar/user/query");
         check(post("pomar/user/query", {{"id", ""}, {"hxKey", standin::demoHxKey("10086")}, {"pomar", ""}})["data"],
@@ -264,7 +267,8 @@ TEST_F(DemoKeptWorldTest, AlbumChangesAreKept)
     const std::string liked = std::to_string(before[1]["id"].get<int64_t>());
     const bool wasLiked = before[1]["hasStar"].get<bool>();
     const std::string deleted = std::to_string(before[2]["id"].get<int64_t>());
-    ASSERT_EQ(me("friend/album/add", {{"content", "湖边的早晨"}, {"imgs", "http://api.lunavy.app/uploads/a.jpg"}})
+    const std::string picture = uploadedPicture();
+    ASSERT_EQ(me("friend/album/add", {{"content", "湖边的早晨"}, {"imgs", picture}})
                   .value("success", 0),
               1);
     if (!wasLiked) {
@@ -278,7 +282,7 @@ TEST_F(DemoKeptWorldTest, AlbumChangesAreKept)
     const Json kept = album();
     EXPECT_EQ(kept, after);
     EXPECT_EQ(kept[0].value("content", ""), "湖边的早晨");
-    EXPECT_EQ(kept[0]["imgs"], Json::array({"http://api.lunavy.app/uploads/a.jpg"}));
+    EXPECT_EQ(kept[0]["imgs"], Json::array({picture}));
     EXPECT_TRUE(kept[2]["hasStar"].get<bool>());
     EXPECT_EQ(kept[2]["comment"].back().value("message", ""), "还记得这天");
     for (const auto& post : kept) {
@@ -286,7 +290,7 @@ TEST_F(DemoKeptWorldTest, AlbumChangesAreKept)
     }
     // A second like is still refused; a new post gets a new id.
     EXPECT_EQ(me("friend/album/star", {{"id", liked}}).value("success", 1), 0);
-    ASSERT_EQ(me("friend/album/add", {{"content", "又一张"}, {"imgs", "http://api.lunavy.app/uploads/b.jpg"}})
+    ASSERT_EQ(me("friend/album/add", {{"content", "又一张"}, {"imgs", uploadedPicture()}})
                   .value("success", 0),
               1);
     EXPECT_GT(album()[0]["id"].get<int64_t>(), kept[0]["id"].get<int64_t>());
@@ -323,7 +327,7 @@ TEST_F(DemoKeptWorldTest, ForumChangesAreKept)
     ASSERT_EQ(floor.value("success", 0), 1) << floor.dump();
     const std::string floorId = std::to_string(floor["data"]["id"].get<int64_t>());
     ASSERT_EQ(post("forumReplyMutual/publish", {{"forumReplyId", floorId}, {"content", "一起"}, {"toPomar", "10086"}},
-                   "demo-token-100002")
+                   tokenOf("100002"))
                   .value("success", 0),
               1);
     const std::string other = std::to_string(topics[1]["id"].get<int64_t>());
@@ -361,6 +365,7 @@ TEST_F(DemoKeptWorldTest, ForumChangesAreKept)
 // disk takes writes again, its ids following on from the last kept ones.
 TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
 {
+    ASSERT_FALSE(demoToken().empty());  // the login's own rows kept before any case
     const std::string topic = std::to_string(newestTopics()[0]["id"].get<int64_t>());
     const std::string item =
         std::to_string(post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["id"].get<int64_t>());
@@ -427,28 +432,28 @@ TEST_F(DemoKeptWorldTest, TwoServicesKeepTheirOwnReportsAndApplications)
     ASSERT_EQ(me("complaint/complain", {{"content", "广告骚扰"}, {"complainType", "member"}, {"pomar", "100003"}})
                   .value("success", 0),
               1);
-    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", "http://x/a.jpg"}}).value("success", 0), 1);
+    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", uploadedPicture()}}).value("success", 0), 1);
 
     // The other service starts while this one runs, and takes its own.
     standin::StandinService other(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
     const auto otherWorld = installDemoHandlers(other, otherState);
     ASSERT_TRUE(other.start());
-    auto applied = [&](int port) {
+    auto applied = [&](int port, const std::string& token) {
         httplib::Client client("127.0.0.1", port);
         Fields params = {{"ts", "1700000001"}};
         params.emplace_back("sign", standin::StandinService::expectedSign(params));
-        auto res = client.Post("/a2a/impressApi/applyStatus", {{"token", kDemoToken}},
+        auto res = client.Post("/a2a/impressApi/applyStatus", {{"token", token}},
                                "ts=1700000001&sign=" + params.back().second, "application/x-www-form-urlencoded");
         return res ? Json::parse(res->body, nullptr, false)["data"].value("status", -1) : -1;
     };
-    EXPECT_EQ(applied(service_->port()), 1) << "the other service's start leaves this one's applications";
-    EXPECT_EQ(applied(other.port()), 0);
+    EXPECT_EQ(applied(service_->port(), demoToken()), 1) << "the other service's start leaves this one's applications";
+    EXPECT_EQ(applied(other.port(), otherWorld->issueToken("10086")), 0);
     EXPECT_EQ(standin::demoReports(*otherWorld).size(), 0u);
     ASSERT_EQ(standin::demoReports(*world_).size(), 1u);
     other.stop();
 
     restart();
-    EXPECT_EQ(applied(service_->port()), 1);
+    EXPECT_EQ(applied(service_->port(), demoToken()), 1);
     const auto reports = standin::demoReports(*world_);
     ASSERT_EQ(reports.size(), 1u) << "reports are kept for the next run";
     EXPECT_EQ(reports[0].member, "10086");
@@ -514,14 +519,14 @@ TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
     const Case cases[] = {
         {"column article", "news/star", "id", std::to_string(column()["id"].get<int64_t>()),
          [&] { return countOf(column()["star"]); }},
-        {"impression", "impressApi/star", "impressEditId", applicant(kDemoToken).value("impressEditId", ""),
-         [&] { return countOf(applicant(kDemoToken)["star"]); }},
+        {"impression", "impressApi/star", "impressEditId", applicant(demoToken()).value("impressEditId", ""),
+         [&] { return countOf(applicant(demoToken())["star"]); }},
         {"topic", "forum/star", "id", std::to_string(newestTopics()[1]["id"].get<int64_t>()),
          [&] { return countOf(newestTopics()[1]["nice"]); }},
     };
-    ASSERT_EQ(merged(kDemoToken).value("impressEditId", ""), cases[1].id);
-    EXPECT_FALSE(applicant(kDemoToken).value("isLike", true));
-    EXPECT_FALSE(merged(kDemoToken).value("isLike", true));
+    ASSERT_EQ(merged(demoToken()).value("impressEditId", ""), cases[1].id);
+    EXPECT_FALSE(applicant(demoToken()).value("isLike", true));
+    EXPECT_FALSE(merged(demoToken()).value("isLike", true));
     std::vector<int> before;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,8 +538,8 @@ TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
         EXPECT_EQ(second.value("message", ""), "已经赞过了");
         EXPECT_EQ(c.likes(), before.back() + 1);
     }
-    EXPECT_TRUE(applicant(kDemoToken).value("isLike", false));
-    EXPECT_TRUE(merged(kDemoToken).value("isLike", false));
+    EXPECT_TRUE(applicant(demoToken()).value("isLike", false));
+    EXPECT_TRUE(merged(demoToken()).value("isLike", false));
     EXPECT_FALSE(applicant(other).value("isLike", true));
     EXPECT_FALSE(merged(other).value("isLike", true));
 
@@ -548,7 +553,7 @@ TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
         EXPECT_EQ(post(c.path, {{c.parameter, c.id}}, other).value("success", 1), 0);
         EXPECT_EQ(c.likes(), before[i] + 2);
     }
-    EXPECT_TRUE(applicant(kDemoToken).value("isLike", false));
+    EXPECT_TRUE(applicant(demoToken()).value("isLike", false));
     EXPECT_TRUE(applicant(other).value("isLike", false));
 }
 
@@ -556,10 +561,11 @@ TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
 // card uploaded in the next run does not replace the one on record.
 TEST_F(DemoKeptWorldTest, ApplicationsAreKept)
 {
-    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", "http://x/a.jpg"}}).value("success", 0), 1);
     const std::string picture = std::string(LUNAVY_SOURCE_DIR) + "/resources/demo/pictures/avatar/10086.png";
     std::ifstream in(picture, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string photo = upload("img/uploads", "imgs", bytes).value("message", "");
+    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", photo}}).value("success", 0), 1);
     const Json uploaded = upload("img/upload", "img", bytes);
     ASSERT_EQ(uploaded.value("success", 0), 1) << uploaded.dump();
     const std::string onRecord = uploaded["message"];
@@ -601,6 +607,9 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     const Json login = post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}});
     ASSERT_EQ(login.value("success", 0), 1);
     EXPECT_EQ(login["data"].value("userName", ""), "小月亮");
+    // The older file's made-up token names nobody; the login gave a new one.
+    EXPECT_EQ(world_->memberOfToken("demo-token-20481"), "");
+    EXPECT_EQ(world_->memberOfToken(login.value("message", "")), "20481");
     EXPECT_EQ(post("home/register/newConfirm", {{"no", "13900139001"}, {"pwd", "p"}, {"userName", "b"}})["data"].value(
                   "pomar", ""),
               "20482");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/services/Crypto.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
@@ -33,6 +34,7 @@ protected:
     {
         service_ = std::make_unique<standin::StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
         world_ = installDemoHandlers(*service_, stateFolder);
+        demoToken_.clear();
         ASSERT_TRUE(service_->start());
     }
 
@@ -44,6 +46,7 @@ protected:
         }
         service_.reset();
         world_.reset();
+        demoToken_.clear();
     }
 
     // A signed form POST to "/a2a/PATH" (with the "token" header when one is
@@ -65,6 +68,66 @@ protected:
         return res ? platform::Json::parse(res->body, nullptr, false) : platform::Json();
     }
 
+    // The token a login of the account answers ("" when refused).
+    std::string login(const std::string& phone, const std::string& password)
+    {
+        const platform::Json reply =
+            post("home/login/index",
+                 {{"staffCode", phone}, {"password", platform::crypto::hex(platform::crypto::md5(password), true)}});
+        return reply.is_object() && reply.value("success", 0) == 1 ? reply.value("message", std::string()) : "";
+    }
+    // The demo account's token, from its login (one login for each start of the service).
+    const std::string& demoToken()
+    {
+        if (demoToken_.empty()) {
+            demoToken_ = login("13800138000", "123456");
+        }
+        return demoToken_;
+    }
+    // A token of the member, as her login would give it (the demo members
+    // besides the demo account have no phone to log in with).
+    std::string tokenOf(const std::string& pomar) { return world_->issueToken(pomar); }
+
+    // A signed multipart POST to "/a2a/PATH": the fields, then the file
+    // parts (form field, content); the reply's JSON, null when there is none.
+    platform::Json postFiles(const std::string& path, Fields fields,
+                          const std::vector<std::pair<std::string, std::string>>& files, const std::string& token)
+    {
+        fields.emplace_back("ts", "1700000001");
+        fields.emplace_back("sign", standin::StandinService::expectedSign(fields));
+        httplib::MultipartFormDataItems items;
+        for (const auto& [name, value] : fields) {
+            items.push_back({name, value, "", ""});
+        }
+        for (const auto& [name, content] : files) {
+            items.push_back({name, content, "20240101120000.jpg", "image/*"});
+        }
+        httplib::Headers headers;
+        if (!token.empty()) {
+            headers.emplace("token", token);
+        }
+        httplib::Client client("127.0.0.1", service_->port());
+        auto res = client.Post(("/a2a/" + path).c_str(), headers, items);
+        return res ? platform::Json::parse(res->body, nullptr, false) : platform::Json();
+    }
+
     std::shared_ptr<standin::DemoWorld> world_;  // what the service's handlers share
     std::unique_ptr<standin::StandinService> service_;
+
+private:
+    std::string demoToken_;
+};
+
+// The same with every request sent as the demo account, logged in, unless
+// another token (or "" for none) is given.
+class DemoAccountFixture : public DemoServiceFixture {
+protected:
+    platform::Json post(const std::string& path, Fields params)
+    {
+        return DemoServiceFixture::post(path, std::move(params), demoToken());
+    }
+    platform::Json post(const std::string& path, Fields params, const std::string& token)
+    {
+        return DemoServiceFixture::post(path, std::move(params), token);
+    }
 };

@@ -419,10 +419,10 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
         store->keep(kind, itemId);
         answer(reply, true, Json::object(), "发表成功");
     };
-    service.setHandler("news/publish", [publish](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("news/publish", [publish](const ServiceRequest& request, Json& reply) {
         publish(0, request, "id", reply);
     });
-    service.setHandler("impressCommentApi/publish", [publish](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("impressCommentApi/publish", [publish](const ServiceRequest& request, Json& reply) {
         publish(1, request, "impressEditId", reply);
     });
 
@@ -468,13 +468,13 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
         store->keep(kind, found->itemId);
         answer(reply, true, replyJson(kind, comment, added, *store->world), "回复成功");
     };
-    service.setHandler("newsReplyMutual/publish", [publishReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("newsReplyMutual/publish", [publishReply](const ServiceRequest& request, Json& reply) {
         publishReply(0, request, "newsReplyId", reply);
     });
-    service.setHandler("impressReplyApi/publish", [publishReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("impressReplyApi/publish", [publishReply](const ServiceRequest& request, Json& reply) {
         publishReply(1, request, "impressCommentId", reply);
     });
-    service.setHandler("oeyApi/comment/reply", [publishReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("oeyApi/comment/reply", [publishReply](const ServiceRequest& request, Json& reply) {
         publishReply(2, request, "oecmtId", reply);
     });
 
@@ -496,13 +496,13 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
         store->keep(kind, found->itemId);
         answer(reply, true, nullptr, "删除成功");
     };
-    service.setHandler("news/comment/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("news/comment/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
         deleteComment(0, request, "commentId", reply);
     });
-    service.setHandler("impressCommentApi/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("impressCommentApi/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
         deleteComment(1, request, "impressCommentId", reply);
     });
-    service.setHandler("oeyApi/delete/comment", [deleteComment](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("oeyApi/delete/comment", [deleteComment](const ServiceRequest& request, Json& reply) {
         deleteComment(2, request, "oecmtId", reply);
     });
 
@@ -533,13 +533,13 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
         }
         answer(reply, false, nullptr, "回复不存在");
     };
-    service.setHandler("news/reply/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("news/reply/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
         deleteReply(0, request, "replyId", reply);
     });
-    service.setHandler("impressReplyApi/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("impressReplyApi/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
         deleteReply(1, request, "impressReplyId", reply);
     });
-    service.setHandler("oeyApi/delete/comment/reply", [deleteReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("oeyApi/delete/comment/reply", [deleteReply](const ServiceRequest& request, Json& reply) {
         deleteReply(2, request, "oecmtrId", reply);
     });
 }

@@ -107,7 +107,7 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         confirmChange(reply, std::move(data));
     };
 
-    service.setHandler("home/info/change/userInfo", [keep](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("home/info/change/userInfo", [keep](const ServiceRequest& request, Json& reply) {
         const std::string birthday = request.parameter("birthday");
         if (!birthday.empty()) {
             Json facts = demoBirthdayFacts(birthday, todayText());
@@ -151,7 +151,7 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         refuse(reply, "没有要修改的资料");
     });
 
-    service.setHandler("home/info/change/is", [keep](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("home/info/change/is", [keep](const ServiceRequest& request, Json& reply) {
         if (!has(request, "is")) {
             refuse(reply, "没有要修改的资料");
         } else if (request.parameter("is") == kRefusedSignature) {
@@ -161,7 +161,7 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         }
     });
 
-    service.setHandler("home/info/change/emotionStage", [keep](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("home/info/change/emotionStage", [keep](const ServiceRequest& request, Json& reply) {
         const std::string stage = request.parameter("emotionStage");
         if (stage == "1" || stage == "2") {
             keep(request, reply, Json{{"emotionStage", stage}}, Json{{"emotionStage", stage}});

@@ -69,21 +69,36 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     });
     using Request = standin::ServiceRequest;
     using Json = platform::Json;
+    // A member is found only by looking her token up.
+    service.setMemberLookup([weak = std::weak_ptr<DemoWorld>(world)](const std::string& token) {
+        auto world = weak.lock();
+        return world ? world->memberOfToken(token) : std::string();
+    });
 
     if (!world->uploadFolder().empty()) {
         service.serveFolder("/uploads", world->uploadFolder());
     }
+    // Private uploads (certification photos) are served by their random names only.
+    if (!world->privateFolder().empty()) {
+        service.serveFolder(std::string("/") + DemoWorld::kPrivateUploads, world->privateFolder());
+    }
 
-    // A new avatar: kept with the uploads, answered with its address on the
-    // service host and shown from then on wherever the member is. Without a
-    // place to keep it, the member's demo avatar.
-    service.setHandler("home/info/change/head", [world](const Request& request, Json& reply) {
-        const std::string member = world->memberOf(request);
+    // A new avatar (a picture that decodes): kept with the uploads, answered
+    // with its address on the service host and shown from then on wherever
+    // the member is. Without a place to keep it, the member's demo avatar.
+    service.setMemberHandler("home/info/change/head", [world](const Request& request, Json& reply) {
+        const std::string member = standin::requester(request);
         if (request.files.empty()) {
             refuse(reply, "请选择头像");
             return;
         }
-        std::string url = world->keepUpload(member, request.files.front().content);
+        DemoWorld::Upload upload;
+        const std::string refusal = world->keepUpload(member, request.files.front().content, "", upload);
+        std::string url = upload.url;
+        if (!refusal.empty() && !world->uploadFolder().empty()) {
+            refuse(reply, refusal);
+            return;
+        }
         if (url.empty()) {
             url = world->memberOrDemo(member).avatarURL();
         } else {
@@ -131,7 +146,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, Json::object(), "修改成功");
     });
 
-    service.setHandler("home/info/change/pwd", [world](const Request& request, Json& reply) {
+    service.setMemberHandler("home/info/change/pwd", [world](const Request& request, Json& reply) {
         const std::string refusal =
             world->changePassword(request.header("token"), request.parameter("old"), request.parameter("new"));
         if (!refusal.empty()) {
@@ -143,13 +158,15 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
 
     // The followed users of a member (the one named, else the requester).
     service.setHandler("attention/list", [world](const Request& request, Json& reply) {
-        std::string pomar = request.parameter("pomar");
+        const std::string viewer = standin::requester(request);
+        const std::string pomar = request.parameter("pomar").empty() ? viewer : request.parameter("pomar");
         if (pomar.empty()) {
-            pomar = world->memberOf(request);
+            refuse(reply, standin::StandinService::kLoginFirst);
+            return;
         }
         Json list = Json::array();
         for (const auto& followed : world->followed(pomar)) {
-            Json record = world->record(followed);
+            Json record = world->record(followed, viewer);
             if (!record.is_null()) {
                 list.push_back(std::move(record));
             }
@@ -157,8 +174,8 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, std::move(list));
     });
 
-    service.setHandler("attention/add", [world](const Request& request, Json& reply) {
-        const std::string refusal = world->follow(world->memberOf(request), request.parameter("friend"));
+    service.setMemberHandler("attention/add", [world](const Request& request, Json& reply) {
+        const std::string refusal = world->follow(standin::requester(request), request.parameter("friend"));
         if (!refusal.empty()) {
             refuse(reply, refusal);
             return;
@@ -166,16 +183,17 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, Json::object(), "关注成功");
     });
 
-    service.setHandler("attention/del", [world](const Request& request, Json& reply) {
-        world->unfollow(world->memberOf(request), request.parameter("friend"));
+    service.setMemberHandler("attention/del", [world](const Request& request, Json& reply) {
+        world->unfollow(standin::requester(request), request.parameter("friend"));
         succeed(reply, Json::object(), "已取消关注");
     });
 
     service.setHandler("pomar/user/query", [world](const Request& request, Json& reply) {
         const std::string pomar = request.parameter("pomar");
-        Json record = !pomar.empty() ? world->record(pomar) : Json(nullptr);
+        const std::string viewer = standin::requester(request);
+        Json record = !pomar.empty() ? world->record(pomar, viewer) : Json(nullptr);
         if (record.is_null()) {
-            record = world->recordByHxKey(request.parameter("hxKey"));
+            record = world->recordByHxKey(request.parameter("hxKey"), viewer);
         }
         if (record.is_null()) {
             refuse(reply, "该用户不存在");
@@ -187,7 +205,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     service.setHandler("friend/usersInfo", [world](const Request& request, Json& reply) {
         Json list = Json::array();
         for (const auto& name : splitNames(request.parameter("hxkeys"), ',')) {
-            Json record = world->recordByHxKey(name);
+            Json record = world->recordByHxKey(name, standin::requester(request));
             if (!record.is_null()) {
                 list.push_back(std::move(record));
             }

@@ -183,10 +183,10 @@ void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world)
         }
         succeed(reply, {{"star", demoLikesOf(*item, *world)}}, "点赞成功");
     };
-    service.setHandler("news/star", [like](const ServiceRequest& request, platform::Json& reply) {
+    service.setMemberHandler("news/star", [like](const ServiceRequest& request, platform::Json& reply) {
         like(DemoNewsKind::Headline, request.parameter("id"), request, reply);
     });
-    service.setHandler("impressApi/star", [like](const ServiceRequest& request, platform::Json& reply) {
+    service.setMemberHandler("impressApi/star", [like](const ServiceRequest& request, platform::Json& reply) {
         like(DemoNewsKind::Impression, request.parameter("impressEditId"), request, reply);
     });
     service.setHandler("share/out", [](const ServiceRequest&, platform::Json& reply) { succeed(reply, nullptr); });

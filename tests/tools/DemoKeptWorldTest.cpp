@@ -101,23 +101,7 @@ protected:
         }
     }
     // Every row of the world's file, in order.
-    std::vector<std::string> keptRows() const
-    {
-        std::vector<std::string> rows;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2((state_ + "/world.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_exec(
-                db, "SELECT part, id, json FROM kept ORDER BY rowid",
-                [](void* out, int, char** values, char**) {
-                    static_cast<std::vector<std::string>*>(out)->push_back(std::string(values[0]) + "/" + values[1] +
-                                                                           "=" + values[2]);
-                    return 0;
-                },
-                &rows, nullptr);
-        }
-        sqlite3_close(db);
-        return rows;
-    }
+    std::vector<std::string> keptRows() const { return DemoServiceFixture::keptRows(state_); }
 
     std::string state_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -109,6 +110,25 @@ protected:
         httplib::Client client("127.0.0.1", service_->port());
         auto res = client.Post(("/a2a/" + path).c_str(), headers, items);
         return res ? platform::Json::parse(res->body, nullptr, false) : platform::Json();
+    }
+
+    // Every row the world kept in the state folder's store, as "part/id=json", in the order written.
+    static std::vector<std::string> keptRows(const std::string& stateFolder)
+    {
+        std::vector<std::string> rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((stateFolder + "/world.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_exec(
+                db, "SELECT part, id, json FROM kept ORDER BY rowid",
+                [](void* out, int, char** values, char**) {
+                    static_cast<std::vector<std::string>*>(out)->push_back(std::string(values[0]) + "/" + values[1] +
+                                                                           "=" + values[2]);
+                    return 0;
+                },
+                &rows, nullptr);
+        }
+        sqlite3_close(db);
+        return rows;
     }
 
     std::shared_ptr<standin::DemoWorld> world_;  // what the service's handlers share

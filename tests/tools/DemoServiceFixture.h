@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/services/Crypto.h"
+#include "tests/support/LoopTest.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
@@ -150,4 +152,28 @@ protected:
     {
         return DemoServiceFixture::post(path, std::move(params), token);
     }
+};
+
+// The service on a state folder of its own (what it keeps outlives a restart
+// on it), removed at the end.
+class DemoStateFixture : public DemoServiceFixture {
+protected:
+    void SetUp() override
+    {
+        state_ = testing_support::makeTempFolder("demo-state");
+        startService(state_);
+    }
+    void TearDown() override
+    {
+        DemoServiceFixture::TearDown();
+        std::filesystem::remove_all(state_);
+    }
+    // The next run on the same folder.
+    void restart()
+    {
+        stopService();
+        startService(state_);
+    }
+
+    std::string state_;
 };

@@ -27,26 +27,8 @@ namespace fs = std::filesystem;
 
 // The stand-in service with the demo replies of the runner: the real demo
 // folder, the demo handlers, a state folder of its own.
-class DemoServiceTest : public DemoServiceFixture {
+class DemoServiceTest : public DemoStateFixture {
 protected:
-    void SetUp() override
-    {
-        state_ = testing_support::makeTempFolder("demo-state");
-        start();
-    }
-    void TearDown() override
-    {
-        DemoServiceFixture::TearDown();
-        fs::remove_all(state_);
-    }
-
-    void start() { startService(state_); }
-    void restart()
-    {
-        stopService();
-        start();
-    }
-
     static std::set<std::string> pomars(const Json& list)
     {
         std::set<std::string> out;
@@ -55,8 +37,6 @@ protected:
         }
         return out;
     }
-
-    std::string state_;
 };
 
 // Every demo member is found by number and by account name, and the account
@@ -192,7 +172,7 @@ TEST_F(DemoServiceTest, AccountsAndPasswordsAreKeptForTheNextRun)
 
     stopService();
     std::ofstream(state_ + "/world.db", std::ios::trunc) << "{not a database";
-    start();
+    startService(state_);
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5new}})["success"], 0);
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13800138000"},
                                         {"password", "E10ADC3949BA59ABBE56E057F20F883E"}})["success"],

@@ -13,7 +13,6 @@
 
 #include "platform/core/Json.h"
 #include "platform/graphics/Image.h"
-#include "tests/support/LoopTest.h"
 #include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoCertification.h"
 #include "tools/standin/DemoMembers.h"
@@ -27,19 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The stand-in as the runner starts it, on a state folder of its own.
-class StandinGatesTest : public DemoServiceFixture {
+class StandinGatesTest : public DemoStateFixture {
 protected:
-    void SetUp() override
-    {
-        state_ = testing_support::makeTempFolder("standin-gates");
-        startService(state_);
-    }
-    void TearDown() override
-    {
-        DemoServiceFixture::TearDown();
-        fs::remove_all(state_);
-    }
-
     // Every file the service keeps beside its store, by path.
     std::set<std::string> keptFiles() const
     {
@@ -80,8 +68,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::string state_;
 };
 
 // A change sent with no token, a made-up one or one built from a member
@@ -158,8 +144,7 @@ TEST_F(StandinGatesTest, TwoLoginsGiveTokensThatShareNoPattern)
     EXPECT_EQ(world_->memberOfToken(tokens[1]), "10086");
     EXPECT_EQ(world_->memberOfToken(tokens[3]), registered["data"].value("pomar", ""));
     // Kept over a restart.
-    stopService();
-    startService(state_);
+    restart();
     EXPECT_EQ(world_->memberOfToken(tokens[1]), "10086");
     // Only the latest logins' tokens name the member.
     for (size_t i = 0; i < standin::DemoWorld::kTokensPerMember; ++i) {

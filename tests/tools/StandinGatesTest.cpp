@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "platform/graphics/Image.h"
 #include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoCertification.h"
@@ -254,6 +256,26 @@ TEST_F(StandinGatesTest, ACertificationPhotoIsNotFoundAtAGuessedAddress)
     EXPECT_EQ(post("home/info/change/authentication", {{"realNameUrl", url}, {"jobUrl", ""}}, tokenOf("100003"))
                   .value("success", 1),
               0);
+}
+
+// Card photos an older service kept under counted public names move to
+// private random ones, still on their owner's record.
+TEST_F(StandinGatesTest, CardPhotosOfAnOlderServiceMoveToPrivateAddresses)
+{
+    const std::string photo = picture();
+    fs::create_directories(state_ + "/uploads/certification");
+    std::ofstream(state_ + "/uploads/certification/card-1.jpg", std::ios::binary) << photo;
+    world_->store()->put("certification", "10086",
+                         Json{{"realName", "0"},
+                              {"realNameUrl", standin::demoServiceURL("uploads/certification/card-1.jpg")},
+                              {"job", "0"},
+                              {"jobUrl", ""}});
+    restart();
+    const std::string url = post("authentication/self", {}, demoToken())["data"].value("realNameUrl", "");
+    EXPECT_EQ(url.rfind(standin::demoServiceURL("private/"), 0), 0u) << url;
+    EXPECT_EQ(get(pathOf(url)), photo);
+    EXPECT_EQ(get("/uploads/certification/card-1.jpg").rfind("<", 0), 0u);
+    EXPECT_FALSE(fs::exists(state_ + "/uploads/certification"));
 }
 
 // Uploads the service cannot check, or pictures that are not the caller's,

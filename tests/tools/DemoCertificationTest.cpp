@@ -14,18 +14,8 @@ using platform::Json;
 namespace {
 
 // Certification in the demo service, with a state folder that keeps the card pictures.
-class DemoCertificationTest : public DemoServiceFixture {
+class DemoCertificationTest : public DemoStateFixture {
 protected:
-    void SetUp() override
-    {
-        state_ = testing_support::makeTempFolder("certification-state");
-        startService(state_);
-    }
-    void TearDown() override
-    {
-        DemoServiceFixture::TearDown();
-        std::filesystem::remove_all(state_);
-    }
     // A card photo uploaded by the member of `token`.
     Json upload(const std::string& part, const std::string& bytes, const std::string& token)
     {
@@ -54,8 +44,6 @@ protected:
         const auto host = url.find('/', std::string("http://").size());
         return host == std::string::npos ? url : url.substr(host);
     }
-
-    std::string state_;
 };
 
 TEST_F(DemoCertificationTest, EveryMemberStartsWithTheIdentityPassedAndTheJobNotApplied)

@@ -19,18 +19,8 @@ using standin::StandinService;
 namespace {
 
 // The floor page's and the notices' requests against the demo forum, as the demo account (10086) and 100002.
-class DemoFloorPageTest : public DemoServiceFixture {
+class DemoFloorPageTest : public DemoStateFixture {
 protected:
-    void SetUp() override
-    {
-        state_ = testing_support::makeTempFolder("floor-state");
-        startService(state_);
-    }
-    void TearDown() override
-    {
-        DemoServiceFixture::TearDown();
-        std::filesystem::remove_all(state_);
-    }
 
     // As the member, logged in; "" for a request without a token.
     Json post(const std::string& path, Fields params, const std::string& member = "10086")
@@ -45,7 +35,6 @@ protected:
         return std::to_string(notice["msgType"] == 1 ? notice["childId"].get<int64_t>() : notice["parentId"].get<int64_t>());
     }
 
-    std::string state_;
     std::map<std::string, std::string> tokens_;  // by member
 };
 

@@ -16,18 +16,8 @@ using standin::StandinService;
 namespace {
 
 // Publishing into the demo forum, with a state folder that keeps the uploads, as the runner starts it.
-class DemoPublishTest : public DemoServiceFixture {
+class DemoPublishTest : public DemoStateFixture {
 protected:
-    void SetUp() override
-    {
-        state_ = testing_support::makeTempFolder("publish-state");
-        startService(state_);
-    }
-    void TearDown() override
-    {
-        DemoServiceFixture::TearDown();
-        std::filesystem::remove_all(state_);
-    }
 
     // The pictures uploaded as the demo account's.
     Json upload(const std::vector<std::string>& pictures)
@@ -55,8 +45,6 @@ protected:
         return {{"anonymous", anonymous}, {"content", "江边的日落[:D]"}, {"forumType", "14"},
                 {"imgs", imgs},           {"phoneType", "1"},           {"title", "今晚的晚霞"}};
     }
-
-    std::string state_;
 };
 
 TEST_F(DemoPublishTest, UploadedPicturesAreKeptServedAndShownWithTheNewTopic)

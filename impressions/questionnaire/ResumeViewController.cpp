@@ -389,7 +389,11 @@ void ResumeViewController::saveProblemIndex()
 
 void ResumeViewController::saveWitchProblem()
 {
-    const int64_t left = currnIndex - 1;
+    saveAnswerOf(currnIndex - 1);
+}
+
+void ResumeViewController::saveAnswerOf(int64_t left)
+{
     switch (left) {
         case 1:
             problem["userName"] = usernameView_ ? usernameView_->userNameText()->text() : std::string();
@@ -439,14 +443,14 @@ bool ResumeViewController::isAllorwChange()
         case 2:
             return integerValue(yearView()->YearLable()->text()) > 0;
         case 3:
-            return addressView_ && addressView_->qu && !addressView_->qu->empty();
+            return addressView_ && addressView_->isAnswered();
         case 5:
             return singleView_ && singleView_->single.has_value();
         case 6:
-            return homeTownView_ && homeTownView_->qu && !homeTownView_->qu->empty();
+            return homeTownView_ && homeTownView_->isAnswered();
         case 7:
-            return hw_eightView_ && !hw_eightView_->heightField()->text().empty() &&
-                   !hw_eightView_->weightField()->text().empty();
+            return hw_eightView_ && HW_eightView::isMeasure(hw_eightView_->heightField()->text()) &&
+                   HW_eightView::isMeasure(hw_eightView_->weightField()->text());
         case 4:
         case 8:
         case 9:
@@ -540,17 +544,7 @@ void ResumeViewController::restoreStep(int64_t step)
     auto regionStep = [&](auto& regionView, const char* shenKey, const char* shiKey, const char* quKey) {
         regionView->setHidden(false);
         if (textOf(problem, quKey)) {
-            const std::string names[3] = {sentText(problem, shenKey), sentText(problem, shiKey),
-                                          sentText(problem, quKey)};
-            regionView->shenLabel()->setText(names[0]);
-            regionView->shiLabel()->setText(names[1]);
-            regionView->quLabel()->setText(names[2]);
-            for (const auto& label : {regionView->shenLabel(), regionView->shiLabel(), regionView->quLabel()}) {
-                label->setTextColor(platform::Color::black());
-            }
-            regionView->shen = names[0];
-            regionView->shi = names[1];
-            regionView->qu = names[2];
+            regionView->restoreChoice(sentText(problem, shenKey), sentText(problem, shiKey), sentText(problem, quKey));
         }
     };
 
@@ -675,6 +669,13 @@ void ResumeViewController::nextBtnClick(ui::Control*)
 
 void ResumeViewController::lastBtnClick(ui::Control*)
 {
+    auto keep = self();
+    view()->endEditing(true);
+    // An answer given here is kept on the way back as on the way forward
+    // (the question steps share one view, which shows the next step's answer).
+    if (isAllorwChange()) {
+        saveAnswerOf(currnIndex);
+    }
     currnIndex = std::max(kFirstStep, stepBefore(currnIndex));
     currnView(currnIndex);
 }

@@ -28,7 +28,8 @@
 // personality questions to the photos, and submits everything to
 // "impressApi/add". Each answer is saved on the device ("ytanswer", and the
 // step under "ytproblemIndex") when the member moves on, so a member who
-// leaves continues later where they were. Step 5 (the relationship) is held
+// leaves continues later where they were; an answered step is saved on the
+// way back (Last) too, so going back and forth loses no answer. Step 5 (the relationship) is held
 // but never entered: Next on step 4 leads to step 6 and Last on step 6 to 4.
 class ResumeViewController : public ui::ViewController, public routes::ResumeViewController, public ResumeStepOwner {
 public:
@@ -79,6 +80,8 @@ public:
     void getProblemIndex();
     void saveProblemIndex();
     void saveWitchProblem();
+    // Copies the answer of a step into `problem` and stores the whole of it.
+    void saveAnswerOf(int64_t step);
     bool isAllorwChange();
     void currnView(int64_t step);
     void changeBtnTitle();

@@ -65,6 +65,16 @@ protected:
         return res ? platform::Json::parse(res->body, nullptr, false) : platform::Json();
     }
 
+    // A registration as the client makes it: a code asked for the number,
+    // then the account with the demo's code.
+    platform::Json registerAccount(const std::string& phone, const std::string& password,
+                                   const std::string& userName)
+    {
+        post("home/register/newIndex", {{"no", phone}});
+        return post("home/register/newConfirm",
+                    {{"no", phone}, {"pwd", password}, {"userName", userName}, {"code", "123456"}});
+    }
+
     std::shared_ptr<standin::DemoWorld> world_;  // what the service's handlers share
     std::unique_ptr<standin::StandinService> service_;
 };

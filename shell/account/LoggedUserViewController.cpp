@@ -6,7 +6,6 @@
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
-#include "platform/core/AccountRules.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
@@ -146,13 +145,6 @@ void LoggedUserViewController::getToLoginbtn()
     std::string password = loggedpw ? loggedpw->text() : "";
     if (password.empty()) {
         alert->setMessage("请输入密码");
-        presentViewController(alert, true);
-        return;
-    }
-    // A stored number that is no mobile number names no account: another
-    // account is logged in through the login screen.
-    if (!account_rules::isMobileNumber(userphone->text())) {
-        alert->setMessage("请输入正确格式的手机号码");
         presentViewController(alert, true);
         return;
     }

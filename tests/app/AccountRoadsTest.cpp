@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/Crypto.h"
+#include "platform/ui/Testing.h"
+#include "tests/support/LoopTest.h"
+#include "tests/tools/StandinPost.h"
+
+namespace {
+
+using platform::Json;
+
+constexpr const char* kDemoPhone = "13800138000";
+
+// The account screens from a first launch (past the welcome pages), driven
+// by script lines against the runner's built-in stand-in service on the
+// manual clock: what the screens say, and what the service then holds.
+class AccountRoadsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& loop = platform::RunLoop::main();
+        loop.bindToCurrentThread();
+        loop.reset();
+        loop.useManualClock();
+        ui::resetUiState();
+        home_ = testing_support::makeTempFolder("accounts");
+        launch();
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        ScreenRegistry::reset();
+        platform::RunLoop::main().reset();
+        ui::resetUiState();
+        std::filesystem::remove_all(home_);
+    }
+    // A first launch on the home, or the next launch when one ran before.
+    void launch()
+    {
+        platform::Sandbox::setHome(home_);
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.reload();
+        defaults.setBool("First", true);
+        defaults.synchronize();
+        runner::RunnerOptions options;
+        options.home = home_;
+        options.snapshots = home_ + "/shots";
+        options.manualClock = true;
+        options.findTimeout = 1;
+        app_ = std::make_unique<runner::Runner>(options, out_);
+        ASSERT_TRUE(app_->start());
+    }
+    // The application closed and opened again on the same home.
+    void relaunch()
+    {
+        app_.reset();
+        ScreenRegistry::reset();
+        ui::resetUiState();
+        launch();
+    }
+    bool run(const std::string& text)
+    {
+        std::istringstream script(text);
+        return app_->runScript(script);
+    }
+    // Whether the text shows now (an alert, a hint or a screen's).
+    bool shows(const std::string& text) { return run("expect \"" + text + "\"\n"); }
+    // The alert's message is shown; its button taps it away.
+    void expectAlert(const std::string& message)
+    {
+        EXPECT_TRUE(run("expect \"" + message + "\"\ntap \"确定\"\n")) << message << "\n" << out_.str();
+    }
+    Json post(const std::string& path, std::vector<std::pair<std::string, std::string>> fields,
+              const std::string& token = {})
+    {
+        return postToStandin(app_->servicePort(), path, std::move(fields), token);
+    }
+    bool logsIn(const std::string& phone, const std::string& password)
+    {
+        const std::string md5 = platform::crypto::hex(platform::crypto::md5(password), true);
+        return post("home/login/index", {{"staffCode", phone}, {"password", md5}}).value("success", 0) == 1;
+    }
+
+    static constexpr const char* kToReset = "wait 3\ntap \"登录\"\nwait 1\ntap \"忘记密码\"\nwait 1\n";
+    static constexpr const char* kToRegistration = "wait 3\ntap \"注册\"\nwait 1\n";
+
+    std::string home_;
+    std::ostringstream out_;
+    std::unique_ptr<runner::Runner> app_;
+};
+
+// The reset takes the code sent to the number in the phone field, once.
+TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
+{
+    struct Case {
+        const char* name;
+        std::string steps;  // on the reset screen, before the submit
+        const char* said;   // the alert, or the hint of the reset made
+        bool changed;
+    };
+    const std::string phone = "type \"输入您注册时的手机号\" \"13800138000\"\n";
+    const std::string password = "type \"请为您的账户设置新的密码\" \"newpass1\"\n";
+    const std::string askCode = "tap \"获取验证码\"\nexpect \"获取验证码成功\"\n";
+    const Case cases[] = {
+        {"no code", phone + password, "请输入手机短信验证码", false},
+        {"no code asked, the demo's typed", phone + password + "type \"输入验证码\" \"123456\"\n",
+         "输入验证码错误，请重新输入", false},
+        {"a wrong code", phone + askCode + password + "type \"输入验证码\" \"654321\"\n", "输入验证码错误，请重新输入",
+         false},
+        {"the code of another number",
+         "type \"输入您注册时的手机号\" \"13900139001\"\n" + askCode + "clear \"13900139001\"\n" + phone + password +
+             "type \"输入验证码\" \"123456\"\n",
+         "输入验证码错误，请重新输入", false},
+        {"the code sent", phone + askCode + password + "type \"输入验证码\" \"123456\"\n", "修改成功", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        relaunch();
+        ASSERT_TRUE(run(kToReset + c.steps + "tap \"提交\"\n")) << out_.str();
+        if (c.changed) {
+            EXPECT_TRUE(shows(c.said)) << out_.str();
+        } else {
+            expectAlert(c.said);
+        }
+        EXPECT_EQ(logsIn(kDemoPhone, "newpass1"), c.changed);
+        EXPECT_EQ(logsIn(kDemoPhone, "123456"), !c.changed);
+        if (c.changed) {
+            // The code is spent: sent again before the screen leaves, it changes nothing.
+            ASSERT_TRUE(run("clear \"newpass1\"\ntype \"请为您的账户设置新的密码\" \"again123\"\ntap \"提交\"\n"));
+            expectAlert("修改失败");
+            EXPECT_TRUE(logsIn(kDemoPhone, "newpass1"));
+        }
+    }
+}
+
+// A registration takes the code of its number, and the waiver of three codes
+// for that number alone.
+TEST_F(AccountRoadsTest, ARegistrationNeedsTheCodeOfItsNumber)
+{
+    struct Case {
+        const char* name;
+        std::string steps;   // on the registration screen, before the completion
+        const char* phone;   // the number registered
+        const char* refusal;  // null: the account is made
+    };
+    const std::string askFirst = "type \"输入用于注册的手机号\" \"13900139001\"\ntap \"获取验证码\"\n";
+    const std::string askAgain = "wait 61\ntap \"获取验证码\"\n";
+    const std::string waiver = askFirst + askAgain + askAgain + askAgain + "expect \"屏蔽验证码\"\n";
+    const std::string other = "clear \"13900139001\"\ntype \"输入用于注册的手机号\" \"13900139002\"\n";
+    const std::string code = "type \"输入验证码\" \"123456\"\n";
+    const std::string password = "type \"设置密码\" \"abc123\"\n";
+    const Case cases[] = {
+        {"no code", "type \"输入用于注册的手机号\" \"13900139001\"\n" + password, "13900139001", "请输入手机验证码"},
+        {"a wrong code", askFirst + "type \"输入验证码\" \"654321\"\n" + password, "13900139001",
+         "输入验证码错误，请重新输入"},
+        {"the code of another number", askFirst + other + code + password, "13900139002",
+         "输入验证码错误，请重新输入"},
+        {"the waiver for another number", waiver + other + password, "13900139002", "输入验证码错误，请重新输入"},
+        {"the waiver for its own number", waiver + password, "13900139001", nullptr},
+        {"the code of its number", askFirst + code + password, "13900139001", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        relaunch();
+        // The number of the case before has no account in this run's service.
+        ASSERT_TRUE(run(kToRegistration + c.steps + "tap \"完成注册\"\n")) << out_.str();
+        if (c.refusal) {
+            expectAlert(c.refusal);
+        } else {
+            EXPECT_TRUE(run("wait 1\nexpect \"基本资料\"\n")) << out_.str();
+        }
+        EXPECT_EQ(logsIn(c.phone, "abc123"), c.refusal == nullptr);
+        std::filesystem::remove_all(home_ + "/standin");
+    }
+}
+
+}  // namespace

@@ -7,7 +7,15 @@
 #include <vector>
 
 #include "app/Runner.h"
+#include "chat/MessageViewController.h"
+#include "chat/list/ChatListViewController.h"
+#include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/routes/ScreenRegistry.h"
+#include "friends/QvFollowingUserViewController.h"
+#include "friends/applications/ApplyViewController.h"
+#include "friends/applications/InvitationManager.h"
+#include "friends/contacts/ContactsViewController.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
@@ -46,8 +54,9 @@ protected:
         ui::resetUiState();
         std::filesystem::remove_all(home_);
     }
-    // A first launch on the home, or the next launch when one ran before.
-    void launch()
+    // A first launch on the home, or the next launch when one ran before
+    // (logged in first as PHONE:PASSWORD when `login` says so).
+    void launch(const std::string& login = {})
     {
         platform::Sandbox::setHome(home_);
         auto& defaults = platform::UserDefaults::standard();
@@ -59,16 +68,17 @@ protected:
         options.snapshots = home_ + "/shots";
         options.manualClock = true;
         options.findTimeout = 1;
+        options.login = login;
         app_ = std::make_unique<runner::Runner>(options, out_);
         ASSERT_TRUE(app_->start());
     }
     // The application closed and opened again on the same home.
-    void relaunch()
+    void relaunch(const std::string& login = {})
     {
         app_.reset();
         ScreenRegistry::reset();
         ui::resetUiState();
-        launch();
+        launch(login);
     }
     bool run(const std::string& text)
     {
@@ -184,6 +194,78 @@ TEST_F(AccountRoadsTest, ARegistrationNeedsTheCodeOfItsNumber)
         EXPECT_EQ(logsIn(c.phone, "abc123"), c.refusal == nullptr);
         std::filesystem::remove_all(home_ + "/standin");
     }
+}
+
+// What one account keeps or is shown on the phone is hers alone: the next
+// account, logged in after a logout in the same run or in a run of its own,
+// sees nothing of it, and she finds hers again when she logs back in.
+TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
+{
+    // B: an account of its own on the service, with a friend request kept on the phone.
+    const std::string b = "13900139021";
+    ASSERT_EQ(post("home/register/newIndex", {{"no", b}}).value("success", 0), 1);
+    const Json registered = post("home/register/newConfirm", {{"no", b}, {"pwd", "bpass123"}, {"code", "123456"}});
+    ASSERT_EQ(registered.value("success", 0), 1) << registered.dump();
+    const std::string bPomar = registered["data"].value("pomar", "");
+    ApplyEntity request;
+    request.applicantUsername = TvTools::GetHxKey("100003");
+    request.reason = "你好，交个朋友";
+    request.receiverUsername = TvTools::GetHxKey(bPomar);
+    request.style = 0;
+    InvitationManager::sharedInstance().addInvitation(request, request.receiverUsername);
+
+    // A, the demo account, leaves the questionnaire at its second step with her name.
+    relaunch("13800138000:123456");
+    ASSERT_TRUE(run("expect \"首页\"\nopen-screen ResumeViewController\nwait 1\n"
+                    "type \"请输入你的名字\" \"林小月\"\ntap-at 187 60\ntap \"开始填写\"\nwait 1\n"
+                    "expect \"1/5\"\ntap \"关闭\"\nwait 1\nexpect \"首页\"\n"
+                    "open-screen ApplyViewController\nwait 1\nback\nwait 1\n"))
+        << out_.str();
+    auto* aMessages = MessageViewController::shareIntance().get();
+    auto* aChats = ChatListViewController::shareIntance().get();
+    auto* aFollowing = QvFollowingUserViewController::shareInstance().get();
+    auto* aContacts = ContactsViewController::shareInstance().get();
+
+    // The places B must find empty of A, and A must find hers again in.
+    auto questionnaireOf = [this](const char* step) {
+        return run("open-screen ResumeViewController\nwait 1\nexpect \"" + std::string(step) +
+                   "\"\ntap \"关闭\"\nwait 1\n");
+    };
+    const std::string toOtherAccount = "tap \"我的\"\nwait 2\ntap \"@me_setting_bg\"\nwait 1\n"
+                                       "tap \"退出登录\"\ntap \"确定\"\nexpect \"退出成功\"\nwait 1\nwait 1\n"
+                                       "tap \"切换其他账号\"\nwait 1\n";
+    auto logIn = [&](const std::string& phone, const std::string& password) {
+        return run(toOtherAccount + "type \"手机号\" \"" + phone + "\"\ntype \"密码\" \"" + password +
+                   "\"\ntap \"登录\"\nwait 3\n") &&
+               (!shows("你已加入群组") || run("tap \"确定\"\nwait 1\n")) && run("expect \"首页\"\n");
+    };
+
+    // B after a logout and a login in the same run.
+    ASSERT_TRUE(logIn(b, "bpass123")) << out_.str();
+    EXPECT_EQ(TvuserInfoTool::loginPomar(), bPomar);
+    EXPECT_TRUE(questionnaireOf("开始填写")) << out_.str();
+    EXPECT_FALSE(run("open-screen ResumeViewController\nwait 1\nexpect \"林小月\"\n"));
+    ASSERT_TRUE(run("tap \"关闭\"\nwait 1\n"));
+    EXPECT_NE(MessageViewController::shareIntance().get(), aMessages) << "the reply notices are made anew";
+    EXPECT_NE(ChatListViewController::shareIntance().get(), aChats);
+    EXPECT_NE(QvFollowingUserViewController::shareInstance().get(), aFollowing);
+    EXPECT_NE(ContactsViewController::shareInstance().get(), aContacts);
+    ASSERT_TRUE(run("open-screen ApplyViewController\nwait 1\n")) << out_.str();
+    EXPECT_TRUE(shows("你好，交个朋友")) << "B's stored request shows without a relaunch";
+    ASSERT_TRUE(run("back\nwait 1\n"));
+
+    // A again: her step, and none of B's requests.
+    ASSERT_TRUE(logIn("13800138000", "123456")) << out_.str();
+    EXPECT_TRUE(questionnaireOf("1/5")) << out_.str();
+    ASSERT_TRUE(run("open-screen ApplyViewController\nwait 1\n"));
+    EXPECT_FALSE(shows("你好，交个朋友"));
+    ASSERT_TRUE(run("back\nwait 1\n"));
+
+    // The same over relaunches: B's run, then A's.
+    relaunch(b + ":bpass123");
+    EXPECT_TRUE(questionnaireOf("开始填写")) << out_.str();
+    relaunch("13800138000:123456");
+    EXPECT_TRUE(questionnaireOf("1/5")) << out_.str();
 }
 
 }  // namespace

@@ -196,6 +196,7 @@ TEST_F(RegistrationTest, ACodeOrTheWaiverCountsOnlyForTheNumberItWentTo)
         driver.advance(61);
         requestCode(*screen);
     }
+    driver.advance(61);
     driver.tap(*screen->securityMessage);
     EXPECT_EQ(screen->verField->text(), "******");
     fill(*screen->registerUser, "13912345679");
@@ -518,23 +519,23 @@ TEST_F(BasicsTest, ChoicesSurviveARebuildAndAreStoredAsTextsBeforeTheTabBar)
 
     leaveAlbumPickerWith(*screen, "选取");
     finishRequests();
-    driver.type(*screen->nickname, "  ");
+    driver.type(*screen->nickname, " 小月 ");
     screen->nickname->resignFirstResponder();
     driver.tap("太棒了，现在开启发现之旅");
     finishRequests();
     auto sent = requestsTo("home/info/change/userInfo");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].parameter("userName"), "  ");
+    EXPECT_EQ(sent[0].parameter("userName"), " 小月 ");
     EXPECT_EQ(sent[0].parameter("gender"), "1");
     EXPECT_EQ(sent[0].parameter("emotionStage"), "2");
 
     auto stored = TvuserInfoTool::GetUserInfo();
     EXPECT_EQ(stored["gender"], "1");
     EXPECT_EQ(stored["emotionStage"], "2");
-    EXPECT_EQ(stored["userName"], "  ");
+    EXPECT_EQ(stored["userName"], " 小月 ");
     EXPECT_EQ(stored["img"], "http://img.lunavy.app/h/1.jpg");
     EXPECT_EQ(stored["message"], kToken);
-    EXPECT_EQ(platform::ImClient::shared().pushNickname(), "  ");
+    EXPECT_EQ(platform::ImClient::shared().pushNickname(), " 小月 ");
 
     driver.advance(1.1);
     EXPECT_TRUE(dynamic_cast<TvTabBarViewController*>(window->rootViewController()));

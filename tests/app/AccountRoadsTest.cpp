@@ -80,6 +80,22 @@ protected:
         ui::resetUiState();
         launch(login);
     }
+    // A first launch again, on a home of nothing (the service's memory too).
+    void startOver()
+    {
+        app_.reset();
+        ScreenRegistry::reset();
+        ui::resetUiState();
+        std::filesystem::remove_all(home_);
+        std::filesystem::create_directories(home_);
+        launch();
+    }
+    // An account made on the service directly, with the code sent to its number.
+    Json registerOnService(const std::string& phone, const std::string& password)
+    {
+        post("home/register/newIndex", {{"no", phone}});
+        return post("home/register/newConfirm", {{"no", phone}, {"pwd", password}, {"code", "123456"}});
+    }
     bool run(const std::string& text)
     {
         std::istringstream script(text);
@@ -137,8 +153,10 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        relaunch();
-        ASSERT_TRUE(run(kToReset + c.steps + "tap \"提交\"\n")) << out_.str();
+        startOver();
+        // Another account, whose number gets codes too.
+        ASSERT_EQ(registerOnService("13900139001", "abc123").value("success", 0), 1);
+        ASSERT_TRUE(run(kToReset + c.steps + "tap-at 187 400\ntap \"提交\"\n")) << out_.str();
         if (c.changed) {
             EXPECT_TRUE(shows(c.said)) << out_.str();
         } else {
@@ -148,7 +166,8 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
         EXPECT_EQ(logsIn(kDemoPhone, "123456"), !c.changed);
         if (c.changed) {
             // The code is spent: sent again before the screen leaves, it changes nothing.
-            ASSERT_TRUE(run("clear \"newpass1\"\ntype \"请为您的账户设置新的密码\" \"again123\"\ntap \"提交\"\n"));
+            ASSERT_TRUE(run("clear \"newpass1\"\ntype \"请为您的账户设置新的密码\" \"again123\"\ntap-at 187 400\n"
+                            "tap \"提交\"\n"));
             expectAlert("修改失败");
             EXPECT_TRUE(logsIn(kDemoPhone, "newpass1"));
         }
@@ -183,16 +202,14 @@ TEST_F(AccountRoadsTest, ARegistrationNeedsTheCodeOfItsNumber)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        relaunch();
-        // The number of the case before has no account in this run's service.
-        ASSERT_TRUE(run(kToRegistration + c.steps + "tap \"完成注册\"\n")) << out_.str();
+        startOver();
+        ASSERT_TRUE(run(kToRegistration + c.steps + "tap-at 40 150\ntap \"完成注册\"\n")) << out_.str();
         if (c.refusal) {
             expectAlert(c.refusal);
         } else {
             EXPECT_TRUE(run("wait 1\nexpect \"基本资料\"\n")) << out_.str();
         }
         EXPECT_EQ(logsIn(c.phone, "abc123"), c.refusal == nullptr);
-        std::filesystem::remove_all(home_ + "/standin");
     }
 }
 
@@ -203,8 +220,7 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
 {
     // B: an account of its own on the service, with a friend request kept on the phone.
     const std::string b = "13900139021";
-    ASSERT_EQ(post("home/register/newIndex", {{"no", b}}).value("success", 0), 1);
-    const Json registered = post("home/register/newConfirm", {{"no", b}, {"pwd", "bpass123"}, {"code", "123456"}});
+    const Json registered = registerOnService(b, "bpass123");
     ASSERT_EQ(registered.value("success", 0), 1) << registered.dump();
     const std::string bPomar = registered["data"].value("pomar", "");
     ApplyEntity request;

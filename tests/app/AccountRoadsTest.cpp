@@ -34,38 +34,33 @@ constexpr const char* kDemoPhone = "13800138000";
 // The account screens from a first launch (past the welcome pages), driven
 // by script lines against the runner's built-in stand-in service on the
 // manual clock: what the screens say, and what the service then holds.
-class AccountRoadsTest : public ::testing::Test {
+class AccountRoadsTest : public testing_support::LoopTest {
 protected:
     void SetUp() override
     {
-        auto& loop = platform::RunLoop::main();
-        loop.bindToCurrentThread();
-        loop.reset();
-        loop.useManualClock();
+        LoopTest::SetUp();
         ui::resetUiState();
-        home_ = testing_support::makeTempFolder("accounts");
         launch();
     }
     void TearDown() override
     {
         app_.reset();
         ScreenRegistry::reset();
-        platform::RunLoop::main().reset();
         ui::resetUiState();
-        std::filesystem::remove_all(home_);
+        LoopTest::TearDown();
     }
     // A first launch on the home, or the next launch when one ran before
     // (logged in first as PHONE:PASSWORD when `login` says so).
     void launch(const std::string& login = {})
     {
-        platform::Sandbox::setHome(home_);
+        platform::Sandbox::setHome(home());
         auto& defaults = platform::UserDefaults::standard();
         defaults.reload();
         defaults.setBool("First", true);
         defaults.synchronize();
         runner::RunnerOptions options;
-        options.home = home_;
-        options.snapshots = home_ + "/shots";
+        options.home = home();
+        options.snapshots = home() + "/shots";
         options.manualClock = true;
         options.findTimeout = 1;
         options.login = login;
@@ -86,8 +81,8 @@ protected:
         app_.reset();
         ScreenRegistry::reset();
         ui::resetUiState();
-        std::filesystem::remove_all(home_);
-        std::filesystem::create_directories(home_);
+        std::filesystem::remove_all(home());
+        std::filesystem::create_directories(home());
         launch();
     }
     // An account made on the service directly, with the code sent to its number.
@@ -122,7 +117,6 @@ protected:
     static constexpr const char* kToReset = "wait 3\ntap \"登录\"\nwait 1\ntap \"忘记密码\"\nwait 1\n";
     static constexpr const char* kToRegistration = "wait 3\ntap \"注册\"\nwait 1\n";
 
-    std::string home_;
     std::ostringstream out_;
     std::unique_ptr<runner::Runner> app_;
 };

@@ -12,6 +12,7 @@
 #include "platform/core/Json.h"
 #include "platform/services/Crypto.h"
 #include "tests/support/LoopTest.h"
+#include "tests/tools/StandinPost.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
@@ -53,19 +54,7 @@ protected:
 
     Json post(const std::string& path, Fields params, const std::string& token = "")
     {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Headers headers;
-        if (!token.empty()) {
-            headers.emplace("token", token);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), headers, body, "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
+        return postToStandin(service_->port(), path, std::move(params), token);
     }
 
     static std::set<std::string> pomars(const Json& list)

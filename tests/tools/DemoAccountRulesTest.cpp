@@ -29,19 +29,18 @@ std::string upperMd5(const std::string& text)
 // codes count for their number, once, for ten minutes of the project's clock.
 class DemoAccountRulesTest : public DemoServiceFixture {
 protected:
+    // The service reads the main run loop's clock; the test moves it.
     void SetUp() override
     {
-        auto& loop = platform::RunLoop::main();
-        loop.bindToCurrentThread();
-        loop.reset();
-        loop.useManualClock();
+        clock_ = &platform::RunLoop::main().useManualClock();
         DemoServiceFixture::SetUp();
     }
     void TearDown() override
     {
         DemoServiceFixture::TearDown();
-        platform::RunLoop::main().reset();
+        platform::RunLoop::main().useSystemClock();
     }
+    void passSeconds(double seconds) { clock_->set(clock_->now() + seconds); }
     bool logsIn(const std::string& phone, const std::string& password)
     {
         return post("home/login/index", {{"staffCode", phone}, {"password", upperMd5(password)}}).value("success", 0) ==
@@ -56,6 +55,8 @@ protected:
         return post("home/register/newConfirm",
                     {{"no", phone}, {"pwd", password}, {"userName", ""}, {"city", ""}, {"code", code}});
     }
+
+    platform::ManualClock* clock_ = nullptr;
 };
 
 TEST_F(DemoAccountRulesTest, AResetTakesTheCodeSentToItsNumberOnceWithinTenMinutes)
@@ -69,10 +70,10 @@ TEST_F(DemoAccountRulesTest, AResetTakesTheCodeSentToItsNumberOnceWithinTenMinut
     auto ask = [this] {
         EXPECT_EQ(post("home/fp/newMsg", {{"no", kDemoPhone}}).value("success", 0), 1);
     };
-    auto askAndWait = [ask](double seconds) {
-        return [ask, seconds] {
+    auto askAndWait = [this, ask](double seconds) {
+        return [this, ask, seconds] {
             ask();
-            platform::RunLoop::main().advance(seconds);
+            passSeconds(seconds);
         };
     };
     const Case cases[] = {

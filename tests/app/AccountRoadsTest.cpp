@@ -207,6 +207,110 @@ TEST_F(AccountRoadsTest, ARegistrationNeedsTheCodeOfItsNumber)
     }
 }
 
+// One phone check, with the same answer on every screen that takes the
+// number of an account: every mainland mobile number in use and nothing else.
+TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPhoneNumber)
+{
+    struct Screen {
+        const char* name;
+        std::string before;
+        std::string field;
+        std::string after;
+        const char* refusal;
+        const char* taken;  // what shows once the number passed the check
+    };
+    const Screen screens[] = {
+        {"registration code", kToRegistration, "输入用于注册的手机号", "tap \"获取验证码\"\n", "请输入正确的手机号码",
+         "60s"},
+        {"reset code", kToReset, "输入您注册时的手机号", "tap \"获取验证码\"\n", "请输入正确格式的手机号码",
+         "该手机号尚未注册"},
+        {"login", "wait 3\ntap \"登录\"\nwait 1\n", "手机号", "type \"密码\" \"abc123\"\ntap \"登录\"\n",
+         "请输入正确格式的手机号码", "该手机号尚未注册"},
+    };
+    struct Phone {
+        const char* text;
+        bool accepted;
+    };
+    const Phone phones[] = {
+        {"19912345678", true},   {"16612345678", true},  {"14612345678", true},  {"00000000000", false},
+        {"12012345678", false},  {"1380013800", false},  {"138001380000", false}, {"1380013800a", false},
+    };
+    for (const auto& screen : screens) {
+        for (const auto& phone : phones) {
+            SCOPED_TRACE(std::string(screen.name) + " " + phone.text);
+            startOver();
+            ASSERT_TRUE(run(screen.before + "type \"" + screen.field + "\" \"" + phone.text + "\"\n" + screen.after))
+                << out_.str();
+            if (phone.accepted) {
+                EXPECT_TRUE(shows(screen.taken)) << out_.str();
+            } else {
+                expectAlert(screen.refusal);
+            }
+        }
+    }
+}
+
+// One password rule, 6 to 20 characters, with the same answer on the
+// registration, the reset and the change; the service then holds what the
+// screen let through.
+TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
+{
+    struct Screen {
+        const char* name;
+        std::string before;    // from a first launch to the filled form, without the password
+        std::string field;     // the password field(s)' placeholders
+        std::string confirm;   // a second field to type the same password into, or ""
+        std::string submit;
+        const char* blankMessage;
+        const char* done;      // what shows once the password is taken
+        const char* phone;     // whose password it is
+        std::string login;     // a login before the launch, or ""
+    };
+    const Screen screens[] = {
+        {"registration",
+         std::string(kToRegistration) + "type \"输入用于注册的手机号\" \"13900139031\"\ntap \"获取验证码\"\n"
+                                          "type \"输入验证码\" \"123456\"\n",
+         "设置密码", "", "tap-at 40 150\ntap \"完成注册\"\n", "请输入密码", "注册成功", "13900139031", ""},
+        {"reset",
+         std::string(kToReset) + "type \"输入您注册时的手机号\" \"13800138000\"\ntap \"获取验证码\"\n"
+                                   "type \"输入验证码\" \"123456\"\n",
+         "请为您的账户设置新的密码", "", "tap-at 187 400\ntap \"提交\"\n", "请输入新密码", "修改成功", kDemoPhone, ""},
+        {"change",
+         "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 1\ntype \"请输入原密码\" \"123456\"\n",
+         "请输入新密码", "请再次输入新密码", "tap \"保存\"\n", "请输入新密码", "修改成功", kDemoPhone,
+         "13800138000:123456"},
+    };
+    struct Password {
+        std::string text;
+        const char* refusal;  // null: taken; "" the screen's message for no password
+    };
+    const Password passwords[] = {
+        {"a", "请输入6-20个字符"},          {"abcde", "请输入6-20个字符"},
+        {"abcdef", nullptr},                  {"abcdefghij0123456789", nullptr},
+        {"abcdefghij0123456789x", "请输入6-20个字符"}, {"      ", ""},
+    };
+    for (const auto& screen : screens) {
+        for (const auto& password : passwords) {
+            SCOPED_TRACE(std::string(screen.name) + " \"" + password.text + "\"");
+            startOver();
+            if (!screen.login.empty()) {
+                relaunch(screen.login);
+            }
+            std::string steps = screen.before + "type \"" + screen.field + "\" \"" + password.text + "\"\n";
+            if (!screen.confirm.empty()) {
+                steps += "type \"" + screen.confirm + "\" \"" + password.text + "\"\n";
+            }
+            ASSERT_TRUE(run(steps + screen.submit)) << out_.str();
+            if (password.refusal) {
+                expectAlert(*password.refusal ? password.refusal : screen.blankMessage);
+            } else {
+                EXPECT_TRUE(shows(screen.done)) << out_.str();
+            }
+            EXPECT_EQ(logsIn(screen.phone, password.text), password.refusal == nullptr);
+        }
+    }
+}
+
 // What one account keeps or is shown on the phone is hers alone: the next
 // account, logged in after a logout in the same run or in a run of its own,
 // sees nothing of it, and she finds hers again when she logs back in.

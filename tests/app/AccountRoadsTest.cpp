@@ -160,8 +160,9 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
         EXPECT_EQ(logsIn(kDemoPhone, "123456"), !c.changed);
         if (c.changed) {
             // The code is spent: sent again before the screen leaves, it changes nothing.
-            ASSERT_TRUE(run("clear \"newpass1\"\ntype \"请为您的账户设置新的密码\" \"again123\"\ntap-at 187 400\n"
-                            "tap \"提交\"\n"));
+            ASSERT_TRUE(
+                run("clear \"newpass1\"\ntype \"请为您的账户设置新的密码\" \"again123\"\ntap-at 187 400\n"
+                    "tap \"提交\"\n"));
             expectAlert("修改失败");
             EXPECT_TRUE(logsIn(kDemoPhone, "newpass1"));
         }
@@ -174,8 +175,8 @@ TEST_F(AccountRoadsTest, ARegistrationNeedsTheCodeOfItsNumber)
 {
     struct Case {
         const char* name;
-        std::string steps;   // on the registration screen, before the completion
-        const char* phone;   // the number registered
+        std::string steps;    // on the registration screen, before the completion
+        const char* phone;    // the number registered
         const char* refusal;  // null: the account is made
     };
     const std::string askFirst = "type \"输入用于注册的手机号\" \"13900139001\"\ntap \"获取验证码\"\n";
@@ -188,8 +189,7 @@ TEST_F(AccountRoadsTest, ARegistrationNeedsTheCodeOfItsNumber)
         {"no code", "type \"输入用于注册的手机号\" \"13900139001\"\n" + password, "13900139001", "请输入手机验证码"},
         {"a wrong code", askFirst + "type \"输入验证码\" \"654321\"\n" + password, "13900139001",
          "输入验证码错误，请重新输入"},
-        {"the code of another number", askFirst + other + code + password, "13900139002",
-         "输入验证码错误，请重新输入"},
+        {"the code of another number", askFirst + other + code + password, "13900139002", "输入验证码错误，请重新输入"},
         {"the waiver for another number", waiver + other + password, "13900139002", "输入验证码错误，请重新输入"},
         {"the waiver for its own number", waiver + password, "13900139001", nullptr},
         {"the code of its number", askFirst + code + password, "13900139001", nullptr},
@@ -232,8 +232,8 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPhoneNumber)
         bool accepted;
     };
     const Phone phones[] = {
-        {"19912345678", true},   {"16612345678", true},  {"14612345678", true},  {"00000000000", false},
-        {"12012345678", false},  {"1380013800", false},  {"138001380000", false}, {"1380013800a", false},
+        {"19912345678", true},  {"16612345678", true}, {"14612345678", true},   {"00000000000", false},
+        {"12012345678", false}, {"1380013800", false}, {"138001380000", false}, {"1380013800a", false},
     };
     for (const auto& screen : screens) {
         for (const auto& phone : phones) {
@@ -257,26 +257,25 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
 {
     struct Screen {
         const char* name;
-        std::string before;    // from a first launch to the filled form, without the password
-        std::string field;     // the password field(s)' placeholders
-        std::string confirm;   // a second field to type the same password into, or ""
+        std::string before;   // from a first launch to the filled form, without the password
+        std::string field;    // the password field(s)' placeholders
+        std::string confirm;  // a second field to type the same password into, or ""
         std::string submit;
         const char* blankMessage;
-        const char* done;      // what shows once the password is taken
-        const char* phone;     // whose password it is
-        std::string login;     // a login before the launch, or ""
+        const char* done;   // what shows once the password is taken
+        const char* phone;  // whose password it is
+        std::string login;  // a login before the launch, or ""
     };
     const Screen screens[] = {
         {"registration",
          std::string(kToRegistration) + "type \"输入用于注册的手机号\" \"13900139031\"\ntap \"获取验证码\"\n"
-                                          "type \"输入验证码\" \"123456\"\n",
+                                        "type \"输入验证码\" \"123456\"\n",
          "设置密码", "", "tap-at 40 150\ntap \"完成注册\"\n", "请输入密码", "注册成功", "13900139031", ""},
         {"reset",
          std::string(kToReset) + "type \"输入您注册时的手机号\" \"13800138000\"\ntap \"获取验证码\"\n"
-                                   "type \"输入验证码\" \"123456\"\n",
+                                 "type \"输入验证码\" \"123456\"\n",
          "请为您的账户设置新的密码", "", "tap-at 187 400\ntap \"提交\"\n", "请输入新密码", "修改成功", kDemoPhone, ""},
-        {"change",
-         "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 1\ntype \"请输入原密码\" \"123456\"\n",
+        {"change", "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 1\ntype \"请输入原密码\" \"123456\"\n",
          "请输入新密码", "请再次输入新密码", "tap \"保存\"\n", "请输入新密码", "修改成功", kDemoPhone,
          "13800138000:123456"},
     };
@@ -285,9 +284,12 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
         const char* refusal;  // null: taken; "" the screen's message for no password
     };
     const Password passwords[] = {
-        {"a", "请输入6-20个字符"},          {"abcde", "请输入6-20个字符"},
-        {"abcdef", nullptr},                  {"abcdefghij0123456789", nullptr},
-        {"abcdefghij0123456789x", "请输入6-20个字符"}, {"      ", ""},
+        {"a", "请输入6-20个字符"},
+        {"abcde", "请输入6-20个字符"},
+        {"abcdef", nullptr},
+        {"abcdefghij0123456789", nullptr},
+        {"abcdefghij0123456789x", "请输入6-20个字符"},
+        {"      ", ""},
     };
     for (const auto& screen : screens) {
         for (const auto& password : passwords) {
@@ -330,10 +332,11 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
 
     // A, the demo account, leaves the questionnaire at its second step with her name.
     relaunch("13800138000:123456");
-    ASSERT_TRUE(run("expect \"首页\"\nopen-screen ResumeViewController\nwait 1\n"
-                    "type \"请输入你的名字\" \"林小月\"\ntap-at 187 60\ntap \"开始填写\"\nwait 1\n"
-                    "expect \"1/5\"\ntap \"关闭\"\nwait 1\nexpect \"首页\"\n"
-                    "open-screen ApplyViewController\nwait 1\nback\nwait 1\n"))
+    ASSERT_TRUE(
+        run("expect \"首页\"\nopen-screen ResumeViewController\nwait 1\n"
+            "type \"请输入你的名字\" \"林小月\"\ntap-at 187 60\ntap \"开始填写\"\nwait 1\n"
+            "expect \"1/5\"\ntap \"关闭\"\nwait 1\nexpect \"首页\"\n"
+            "open-screen ApplyViewController\nwait 1\nback\nwait 1\n"))
         << out_.str();
     auto* aMessages = MessageViewController::shareIntance().get();
     auto* aChats = ChatListViewController::shareIntance().get();
@@ -345,9 +348,10 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
         return run("open-screen ResumeViewController\nwait 1\nexpect \"" + std::string(step) +
                    "\"\ntap \"关闭\"\nwait 1\n");
     };
-    const std::string toOtherAccount = "tap \"我的\"\nwait 2\ntap \"@me_setting_bg\"\nwait 1\n"
-                                       "tap \"退出登录\"\ntap \"确定\"\nexpect \"退出成功\"\nwait 1\nwait 1\n"
-                                       "tap \"切换其他账号\"\nwait 1\n";
+    const std::string toOtherAccount =
+        "tap \"我的\"\nwait 2\ntap \"@me_setting_bg\"\nwait 1\n"
+        "tap \"退出登录\"\ntap \"确定\"\nexpect \"退出成功\"\nwait 1\nwait 1\n"
+        "tap \"切换其他账号\"\nwait 1\n";
     auto logIn = [&](const std::string& phone, const std::string& password) {
         return run(toOtherAccount + "type \"手机号\" \"" + phone + "\"\ntype \"密码\" \"" + password +
                    "\"\ntap \"登录\"\nwait 3\n") &&

@@ -67,9 +67,7 @@ TEST_F(DemoAccountRulesTest, AResetTakesTheCodeSentToItsNumberOnceWithinTenMinut
         const char* code;
         bool changed;
     };
-    auto ask = [this] {
-        EXPECT_EQ(post("home/fp/newMsg", {{"no", kDemoPhone}}).value("success", 0), 1);
-    };
+    auto ask = [this] { EXPECT_EQ(post("home/fp/newMsg", {{"no", kDemoPhone}}).value("success", 0), 1); };
     auto askAndWait = [this, ask](double seconds) {
         return [this, ask, seconds] {
             ask();
@@ -81,7 +79,11 @@ TEST_F(DemoAccountRulesTest, AResetTakesTheCodeSentToItsNumberOnceWithinTenMinut
         {"no code asked, the demo's code typed", [] {}, kCode, false},
         {"a code asked, none sent", ask, "", false},
         {"a code asked, a wrong one sent", ask, "654321", false},
-        {"the code of a registration", [this] { post("home/register/newIndex", {{"no", kDemoPhone}}); }, kCode, false},
+        {"the code of a registration",
+         [this] {
+             post("home/register/newIndex", {{"no", kDemoPhone}});
+         },
+         kCode, false},
         {"a code asked eleven minutes ago", askAndWait(11 * 60), kCode, false},
         {"a code asked nine minutes ago", askAndWait(9 * 60), kCode, true},
         {"the code asked", ask, kCode, true},
@@ -135,9 +137,15 @@ TEST_F(DemoAccountRulesTest, ARegistrationTakesTheCodeOfItsNumberOrTheWaiverOfTh
         {"another number's code", {"13900139001"}, "13900139002", kCode, false},
         {"the number's code", {"13900139001"}, "13900139001", kCode, true},
         {"the waiver after three codes to the number",
-         {"13900139001", "13900139001", "13900139001"}, "13900139001", "******", true},
+         {"13900139001", "13900139001", "13900139001"},
+         "13900139001",
+         "******",
+         true},
         {"the waiver of three codes to another number",
-         {"13900139001", "13900139001", "13900139001"}, "13900139002", "******", false},
+         {"13900139001", "13900139001", "13900139001"},
+         "13900139002",
+         "******",
+         false},
         {"the waiver after two codes", {"13900139001", "13900139001"}, "13900139001", "******", false},
     };
     for (const auto& c : cases) {
@@ -167,8 +175,8 @@ TEST_F(DemoAccountRulesTest, EveryRequestHoldsThePhoneAndPasswordRules)
         bool accepted;
     };
     const Phone phones[] = {
-        {"13800138000", true}, {"19912345678", true},  {"16612345678", true},  {"14612345678", true},
-        {"17012345678", true}, {"15412345678", true},  {"00000000000", false}, {"12012345678", false},
+        {"13800138000", true}, {"19912345678", true},   {"16612345678", true},  {"14612345678", true},
+        {"17012345678", true}, {"15412345678", true},   {"00000000000", false}, {"12012345678", false},
         {"1380013800", false}, {"138001380000", false}, {"1380013800a", false}, {" 13800138000", false},
     };
     for (const auto& p : phones) {
@@ -189,12 +197,17 @@ TEST_F(DemoAccountRulesTest, EveryRequestHoldsThePhoneAndPasswordRules)
         bool accepted;
     };
     const Password passwords[] = {
-        {"a", false}, {"abcde", false}, {"abcdef", true}, {std::string(20, 'p'), true}, {std::string(21, 'p'), false},
+        {"a", false},
+        {"abcde", false},
+        {"abcdef", true},
+        {std::string(20, 'p'), true},
+        {std::string(21, 'p'), false},
         // Characters, not bytes: six Chinese characters are six.
-        {"六个汉字密码", true}, {"五个汉字码", false},
+        {"六个汉字密码", true},
+        {"五个汉字码", false},
     };
-    const std::string token = post("home/login/index", {{"staffCode", kDemoPhone}, {"password", upperMd5("123456")}})
-                                  .value("message", "");
+    const std::string token =
+        post("home/login/index", {{"staffCode", kDemoPhone}, {"password", upperMd5("123456")}}).value("message", "");
     std::string current = "123456";
     int phone = 10;
     for (const auto& p : passwords) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -368,22 +369,32 @@ ui::Rect ResumeViewController::stepFrame(double extra) const
     return ui::Rect(0, 0, GXView_->width(), GXView_->height() + extra);
 }
 
+std::string ResumeViewController::answerKey()
+{
+    return TvuserInfoTool::memberKey(kAnswerKey);
+}
+
+std::string ResumeViewController::stepKey()
+{
+    return TvuserInfoTool::memberKey(kStepKey);
+}
+
 void ResumeViewController::getAnswer()
 {
-    Json saved = platform::UserDefaults::standard().dictionaryForKey(kAnswerKey);
+    Json saved = platform::UserDefaults::standard().dictionaryForKey(answerKey());
     problem = saved.is_object() ? saved : Json::object();
 }
 
 void ResumeViewController::getProblemIndex()
 {
-    currnIndex = openingStep(platform::UserDefaults::standard().integerForKey(kStepKey));
+    currnIndex = openingStep(platform::UserDefaults::standard().integerForKey(stepKey()));
     currnView(currnIndex);
 }
 
 void ResumeViewController::saveProblemIndex()
 {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setInteger(kStepKey, currnIndex == kUnreachableStep ? kUnreachableStep + 1 : currnIndex);
+    defaults.setInteger(stepKey(), currnIndex == kUnreachableStep ? kUnreachableStep + 1 : currnIndex);
     defaults.synchronize();
 }
 
@@ -430,7 +441,7 @@ void ResumeViewController::saveAnswerOf(int64_t left)
             break;
     }
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(kAnswerKey, problem);
+    defaults.setObject(answerKey(), problem);
     defaults.synchronize();
 }
 
@@ -809,8 +820,8 @@ void ResumeViewController::submitAnswer()
 void ResumeViewController::clearAnswerRecord()
 {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(kAnswerKey, Json::object());
-    defaults.setInteger(kStepKey, 1);
+    defaults.setObject(answerKey(), Json::object());
+    defaults.setInteger(stepKey(), 1);
     defaults.synchronize();
     problem = Json::object();
 }

@@ -31,7 +31,7 @@ protected:
     // A member registered during the run, logged in: its token.
     std::string registeredToken(std::string* pomar = nullptr)
     {
-        Json registered = post("home/register/newConfirm", {{"no", "13900139000"}, {"pwd", "abc123"}, {"userName", "小月亮"}});
+        Json registered = registerAccount("13900139000", "abc123", "小月亮");
         if (pomar) {
             *pomar = registered["data"].value("pomar", "");
         }

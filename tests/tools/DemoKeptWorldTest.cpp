@@ -209,7 +209,7 @@ TEST_F(DemoKeptWorldTest, EveryListShowsAMemberByTheSameFacts)
     EXPECT_EQ(changed.name, "小月");
     EXPECT_EQ(changed.age, profile().value("age", ""));
     // The search of another member finds the member by the new name.
-    const Json other = post("home/register/newConfirm", {{"no", "13900139077"}, {"pwd", "p"}, {"userName", "路人"}});
+    const Json other = registerAccount("13900139077", "secret", "路人");
     const Json found = post("pomar/user/query2", {{"queryData", "小月"}}, other.value("message", ""))["data"];
     ASSERT_EQ(found.size(), 1u) << found.dump();
     EXPECT_EQ(found[0].value("pomar", ""), "10086");
@@ -220,7 +220,7 @@ TEST_F(DemoKeptWorldTest, EveryListShowsAMemberByTheSameFacts)
 TEST_F(DemoKeptWorldTest, ARegisteredMemberIsShownAsItself)
 {
     const Json registered =
-        post("home/register/newConfirm", {{"no", "13900139088"}, {"pwd", "p"}, {"userName", "新朋友"}});
+        registerAccount("13900139088", "secret", "新朋友");
     const std::string token = registered.value("message", "");
     const std::string pomar = registered["data"].value("pomar", "");
     ASSERT_FALSE(pomar.empty());
@@ -373,7 +373,7 @@ TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
              return Json{{"floors", floors["data"].size()}, {"replies", shownTopic.value("replyTimes", "")}};
          }},
         {"a registration: the member counter and then the account", "accounts",
-         [&] { return post("home/register/newConfirm", {{"no", "13900139011"}, {"pwd", "p"}, {"userName", "新人"}}); },
+         [&] { return registerAccount("13900139011", "secret", "新人"); },
          [&] {
              return post("home/login/index", {{"staffCode", "13900139011"}, {"password", kDemoPasswordMd5}})
                  .value("message", "");
@@ -402,7 +402,7 @@ TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
         EXPECT_EQ(c.shown(), after) << "the next run shows the same";
     }
     // The refused registration took no member number: the kept one is the first.
-    const std::string password = platform::crypto::hex(platform::crypto::md5("p"), true);
+    const std::string password = platform::crypto::hex(platform::crypto::md5("secret"), true);
     const Json login = post("home/login/index", {{"staffCode", "13900139011"}, {"password", password}});
     EXPECT_EQ(login["data"].value("pomar", ""), "20481") << login.dump();
 }
@@ -478,7 +478,7 @@ TEST_F(DemoKeptWorldTest, CommentsAndLikesAreKept)
 TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
 {
     const std::string other =
-        post("home/register/newConfirm", {{"no", "13900139077"}, {"pwd", "p"}, {"userName", "新朋友"}})
+        registerAccount("13900139077", "secret", "新朋友")
             .value("message", "");
     ASSERT_FALSE(other.empty());
     auto column = [&] { return post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"][0]; };
@@ -594,7 +594,7 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     // The older file's made-up token names nobody; the login gave a new one.
     EXPECT_EQ(world_->memberOfToken("demo-token-20481"), "");
     EXPECT_EQ(world_->memberOfToken(login.value("message", "")), "20481");
-    EXPECT_EQ(post("home/register/newConfirm", {{"no", "13900139001"}, {"pwd", "p"}, {"userName", "b"}})["data"].value(
+    EXPECT_EQ(registerAccount("13900139001", "secret", "b")["data"].value(
                   "pomar", ""),
               "20482");
 
@@ -606,7 +606,7 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
         post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}}).value("success", 0),
         1);
     // What only the damaged store held is gone; the older file's accounts are taken over again.
-    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139001"}, {"password", upperMd5("p")}}).value("success", 1),
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139001"}, {"password", upperMd5("secret")}}).value("success", 1),
               0);
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
 }

@@ -109,7 +109,7 @@ TEST_F(DemoQuestionnaireTest, TheApplicationIsNotedForItsMember)
     startService(state);
     // A member of its own, so that the demo account's application state stays as it is.
     const Json registered =
-        post("home/register/newConfirm", {{"no", "13900139043"}, {"pwd", "abc123"}, {"userName", "林小月"}});
+        registerAccount("13900139043", "abc123", "林小月");
     ASSERT_EQ(registered.value("success", 0), 1);
     const std::string pomar = registered["data"]["pomar"];
     const std::string token = registered["message"];

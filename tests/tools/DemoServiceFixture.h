@@ -14,6 +14,7 @@
 #include "platform/core/Json.h"
 #include "platform/services/Crypto.h"
 #include "tests/support/LoopTest.h"
+#include "tests/tools/StandinPost.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
@@ -56,19 +57,17 @@ protected:
     // given); the reply's JSON, null when there is none.
     platform::Json post(const std::string& path, Fields params, const std::string& token = {})
     {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", standin::StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Headers headers;
-        if (!token.empty()) {
-            headers.emplace("token", token);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), headers, body, "application/x-www-form-urlencoded");
-        return res ? platform::Json::parse(res->body, nullptr, false) : platform::Json();
+        return postToStandin(service_->port(), path, std::move(params), token);
+    }
+
+    // A registration as the client makes it: a code asked for the number,
+    // then the account with the demo's code.
+    platform::Json registerAccount(const std::string& phone, const std::string& password,
+                                   const std::string& userName)
+    {
+        post("home/register/newIndex", {{"no", phone}});
+        return post("home/register/newConfirm",
+                    {{"no", phone}, {"pwd", password}, {"userName", userName}, {"code", "123456"}});
     }
 
     // The token a login of the account answers ("" when refused).

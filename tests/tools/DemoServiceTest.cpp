@@ -152,7 +152,9 @@ TEST_F(DemoServiceTest, AccountsAndPasswordsAreKeptForTheNextRun)
 {
     const std::string md5old = platform::crypto::hex(platform::crypto::md5("abc123"), true);
     const std::string md5new = platform::crypto::hex(platform::crypto::md5("xyz789"), true);
-    Json registered = post("home/register/newConfirm", {{"no", "13900139000"}, {"pwd", "abc123"}, {"userName", "小月亮"}});
+    post("home/register/newIndex", {{"no", "13900139000"}});
+    Json registered = post("home/register/newConfirm",
+                           {{"no", "13900139000"}, {"pwd", "abc123"}, {"userName", "小月亮"}, {"code", "123456"}});
     ASSERT_EQ(registered["success"], 1);
     const std::string pomar = registered["data"]["pomar"];
     EXPECT_EQ(registered["data"]["hxKey"], TvTools::GetHxKey(pomar));
@@ -163,7 +165,9 @@ TEST_F(DemoServiceTest, AccountsAndPasswordsAreKeptForTheNextRun)
     EXPECT_EQ(login["data"]["pomar"], pomar);
     EXPECT_EQ(post("home/info/change/pwd", {{"old", md5old}, {"new", "xyz789"}}, login["message"])["success"], 1);
     // A second registration gets a new number, not one handed out before.
-    Json another = post("home/register/newConfirm", {{"no", "13900139001"}, {"pwd", "p"}, {"userName", "b"}});
+    post("home/register/newIndex", {{"no", "13900139001"}});
+    Json another = post("home/register/newConfirm",
+                        {{"no", "13900139001"}, {"pwd", "secret"}, {"userName", "b"}, {"code", "123456"}});
     EXPECT_NE(another["data"]["pomar"], pomar);
 
     restart();

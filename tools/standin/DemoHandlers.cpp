@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/AccountRules.h"
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoCards.h"
 #include "tools/standin/DemoCertification.h"
+#include "tools/standin/DemoCodes.h"
 #include "tools/standin/DemoEditors.h"
 #include "tools/standin/DemoComments.h"
 #include "tools/standin/DemoColumns.h"
@@ -35,6 +37,7 @@
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
+using standin::DemoCodes;
 using standin::DemoWorld;
 using standin::refuse;
 using standin::succeed;
@@ -53,6 +56,10 @@ std::vector<std::string> splitNames(const std::string& text, char separator)
     }
     return parts;
 }
+
+// What the service says of a code that is not one it sent to the number.
+constexpr const char* kCodeRefusal = "验证码错误或已失效，请重新获取验证码";
+constexpr const char* kPasswordRefusal = "请输入6-20个字符";
 
 }  // namespace
 
@@ -125,7 +132,55 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, std::move(record), token);
     });
 
-    service.setHandler("home/register/newConfirm", [world](const Request& request, Json& reply) {
+    // The SMS codes: a registration's to any mobile number, a reset's to
+    // the number of an account (the older reset screen asks on "home/fp/msg").
+    auto codes = std::make_shared<DemoCodes>();
+    service.setHandler("home/register/newIndex", [codes](const Request& request, Json& reply) {
+        const std::string phone = request.parameter("no");
+        if (!account_rules::isMobileNumber(phone)) {
+            refuse(reply, "请输入正确的手机号码");
+            return;
+        }
+        reply = {{"success", 1}, {"code", 1}, {"message", codes->send(DemoCodes::Purpose::Registration, phone)},
+                 {"data", nullptr}};
+    });
+    for (const char* path : {"home/fp/newMsg", "home/fp/msg"}) {
+        service.setHandler(path, [world, codes](const Request& request, Json& reply) {
+            const std::string phone = request.parameter("no");
+            if (!account_rules::isMobileNumber(phone)) {
+                refuse(reply, "请输入正确格式的手机号码");
+                return;
+            }
+            if (world->accountRecord(phone).is_null()) {
+                refuse(reply, "该手机号尚未注册");
+                return;
+            }
+            reply = {{"success", 1}, {"code", 1}, {"message", codes->send(DemoCodes::Purpose::Reset, phone)},
+                     {"data", nullptr}};
+        });
+    }
+
+    // A registration needs the code sent to its number, or three codes to
+    // that number for the waiver.
+    service.setHandler("home/register/newConfirm", [world, codes](const Request& request, Json& reply) {
+        const std::string phone = request.parameter("no");
+        if (!account_rules::isMobileNumber(phone)) {
+            refuse(reply, "请输入正确的手机号码");
+            return;
+        }
+        if (!account_rules::isPasswordLength(request.parameter("pwd"))) {
+            refuse(reply, kPasswordRefusal);
+            return;
+        }
+        if (!world->accountRecord(phone).is_null()) {
+            refuse(reply, "该手机号已注册");
+            return;
+        }
+        if (!codes->take(DemoCodes::Purpose::Registration, phone, request.parameter("code")) &&
+            !codes->takeWaiver(phone)) {
+            refuse(reply, kCodeRefusal);
+            return;
+        }
         Json record;
         const std::string refusal = world->registerAccount(request.parameter("no"), request.parameter("pwd"),
                                                            request.parameter("userName"), record);
@@ -137,7 +192,25 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, std::move(record), token);
     });
 
-    service.setHandler("home/fp/change", [world](const Request& request, Json& reply) {
+    // A reset needs the code sent to the account's number, once.
+    service.setHandler("home/fp/change", [world, codes](const Request& request, Json& reply) {
+        const std::string phone = request.parameter("no");
+        if (!account_rules::isMobileNumber(phone)) {
+            refuse(reply, "请输入正确格式的手机号码");
+            return;
+        }
+        if (!account_rules::isPasswordLength(request.parameter("new"))) {
+            refuse(reply, kPasswordRefusal);
+            return;
+        }
+        if (world->accountRecord(phone).is_null()) {
+            refuse(reply, "该手机号尚未注册");
+            return;
+        }
+        if (!codes->take(DemoCodes::Purpose::Reset, phone, request.parameter("code"))) {
+            refuse(reply, kCodeRefusal);
+            return;
+        }
         const std::string refusal = world->resetPassword(request.parameter("no"), request.parameter("new"));
         if (!refusal.empty()) {
             refuse(reply, refusal);
@@ -147,6 +220,10 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     });
 
     service.setMemberHandler("home/info/change/pwd", [world](const Request& request, Json& reply) {
+        if (!account_rules::isPasswordLength(request.parameter("new"))) {
+            refuse(reply, kPasswordRefusal);
+            return;
+        }
         const std::string refusal =
             world->changePassword(request.header("token"), request.parameter("old"), request.parameter("new"));
         if (!refusal.empty()) {

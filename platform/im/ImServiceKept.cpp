@@ -153,6 +153,26 @@ void ImService::keepTogether(const std::function<void()>& changes)
     changes();
 }
 
+void ImService::restoreKeptLocked()
+{
+    if (!kept_ || !kept_->keeps()) {
+        return;
+    }
+    accounts_.clear();
+    loggedInBefore_.clear();
+    relations_.clear();
+    buddyRequests_.clear();
+    blacklists_.clear();
+    pushOptions_.clear();
+    groups_.clear();
+    groupOrder_.clear();
+    offlineMessages_.clear();
+    offlineEvents_.clear();
+    handedOver_.clear();
+    // The id counter is not read back: an id handed out once is never handed out again.
+    loadKeptLocked();
+}
+
 void ImService::loadKeptLocked()
 {
     for (const auto& [name, row] : kept_->rows(kKeptAccounts)) {

@@ -32,8 +32,8 @@ std::string text(const Json& j, const char* key)
 
 ImErrorOpt ImService::routeMessage(const std::string& from, const Json& message)
 {
-    const Change change(*this);
-    return routeLocked(from, message, false);
+    Change change(*this);
+    return change.done(routeLocked(from, message, false));
 }
 
 ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, bool forceOffline)

@@ -3,10 +3,13 @@
 // combining marks) pasted into an empty input whose limit takes half of
 // them, through fittingReplacement as the typing gate asks it. Beside it,
 // the bare ICU character iterator (made once) finding the same cut: the
-// whole characters of the paste counted up to the limit. Targets: ours
-// within twice the bare count at 2,000 characters, and a paste twice as
-// long costing at most 2.5 times as much (the cost grows with the length,
-// not its square).
+// whole characters of the paste counted up to the limit. The second
+// argument 1 puts a character longer than an input takes (a letter under 40
+// marks) tenth in the paste, so the cut falls there, far below the limit:
+// the search for it walked the text once for every character given back.
+// Targets: ours within 4 times the bare count at 2,000 characters, and a
+// paste twice as long costing at most 2.5 times as much, with or without
+// the long character (the cost grows with the length, not its square).
 
 #include <benchmark/benchmark.h>
 
@@ -23,11 +26,19 @@ namespace {
 // Eight whole characters of each kind a member pastes.
 const char* const kPieces[] = {"周末", "去西湖", "ride ", "👍🏽", "e\u0301", "🇨🇳", "👩‍👩‍👧", "。"};
 
-// `characters` whole characters of pasted text.
-std::string pastedText(size_t characters)
+// `characters` whole characters of pasted text; with `overlong`, the tenth
+// is one letter under 40 combining marks.
+std::string pastedText(size_t characters, bool overlong = false)
 {
     std::string text;
     size_t count = 0;
+    if (overlong) {
+        text = "123456789a";
+        for (int i = 0; i < 40; ++i) {
+            text += "\u0301";
+        }
+        count = 10;
+    }
     for (size_t i = 0; count < characters; i = (i + 1) % std::size(kPieces)) {
         const std::string piece = kPieces[i];
         const size_t inPiece = characterCount(piece);
@@ -45,7 +56,7 @@ std::string pastedText(size_t characters)
 void BM_PasteIntoLimitedInput(benchmark::State& state)
 {
     const size_t characters = static_cast<size_t>(state.range(0));
-    const std::string paste = pastedText(characters);
+    const std::string paste = pastedText(characters, state.range(1) != 0);
     const size_t limit = characters / 2;
     for (auto _ : state) {
         std::string fit = fittingReplacement("", ui::TextRange{0, 0}, paste, limit);
@@ -82,5 +93,8 @@ void BM_BareBreakIteratorPaste(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_PasteIntoLimitedInput)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteIntoLimitedInput)
+    ->ArgsProduct({{1000, 2000, 4000}, {0, 1}})
+    ->ArgNames({"", "overlong"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBreakIteratorPaste)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);

@@ -14,15 +14,23 @@ namespace {
 // sequences, a family with skin tones, take 15).
 constexpr size_t kLongestCharacter = 32;
 
-// The UTF-16 length of the longest whole character of the text.
-size_t longestCharacter(const std::string& text)
+// The whole characters of a text, found in one walk: how many, and the
+// UTF-16 length of the longest.
+struct WholeCharacters {
+    size_t count = 0;
+    size_t longest = 0;
+};
+
+WholeCharacters wholeCharacters(const std::string& text)
 {
-    size_t longest = 0, start = 0;
-    for (size_t end : platform::composedCharacterEnds(text)) {
-        longest = std::max(longest, end - start);
+    const std::vector<size_t> ends = platform::composedCharacterEnds(text);
+    WholeCharacters found{ends.size(), 0};
+    size_t start = 0;
+    for (size_t end : ends) {
+        found.longest = std::max(found.longest, end - start);
         start = end;
     }
-    return longest;
+    return found;
 }
 
 template <class Input>
@@ -86,10 +94,10 @@ std::string fittingReplacement(const std::string& text, ui::TextRange range, con
     // What the input then keeps never counts more than the limit, and no
     // character grows past the longest a reader can meet (marks or joined
     // pieces typed one by one onto one character stop there).
-    const size_t longestAllowed = std::max(kLongestCharacter, longestCharacter(text));
+    const size_t longestAllowed = std::max(kLongestCharacter, wholeCharacters(text).longest);
     auto fits = [&](size_t count) {
-        const std::string after = ui::replaceUtf16Range(text, range, withFirst(count));
-        return characterCount(after) <= allowed && longestCharacter(after) <= longestAllowed;
+        const WholeCharacters after = wholeCharacters(ui::replaceUtf16Range(text, range, withFirst(count)));
+        return after.count <= allowed && after.longest <= longestAllowed;
     };
     if (fitting == 0 || fits(fitting)) {
         return fitting == 0 ? std::string() : withFirst(fitting);

@@ -24,7 +24,6 @@ std::string utf16Substring(const std::string& text, TextRange range);
 // The byte length of the UTF-8 character starting at text[offset].
 size_t utf8CharLength(const std::string& text, size_t offset);
 
-
 // Where UTF-16 indexes fall in a UTF-8 text that is being edited: the text's
 // UTF-16 length kept through its edits, and the last position found, from
 // which the next one is walked to. An edit at the caret so costs the edit,

@@ -51,8 +51,8 @@ bool insideFolder(const std::string& path, const std::string& folder)
 
 ImErrorOpt ImService::routeMessage(const std::string& from, const Json& message)
 {
-    const Change change(*this);
-    return routeLocked(from, message, false);
+    Change change(*this);
+    return change.done(routeLocked(from, message, false));
 }
 
 ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, bool forceOffline)

@@ -212,9 +212,20 @@ platform::Json StandinService::Impl::reply(const ServiceRequest& request)
     platform::Json body = platform::Json::object();
     if (handler && store) {
         std::lock_guard whole(requestMutex);
-        platform::JsonRowStore::Batch batch(store);
-        handler(request, body);
-        if (!batch.commit()) {
+        bool kept = false;
+        try {
+            platform::JsonRowStore::Batch batch(store);
+            handler(request, body);
+            kept = batch.commit();
+        } catch (...) {
+            // The batch ended by the exception kept none of the request's
+            // writes; what the handler changed in memory goes too.
+            if (undo) {
+                undo();
+            }
+            throw;
+        }
+        if (!kept) {
             platform::debugLog(platform::LogLevel::Warning, "standin: what /a2a/%s changed could not be kept; refused",
                                request.path.c_str());
             if (undo) {

@@ -89,7 +89,9 @@ public:
     // the handler has answered. When it cannot be written (a full disk, a
     // write that fails) none of it is kept, `undo` runs (it reads the
     // store's rows again into whatever mirrors them) and the request is
-    // refused with kNotKeptMessage. Call before start().
+    // refused with kNotKeptMessage. A handler that throws keeps none of its
+    // writes either: `undo` runs and the exception goes on to the server,
+    // which answers an error. Call before start().
     void keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo);
     static constexpr const char* kNotKeptMessage = "服务器忙，请稍后再试";
 

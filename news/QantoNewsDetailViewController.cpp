@@ -42,6 +42,7 @@ QantoNewsDetailViewController::~QantoNewsDetailViewController()
 {
     WebPageLoading::tearDown(webView);
     replyObserver_.reset();
+    deleteObserver_.reset();
     for (const auto& headerView : {std::shared_ptr<ui::View>(userImageView), std::shared_ptr<ui::View>(userNameLabel),
                                    std::shared_ptr<ui::View>(introlLabel)}) {
         if (headerView) {
@@ -62,6 +63,12 @@ void QantoNewsDetailViewController::viewDidLoad()
         this, "ReplySuccessful", [weak](const platform::Notification& notification) {
             if (auto page = weak.lock()) {
                 page->replySuccessful(notification);
+            }
+        });
+    deleteObserver_ = platform::NotificationCenter::defaultCenter().observe(
+        this, "ReplyDeleted", [weak](const platform::Notification& notification) {
+            if (auto page = weak.lock()) {
+                page->followCommentCount(notification, -1);
             }
         });
 
@@ -97,6 +104,8 @@ void QantoNewsDetailViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
     installAuthorHeader();
+    // The author may have been followed or unfollowed elsewhere meanwhile (on the profile).
+    showFollowState(isAuthorFollowed());
 }
 
 void QantoNewsDetailViewController::viewDidAppear(bool animated)
@@ -289,6 +298,11 @@ void QantoNewsDetailViewController::commentBtnClick()
 
 void QantoNewsDetailViewController::replySuccessful(const platform::Notification& notification)
 {
+    followCommentCount(notification, 1);
+}
+
+void QantoNewsDetailViewController::followCommentCount(const platform::Notification& notification, int delta)
+{
     if (!model || model->ID.empty()) {
         return;
     }
@@ -298,7 +312,8 @@ void QantoNewsDetailViewController::replySuccessful(const platform::Notification
     if (!newsId || *newsId != model->ID || kind != (isImpression ? 1 : 0)) {
         return;
     }
-    model->replyTimes = ItemCounts::incremented(model->replyTimes);
+    model->replyTimes = delta > 0 ? ItemCounts::incremented(model->replyTimes)
+                                : ItemCounts::decremented(model->replyTimes);
     if (commentLabel) {
         commentLabel->setText(model->replyTimes);
     }
@@ -325,7 +340,7 @@ void QantoNewsDetailViewController::chatOrAddFriendBtn()
         author.pomar, 0, transFormFromPomarUserModel(author),
         [page](bool done, const std::optional<std::string>& message) {
             if (done) {
-                page->showFollowed();
+                page->showFollowState(true);
                 showHint("关注成功");
             } else {
                 showHint(message.value_or(""));
@@ -334,13 +349,13 @@ void QantoNewsDetailViewController::chatOrAddFriendBtn()
         [page](const platform::HttpError& error) { showHint(error.description); });
 }
 
-void QantoNewsDetailViewController::showFollowed()
+void QantoNewsDetailViewController::showFollowState(bool followed)
 {
     if (addOrContactBtn) {
-        setPictures(*addOrContactBtn, kFollowedPicture);
+        setPictures(*addOrContactBtn, followed ? kFollowedPicture : kNotFollowedPicture);
     }
     if (addOrContactLabel) {
-        addOrContactLabel->setText("发消息");
+        addOrContactLabel->setText(followed ? "发消息" : "加关注");
     }
 }
 

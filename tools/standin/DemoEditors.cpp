@@ -107,48 +107,57 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         confirmChange(reply, std::move(data));
     };
 
+    // Every fact the request carries is changed, all of them or, when one is
+    // refused, none (the sign-up basics step sends name, gender and stage at once).
     service.setHandler("home/info/change/userInfo", [keep](const ServiceRequest& request, Json& reply) {
+        Json changes = Json::object();
         const std::string birthday = request.parameter("birthday");
         if (!birthday.empty()) {
             Json facts = demoBirthdayFacts(birthday, todayText());
             if (facts.is_null()) {
                 refuse(reply, "生日格式不正确");
-            } else {
-                keep(request, reply, facts, facts);
+                return;
             }
-            return;
+            changes.update(facts);
         }
         const std::string name = request.parameter("userName");
         if (!name.empty()) {
             if (name == kRefusedName) {
                 refuse(reply, kRefusedNameMessage);
-            } else {
-                keep(request, reply, Json{{"userName", name}}, Json{{"userName", name}});
+                return;
             }
-            return;
+            changes["userName"] = name;
         }
         const std::string gender = request.parameter("gender");
         if (!gender.empty()) {
-            if (gender == "1" || gender == "2") {
-                keep(request, reply, Json{{"gender", gender}}, Json{{"gender", gender}});
-            } else {
+            if (gender != "1" && gender != "2") {
                 refuse(reply, "性别不正确");
+                return;
             }
-            return;
+            changes["gender"] = gender;
+        }
+        const std::string stage = request.parameter("emotionStage");
+        if (!stage.empty()) {
+            if (stage != "1" && stage != "2") {
+                refuse(reply, "情感状况不正确");
+                return;
+            }
+            changes["emotionStage"] = stage;
         }
         const std::string occupation = request.parameter("occId");
         if (!occupation.empty()) {
-            const Json changes{{"occId", occupation}, {"occupation", request.parameter("occupation")}};
-            keep(request, reply, changes, changes);
-            return;
+            changes["occId"] = occupation;
+            changes["occupation"] = request.parameter("occupation");
         }
         // The one-line introduction may be emptied.
         if (has(request, "workDescript")) {
-            const Json changes{{"workDescript", request.parameter("workDescript")}};
-            keep(request, reply, changes, changes);
+            changes["workDescript"] = request.parameter("workDescript");
+        }
+        if (changes.empty()) {
+            refuse(reply, "没有要修改的资料");
             return;
         }
-        refuse(reply, "没有要修改的资料");
+        keep(request, reply, changes, changes);
     });
 
     service.setHandler("home/info/change/is", [keep](const ServiceRequest& request, Json& reply) {

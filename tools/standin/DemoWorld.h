@@ -114,6 +114,14 @@ public:
     // what a request changed in memory but could not keep is undone.
     void reload();
 
+    // ---- Comment counts of the items, as the comment lists hold them now
+    // `counter` answers the number of comments of an item (kind 0 news,
+    // 1 impression) or nothing for an item without a comment list.
+    void setCommentCounter(std::function<std::optional<int>(int kind, int64_t itemId)> counter);
+    // The item's comment count, or `fallback` without a counter or a list. Called
+    // without the world's lock held, so the counter may take locks of its own.
+    int commentCount(int kind, int64_t itemId, int fallback) const;
+
     // ---- Uploads
     // Keeps an uploaded picture in the upload folder; its address on the
     // service host, or "" when it cannot be kept.
@@ -150,6 +158,7 @@ private:
     std::set<std::string> impressionApplications_;  // member numbers
     std::vector<platform::Json> reports_;
     std::vector<std::function<void()>> reloaders_;
+    std::function<std::optional<int>(int, int64_t)> commentCounter_;
     int uploads_ = 0;
 };
 

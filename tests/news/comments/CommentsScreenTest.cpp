@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupOverlay.h"
 #include "tests/news/comments/CommentsTest.h"
+#include "tests/support/CommentBarChecks.h"
 
 using namespace comments_testing;
 using platform::Json;
@@ -460,6 +461,26 @@ TEST_F(CommentsScreenTest, RowHeightsAreMeasuredOncePerRowAsTheyShowUntilItIsRel
         EXPECT_DOUBLE_EQ(screen->tableView->rectForRowAtIndexPath({0, row}).height(),
                          cell->sizeThatFits({screen->tableView->bounds().width(), 0}).height);
     }
+}
+
+TEST_F(CommentsScreenTest, TheEmptiedBarIsOneLineAgainAndLeavesTheListFree)
+{
+    replyJson("news/comment", commentPage(1, 2));
+    replyJson("news/publish", R"({"success": 1, "message": "ok"})");
+    auto screen = openScreen("51", 0);
+    testing_support::expectTheEmptiedBarIsOneLineAgain(
+        driver,
+        [&] {
+            auto bar = screen->commentToolBar();
+            driver.tap(*bar->inputTextView());
+            driver.settle();
+            return bar;
+        },
+        [&] { finishRequests(); });
+    EXPECT_EQ(requestsTo("news/publish").size(), 3u);
+    // The bar at the foot no longer covers the rows above it.
+    const auto bar = screen->commentToolBar();
+    EXPECT_DOUBLE_EQ(bar->frame().y(), screen->view()->height() - QvCommentToolBar::defaultHeight());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/news/comments/CommentsTest.h"
+#include "tests/support/CommentBarChecks.h"
 
 using namespace comments_testing;
 using platform::Json;
@@ -194,6 +195,23 @@ TEST_F(SubjectCommentsTest, AnEmptySubjectShowsAnEmptyTableWithTheEndMarked)
     EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(screen->loadMoreFooter->isShowingNoMoreData());
     EXPECT_FALSE(screen->refreshHeader->isRefreshing());
+}
+
+TEST_F(SubjectCommentsTest, TheEmptiedBarIsOneLineAgain)
+{
+    replyJson("news/comment", commentPage(1, 2));
+    replyJson("news/publish", R"({"success": 1, "message": "ok"})");
+    auto screen = openSubjectComments("71");
+    testing_support::expectTheEmptiedBarIsOneLineAgain(
+        driver,
+        [&] {
+            auto bar = screen->commentToolBar();
+            driver.tap(*bar->inputTextView());
+            driver.settle();
+            return bar;
+        },
+        [&] { finishRequests(); });
+    EXPECT_EQ(requestsTo("news/publish").size(), 3u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/requests/TvHttpTool.h"
+#include "foundation/controls/NameLabel.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/text/TvUtilities.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr double kToolBarHeight = 56;
 constexpr double kTopBarsHeight = 64;
+// What the author's name in the bar leaves free at its left for the back item.
+constexpr double kBackItemRoom = 80;
 
 const char* const kNotFollowedPicture = "community_detail_add";
 const char* const kFollowedPicture = "community_detail_sendmsg";
@@ -172,9 +175,10 @@ void QantoNewsDetailViewController::installAuthorHeader()
     const double w = ui::Screen::bounds().width();
     view_utils::setBottom(*userImageView, bar->height() - 3);
     userNameLabel->setY(userImageView->top() + 3);
+    // The name ends beside the avatar and, however long, leaves the bar's back item its room.
+    const double nameRoom = w - 66 - 10 - kBackItemRoom;
     const double nameWidth =
-        TvCaculateWidthOrHeight::getWidth(userNameLabel->text(), platform::Font::systemFont(12), 20);
-    userNameLabel->setWidth(nameWidth);
+        placeNameLabel(*userNameLabel, {0, userNameLabel->y()}, userNameLabel->height(), nameRoom);
     userNameLabel->setX(w - 66 - 10 - nameWidth);
     introlLabel->setY(userNameLabel->bottom() + 5);
     const double introWidth = TvCaculateWidthOrHeight::getWidth(introlLabel->text(), platform::Font::systemFont(10), 20);

@@ -111,6 +111,24 @@ TEST_F(QantoNewsDetailTest, LayoutsByTypeAndScreenWidth)
     }
 }
 
+TEST_F(QantoNewsDetailTest, ALongAuthorNameEndsBesideTheAvatarAndLeavesTheBackItemItsRoom)
+{
+    for (double width : {320.0, 375.0, 414.0}) {
+        SCOPED_TRACE(width);
+        ui::Screen::setBounds(ui::Rect(0, 0, width, 667));
+        auto item = makeItem("34", "0", "0", "100003");
+        item->poMarUser->userName = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十AB";
+        auto page = openPage(item, 0, false);
+        const auto& name = *page->userNameLabel;
+        EXPECT_EQ(name.text(), item->poMarUser->userName);
+        EXPECT_EQ(name.numberOfLines(), 1);
+        EXPECT_NEAR(name.right(), width - 76, 1e-9);
+        EXPECT_GE(name.left(), 80 - 1e-9) << "the back item keeps its room";
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+    }
+}
+
 TEST_F(QantoNewsDetailTest, AnInterviewWithoutAuthorShowsThePlaceholderAndEmptyTexts)
 {
     auto item = makeItem("32", "", "");

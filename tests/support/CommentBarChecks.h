@@ -67,7 +67,7 @@ inline void expectTheEmptiedBarIsOneLineAgain(ui::Driver& driver,
             EXPECT_GT(strip, oneLine);
             EXPECT_LE(strip, QvCommentToolBar::kMaxTextHeight + 10);
         }
-        const double foot = bar->frame().bottom();
+        const double foot = bar->bottom();
         driver.pressReturn(*input);
         driver.settle();
         finish();
@@ -77,7 +77,7 @@ inline void expectTheEmptiedBarIsOneLineAgain(ui::Driver& driver,
         EXPECT_DOUBLE_EQ(input->height(), oneLine - 10);
         if (!bar->isShowButtomView()) {
             EXPECT_DOUBLE_EQ(bar->height(), oneLine);
-            EXPECT_DOUBLE_EQ(bar->frame().bottom(), bar->superview() ? bar->superview()->height() : foot);
+            EXPECT_DOUBLE_EQ(bar->bottom(), bar->superview() ? bar->superview()->height() : foot);
         }
     }
 }

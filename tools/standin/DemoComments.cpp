@@ -385,11 +385,9 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
             return std::nullopt;
         }
         const auto lock = store->open();
+        // An item without a list (a column's own item nobody commented on) has none.
         auto it = store->lists.find({kind, itemId});
-        if (it == store->lists.end()) {
-            return std::nullopt;
-        }
-        return int(it->second.size());
+        return it == store->lists.end() ? 0 : int(it->second.size());
     });
     auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
 

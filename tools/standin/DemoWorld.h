@@ -116,9 +116,9 @@ public:
 
     // ---- Comment counts of the items, as the comment lists hold them now
     // `counter` answers the number of comments of an item (kind 0 news,
-    // 1 impression) or nothing for an item without a comment list.
+    // 1 impression), or nothing when it cannot tell.
     void setCommentCounter(std::function<std::optional<int>(int kind, int64_t itemId)> counter);
-    // The item's comment count, or `fallback` without a counter or a list. Called
+    // The item's comment count, or `fallback` without a counter or its answer. Called
     // without the world's lock held, so the counter may take locks of its own.
     int commentCount(int kind, int64_t itemId, int fallback) const;
 

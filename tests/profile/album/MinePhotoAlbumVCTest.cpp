@@ -204,8 +204,8 @@ TEST_F(MinePhotoAlbumVCTest, TheLastPostScrollsFullyIntoViewAtTheEndOfTheAlbum)
         auto last = std::dynamic_pointer_cast<MineAlbumCell>(table.cellForRowAtIndexPath(ui::IndexPath{0, 3}));
         ASSERT_TRUE(last) << driver.dump();
         const ui::Rect box = last->textView->convertRectToView(last->textView->bounds(), nullptr);
-        EXPECT_LE(box.bottom(), size.height) << "the last post's comment box is on screen";
-        EXPECT_GE(box.top(), 64);
+        EXPECT_LE(box.maxY(), size.height) << "the last post's comment box is on screen";
+        EXPECT_GE(box.minY(), 64);
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F(MinePhotoAlbumVCTest, LongNamesAreCutToFitTheHeaderAndTheCommentLines)
         EXPECT_EQ(name.text(), longName);
         EXPECT_EQ(name.numberOfLines(), 1);
         EXPECT_GE(name.left(), 0);
-        EXPECT_NEAR(name.center().x, page->avatarView->center().x, 0.01);
+        EXPECT_NEAR(name.centerX(), page->avatarView->centerX(), 0.01);
         EXPECT_LE(page->genderView->right(), size.width) << "the gender picture stays on screen";
         EXPECT_GE(page->genderView->left(), name.right());
 

@@ -239,10 +239,12 @@ TEST_F(RunnerVisitsTest, EveryScreensScrollingViewsEndWithinThePageBelowTheBar)
                 if (!scrolling || sub->isHidden() || page.frame().y() < 64) {
                     continue;
                 }
-                if (sub->bottom() > page.bounds().height() + 0.5) {
+                // What lies under a bar below the page (the tab bar) and is inset by as much is reached.
+                const double end = sub->bottom() - scrolling->contentInset().bottom;
+                if (end > page.bounds().height() + 0.5) {
                     std::ostringstream line;
-                    line << name << ": " << sub->className() << " ends at " << sub->bottom()
-                         << " in a page of " << page.bounds().height();
+                    line << name << ": " << sub->className() << " ends at " << end << " in a page of "
+                         << page.bounds().height();
                     past.push_back(line.str());
                 }
             }

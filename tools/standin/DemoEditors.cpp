@@ -128,21 +128,17 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
             }
             changes["userName"] = name;
         }
-        const std::string gender = request.parameter("gender");
-        if (!gender.empty()) {
-            if (gender != "1" && gender != "2") {
-                refuse(reply, "性别不正确");
+        // The gender and the relationship stage each take "1" or "2".
+        for (const auto& [key, refusal] : {std::pair{"gender", "性别不正确"}, std::pair{"emotionStage", "情感状况不正确"}}) {
+            const std::string value = request.parameter(key);
+            if (value.empty()) {
+                continue;
+            }
+            if (value != "1" && value != "2") {
+                refuse(reply, refusal);
                 return;
             }
-            changes["gender"] = gender;
-        }
-        const std::string stage = request.parameter("emotionStage");
-        if (!stage.empty()) {
-            if (stage != "1" && stage != "2") {
-                refuse(reply, "情感状况不正确");
-                return;
-            }
-            changes["emotionStage"] = stage;
+            changes[key] = value;
         }
         const std::string occupation = request.parameter("occId");
         if (!occupation.empty()) {

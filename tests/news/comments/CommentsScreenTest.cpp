@@ -8,7 +8,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupOverlay.h"
 #include "tests/news/comments/CommentsTest.h"
-#include "tests/support/CommentBarChecks.h"
 
 using namespace comments_testing;
 using platform::Json;
@@ -468,15 +467,7 @@ TEST_F(CommentsScreenTest, TheEmptiedBarIsOneLineAgainAndLeavesTheListFree)
     replyJson("news/comment", commentPage(1, 2));
     replyJson("news/publish", R"({"success": 1, "message": "ok"})");
     auto screen = openScreen("51", 0);
-    testing_support::expectTheEmptiedBarIsOneLineAgain(
-        driver,
-        [&] {
-            auto bar = screen->commentToolBar();
-            driver.tap(*bar->inputTextView());
-            driver.settle();
-            return bar;
-        },
-        [&] { finishRequests(); });
+    expectTheEmptiedBarIsOneLineAgain(*screen);
     EXPECT_EQ(requestsTo("news/publish").size(), 3u);
     // The bar at the foot no longer covers the rows above it.
     const auto bar = screen->commentToolBar();

@@ -10,7 +10,6 @@
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/news/comments/CommentsTest.h"
-#include "tests/support/CommentBarChecks.h"
 
 using namespace comments_testing;
 using platform::Json;
@@ -202,15 +201,7 @@ TEST_F(SubjectCommentsTest, TheEmptiedBarIsOneLineAgain)
     replyJson("news/comment", commentPage(1, 2));
     replyJson("news/publish", R"({"success": 1, "message": "ok"})");
     auto screen = openSubjectComments("71");
-    testing_support::expectTheEmptiedBarIsOneLineAgain(
-        driver,
-        [&] {
-            auto bar = screen->commentToolBar();
-            driver.tap(*bar->inputTextView());
-            driver.settle();
-            return bar;
-        },
-        [&] { finishRequests(); });
+    expectTheEmptiedBarIsOneLineAgain(*screen);
     EXPECT_EQ(requestsTo("news/publish").size(), 3u);
 }
 

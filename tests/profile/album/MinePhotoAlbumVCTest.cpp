@@ -21,6 +21,7 @@
 #include "profile/album/MineAlbumCell.h"
 #include "profile/album/PostsViewController.h"
 #include "profile/album/dataModel.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/profile/album/AlbumScreenTest.h"
 #include "tests/support/Pixels.h"
@@ -255,7 +256,10 @@ TEST_F(MinePhotoAlbumVCTest, LongNamesAreCutToFitTheHeaderAndTheCommentLines)
         // The line shows the name as the button does: cut, on the first row, before ": ".
         const std::string shown = cell->commentArr[0]->shownName();
         EXPECT_NE(shown, longName);
-        EXPECT_EQ(ui::Driver::textOf(nameButton), shown);
+        const auto* button = dynamic_cast<const ui::Button*>(&nameButton);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->currentTitle(), shown);
+        EXPECT_EQ(ui::Driver::textOf(nameButton), longName) << "read out whole";
         EXPECT_NE(line.text().find(shown), std::string::npos);
         // The short name is left whole.
         EXPECT_EQ(cell->commentArr[1]->shownName(), "苏晴");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -229,6 +230,7 @@ TEST_F(RunnerVisitsTest, EveryScreensScrollingViewsEndWithinThePageBelowTheBar)
     auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
     ASSERT_NE(tabs, nullptr);
     std::vector<std::string> past;
+    size_t checked = 0;
     for (const auto& name : ScreenRegistry::classNames()) {
         run("open-screen " + name + "\n");
         auto* screen = top<ui::ViewController>();
@@ -240,7 +242,8 @@ TEST_F(RunnerVisitsTest, EveryScreensScrollingViewsEndWithinThePageBelowTheBar)
                     continue;
                 }
                 // What lies under a bar below the page (the tab bar) and is inset by as much is reached.
-                const double end = sub->bottom() - scrolling->contentInset().bottom;
+                ++checked;
+                const double end = sub->bottom() - std::max(0.0, scrolling->contentInset().bottom);
                 if (end > page.bounds().height() + 0.5) {
                     std::ostringstream line;
                     line << name << ": " << sub->className() << " ends at " << end << " in a page of "
@@ -259,6 +262,7 @@ TEST_F(RunnerVisitsTest, EveryScreensScrollingViewsEndWithinThePageBelowTheBar)
         run("settle\n");
     }
     EXPECT_TRUE(past.empty()) << testing::PrintToString(past);
+    EXPECT_GT(checked, 40u) << "the screens' scrolling views were looked at";
 }
 
 }  // namespace

@@ -320,8 +320,8 @@ TEST_F(FollowingListTest, FollowListFailureHintsAndBadRepliesGiveAnEmptyList)
         showInTab(screen);
         finishRequests();
         EXPECT_TRUE(screen->contactsSource.empty());
-        auto shown = hints();
-        EXPECT_EQ(shown.size(), c.hinted ? 2u : 1u) << "the failure, then the empty-list hint";
+        // The failure's hint and the empty list's come together: one hint shows, with the latest text.
+        EXPECT_EQ(hints(), std::vector<std::string>{QvFollowingUserViewController::kEmptyHint}) << c.hinted;
         clearHints();
     }
 }

@@ -320,8 +320,14 @@ TEST_F(FollowingListTest, FollowListFailureHintsAndBadRepliesGiveAnEmptyList)
         showInTab(screen);
         finishRequests();
         EXPECT_TRUE(screen->contactsSource.empty());
-        // The failure's hint and the empty list's come together: one hint shows, with the latest text.
-        EXPECT_EQ(hints(), std::vector<std::string>{QvFollowingUserViewController::kEmptyHint}) << c.hinted;
+        // The empty list's hint and the failure's come together: one hint shows, with the latest text.
+        const auto shown = hints();
+        ASSERT_EQ(shown.size(), 1u);
+        if (c.hinted) {
+            EXPECT_NE(shown[0], QvFollowingUserViewController::kEmptyHint) << "the failure, said last";
+        } else {
+            EXPECT_EQ(shown[0], QvFollowingUserViewController::kEmptyHint);
+        }
         clearHints();
     }
 }

@@ -44,28 +44,11 @@ std::shared_ptr<ui::View> hintWindow()
     return ui::Window::keyWindowShared();
 }
 
-// The hint on screen, while there is one.
-std::weak_ptr<ui::LoadingOverlay>& shownHint()
-{
-    static std::weak_ptr<ui::LoadingOverlay> hint;
-    return hint;
-}
-
 void showHintFor(const std::string& text, double seconds, double extraOffset)
 {
     auto window = hintWindow();
     if (!window) {
         platform::debugLog("hint without a window: %s", text.c_str());
-        return;
-    }
-    // One hint at a time: a hint given while another still shows takes its
-    // place with the latest text and its own time, so two never lie on top of
-    // each other unreadable.
-    if (auto shown = shownHint().lock(); shown && shown->isShowing() && shown->superview() == window.get()) {
-        shown->setLabelText(text);
-        shown->setYOffset(hintBaseYOffset() + extraOffset);
-        window->bringSubviewToFront(shown.get());
-        shown->hide(true, seconds);
         return;
     }
     auto overlay = std::make_shared<ui::LoadingOverlay>(*window);
@@ -78,7 +61,6 @@ void showHintFor(const std::string& text, double seconds, double extraOffset)
     overlay->setRemoveFromSuperViewOnHide(true);
     overlay->show(true);
     overlay->hide(true, seconds);
-    shownHint() = overlay;
 }
 
 }  // namespace

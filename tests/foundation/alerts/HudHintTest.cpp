@@ -71,42 +71,6 @@ TEST_F(HudHintTest, HintSitsBelowTheCentreByScreenHeightAndHidesAfterItsTime)
     }
 }
 
-TEST_F(HudHintTest, HintsGivenTogetherShowAsOneWithTheLatestTextForItsWholeTime)
-{
-    open();
-    showHudInView(*screen, *screen->view(), "正在加载...");
-    const auto hintTexts = [this] {
-        std::vector<std::string> texts;
-        for (auto& overlay : driver.findAllOf<ui::LoadingOverlay>()) {
-            if (overlay->mode() == ui::LoadingOverlayMode::Text && overlay->isShowing()) {
-                texts.push_back(overlay->labelText());
-            }
-        }
-        return texts;
-    };
-    // Two failures at once (a launch without a network): one readable hint.
-    showHint("网络错误");
-    driver.advance(0.5);
-    showHintYOffset("加载失败", -100);
-    EXPECT_EQ(hintTexts(), std::vector<std::string>{"加载失败"});
-    auto overlay = hintOverlay("加载失败");
-    ASSERT_TRUE(overlay);
-    EXPECT_DOUBLE_EQ(overlay->boxFrame().midY(), window->bounds().midY() + 150 - 100);
-    // The latest hint keeps its own time, counted from when it was given.
-    driver.advance(1.99);
-    EXPECT_EQ(hintTexts(), std::vector<std::string>{"加载失败"});
-    driver.advance(0.02);
-    driver.settle();
-    EXPECT_TRUE(hintTexts().empty());
-    // The screen's progress indicator is no hint: it stays.
-    ASSERT_TRUE(HUD(*screen));
-    EXPECT_TRUE(HUD(*screen)->isShowing());
-    // After the hint went, the next one shows by itself.
-    showHint("已保存");
-    EXPECT_EQ(hintTexts(), std::vector<std::string>{"已保存"});
-    EXPECT_NE(hintOverlay("已保存"), overlay);
-}
-
 TEST_F(HudHintTest, TapsGoThroughAHintToTheScreen)
 {
     open();

@@ -400,8 +400,7 @@ TEST_F(QSImpressionViewControllerTest, EveryFailedRequestShowsItsOwnHintAndThePa
     driver.settle(0);
     ASSERT_TRUE(waitForTransfers());
     loop().runUntilIdle();
-    // Three failures, one hint: hints given together never lie on top of each other.
-    EXPECT_EQ(driver.hints().size(), 1u);
+    EXPECT_EQ(driver.hints().size(), 3u);
     for (const auto& hint : driver.hints()) {
         EXPECT_EQ(hint, "网络错误");
     }

@@ -20,6 +20,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReports.h"
 #include "tools/standin/DemoWorld.h"
+#include "tools/standin/StandinService.h"
 
 using platform::Json;
 
@@ -28,6 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kDemoPasswordMd5 = "E10ADC3949BA59ABBE56E057F20F883E";
+
+// A member fact as text, whether the reply sends it as a text or a number.
+std::string factText(const Json& value)
+{
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 // The stand-in service as the runner starts it, on a state folder of its
 // own, stopped and started again on the same folder as a second run is.
@@ -102,6 +109,24 @@ protected:
     }
     // Every row of the world's file, in order.
     std::vector<std::string> keptRows() const { return DemoServiceFixture::keptRows(state_); }
+
+    // The token of a login through the service.
+    Json login(const std::string& phone, const std::string& passwordMd5)
+    {
+        return post("home/login/index", {{"staffCode", phone}, {"password", passwordMd5}});
+    }
+    // Asks for the SMS code of a registration, as the sign-up screen does first (a signed GET).
+    void askForCode(const std::string& phone)
+    {
+        Fields params = {{"no", phone}, {"ts", "1700000001"}};
+        params.emplace_back("sign", standin::StandinService::expectedSign(params));
+        std::string query;
+        for (const auto& [k, v] : params) {
+            query += (query.empty() ? "?" : "&") + k + "=" + httplib::detail::encode_query_param(v);
+        }
+        httplib::Client client("127.0.0.1", service_->port());
+        client.Get(("/a2a/home/register/newIndex" + query).c_str());
+    }
 
     std::string state_;
 };
@@ -241,6 +266,109 @@ TEST_F(DemoKeptWorldTest, ARegisteredMemberIsShownAsItself)
     const std::string firstPost = std::to_string(album()[0]["id"].get<int64_t>());
     ASSERT_EQ(post("friend/album/publish", {{"id", firstPost}, {"content", "真好"}}, token).value("success", 0), 1);
     EXPECT_EQ(album()[0]["comment"].back().value("userName", ""), "新朋友小周");
+}
+
+// An item's comment count is the number of its comments: it follows a
+// comment posted and one deleted, in this run and the next.
+TEST_F(DemoKeptWorldTest, AnItemsCommentCountIsItsCommentsInThisRunAndTheNext)
+{
+    const std::string token = login("13800138000", kDemoPasswordMd5).value("message", "");
+    ASSERT_FALSE(token.empty());
+    const auto listed = [this] { return post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"][0]; };
+    const std::string item = std::to_string(listed()["id"].get<int64_t>());
+    const auto shownCount = [&] { return std::stoll(listed().value("replyTimes", "-1")); };
+    const auto comments = [&] {
+        std::vector<Json> all;
+        for (int page = 1; page < 10; ++page) {
+            const Json data = post("news/comment", {{"newsId", item}, {"page", std::to_string(page)}, {"pageSize", "20"}})["data"];
+            all.insert(all.end(), data.begin(), data.end());
+            if (data.size() < 20) {
+                break;
+            }
+        }
+        return all;
+    };
+    const int64_t before = shownCount();
+    EXPECT_EQ(before, int64_t(comments().size()));
+    EXPECT_GT(before, 20) << "the demo items have a second page of comments";
+
+    ASSERT_EQ(post("news/publish", {{"id", item}, {"content", "写得好"}}, token).value("success", 0), 1);
+    EXPECT_EQ(shownCount(), before + 1);
+    const std::string own = std::to_string(comments().front()["id"].get<int64_t>());
+    ASSERT_EQ(post("news/comment/delete", {{"commentId", own}}, token).value("success", 0), 1);
+    EXPECT_EQ(shownCount(), before);
+    EXPECT_EQ(int64_t(comments().size()), before);
+
+    ASSERT_EQ(post("news/publish", {{"id", item}, {"content", "再看一遍"}}, token).value("success", 0), 1);
+    restart();
+    EXPECT_EQ(shownCount(), before + 1);
+    EXPECT_EQ(int64_t(comments().size()), before + 1);
+}
+
+// The impressions the home tile and the impression list show are items the
+// service knows: their comments are listed and taken, and their counts are
+// their comments.
+TEST_F(DemoKeptWorldTest, TheListedImpressionsHaveTheirCommentsAndTakeNewOnes)
+{
+    const std::string token = login("13800138000", kDemoPasswordMd5).value("message", "");
+    for (const char* gender : {"1", "2"}) {
+        SCOPED_TRACE(gender);
+        const Json listed =
+            post("impressApi/news/mergeList", {{"gender", gender}, {"page", "1"}, {"pageSize", "20"}}, token)["data"];
+        ASSERT_FALSE(listed.empty());
+        for (size_t i : {size_t(0), listed.size() - 1}) {
+            const std::string item = listed[i].value("impressEditId", "");
+            const Json page = post("impressCommentApi/list", {{"impressEditId", item}, {"page", "1"}, {"pageSize", "20"}});
+            EXPECT_EQ(page.value("success", 0), 1) << item;
+            EXPECT_FALSE(page["data"].empty()) << item;
+            const Json published =
+                post("impressCommentApi/publish", {{"impressEditId", item}, {"content", "很喜欢"}}, token);
+            EXPECT_EQ(published.value("success", 0), 1) << item << " " << published.dump();
+            const Json again = post("impressCommentApi/list", {{"impressEditId", item}, {"page", "1"}, {"pageSize", "20"}});
+            EXPECT_EQ(again["data"][0].value("content", ""), "很喜欢") << item;
+        }
+        // The likes of the same items work as before.
+        const std::string first = listed[0].value("impressEditId", "");
+        EXPECT_EQ(post("impressApi/star", {{"impressEditId", first}}, token).value("success", 0), 1);
+    }
+}
+
+// The sign-up basics step sends the name, the gender and the relationship
+// stage at once: all are kept, and another member sees them, in this run and
+// the next; a refused part keeps none of them.
+TEST_F(DemoKeptWorldTest, TheSignUpBasicsAreKeptAndShownToAnotherMember)
+{
+    const std::string phone = "13900139077";
+    askForCode(phone);
+    const Json registered = post("home/register/newConfirm", {{"no", phone},
+                                                              {"pwd", "secret1"},
+                                                              {"gender", "1"},
+                                                              {"userName", ""},
+                                                              {"city", ""},
+                                                              {"code", "123456"}});
+    ASSERT_EQ(registered.value("success", 0), 1) << registered.dump();
+    const std::string token = registered.value("message", "");
+    const std::string pomar = registered["data"].value("pomar", "");
+    ASSERT_FALSE(pomar.empty());
+
+    // Refused as a whole: a gender the service does not know.
+    EXPECT_EQ(post("home/info/change/userInfo", {{"userName", "小周"}, {"gender", "3"}, {"emotionStage", "2"}}, token)
+                  .value("success", 1),
+              0);
+    EXPECT_NE(profile(pomar).value("userName", ""), "小周");
+
+    const Json basics =
+        post("home/info/change/userInfo", {{"userName", "小周"}, {"gender", "2"}, {"emotionStage", "2"}}, token);
+    ASSERT_EQ(basics.value("success", 0), 1) << basics.dump();
+    const std::string demoToken = login("13800138000", kDemoPasswordMd5).value("message", "");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Json seen = post("pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", pomar}}, demoToken)["data"];
+        EXPECT_EQ(seen.value("userName", ""), "小周");
+        EXPECT_EQ(factText(seen["gender"]), "2");
+        EXPECT_EQ(factText(seen["emotionStage"]), "2");
+        restart();
+    }
 }
 
 // Album posts, their comments and likes, and deletions are kept.

@@ -11,6 +11,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoHome.h"
+#include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoReplies.h"
@@ -225,6 +226,9 @@ std::unique_lock<std::mutex> DemoCommentStore::open()
         for (const auto& subject : demoSubjectItems()) {
             lists[{0, subject.id}] = makeComments(subject.id, madeAt);
         }
+        for (const auto& impression : demoListImpressions()) {
+            lists[{1, impression.id}] = makeComments(impression.id, madeAt);
+        }
         // The lists that changed in earlier runs, as they were left.
         for (const auto& [key, kept] : store->rows(kCommentPart)) {
             const auto colon = key.find(':');
@@ -372,6 +376,18 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
             store->reviewsMade.clear();
             store->nextId = DemoCommentStore().nextId;
         }
+    });
+    // Every record of an item counts the comments its list holds now.
+    world->setCommentCounter([weak = std::weak_ptr<DemoCommentStore>(store)](int kind,
+                                                                          int64_t itemId) -> std::optional<int> {
+        auto store = weak.lock();
+        if (!store) {
+            return std::nullopt;
+        }
+        const auto lock = store->open();
+        // An item without a list (a column's own item nobody commented on) has none.
+        auto it = store->lists.find({kind, itemId});
+        return it == store->lists.end() ? 0 : int(it->second.size());
     });
     auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
 

@@ -190,6 +190,23 @@ void DemoWorld::reload()
     }
 }
 
+void DemoWorld::setCommentCounter(std::function<std::optional<int>(int, int64_t)> counter)
+{
+    std::lock_guard lock(mutex_);
+    commentCounter_ = std::move(counter);
+}
+
+int DemoWorld::commentCount(int kind, int64_t itemId, int fallback) const
+{
+    std::function<std::optional<int>(int, int64_t)> counter;
+    {
+        std::lock_guard lock(mutex_);
+        counter = commentCounter_;
+    }
+    const auto count = counter ? counter(kind, itemId) : std::nullopt;
+    return count.value_or(fallback);
+}
+
 void DemoWorld::addReloader(std::function<void()> reload)
 {
     std::lock_guard lock(mutex_);

@@ -126,6 +126,14 @@ public:
     // what a request changed in memory but could not keep is undone.
     void reload();
 
+    // ---- Comment counts of the items, as the comment lists hold them now
+    // `counter` answers the number of comments of an item (kind 0 news,
+    // 1 impression), or nothing when it cannot tell.
+    void setCommentCounter(std::function<std::optional<int>(int kind, int64_t itemId)> counter);
+    // The item's comment count, or `fallback` without a counter or its answer. Called
+    // without the world's lock held, so the counter may take locks of its own.
+    int commentCount(int kind, int64_t itemId, int fallback) const;
+
     // ---- Uploads
     // A picture a member uploaded: its address, owner and size.
     struct Upload {
@@ -186,6 +194,7 @@ private:
     std::map<std::string, Session> sessions_;  // token -> the member it was given to
     int64_t sessionsIssued_ = 0;
     std::map<std::string, Upload> uploads_;  // by address
+    std::function<std::optional<int>(int, int64_t)> commentCounter_;
 };
 
 }  // namespace standin

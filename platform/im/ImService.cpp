@@ -3,6 +3,7 @@
 
 #include "platform/im/ImService.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/DispatchQueue.h"
@@ -122,9 +123,32 @@ void ImService::flushOffline(const std::string& name)
         std::vector<std::shared_ptr<Json>> batch(messages.begin(), messages.end());
         postToClient(client, [name, batch](ImClient& c) { c.receiveOffline(name, batch); });
     }
-    for (const auto& event : events) {
+    for (const auto& event : withoutStaleJoins(events)) {
         postToClient(client, clientEvent(name, event));
     }
+}
+
+std::vector<ImService::OfflineEvent> ImService::withoutStaleJoins(const std::vector<OfflineEvent>& events)
+{
+    // A join that waited for the member while the group was left behind (the
+    // member removed, the group dissolved) is not announced: the removal that
+    // follows it tells what became of the group.
+    auto groupOf = [](const OfflineEvent& event) {
+        return event.args && event.args->is_object() ? event.args->value("group", std::string()) : std::string();
+    };
+    std::set<std::string> removedLater;
+    std::vector<OfflineEvent> kept;
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        const std::string group = groupOf(*it);
+        if (it->kind == "groupRemoved") {
+            removedLater.insert(group);
+        } else if (it->kind == "groupInvitation" && removedLater.count(group)) {
+            continue;
+        }
+        kept.push_back(*it);
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
 }
 
 // ---------------------------------------------------------------------------

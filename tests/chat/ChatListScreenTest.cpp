@@ -212,8 +212,8 @@ TEST_F(ChatListScreenTest, GroupNamesAndPlaceholders)
     const Case cases[] = {
         // The group's own subject as it is now, not one kept from before.
         {"kept older subject", {{"groupSubject", "旧名字"}, {"isPublic", true}}, "读书会"},
-        {"kept subject of a wrong type", {{"groupSubject", 5}, {"isPublic", "x"}}, group},
-        {"null subject", {{"groupSubject", nullptr}, {"isPublic", nullptr}}, group},
+        {"kept subject of a wrong type", {{"groupSubject", 5}, {"isPublic", "x"}}, "读书会"},
+        {"null subject", {{"groupSubject", nullptr}, {"isPublic", nullptr}}, "读书会"},
         {"no public flag: looked up again", {{"groupSubject", "旧名字"}}, "读书会"},
     };
     for (const auto& c : cases) {

@@ -480,9 +480,6 @@ bool Runner::start()
     launchApplication(platform::Json::object());
     ui::Window::layoutAllWindows();
     launchSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
-    if (loggedInMember_) {
-        chatLoginAfterLaunch();
-    }
     if (options_.verbose) {
         char line[80];
         std::snprintf(line, sizeof line, "lunavy: launched to the first screen in %.1f ms\n", launchSeconds_ * 1000);
@@ -532,24 +529,14 @@ bool Runner::loginBeforeLaunch()
     defaults.setBool("First", true);
     defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
     defaults.synchronize();
-    // The chat login follows once the application listens, as after the login
-    // screen: what waited for the member (friend requests, group events)
-    // reaches the screens. No earlier account logs itself in at the launch.
-    platform::ImClient::shared().setAutoLoginEnabled(false);
-    loggedInMember_.emplace(record ? record->pomar.value_or("") : std::string(),
-                            record ? record->userName.value_or("") : std::string());
-    return true;
-}
-
-void Runner::chatLoginAfterLaunch()
-{
+    // The chat login that follows an accepted login, done before the launch.
     bool chatDone = false;
     auto observation = platform::NotificationCenter::defaultCenter().observe(
         this, "loginStateChange", [&chatDone](const platform::Notification&) { chatDone = true; });
-    LoginCompletion::loginImWithPomar(loggedInMember_->first, loggedInMember_->second, false);
-    LoginCompletion::bindBPush();
-    platform::RunLoop::main().runUntil([&] { return chatDone; }, 30);
-    loggedInMember_.reset();
+    LoginCompletion::loginImWithPomar(record ? record->pomar.value_or("") : std::string(),
+                                      record ? record->userName.value_or("") : std::string(), false);
+    loop.runUntil([&] { return chatDone; }, 30);
+    return true;
 }
 
 void Runner::settle()

@@ -133,19 +133,25 @@ void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConvers
     conversation_rows::bind(*cell, "group:" + conversation.chatter());
     std::string name = conversation.chatter();
     auto ext = conversation.imConversationExt();
-    if (extHas(ext, "groupSubject") && extHas(ext, "isPublic")) {
+    auto found = myGroup(conversation.chatter());
+    const bool kept = extHas(ext, "groupSubject") && extHas(ext, "isPublic");
+    if (kept) {
         // A kept subject of another type leaves the group id.
         name = extText(ext, "groupSubject").value_or(name);
         cell->setPlaceholderImage(platform::Image::named(cachedPicture));
-    } else if (auto found = myGroup(conversation.chatter())) {
-        name = found->groupSubject();
+    } else if (found) {
         cell->setPlaceholderImage(platform::Image::named("group_headportrai"));
+    } else {
+        cell->setPlaceholderImage(platform::Image::named("group_headportrait"));
+    }
+    // The group's own subject as it is now (a renamed group shows its new
+    // name), kept with the conversation for when the group is gone.
+    if (found && (!kept || name != found->groupSubject())) {
+        name = found->groupSubject();
         auto copy = std::make_shared<platform::Json>(ext && ext->is_object() ? *ext : platform::Json::object());
         (*copy)["groupSubject"] = found->groupSubject();
         (*copy)["isPublic"] = found->isPublic();
         conversation.setImConversationExt(copy);
-    } else {
-        cell->setPlaceholderImage(platform::Image::named("group_headportrait"));
     }
     cell->setName(name);
     cell->setImageURL("");
@@ -154,14 +160,31 @@ void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConvers
     cell->setUnreadCount(conversation_summary::unreadMessageCountByConversation(conversation));
 }
 
+void keepGroupSubject(const platform::ImGroup& group)
+{
+    if (group.groupSubject().empty()) {
+        return;
+    }
+    for (auto& conversation : platform::ImClient::shared().allImConversations()) {
+        if (!conversation || conversation->chatter() != group.groupId()) {
+            continue;
+        }
+        auto ext = conversation->imConversationExt();
+        auto copy = std::make_shared<platform::Json>(ext && ext->is_object() ? *ext : platform::Json::object());
+        (*copy)["groupSubject"] = group.groupSubject();
+        (*copy)["isPublic"] = group.isPublic();
+        conversation->setImConversationExt(copy);
+    }
+}
+
 std::string groupTitle(const platform::ImConversation& conversation)
 {
+    if (auto found = myGroup(conversation.chatter())) {
+        return found->groupSubject();
+    }
     auto subject = extText(conversation.imConversationExt(), "groupSubject");
     if (subject && !subject->empty()) {
         return *subject;
-    }
-    if (auto found = myGroup(conversation.chatter())) {
-        return found->groupSubject();
     }
     return conversation.chatter();
 }

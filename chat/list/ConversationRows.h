@@ -43,14 +43,18 @@ std::function<void(const FriendDataPtr&)> whileBound(const std::shared_ptr<ChatL
 void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::ImConversation& conversation,
                      const platform::ImagePtr& placeholder, const Lookup& lookup);
 
-// A group row: its subject kept in the conversation's extension ("groupSubject"
-// with "isPublic") and the placeholder `cachedPicture`; else the subject of
-// the account's group, then stored in the extension, with "group_headportrai";
-// else the group id with "group_headportrait". Then the subtitle, time and badge.
+// A group row: the subject of the account's group as it is now (stored in the
+// conversation's extension, "groupSubject" with "isPublic"), else the subject
+// kept there, else the group id; the placeholder `cachedPicture` when a
+// subject was kept, else "group_headportrai" for one of the account's groups,
+// else "group_headportrait". Then the subtitle, time and badge.
 void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConversation& conversation,
                   const std::string& cachedPicture);
-// A group chat's title: the kept subject when it is a non-empty text, else the
-// subject of the account's group, else the group id.
+// Keeps the group's subject with its conversation, when there is one: the
+// row and the chat's title show it once the group is no longer the account's.
+void keepGroupSubject(const platform::ImGroup& group);
+// A group chat's title: the subject of the account's group, else the kept
+// subject when it is a non-empty text, else the group id.
 std::string groupTitle(const platform::ImConversation& conversation);
 
 // Creates the chat of a stored conversation for `delegate`; a one-to-one chat

@@ -4,6 +4,7 @@
 #include "chat/model/MessageModelManager.h"
 #include "chat/screen/ChatViewController.h"
 #include "chat/screen/ChatViewControllerPrivate.h"
+#include "foundation/account/TvTools.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/text/Localized.h"
 #include "platform/core/Log.h"
@@ -101,6 +102,13 @@ void ChatViewController::onImDeliveryResult(const std::string& messageId, const 
     }
     if (error->code == platform::ImErrorForbiddenWords) {
         showBarHint(Localized("message.forbiddenWords"));
+    } else if (error->code == platform::ImErrorBlocked) {
+        showBarHint(Localized(TvTools::isOnOwnBlacklist(chatter_) ? "message.blockedByMe" : "message.blockedByOther"));
+    } else if (conversationType_ == platform::ImConversationTypeGroupChat && error->code == platform::ImErrorNotFound) {
+        showBarHint(Localized("group.dissolved"));
+    } else if (conversationType_ == platform::ImConversationTypeGroupChat &&
+               error->code == platform::ImErrorPermissionDenied) {
+        showBarHint(Localized("group.notMember"));
     }
 }
 

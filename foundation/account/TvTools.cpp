@@ -1,5 +1,6 @@
 #include "foundation/account/TvTools.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "foundation/text/Localized.h"
@@ -393,6 +394,17 @@ bool TvTools::hasSendBuddyRequest(const std::string& hxKey)
     return false;
 }
 
+bool TvTools::isOnOwnBlacklist(const std::string& hxKey)
+{
+    const auto blocked = TvImBridge::current()->imBlockedNames();
+    return !hxKey.empty() && std::find(blocked.begin(), blocked.end(), hxKey) != blocked.end();
+}
+
+std::string TvTools::friendApplyFailureHint(const platform::ImError& error)
+{
+    return Localized(error.code == platform::ImErrorBlocked ? "friend.applyBlocked" : "friend.sendApplyFail");
+}
+
 void TvTools::logslogin()
 {
     if (!TvuserInfoTool::isEmptyBootTime() &&
@@ -451,6 +463,10 @@ void TvTools::addFriendsWithIdentifier(const std::string& hxKey, const std::stri
         ui->showAlert(formatWithText(Localized("friend.repeatApply"), userName), "", Localized("ok"));
         return;
     }
+    if (isOnOwnBlacklist(hxKey)) {
+        ui->showAlert(formatWithText(Localized("friend.blockedByMe"), userName), "", Localized("ok"));
+        return;
+    }
     ui->showTextPrompt("", Localized("saySomething"), Localized("cancel"), Localized("ok"),
                       [](int buttonIndex, const std::string& text) {
                           shareTvTools().alertViewClickedButtonAtIndex(buttonIndex, text);
@@ -487,7 +503,7 @@ void TvTools::sendFriendApplyWithMessage(const std::string& message)
     ui->showHud(Localized("friend.sendApply"));
     platform::ImErrorOpt error = TvImBridge::current()->sendImBuddyRequest(hxKey, message);
     ui->hideHud();
-    std::string hint = Localized(error ? "friend.sendApplyFail" : "friend.sendApplySuccess");
+    std::string hint = error ? friendApplyFailureHint(*error) : Localized("friend.sendApplySuccess");
     ui->showHint(hint);
     if (resultBlock) {
         resultBlock(!error, hint);

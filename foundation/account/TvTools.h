@@ -9,6 +9,7 @@
 
 #include "foundation/account/FriendData.h"
 #include "foundation/stores/JsonTableStore.h"
+#include "platform/im/ImTypes.h"
 #include "platform/net/HttpClient.h"
 
 // The account side of the foundation: instant-messaging account names, the
@@ -61,6 +62,10 @@ public:
     // Account helpers.
     static TvTools& shareTvTools();
     static bool hasSendBuddyRequest(const std::string& hxKey);
+    // Whether the account is on the logged-in member's own blacklist.
+    static bool isOnOwnBlacklist(const std::string& hxKey);
+    // The hint for a friend request the chat client refused.
+    static std::string friendApplyFailureHint(const platform::ImError& error);
     static void logslogin();
     // Makes every screen's view-loaded step send the daily login report (once
     // per process; the start-up calls it before any screen exists).

@@ -1,5 +1,7 @@
 #include "foundation/controls/BaseTableViewCell.h"
 
+#include <algorithm>
+
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -23,8 +25,14 @@ void BaseTableViewCell::layoutSubviews()
     picture->setCornerRadius(picture->height() / 2);
     auto* label = textLabel();
     const ui::Rect f = label->frame();
-    const double left = picture->right() + 10;
-    label->setFrame(ui::Rect(left, f.y(), f.width(), f.height()));
     const ui::Rect content = contentView()->bounds();
+    // The standard layout placed the label after the picture at the picture's
+    // own size (a member's photo can be wider than the row, leaving the label
+    // no width); the row shows the picture at 44 points, so the label takes
+    // the room after that, up to the row's margin.
+    const double left = picture->right() + 10;
+    const double room = std::max(0.0, content.width() - ui::TableViewCell::kMargin - left);
+    const bool fullWidth = style() == ui::TableViewCellStyle::Default || style() == ui::TableViewCellStyle::Subtitle;
+    label->setFrame(ui::Rect(left, f.y(), fullWidth ? room : std::min(f.width(), room), f.height()));
     bottomLineView_->setFrame(ui::Rect(10, content.height() - 1, content.width(), 0.5));
 }

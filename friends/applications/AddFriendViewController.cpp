@@ -181,6 +181,9 @@ void AddFriendViewController::didSelectRowAtIndexPath(ui::TableView& tableView, 
     } else if (hasSendBuddyRequest(hxKey)) {
         EMAlertView::showAlertWithTitle(formatWithText(Localized("friend.repeatApply"), userName), "", nullptr,
                                         Localized("ok"), {});
+    } else if (TvTools::isOnOwnBlacklist(hxKey)) {
+        EMAlertView::showAlertWithTitle(formatWithText(Localized("friend.blockedByMe"), userName), "", nullptr,
+                                        Localized("ok"), {});
     } else {
         showMessageAlertView();
     }
@@ -225,7 +228,7 @@ void AddFriendViewController::sendFriendApplyAtIndexPath(const ui::IndexPath& in
     platform::ImErrorOpt error = TvImBridge::current()->sendImBuddyRequest(hxKey, message);
     hideHud(*this);
     if (error) {
-        showHint(Localized("friend.sendApplyFail"));
+        showHint(TvTools::friendApplyFailureHint(*error));
         return;
     }
     std::weak_ptr<ui::ViewController> weak = sharedController();

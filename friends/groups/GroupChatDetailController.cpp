@@ -115,6 +115,36 @@ bool GroupChatDetailController::isOwner() const
     return !owner.empty() && owner == ImClient::shared().currentImAccountName();
 }
 
+bool GroupChatDetailController::isMember() const
+{
+    if (!chatGroup) {
+        return false;
+    }
+    const auto occupants = chatGroup->occupants();
+    const std::string me = ImClient::shared().currentImAccountName();
+    return isOwner() || std::find(occupants.begin(), occupants.end(), me) != occupants.end();
+}
+
+void GroupChatDetailController::showNotAMember(const std::string& text)
+{
+    notAMember_ = true;
+    occupantType = 1;
+    loginOutBtn->setHidden(true);
+    rightArrow->setHidden(true);
+    open->setEnabled(false);
+    if (!notMemberLabel) {
+        notMemberLabel = std::make_shared<ui::Label>(loginOutBtn->frame());
+        notMemberLabel->setFont(platform::Font::systemFont(15));
+        notMemberLabel->setTextAlignment(platform::TextAlignment::Center);
+        notMemberLabel->setTextColor(platform::Color::rgb(140, 140, 140));
+        if (auto* scroll = loginOutBtn->superview()) {
+            scroll->addSubview(notMemberLabel);
+        }
+    }
+    notMemberLabel->setText(text);
+    notMemberLabel->setFrame(loginOutBtn->frame());
+}
+
 // ---- The layout -------------------------------------------------------------------------
 
 void GroupChatDetailController::loadLayout()
@@ -220,6 +250,9 @@ void GroupChatDetailController::layoutRows()
     }
     segeMentView_->setFrame(ui::Rect(15, kRowHeight, width - 15, segeMentViewHeight));
     loginOutBtn->setFrame(ui::Rect(15, y + 20, width - 30, 44));
+    if (notMemberLabel) {
+        notMemberLabel->setFrame(loginOutBtn->frame());
+    }
     if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(contentView_)) {
         scroll->setContentSize(ui::Size{width, loginOutBtn->bottom() + 30});
     }
@@ -252,6 +285,10 @@ void GroupChatDetailController::viewDidLoad()
                                                     return;
                                                 }
                                                 hideHud(*self);
+                                                if (error && error->code == platform::ImErrorNotFound) {
+                                                    self->showNotAMember(Localized("group.dissolved"));
+                                                    return;
+                                                }
                                                 if (error || !group) {
                                                     showHint(*self, Localized("group.fetchInfoFail"));
                                                     return;
@@ -262,6 +299,9 @@ void GroupChatDetailController::viewDidLoad()
                                                 // The owner is known now: the button says dismiss or
                                                 // leave at once, whatever the members' reply does.
                                                 self->setOwnerParts();
+                                                if (!self->isMember()) {
+                                                    self->showNotAMember(Localized("group.notMember"));
+                                                }
                                             });
                                         });
 }
@@ -269,7 +309,7 @@ void GroupChatDetailController::viewDidLoad()
 void GroupChatDetailController::reloadDataSource()
 {
     dataSource.clear();
-    occupantType = isOwner() ? 0 : 1;
+    occupantType = isOwner() && !notAMember_ ? 0 : 1;
     const uint64_t generation = ++reloadGeneration_;
     std::vector<std::string> names = chatGroup ? chatGroup->occupants() : std::vector<std::string>();
     names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
@@ -316,6 +356,9 @@ void GroupChatDetailController::reloadDataSource()
 
 void GroupChatDetailController::setOwnerParts()
 {
+    if (notAMember_) {
+        return;
+    }
     if (occupantType == 0) {
         loginOutBtn->setTitle(kDismissTitle);
         rightArrow->setHidden(false);
@@ -367,7 +410,8 @@ void GroupChatDetailController::buildGrid()
         image_view_remote::TvSetImageWithUrl(avatar, member->userImg.value_or(""), placeholder);
     }
     const bool mayInvite =
-        occupantType == 0 || (chatGroup && chatGroup->groupSetting().groupStyle == platform::ImGroupStylePrivateMemberCanInvite);
+        !notAMember_ &&
+        (occupantType == 0 || (chatGroup && chatGroup->groupSetting().groupStyle == platform::ImGroupStylePrivateMemberCanInvite));
     if (mayInvite) {
         addCell(
             n, "邀请", [](ui::ImageView& avatar) { avatar.setImage(platform::Image::named(kInvitePicture)); },

@@ -56,6 +56,9 @@ public:
     std::shared_ptr<ui::View> bottomView;
     double segeMentViewHeight = 1;
     std::shared_ptr<ui::Button> loginOutBtn;
+    // In the button's place once the group is known not to be the member's
+    // (left, removed or dissolved): what became of it.
+    std::shared_ptr<ui::Label> notMemberLabel;
 
     const std::string& groupId() const { return groupId_; }
 
@@ -95,9 +98,15 @@ private:
     void report(const std::string& reason);
     // The member's own group: its owner is the logged-in account.
     bool isOwner() const;
+    // Whether the logged-in account is among the fetched group's members.
+    bool isMember() const;
+    // The group is not the member's: `text` says so, and nothing that needs
+    // membership is offered.
+    void showNotAMember(const std::string& text);
 
     std::string groupId_;
     std::shared_ptr<ui::View> contentView_;
     std::shared_ptr<ui::View> segeMentView_;
     uint64_t reloadGeneration_ = 0;
+    bool notAMember_ = false;
 };

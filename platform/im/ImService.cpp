@@ -3,6 +3,7 @@
 
 #include "platform/im/ImService.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -191,14 +192,16 @@ void ImService::flushOffline(const std::string& name)
     if (messages.empty() && events.empty()) {
         return;
     }
-    post([weak = weak_from_this(), client = it->second.client, name, messages, events, eventArgs] {
+    // Every event waiting is taken, but a join the group's end overtook is not told.
+    post([weak = weak_from_this(), client = it->second.client, name, messages, told = withoutStaleJoins(events),
+          eventArgs] {
         auto alive = client.lock();
         const bool taken = alive && alive->currentImAccountName() == name;
         if (taken) {
             if (!messages.empty()) {
                 alive->receiveOffline(name, messages);
             }
-            for (const auto& event : events) {
+            for (const auto& event : told) {
                 clientEvent(name, event)(*alive);
             }
         }
@@ -238,6 +241,29 @@ void ImService::offlineHandedOver(const std::string& name, const std::vector<std
         }
     }
     keepOfflineLocked(name);
+}
+
+std::vector<ImService::OfflineEvent> ImService::withoutStaleJoins(const std::vector<OfflineEvent>& events)
+{
+    // A join that waited for the member while the group was left behind (the
+    // member removed, the group dissolved) is not announced: the removal that
+    // follows it tells what became of the group.
+    auto groupOf = [](const OfflineEvent& event) {
+        return event.args && event.args->is_object() ? event.args->value("group", std::string()) : std::string();
+    };
+    std::set<std::string> removedLater;
+    std::vector<OfflineEvent> kept;
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        const std::string group = groupOf(*it);
+        if (it->kind == "groupRemoved") {
+            removedLater.insert(group);
+        } else if (it->kind == "groupInvitation" && removedLater.count(group)) {
+            continue;
+        }
+        kept.push_back(*it);
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
 }
 
 // ---------------------------------------------------------------------------

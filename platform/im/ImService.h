@@ -100,6 +100,8 @@ public:
     void removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names);
     void banGroupMembers(const std::string& groupId, const std::vector<std::string>& names);
     void changeGroupSubjectAs(const std::string& groupId, const std::string& subject);
+    // The owner dissolves the group (each other member is told with reason 2).
+    ImErrorOpt destroyGroupAs(const std::string& owner, const std::string& groupId);
     void sendBuddyRequestAs(const std::string& from, const std::string& to, const std::string& message);
     void createChatRoom(const std::string& roomId, const std::string& subject);
     void joinChatRoomAs(const std::string& roomId, const std::string& name);
@@ -163,6 +165,9 @@ private:
         std::string kind;
         JsonPtr args;
     };
+    // The waiting events as they are told at a login: a group's join that a
+    // later removal of the member from that group overtook is left out.
+    static std::vector<OfflineEvent> withoutStaleJoins(const std::vector<OfflineEvent>& events);
 
     explicit ImService(std::string folder);
 
@@ -284,6 +289,8 @@ private:
                       ImGroupLeaveReason reason);
     void sendGroupInfoChanged(const Group& group);
     ImErrorOpt routeLocked(const std::string& from, const Json& message, bool forceOffline);
+    // Whether either account has the other on its blacklist.
+    bool blockedBetweenLocked(const std::string& a, const std::string& b) const;
     // Group look-ups that also check the caller's standing: the owner, a member, or someone who may join.
     using GroupIt = std::map<std::string, Group>::iterator;
     ImErrorOpt ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly, GroupIt& it);

@@ -21,11 +21,16 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     if (mine.state == ImFollowStateFollowedBoth) {
         return error(ImErrorAlreadyMember, "already a buddy");
     }
+    // A request between blocked accounts cannot reach its receiver: it is
+    // refused at once and leaves nothing waiting on either side.
+    if (blockedBetweenLocked(from, to)) {
+        if (mine.state == ImFollowStateNotFollowed && !mine.pending) {
+            relations_[from].erase(to);
+        }
+        return change.done(error(ImErrorBlocked, "blocked"));
+    }
     mine.pending = true;
     keepAccountLocked(from);
-    if (blacklists_[to].count(from)) {
-        return change.done();
-    }
     buddyRequests_[to][from] = message;
     keepAccountLocked(to);
     sendKeptEvent(to, "buddyRequest", Json{{"from", from}, {"message", message}});
@@ -93,6 +98,15 @@ std::vector<ImBuddy> ImService::buddies(const std::string& name) const
     return list;
 }
 
+bool ImService::blockedBetweenLocked(const std::string& a, const std::string& b) const
+{
+    auto blocks = [this](const std::string& name, const std::string& other) {
+        auto it = blacklists_.find(name);
+        return it != blacklists_.end() && it->second.count(other) > 0;
+    };
+    return blocks(a, b) || blocks(b, a);
+}
+
 std::vector<std::string> ImService::blocked(const std::string& name) const
 {
     const Change change(*this);
@@ -112,6 +126,22 @@ ImErrorOpt ImService::block(const std::string& name, const std::string& other, b
         return error(ImErrorNotFound, "not on the blacklist");
     }
     keepAccountLocked(name);
+    // A request the other sent while blocked (kept by an earlier run, which
+    // took it without passing it on) no longer waits: the other may ask again.
+    if (!blocking) {
+        auto theirs = relations_.find(other);
+        auto requests = buddyRequests_.find(name);
+        const bool received = requests != buddyRequests_.end() && requests->second.count(other);
+        if (theirs != relations_.end() && !received) {
+            if (auto it = theirs->second.find(name); it != theirs->second.end() && it->second.pending) {
+                it->second.pending = false;
+                if (it->second.state == ImFollowStateNotFollowed) {
+                    theirs->second.erase(it);
+                }
+                keepAccountLocked(other);
+            }
+        }
+    }
     return change.done();
 }
 

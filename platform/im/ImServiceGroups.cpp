@@ -532,6 +532,11 @@ void ImService::banGroupMembers(const std::string& groupId, const std::vector<st
     removeGroupMembers(groupId, members);
 }
 
+ImErrorOpt ImService::destroyGroupAs(const std::string& owner, const std::string& groupId)
+{
+    return destroyGroup(owner, groupId);
+}
+
 void ImService::changeGroupSubjectAs(const std::string& groupId, const std::string& subject)
 {
     const Change change(*this);

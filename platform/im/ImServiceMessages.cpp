@@ -114,9 +114,9 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
         return std::nullopt;
     }
     wire["chatter"] = from;
-    if (blacklists_[to].count(from) || blacklists_[from].count(to)) {
-        // Dropped between blocked accounts; the sender is not told.
-        return std::nullopt;
+    if (blockedBetweenLocked(from, to)) {
+        // Not delivered between blocked accounts, now or later: the send fails.
+        return error(ImErrorBlocked, "blocked");
     }
     deliverMessage(to, wire, forceOffline);
     return std::nullopt;

@@ -32,6 +32,7 @@ enum ImErrorCode : int {
     ImErrorStoreFailed = 1011,
     ImErrorInvalidArgument = 1012,
     ImErrorBanned = 1013,
+    ImErrorBlocked = 1016,  // one of the two has the other on the blacklist
     ImErrorForbiddenWords = 1015,
     ImErrorAlreadyInChatRoom = 1044,
 };

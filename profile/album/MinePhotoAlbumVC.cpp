@@ -338,6 +338,11 @@ void MinePhotoAlbumVC::addBtnImplemtation()
                                         Localized("ok"), {});
         return;
     }
+    if (TvTools::isOnOwnBlacklist(hxKey)) {
+        EMAlertView::showAlertWithTitle(formatWithText(Localized("friend.blockedByMe"), userName), "", nullptr,
+                                        Localized("ok"), {});
+        return;
+    }
     showMessageAlertView();
 }
 
@@ -383,7 +388,7 @@ void MinePhotoAlbumVC::sendFriendApplyWithMessage(const std::string& message)
     showHudInView(*this, *view(), Localized("friend.sendApply"));
     const platform::ImErrorOpt error = TvImBridge::current()->sendImBuddyRequest(hxKey, message);
     hideHud(*this);
-    showHint(Localized(error ? "friend.sendApplyFail" : "friend.sendApplySuccess"));
+    showHint(error ? TvTools::friendApplyFailureHint(*error) : Localized("friend.sendApplySuccess"));
 }
 
 int64_t MinePhotoAlbumVC::indexOfPost(int64_t row, int64_t postId) const

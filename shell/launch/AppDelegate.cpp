@@ -3,6 +3,7 @@
 #include <any>
 #include <cstdlib>
 
+#include "chat/list/ConversationRows.h"
 #include "circles/ForumNoticeViewController.h"
 #include "foundation/text/Localized.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -441,6 +442,9 @@ void AppDelegate::onImGroupLeft(const platform::ImGroupPtr& group, platform::ImG
                 break;
             }
         }
+    }
+    if (group) {
+        conversation_rows::keepGroupSubject(*group);
     }
     if (reason == platform::ImGroupLeaveBeRemoved) {
         std::string text = formatTexts(Localized("group.beKicked"), {subject});

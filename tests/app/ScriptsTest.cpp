@@ -77,6 +77,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"older_lists.txt", {Start::FreshHome}},
     // Logs in through the login screen: the first login's welcome, then what a logout and a new login keep.
     {"second_day.txt", {Start::FreshHome}},
+    // Registers a member and logs in and out through the screens: two members on one home.
+    {"members_together.txt", {Start::FreshHome}},
     // The next run on the home second_day.txt left.
     {"second_day_again.txt",
      {Start::FreshHome, "RunnerProcessTest.WhatARunChangedIsThereAfterALogoutAndInTheNextRun"}},

@@ -216,6 +216,58 @@ TEST_F(ChatEventsTest, ReceiptsWaitWhileThePickerIsUp)
     EXPECT_EQ(unread(), 0);
 }
 
+// A message between blocked members is refused by the chat service: the
+// row fails with the failure mark, never shown as sent, and a hint over the
+// bar says why, whichever side blocked; the partner gets nothing, not even
+// after the unblock, and the same chat then delivers again.
+TEST_F(ChatEventsTest, AMessageBetweenBlockedMembersFailsVisibly)
+{
+    struct Case {
+        const char* name;
+        bool iBlock;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {"the partner blocked me", false, "对方拒收了你的消息"},
+        {"I blocked the partner", true, "对方在你的黑名单中，消息未发出"},
+    };
+    auto partnerGot = [&] {
+        return partner->openImConversation(me->currentImAccountName(), ImConversationTypeChat)->imLatestMessage();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        me->removeImConversation(hxKeyOf(kPartner), true);
+        partner->removeImConversation(me->currentImAccountName(), true);
+        const std::string blocker = c.iBlock ? me->currentImAccountName() : partner->currentImAccountName();
+        const std::string blocked = c.iBlock ? partner->currentImAccountName() : me->currentImAccountName();
+        if (c.iBlock) {
+            me->blockImBuddy(blocked, 0);
+        } else {
+            service->blockAs(blocker, blocked);
+        }
+        settle();
+        auto chat = open(hxKeyOf(kPartner));
+        chat->sendTextMessage("在吗");
+        finish(*chat);
+        ASSERT_FALSE(chat->dataSource().empty());
+        EXPECT_EQ(chat->dataSource().back().model->status(), ImDeliveryStateFailed);
+        EXPECT_TRUE(hinted(c.hint)) << testing::PrintToString(hints());
+        EXPECT_EQ(partnerGot(), nullptr);
+
+        (c.iBlock ? me : partner)->unblockImBuddy(blocked, [](const ImErrorOpt&) {});
+        settle();
+        EXPECT_EQ(partnerGot(), nullptr) << "nothing waited for the unblock";
+        chat->sendTextMessage("现在呢");
+        finish(*chat);
+        EXPECT_EQ(chat->dataSource().back().model->status(), ImDeliveryStateDelivered);
+        ASSERT_NE(partnerGot(), nullptr);
+        EXPECT_EQ(im_test::bodyText(partnerGot()), "现在呢");
+        nav()->popViewController(false);
+        advance(3);
+        driver.settle();
+    }
+}
+
 // Send results and delivery errors: 1015 marks the row failed with the
 // forbidden-words hint over the bar; another code fails silently; the
 // rebuilt row keeps its sender; unknown ids change nothing.

@@ -210,9 +210,10 @@ TEST_F(ChatListScreenTest, GroupNamesAndPlaceholders)
         std::string shown;
     };
     const Case cases[] = {
-        {"kept subject", {{"groupSubject", "旧名字"}, {"isPublic", true}}, "旧名字"},
-        {"kept subject of a wrong type", {{"groupSubject", 5}, {"isPublic", "x"}}, group},
-        {"null subject", {{"groupSubject", nullptr}, {"isPublic", nullptr}}, group},
+        // The group's own subject as it is now, not one kept from before.
+        {"kept older subject", {{"groupSubject", "旧名字"}, {"isPublic", true}}, "读书会"},
+        {"kept subject of a wrong type", {{"groupSubject", 5}, {"isPublic", "x"}}, "读书会"},
+        {"null subject", {{"groupSubject", nullptr}, {"isPublic", nullptr}}, "读书会"},
         {"no public flag: looked up again", {{"groupSubject", "旧名字"}}, "读书会"},
     };
     for (const auto& c : cases) {
@@ -228,6 +229,29 @@ TEST_F(ChatListScreenTest, GroupNamesAndPlaceholders)
     screen->refreshDataSource();
     driver.settle();
     EXPECT_EQ(listCells(*screen->tableView())[0]->name(), "读书会");
+}
+
+// A group renamed by its owner shows its new name in the row and the chat's
+// title, whatever the conversation kept.
+TEST_F(ChatListScreenTest, ARenamedOrGoneGroupIsShownByItsName)
+{
+    const std::string group = groupWith("读书会");
+    store(group, "周末见", 300, false, ImConversationTypeGroupChat);
+    auto screen = showList();
+    ASSERT_EQ(listCells(*screen->tableView())[0]->name(), "读书会");
+
+    service->changeGroupSubjectAs(group, "读书会·春");
+    settle();
+    screen->refreshDataSource();
+    driver.settle();
+    EXPECT_EQ(listCells(*screen->tableView())[0]->name(), "读书会·春");
+    auto conversation = me->openImConversation(group, ImConversationTypeGroupChat);
+    EXPECT_EQ((*conversation->imConversationExt())["groupSubject"], "读书会·春");
+    driver.tap("读书会·春");
+    finish();
+    auto chat = std::dynamic_pointer_cast<ChatViewController>(topScreen());
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->title(), "读书会·春");
 }
 
 TEST_F(ChatListScreenTest, OpenedChatsGetTheirTitles)

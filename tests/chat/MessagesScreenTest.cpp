@@ -231,28 +231,37 @@ TEST_F(MessagesScreenTest, OpeningAChatGivesItTitleNumberAndDelegate)
     EXPECT_EQ(chat->title(), "读书会");
 }
 
-// The subject cached in the conversation wins over the group's current one;
-// a cache of the wrong types still renders.
-TEST_F(MessagesScreenTest, GroupNamesComeFromTheCachedSubject)
+// The group's current subject wins over one cached in the conversation (a
+// renamed group shows its new name, and the cache follows); a cache of the
+// wrong types still renders; a group that is not the member's any more shows
+// the subject cached for it, not its id.
+TEST_F(MessagesScreenTest, GroupNamesComeFromTheGroupThenTheCachedSubject)
 {
     const std::string group = groupWith("读书会");
     store(group, "周末见", 300, false, ImConversationTypeGroupChat);
+    store("gone-group", "散了", 200, false, ImConversationTypeGroupChat);
+    auto gone = me->openImConversation("gone-group", ImConversationTypeGroupChat);
+    gone->setImConversationExt(std::make_shared<Json>(Json{{"groupSubject", "散伙群"}, {"isPublic", false}}));
     auto screen = showMessages();
     auto conversation = me->openImConversation(group, ImConversationTypeGroupChat);
     auto ext = conversation->imConversationExt();
     ASSERT_TRUE(ext);
     EXPECT_EQ((*ext)["groupSubject"], "读书会");
     EXPECT_EQ((*ext)["isPublic"], false);
+    EXPECT_TRUE(driver.find("散伙群"));
+    EXPECT_FALSE(driver.find("gone-group"));
 
     conversation->setImConversationExt(std::make_shared<Json>(Json{{"groupSubject", "旧名字"}, {"isPublic", true}}));
     screen->refreshDataSource();
     driver.settle();
-    EXPECT_TRUE(driver.find("旧名字"));
+    EXPECT_TRUE(driver.find("读书会"));
+    EXPECT_FALSE(driver.find("旧名字"));
+    EXPECT_EQ((*conversation->imConversationExt())["groupSubject"], "读书会");
 
     conversation->setImConversationExt(std::make_shared<Json>(Json{{"groupSubject", 5}, {"isPublic", "x"}}));
     screen->refreshDataSource();
     driver.settle();
-    EXPECT_TRUE(driver.find(group));
+    EXPECT_TRUE(driver.find("读书会"));
     EXPECT_TRUE(driver.find("周末见"));
 }
 

@@ -22,6 +22,7 @@ const char* const kTestStrings = R"({
     "saySomething": "说点什么", "friend.repeat": "%@已经是你的好友了",
     "friend.repeatApply": "你已经向%@发送过请求", "friend.somebodyInvite": "%@邀请你成为好友",
     "friend.sendApply": "正在发送", "friend.sendApplyFail": "发送失败", "friend.sendApplySuccess": "发送成功",
+    "friend.blockedByMe": "%@在你的黑名单中", "friend.applyBlocked": "对方无法接收",
     "NSDateCategory.text1": "刚刚", "NSDateCategory.text2": "%.1f分钟前", "NSDateCategory.text3": "%.1f小时前",
     "NSDateCategory.text4": "%.1f天前", "NSDateCategory.text5": "MM月dd日", "NSDateCategory.text6": "%.1f年前",
     "NSDateCategory.text7": "昨天 %@", "NSDateCategory.text8": "昨天 HH:mm",

@@ -123,6 +123,30 @@ protected:
     std::shared_ptr<Chooser> chooser = std::make_shared<Chooser>();
 };
 
+// A member whose own photo is larger than the row (a registered member's
+// upload) still has its name beside the row's 44-point picture, with the
+// row's room up to its margin, at each phone width and on every layout pass.
+TEST_F(ContactPickerTest, ANameKeepsItsRoomBesideALargePhotoAtEveryWidth)
+{
+    followUsers({userJson("100003", "苏晴"), userJson("100002", "周知远")});
+    const auto photo = platform::Image::solid(platform::Color::rgb(90, 90, 90), {640, 640});
+    for (double width : {320.0, 375.0, 414.0}) {
+        SCOPED_TRACE(width);
+        useScreenWidth(width);
+        auto picker = open();
+        ASSERT_DOUBLE_EQ(picker->tableView()->width(), width);
+        auto cell = picker->tableView()->cellForRowAtIndexPath(rowOf(*picker, "100003"));
+        ASSERT_NE(cell, nullptr);
+        const double room = cell->contentView()->width() - 64 - ui::TableViewCell::kMargin;
+        ASSERT_GT(room, 150);
+        for (const auto& frame : textLabelFrames(*cell, photo)) {
+            EXPECT_EQ(frame.x(), 64);
+            EXPECT_DOUBLE_EQ(frame.width(), room);
+        }
+        EXPECT_EQ(cell->imageView()->frame(), ui::Rect(10, 6, 44, 44));
+    }
+}
+
 TEST_F(ContactPickerTest, WithoutPresetsTheDelegateGetsTheTickedUsersInTickingOrder)
 {
     followUsers({userJson("100003", "苏晴"), userJson("100002", "周知远"), userJson("100005", "Ann"),

@@ -136,6 +136,29 @@ void FriendsTest::showInTab(std::shared_ptr<ui::ViewController> screen)
     driver.settle();
 }
 
+void FriendsTest::useScreenWidth(double width)
+{
+    ui::Screen::setBounds(ui::Rect(0, 0, width, 667));
+    if (window) {
+        window->setRootViewController(nullptr);
+        window->setVisible(false);
+    }
+    window = std::make_shared<ui::Window>();
+}
+
+std::vector<ui::Rect> FriendsTest::textLabelFrames(ui::TableViewCell& cell, const platform::ImagePtr& picture,
+                                                   int passes)
+{
+    cell.imageView()->setImage(picture);
+    std::vector<ui::Rect> frames;
+    for (int i = 0; i < passes; ++i) {
+        cell.setNeedsLayout();
+        cell.layoutIfNeeded();
+        frames.push_back(cell.textLabel()->frame());
+    }
+    return frames;
+}
+
 std::vector<std::shared_ptr<ui::ViewController>> FriendsTest::stack() const
 {
     return container ? container->nq_viewControllers() : std::vector<std::shared_ptr<ui::ViewController>>();

@@ -16,7 +16,9 @@
 #include "platform/core/JsonFwd.h"
 #include "platform/im/ImService.h"
 #include "platform/ui/Driver.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "tests/support/ServerTest.h"
 
@@ -99,6 +101,13 @@ protected:
 
     // Shows the screen as the root of a navigation container in a tab bar.
     void showInTab(std::shared_ptr<ui::ViewController> screen);
+    // A phone `width` points wide: the screen and a new window of its size
+    // (the one shown before is put away).
+    void useScreenWidth(double width);
+    // Lays `cell` out `passes` times over, as scrolling and reloads do, with
+    // `picture` as its loaded picture; the label frames of every pass.
+    static std::vector<ui::Rect> textLabelFrames(ui::TableViewCell& cell, const platform::ImagePtr& picture,
+                                                 int passes = 3);
     // The screens on the container's stack, pushed ones unwrapped.
     std::vector<std::shared_ptr<ui::ViewController>> stack() const;
     template <class T>

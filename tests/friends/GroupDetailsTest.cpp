@@ -210,11 +210,53 @@ TEST_F(GroupDetailsTest, AMemberTapOpensTheProfileByMemberNumber)
 
 TEST_F(GroupDetailsTest, AFailedFetchHintsAndLeavesTheLayout)
 {
-    auto details = open("no-such-group");
+    imService->setConnectionState(me, platform::ImConnectionDisconnected);
+    settle();
+    auto details = open(groupOf("100002", {"10086"}));
     EXPECT_EQ(hints(), std::vector<std::string>{"group.fetchInfoFail"});
     EXPECT_TRUE(details->headView->subviews().empty());
     EXPECT_TRUE(requestsTo("friend/usersInfo").empty());
     EXPECT_EQ(details->loginOutBtn->currentTitle(), GroupChatDetailController::kLeaveTitle);
+    imService->setConnectionState(me, platform::ImConnectionConnected);
+    settle();
+}
+
+// A group that is not the member's any more (left, or dissolved while she
+// was away) says so in place of the leave button, and offers nothing that
+// needs membership: no leaving (which could only fail), no inviting, no
+// push setting.
+TEST_F(GroupDetailsTest, AGroupOneIsNoLongerInSaysSoAndOffersNothingOfAMember)
+{
+    const std::string left = groupOf("100002", {"10086", "100003"});
+    auto details = open(left);
+    driver.tap(GroupChatDetailController::kLeaveTitle);
+    finishAll();
+    ASSERT_TRUE(hints().empty());
+    clearHints();
+    const std::string dissolved = groupOf("100002", {"10086"});
+    ASSERT_FALSE(imService->destroyGroupAs(hx("100002"), dissolved));
+    settle();
+
+    struct Case {
+        std::string groupId;
+        std::string says;
+        bool listsMembers;
+    };
+    for (const auto& c : {Case{left, "group.notMember", true}, Case{dissolved, "group.dissolved", false}}) {
+        SCOPED_TRACE(c.says);
+        details = open(c.groupId);
+        EXPECT_TRUE(hints().empty());
+        ASSERT_NE(details->notMemberLabel, nullptr) << driver.dump();
+        EXPECT_EQ(details->notMemberLabel->text(), c.says);
+        EXPECT_TRUE(driver.hasText(c.says));
+        EXPECT_TRUE(details->loginOutBtn->isHidden());
+        EXPECT_FALSE(driver.hasText(GroupChatDetailController::kLeaveTitle));
+        EXPECT_FALSE(driver.hasText(GroupChatDetailController::kDismissTitle));
+        EXPECT_FALSE(details->open->isEnabled());
+        const auto names = gridNames(*details);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "邀请"), 0);
+        EXPECT_EQ(!names.empty(), c.listsMembers);
+    }
 }
 
 TEST_F(GroupDetailsTest, BadMemberRepliesGiveAClearGrid)

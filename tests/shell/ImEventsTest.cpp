@@ -152,6 +152,33 @@ TEST_F(ImEventsTest, GroupEventsAreAnnouncedByAlerts)
     EXPECT_EQ(alerts(), std::vector<std::string>{"|你已被移出群组 楼下邻居|OK"});
 }
 
+// A group made and dissolved while the member was away: at her next login no
+// alert says she joined it, the group is not hers, and the conversation its
+// message left is titled by the group's name, not its id.
+TEST_F(ImEventsTest, AGroupDissolvedWhileAwayIsNotAnnouncedAsJoined)
+{
+    std::string me = launchOnline();
+    platform::ImClient::shared().logoutImAccount(false);
+    finishWork();
+    imService().registerAccount("owner", "owner");
+    const std::string groupId = imService().createGroupAs("owner", "周末读书", {me}, platform::ImGroupSetting{});
+    auto message = platform::makeImMessage(groupId, {platform::makeImTextBody("大家好")});
+    message->from = "owner";
+    message->messageType = platform::ImConversationTypeGroupChat;
+    imService().injectMessage(*message, false);
+    ASSERT_FALSE(imService().destroyGroupAs("owner", groupId));
+    ui::alertOverlayWindow()->removeAllSubviews();
+
+    logInIm();
+    finishWork();
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_TRUE(platform::ImClient::shared().myImGroups().empty());
+    auto conversation = platform::ImClient::shared().openImConversation(groupId, platform::ImConversationTypeGroupChat);
+    ASSERT_NE(conversation->imLatestMessage(), nullptr) << "the group's message arrived";
+    ASSERT_TRUE(conversation->imConversationExt());
+    EXPECT_EQ((*conversation->imConversationExt()).value("groupSubject", ""), "周末读书");
+}
+
 TEST_F(ImEventsTest, LoginOnAnotherDeviceLeadsThroughTheAlertToTheLoginGate)
 {
     std::string me = launchOnline();

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -737,6 +738,94 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139001"}, {"password", upperMd5("secret")}}).value("success", 1),
               0);
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Forum notices follow the forum: a floor or sub-reply made after a notice was
+// read makes a new one, in this run and the next, and one deleted takes its
+// notice along. Both members log in through the service.
+TEST_F(DemoKeptWorldTest, NoticesFollowTheForumAfterAReadAndADelete)
+{
+    const std::string owner =
+        post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}}).value("message", "");
+    const Json registered = post("home/register/newConfirm", {{"no", "13900139021"}, {"pwd", "p"}, {"userName", "新邻居"}});
+    const std::string replier = registered.value("message", "");
+    ASSERT_FALSE(owner.empty());
+    ASSERT_FALSE(replier.empty()) << registered.dump();
+    auto notices = [&] { return post("forumMsgPush/pushOut", {}, owner)["data"]; };
+    // The unread count, checked against the unread notices listed.
+    auto unread = [&] {
+        const Json list = notices();
+        const int64_t count = post("forumMsgPush/count", {}, owner)["data"].get<int64_t>();
+        EXPECT_EQ(count, std::count_if(list.begin(), list.end(), [](const Json& n) { return n.value("readed", 1) == 0; }));
+        return count;
+    };
+    // The notice telling of the floor (or sub-reply) `childMsg`; null when none does.
+    auto noticeOf = [&](const std::string& text) {
+        for (const auto& n : notices()) {
+            if (n.value("childMsg", "") == text) {
+                return n;
+            }
+        }
+        return Json();
+    };
+
+    ASSERT_EQ(post("forum/publish", {{"title", "周末去哪"}, {"content", "求推荐"}, {"forumType", "3"}, {"anonymous", "0"}},
+                   owner)
+                  .value("success", 0),
+              1);
+    const std::string topic = std::to_string(newestTopics()[0]["id"].get<int64_t>());
+    ASSERT_EQ(post("forumReply/publish", {{"id", topic}, {"content", "去西溪"}}, replier).value("success", 0), 1);
+    const Json first = noticeOf("去西溪");
+    ASSERT_TRUE(first.is_object());
+    EXPECT_EQ(first.value("readed", -1), 0);
+    const int64_t before = unread();
+    ASSERT_EQ(post("forumMsgPush/changeStatus", {{"fmpId", std::to_string(first["fmpId"].get<int64_t>())}}, owner)
+                  .value("success", 0),
+              1);
+    EXPECT_LT(unread(), before);
+    EXPECT_EQ(noticeOf("去西溪").value("readed", -1), 1);
+
+    // A floor after the read makes a notice of its own, unread.
+    const Json second = post("forumReply/publish", {{"id", topic}, {"content", "去良渚"}}, replier);
+    ASSERT_EQ(second.value("success", 0), 1);
+    ASSERT_TRUE(noticeOf("去良渚").is_object()) << notices().dump();
+    EXPECT_EQ(noticeOf("去良渚").value("readed", -1), 0);
+    unread();
+
+    // A sub-reply to the owner's own floor does too.
+    const Json ownFloor = post("forumReply/publish", {{"id", topic}, {"content", "都想去"}}, owner);
+    const std::string ownFloorId = std::to_string(ownFloor["data"]["id"].get<int64_t>());
+    const Json sub = post("forumReplyMutual/publish",
+                          {{"forumReplyId", ownFloorId}, {"content", "一起吧"}, {"toPomar", "10086"}}, replier);
+    ASSERT_EQ(sub.value("success", 0), 1);
+    ASSERT_TRUE(noticeOf("一起吧").is_object());
+    const int64_t withBoth = unread();
+
+    // The next run shows the same, the read one still read.
+    restart();
+    EXPECT_EQ(noticeOf("去西溪").value("readed", -1), 1);
+    EXPECT_EQ(noticeOf("去良渚").value("readed", -1), 0);
+    EXPECT_EQ(unread(), withBoth);
+
+    // A deleted floor and a deleted sub-reply take their notices along.
+    ASSERT_EQ(post("forumReply/delReply", {{"forumReplyId", std::to_string(second["data"]["id"].get<int64_t>())}},
+                   replier)
+                  .value("success", 0),
+              1);
+    ASSERT_EQ(post("forumReplyMutual/delMutual",
+                   {{"forumReplyMutualId", std::to_string(sub["data"]["id"].get<int64_t>())}}, replier)
+                  .value("success", 0),
+              1);
+    EXPECT_TRUE(noticeOf("去良渚").is_null());
+    EXPECT_TRUE(noticeOf("一起吧").is_null());
+    unread();
+    restart();
+    EXPECT_TRUE(noticeOf("去良渚").is_null());
+    EXPECT_EQ(noticeOf("去西溪").value("readed", -1), 1);
 }
 
 }  // namespace

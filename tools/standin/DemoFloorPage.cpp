@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ using platform::Json;
 
 constexpr size_t kMostNotices = 16;
 
-// One notice of a member, made from the forum when the member first asks.
+// One notice of a member, made from the forum as it is now.
 struct Notice {
     int64_t fmpId = 0;
     int msgType = 1;
@@ -36,55 +37,66 @@ struct Notice {
     bool read = false;
 };
 
+// The notices each member has read, by notice id. The notices themselves are
+// worked out from the forum on every request, so a new floor or sub-reply makes
+// one and a deleted one takes its notice along.
 struct Notices {
     std::mutex mutex;
-    std::map<std::string, std::vector<Notice>> byMember;
+    std::map<std::string, std::set<int64_t>> readByMember;
+    // Read marks of an earlier run's rows, matched to notices when the member next asks.
+    std::map<std::string, std::vector<Notice>> olderRead;
 };
 
 constexpr const char* kNoticePart = "notices";
 
-Json noticesToJson(const std::vector<Notice>& notices)
+// A notice's id follows from what it tells of: the floor made in one's topic,
+// or the sub-reply made in one's floor (the two kinds never share an id).
+int64_t noticeId(int msgType, int64_t sourceId)
 {
-    Json list = Json::array();
-    for (const auto& n : notices) {
-        list.push_back({{"fmpId", n.fmpId},
-                        {"msgType", n.msgType},
-                        {"floorId", n.floorId},
-                        {"forumType", n.forumType},
-                        {"fromPomar", n.fromPomar},
-                        {"toPomar", n.toPomar},
-                        {"childMsg", n.childMsg},
-                        {"parentMsg", n.parentMsg},
-                        {"createTime", n.createTime},
-                        {"read", n.read}});
-    }
-    return list;
+    return sourceId * 2 + (msgType == 1 ? 0 : 1);
 }
 
-std::vector<Notice> noticesFromJson(const Json& kept)
+Json readToJson(const std::set<int64_t>& read)
 {
-    std::vector<Notice> notices;
+    return {{"read", Json(std::vector<int64_t>(read.begin(), read.end()))}};
+}
+
+// What a kept row holds: the ids read. A row of an earlier run holds the
+// notices as they were made then, numbered by their place: their read marks are
+// taken over by what each told of (kind, floor, replier and time) once the
+// forum's notices are known (`older`).
+struct KeptRead {
+    std::set<int64_t> ids;
+    std::vector<Notice> older;
+};
+
+KeptRead readFromJson(const Json& kept)
+{
+    KeptRead read;
+    if (kept.is_object()) {
+        const Json ids = kept.value("read", Json::array());
+        for (const auto& id : ids) {
+            if (id.is_number_integer()) {
+                read.ids.insert(id.get<int64_t>());
+            }
+        }
+        return read;
+    }
     if (!kept.is_array()) {
-        return notices;
+        return read;
     }
     for (const auto& row : kept) {
-        Notice n;
-        n.fmpId = int64Member(row, "fmpId", -1);
-        if (n.fmpId < 0) {
+        if (!boolMember(row, "read")) {
             continue;
         }
+        Notice n;
         n.msgType = int(int64Member(row, "msgType", 1));
         n.floorId = int64Member(row, "floorId");
-        n.forumType = int64Member(row, "forumType");
         n.fromPomar = textMember(row, "fromPomar");
-        n.toPomar = textMember(row, "toPomar");
-        n.childMsg = textMember(row, "childMsg");
-        n.parentMsg = textMember(row, "parentMsg");
         n.createTime = int64Member(row, "createTime");
-        n.read = boolMember(row, "read");
-        notices.push_back(std::move(n));
+        read.older.push_back(std::move(n));
     }
-    return notices;
+    return read;
 }
 
 Json noticeRecord(const Notice& notice, const DemoWorld& world)
@@ -113,9 +125,14 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
 {
     auto notices = std::make_shared<Notices>();
     auto load = [store = world->store()](Notices& notices) {
-        notices.byMember.clear();
+        notices.readByMember.clear();
+        notices.olderRead.clear();
         for (const auto& [member, kept] : store->rows(kNoticePart)) {
-            notices.byMember[member] = noticesFromJson(kept);
+            KeptRead read = readFromJson(kept);
+            notices.readByMember[member] = std::move(read.ids);
+            if (!read.older.empty()) {
+                notices.olderRead[member] = std::move(read.older);
+            }
         }
     };
     load(*notices);
@@ -148,20 +165,17 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         return {};
     };
 
-    // The member's notices (made on first use): every floor by someone else in
+    // The member's notices as the forum is now: every floor by someone else in
     // the member's topics, and every sub-reply by someone else in the member's
-    // floors, newest first. All three locks held.
-    auto noticesOf = [forum, floors, notices](const std::string& member) -> std::vector<Notice>& {
-        auto it = notices->byMember.find(member);
-        if (it != notices->byMember.end()) {
-            return it->second;
-        }
+    // floors, newest first, each with the member's read mark. All three locks held.
+    auto noticesOf = [forum, floors, notices, world](const std::string& member) -> std::vector<Notice> {
         std::vector<Notice> made;
         for (const auto& topic : forum->topics) {
             const bool ownTopic = topic.pomar == member;
             for (const auto& floor : demoFloorsOf(*floors, topic)) {
                 if (ownTopic && floor.pomar != member) {
                     Notice n;
+                    n.fmpId = noticeId(1, floor.id);
                     n.msgType = 1;
                     n.floorId = floor.id;
                     n.forumType = topic.forumType;
@@ -179,6 +193,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
                         continue;
                     }
                     Notice n;
+                    n.fmpId = noticeId(2, reply.id);
                     n.msgType = 2;
                     n.floorId = floor.id;
                     n.forumType = topic.forumType;
@@ -202,13 +217,25 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
                 kept.push_back(n);
             }
         }
-        made = std::move(kept);
-        int64_t id = 7000;
-        for (auto& n : made) {
-            n.fmpId = ++id;
-            n.toPomar = member;
+        std::set<int64_t>& read = notices->readByMember[member];
+        if (auto it = notices->olderRead.find(member); it != notices->olderRead.end()) {
+            for (const auto& was : it->second) {
+                for (const auto& n : kept) {
+                    if (n.msgType == was.msgType && n.floorId == was.floorId && n.fromPomar == was.fromPomar &&
+                        n.createTime == was.createTime) {
+                        read.insert(n.fmpId);
+                    }
+                }
+            }
+            if (world->store()->put(kNoticePart, member, readToJson(read))) {
+                notices->olderRead.erase(it);
+            }
         }
-        return notices->byMember.emplace(member, std::move(made)).first->second;
+        for (auto& n : kept) {
+            n.toPomar = member;
+            n.read = read.count(n.fmpId) > 0;
+        }
+        return kept;
     };
 
     service.setHandler("forumReply/floorShow", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
@@ -324,7 +351,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
             return;
         }
         std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
-        const auto& list = noticesOf(member);
+        const auto list = noticesOf(member);
         succeed(reply, int64_t(std::count_if(list.begin(), list.end(), [](const Notice& n) { return !n.read; })));
     });
 
@@ -333,11 +360,12 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         const int64_t id = number(request.parameter("fmpId"), 0);
         std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
         if (!member.empty()) {
-            auto& list = noticesOf(member);
-            for (auto& notice : list) {
+            for (const auto& notice : noticesOf(member)) {
                 if (notice.fmpId == id) {
-                    notice.read = true;
-                    world->store()->put(kNoticePart, member, noticesToJson(list));
+                    std::set<int64_t>& read = notices->readByMember[member];
+                    if (read.insert(id).second) {
+                        world->store()->put(kNoticePart, member, readToJson(read));
+                    }
                     succeed(reply, Json::object());
                     return;
                 }

@@ -74,7 +74,7 @@ TEST_F(TvToolsAccountTest, FailedReportShowsTheErrorAndTriesAgainNextScreen)
     waitUntil([] { return !TvuserInfoTool::isEmptyBootTime(); });
 }
 
-TEST_F(TvToolsAccountTest, AddFriendToABuddyOrAPendingTargetOnlyAlerts)
+TEST_F(TvToolsAccountTest, AddFriendToABuddyAPendingOrABlockedTargetOnlyAlerts)
 {
     im().accountName = TvTools::GetHxKey("1001");
     im().buddies = {platform::ImBuddy("buddy", platform::ImFollowStateFollowedBoth),
@@ -90,7 +90,8 @@ TEST_F(TvToolsAccountTest, AddFriendToABuddyOrAPendingTargetOnlyAlerts)
         {"buddy", "alert:小李已经是你的好友了||确定"},
         // An entry waiting for approval is on the buddy list, so the buddy test answers first.
         {"pending", "alert:小李已经是你的好友了||确定"},
-        {"blockedBuddy", "prompt:说点什么|取消|确定"},  // blocked: not a buddy
+        // Blocked: not a buddy, and on the own blacklist, which is said before any request.
+        {"blockedBuddy", "alert:小李在你的黑名单中||确定"},
         {"stranger", "prompt:说点什么|取消|确定"},
     };
     for (const auto& c : cases) {

@@ -174,6 +174,35 @@ TEST_F(AddFriendTest, TheRequestCarriesTheTypedOrTheDefaultMessageAndPopsWhenRec
     EXPECT_EQ(top<AddFriendViewController>(), nullptr) << "popped once recorded";
 }
 
+// The result row's name keeps its place between the 44-point picture and
+// the "添加" badge, however large the member's photo, at each phone width and
+// on every layout pass.
+TEST_F(AddFriendTest, TheResultNameStaysBetweenPictureAndBadgeAtEveryWidth)
+{
+    const auto photo = platform::Image::solid(platform::Color::rgb(90, 90, 90), {640, 640});
+    for (double width : {320.0, 375.0, 414.0}) {
+        SCOPED_TRACE(width);
+        useScreenWidth(width);
+        screen = std::make_shared<AddFriendViewController>();
+        auto root = std::make_shared<BaseViewController>();
+        showInTab(root);
+        root->navigationController()->pushViewController(screen, false);
+        driver.settle();
+        search("100003");
+        auto cell = std::dynamic_pointer_cast<AddFriendCell>(
+            screen->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_DOUBLE_EQ(cell->width(), width);
+        const double room = cell->contentView()->width() - 64 - ui::TableViewCell::kMargin - 70;
+        ASSERT_GT(room, 100);
+        for (const auto& frame : textLabelFrames(*cell, photo)) {
+            EXPECT_EQ(frame.x(), 64);
+            EXPECT_DOUBLE_EQ(frame.width(), room);
+            EXPECT_LE(frame.maxX(), cell->addLabel->x());
+        }
+    }
+}
+
 TEST_F(AddFriendTest, ResultRowsShowTheBadgeAtTheRightEnd)
 {
     search("100003");

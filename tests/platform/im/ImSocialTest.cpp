@@ -64,6 +64,36 @@ TEST_F(ImGroupTest, CreateMakesTheCreatorOwnerAndInviteesJoin)
     EXPECT_EQ(carol->myImGroups().size(), 1u);
 }
 
+// What waited for a member who was away makes sense together: a group she
+// was invited to and that was dissolved (or that she was removed from) before
+// she came back is not announced as joined; its end reaches her, as it
+// reaches a member who knew of the group, and the group is not hers.
+TEST_F(ImGroupTest, AGroupDissolvedWhileAMemberWasAwayIsNotAnnouncedAsJoined)
+{
+    auto alice = online("alice");
+    auto bob = device("bob");
+    auto carol = device("carol");
+    ASSERT_FALSE(login(carol));
+    auto known = create(alice, {"carol"}, ImGroupStylePrivateMemberCanInvite, "known");
+    logout(carol);
+    carol.events->clear();
+    auto unknown = create(alice, {"bob", "carol"}, ImGroupStylePrivateMemberCanInvite, "unknown");
+    auto kept = create(alice, {"bob"}, ImGroupStylePrivateMemberCanInvite, "kept");
+    for (const auto& group : {known, unknown}) {
+        auto [gone, error] = run([&](auto done) { alice->destroyImGroup(group->groupId(), done); });
+        ASSERT_FALSE(error);
+    }
+    ASSERT_FALSE(login(bob));
+    ASSERT_FALSE(login(carol));
+    EXPECT_THAT(bob.events->only("invitationAccepted"), ElementsAre("invitationAccepted:kept"));
+    EXPECT_THAT(bob.events->only("groupLeft"), ElementsAre("groupLeft:2"));
+    EXPECT_TRUE(carol.events->only("invitationAccepted").empty());
+    EXPECT_THAT(carol.events->only("groupLeft"), ElementsAre("groupLeft:2", "groupLeft:2"));
+    ASSERT_EQ(bob->myImGroups().size(), 1u);
+    EXPECT_EQ(bob->myImGroups()[0]->groupId(), kept->groupId());
+    EXPECT_TRUE(carol->myImGroups().empty());
+}
+
 TEST_F(ImGroupTest, SubjectMuteAndBlockAreKeptPerGroup)
 {
     auto alice = online("alice");
@@ -349,11 +379,13 @@ TEST_F(ImBuddyTest, BlacklistStopsDeliveryBothWays)
     EXPECT_THAT(bob->imBlockedNames(), ElementsAre("alice"));
     EXPECT_THAT(bob->fetchImBlockedNames(), ElementsAre("alice"));
 
-    sendText(alice, "bob", "are you there?");
-    sendText(bob, "alice", "hm");
+    auto toBob = sendText(alice, "bob", "are you there?");
+    auto toAlice = sendText(bob, "alice", "hm");
     settle();
     EXPECT_TRUE(bob.events->messages.empty());
     EXPECT_TRUE(alice.events->messages.empty());
+    EXPECT_EQ(toBob->deliveryState, ImDeliveryStateFailed);
+    EXPECT_EQ(toAlice->deliveryState, ImDeliveryStateFailed);
 
     std::vector<std::string> listed{"x"};
     bob->unblockImBuddy("alice", [](const ImErrorOpt&) {});
@@ -364,6 +396,73 @@ TEST_F(ImBuddyTest, BlacklistStopsDeliveryBothWays)
     sendText(alice, "bob", "now?");
     settle();
     EXPECT_EQ(bob.events->messages.size(), 1u);
+}
+
+// Between a blocking and a blocked account nothing passes, whichever side
+// sends and whether the receiver is there or away: a message fails on the
+// sender's side (never shown as delivered), a friend request is refused at
+// once, and nothing waits to arrive later, not even after the unblock; the
+// same sends afterwards go through.
+TEST_F(ImBuddyTest, SendsBetweenBlockedAccountsFailAndLeaveNothingWaiting)
+{
+    struct Case {
+        const char* name;
+        bool senderBlocks;    // else the receiver has the sender on its blacklist
+        bool receiverAway;
+    };
+    const Case cases[] = {
+        {"the receiver blocked the sender, receiver there", false, false},
+        {"the receiver blocked the sender, receiver away", false, true},
+        {"the sender blocked the receiver, receiver there", true, false},
+        {"the sender blocked the receiver, receiver away", true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(++n);
+        auto sender = online("sender" + suffix);
+        auto receiver = c.receiverAway ? device("receiver" + suffix) : online("receiver" + suffix);
+        const Party& blocker = c.senderBlocks ? sender : receiver;
+        const std::string blocked = c.senderBlocks ? receiver.name : sender.name;
+        if (c.receiverAway && !c.senderBlocks) {
+            ASSERT_FALSE(login(receiver));
+        }
+        ImErrorOpt blocking = ImError{};
+        blocker->blockImBuddy(blocked, 0, [&](const ImErrorOpt& e) { blocking = e; });
+        settle();
+        ASSERT_FALSE(blocking);
+        if (c.receiverAway && !c.senderBlocks) {
+            logout(receiver);
+        }
+        sender.events->clear();
+
+        auto message = sendText(sender, receiver.name, "are you there?");
+        const ImErrorOpt request = sender->sendImBuddyRequest(receiver.name, "hello");
+        settle();
+        EXPECT_EQ(message->deliveryState, ImDeliveryStateFailed);
+        EXPECT_THAT(sender.events->only("sent"), ElementsAre("sent:" + errorText(ImError{ImErrorBlocked, "blocked"}) +
+                                                             ":state" + std::to_string(ImDeliveryStateFailed)));
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->code, ImErrorBlocked);
+        EXPECT_TRUE(sender->imBuddies().empty()) << "no request is left waiting for an answer";
+
+        if (c.receiverAway) {
+            ASSERT_FALSE(login(receiver));
+        }
+        ImErrorOpt unblocking = ImError{};
+        blocker->unblockImBuddy(blocked, [&](const ImErrorOpt& e) { unblocking = e; });
+        settle();
+        ASSERT_FALSE(unblocking);
+        EXPECT_TRUE(receiver.events->messages.empty());
+        EXPECT_TRUE(receiver.events->only("buddyRequest").empty());
+
+        // Unblocked, the same sends go through and the sender may ask again.
+        sendText(sender, receiver.name, "now?");
+        EXPECT_FALSE(sender->sendImBuddyRequest(receiver.name, "hello again"));
+        settle();
+        ASSERT_EQ(receiver.events->messages.size(), 1u);
+        EXPECT_THAT(receiver.events->only("buddyRequest"), ElementsAre("buddyRequest:" + sender.name + ":hello again"));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -177,9 +177,9 @@ private:
 
 // How a reply that arrived in full is judged: its status, its content type
 // against the profile, its JSON. A file download is judged by its status only
-// (the caller moves the file into place).
+// (the caller moves the file into place). A reply over `maxReplyBytes` is too large.
 Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool checkContentType, long status,
-                   const char* contentType, std::string body);
+                   const char* contentType, std::string body, size_t maxReplyBytes = kMaxJsonReplyBytes);
 
 // The connection redirections as libcurl's CONNECT_TO entries ("host:port:addr:port").
 std::vector<std::string> connectToEntries();

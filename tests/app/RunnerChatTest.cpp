@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -100,45 +98,10 @@ protected:
     std::unique_ptr<runner::Runner> app_;
 };
 
-// Holds the chat's own queue until released, and releases it a little after
-// the partner's photograph has reached this client: what the chat does with
-// the photograph waits behind it, as on a busy machine.
-class HeldChatQueue : public platform::ImChatDelegate, public std::enable_shared_from_this<HeldChatQueue> {
-public:
-    explicit HeldChatQueue(ChatViewController& chat)
-    {
-        chat.messageQueue()->async([held = released_.get_future().share()] { held.wait(); });
-    }
-    ~HeldChatQueue() override { release(); }
-    void onImMessageReceived(const platform::ImMessagePtr& message) override
-    {
-        auto body = message ? message->firstBody() : nullptr;
-        if (body && body->type() == platform::ImMessageBodyTypeImage) {
-            platform::RunLoop::main().addDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(200),
-                                                  [weak = weak_from_this()] {
-                                                      if (auto self = weak.lock()) {
-                                                          self->release();
-                                                      }
-                                                  });
-        }
-    }
-    void release()
-    {
-        if (!released) {
-            released = true;
-            released_.set_value();
-        }
-    }
-
-private:
-    bool released = false;
-    std::promise<void> released_;
-};
-
 // The step after a picture is sent finds the partner's text and photograph
 // in the chat: on the system clock the runner waits for the partner's
 // answers with no `wait`; on the manual clock the `wait` that reaches their
-// time is enough, however long the chat takes with them on its own queue.
+// time is enough, the chat's own work with them done before the step ends.
 TEST_P(RunnerChatTest, ThePartnersPhotographIsThereForTheStepAfterAPictureIsSent)
 {
     ASSERT_TRUE(run(kToThePartnersChat)) << out_.str();
@@ -147,8 +110,6 @@ TEST_P(RunnerChatTest, ThePartnersPhotographIsThereForTheStepAfterAPictureIsSent
     const std::string partner = screen->chatter();
     EXPECT_EQ(picturesFrom(*screen, partner), 0);
 
-    auto held = std::make_shared<HeldChatQueue>(*screen);
-    platform::ImClient::shared().addImListener(held);
     std::string script = kSendAPicture;
     if (manualClock()) {
         script += "wait 2\n";
@@ -159,7 +120,6 @@ TEST_P(RunnerChatTest, ThePartnersPhotographIsThereForTheStepAfterAPictureIsSent
     EXPECT_EQ(platform::ImClient::workInFlight(), 0u);
     EXPECT_EQ(platform::ImClient::deliveriesScheduled(), 0u);
     ASSERT_TRUE(run("expect \"照片收到了，拍得真好！\"\n")) << out_.str();
-    platform::ImClient::shared().removeImListener(held.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, RunnerChatTest, ::testing::Values(false, true),

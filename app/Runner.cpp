@@ -539,16 +539,31 @@ bool Runner::loginBeforeLaunch()
     return true;
 }
 
+namespace {
+
+// No chat work under way: a send, a download, a screen's work on its own
+// queue. That work answers with a post to the main loop before it ends, so
+// the count is read first and the loop's queue after.
+bool chatIsQuiet(const platform::RunLoop& loop)
+{
+    return platform::ImClient::workInFlight() == 0 && loop.postedCount() == 0;
+}
+
+}  // namespace
+
 void Runner::settle()
 {
     launchUnsettled_ = false;
     auto& loop = platform::RunLoop::main();
     if (options_.manualClock) {
-        // Time moves only on `wait`: let replies come back, then finish what animates.
+        // Time moves only on `wait`: let replies and the chat's work come back,
+        // then finish what animates. The chat partner's answers scheduled for
+        // later come on a `wait` that reaches their time, so they are not
+        // waited for here.
         loop.runUntil(
-            [] {
+            [&loop] {
                 ui::Window::layoutAllWindows();
-                return platform::HttpClient::transfersInFlight() == 0;
+                return platform::HttpClient::transfersInFlight() == 0 && chatIsQuiet(loop);
             },
             options_.findTimeout);
         ui::Driver().settle();
@@ -557,7 +572,8 @@ void Runner::settle()
     loop.runUntil(
         [&loop] {
             ui::Window::layoutAllWindows();
-            if (platform::HttpClient::transfersInFlight() > 0) {
+            if (platform::HttpClient::transfersInFlight() > 0 || !chatIsQuiet(loop) ||
+                platform::ImClient::deliveriesScheduled() > 0) {
                 return false;
             }
             const double now = loop.now();

@@ -84,9 +84,11 @@ public:
     // set up before, are not counted; the replies the screen waits for neither.
     double launchSeconds() const { return launchSeconds_; }
 
-    // Runs the application until nothing is posted, no transfer is in flight
-    // and no timer or animation comes due within a few milliseconds (at most
-    // the find timeout).
+    // Runs the application until nothing is posted, no transfer and no chat
+    // work is in flight, no chat answer is scheduled and no timer or animation
+    // comes due within a few milliseconds (at most the find timeout). On the
+    // manual clock only the transfers and the chat work are waited for: what
+    // is scheduled comes when a `wait` moves time.
     void settle();
 
 private:

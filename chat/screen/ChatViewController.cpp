@@ -311,7 +311,8 @@ void ChatViewController::onQueue(std::function<void(ChatHistory&)> work)
         return;
     }
     std::weak_ptr<ChatViewController> weak = weakSelf();
-    messageQueue_->async([weak, history = history_, work = std::move(work)] {
+    // Counted as chat work in flight until it has run (and posted its answer to the main loop).
+    messageQueue_->async([weak, history = history_, work = std::move(work), inFlight = ImClient::beginWork()] {
         // Only the main thread may free the screen: the queue never holds it.
         if (weak.expired()) {
             return;

@@ -73,6 +73,55 @@ ImClient::~ImClient()
 }
 
 // ---------------------------------------------------------------------------
+// Work in flight
+
+namespace {
+
+std::atomic<size_t> gWorkInFlight{0};
+std::atomic<size_t> gDeliveriesScheduled{0};
+
+ImClient::WorkToken countedToken(std::atomic<size_t>& counter)
+{
+    counter.fetch_add(1);
+    return ImClient::WorkToken(static_cast<void*>(&counter), [](void* c) {
+        static_cast<std::atomic<size_t>*>(c)->fetch_sub(1);
+    });
+}
+
+}  // namespace
+
+size_t ImClient::workInFlight()
+{
+    return gWorkInFlight.load();
+}
+
+ImClient::WorkToken ImClient::beginWork()
+{
+    return countedToken(gWorkInFlight);
+}
+
+size_t ImClient::deliveriesScheduled()
+{
+    return gDeliveriesScheduled.load();
+}
+
+void ImClient::sendImMessageLater(double delay, std::function<ImMessagePtr()> make)
+{
+    RunLoop::main().postDelayed(delay, [weak = weakSelf(), make = std::move(make),
+                                        scheduled = countedToken(gDeliveriesScheduled)] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        // The send counts as work in flight before the schedule ends.
+        auto work = beginWork();
+        if (auto message = make()) {
+            self->sendImMessage(message);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
 // Listeners and completions
 
 void ImClient::addImListener(const std::weak_ptr<ImChatDelegate>& listener, DispatchQueue* queue)
@@ -134,7 +183,7 @@ void ImClient::notify(std::function<void(ImChatDelegate&)> call)
                 continue;
             }
             if (entry.queue && entry.queue != &DispatchQueue::main()) {
-                entry.queue->async([delegate, call, active = entry.active] {
+                entry.queue->async([delegate, call, active = entry.active, work = beginWork()] {
                     if (active->load()) {
                         call(*delegate);
                     }

@@ -58,6 +58,19 @@ public:
     // the pictures' files, its longer side at most this many pixels.
     static constexpr int kVideoThumbnailSide = 200;
 
+    // ---- Work in flight (process-wide)
+    // Chat work under way: a send or a download not yet done, and work a
+    // screen handed to a queue of its own for a chat event (it holds a
+    // token while the work runs). A runner or a test waits for zero before
+    // it looks at the screen.
+    static size_t workInFlight();
+    // Held while the work runs; dropping it (the work done or thrown away) ends it.
+    using WorkToken = std::shared_ptr<void>;
+    static WorkToken beginWork();
+    // Messages scheduled with sendImMessageLater and not yet sent: they come
+    // only when the loop's clock reaches their time.
+    static size_t deliveriesScheduled();
+
     // ---- Start-up and application events
     void startImClient(const std::string& appKey, const std::string& apnsCertName);
     const std::string& appKey() const { return appKey_; }
@@ -119,6 +132,11 @@ public:
     // delivering; its state turns delivered or failed before onImMessageSent.
     ImMessagePtr sendImMessage(const ImMessagePtr& message,
                                Completion<const ImMessagePtr&, const ImErrorOpt&> completion = {});
+    // Sends the message `make` builds `delay` seconds from now on the loop's
+    // clock, as a person answering would (nothing is sent when it builds
+    // none, or when this client is gone by then). Counted in
+    // deliveriesScheduled() until then.
+    void sendImMessageLater(double delay, std::function<ImMessagePtr()> make);
     // Sends a failed or pending message again, with the same id.
     ImMessagePtr resendImMessage(const ImMessagePtr& message,
                                  Completion<const ImMessagePtr&, const ImErrorOpt&> completion = {});

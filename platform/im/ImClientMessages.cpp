@@ -237,7 +237,8 @@ void ImClient::scheduleTransmit(const ImMessagePtr& message, const std::string& 
                                 Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early)
 {
     // Delivery starts on a later turn, as a network would answer.
-    RunLoop::main().post([weak = weakSelf(), message, account, completion = std::move(completion), early] {
+    RunLoop::main().post([weak = weakSelf(), message, account, completion = std::move(completion), early,
+                          work = beginWork()] {
         if (auto self = weak.lock()) {
             self->transmit(message, account, completion, early);
         }
@@ -435,7 +436,7 @@ void ImClient::fetchFile(const ImMessagePtr& message, bool thumbnail,
     auto weak = weakSelf();
     if (!thumbnail) {
         for (float step : service_->downloadProgressSteps()) {
-            RunLoop::main().post([weak, message, step] {
+            RunLoop::main().post([weak, message, step, work = beginWork()] {
                 if (auto self = weak.lock()) {
                     self->notify([message, step](ImChatDelegate& d) { d.onImAttachmentProgress(message, step); });
                 }
@@ -443,7 +444,7 @@ void ImClient::fetchFile(const ImMessagePtr& message, bool thumbnail,
         }
     }
     RunLoop::main().post([weak, message, body = message->firstBody(), remote, destination, status, local, completion,
-                          queue] {
+                          queue, work = beginWork()] {
         auto self = weak.lock();
         if (!self) {
             return;

@@ -1,6 +1,5 @@
 #include "platform/im/ImDemoPartner.h"
 
-#include "platform/core/RunLoop.h"
 #include "platform/im/ImClient.h"
 
 namespace platform {
@@ -54,12 +53,7 @@ void ImDemoPartner::answer(const ImMessagePtr& message)
         return;
     }
     auto to = message->from;
-    std::weak_ptr<ImDemoPartner> weak = weak_from_this();
-    RunLoop::main().postDelayed(1.0, [weak, to, text] {
-        if (auto self = weak.lock()) {
-            self->client_->sendImMessage(makeImMessage(to, {makeImTextBody(text)}));
-        }
-    });
+    client_->sendImMessageLater(1.0, [to, text] { return makeImMessage(to, {makeImTextBody(text)}); });
 }
 
 void ImDemoPartner::onImMessageReceived(const ImMessagePtr& message)

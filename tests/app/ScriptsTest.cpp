@@ -32,7 +32,7 @@ constexpr const char* kDemoLogin = "13800138000:123456";
 struct ScriptSetup {
     Start start = Start::LoggedIn;
     // On the manual clock time moves only on `wait`, and a step settles only
-    // until the HTTP transfers are done. A script whose step goes on after
+    // until the HTTP transfers and the chat's work are done. A script whose step goes on after
     // work outside them (the instant-messaging login that follows a
     // registration) cannot run here; the test that runs it as a process on
     // the system clock is named instead.

@@ -55,17 +55,15 @@ private:
         }
         std::weak_ptr<DemoMediaReplies> weak = weak_from_this();
         const std::string to = message->from;
-        platform::RunLoop::main().postDelayed(1.5, [weak, to, type] {
+        client_->sendImMessageLater(1.5, [weak, to, type]() -> platform::ImMessagePtr {
             auto self = weak.lock();
             if (!self) {
-                return;
+                return nullptr;
             }
             auto reply = type == platform::ImMessageBodyTypeImage   ? self->pictureBody()
                          : type == platform::ImMessageBodyTypeVoice ? self->voiceBody()
                                                                     : self->videoBody();
-            if (reply) {
-                self->client_->sendImMessage(platform::makeImMessage(to, {reply}));
-            }
+            return reply ? platform::makeImMessage(to, {reply}) : nullptr;
         });
     }
 
@@ -74,12 +72,9 @@ private:
     // The lakeside café the partner writes from.
     void sendPlace(const std::string& to)
     {
-        std::weak_ptr<DemoMediaReplies> weak = weak_from_this();
-        platform::RunLoop::main().postDelayed(1.5, [weak, to] {
-            if (auto self = weak.lock()) {
-                self->client_->sendImMessage(platform::makeImMessage(
-                    to, {platform::makeImLocationBody(30.2592, 120.1490, "杭州市西湖区北山街 湖畔咖啡馆")}));
-            }
+        client_->sendImMessageLater(1.5, [to] {
+            return platform::makeImMessage(to,
+                                           {platform::makeImLocationBody(30.2592, 120.1490, "杭州市西湖区北山街 湖畔咖啡馆")});
         });
     }
 

@@ -191,7 +191,7 @@ TEST_F(SearchResultsTest, APageThatFailsOnTheNetworkIsAskedForAgainByTheNextLoad
     loadMore(*results);
     EXPECT_EQ(hints(), std::vector<std::string>{"网络错误"});
     EXPECT_EQ(names(*results).size(), 10u) << "the rows stay";
-    EXPECT_EQ(results->pageIndex, 1);
+    EXPECT_EQ(results->pager.pagesShown(), 1);
     EXPECT_FALSE(results->loadMoreFooter->isRefreshing());
     clearHints();
 
@@ -206,7 +206,7 @@ TEST_F(SearchResultsTest, APageThatFailsOnTheNetworkIsAskedForAgainByTheNextLoad
     answerPages({{"1", testing_support::CannedReply::dropped()}});
     pullDown(*results);
     EXPECT_EQ(names(*results).size(), 12u);
-    EXPECT_EQ(results->pageIndex, 2);
+    EXPECT_EQ(results->pager.pagesShown(), 2);
     EXPECT_FALSE(results->refreshHeader->isRefreshing());
     EXPECT_EQ(hints(), std::vector<std::string>{"网络错误"});
     answerPages({{"3", page("丙", 3)}});

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -580,37 +581,54 @@ void LoadMoreListsTest::runTogether(const ListCase& c, const std::string& first,
     auto service = serviceFor(c);
     service->byPage = true;
     // The requests of the list from the reload on, numbered as they arrive:
-    // 1 the reload's, 2 the load-more's. The one answered second is held
-    // back until the first has been handled; the failing one is dropped.
-    struct Plan {
+    // 1 the reload's, 2 the load-more's. Each waits at the service until the
+    // test lets it be answered; the failing one is dropped.
+    struct Gate {
         std::mutex mutex;
+        std::condition_variable changed;
         bool counting = false;
         int arrived = 0;
-        int held = 0;
+        std::set<int> open;
         int failing = 0;
-    };
-    auto plan = std::make_shared<Plan>();
-    plan->held = first == "reload" ? 2 : 1;
-    plan->failing = failing == "reload" ? 1 : failing == "load-more" ? 2 : 0;
-    server().handle("POST", std::string("/a2a/") + c.path, [service, plan](const RecordedRequest& r) {
-        int arrival = 0;
+        void let(int arrival)
         {
-            std::lock_guard lock(plan->mutex);
-            arrival = plan->counting ? ++plan->arrived : 0;
+            {
+                std::lock_guard lock(mutex);
+                open.insert(arrival);
+            }
+            changed.notify_all();
         }
-        CannedReply reply =
-            arrival != 0 && arrival == plan->failing ? CannedReply::dropped() : CannedReply::json(service->page(r));
-        if (arrival != 0 && arrival == plan->held) {
-            reply.heldBack();
+        int arrivals()
+        {
+            std::lock_guard lock(mutex);
+            return arrived;
         }
-        return reply;
+    };
+    auto gate = std::make_shared<Gate>();
+    gate->failing = failing == "reload" ? 1 : failing == "load-more" ? 2 : 0;
+    server().handle("POST", std::string("/a2a/") + c.path, [service, gate](const RecordedRequest& r) {
+        std::unique_lock lock(gate->mutex);
+        const int arrival = gate->counting ? ++gate->arrived : 0;
+        if (arrival != 0) {
+            gate->changed.wait(lock, [&] { return gate->open.count(arrival) > 0; });
+        }
+        lock.unlock();
+        return arrival != 0 && arrival == gate->failing ? CannedReply::dropped() : CannedReply::json(service->page(r));
     });
+    // Whatever happens, no request stays at the gate.
+    struct Opener {
+        std::shared_ptr<Gate> gate;
+        ~Opener()
+        {
+            gate->let(1);
+            gate->let(2);
+        }
+    } opener{gate};
     if (c.reloadFirst) {
         server().reply("POST", std::string("/a2a/") + c.reloadFirst,
                        CannedReply::json(R"({"success":1,"code":1,"message":"","data":[]})"));
     }
     server().clearRequests();
-    server().holdAgain();
     const bool onePage = !c.pageNamed || std::string(c.morePage) == "1";
 
     // Pages 1 to 3.
@@ -626,24 +644,32 @@ void LoadMoreListsTest::runTogether(const ListCase& c, const std::string& first,
     ASSERT_EQ(rowsShown(*screen), pagesBefore * c.fullPage);
 
     // The reload goes out; before its page 1 comes, the list is pulled up.
-    plan->counting = true;
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->counting = true;
+    }
     repliesHeld = true;
-    const size_t asked = listRequests(c).size();
     c.reload(*this, *screen);
-    ASSERT_TRUE(waitFor([&] { return listRequests(c).size() == asked + 1; })) << "the reload asks";
+    ASSERT_TRUE(waitFor([&] { return gate->arrivals() == 1; })) << "the reload asks";
     pullUp(*footer);
     // A list with one request out at a time lets the load-more wait for the page 1 on its way.
     const bool moreSent = footer->isRefreshing();
     if (moreSent) {
-        ASSERT_TRUE(waitFor([&] { return listRequests(c).size() == asked + 2; })) << "the load-more asks";
+        ASSERT_TRUE(waitFor([&] { return gate->arrivals() == 2; })) << "the load-more asks";
         if (c.pageNamed && !onePage) {
             EXPECT_EQ(lastPageAsked(c), std::to_string(pagesBefore + 1));
         }
     }
     // The first reply, then the second.
+    gate->let(first == "reload" || !moreSent ? 1 : 2);
     finishAllBut(moreSent ? 1 : 0);
     repliesHeld = false;
-    server().releaseHeld();
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->counting = false;  // later requests are answered at once
+    }
+    gate->let(1);
+    gate->let(2);
     finish();
 
     const bool reloadCame = failing != "reload";
@@ -688,7 +714,6 @@ TEST_F(LoadMoreListsTest, AReloadAndALoadMoreOutTogetherLeaveWholePagesFromPageO
             SCOPED_TRACE(std::string(c.name) + ": " + order.first + " answered first, failing: " + order.failing);
             runTogether(c, order.first, order.failing);
             repliesHeld = false;
-            server().releaseHeld();
             root->navigationController()->popToRootViewController(false);
             driver.settle();
             finish();

@@ -382,7 +382,6 @@ TEST_F(MoreContactsTest, AReplyWithoutAListIsNoPageAndItsMessageShows)
         EXPECT_FALSE(list->refreshHeader->isRefreshing());
         EXPECT_TRUE(HUD(*list)->isHidden());
         EXPECT_EQ(driver.hints(), c.hint.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.hint});
-        list->setPageIndex(2);
         loadMore(*list);
         EXPECT_EQ(list->dataArray.size(), 20u);
         EXPECT_EQ(list->pager.pagesShown(), 2) << "the load-more leaves the page counter";

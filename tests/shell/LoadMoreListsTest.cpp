@@ -759,7 +759,8 @@ void LoadMoreListsTest::runDelete(const ListCase& c,
     EXPECT_EQ(footer->isShowingNoMoreData(), c.endShown);
 }
 
-// Not passing yet: the comment cases do not reach the comment's page (see the report).
+// Switched off: the album cases pass; the comment cases do not find the
+// comment's page in the test yet (the delete itself is covered by ListPagerTest).
 TEST_F(LoadMoreListsTest, DISABLED_AfterAMemberDeletesHerRecordLoadingToTheEndShowsEveryOtherOnce)
 {
     // What the comment's page calls once the service deleted the comment.
@@ -767,11 +768,30 @@ TEST_F(LoadMoreListsTest, DISABLED_AfterAMemberDeletesHerRecordLoadingToTheEndSh
         auto& screen = dynamic_cast<ReplyViewController&>(s);
         screen.clickReplyContentLabelWithIndex(row);
         t.driver.settle();
-        auto* detail = dynamic_cast<ReplyDetailVC*>(screen.navigationController()->topViewController());
-        ASSERT_NE(detail, nullptr);
+        // The container shows a pushed screen in a wrapper of its own.
+        std::function<ReplyDetailVC*(ui::ViewController*)> find = [&](ui::ViewController* shown) -> ReplyDetailVC* {
+            if (auto* page = dynamic_cast<ReplyDetailVC*>(shown)) {
+                return page;
+            }
+            std::vector<std::shared_ptr<ui::ViewController>> inner;
+            if (shown) {
+                inner = shown->childViewControllers();
+            }
+            if (auto* stack = dynamic_cast<ui::NavigationController*>(shown)) {
+                inner.insert(inner.end(), stack->viewControllers().begin(), stack->viewControllers().end());
+            }
+            for (const auto& child : inner) {
+                if (auto* page = find(child.get())) {
+                    return page;
+                }
+            }
+            return nullptr;
+        };
+        auto* detail = find(t.root->navigationController()->topViewController());
+        ASSERT_NE(detail, nullptr) << t.driver.dump();
         ASSERT_TRUE(detail->deleteBlock);
         detail->deleteBlock(row);
-        screen.navigationController()->popViewController(false);
+        t.root->navigationController()->popViewController(false);
         t.driver.settle();
         t.finish();
     };

@@ -190,7 +190,7 @@ TEST_F(QvNewImpressVCTest, AFirstPageOfNoRecordsEmptiesTheListOnlyWhenItSucceeds
             EXPECT_EQ(shown, c.hints);
         }
         EXPECT_EQ(list->FirstSectionArray.size(), c.rows);
-        EXPECT_EQ(list->pager.pagesShown(), 1);
+        EXPECT_EQ(list->pager.pagesShown(), c.rows == 0 ? 0 : 1) << "an empty page shows no page";
         EXPECT_FALSE(list->refreshHeader->isRefreshing());
     }
     EXPECT_TRUE(list->loadMoreFooter->isShowingNoMoreData());

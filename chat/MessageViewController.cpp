@@ -55,8 +55,12 @@ std::shared_ptr<MessageViewController> MessageViewController::shareIntance()
 {
     std::lock_guard lock(messagesScreenMutex);
     auto& one = sharedMessagesScreen();
-    if (!one) {
+    // One per account: after another account logged in, the screen (with its
+    // conversations and the reply notices it holds) is made anew for it.
+    const std::string owner = TvuserInfoTool::loginPomar();
+    if (!one || one->owner_ != owner) {
         one = std::make_shared<MessageViewController>();
+        one->owner_ = owner;
         std::weak_ptr<MessageViewController> weak = one;
         one->registerObserver_ = platform::NotificationCenter::defaultCenter().observe(
             one.get(), "registerSuccessful", [weak](const platform::Notification& note) {

@@ -16,7 +16,7 @@
 
 class ChatListCell;
 
-// The messages screen, one per process: the conversations of followed
+// The messages screen, one per process and account: the conversations of followed
 // members and groups under a first row that stands for every stranger, and
 // the forum replies in a second segment. It answers the chat screens it opens
 // with the members' profiles, shows a header while the instant-messaging
@@ -118,4 +118,6 @@ private:
     bool showingReplies_ = false;
     bool cleanedUp_ = false;
     platform::ObserverToken registerObserver_;
+    // The member number of the account the screen was made for.
+    std::string owner_;
 };

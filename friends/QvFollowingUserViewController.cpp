@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/controls/BaseTableViewCell.h"
 #include "foundation/search/EMSearchBar.h"
 #include "foundation/search/EMSearchDisplayController.h"
@@ -30,8 +31,12 @@ std::shared_ptr<QvFollowingUserViewController>& sharedFollowingScreen()
 std::shared_ptr<QvFollowingUserViewController> QvFollowingUserViewController::shareInstance()
 {
     auto& one = sharedFollowingScreen();
-    if (!one) {
+    // One per account: after another account logged in, the screen (with the
+    // list it holds) is made anew for it.
+    const std::string owner = TvuserInfoTool::loginPomar();
+    if (!one || one->owner_ != owner) {
         one = std::make_shared<QvFollowingUserViewController>();
+        one->owner_ = owner;
     }
     return one;
 }

@@ -70,4 +70,6 @@ private:
 
     std::shared_ptr<EMSearchDisplayController> searchController_;
     uint64_t reloadGeneration_ = 0;
+    // The member number of the account the screen was made for.
+    std::string owner_;
 };

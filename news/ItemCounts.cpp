@@ -30,3 +30,9 @@ std::string ItemCounts::incremented(const std::string& text)
     const int64_t value = integerValue(text);
     return std::to_string(value == std::numeric_limits<int64_t>::max() ? value : value + 1);
 }
+
+std::string ItemCounts::decremented(const std::string& text)
+{
+    const int64_t value = integerValue(text);
+    return std::to_string(value > 0 ? value - 1 : 0);
+}

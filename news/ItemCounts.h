@@ -12,4 +12,6 @@ public:
     static int64_t integerValue(const std::string& text);
     // The decimal text of integerValue(text) + 1.
     static std::string incremented(const std::string& text);
+    // The decimal text of integerValue(text) - 1, never below 0.
+    static std::string decremented(const std::string& text);
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/requests/TvHttpTool.h"
+#include "foundation/controls/NameLabel.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/text/TvUtilities.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr double kToolBarHeight = 56;
 constexpr double kTopBarsHeight = 64;
+// What the author's name in the bar leaves free at its left for the back item.
+constexpr double kBackItemRoom = 80;
 
 const char* const kNotFollowedPicture = "community_detail_add";
 const char* const kFollowedPicture = "community_detail_sendmsg";
@@ -42,6 +45,7 @@ QantoNewsDetailViewController::~QantoNewsDetailViewController()
 {
     WebPageLoading::tearDown(webView);
     replyObserver_.reset();
+    deleteObserver_.reset();
     for (const auto& headerView : {std::shared_ptr<ui::View>(userImageView), std::shared_ptr<ui::View>(userNameLabel),
                                    std::shared_ptr<ui::View>(introlLabel)}) {
         if (headerView) {
@@ -62,6 +66,12 @@ void QantoNewsDetailViewController::viewDidLoad()
         this, "ReplySuccessful", [weak](const platform::Notification& notification) {
             if (auto page = weak.lock()) {
                 page->replySuccessful(notification);
+            }
+        });
+    deleteObserver_ = platform::NotificationCenter::defaultCenter().observe(
+        this, "ReplyDeleted", [weak](const platform::Notification& notification) {
+            if (auto page = weak.lock()) {
+                page->followCommentCount(notification, -1);
             }
         });
 
@@ -97,6 +107,8 @@ void QantoNewsDetailViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
     installAuthorHeader();
+    // The author may have been followed or unfollowed elsewhere meanwhile (on the profile).
+    showFollowState(isAuthorFollowed());
 }
 
 void QantoNewsDetailViewController::viewDidAppear(bool animated)
@@ -163,9 +175,10 @@ void QantoNewsDetailViewController::installAuthorHeader()
     const double w = ui::Screen::bounds().width();
     view_utils::setBottom(*userImageView, bar->height() - 3);
     userNameLabel->setY(userImageView->top() + 3);
+    // The name ends beside the avatar and, however long, leaves the bar's back item its room.
+    const double nameRoom = w - 66 - 10 - kBackItemRoom;
     const double nameWidth =
-        TvCaculateWidthOrHeight::getWidth(userNameLabel->text(), platform::Font::systemFont(12), 20);
-    userNameLabel->setWidth(nameWidth);
+        placeNameLabel(*userNameLabel, {0, userNameLabel->y()}, userNameLabel->height(), nameRoom);
     userNameLabel->setX(w - 66 - 10 - nameWidth);
     introlLabel->setY(userNameLabel->bottom() + 5);
     const double introWidth = TvCaculateWidthOrHeight::getWidth(introlLabel->text(), platform::Font::systemFont(10), 20);
@@ -289,6 +302,11 @@ void QantoNewsDetailViewController::commentBtnClick()
 
 void QantoNewsDetailViewController::replySuccessful(const platform::Notification& notification)
 {
+    followCommentCount(notification, 1);
+}
+
+void QantoNewsDetailViewController::followCommentCount(const platform::Notification& notification, int delta)
+{
     if (!model || model->ID.empty()) {
         return;
     }
@@ -298,7 +316,8 @@ void QantoNewsDetailViewController::replySuccessful(const platform::Notification
     if (!newsId || *newsId != model->ID || kind != (isImpression ? 1 : 0)) {
         return;
     }
-    model->replyTimes = ItemCounts::incremented(model->replyTimes);
+    model->replyTimes = delta > 0 ? ItemCounts::incremented(model->replyTimes)
+                                : ItemCounts::decremented(model->replyTimes);
     if (commentLabel) {
         commentLabel->setText(model->replyTimes);
     }
@@ -325,7 +344,7 @@ void QantoNewsDetailViewController::chatOrAddFriendBtn()
         author.pomar, 0, transFormFromPomarUserModel(author),
         [page](bool done, const std::optional<std::string>& message) {
             if (done) {
-                page->showFollowed();
+                page->showFollowState(true);
                 showHint("关注成功");
             } else {
                 showHint(message.value_or(""));
@@ -334,13 +353,13 @@ void QantoNewsDetailViewController::chatOrAddFriendBtn()
         [page](const platform::HttpError& error) { showHint(error.description); });
 }
 
-void QantoNewsDetailViewController::showFollowed()
+void QantoNewsDetailViewController::showFollowState(bool followed)
 {
     if (addOrContactBtn) {
-        setPictures(*addOrContactBtn, kFollowedPicture);
+        setPictures(*addOrContactBtn, followed ? kFollowedPicture : kNotFollowedPicture);
     }
     if (addOrContactLabel) {
-        addOrContactLabel->setText("发消息");
+        addOrContactLabel->setText(followed ? "发消息" : "加关注");
     }
 }
 

@@ -54,6 +54,8 @@ public:
     void chatOrAddFriendBtn();
     void checkPassedList();
     void replySuccessful(const platform::Notification& notification);
+    // A comment posted (+1) or deleted (-1) on this item changes its shown count.
+    void followCommentCount(const platform::Notification& notification, int delta);
 
     void createSlowLifeToolBar();
     void createQantoToolBar();
@@ -110,8 +112,10 @@ private:
     // A toolbar button at x with its pictures and action, and its caption.
     std::shared_ptr<ui::Button> addToolButton(double x, const std::string& picture, std::function<void()> action);
     std::shared_ptr<ui::Label> addCaption(const ui::Button& button, const std::string& text, double widen = 0);
-    void showFollowed();
+    // The follow button for a followed author ("发消息") or not ("加关注").
+    void showFollowState(bool followed);
 
     ItemToolBar bar_;
     platform::ObserverToken replyObserver_;
+    platform::ObserverToken deleteObserver_;
 };

@@ -4,6 +4,7 @@
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/text/BlankText.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/NavigationController.h"
@@ -55,9 +56,11 @@ void AnyProblemViewController::AllController()
 void AnyProblemViewController::CreateSubmit()
 {
     const double width = commentsView->width() - 30;
+    // Right under the contact row, not at the table's middle: there the
+    // keyboard's bar would cover it while the member types.
+    const double top = commentsView->rectForSection(1).maxY() + kSubmitGap;
     submitButton = ui::Button::create(ui::ButtonType::Custom,
-                                      ui::Rect((commentsView->width() - width) / 2,
-                                               commentsView->height() / 2 - 20, width, 40));
+                                      ui::Rect((commentsView->width() - width) / 2, top, width, 40));
     submitButton->setTitle("提交");
     submitButton->titleLabel()->setFont(platform::Font::boldSystemFont(17));
     submitButton->setBackgroundColor(kSubmitYellow);
@@ -168,7 +171,8 @@ void AnyProblemViewController::SubmitComments()
         std::shared_ptr<ui::AlertViewDelegate>(sharedController(), static_cast<ui::AlertViewDelegate*>(this));
     alert_ = ui::AlertView::create("提示", "", delegate, std::string("确定"));
     const std::string content = comments ? comments->text() : std::string();
-    if (content.empty()) {
+    // Blanks and invisible characters alone are no feedback.
+    if (isBlankText(content)) {
         alert_->setMessage("请输入您宝贵的意见或反馈!");
         alert_->show();
         return;

@@ -13,8 +13,10 @@
 #include "platform/ui/ViewController.h"
 
 // The feedback form of one category: the feedback text (with its grey
-// placeholder behind it), a contact field and "提交". Once the service took
-// the feedback, the screen goes back to the root of the stack a second later.
+// placeholder behind it), a contact field and "提交" right under them, clear
+// of the keyboard and its bar. A text of blanks is no feedback. Once the
+// service took the feedback, the screen goes back to the root of the stack a
+// second later.
 class AnyProblemViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate,
@@ -24,6 +26,8 @@ class AnyProblemViewController : public ui::ViewController,
 public:
     static constexpr const char* kSubmitPath = "feedback/add";
     static constexpr const char* kPlaceholder = "请简要描叙你的问题和意见";
+    // The space between the contact row and "提交".
+    static constexpr double kSubmitGap = 20;
 
     AnyProblemViewController();
 

@@ -25,6 +25,8 @@ void CommentsAndFeedbackViewController::AllController()
     const ui::Rect screen = ui::Screen::bounds();
     comments = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()),
                                                ui::TableViewStyle::Grouped);
+    // The page starts below the bar: the table follows the page's size, so its end can be reached.
+    comments->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     auto me = sharedController();
     comments->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     comments->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));

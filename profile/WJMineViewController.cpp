@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 #include "profile/CommentsAndFeedbackViewController.h"
 #include "profile/ProfileColors.h"
+#include "foundation/text/BlankText.h"
 #include "profile/ProfileText.h"
 #include "profile/WJMyDataTableViewCell.h"
 
@@ -24,14 +25,15 @@ std::vector<std::string> WJMineViewController::factsOf(const FriendData* record)
     if (record->age && profile_text::integerValue(record->age) != 0) {
         facts.push_back(*record->age);
     }
-    if (record->constellation) {
+    // A member without a birthday has no constellation: no chip for it.
+    if (record->constellation && !isBlankText(*record->constellation)) {
         facts.push_back(*record->constellation);
     }
     if (record->emotionStage) {
         const int64_t stage = profile_text::integerValue(record->emotionStage);
         facts.push_back(stage == 1 || stage == 0 ? "单身" : "恋爱");
     }
-    if (record->occupation && !record->occupation->empty()) {
+    if (record->occupation && !isBlankText(*record->occupation)) {
         facts.push_back(*record->occupation);
     }
     return facts;

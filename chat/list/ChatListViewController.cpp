@@ -66,8 +66,12 @@ std::shared_ptr<ChatListViewController> ChatListViewController::shareIntance()
 {
     std::lock_guard lock(chatListMutex);
     auto& one = sharedChatList();
-    if (!one) {
+    // One per account: after another account logged in, the screen (with the
+    // list it holds) is made anew for it.
+    const std::string owner = TvuserInfoTool::loginPomar();
+    if (!one || one->owner_ != owner) {
         one = std::make_shared<ChatListViewController>();
+        one->owner_ = owner;
         std::weak_ptr<ChatListViewController> weak = one;
         auto& center = platform::NotificationCenter::defaultCenter();
         one->loginObserver_ = center.observe(one.get(), "loginStateChange", [weak](const platform::Notification& note) {

@@ -117,4 +117,6 @@ private:
     std::shared_ptr<ui::View> rightButton_;
     platform::ObserverToken registerObserver_;
     platform::ObserverToken loginObserver_;
+    // The member number of the account the screen was made for.
+    std::string owner_;
 };

@@ -66,6 +66,17 @@ FriendDataPtr TvuserInfoTool::getLoginUserData()
     return FriendData::fromDictionary(dictionary);
 }
 
+std::string TvuserInfoTool::loginPomar()
+{
+    const FriendDataPtr user = getLoginUserData();
+    return user ? user->pomar.value_or("") : std::string();
+}
+
+std::string TvuserInfoTool::memberKey(const std::string& key)
+{
+    return key + "_" + loginPomar();
+}
+
 platform::Json TvuserInfoTool::GetUserLabel() { return defaults().arrayForKey("userLabel"); }
 
 void TvuserInfoTool::SaveUserLabel(const platform::Json& labels)

@@ -21,6 +21,14 @@ public:
     // A record built from "userInfo"; null when no dictionary is stored.
     static FriendDataPtr getLoginUserData();
 
+    // The stored member's number, "" when none is stored. Screens kept for
+    // the whole process remember it to start afresh for the next account.
+    static std::string loginPomar();
+    // The user-defaults key under which the stored member keeps her own value
+    // of `key`: `key`, "_" and the member number ("ytanswer_10086"). What one
+    // account keeps there the next account on the phone never reads.
+    static std::string memberKey(const std::string& key);
+
     static platform::Json GetUserLabel();
     static void SaveUserLabel(const platform::Json& labels);
     static void ClearUserInfo();

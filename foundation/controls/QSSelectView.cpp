@@ -88,6 +88,13 @@ void QSSelectView::btnClick(ui::Button& button)
 {
     auto keep = sharedView();
     auto tapped = std::static_pointer_cast<ui::Button>(button.sharedView());
+    auto delegate = delegate_.lock();
+    // A tag about to be selected that the delegate refuses stays as it is.
+    const bool selecting = !button.isSelected();
+    const bool withinMaximum = !isMultipleSelect_ || selectArray_.size() < static_cast<uint64_t>(maxNumber_);
+    if (selecting && withinMaximum && delegate && !delegate->qsSelectViewShouldSelectButton(*this, button)) {
+        return;
+    }
     if (!isMultipleSelect_) {
         button.setSelected(!button.isSelected());
         if (button.isSelected()) {
@@ -123,7 +130,7 @@ void QSSelectView::btnClick(ui::Button& button)
             button.setBackgroundColor(platform::Color::clear());
         }
     }
-    if (auto d = delegate_.lock()) {
-        d->qsSelectViewDidSelectButton(*this, button);
+    if (delegate) {
+        delegate->qsSelectViewDidSelectButton(*this, button);
     }
 }

@@ -14,12 +14,14 @@ public:
     virtual ~QSSelectViewDelegate() = default;
     // A tap that was not refused; the button's title and state tell what changed.
     virtual void qsSelectViewDidSelectButton(QSSelectView& view, ui::Button& button) = 0;
+    // Asked before a tag turns selected; false refuses the tap (the delegate says why).
+    virtual bool qsSelectViewShouldSelectButton(QSSelectView& view, ui::Button& button) { return true; }
 };
 
 // Short texts as a flowing grid of rounded tags in a vertically growing
 // scroll area. One tag at a time, or several up to `maxNumber` (a tap beyond
-// the maximum is refused with a hint). Tags named in the pre-selection text
-// start selected.
+// the maximum is refused with a hint); the delegate may refuse a tag too.
+// Tags named in the pre-selection text start selected.
 class QSSelectView : public ui::ScrollView {
 public:
     static constexpr double kTagHeight = 31;

@@ -27,6 +27,7 @@ QvCommentToolBar::~QvCommentToolBar()
 {
     keyboardToken_.reset();
     if (inputTextView_) {
+        inputTextView_->setTextSetHandler(nullptr);
         inputTextView_->setDelegate(std::weak_ptr<ui::TextViewDelegate>());
     }
 }
@@ -75,6 +76,13 @@ void QvCommentToolBar::willMoveToSuperview(ui::View* newSuperview)
     inputTextView_->setCornerRadius(5);
     inputTextView_->setPlaceHolder(placeHolder_);
     inputTextView_->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self));
+    // A text set from code (the owner empties the input after a reply was
+    // sent) fits the bar to it as typing does, so an emptied bar is one line again.
+    inputTextView_->setTextSetHandler([weak](XHMessageTextView& view) {
+        if (auto bar = weak.lock()) {
+            bar->willShowInputTextViewToHeight(bar->getTextViewContentH(view));
+        }
+    });
     previousTextHeight_ = getTextViewContentH(*inputTextView_);
 
     if (!faceView_) {

@@ -24,7 +24,8 @@ public:
 // The comment input bar: a 44-point strip with a growing text view and an
 // emoji button, lifted by the keyboard or by the emoji panel below it. It
 // sends its text (faces as codes) to the delegate and leaves it in place; an
-// empty or blank text is not sent, and the input keeps the keyboard.
+// empty or blank text is not sent, and the input keeps the keyboard. A text
+// its owner sets (emptied once the reply went out) fits the bar as typing does.
 class QvCommentToolBar : public ui::View, public ui::TextViewDelegate, public DXFaceDelegate {
 public:
     static constexpr double kMaxTextHeight = 200;

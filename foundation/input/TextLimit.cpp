@@ -1,13 +1,10 @@
 #include "foundation/input/TextLimit.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "platform/graphics/ComposedCharacters.h"
+#include "platform/graphics/IcuText.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
@@ -15,45 +12,25 @@ namespace {
 
 // The most UTF-16 units one character may take (the longest emoji
 // sequences, a family with skin tones, take 15).
-constexpr int32_t kLongestCharacter = 32;
+constexpr size_t kLongestCharacter = 32;
 
-// The UTF-16 offsets where the whole characters of `text` end, in order.
-std::vector<int32_t> characterEnds(const icu::UnicodeString& text)
-{
-    std::vector<int32_t> ends;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (!it || U_FAILURE(status)) {
-        for (int32_t at = 0; at < text.length();) {
-            at = text.moveIndex32(at, 1);
-            ends.push_back(at);
-        }
-        return ends;
-    }
-    it->setText(text);
-    for (int32_t b = it->first(); (b = it->next()) != icu::BreakIterator::DONE;) {
-        ends.push_back(b);
-    }
-    return ends;
-}
+// The whole characters of a text, found in one walk: how many, and the
+// UTF-16 length of the longest.
+struct WholeCharacters {
+    size_t count = 0;
+    size_t longest = 0;
+};
 
-// The UTF-16 length of the longest whole character of the text.
-int32_t longestCharacter(const std::string& text)
+WholeCharacters wholeCharacters(const std::string& text)
 {
-    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-    int32_t longest = 0, start = 0;
-    for (int32_t end : characterEnds(u)) {
-        longest = std::max(longest, end - start);
+    const std::vector<size_t> ends = platform::composedCharacterEnds(text);
+    WholeCharacters found{ends.size(), 0};
+    size_t start = 0;
+    for (size_t end : ends) {
+        found.longest = std::max(found.longest, end - start);
         start = end;
     }
-    return longest;
-}
-
-std::string toUtf8(const icu::UnicodeString& text, int32_t length)
-{
-    std::string out;
-    text.tempSubString(0, length).toUTF8String(out);
-    return out;
+    return found;
 }
 
 template <class Input>
@@ -107,24 +84,37 @@ std::string fittingReplacement(const std::string& text, ui::TextRange range, con
     // The typed characters count as typed: a mark or a joined piece typed on
     // its own takes a place of its own, even where it then joins the
     // character before it, so nothing glues onto a full text.
-    const icu::UnicodeString typed = icu::UnicodeString::fromUTF8(replacement);
-    const std::vector<int32_t> ends = characterEnds(typed);
-    size_t fitting = std::min(ends.size(), allowed - keptCount);
+    const std::vector<size_t> ends = platform::composedCharacterEnds(replacement);
+    const icu::UnicodeString typed = platform::toUnicode(replacement);
+    const size_t fitting = std::min(ends.size(), allowed - keptCount);
     auto withFirst = [&](size_t count) {
-        return count == ends.size() ? replacement : toUtf8(typed, ends[count - 1]);
+        return count == ends.size() ? replacement
+                                    : platform::toUtf8(typed, 0, static_cast<int32_t>(ends[count - 1]));
     };
     // What the input then keeps never counts more than the limit, and no
     // character grows past the longest a reader can meet (marks or joined
     // pieces typed one by one onto one character stop there).
-    const int32_t longestAllowed = std::max(kLongestCharacter, longestCharacter(text));
+    const size_t longestAllowed = std::max(kLongestCharacter, wholeCharacters(text).longest);
     auto fits = [&](size_t count) {
-        const std::string after = ui::replaceUtf16Range(text, range, withFirst(count));
-        return characterCount(after) <= allowed && longestCharacter(after) <= longestAllowed;
+        const WholeCharacters after = wholeCharacters(ui::replaceUtf16Range(text, range, withFirst(count)));
+        return after.count <= allowed && after.longest <= longestAllowed;
     };
-    while (fitting > 0 && !fits(fitting)) {
-        --fitting;
+    if (fitting == 0 || fits(fitting)) {
+        return fitting == 0 ? std::string() : withFirst(fitting);
     }
-    return fitting == 0 ? std::string() : withFirst(fitting);
+    // Fewer typed characters never make the text longer nor a character
+    // longer: the most that fit are found by halving, a few walks over the
+    // text however long the paste.
+    size_t low = 0, high = fitting - 1;
+    while (low < high) {
+        const size_t middle = high - (high - low) / 2;
+        if (fits(middle)) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low == 0 ? std::string() : withFirst(low);
 }
 
 bool limitTyping(ui::TextField& field, ui::TextRange range, const std::string& replacement, size_t limit)

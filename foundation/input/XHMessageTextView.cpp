@@ -131,6 +131,16 @@ void XHMessageTextView::setPlaceHolder(const std::string& placeHolder)
     setNeedsDisplay();
 }
 
+void XHMessageTextView::textWasSet()
+{
+    setNeedsDisplay();
+    if (textSetHandler_) {
+        // A copy: the handler may replace itself.
+        auto handler = textSetHandler_;
+        handler(*this);
+    }
+}
+
 std::string XHMessageTextView::accessibilityText() const
 {
     return text().empty() ? placeHolder_ : TextView::accessibilityText();

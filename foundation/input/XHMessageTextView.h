@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/NotificationCenter.h"
@@ -32,7 +33,14 @@ public:
     std::string accessibilityText() const override;
     void draw(platform::Canvas& canvas) override;
 
+    // Called after the text was set from code (typing tells the delegate instead).
+    void setTextSetHandler(std::function<void(XHMessageTextView&)> handler) { textSetHandler_ = std::move(handler); }
+
+protected:
+    void textWasSet() override;
+
 private:
+    std::function<void(XHMessageTextView&)> textSetHandler_;
     platform::ObserverToken textChangeToken_;
     std::string placeHolder_;
     platform::Color placeHolderColor_ = platform::Color::lightGray();

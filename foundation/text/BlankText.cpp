@@ -3,14 +3,15 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "platform/graphics/DirectionMarks.h"
+
 namespace {
 
 bool showsNothing(UChar32 c)
 {
-    if ((c >= 0x200B && c <= 0x200F) ||  // zero-width space, non-joiner, joiner, direction marks
-        (c >= 0x202A && c <= 0x202E) ||  // direction embeddings and overrides
+    if (platform::isDirectionMark(c) ||        // direction and isolate marks (those set around members' text too)
+        (c >= 0x200B && c <= 0x200D) ||  // zero-width space, non-joiner, joiner
         (c >= 0x2060 && c <= 0x2064) ||  // word joiner, invisible operators
-        (c >= 0x2066 && c <= 0x2069) ||  // direction isolates (those set around members' text too)
         c == 0x180E ||                   // Mongolian vowel separator (a space in older Unicode)
         c == 0xFEFF) {                   // zero-width no-break space
         return true;

@@ -1,21 +1,9 @@
 #include "foundation/text/IsolatedText.h"
 
+#include "platform/graphics/DirectionMarks.h"
 #include "platform/ui/TextUtil.h"
 
 namespace {
-
-// U+2066 … U+2069 in UTF-8: E2 81 A6 … E2 81 A9.
-int isolateMark(std::string_view text, size_t i)
-{
-    if (i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xE2 &&
-        static_cast<unsigned char>(text[i + 1]) == 0x81) {
-        const auto third = static_cast<unsigned char>(text[i + 2]);
-        if (third >= 0xA6 && third <= 0xA9) {
-            return third;
-        }
-    }
-    return 0;
-}
 
 // The length of the paragraph end at `i` ("\r\n", "\n", "\r", U+2029), or 0.
 size_t paragraphEnd(std::string_view text, size_t i)
@@ -43,8 +31,9 @@ std::string isolatedText(std::string_view text)
     out.reserve(text.size() + 6);
     size_t open = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const int mark = isolateMark(text, i);
-        if (mark == 0xA9) {
+        char32_t mark = platform::directionMarkAt(text, i);
+        mark = platform::isIsolateMark(mark) ? mark : 0;
+        if (mark == 0x2069) {
             if (open == 0) {
                 i += 2;  // a pop with nothing of the text's own open
                 continue;

@@ -54,6 +54,10 @@ std::shared_ptr<ApplyViewController> ApplyViewController::shareController()
     auto& one = sharedApplyScreen();
     if (!one) {
         one = std::make_shared<ApplyViewController>(ui::TableViewStyle::Plain);
+    } else if (one->isViewLoaded() && one->listedAccount_ != one->loginUsername()) {
+        // Another account logged in since the list was read: it shows that
+        // account's stored applications, none of the one before.
+        one->loadDataSourceFromLocalDB();
     }
     return one;
 }
@@ -87,6 +91,7 @@ void ApplyViewController::loadDataSourceFromLocalDB()
 {
     dataSource_.clear();
     const std::string account = loginUsername();
+    listedAccount_ = account;
     if (!account.empty()) {
         auto stored = InvitationManager::sharedInstance().applyEmtitiesWithloginUser(account);
         if (stored) {
@@ -143,6 +148,8 @@ void ApplyViewController::addNewApply(const platform::Json& dictionary)
 void ApplyViewController::clear()
 {
     dataSource_.clear();
+    // The next account to log in, the same one too, finds its stored list again.
+    listedAccount_.clear();
     tableView()->reloadData();
 }
 

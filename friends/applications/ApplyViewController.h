@@ -65,6 +65,8 @@ private:
     void recordAcceptedFriend(const std::string& applicant);
 
     std::vector<ApplyEntityPtr> dataSource_;
+    // The account whose stored applications the list shows.
+    std::string listedAccount_;
     bool swipeBackWasEnabled_ = false;
     bool backNavigationDisabled_ = false;
 };

@@ -1,6 +1,7 @@
 #include "friends/blacklist/BlackListCell.h"
 
 #include "foundation/controls/ImageViewRemote.h"
+#include "foundation/controls/NameLabel.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
 
@@ -41,8 +42,9 @@ void BlackListCell::setData(const FriendDataPtr& data)
     image_view_remote::TvSetImageWithUrl(blackListImg, data ? data->userImg.value_or("") : "",
                                          platform::Image::named("AvatarPlaceHolder"));
     blackListName->setText(data ? data->userName.value_or("") : "");
-    blackListName->sizeToFit();
-    blackListName->setFrame(ui::Rect(blackListImg->right() + 5, 12, blackListName->width(), 21));
+    // However long, the name ends before the unblock button.
+    const double left = blackListImg->right() + 5;
+    placeNameLabel(*blackListName, {left, 12}, 21, removeBlackBtn->left() - 5 - left);
 }
 
 void BlackListCell::removeBlackListBtn(ui::Button&)

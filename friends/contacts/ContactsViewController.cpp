@@ -44,8 +44,12 @@ std::string accountOf(const FriendDataPtr& user)
 std::shared_ptr<ContactsViewController> ContactsViewController::shareInstance()
 {
     auto& one = sharedContactsScreen();
-    if (!one) {
+    // One per account: after another account logged in, the screen (with the
+    // list it holds) is made anew for it.
+    const std::string owner = TvuserInfoTool::loginPomar();
+    if (!one || one->owner_ != owner) {
         one = create();
+        one->owner_ = owner;
     }
     return one;
 }

@@ -94,4 +94,6 @@ private:
     std::shared_ptr<EMSearchDisplayController> searchController_;
     std::shared_ptr<LoginEmptyView> emptyView_;
     uint64_t reloadGeneration_ = 0;
+    // The member number of the account the screen was made for.
+    std::string owner_;
 };

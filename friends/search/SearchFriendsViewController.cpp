@@ -48,6 +48,8 @@ void SearchFriendsViewController::viewDidLoad()
     auto& root = view();
     root->setBackgroundColor(platform::Color::white());
     tableView = std::make_shared<ui::TableView>(root->bounds(), ui::TableViewStyle::Grouped);
+    // The page starts below the bar: the table follows the page's size, so its end can be reached.
+    tableView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     auto me = sharedController();
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));

@@ -41,6 +41,7 @@ const std::shared_ptr<QSAudioPlayController>& QSAudioModel::playController()
             if (!self) {
                 return;
             }
+            self->isCurrentPlayState = true;
             if (auto control = self->playerControl.lock()) {
                 control->continueToPlay(self);
             }
@@ -56,6 +57,12 @@ const std::shared_ptr<QSAudioPlayController>& QSAudioModel::playController()
                 target->reSetUIWithIsPlayState(false, self->isCurrentPlayState);
             }
             self->isCurrentPlayState = false;
+        });
+        // Another broadcast started somewhere: this one was paused with the stopped look.
+        playController_->setPausedByOtherBlock([weak] {
+            if (auto self = weak.lock()) {
+                self->isCurrentPlayState = false;
+            }
         });
     }
     return playController_;

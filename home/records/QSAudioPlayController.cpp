@@ -7,6 +7,17 @@
 #include "platform/media/AudioSession.h"
 #include "platform/ui/Window.h"
 
+namespace {
+
+// The player that sounded last; at most one sounds at a time.
+std::weak_ptr<QSAudioPlayController>& soundingPlayer()
+{
+    static std::weak_ptr<QSAudioPlayController> sounding;
+    return sounding;
+}
+
+}  // namespace
+
 std::shared_ptr<QSAudioPlayController> QSAudioPlayController::create()
 {
     return std::shared_ptr<QSAudioPlayController>(new QSAudioPlayController());
@@ -90,12 +101,33 @@ platform::TimerPtr QSAudioPlayController::timer()
     return made;
 }
 
+bool QSAudioPlayController::isPlaying() const
+{
+    return audioPlayer_ && audioPlayer_->isPlaying();
+}
+
+void QSAudioPlayController::takeOverPlayback()
+{
+    auto& sounding = soundingPlayer();
+    auto other = sounding.lock();
+    sounding = weak_from_this();
+    if (!other || other.get() == this || !other->isPlaying()) {
+        return;
+    }
+    other->suspendPlay();
+    if (other->pausedByOtherBlock) {
+        auto block = other->pausedByOtherBlock;
+        block();
+    }
+}
+
 void QSAudioPlayController::play()
 {
     auto player = audioPlayer();
     if (!player || player->isPlaying()) {
         return;
     }
+    takeOverPlayback();
     player->play();
     // Fires on the next turn, then every second.
     timer()->setFireDate(platform::RunLoop::main().now());

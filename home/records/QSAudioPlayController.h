@@ -13,6 +13,11 @@
 // player view in step once a second, pauses when the output device goes
 // away, and tells its owner when the user presses play and when playback
 // was cancelled or played to its end. It knows nothing of items or screens.
+//
+// One broadcast sounds at a time in the whole application: whichever way a
+// player starts (after a download, resumed, or by the user in its view), the
+// player that sounded before pauses with the stopped look, whichever screen
+// shows it, and its owner hears of it through `pausedByOtherBlock`.
 class QSAudioPlayController : public std::enable_shared_from_this<QSAudioPlayController>,
                               public platform::AudioPlayerDelegate,
                               public RecordPlayViewDelegate {
@@ -30,8 +35,11 @@ public:
     void setMp3filePath(const std::string& path);
     std::function<void()> playBlock;
     std::function<void()> cancelPalyBlock;
+    // Called after another player started and paused this one.
+    std::function<void()> pausedByOtherBlock;
     void setPlayBlock(std::function<void()> block) { playBlock = std::move(block); }
     void setCancelPalyBlock(std::function<void()> block) { cancelPalyBlock = std::move(block); }
+    void setPausedByOtherBlock(std::function<void()> block) { pausedByOtherBlock = std::move(block); }
 
     bool startPlayAudio();
     void suspendPlay();
@@ -53,12 +61,16 @@ public:
 
     // Whether a player exists now (without making one).
     bool hasPlayer() const { return audioPlayer_ != nullptr; }
+    // Whether this player sounds now.
+    bool isPlaying() const;
     // A date the timer waits at while parked.
     static constexpr double kDistantFuture = 64092211200.0;
 
 private:
     QSAudioPlayController() = default;
     void routeChanged(const platform::Notification& note);
+    // Pauses the player that sounds, when it is another one, and makes this one the one that sounds.
+    void takeOverPlayback();
 
     std::shared_ptr<platform::AudioPlayer> audioPlayer_;
     std::weak_ptr<platform::Timer> timer_;

@@ -1,5 +1,6 @@
 #include "impressions/list/QvApplyImpressView.h"
 
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -151,8 +152,8 @@ void QvApplyImpressView::showStatus(const platform::Json& reply)
         if (status == 2) {
             // The questionnaire starts again from its first step, without answers.
             auto& defaults = platform::UserDefaults::standard();
-            defaults.setObject("ytanswer", platform::Json::object());
-            defaults.setInteger("ytproblemIndex", 1);
+            defaults.setObject(TvuserInfoTool::memberKey("ytanswer"), platform::Json::object());
+            defaults.setInteger(TvuserInfoTool::memberKey("ytproblemIndex"), 1);
             defaults.synchronize();
         }
         const StateRow& row = kStates[status];

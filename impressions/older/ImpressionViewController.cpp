@@ -88,6 +88,8 @@ void ImpressionViewController::setCollectionView()
     layout->setMinimumInteritemSpacing(7);
     layout->setMinimumLineSpacing(7);
     auto grid = std::make_shared<ui::CollectionView>(ui::Rect(0, 0, screen.width(), screen.height()), layout);
+    // The page starts below the bar: the grid follows the page's size, so its end can be reached.
+    grid->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     grid->setBackgroundColor(platform::Color::rgb(242, 242, 242));
     grid->setShowsVerticalScrollIndicator(false);
     grid->registerClass<ImpressionCell>(ImpressionCell::reuseIdentifier);

@@ -142,6 +142,8 @@ const std::shared_ptr<ui::ScrollView>& QSImpressionViewController::impressionVie
         return impressionView_;
     }
     auto scroll = std::make_shared<ui::ScrollView>(view()->bounds());
+    // The page starts below the bar: the scroll view follows the page's size, so its end can be reached.
+    scroll->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     scroll->setBackgroundColor(kPageGrey);
     scroll->setShowsVerticalScrollIndicator(false);
     scroll->setContentSize(ui::Size{0, kContentHeight});

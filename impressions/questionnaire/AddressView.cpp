@@ -152,10 +152,45 @@ void AddressView::openSheet(const char* title, std::vector<KTSheetEntry> rows,
         });
 }
 
+bool AddressView::isAnswered() const
+{
+    if (qu && !qu->empty()) {
+        return true;
+    }
+    return provinceAlone_ && shen && !shen->empty();
+}
+
+void AddressView::setProvinceAlone(bool alone)
+{
+    provinceAlone_ = alone;
+    for (const auto& button : {shiBtn_, quBtn_}) {
+        button->setEnabled(!alone);
+    }
+    if (alone) {
+        shi = std::string();
+        qu = std::string();
+        shiLabel_->setText(kNoneText);
+        quLabel_->setText(kNoneText);
+    }
+    changeTextColor();
+}
+
+void AddressView::restoreChoice(const std::string& province, const std::string& city, const std::string& district)
+{
+    shen = province;
+    shi = city;
+    qu = district;
+    shenLabel_->setText(province.empty() ? kPlaceholder : province);
+    shiLabel_->setText(city.empty() ? kPlaceholder : city);
+    quLabel_->setText(district.empty() ? kPlaceholder : district);
+    setProvinceAlone(!province.empty() && city.empty() && district.empty());
+}
+
 void AddressView::shenBtnClick(ui::Button&)
 {
     resetLevel(shi, shiLabel_);
     resetLevel(qu, quLabel_);
+    setProvinceAlone(false);
     auto weak = weakSelf();
     openSheet(kProvinceTitle, region_requests::sheetEntries(shenList_), shenBtn_, shenImage_,
               [weak](int index, const std::string& name) {
@@ -223,8 +258,8 @@ void AddressView::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&)
 void AddressView::changeTextColor()
 {
     for (auto* label : {&shenLabel_, &shiLabel_, &quLabel_}) {
-        (*label)->setTextColor((*label)->text() == kPlaceholder ? questionnaire_look::kPlaceholderGrey
-                                                                : platform::Color::black());
+        const bool chosen = (*label)->text() != kPlaceholder && (*label)->text() != kNoneText;
+        (*label)->setTextColor(chosen ? platform::Color::black() : questionnaire_look::kPlaceholderGrey);
     }
 }
 
@@ -251,6 +286,11 @@ void AddressView::loadshiList()
             return;
         }
         self->shiList_ = records;
+        // A province without cities is the whole answer.
+        if (records.empty()) {
+            self->setProvinceAlone(true);
+            self->loadNetworkData(self->shen.value_or("") + "++");
+        }
     });
 }
 

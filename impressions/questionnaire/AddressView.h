@@ -31,10 +31,13 @@
 // A province choice forgets the earlier city and its districts, so a
 // district can only be chosen from a city of the shown province. A city or
 // district list that answers an earlier choice than the current province or
-// city is ignored.
+// city is ignored. A province without cities is an answer of its own: its
+// city and district rows show "无" and cannot be opened.
 class AddressView : public ui::View {
 public:
     static constexpr const char* kPlaceholder = "请选择";
+    // The city and district rows of a province without cities.
+    static constexpr const char* kNoneText = "无";
     static constexpr int kStripAreaTag = 1000;
     static constexpr double kTurnDuration = 0.5;
     static constexpr const char* kProvinceTitle = "选择省份";
@@ -60,10 +63,16 @@ public:
     const std::shared_ptr<ui::ImageView>& quImage() const { return quImage_; }
     const std::shared_ptr<ui::ScrollView>& friendScrollView() const { return friendScrollView_; }
 
-    // The chosen names: absent before the first choice, "" after a reset.
+    // The chosen names: absent before the first choice, "" after a reset
+    // (and for the city and district of a province without cities).
     std::optional<std::string> shen;
     std::optional<std::string> shi;
     std::optional<std::string> qu;
+    // Whether the chosen place answers the step: a district, or a province without cities.
+    bool isAnswered() const;
+    bool isProvinceAlone() const { return provinceAlone_; }
+    // Shows a saved answer (names; a province alone has no city and district).
+    void restoreChoice(const std::string& province, const std::string& city, const std::string& district);
 
     const std::vector<RecommendModelPtr>& friendList() const { return friendList_; }
     // Keeps the list; a list with members also rebuilds the strip (and, on
@@ -116,6 +125,8 @@ private:
                    const std::shared_ptr<ui::ImageView>& arrow,
                    std::function<void(int index, const std::string& name)> chosen);
     void resetLevel(std::optional<std::string>& name, const std::shared_ptr<ui::Label>& label);
+    // The province has no cities (true) or may have some (false): the city and district rows follow.
+    void setProvinceAlone(bool alone);
 
     Kind kind_;
     std::vector<RecommendModelPtr> friendList_;
@@ -126,6 +137,7 @@ private:
     std::vector<std::shared_ptr<CityModel>> shiList_;
     std::shared_ptr<CityModel> currnCity_;
     std::vector<std::shared_ptr<DistrictModel>> quList_;
+    bool provinceAlone_ = false;
 
     std::shared_ptr<ui::Label> shenLabel_;
     std::shared_ptr<ui::Label> shiLabel_;

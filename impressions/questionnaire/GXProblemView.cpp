@@ -296,6 +296,18 @@ void GXProblemView::qsSelectViewDidSelectButton(QSSelectView& view, ui::Button& 
     refreshCount();
 }
 
+bool GXProblemView::qsSelectViewShouldSelectButton(QSSelectView& view, ui::Button& button)
+{
+    const std::string title = button.titleForState(ui::ControlStateNormal).value_or("");
+    // One tag at a time replaces the answer; several append their titles to it.
+    const std::string grown = view.isMultipleSelect() ? textView_->text() + title + " " : title;
+    if (fitsLimit(grown, kMaxLength)) {
+        return true;
+    }
+    showHint(kTooLongHint);
+    return false;
+}
+
 bool GXProblemView::shouldChangeTextInRange(ui::TextView& view, ui::TextRange range, const std::string& replacement)
 {
     // Typing is held to 180 whole characters; what does not fit is refused with the hint.

@@ -17,8 +17,9 @@
 // The question step of the questionnaire: the occupation (step 4) and the
 // five personality questions (steps 8 to 12). A step shows its picture, a
 // question, for most steps a grid of tags, and the answer box. Tags write
-// their titles into the answer; the member may also type, up to 180 whole
-// characters. Steps 9 to 12 have several variants and a change button that moves
+// their titles into the answer; the member may also type. The answer holds
+// at most 180 whole characters however it grows: a tag whose title does not
+// fit any more is refused with the same hint as typing. Steps 9 to 12 have several variants and a change button that moves
 // to the next one.
 class GXProblemView : public ui::View, public ui::TextViewDelegate, public QSSelectViewDelegate {
 public:
@@ -61,6 +62,7 @@ public:
     void changeImage(int64_t index);
 
     void qsSelectViewDidSelectButton(QSSelectView& view, ui::Button& button) override;
+    bool qsSelectViewShouldSelectButton(QSSelectView& view, ui::Button& button) override;
     bool shouldChangeTextInRange(ui::TextView& view, ui::TextRange range, const std::string& replacement) override;
     void textViewDidChange(ui::TextView& view) override;
 

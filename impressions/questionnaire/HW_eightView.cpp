@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text/BlankText.h"
 #include "impressions/questionnaire/QuestionnaireLook.h"
 #include "platform/graphics/Font.h"
 
@@ -22,6 +23,25 @@ std::shared_ptr<ui::Label> unitLabel(const std::string& unit)
 }  // namespace
 
 HW_eightView::HW_eightView(ui::Rect frame) : ui::View(frame) {}
+
+bool HW_eightView::isMeasure(const std::string& text)
+{
+    const std::string number = trimmedText(text);
+    bool point = false;
+    bool digit = false;
+    bool aboveZero = false;
+    for (char c : number) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digit = true;
+            aboveZero = aboveZero || c != '0';
+        } else {
+            return false;
+        }
+    }
+    return digit && aboveZero;
+}
 
 std::shared_ptr<HW_eightView> HW_eightView::initWithFrame(ui::Rect frame)
 {

@@ -9,7 +9,8 @@
 
 // The questionnaire's height-and-weight step: two fields with their units
 // ("cm", "kg") always shown at their right ends. Nothing typed is checked
-// here; the questionnaire goes on only when both fields hold text.
+// while typing; the questionnaire goes on only when both fields hold a
+// measure (isMeasure).
 class HW_eightView : public ui::View {
 public:
     // The step with the given frame and a clear background, its fields set
@@ -21,6 +22,11 @@ public:
 
     // Both fields show their unit label (30 by 30, system font 15, black) at all times.
     void initField();
+
+    // Whether a text is a height or weight: a decimal number above zero
+    // (digits with at most one point, "170" or "65.5"; blanks around it are
+    // left out). "0", ".", "-1", "1e3" and "abc" are none.
+    static bool isMeasure(const std::string& text);
 
     const std::shared_ptr<ui::TextField>& heightField() const { return heightField_; }
     const std::shared_ptr<ui::TextField>& weightField() const { return weightField_; }

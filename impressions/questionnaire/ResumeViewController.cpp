@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "foundation/account/TvuserInfoTool.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -368,28 +369,42 @@ ui::Rect ResumeViewController::stepFrame(double extra) const
     return ui::Rect(0, 0, GXView_->width(), GXView_->height() + extra);
 }
 
+std::string ResumeViewController::answerKey()
+{
+    return TvuserInfoTool::memberKey(kAnswerKey);
+}
+
+std::string ResumeViewController::stepKey()
+{
+    return TvuserInfoTool::memberKey(kStepKey);
+}
+
 void ResumeViewController::getAnswer()
 {
-    Json saved = platform::UserDefaults::standard().dictionaryForKey(kAnswerKey);
+    Json saved = platform::UserDefaults::standard().dictionaryForKey(answerKey());
     problem = saved.is_object() ? saved : Json::object();
 }
 
 void ResumeViewController::getProblemIndex()
 {
-    currnIndex = openingStep(platform::UserDefaults::standard().integerForKey(kStepKey));
+    currnIndex = openingStep(platform::UserDefaults::standard().integerForKey(stepKey()));
     currnView(currnIndex);
 }
 
 void ResumeViewController::saveProblemIndex()
 {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setInteger(kStepKey, currnIndex == kUnreachableStep ? kUnreachableStep + 1 : currnIndex);
+    defaults.setInteger(stepKey(), currnIndex == kUnreachableStep ? kUnreachableStep + 1 : currnIndex);
     defaults.synchronize();
 }
 
 void ResumeViewController::saveWitchProblem()
 {
-    const int64_t left = currnIndex - 1;
+    saveAnswerOf(currnIndex - 1);
+}
+
+void ResumeViewController::saveAnswerOf(int64_t left)
+{
     switch (left) {
         case 1:
             problem["userName"] = usernameView_ ? usernameView_->userNameText()->text() : std::string();
@@ -426,7 +441,7 @@ void ResumeViewController::saveWitchProblem()
             break;
     }
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(kAnswerKey, problem);
+    defaults.setObject(answerKey(), problem);
     defaults.synchronize();
 }
 
@@ -439,14 +454,14 @@ bool ResumeViewController::isAllorwChange()
         case 2:
             return integerValue(yearView()->YearLable()->text()) > 0;
         case 3:
-            return addressView_ && addressView_->qu && !addressView_->qu->empty();
+            return addressView_ && addressView_->isAnswered();
         case 5:
             return singleView_ && singleView_->single.has_value();
         case 6:
-            return homeTownView_ && homeTownView_->qu && !homeTownView_->qu->empty();
+            return homeTownView_ && homeTownView_->isAnswered();
         case 7:
-            return hw_eightView_ && !hw_eightView_->heightField()->text().empty() &&
-                   !hw_eightView_->weightField()->text().empty();
+            return hw_eightView_ && HW_eightView::isMeasure(hw_eightView_->heightField()->text()) &&
+                   HW_eightView::isMeasure(hw_eightView_->weightField()->text());
         case 4:
         case 8:
         case 9:
@@ -540,17 +555,7 @@ void ResumeViewController::restoreStep(int64_t step)
     auto regionStep = [&](auto& regionView, const char* shenKey, const char* shiKey, const char* quKey) {
         regionView->setHidden(false);
         if (textOf(problem, quKey)) {
-            const std::string names[3] = {sentText(problem, shenKey), sentText(problem, shiKey),
-                                          sentText(problem, quKey)};
-            regionView->shenLabel()->setText(names[0]);
-            regionView->shiLabel()->setText(names[1]);
-            regionView->quLabel()->setText(names[2]);
-            for (const auto& label : {regionView->shenLabel(), regionView->shiLabel(), regionView->quLabel()}) {
-                label->setTextColor(platform::Color::black());
-            }
-            regionView->shen = names[0];
-            regionView->shi = names[1];
-            regionView->qu = names[2];
+            regionView->restoreChoice(sentText(problem, shenKey), sentText(problem, shiKey), sentText(problem, quKey));
         }
     };
 
@@ -675,6 +680,13 @@ void ResumeViewController::nextBtnClick(ui::Control*)
 
 void ResumeViewController::lastBtnClick(ui::Control*)
 {
+    auto keep = self();
+    view()->endEditing(true);
+    // An answer given here is kept on the way back as on the way forward
+    // (the question steps share one view, which shows the next step's answer).
+    if (isAllorwChange()) {
+        saveAnswerOf(currnIndex);
+    }
     currnIndex = std::max(kFirstStep, stepBefore(currnIndex));
     currnView(currnIndex);
 }
@@ -808,8 +820,8 @@ void ResumeViewController::submitAnswer()
 void ResumeViewController::clearAnswerRecord()
 {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(kAnswerKey, Json::object());
-    defaults.setInteger(kStepKey, 1);
+    defaults.setObject(answerKey(), Json::object());
+    defaults.setInteger(stepKey(), 1);
     defaults.synchronize();
     problem = Json::object();
 }

@@ -28,7 +28,9 @@
 // personality questions to the photos, and submits everything to
 // "impressApi/add". Each answer is saved on the device ("ytanswer", and the
 // step under "ytproblemIndex") when the member moves on, so a member who
-// leaves continues later where they were. Step 5 (the relationship) is held
+// leaves continues later where they were; the progress is the member's own,
+// and an answered step is saved on the way back (Last) too, so going back and
+// forth loses no answer. Step 5 (the relationship) is held
 // but never entered: Next on step 4 leads to step 6 and Last on step 6 to 4.
 class ResumeViewController : public ui::ViewController, public routes::ResumeViewController, public ResumeStepOwner {
 public:
@@ -40,6 +42,11 @@ public:
     static constexpr double kCloseDelay = 1.0;
     static constexpr const char* kAnswerKey = "ytanswer";
     static constexpr const char* kStepKey = "ytproblemIndex";
+    // Where the logged-in member's own progress is kept: the keys above with
+    // her member number, so the next account on the phone starts empty and
+    // she finds hers again when she logs back in.
+    static std::string answerKey();
+    static std::string stepKey();
 
     ResumeViewController() = default;
     std::string className() const override { return "ResumeViewController"; }
@@ -79,6 +86,8 @@ public:
     void getProblemIndex();
     void saveProblemIndex();
     void saveWitchProblem();
+    // Copies the answer of a step into `problem` and stores the whole of it.
+    void saveAnswerOf(int64_t step);
     bool isAllorwChange();
     void currnView(int64_t step);
     void changeBtnTitle();

@@ -280,6 +280,10 @@ void ReplyViewController::removeComment(const replyInnerModelPtr& shown)
     }
     dataArr.erase(it);
     heightCache.reloadData(*tableView);
+    // The detail pages count one comment less when it named their item.
+    platform::NotificationCenter::defaultCenter().post(
+        "ReplyDeleted", {},
+        std::make_shared<platform::Json>(platform::Json{{"newsId", newsId}, {"replytype", replytype}}));
 }
 
 void ReplyViewController::clickReplyContentLabelWithIndex(int64_t row)

@@ -16,6 +16,7 @@ SubjectDetailsViewController::~SubjectDetailsViewController()
 {
     WebPageLoading::tearDown(webView);
     replyObserver_.reset();
+    deleteObserver_.reset();
     // A page let go in the middle of its load hears no more of it.
     if (showsNetworkActivity_) {
         ui::Application::shared().setNetworkActivityIndicatorVisible(false);
@@ -34,6 +35,12 @@ void SubjectDetailsViewController::viewDidLoad()
         this, "ReplySuccessful", [weak](const platform::Notification& notification) {
             if (auto page = weak.lock()) {
                 page->replySuccessful(notification);
+            }
+        });
+    deleteObserver_ = platform::NotificationCenter::defaultCenter().observe(
+        this, "ReplyDeleted", [weak](const platform::Notification& notification) {
+            if (auto page = weak.lock()) {
+                page->followCommentCount(notification, -1);
             }
         });
     setUpAllController();
@@ -100,6 +107,11 @@ void SubjectDetailsViewController::commentBtnClick()
 
 void SubjectDetailsViewController::replySuccessful(const platform::Notification& notification)
 {
+    followCommentCount(notification, 1);
+}
+
+void SubjectDetailsViewController::followCommentCount(const platform::Notification& notification, int delta)
+{
     if (!newsDataModel || newsDataModel->ID.empty()) {
         return;
     }
@@ -108,7 +120,8 @@ void SubjectDetailsViewController::replySuccessful(const platform::Notification&
     if (!newsId || *newsId != newsDataModel->ID || TvReply::intValue(info, "replytype") != 0) {
         return;
     }
-    newsDataModel->replyTimes = ItemCounts::incremented(newsDataModel->replyTimes);
+    newsDataModel->replyTimes = delta > 0 ? ItemCounts::incremented(newsDataModel->replyTimes)
+                                      : ItemCounts::decremented(newsDataModel->replyTimes);
     if (commentLabel) {
         commentLabel->setText(newsDataModel->replyTimes);
     }

@@ -42,6 +42,8 @@ public:
     void commentBtnClick();
     void likeBtnClick();
     void replySuccessful(const platform::Notification& notification);
+    // A comment posted (+1) or deleted (-1) on this item changes its shown count.
+    void followCommentCount(const platform::Notification& notification, int delta);
 
     // Web page.
     void webViewDidStartLoad(ui::AdaptiveWebView& webView) override;
@@ -76,6 +78,7 @@ private:
 
     ItemToolBar bar_;
     platform::ObserverToken replyObserver_;
+    platform::ObserverToken deleteObserver_;
     // The page shows the network activity indicator (a load is under way).
     bool showsNetworkActivity_ = false;
 };

@@ -28,7 +28,8 @@ Json parseJson(std::string_view text, std::size_t maxDepth = kMaxJsonDepth);
 
 // The same for CBOR bytes (archives on disk). An array, map, text or byte
 // string whose header announces more than the bytes left can hold is
-// malformed too, refused before anything is set aside for it.
+// malformed too: it is refused, and nothing is set aside for the size it
+// announces.
 Json parseCbor(std::string_view bytes, std::size_t maxDepth = kMaxJsonDepth);
 
 // One member of a stored or received object, read as the type the program

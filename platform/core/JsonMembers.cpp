@@ -1,7 +1,7 @@
 #include "platform/core/Json.h"
 
 #include <cstdint>
-#include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -17,7 +17,11 @@ bool boolMember(const Json& object, const char* key, bool fallback)
     return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
-int intMember(const Json& object, const char* key, int fallback)
+namespace {
+
+// A whole number the type holds; `fallback` for any other value.
+template <class Integer>
+Integer integerMember(const Json& object, const char* key, Integer fallback)
 {
     auto it = object.is_object() ? object.find(key) : object.end();
     if (it == object.end()) {
@@ -25,29 +29,25 @@ int intMember(const Json& object, const char* key, int fallback)
     }
     if (it->is_number_unsigned()) {
         const auto value = it->get<uint64_t>();
-        return value <= static_cast<uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(value) : fallback;
+        return std::in_range<Integer>(value) ? static_cast<Integer>(value) : fallback;
     }
     if (it->is_number_integer()) {
         const auto value = it->get<int64_t>();
-        return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()
-                   ? static_cast<int>(value)
-                   : fallback;
+        return std::in_range<Integer>(value) ? static_cast<Integer>(value) : fallback;
     }
     return fallback;
 }
 
+}  // namespace
+
+int intMember(const Json& object, const char* key, int fallback)
+{
+    return integerMember(object, key, fallback);
+}
+
 int64_t int64Member(const Json& object, const char* key, int64_t fallback)
 {
-    auto it = object.is_object() ? object.find(key) : object.end();
-    if (it == object.end()) {
-        return fallback;
-    }
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<uint64_t>();
-        return value <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? static_cast<int64_t>(value)
-                                                                                  : fallback;
-    }
-    return it->is_number_integer() ? it->get<int64_t>() : fallback;
+    return integerMember(object, key, fallback);
 }
 
 std::vector<std::string> textsMember(const Json& object, const char* key)

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <filesystem>
 
 #include "platform/core/Json.h"
@@ -310,7 +311,8 @@ bool JsonRowStore::fill(const std::string& part, const std::vector<Row>& rows)
     return noteLocked(execLocked("RELEASE fill"));
 }
 
-JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::move(store))
+JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store)
+    : store_(std::move(store)), exceptions_(std::uncaught_exceptions())
 {
     if (!store_) {
         return;
@@ -324,10 +326,16 @@ JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::mo
 
 JsonRowStore::Batch::~Batch()
 {
-    commit();
+    // An exception thrown since the batch was opened ends it half done.
+    end(std::uncaught_exceptions() > exceptions_);
 }
 
 bool JsonRowStore::Batch::commit()
+{
+    return end(false);
+}
+
+bool JsonRowStore::Batch::end(bool abandoned)
 {
     if (!store_ || ended_) {
         return true;
@@ -335,6 +343,9 @@ bool JsonRowStore::Batch::commit()
     ended_ = true;
     JsonRowStore& store = *store_;
     std::lock_guard lock(store.mutex_);  // the batch's own thread: no turn to wait for
+    if (abandoned) {
+        store.failed_ = true;
+    }
     bool kept = !store.failed_;
     if (--store.batches_ > 0) {
         return kept;
@@ -346,8 +357,8 @@ bool JsonRowStore::Batch::commit()
             kept = store.execLocked("COMMIT");
         }
         if (!kept) {
-            debugLog(LogLevel::Warning, "JsonRowStore: a batch could not be written to %s; none of it is kept",
-                     store.path_.c_str());
+            debugLog(LogLevel::Warning, "JsonRowStore: a batch %s %s; none of it is kept",
+                     abandoned ? "ended by an exception in" : "could not be written to", store.path_.c_str());
             if (!sqlite3_get_autocommit(store.db_)) {
                 store.execLocked("ROLLBACK");
             }

@@ -77,7 +77,9 @@ public:
     class Batch {
     public:
         explicit Batch(std::shared_ptr<JsonRowStore> store);
-        // Ends the batch as commit() does when it was not ended before.
+        // Ends the batch as commit() does when it was not ended before, unless
+        // an exception ends it: then none of the batch is kept (an outer
+        // batch of the thread keeps none of its writes either).
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
@@ -90,8 +92,12 @@ public:
         bool commit();
 
     private:
+        // Ends the batch; `abandoned` fails it first (an exception ends it).
+        bool end(bool abandoned);
+
         std::shared_ptr<JsonRowStore> store_;
         bool ended_ = false;
+        int exceptions_ = 0;  // exceptions in flight when the batch was opened
     };
 
     // How many calls of other threads wait for a batch to end.

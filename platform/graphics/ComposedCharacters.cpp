@@ -105,6 +105,24 @@ size_t composedCharacterCount(const std::string& text)
     return count;
 }
 
+std::vector<size_t> composedCharacterEnds(const std::string& text)
+{
+    icu::UnicodeString u = toUnicode(text);
+    std::vector<size_t> ends;
+    icu::BreakIterator* it = iteratorFor(u);
+    if (!it) {
+        for (int32_t at = 0; at < u.length();) {
+            at = u.moveIndex32(at, 1);
+            ends.push_back(static_cast<size_t>(at));
+        }
+        return ends;
+    }
+    for (int32_t b = it->first(); (b = it->next()) != icu::BreakIterator::DONE;) {
+        ends.push_back(static_cast<size_t>(b));
+    }
+    return ends;
+}
+
 std::string limitKeepingWholeCharacters(const std::string& text, size_t maxUtf16)
 {
     icu::UnicodeString u = toUnicode(text);

@@ -30,6 +30,9 @@ Utf16Span composedCharacterRangeAt(const std::string& text, size_t utf16Index);
 size_t composedCharacterStartBefore(const std::string& text, size_t utf16Index);
 // Number of whole characters.
 size_t composedCharacterCount(const std::string& text);
+// Where the whole characters of the text end, in UTF-16 units, in order
+// (one walk over the text).
+std::vector<size_t> composedCharacterEnds(const std::string& text);
 // The text cut to at most `maxUtf16` units; a character that starts before
 // the limit and reaches past it is kept whole, so the result may run over
 // the limit by that one character but never ends in half of one.

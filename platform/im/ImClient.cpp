@@ -674,7 +674,9 @@ void ImClient::updateImPushOptions(const ImPushOptions& options,
             std::lock_guard lock(self->mutex_);
             error = self->onlineErrorLocked();
             if (!error) {
-                self->service_->updatePushOptions(self->account_, options);
+                error = self->service_->updatePushOptions(self->account_, options);
+            }
+            if (!error) {
                 self->pushOptions_ = options;
             }
             current = self->pushOptions_;

@@ -3,10 +3,12 @@
 
 #include "platform/im/ImService.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/im/ImClient.h"
@@ -15,19 +17,6 @@
 namespace platform {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void postToClient(const std::weak_ptr<ImClient>& client, std::function<void(ImClient&)> event)
-{
-    RunLoop::main().post([client, event = std::move(event)] {
-        if (auto alive = client.lock()) {
-            event(*alive);
-        }
-    });
-}
-
-}  // namespace
 
 std::shared_ptr<ImService> ImService::create(const std::string& folder)
 {
@@ -65,6 +54,79 @@ ImService::ImService(std::string folder) : folder_(std::move(folder))
 {
     std::error_code ec;
     fs::create_directories(folder_ + "/files", ec);
+}
+
+// ---------------------------------------------------------------------------
+// Changes: written whole, or undone in memory as well
+
+// Reads of const calls take a Change as well: they write nothing, so their
+// change is always kept and nothing of the service is changed through it.
+ImService::Change::Change(const ImService& service)
+    : service_(const_cast<ImService&>(service)), lock_(service.mutex_), exceptions_(std::uncaught_exceptions())
+{
+    ++service_.changes_;
+    batch_.emplace(service_.kept_);
+}
+
+ImService::Change::~Change()
+{
+    end(std::uncaught_exceptions() > exceptions_);
+}
+
+ImErrorOpt ImService::Change::done(ImErrorOpt answer)
+{
+    if (!end(false)) {
+        return error(ImErrorStoreFailed, "the service could not keep the change");
+    }
+    return answer;
+}
+
+bool ImService::Change::end(bool abandoned)
+{
+    if (ended_) {
+        return true;
+    }
+    ended_ = true;
+    bool kept = false;
+    if (abandoned) {
+        batch_.reset();  // the batch sees the exception and keeps none of it
+    } else {
+        kept = batch_->commit();
+    }
+    ImService& service = service_;
+    if (--service.changes_ > 0) {
+        // The outermost change answers for all; a refused write has failed its batch already.
+        return kept;
+    }
+    auto unsent = std::move(service.unsent_);
+    service.unsent_.clear();
+    if (!kept) {
+        debugLog(LogLevel::Warning, "ImService: a change could not be kept; what the store keeps is read again");
+        service.restoreKeptLocked();
+        return false;
+    }
+    for (auto& task : unsent) {
+        RunLoop::main().post(std::move(task));
+    }
+    return true;
+}
+
+void ImService::post(std::function<void()> task)
+{
+    if (changes_ > 0) {
+        unsent_.push_back(std::move(task));
+    } else {
+        RunLoop::main().post(std::move(task));
+    }
+}
+
+void ImService::postToClient(const std::weak_ptr<ImClient>& client, ClientEvent event)
+{
+    post([client, event = std::move(event)] {
+        if (auto alive = client.lock()) {
+            event(*alive);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -110,21 +172,72 @@ void ImService::flushOffline(const std::string& name)
     if (it == sessions_.end() || it->second.state != ImConnectionConnected) {
         return;
     }
-    auto client = it->second.client;
-    auto messages = std::move(offlineMessages_[name]);
-    offlineMessages_.erase(name);
-    auto events = std::move(offlineEvents_[name]);
-    offlineEvents_.erase(name);
-    if (!messages.empty() || !events.empty()) {
-        keepOfflineLocked(name);
+    // What waits stays in the queue (and the store) until the client took
+    // it; what was handed over already is not handed over twice.
+    std::vector<std::shared_ptr<Json>> messages;
+    for (const auto& message : offlineMessages_[name]) {
+        if (handedOver_.insert(message.get()).second) {
+            messages.push_back(message);
+        }
     }
-    if (!messages.empty()) {
-        std::vector<std::shared_ptr<Json>> batch(messages.begin(), messages.end());
-        postToClient(client, [name, batch](ImClient& c) { c.receiveOffline(name, batch); });
+    std::vector<OfflineEvent> events;
+    std::vector<JsonPtr> eventArgs;
+    for (const auto& event : offlineEvents_[name]) {
+        if (event.args && handedOver_.insert(event.args.get()).second) {
+            events.push_back(event);
+            eventArgs.push_back(event.args);
+        }
     }
-    for (const auto& event : events) {
-        postToClient(client, clientEvent(name, event));
+    if (messages.empty() && events.empty()) {
+        return;
     }
+    post([weak = weak_from_this(), client = it->second.client, name, messages, events, eventArgs] {
+        auto alive = client.lock();
+        const bool taken = alive && alive->currentImAccountName() == name;
+        if (taken) {
+            if (!messages.empty()) {
+                alive->receiveOffline(name, messages);
+            }
+            for (const auto& event : events) {
+                clientEvent(name, event)(*alive);
+            }
+        }
+        if (auto service = weak.lock()) {
+            service->offlineHandedOver(name, messages, eventArgs, taken);
+        }
+    });
+}
+
+void ImService::offlineHandedOver(const std::string& name, const std::vector<std::shared_ptr<Json>>& messages,
+                                  const std::vector<JsonPtr>& events, bool taken)
+{
+    const Change change(*this);
+    std::set<const Json*> handed;
+    for (const auto& message : messages) {
+        handed.insert(message.get());
+    }
+    for (const auto& args : events) {
+        handed.insert(args.get());
+    }
+    for (const Json* value : handed) {
+        handedOver_.erase(value);
+    }
+    if (!taken) {
+        return;
+    }
+    if (auto queue = offlineMessages_.find(name); queue != offlineMessages_.end()) {
+        std::erase_if(queue->second, [&](const auto& message) { return handed.count(message.get()) > 0; });
+        if (queue->second.empty()) {
+            offlineMessages_.erase(queue);
+        }
+    }
+    if (auto queue = offlineEvents_.find(name); queue != offlineEvents_.end()) {
+        std::erase_if(queue->second, [&](const auto& event) { return handed.count(event.args.get()) > 0; });
+        if (queue->second.empty()) {
+            offlineEvents_.erase(queue);
+        }
+    }
+    keepOfflineLocked(name);
 }
 
 // ---------------------------------------------------------------------------
@@ -163,36 +276,42 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
     if (name.empty()) {
         return error(ImErrorInvalidArgument, "empty account name");
     }
-    std::function<void(const std::string&)> firstLogin;
-    {
-        const Change change(*this);
-        auto account = accounts_.find(name);
-        const bool registered = account == accounts_.end();
-        if (registered) {
-            accounts_[name] = password;
-        } else if (account->second != password) {
-            return error(ImErrorInvalidPassword, "invalid user name or password");
-        }
-        // An account registered ahead (the demo members are) still has its first login.
-        if (loggedInBefore_.insert(name).second) {
-            firstLogin = firstLoginHandler_;
-            keepAccountLocked(name);
-        } else if (registered) {
-            keepAccountLocked(name);
-        }
-        auto it = sessions_.find(name);
-        if (it != sessions_.end()) {
-            auto previous = it->second.client.lock();
-            if (previous && previous != client) {
-                postToClient(previous, [name](ImClient& c) { c.receiveSessionEnded(name, false); });
-            }
-        }
-        sessions_[name] = Session{client, ImConnectionConnected};
+    Change change(*this);
+    auto account = accounts_.find(name);
+    const bool registered = account == accounts_.end();
+    if (registered) {
+        accounts_[name] = password;
+    } else if (account->second != password) {
+        return error(ImErrorInvalidPassword, "invalid user name or password");
     }
-    if (firstLogin) {
-        firstLogin(name);
+    // An account registered ahead (the demo members are) still has its first login.
+    const bool first = loggedInBefore_.insert(name).second;
+    if (first || registered) {
+        keepAccountLocked(name);
     }
-    return std::nullopt;
+    std::optional<Session> previous;
+    if (auto it = sessions_.find(name); it != sessions_.end()) {
+        previous = it->second;
+        auto other = it->second.client.lock();
+        if (other && other != client) {
+            postToClient(other, [name](ImClient& c) { c.receiveSessionEnded(name, false); });
+        }
+    }
+    sessions_[name] = Session{client, ImConnectionConnected};
+    // Inside the login's change: what the handler makes is kept with the login, or none of it.
+    if (auto handler = first ? firstLoginHandler_ : nullptr) {
+        handler(name);
+    }
+    auto failure = change.done();
+    if (failure) {
+        // The refused login leaves the sessions as they were.
+        if (previous) {
+            sessions_[name] = *previous;
+        } else {
+            sessions_.erase(name);
+        }
+    }
+    return failure;
 }
 
 void ImService::setFirstLoginHandler(std::function<void(const std::string& name)> handler)
@@ -269,12 +388,13 @@ void ImService::setPushOptions(const std::string& name, const ImPushOptions& opt
     keepAccountLocked(name);
 }
 
-void ImService::updatePushOptions(const std::string& name, const ImPushOptions& options)
+ImErrorOpt ImService::updatePushOptions(const std::string& name, const ImPushOptions& options)
 {
-    const Change change(*this);
+    Change change(*this);
     pushOptions_[name] = options;
     pushOptionsUpdates_[name].push_back(options);
     keepAccountLocked(name);
+    return change.done();
 }
 
 std::vector<ImPushOptions> ImService::pushOptionsUpdates(const std::string& account) const

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,15 +167,33 @@ private:
     explicit ImService(std::string folder);
 
     // The service's lock for one call, with all the call changes in the
-    // store written together (all or none) when it ends. Calls made inside
-    // another (keepTogether's changes, a first login's handler) join it.
+    // store written together (all or none) when it ends, and what the call
+    // sends to clients sent then. Calls made inside another (keepTogether's
+    // changes, a first login's handler) join it. When the store refuses the
+    // writes (or an exception ends the call), memory is read again from the
+    // store, so the call's changes are undone there too, nothing it sent goes
+    // out, and done() answers the failure.
     class Change {
     public:
-        explicit Change(const ImService& service) : lock_(service.mutex_), batch_(service.kept_) {}
+        explicit Change(const ImService& service);
+        // Ends the change as done() does when it was not ended before.
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+        // Ends the change: answers `answer` when what the call changed was
+        // kept (a change inside another: when its writes went well so far),
+        // or else ImErrorStoreFailed.
+        ImErrorOpt done(ImErrorOpt answer = std::nullopt);
 
     private:
-        std::lock_guard<std::recursive_mutex> lock_;
-        JsonRowStore::Batch batch_;
+        bool end(bool abandoned);
+
+        ImService& service_;
+        std::unique_lock<std::recursive_mutex> lock_;
+        std::optional<JsonRowStore::Batch> batch_;
+        bool ended_ = false;
+        int exceptions_ = 0;
     };
 
     // Calls of the clients
@@ -189,8 +208,12 @@ private:
     void routeReceipt(const ImReadReceipt& receipt);
     // Copies a local file into the service; answers its remote path ("" on failure).
     std::string upload(const std::string& localPath);
-    // Copies a served file to `destination`.
+    // Copies a served file to `destination`; a path that leaves the
+    // service's files folder names none.
     ImErrorOpt download(const std::string& remotePath, const std::string& destination);
+    // Whether every attachment path of a message's bodies names a file
+    // inside the service's files folder; a message with any other is refused.
+    bool attachmentsInsideFiles(const Json& message) const;
     std::vector<float> downloadProgressSteps() const;
 
     ImErrorOpt buddyRequest(const std::string& from, const std::string& to, const std::string& message);
@@ -234,8 +257,20 @@ private:
     ImPushOptions pushOptions(const std::string& name) const;
     void setPushOptions(const std::string& name, const ImPushOptions& options);
     // An update a client sends: set and recorded.
-    void updatePushOptions(const std::string& name, const ImPushOptions& options);
+    ImErrorOpt updatePushOptions(const std::string& name, const ImPushOptions& options);
     std::vector<ImRobot> robots() const;
+
+    // Runs `task` on the main run loop once the change that sends it is
+    // kept (mutex_ held); hands `event` to the client, while it lives.
+    void post(std::function<void()> task);
+    void postToClient(const std::weak_ptr<ImClient>& client, ClientEvent event);
+    // Reads what the store keeps again into memory, after it refused a change (mutex_ held).
+    void restoreKeptLocked();
+    // The waiting messages and events handed to `name`'s client by
+    // flushOffline: they leave the queue (and the store) when the client
+    // took them, and wait for the next login when it did not.
+    void offlineHandedOver(const std::string& name, const std::vector<std::shared_ptr<Json>>& messages,
+                           const std::vector<JsonPtr>& events, bool taken);
 
     // Delivery (mutex_ held): to the online session through the run loop, or
     // (a kept event) into the offline queue, kept with the rest.
@@ -277,6 +312,10 @@ private:
     std::map<std::string, Session> sessions_;
     std::map<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages_;
     std::map<std::string, std::vector<OfflineEvent>> offlineEvents_;
+    // Waiting messages and events (by their kept value) handed to a client, not yet taken.
+    std::set<const Json*> handedOver_;
+    int changes_ = 0;  // Changes open on the thread that holds mutex_
+    std::vector<std::function<void()>> unsent_;  // what the open change sends
     std::map<std::string, std::deque<ImError>> forcedResults_;
     std::map<std::string, std::map<std::string, Relation>> relations_;
     std::map<std::string, std::map<std::string, std::string>> buddyRequests_;  // to -> from -> message

@@ -16,7 +16,7 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     if (from == to || to.empty()) {
         return error(ImErrorInvalidArgument, "cannot add yourself");
     }
-    const Change change(*this);
+    Change change(*this);
     auto& mine = relations_[from][to];
     if (mine.state == ImFollowStateFollowedBoth) {
         return error(ImErrorAlreadyMember, "already a buddy");
@@ -24,17 +24,17 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     mine.pending = true;
     keepAccountLocked(from);
     if (blacklists_[to].count(from)) {
-        return std::nullopt;
+        return change.done();
     }
     buddyRequests_[to][from] = message;
     keepAccountLocked(to);
     sendKeptEvent(to, "buddyRequest", Json{{"from", from}, {"message", message}});
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& requester)
 {
-    const Change change(*this);
+    Change change(*this);
     auto requests = buddyRequests_.find(name);
     if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
         return error(ImErrorNotFound, "no such buddy request");
@@ -44,12 +44,12 @@ ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& re
     keepAccountLocked(name);
     keepAccountLocked(requester);
     sendKeptEvent(requester, "buddyAccepted", Json{{"by", name}});
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& requester, const std::string& reason)
 {
-    const Change change(*this);
+    Change change(*this);
     auto requests = buddyRequests_.find(name);
     if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
         return error(ImErrorNotFound, "no such buddy request");
@@ -64,12 +64,12 @@ ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& re
     keepAccountLocked(name);
     keepAccountLocked(requester);
     sendKeptEvent(requester, "buddyRejected", Json{{"by", name}, {"reason", reason}});
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& buddy)
 {
-    const Change change(*this);
+    Change change(*this);
     if (!relations_[name].erase(buddy)) {
         return error(ImErrorNotFound, "not a buddy");
     }
@@ -77,7 +77,7 @@ ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& bu
     keepAccountLocked(name);
     keepAccountLocked(buddy);
     sendKeptEvent(buddy, "removedByBuddy", Json{{"by", name}});
-    return std::nullopt;
+    return change.done();
 }
 
 std::vector<ImBuddy> ImService::buddies(const std::string& name) const
@@ -105,14 +105,14 @@ ImErrorOpt ImService::block(const std::string& name, const std::string& other, b
     if (other.empty() || other == name) {
         return error(ImErrorInvalidArgument, "cannot block this name");
     }
-    const Change change(*this);
+    Change change(*this);
     if (blocking) {
         blacklists_[name].insert(other);
     } else if (!blacklists_[name].erase(other)) {
         return error(ImErrorNotFound, "not on the blacklist");
     }
     keepAccountLocked(name);
-    return std::nullopt;
+    return change.done();
 }
 
 // ---------------------------------------------------------------------------

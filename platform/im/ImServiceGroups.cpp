@@ -90,7 +90,7 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
                                   const std::vector<std::string>& invitees, const std::string& welcome,
                                   const ImGroupSetting& setting, std::string& groupId)
 {
-    const Change change(*this);
+    Change change(*this);
     Group g;
     g.id = std::to_string(1452000000000ull + nextId_++);
     g.subject = subject;
@@ -117,7 +117,7 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
     for (std::size_t i = 1; i < stored.members.size(); ++i) {
         memberAdded(stored, stored.members[i], owner, welcome);
     }
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly,
@@ -159,7 +159,7 @@ ImErrorOpt ImService::newcomerGroupLocked(const std::string& name, const std::st
 
 ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& groupId, const std::string& subject)
 {
-    const Change change(*this);
+    Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner changes the subject", it)) {
         return problem;
@@ -169,12 +169,12 @@ ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& 
     Group others = it->second;
     others.members.erase(std::remove(others.members.begin(), others.members.end(), name), others.members.end());
     sendGroupInfoChanged(others);
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& groupId, bool ignore)
 {
-    const Change change(*this);
+    Change change(*this);
     GroupIt it;
     if (auto problem = memberGroupLocked(name, groupId, it)) {
         return problem;
@@ -185,12 +185,12 @@ ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& g
         it->second.pushDisabled.erase(name);
     }
     keepGroupLocked(it->second);
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string& groupId, bool blocked)
 {
-    const Change change(*this);
+    Change change(*this);
     GroupIt it;
     if (auto problem = memberGroupLocked(name, groupId, it)) {
         return problem;
@@ -204,12 +204,12 @@ ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string
         it->second.blockedBy.erase(name);
     }
     keepGroupLocked(it->second);
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& groupId)
 {
-    const Change change(*this);
+    Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner destroys the group", it)) {
         return problem;
@@ -222,12 +222,12 @@ ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& g
     groups_.erase(it);
     groupOrder_.erase(std::remove(groupOrder_.begin(), groupOrder_.end(), groupId), groupOrder_.end());
     forgetGroupLocked(groupId);
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& groupId)
 {
-    const Change change(*this);
+    Change change(*this);
     GroupIt it;
     if (auto problem = memberGroupLocked(name, groupId, it)) {
         return problem;
@@ -238,13 +238,13 @@ ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& gro
     auto& members = it->second.members;
     members.erase(std::remove(members.begin(), members.end(), name), members.end());
     keepGroupLocked(it->second);
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::addMembers(const std::string& name, const std::string& groupId,
                                  const std::vector<std::string>& names, const std::string& welcome)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end()) {
         return error(ImErrorNotFound, "no such group");
@@ -275,12 +275,12 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
     for (auto& n : added) {
         memberAdded(g, n, name, welcome);
     }
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::unban(const std::string& name, const std::string& groupId, const std::vector<std::string>& names)
 {
-    const Change change(*this);
+    Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner lifts bans", it)) {
         return problem;
@@ -289,7 +289,7 @@ ImErrorOpt ImService::unban(const std::string& name, const std::string& groupId,
         it->second.bans.erase(n);
     }
     keepGroupLocked(it->second);
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, const std::string& viewer,
@@ -365,7 +365,7 @@ void ImService::answerPublicPage(std::function<void()> answer)
 
 ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& groupId)
 {
-    const Change change(*this);
+    Change change(*this);
     GroupIt it;
     if (auto problem = newcomerGroupLocked(name, groupId, it)) {
         return problem;
@@ -382,12 +382,12 @@ ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& gro
     }
     g.members.push_back(name);
     keepGroupLocked(g);
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& groupId, const std::string& message)
 {
-    const Change change(*this);
+    Change change(*this);
     GroupIt it;
     if (auto problem = newcomerGroupLocked(name, groupId, it)) {
         return problem;
@@ -398,7 +398,7 @@ ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& gr
         return error(ImErrorPermissionDenied, "not a public group");
     }
     applyLocked(g, name, message);
-    return std::nullopt;
+    return change.done();
 }
 
 void ImService::applyLocked(Group& group, const std::string& applicant, const std::string& message)
@@ -437,7 +437,7 @@ std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) co
 ImErrorOpt ImService::answerApplication(const std::string& name, const std::string& groupId,
                                         const std::string& applicant, bool accept, const std::string& reason)
 {
-    const Change change(*this);
+    Change change(*this);
     GroupIt it;
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner answers applications", it)) {
         return problem;
@@ -451,7 +451,7 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
         auto subject = g.subject;
         sendKeptEvent(applicant, "joinApplicationRejected",
                       Json{{"group", groupId}, {"subject", subject}, {"reason", reason}});
-        return std::nullopt;
+        return change.done();
     }
     if (static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
         return error(ImErrorGroupFull, "the group is full");
@@ -462,12 +462,12 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
     }
     sendKeptEvent(applicant, "groupUpdate",
                   Json{{"group", groupId}, {"fields", keptFields(groupFields(g, applicant, true))}});
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::rejectInvitation(const std::string& name, const std::string& groupId, const std::string& inviter)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end() || !containsName(it->second.members, name) || it->second.owner == name) {
         return error(ImErrorNotFound, "no such invitation");
@@ -475,7 +475,7 @@ ImErrorOpt ImService::rejectInvitation(const std::string& name, const std::strin
     auto& members = it->second.members;
     members.erase(std::remove(members.begin(), members.end(), name), members.end());
     keepGroupLocked(it->second);
-    return std::nullopt;
+    return change.done();
 }
 
 // ---------------------------------------------------------------------------

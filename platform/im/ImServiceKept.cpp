@@ -25,6 +25,15 @@ std::set<std::string> keptNameSet(const Json& row, const char* key)
     return {names.begin(), names.end()};
 }
 
+// A kept group's style; one of another value or type reads as the default.
+ImGroupStyle keptGroupStyle(const Json& row)
+{
+    const int style = intMember(row, "groupStyle", ImGroupStylePrivateMemberCanInvite);
+    return style >= ImGroupStylePrivateOnlyOwnerInvite && style <= ImGroupStylePublicOpenJoin
+               ? static_cast<ImGroupStyle>(style)
+               : ImGroupStylePrivateMemberCanInvite;
+}
+
 }  // namespace
 
 Json keptFields(const ImGroup::Fields& fields)
@@ -51,10 +60,7 @@ ImGroup::Fields fieldsFromKept(const Json& kept)
     fields.occupants = textsMember(kept, "occupants");
     fields.occupantsCount = intMember(kept, "occupantsCount");
     fields.setting.maxUsersCount = intMember(kept, "maxUsersCount", 200);
-    const int style = intMember(kept, "groupStyle", ImGroupStylePrivateMemberCanInvite);
-    fields.setting.groupStyle = style >= ImGroupStylePrivateOnlyOwnerInvite && style <= ImGroupStylePublicOpenJoin
-                                    ? static_cast<ImGroupStyle>(style)
-                                    : ImGroupStylePrivateMemberCanInvite;
+    fields.setting.groupStyle = keptGroupStyle(kept);
     fields.isPushNotificationEnabled = !kept.is_object() || kept.value("pushEnabled", true);
     fields.isBlocked = boolMember(kept, "blocked");
     fields.bans = textsMember(kept, "bans");
@@ -153,6 +159,26 @@ void ImService::keepTogether(const std::function<void()>& changes)
     changes();
 }
 
+void ImService::restoreKeptLocked()
+{
+    if (!kept_ || !kept_->keeps()) {
+        return;
+    }
+    accounts_.clear();
+    loggedInBefore_.clear();
+    relations_.clear();
+    buddyRequests_.clear();
+    blacklists_.clear();
+    pushOptions_.clear();
+    groups_.clear();
+    groupOrder_.clear();
+    offlineMessages_.clear();
+    offlineEvents_.clear();
+    handedOver_.clear();
+    // The id counter is not read back: an id handed out once is never handed out again.
+    loadKeptLocked();
+}
+
 void ImService::loadKeptLocked()
 {
     for (const auto& [name, row] : kept_->rows(kKeptAccounts)) {
@@ -202,10 +228,7 @@ void ImService::loadKeptLocked()
         group.subject = textMember(row, "subject");
         group.description = textMember(row, "description");
         group.setting.maxUsersCount = intMember(row, "maxUsersCount", 200);
-        const int style = intMember(row, "groupStyle", ImGroupStylePrivateMemberCanInvite);
-        group.setting.groupStyle = style >= ImGroupStylePrivateOnlyOwnerInvite && style <= ImGroupStylePublicOpenJoin
-                                       ? static_cast<ImGroupStyle>(style)
-                                       : ImGroupStylePrivateMemberCanInvite;
+        group.setting.groupStyle = keptGroupStyle(row);
         group.bans = keptNameSet(row, "bans");
         group.blockedBy = keptNameSet(row, "blockedBy");
         group.pushDisabled = keptNameSet(row, "pushDisabled");

@@ -3,6 +3,7 @@
 
 #include "platform/im/ImService.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/Json.h"
@@ -25,6 +26,24 @@ std::string text(const Json& j, const char* key)
     return (it != j.end() && it->is_string()) ? it->get<std::string>() : std::string();
 }
 
+// Whether `path` names something inside `folder`: both made absolute, with
+// "." and ".." and links resolved, then compared component by component (so
+// "<folder>/../X" and "<folder>-other/X" are outside).
+bool insideFolder(const std::string& path, const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path file = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec || path.empty()) {
+        return false;
+    }
+    const fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) {
+        return false;
+    }
+    auto [rootAt, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return rootAt == root.end() && fileAt != file.end() && !fileAt->empty();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -32,8 +51,8 @@ std::string text(const Json& j, const char* key)
 
 ImErrorOpt ImService::routeMessage(const std::string& from, const Json& message)
 {
-    const Change change(*this);
-    return routeLocked(from, message, false);
+    Change change(*this);
+    return change.done(routeLocked(from, message, false));
 }
 
 ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, bool forceOffline)
@@ -54,6 +73,9 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
     wire["state"] = static_cast<int>(ImDeliveryStateDelivered);
     if (to.empty()) {
         return error(ImErrorInvalidArgument, "no receiver");
+    }
+    if (!attachmentsInsideFiles(message)) {
+        return error(ImErrorInvalidArgument, "an attachment outside the service's files");
     }
     if (chatType == ImConversationTypeGroupChat) {
         auto group = groups_.find(to);
@@ -139,7 +161,7 @@ ImErrorOpt ImService::download(const std::string& remotePath, const std::string&
         }
     }
     std::error_code ec;
-    if (remotePath.rfind(folder_ + "/files/", 0) != 0 || !fs::is_regular_file(remotePath, ec)) {
+    if (!insideFolder(remotePath, folder_ + "/files") || !fs::is_regular_file(remotePath, ec)) {
         return error(ImErrorNotFound, "no such file on the server");
     }
     fs::create_directories(fs::path(destination).parent_path(), ec);
@@ -148,6 +170,23 @@ ImErrorOpt ImService::download(const std::string& remotePath, const std::string&
         return error(ImErrorAttachmentFailed, "cannot write the downloaded file");
     }
     return std::nullopt;
+}
+
+bool ImService::attachmentsInsideFiles(const Json& message) const
+{
+    auto bodies = message.find("bodies");
+    if (bodies == message.end() || !bodies->is_array()) {
+        return true;
+    }
+    for (const auto& body : *bodies) {
+        for (const char* key : {"remotePath", "thumbnailRemotePath"}) {
+            const std::string path = text(body, key);
+            if (!path.empty() && !insideFolder(path, folder_ + "/files")) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 std::vector<float> ImService::downloadProgressSteps() const

@@ -115,6 +115,7 @@ std::shared_ptr<net::Transfer> makeTransfer(const HttpClient& client, const std:
     auto transfer = std::make_shared<net::Transfer>();
     transfer->profile = client.profile();
     transfer->timeout = client.timeoutInterval > 0 ? client.timeoutInterval : 60;
+    transfer->maxReplyBytes = std::min(client.maxReplyBytes, kMaxJsonReplyBytes);
     transfer->headerFields = client.headerFields;
     transfer->url = url;
     return transfer;

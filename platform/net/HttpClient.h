@@ -24,7 +24,7 @@ struct HttpError {
         UnacceptableContent,  // a content type the client does not accept
         BadJson,              // the body is not JSON
         File,                 // a download destination that cannot be written
-        TooLarge,             // a JSON reply beyond kMaxJsonReplyBytes
+        TooLarge,             // a JSON reply beyond the client's maxReplyBytes
         Refused,              // not sent: a malformed URL, or a header field with CR, LF or NUL
     };
     Kind kind = Kind::Network;
@@ -87,6 +87,9 @@ public:
     // reply included) before it fails with TimedOut; a connection that moves
     // almost nothing for that long fails the same way. Default profile 60, Tuned 10.
     double timeoutInterval;
+    // The largest JSON reply (or multipart upload's reply) taken, in bytes;
+    // a larger one fails with TooLarge. At most kMaxJsonReplyBytes.
+    size_t maxReplyBytes = kMaxJsonReplyBytes;
 
     // GET with the parameters in the query string; a decoded JSON reply.
     HttpTaskPtr fetchJson(const std::string& url, const HttpFields& parameters, JsonSuccess success, Failure failure);

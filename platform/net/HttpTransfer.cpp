@@ -138,8 +138,8 @@ size_t onWrite(char* data, size_t size, size_t count, void* context)
     if (capped(*transfer)) {
         curl_off_t announced = -1;
         curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (announced > static_cast<curl_off_t>(kMaxJsonReplyBytes) ||
-            transfer->received.size() + length > kMaxJsonReplyBytes) {
+        if (announced > static_cast<curl_off_t>(transfer->maxReplyBytes) ||
+            transfer->received.size() + length > transfer->maxReplyBytes) {
             transfer->tooLarge = true;
             return 0;
         }
@@ -705,7 +705,7 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
 }
 
 Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool checkContentType, long status,
-                   const char* contentType, std::string body)
+                   const char* contentType, std::string body, size_t maxReplyBytes)
 {
     Outcome outcome;
     const std::string type = mimeType(contentType);
@@ -714,9 +714,9 @@ Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool chec
                                   "Request failed: " + statusReason(status) + " (" + std::to_string(status) + ")",
                                   static_cast<int>(status));
     } else if (reply == Transfer::Reply::Json) {
-        if (body.size() > kMaxJsonReplyBytes) {
+        if (body.size() > maxReplyBytes) {
             outcome.error = makeError(HttpError::Kind::TooLarge,
-                                      "The reply is larger than " + std::to_string(kMaxJsonReplyBytes) + " bytes.",
+                                      "The reply is larger than " + std::to_string(maxReplyBytes) + " bytes.",
                                       static_cast<int>(status));
         } else if (body.empty() && type.empty()) {
             outcome.ok = true;
@@ -780,7 +780,7 @@ void Engine::complete(Transfer* transfer, CURLcode result)
     }
     if (t.tooLarge) {
         outcome.error = makeError(HttpError::Kind::TooLarge,
-                                  "The reply is larger than " + std::to_string(kMaxJsonReplyBytes) + " bytes.",
+                                  "The reply is larger than " + std::to_string(t.maxReplyBytes) + " bytes.",
                                   static_cast<int>(status));
     } else if (result != CURLE_OK) {
         if (result == CURLE_OPERATION_TIMEDOUT) {
@@ -793,7 +793,8 @@ void Engine::complete(Transfer* transfer, CURLcode result)
         }
         outcome.error.status = static_cast<int>(status);
     } else if (t.reply != Transfer::Reply::File || status < 200 || status > 299) {
-        outcome = judgeReply(t.reply, t.profile, t.checkContentType, status, contentType, std::move(t.received));
+        outcome = judgeReply(t.reply, t.profile, t.checkContentType, status, contentType, std::move(t.received),
+                             t.maxReplyBytes);
     } else {
         bool written = std::fflush(t.file) == 0;
         written = ::fsync(::fileno(t.file)) == 0 && written;

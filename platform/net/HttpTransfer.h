@@ -53,6 +53,7 @@ public:
     Reply reply = Reply::Json;
     HttpClient::Profile profile = HttpClient::Profile::Default;
     double timeout = 60;
+    size_t maxReplyBytes = kMaxJsonReplyBytes;  // for capped replies
     std::string url;
     bool post = false;
     HttpFields headerFields;

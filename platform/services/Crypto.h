@@ -17,6 +17,10 @@ std::string hex(const std::string& bytes, bool upperCase);
 // The MD5 of `size` bytes at `data` as 32 hex digits, without intermediate strings.
 std::string md5Hex(const char* data, size_t size, bool upperCase);
 
+// `count` bytes from the system's cryptographic random source (OpenSSL's
+// RAND_bytes); "" when the source cannot give them.
+std::string randomBytes(size_t count);
+
 // base64Encode and base64Decode: platform/core/Base64.h.
 
 // RSA PKCS #1 v1.5 signature of SHA-1(message) with a PEM private key held in

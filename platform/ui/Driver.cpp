@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "platform/core/RunLoop.h"
+#include "platform/graphics/DirectionMarks.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
@@ -76,26 +77,10 @@ std::string placeholderOf(const View& view)
 }
 
 // A text as it is seen: without the direction and isolate marks, which take
-// no place on the screen (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069).
+// no place on the screen.
 std::string asSeen(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xE2) {
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            const auto third = static_cast<unsigned char>(text[i + 2]);
-            const bool mark =
-                (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
-                (second == 0x81 && third >= 0xA6 && third <= 0xA9);
-            if (mark) {
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
+    return platform::withoutDirectionMarks(text);
 }
 
 Control* enclosingControl(const View* view)

@@ -37,6 +37,7 @@ void TextView::setText(const std::string& text)
     cursor_.reset(text_);
     lines_.reset();
     selection_ = {cursor_.length(text_), 0};
+    textWasSet();
 }
 
 void TextView::setAttributedText(std::optional<platform::AttributedString> text)
@@ -46,6 +47,7 @@ void TextView::setAttributedText(std::optional<platform::AttributedString> text)
     cursor_.reset(text_);
     lines_.reset();
     selection_ = {cursor_.length(text_), 0};
+    textWasSet();
 }
 
 void TextView::setFont(const platform::Font& font)

@@ -115,6 +115,9 @@ public:
 
 protected:
     void didResignFirstResponder() override;
+    // After the text was set from code (setText, setAttributedText), which
+    // tells neither the delegate nor the change notification, as typing does.
+    virtual void textWasSet() {}
 
 private:
     friend struct TextEditing;

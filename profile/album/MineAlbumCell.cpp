@@ -152,8 +152,9 @@ void MineAlbumCell::setModel(const dataModelPtr& post, bool isMine)
         commentLabels_.push_back(line);
 
         auto name = ui::Button::create(ui::ButtonType::Custom);
-        name->setTitle(comment ? comment->userName : "");
-        name->titleLabel()->setFont(platform::Font::systemFont(15));
+        name->setTitle(comment ? comment->shownName() : "");
+        name->setAccessibilityLabel(comment ? comment->userName : "");
+        name->titleLabel()->setFont(commentDataModel::lineFont());
         name->setTitleColor(kLinkBlue);
         name->setBackgroundColor(platform::Color::clear());
         name->setTag(kNameButtonTagBase + int(i));
@@ -251,10 +252,11 @@ void MineAlbumCell::layoutSubviews()
         line->setFrame(ui::Rect(10, top, c - 20, height));
         top = line->bottom() + 7;
         if (!line->subviews().empty()) {
+            // Over the line's name, which the line cuts to its first row.
             const auto& name = line->subviews().front();
-            const std::string userName = commentArr[i] ? commentArr[i]->userName : "";
-            const double nameWidth = TvCaculateWidthOrHeight::getWidth(userName, platform::Font::systemFont(15), 20);
-            name->setFrame(ui::Rect(0, 0, nameWidth, 20));
+            const std::string shown = commentArr[i] ? commentArr[i]->shownName() : "";
+            const double nameWidth = TvCaculateWidthOrHeight::getWidth(shown, commentDataModel::lineFont(), 20);
+            name->setFrame(ui::Rect(0, 0, std::min(nameWidth, line->width()), 20));
         }
     }
 

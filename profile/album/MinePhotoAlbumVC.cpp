@@ -10,6 +10,7 @@
 #include "foundation/account/TvClaimTools.h"
 #include "foundation/alerts/EMAlertView.h"
 #include "foundation/controls/ImageViewRemote.h"
+#include "foundation/controls/NameLabel.h"
 #include "foundation/text/Localized.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvImBridge.h"
@@ -32,6 +33,8 @@ const platform::Color kAddFriendYellow = platform::Color::rgb(248, 215, 28);
 const char* const kReportReasons[] = {"色情低俗", "政治敏感", "广告骚扰", "垃圾信息"};
 // Turns on the table's estimates; each row's own comes from estimatedRowHeight.
 constexpr double kEstimatedPostHeight = 300;
+// What the header keeps free at either screen edge beside its name and gender picture.
+constexpr double kHeaderSideGap = 10;
 
 }  // namespace
 
@@ -103,7 +106,10 @@ void MinePhotoAlbumVC::setupViews()
 {
     auto me = self();
     std::weak_ptr<MinePhotoAlbumVC> weak = me;
+    // The page's view starts below the bar: the table follows its size, so that
+    // the end of the album scrolls into view.
     tableView = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
+    tableView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setTableFooterView(std::make_shared<ui::View>());
@@ -201,8 +207,10 @@ void MinePhotoAlbumVC::showProfile(const FriendDataPtr& record)
                                          platform::Image::named("placeHolder"));
 
     nameLabel->setText(userName);
-    const double nameWidth = TvCaculateWidthOrHeight::getWidth(userName, nameLabel->font(), 20);
-    nameLabel->setFrame(ui::Rect(avatarView->centerX() - nameWidth / 2, avatarView->bottom() + 5, nameWidth, 20));
+    // Centred under the avatar with the gender picture after it, both on screen.
+    const double nameRoom = headerView->width() - 2 * (kHeaderSideGap + 5 + 15);
+    const double nameWidth = placeNameLabel(*nameLabel, {0, avatarView->bottom() + 5}, 20, nameRoom);
+    nameLabel->setX(avatarView->centerX() - nameWidth / 2);
     genderView->setFrame(ui::Rect(nameLabel->right() + 5, nameLabel->top() - 5, 15, 15));
     const std::string gender = friendData->gender.value_or("");
     genderView->setImage(platform::Image::named(std::strtoll(gender.c_str(), nullptr, 10) == 1 ? "boy" : "girl"));

@@ -298,7 +298,8 @@ void PostsViewController::addImage(const platform::ImagePtr& image)
     auto photo = std::make_shared<PostPhoto>();
     photo->image_thum = image;
     photo->image_ratioThum = image;
-    array_photoFromCamera.push_back(std::move(photo));
+    array_photoFromCamera.push_back(photo);
+    array_img.push_back(std::move(photo));
     updateImage();
 }
 
@@ -340,7 +341,8 @@ void PostsViewController::libraryPhotosMade(const std::vector<platform::ImagePtr
         auto photo = std::make_shared<PostPhoto>();
         photo->image_thum = image;
         photo->image_ratioThum = image;
-        array_photoFromAlbum.push_back(std::move(photo));
+        array_photoFromAlbum.push_back(photo);
+        array_img.push_back(std::move(photo));
     }
     updateImage();
     if (unreadable > 0) {
@@ -354,12 +356,7 @@ void PostsViewController::updateImage()
 {
     const double W = ui::Screen::width();
     const double H = ui::Screen::height();
-    const PhotoList& first = photoSourceType == kSourceLibrary ? array_photoFromCamera : array_photoFromAlbum;
-    const PhotoList& second = photoSourceType == kSourceLibrary ? array_photoFromAlbum : array_photoFromCamera;
-    array_img.clear();
-    array_img.insert(array_img.end(), first.begin(), first.end());
-    array_img.insert(array_img.end(), second.begin(), second.end());
-
+    // The photos stay in the order they were added, whichever source each came from.
     if (array_imvs.size() > posts_grid::kMostPhotos + 1) {
         return;
     }
@@ -418,7 +415,7 @@ void PostsViewController::clickOnImageView(const ui::View& imageView)
         }
         deleteItemInArray(screen->array_photoFromAlbum, remaining);
         deleteItemInArray(screen->array_photoFromCamera, remaining);
-        screen->array_img.clear();
+        deleteItemInArray(screen->array_img, remaining);
         screen->updateImage();
     });
     preview.push(navigationController(), true);

@@ -80,7 +80,8 @@ public:
     std::shared_ptr<ui::ScrollView> scv_imvs;
     // The photo views in grid order, then the add button (always last).
     std::vector<std::shared_ptr<ui::ImageView>> array_imvs;
-    // The combined list in grid order, rebuilt from the two source lists.
+    // Every photo held, in the order added (the grid's and the upload's order);
+    // the two source lists below hold the same photos by where they came from.
     PhotoList array_img;
     std::shared_ptr<ui::ImagePickerController> imagePicker;
     // The same list as `array_img`.

@@ -1,8 +1,11 @@
 #include "profile/album/commentDataModel.h"
 
+#include "foundation/controls/NameLabel.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/text/IsolatedText.h"
+#include "foundation/text/TvUtilities.h"
 #include "platform/core/ModelMapper.h"
+#include "profile/album/dataModel.h"
 
 const platform::ModelSchema<commentDataModel>& commentDataModel::schema()
 {
@@ -23,8 +26,21 @@ std::shared_ptr<commentDataModel> commentDataModel::fromJson(const platform::Jso
     return platform::modelFromJson<commentDataModel>(dictionary);
 }
 
+const platform::Font& commentDataModel::lineFont()
+{
+    static const platform::Font font = platform::Font::systemFont(15);
+    return font;
+}
+
+std::string commentDataModel::shownName() const
+{
+    // The name and its ": " stay on the line's first row, whatever the name's length.
+    const double room = dataModel::textWidth() - 20 - TvCaculateWidthOrHeight::getWidth(": ", lineFont(), 20);
+    return nameFittingWidth(userName, lineFont(), room);
+}
+
 std::string commentDataModel::displayText() const
 {
-    return isolatedText(userName) + ": " +
+    return isolatedText(shownName()) + ": " +
            isolatedText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(message));
 }

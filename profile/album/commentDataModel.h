@@ -6,6 +6,7 @@
 
 #include "platform/core/JsonFwd.h"
 #include "platform/core/ModelFwd.h"
+#include "platform/graphics/Font.h"
 
 // One comment under an album post, as the album reply sends it (or as the
 // post cell makes it after the member published one).
@@ -22,6 +23,11 @@ public:
     // The line a comment shows: "name: message", the message's emoji codes
     // turned into emoji, the name and the message each isolated from the rest.
     std::string displayText() const;
+    // The name as the line shows it: cut with "…" when it and its ": " would
+    // not fit on the line's first row.
+    std::string shownName() const;
+    // The font of a comment line.
+    static const platform::Font& lineFont();
 
     static const platform::ModelSchema<commentDataModel>& schema();
     static std::shared_ptr<commentDataModel> fromJson(const platform::Json& dictionary);

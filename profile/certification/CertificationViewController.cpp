@@ -20,6 +20,7 @@ constexpr const char* kWorkcardPicture = "profile_identity_work";
 constexpr const char* kIdcardTitle = "上传身份证照片";
 constexpr const char* kWorkcardTitle = "上传工作证照片";
 constexpr const char* kWaiting = "已上传，等待审核中";
+constexpr const char* kApplicationWaits = "您的认证申请正在审核中，请耐心等待";
 constexpr double kPopDelay = 1.0;
 
 std::shared_ptr<CertificationViewController> certificationScreenOf(const std::weak_ptr<ui::ViewController>& weak)
@@ -150,6 +151,7 @@ void CertificationViewController::showAuthentication(const AuthenticationDataMod
             TvSetImageWithUrl(idcardimage, record->realNameUrl, platform::Image::named(kIdcardPicture));
         }
         realNameimgString = record->realNameUrl;
+        applicationWaits_ = applicationWaits_ || !record->realNameUrl.empty();
     } else if (record->realName == "1") {
         idcard->setTitle("您已通过身份认证");
         TvSetImageWithUrl(idcardimage, record->realNameUrl, platform::Image::named(kIdcardPicture));
@@ -167,6 +169,7 @@ void CertificationViewController::showAuthentication(const AuthenticationDataMod
             TvSetImageWithUrl(workcardimage, record->jobUrl, platform::Image::named(kWorkcardPicture));
         }
         jobimgString = record->jobUrl;
+        applicationWaits_ = applicationWaits_ || !record->jobUrl.empty();
     } else if (record->job == "1") {
         workcard->setTitle("您已通过工作认证");
         TvSetImageWithUrl(workcardimage, record->jobUrl, platform::Image::named(kWorkcardPicture));
@@ -331,6 +334,11 @@ void CertificationViewController::showSelectImageSize()
 
 void CertificationViewController::getSaveCertification()
 {
+    // One application at a time: while one is on its way or waits for the
+    // administrator, a save without a new picture sends nothing.
+    if (applying_) {
+        return;
+    }
     alert_ = ui::AlertView::create("提示", "", {}, std::string("确定"));
     if (!isApplyOne) {
         std::string missing;
@@ -347,7 +355,12 @@ void CertificationViewController::getSaveCertification()
             return;
         }
     }
+    if (applicationWaits_ && !isApplyOne) {
+        showHint(*this, kApplicationWaits);
+        return;
+    }
     showHudInView(*this, *view(), "正在申请");
+    applying_ = true;
     std::weak_ptr<ui::ViewController> weak = sharedController();
     TvHttpTool::requestPOSTWithURL(
         kApplyPath, platform::Json{{"realNameUrl", realNameimgString}, {"jobUrl", jobimgString}},
@@ -358,6 +371,7 @@ void CertificationViewController::getSaveCertification()
         },
         [weak](const platform::HttpError&) {
             if (auto self = certificationScreenOf(weak)) {
+                self->applying_ = false;
                 hideHud(*self);
                 showHint(*self, "网络错误");
             }
@@ -366,6 +380,7 @@ void CertificationViewController::getSaveCertification()
 
 void CertificationViewController::applyReplied(const platform::Json& reply)
 {
+    applying_ = false;
     hideHud(*this);
     if (!TvReply::isSuccess(reply)) {
         const std::string message = TvReply::text(reply, "message").value_or("");
@@ -375,6 +390,9 @@ void CertificationViewController::applyReplied(const platform::Json& reply)
         return;
     }
     showHint(*this, "申请成功，管理员审核中.....");
+    // The pictures uploaded so far are in the application that now waits.
+    applicationWaits_ = true;
+    isApplyOne = false;
     if (savecertification) {
         savecertification->setEnabled(false);
     }

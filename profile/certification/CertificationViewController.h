@@ -30,6 +30,11 @@ class AlertView;
 // failed connection, a picture of 8 MB or more) puts the card's title and
 // picture back to what they showed before the pick, so the screen never
 // claims a picture is waiting for review that the service did not take.
+//
+// An application is sent once: while one waits for review (a card on record
+// waits, or this visit's application was taken) "保存" sends nothing and says
+// so, until a new card picture is uploaded; nor does a second tap while the
+// application is on its way.
 class CertificationViewController : public ui::ViewController, public ui::ImagePickerControllerDelegate {
 public:
     static constexpr const char* kStatePath = "authentication/self";
@@ -90,6 +95,10 @@ private:
     ui::ImageView& cardPicture(int type) const;
 
     std::optional<PendingUpload> pending_;
+    // A card on record waits for review, or this visit's application was taken.
+    bool applicationWaits_ = false;
+    // The application is on its way.
+    bool applying_ = false;
     std::shared_ptr<ui::ActionSheet> sheet_;
     std::shared_ptr<ui::AlertView> alert_;
     platform::ObserverToken sizeObserver_;

@@ -22,6 +22,8 @@ void CodeChoiceViewController::viewDidLoad()
     const ui::Rect screen = ui::Screen::bounds();
     table_ = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()),
                                              ui::TableViewStyle::Grouped);
+    // The page starts below the bar: the table follows the page's size, so its end can be reached.
+    table_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     auto me = sharedController();
     table_->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     table_->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));

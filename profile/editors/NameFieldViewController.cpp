@@ -10,6 +10,8 @@ std::shared_ptr<ui::TableView> NameFieldViewController::makeTable(bool grey)
     const ui::Rect screen = ui::Screen::bounds();
     auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()),
                                                  ui::TableViewStyle::Grouped);
+    // The page starts below the bar: the table follows the page's size, so its end can be reached.
+    table->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     auto me = sharedController();
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));

@@ -91,6 +91,8 @@ void WJBasicInformationViewController::viewDidLoad()
     const ui::Rect screen = ui::Screen::bounds();
     tableView = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()),
                                                 ui::TableViewStyle::Grouped);
+    // The page starts below the bar: the table follows the page's size, so its end can be reached.
+    tableView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     auto me = sharedController();
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));

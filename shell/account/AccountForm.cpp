@@ -1,10 +1,10 @@
 #include "shell/account/AccountForm.h"
 
-#include <cctype>
-
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/text/BlankText.h"
+#include "platform/core/AccountRules.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertView.h"
@@ -134,40 +134,28 @@ void flipEye(ui::Button& eye, ui::TextField* field, bool hiddenWhenSelected)
     }
 }
 
-bool isMobileNumber(const std::string& text)
-{
-    if (textLength(text) != 11) {
-        return false;
-    }
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    const char second = text[1];
-    const char third = text[2];
-    switch (second) {
-    case '3':
-        return true;
-    case '4':
-        return third == '7';
-    case '5':
-        return third != '4';
-    case '8':
-        return third == '0' || (third >= '5' && third <= '9');
-    default:
-        return false;
-    }
-}
-
-bool acceptableCodePhone(const std::string& phone)
+bool acceptablePhone(const std::string& phone, const std::string& wrongMessage)
 {
     if (phone.empty()) {
         showAlert("请输入手机号码");
         return false;
     }
-    if (!isMobileNumber(phone)) {
-        showAlert("请输入正确格式的手机号码");
+    if (!account_rules::isMobileNumber(phone)) {
+        showAlert(wrongMessage);
+        return false;
+    }
+    return true;
+}
+
+bool acceptableCode(const std::string& code, const std::string& phone, const std::optional<std::string>& sentCode,
+                    const std::string& sentPhone)
+{
+    if (code.empty()) {
+        showAlert("请输入手机短信验证码");
+        return false;
+    }
+    if (!sentCode || code != *sentCode || phone != sentPhone) {
+        showAlert("输入验证码错误，请重新输入");
         return false;
     }
     return true;
@@ -186,27 +174,31 @@ void takeCodeReply(ui::ViewController& screen, const platform::Json& reply, cons
     hideHud(screen);
 }
 
-bool acceptableNewPassword(const std::string& password)
+bool acceptablePassword(const std::string& password, const std::string& emptyMessage)
 {
-    if (password.empty()) {
-        showAlert("请输入新密码");
+    if (isBlankText(password)) {
+        showAlert(emptyMessage);
         return false;
     }
-    const size_t length = textLength(password);
-    if (length < 6 || length > 20) {
+    if (!account_rules::isPasswordLength(password)) {
         showAlert("请输入6-20个字符");
         return false;
     }
     return true;
 }
 
-void changeForgottenPassword(ui::ViewController& screen, const std::string& phone, const std::string& password,
-                             std::function<void()> done)
+bool acceptableNewPassword(const std::string& password)
+{
+    return acceptablePassword(password, "请输入新密码");
+}
+
+void changeForgottenPassword(ui::ViewController& screen, const std::string& phone, const std::string& code,
+                             const std::string& password, std::function<void()> done)
 {
     showHudInView(screen, *screen.view(), "正在修改");
     std::weak_ptr<ui::ViewController> weak = screen.sharedController();
     TvHttpTool::requestGETWithURL(
-        "home/fp/change", platform::Json{{"no", phone}, {"new", password}},
+        "home/fp/change", platform::Json{{"no", phone}, {"new", password}, {"code", code}},
         [weak, done = std::move(done)](const platform::Json& reply) {
             auto screen = weak.lock();
             if (!screen) {

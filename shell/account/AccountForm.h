@@ -66,26 +66,30 @@ void addEyeButton(ui::TableViewCell& cell, const std::shared_ptr<ui::Button>& ey
 // `hiddenWhenSelected`'s state.
 void flipEye(ui::Button& eye, ui::TextField* field, bool hiddenWhenSelected);
 
-// Mobile numbers the service sends codes to: 11 digits, beginning with
-// 13x, 147, 15x but 154, 180 or 185 to 189.
-bool isMobileNumber(const std::string& text);
-// A number to send a code to must be given and be a mobile number; alerts
-// the first fault.
-bool acceptableCodePhone(const std::string& phone);
+// The phone number of an account (to register, to send a code to, to reset
+// or to log in) must be given ("请输入手机号码") and be a mobile number
+// (account_rules::isMobileNumber; else `wrongMessage`); alerts the first fault.
+bool acceptablePhone(const std::string& phone, const std::string& wrongMessage = "请输入正确格式的手机号码");
+// The code typed for `phone` must be given and be the one the service sent
+// to that very number (`sentCode` to `sentPhone`); alerts the first fault.
+bool acceptableCode(const std::string& code, const std::string& phone, const std::optional<std::string>& sentCode,
+                    const std::string& sentPhone);
 // Takes the reply to an SMS-code request. On success runs `started` and keeps
 // the code the service sent in `code`; otherwise alerts the reply's message
 // and enables the code button again. Either way the progress overlay goes.
 void takeCodeReply(ui::ViewController& screen, const platform::Json& reply, const std::shared_ptr<ui::Button>& button,
                    std::optional<std::string>& code, const std::function<void()>& started);
 
-// A new password must be given and 6 to 20 characters long; alerts the first
-// fault.
+// A password must be given (a blank one is none: `emptyMessage`) and be 6
+// to 20 characters long ("请输入6-20个字符"); alerts the first fault.
+bool acceptablePassword(const std::string& password, const std::string& emptyMessage);
+// The same for a new password ("请输入新密码" when there is none).
 bool acceptableNewPassword(const std::string& password);
-// Sets the new password of the account of `phone` with the screen's progress
-// overlay up. On success hints "修改成功" and runs `done` a second later;
-// otherwise alerts "修改失败".
-void changeForgottenPassword(ui::ViewController& screen, const std::string& phone, const std::string& password,
-                             std::function<void()> done);
+// Sets the new password of the account of `phone`, with the code the service
+// sent to it, with the screen's progress overlay up. On success hints
+// "修改成功" and runs `done` a second later; otherwise alerts "修改失败".
+void changeForgottenPassword(ui::ViewController& screen, const std::string& phone, const std::string& code,
+                             const std::string& password, std::function<void()> done);
 
 // A screen built around a grouped form table, which the screen itself serves
 // as data source and delegate. The content starts below the navigation bar;

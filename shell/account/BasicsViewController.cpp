@@ -6,6 +6,7 @@
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/text/BlankText.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
@@ -348,7 +349,7 @@ void BasicsViewController::getToMineView(ui::Button&)
         return;
     }
     const std::string name = nickname ? nickname->text() : "";
-    if (name.empty()) {
+    if (isBlankText(name)) {
         showAlert("请输入昵称");
         return;
     }

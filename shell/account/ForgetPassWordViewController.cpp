@@ -3,6 +3,7 @@
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "platform/core/AccountRules.h"
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -12,7 +13,7 @@ using namespace account_form;
 
 bool ForgetPassWordViewController::checkTel(const std::string& text)
 {
-    return isMobileNumber(text);
+    return account_rules::isMobileNumber(text);
 }
 
 void ForgetPassWordViewController::viewDidLoad()
@@ -118,7 +119,7 @@ void ForgetPassWordViewController::getShowHiden(ui::Button& sender)
 void ForgetPassWordViewController::SecurityMessage(ui::Button&)
 {
     const std::string phone = inputNumField ? inputNumField->text() : "";
-    if (!acceptableCodePhone(phone)) {
+    if (!acceptablePhone(phone)) {
         return;
     }
     showHudInView(*this, *view(), "正在获取");
@@ -127,12 +128,13 @@ void ForgetPassWordViewController::SecurityMessage(ui::Button&)
     std::weak_ptr<ForgetPassWordViewController> weak = self();
     TvHttpTool::requestNSArrayGETWithURL(
         "home/fp/newMsg", parameters,
-        [weak](const platform::Json& reply) {
+        [weak, phone](const platform::Json& reply) {
             auto screen = weak.lock();
             if (!screen) {
                 return;
             }
-            takeCodeReply(*screen, reply, screen->securityMessage, screen->VertiNum, [&screen] {
+            takeCodeReply(*screen, reply, screen->securityMessage, screen->VertiNum, [&screen, &phone] {
+                screen->VertiNumPhone = phone;
                 showHint("获取验证码成功");
                 button_extension::startWithTime(screen->securityMessage, 60, "获取验证码", "s", kThemeYellow,
                                                 platform::Color::lightGray());
@@ -147,12 +149,16 @@ void ForgetPassWordViewController::SecurityMessage(ui::Button&)
 
 void ForgetPassWordViewController::getSubmitNewPWbtn()
 {
+    // The code is the account's key: it must be the one sent to the number
+    // now in the phone field.
+    const std::string phone = inputNumField ? inputNumField->text() : "";
+    const std::string code = verificationCodeField ? verificationCodeField->text() : "";
     const std::string password = NewPwField ? NewPwField->text() : "";
-    if (!acceptableNewPassword(password)) {
+    if (!acceptablePhone(phone) || !acceptableCode(code, phone, VertiNum, VertiNumPhone) ||
+        !acceptableNewPassword(password)) {
         return;
     }
-    changeForgottenPassword(*this, inputNumField ? inputNumField->text() : "", password,
-                            whileAlive(&ForgetPassWordViewController::popViewCtl));
+    changeForgottenPassword(*this, phone, code, password, whileAlive(&ForgetPassWordViewController::popViewCtl));
 }
 
 void ForgetPassWordViewController::popViewCtl()

@@ -11,7 +11,7 @@
 #include "shell/account/AccountForm.h"
 
 // Password reset: an SMS code to the registered phone number, then the new
-// password. `status` tells who opened the screen: 1 the login screen, 2 the
+// password, sent with that code (the service takes it once, for that number). `status` tells who opened the screen: 1 the login screen, 2 the
 // remembered-account login (both pop to the root after a reset); any other
 // value dismisses the screen instead.
 class ForgetPassWordViewController : public account_form::FormScreenOf<ForgetPassWordViewController> {
@@ -31,8 +31,7 @@ public:
     void getSubmitNewPWbtn();
     void popViewCtl();
 
-    // Mobile numbers the service sends codes to: 11 digits, beginning with
-    // 13x, 147, 15x but 154, 180 or 185 to 189.
+    // Mobile numbers the service sends codes to (account_rules::isMobileNumber).
     static bool checkTel(const std::string& text);
 
     int numberOfSectionsInTableView(ui::TableView& tableView) override;
@@ -48,6 +47,8 @@ public:
     std::shared_ptr<ui::Button> securityMessage;
     std::shared_ptr<ui::TextField> NewPwField;
     std::optional<std::string> VertiNum;
+    // The number `VertiNum` was sent to: the code counts for it alone.
+    std::string VertiNumPhone;
     std::shared_ptr<ui::Button> showHide;
     uint64_t status = 0;
 

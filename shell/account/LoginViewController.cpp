@@ -195,8 +195,7 @@ void LoginViewController::getToLoginbtn(ui::Button&)
 {
     std::string phone = loginPhoneField ? loginPhoneField->text() : "";
     std::string password = loginPwdField ? loginPwdField->text() : "";
-    if (phone.empty()) {
-        showAlert("请输入手机号码");
+    if (!acceptablePhone(phone)) {
         return;
     }
     if (password.empty()) {

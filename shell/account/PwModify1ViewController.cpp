@@ -127,6 +127,10 @@ void PwModify1ViewController::save(const std::string& path, const std::string& o
         showAlert("请输入新密码");
         return;
     }
+    // The login password follows the account's one rule, as at registration and reset.
+    if (!isSecertChatPwChange && !acceptableNewPassword(newText)) {
+        return;
+    }
     if (newText != confirmText) {
         showAlert("俩次输入的密码不一致");
         return;

@@ -128,7 +128,7 @@ void PwModifyViewController::CreateFieldAndBtn()
 void PwModifyViewController::getCoderClick()
 {
     const std::string phone = inputNumField->text();
-    if (!acceptableCodePhone(phone)) {
+    if (!acceptablePhone(phone)) {
         return;
     }
     showHudInView(*this, *view(), "正在获取");
@@ -136,12 +136,13 @@ void PwModifyViewController::getCoderClick()
     std::weak_ptr<PwModifyViewController> weak = self();
     TvHttpTool::requestGETWithURL(
         "home/fp/msg", platform::Json{{"no", phone}},
-        [weak](const platform::Json& reply) {
+        [weak, phone](const platform::Json& reply) {
             auto screen = weak.lock();
             if (!screen) {
                 return;
             }
-            takeCodeReply(*screen, reply, screen->getCoderBtn, screen->VertiNum, [&screen, weak] {
+            takeCodeReply(*screen, reply, screen->getCoderBtn, screen->VertiNum, [&screen, &phone, weak] {
+                screen->VertiNumPhone = phone;
                 showHint("获取验证码成功");
                 screen->stopTimer();
                 screen->timer = platform::Timer::scheduled(1.0, true, [weak](platform::Timer&) {
@@ -176,12 +177,7 @@ void PwModifyViewController::NextBtnClick()
         showAlert("请输入手机号码");
         return;
     }
-    if (verificationCodeField->text().empty()) {
-        showAlert("请输入手机短信验证码");
-        return;
-    }
-    if (!VertiNum || verificationCodeField->text() != *VertiNum) {
-        showAlert("输入验证码错误，请重新输入");
+    if (!acceptableCode(verificationCodeField->text(), inputNumField->text(), VertiNum, VertiNumPhone)) {
         return;
     }
     CreateNewFieldAndBtn();
@@ -234,7 +230,7 @@ void PwModifyViewController::conFirmBtnClick()
         return;
     }
     std::weak_ptr<PwModifyViewController> weak = self();
-    changeForgottenPassword(*this, inputNumField->text(), password, [weak] {
+    changeForgottenPassword(*this, inputNumField->text(), verificationCodeField->text(), password, [weak] {
         if (auto screen = weak.lock()) {
             screen->popViewCtl();
         }

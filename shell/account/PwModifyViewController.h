@@ -52,6 +52,8 @@ public:
     std::shared_ptr<ui::TextField> ConfirmPwField;
     std::shared_ptr<ui::Button> ConfirmModifyBtn;
     std::optional<std::string> VertiNum;
+    // The number `VertiNum` was sent to: the code counts for it alone.
+    std::string VertiNumPhone;
     uint64_t status = 0;
 
 private:

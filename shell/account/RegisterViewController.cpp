@@ -25,6 +25,8 @@ namespace {
 
 // The least room between the agreement label's text and the link's.
 constexpr double kAgreeGap = 2;
+// What the screen says of a number that is not a mobile number.
+const char* const kWrongPhone = "请输入正确的手机号码";
 
 }  // namespace
 
@@ -265,15 +267,12 @@ void RegisterViewController::getToUserAgreement()
 void RegisterViewController::getCodeClick(ui::Button&)
 {
     const std::string phone = registerUser ? registerUser->text() : "";
-    if (phone.empty()) {
-        showAlert("请输入手机号码");
+    if (!acceptablePhone(phone, kWrongPhone)) {
         return;
     }
-    if (textLength(phone) != 11) {
-        showAlert("请输入正确的手机号码");
-        return;
-    }
-    if (securityMessageBtnClickNum == kCodeWaiverCount) {
+    // Three codes to this very number waive the code for it.
+    if (securityMessageBtnClickNum == kCodeWaiverCount && phone == VertiNumPhone) {
+        waivedPhone = phone;
         securityMessage->setTitle("屏蔽验证码", ui::ControlStateNormal);
         securityMessage->setBackgroundColor(platform::Color::lightGray());
         securityMessage->setUserInteractionEnabled(false);
@@ -289,12 +288,17 @@ void RegisterViewController::getCodeClick(ui::Button&)
     std::weak_ptr<RegisterViewController> weak = self();
     TvHttpTool::requestNSArrayGETWithURL(
         "home/register/newIndex", parameters,
-        [weak](const platform::Json& reply) {
+        [weak, phone](const platform::Json& reply) {
             auto screen = weak.lock();
             if (!screen) {
                 return;
             }
-            takeCodeReply(*screen, reply, screen->securityMessage, screen->VertiNum, [&screen] {
+            takeCodeReply(*screen, reply, screen->securityMessage, screen->VertiNum, [&screen, &phone] {
+                // Codes to another number start the count again.
+                if (phone != screen->VertiNumPhone) {
+                    screen->VertiNumPhone = phone;
+                    screen->securityMessageBtnClickNum = 0;
+                }
                 screen->securityMessageBtnClickNum += 1;
                 button_extension::startWithTime(screen->securityMessage, kCodeCountdown, "获取验证码", "s",
                                                 kThemeYellow, platform::Color::lightGray());
@@ -309,7 +313,8 @@ void RegisterViewController::getCodeClick(ui::Button&)
 }
 
 platform::Json RegisterViewController::registrationParameters(const std::string& phone, const std::string& password,
-                                                              const std::optional<std::string>& city)
+                                                              const std::optional<std::string>& city,
+                                                              const std::string& code)
 {
     platform::Json list = platform::Json::array();
     list.push_back(platform::Json{{"no", phone}});
@@ -317,6 +322,8 @@ platform::Json RegisterViewController::registrationParameters(const std::string&
     list.push_back(platform::Json{{"gender", 1}});
     list.push_back(platform::Json{{"userName", ""}});
     list.push_back(platform::Json{{"city", city.value_or("")}});
+    // The code the service sent to the number (or what the waiver put in the field).
+    list.push_back(platform::Json{{"code", code}});
     return list;
 }
 
@@ -325,20 +332,20 @@ void RegisterViewController::RegisterClick(ui::Button&)
     const std::string phone = registerUser ? registerUser->text() : "";
     const std::string code = verField ? verField->text() : "";
     const std::string password = PwdField ? PwdField->text() : "";
-    if (phone.empty()) {
-        showAlert("请输入手机号码");
+    if (!acceptablePhone(phone, kWrongPhone)) {
         return;
     }
     if (code.empty()) {
         showAlert("请输入手机验证码");
         return;
     }
-    if (securityMessageBtnClickNum != kCodeWaiverCount && (!VertiNum || code != *VertiNum)) {
+    // The code counts for the number it was sent to (or waived for) only.
+    const bool waived = !waivedPhone.empty() && phone == waivedPhone;
+    if (!waived && (!VertiNum || code != *VertiNum || phone != VertiNumPhone)) {
         showAlert("输入验证码错误，请重新输入");
         return;
     }
-    if (password.empty()) {
-        showAlert("请输入密码");
+    if (!acceptablePassword(password, "请输入密码")) {
         return;
     }
     // The user must have accepted the agreement before an account is made.
@@ -349,7 +356,7 @@ void RegisterViewController::RegisterClick(ui::Button&)
     showHudInView(*this, *view(), "正在注册");
     std::weak_ptr<RegisterViewController> weak = self();
     TvHttpTool::requestNSArrayPOSTWithURL(
-        "home/register/newConfirm", registrationParameters(phone, password, localCity),
+        "home/register/newConfirm", registrationParameters(phone, password, localCity, code),
         [weak](const platform::Json& reply) {
             auto screen = weak.lock();
             if (!screen) {

@@ -18,8 +18,9 @@
 class LoggedUserViewController;
 
 // Registration with a phone number, an SMS code and a password. The code
-// the service sends back is compared on the device; after three successful
-// code requests the code is waived. A registration logs the user in and one
+// the service sends back is compared on the device and sent along: it counts
+// for the number it went to only. After three successful code requests to
+// one number the code is waived, for that number only. A registration logs the user in and one
 // second later opens the basic-information step. The city the device is in
 // goes with the registration.
 class RegisterViewController : public account_form::FormScreenOf<RegisterViewController>,
@@ -65,7 +66,7 @@ public:
 
     // The registration's parameters, in their signing order.
     static platform::Json registrationParameters(const std::string& phone, const std::string& password,
-                                                 const std::optional<std::string>& city);
+                                                 const std::optional<std::string>& city, const std::string& code);
 
     bool isShowHiden = false;
     std::shared_ptr<platform::LocationManager> _locationManager;
@@ -82,7 +83,12 @@ public:
     std::shared_ptr<ui::Button> showHide;
     std::shared_ptr<FriendInfo> model;
     std::optional<std::string> VertiNum;
+    // The number the codes went to: `VertiNum` and the count are its alone.
+    std::string VertiNumPhone;
+    // Successful code requests to `VertiNumPhone`.
     int64_t securityMessageBtnClickNum = 0;
+    // The number the code is waived for, once three codes went to it.
+    std::string waivedPhone;
     std::optional<std::string> localCity;
 
     // The agreement checkbox (ticked at first); registration needs it ticked.

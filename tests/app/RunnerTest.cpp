@@ -14,6 +14,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
+#include "tools/standin/DemoWorld.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
@@ -355,6 +356,7 @@ protected:
         ui::resetUiState();
         home = testing_support::makeTempFolder("runner");
         platform::Sandbox::setHome(home);
+        beforeLaunch();
         auto& defaults = platform::UserDefaults::standard();
         defaults.setBool("First", true);
         defaults.setBool("isLogin", true);
@@ -369,6 +371,8 @@ protected:
         app = std::make_unique<runner::Runner>(options, out);
         ASSERT_TRUE(app->start());
     }
+    // What a subclass sets up in the home folder before the launch.
+    virtual void beforeLaunch() {}
     void TearDown() override
     {
         app.reset();
@@ -407,9 +411,11 @@ protected:
 // The same, logged in as the demo account, whose token the stand-in knows.
 class RunnerDemoAccountTest : public RunnerScreensTest {
 protected:
-    RunnerDemoAccountTest()
+    // The record of an earlier login: the token the stand-in gave then, kept in its store.
+    void beforeLaunch() override
     {
-        storedRecord = {{"pomar", "10086"}, {"userName", "林小月"}, {"message", "demo-token-10086"}};
+        standin::DemoWorld world(home + "/standin");
+        storedRecord = {{"pomar", "10086"}, {"userName", "林小月"}, {"message", world.issueToken("10086")}};
     }
     // Runs `sql` on the stand-in's store through a connection of its own.
     void onTheStore(const std::string& sql) const

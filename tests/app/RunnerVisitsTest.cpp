@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Testing.h"
@@ -216,6 +218,51 @@ TEST_F(RunnerVisitsTest, NetworkNoneFailsEveryRequestUntilTheNetworkIsBack)
     ASSERT_TRUE(run("network cellular\nwait 3\nswipe down\nwait 1\nswipe down\nwait 2\nexpect \"第一次牵手是什么感觉\"\n"))
         << out_.str();
     EXPECT_EQ(ask(), "answered");
+}
+
+// Every screen the runner opens below the navigation bar: a table (or any
+// scrolling view) it lays over its page ends within the page, so the end of
+// what it scrolls can be reached.
+TEST_F(RunnerVisitsTest, EveryScreensScrollingViewsEndWithinThePageBelowTheBar)
+{
+    ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
+    auto* window = ui::Application::shared().keyWindow();
+    auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    std::vector<std::string> past;
+    size_t checked = 0;
+    for (const auto& name : ScreenRegistry::classNames()) {
+        run("open-screen " + name + "\n");
+        auto* screen = top<ui::ViewController>();
+        if (screen && screen->className() != "QSHomeViewController" && screen->isViewLoaded()) {
+            const auto& page = *screen->view();
+            for (const auto& sub : page.subviews()) {
+                const auto* scrolling = dynamic_cast<const ui::ScrollView*>(sub.get());
+                if (!scrolling || sub->isHidden() || page.frame().y() < 64) {
+                    continue;
+                }
+                // What lies under a bar below the page (the tab bar) and is inset by as much is reached.
+                ++checked;
+                const double end = sub->bottom() - std::max(0.0, scrolling->contentInset().bottom);
+                if (end > page.bounds().height() + 0.5) {
+                    std::ostringstream line;
+                    line << name << ": " << sub->className() << " ends at " << end << " in a page of "
+                         << page.bounds().height();
+                    past.push_back(line.str());
+                }
+            }
+        }
+        if (tabs->presentedViewController()) {
+            tabs->dismissViewController(false);
+            run("settle\n");
+        }
+        if (auto* container = dynamic_cast<NqNavigationController*>(tabs->selectedViewController())) {
+            container->popToRootViewController(false);
+        }
+        run("settle\n");
+    }
+    EXPECT_TRUE(past.empty()) << testing::PrintToString(past);
+    EXPECT_GT(checked, 40u) << "the screens' scrolling views were looked at";
 }
 
 }  // namespace

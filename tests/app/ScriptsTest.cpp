@@ -43,6 +43,8 @@ struct ScriptSetup {
 const std::map<std::string, ScriptSetup> kSetups = {
     {"account_road.txt", {Start::FreshHome, "RunnerProcessTest.AccountRoadEndsCleanAndTheNextRunKnowsItsAccount"}},
     {"forum_tab.txt", {Start::FreshHome}},
+    // From the first launch to the reset, then a login with the new password.
+    {"password_reset.txt", {Start::FreshHome}},
     // Logs in through the login screen, so that the instant-messaging account is logged in too.
     {"followed_users.txt", {Start::FreshHome}},
     {"home_tab.txt", {Start::FreshHome}},

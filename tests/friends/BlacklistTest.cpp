@@ -82,6 +82,24 @@ TEST_F(BlacklistTest, RowsShowProfilesFromTheCacheOrTheServiceAndUnblockRemovesT
     EXPECT_EQ(again->dataSourceArr, std::vector<std::string>{looked});
 }
 
+TEST_F(BlacklistTest, ALongNameEndsBeforeTheUnblockButton)
+{
+    auto cell = std::make_shared<BlackListCell>(ui::TableViewCellStyle::Default, "BlackListCell");
+    auto record = std::make_shared<FriendData>();
+    record->userName = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十AB";
+    cell->setData(record);
+    const auto& name = *cell->blackListName;
+    EXPECT_EQ(name.text(), *record->userName);
+    EXPECT_EQ(name.numberOfLines(), 1);
+    EXPECT_EQ(name.left(), cell->blackListImg->right() + 5);
+    EXPECT_LE(name.right(), cell->removeBlackBtn->left() - 5);
+    // A short name keeps its own width.
+    record = std::make_shared<FriendData>();
+    record->userName = "苏晴";
+    cell->setData(record);
+    EXPECT_LT(cell->blackListName->right(), cell->removeBlackBtn->left() - 100);
+}
+
 TEST_F(BlacklistTest, TwoUnblocksAnsweredInTheOppositeOrderRemoveExactlyTheirRows)
 {
     auto bridge = std::make_shared<HeldImBridge>();

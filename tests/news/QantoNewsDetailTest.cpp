@@ -6,6 +6,8 @@
 #include "foundation/controls/WebPageLoading.h"
 #include "news/ItemLikeRequest.h"
 #include "news/columns/OldCommunityVC.h"
+#include "news/comments/QvNewsAllReplyCell.h"
+#include "news/comments/ReplyDetailVC.h"
 #include "news/comments/ReplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
@@ -104,6 +106,24 @@ TEST_F(QantoNewsDetailTest, LayoutsByTypeAndScreenWidth)
             EXPECT_EQ(page->introlLabel->y(), page->userNameLabel->bottom() + 5);
             EXPECT_TRUE(driver.isVisible(*page->userNameLabel));
         }
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+    }
+}
+
+TEST_F(QantoNewsDetailTest, ALongAuthorNameEndsBesideTheAvatarAndLeavesTheBackItemItsRoom)
+{
+    for (double width : {320.0, 375.0, 414.0}) {
+        SCOPED_TRACE(width);
+        ui::Screen::setBounds(ui::Rect(0, 0, width, 667));
+        auto item = makeItem("34", "0", "0", "100003");
+        item->poMarUser->userName = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十AB";
+        auto page = openPage(item, 0, false);
+        const auto& name = *page->userNameLabel;
+        EXPECT_EQ(name.text(), item->poMarUser->userName);
+        EXPECT_EQ(name.numberOfLines(), 1);
+        EXPECT_NEAR(name.right(), width - 76, 1e-9);
+        EXPECT_GE(name.left(), 80 - 1e-9) << "the back item keeps its room";
         root->navigationController()->popToRootViewController(false);
         driver.settle();
     }
@@ -348,6 +368,63 @@ TEST_F(QantoNewsDetailTest, APublishedCommentCountsOnlyOnThePageOfItsItem)
     EXPECT_EQ(other->replyTimes, "1");
 }
 
+// The article's count follows the member's own comment, posted and then
+// deleted through the comment screens the page opens.
+TEST_F(QantoNewsDetailTest, TheCountFollowsACommentPostedAndDeletedThroughTheCommentScreens)
+{
+    storeUser();
+    const auto comment = [](int64_t id, const std::string& pomar, const std::string& name, const std::string& text) {
+        return Json{{"id", id},     {"img", ""},          {"content", text}, {"newsReplyMutualList", Json::array()},
+                    {"hxKey", ""},  {"time", 1700000000000LL}, {"name", name},  {"pomar", pomar}, {"star", 0}};
+    };
+    const Json before = Json::array({comment(2, "100003", "苏晴", "写得好"), comment(1, "100004", "阿青", "同意")});
+    Json after = before;
+    after.insert(after.begin(), comment(9, "10086", "小月", "我的评论"));
+    replyJson("news/comment", Json{{"success", 1}, {"code", 1}, {"message", ""}, {"data", before}}.dump());
+    replyJson("news/publish", R"({"success": 1, "message": "发表成功"})");
+    replyJson("news/comment/delete", R"({"success": 1, "message": "删除成功"})");
+
+    auto item = makeItem("81", "0", "3");
+    auto page = openPage(item, 1, false);
+    EXPECT_EQ(page->commentLabel->text(), "3");
+    driver.tap(*toolButtons(*page)[1]);
+    driver.settle();
+    finishRequests();
+    auto list = dynamic_cast<ReplyViewController*>(driver.topScreen());
+    ASSERT_NE(list, nullptr);
+
+    // Posted: the list reloads with it, and the page counts it.
+    replyJson("news/comment", Json{{"success", 1}, {"code", 1}, {"message", ""}, {"data", after}}.dump());
+    auto input = list->commentToolBar()->inputTextView();
+    driver.tap(*input);
+    driver.type(*input, "我的评论");
+    driver.pressReturn(*input);
+    driver.settle();
+    finishRequests();
+    ASSERT_EQ(requestsTo("news/publish").size(), 1u);
+    EXPECT_EQ(page->commentLabel->text(), "4");
+    EXPECT_EQ(item->replyTimes, "4");
+
+    // Deleted from its detail: the page counts one less.
+    clearHints();
+    driver.tap("我的评论");
+    driver.settle();
+    auto detail = dynamic_cast<ReplyDetailVC*>(driver.topScreen());
+    ASSERT_NE(detail, nullptr) << driver.dump();
+    auto cell = std::dynamic_pointer_cast<QvNewsAllReplyCell>(detail->tableView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    driver.tap(*cell->chatBtn);
+    driver.settle();
+    finishRequests();
+    ASSERT_EQ(requestsTo("news/comment/delete").size(), 1u);
+    EXPECT_EQ(page->commentLabel->text(), "3");
+    EXPECT_EQ(item->replyTimes, "3");
+    // Another item's deletion counts nowhere here.
+    platform::NotificationCenter::defaultCenter().post(
+        "ReplyDeleted", {}, std::make_shared<Json>(Json{{"newsId", "82"}, {"replytype", 0}}));
+    EXPECT_EQ(page->commentLabel->text(), "3");
+}
+
 TEST_F(QantoNewsDetailTest, FollowThenChatWithTheAuthor)
 {
     storeUser();
@@ -383,6 +460,51 @@ TEST_F(QantoNewsDetailTest, FollowThenChatWithTheAuthor)
     EXPECT_EQ(chat->title(), "作者100003");
     EXPECT_EQ(chat->pomar, "100003");
     EXPECT_EQ(chat->delegate.lock().get(), static_cast<ChatViewControllerDelegate*>(page.get()));
+}
+
+// Followed on the interview, unfollowed on the author's profile: back on the
+// interview the button says "加关注" again, and "发消息" after a follow elsewhere.
+TEST_F(QantoNewsDetailTest, TheFollowButtonFollowsAChangeMadeElsewhereWhenThePageShowsAgain)
+{
+    storeUser();
+    openFollowStore({"100002"});
+    replyJson("attention/add", R"({"success":1,"message":""})");
+    replyJson("attention/del", R"({"success":1,"message":""})");
+    auto item = makeItem("74", "0", "0", "100003");
+    auto page = openPage(item, 0, false);
+    driver.tap(*page->addOrContactBtn);
+    finishRequests();
+    ASSERT_EQ(page->addOrContactLabel->text(), "发消息");
+
+    struct Step {
+        const char* name;
+        int64_t type;  // 0 follow, 1 unfollow, as the profile's follow button sends them
+        const char* caption;
+        const char* picture;
+    };
+    const Step steps[] = {{"unfollowed on the profile", 1, "加关注", "community_detail_add"},
+                          {"followed again on the profile", 0, "发消息", "community_detail_sendmsg"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        driver.tap(*page->userImageView);
+        driver.settle();
+        ASSERT_EQ(driver.topScreen()->className(), "RecordingProfile");
+        bool done = false;
+        auto author = QantoNewsDetailViewController::transFormFromPomarUserModel(*item->poMarUser);
+        TvTools::addOrDeleteLocalFollowingPeopleByPomarStr(
+            "100003", step.type, author, [&done](bool ok, const std::optional<std::string>&) { done = ok; }, {});
+        finishRequests();
+        ASSERT_TRUE(done);
+        driver.pressBack();
+        driver.settle();
+        ASSERT_EQ(driver.topScreen(), page.get());
+        EXPECT_EQ(page->addOrContactLabel->text(), step.caption);
+        EXPECT_EQ(pictureOf(*page->addOrContactBtn), step.picture);
+    }
+    // The button does what it says.
+    driver.tap(*page->addOrContactBtn);
+    driver.settle();
+    EXPECT_EQ(opened->back(), "chat " + TvTools::GetHxKey("100003"));
 }
 
 TEST_F(QantoNewsDetailTest, AFollowedAuthorOpensTheChatAtOnce)

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "foundation/requests/TvHttpTool.h"
@@ -360,6 +361,20 @@ protected:
         driver.settle();
         finishRequests();
     }
+    // The pages asked for with `keyWord`, in the order the server received
+    // them. Typing sends a request a keystroke and cancels the one before,
+    // so requests of several texts are out together and reach the server in
+    // any order: only those of one text, sent one after another, have an order.
+    std::vector<std::string> pagesAskedFor(const std::string& keyWord)
+    {
+        std::vector<std::string> pages;
+        for (const auto& request : requestsTo("news/dissertation")) {
+            if (request.parameter("queryData") == keyWord) {
+                pages.push_back(request.parameter("page"));
+            }
+        }
+        return pages;
+    }
 };
 
 TEST_F(SubjectListTest, TheScreenAndItsFirstPage)
@@ -502,14 +517,14 @@ TEST_F(SubjectListTest, ASearchPagesItsOwnResultsFromPageOne)
     auto list = openList();
     pullUp(*list);
     pullUp(*list);
-    ASSERT_EQ(requestsTo("news/dissertation").back().parameter("page"), "3");
+    ASSERT_EQ(pagesAskedFor(""), (std::vector<std::string>{"1", "2", "3"}));
     // 30 titles hold "恋爱": a full page, then ten more appended.
     typeSearch(*list, "恋爱");
-    EXPECT_EQ(requestsTo("news/dissertation").back().parameter("page"), "1");
+    EXPECT_EQ(pagesAskedFor("恋爱"), std::vector<std::string>{"1"});
     EXPECT_EQ(ids(list->searchResultArr), range(3, 60, 3));
     EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());
     pullUp(*list);
-    EXPECT_EQ(requestsTo("news/dissertation").back().parameter("page"), "2");
+    EXPECT_EQ(pagesAskedFor("恋爱"), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(ids(list->searchResultArr), range(3, 90, 3));
     EXPECT_TRUE(list->loadMoreFooter->isShowingNoMoreData());
     // Another text replaces the results.
@@ -521,12 +536,20 @@ TEST_F(SubjectListTest, ASearchPagesItsOwnResultsFromPageOne)
             holdingThree.push_back(std::to_string(id));
         }
     }
+    EXPECT_EQ(pagesAskedFor("3"), std::vector<std::string>{"1"});
     EXPECT_EQ(ids(list->searchResultArr), holdingThree);
     EXPECT_TRUE(list->loadMoreFooter->isShowingNoMoreData());
-    // Spaces typed around the words are not looked for.
+    // Spaces typed around the words are not looked for: the text with its
+    // spaces is never asked for, the words are, from page 1.
+    server().clearRequests();
     driver.clearText(*searchField(*list));
     typeSearch(*list, " 恋爱\u3000");
-    EXPECT_EQ(requestsTo("news/dissertation").back().parameter("queryData"), "恋爱");
+    for (const auto& request : requestsTo("news/dissertation")) {
+        EXPECT_EQ(request.parameter("queryData").find(' '), std::string::npos) << request.parameter("queryData");
+        EXPECT_EQ(request.parameter("queryData").find("\u3000"), std::string::npos);
+    }
+    EXPECT_THAT(pagesAskedFor("恋爱"), testing::Contains("1"));
+    EXPECT_THAT(pagesAskedFor("恋爱"), testing::Each("1"));
     EXPECT_EQ(ids(list->searchResultArr), range(3, 60, 3));
 }
 

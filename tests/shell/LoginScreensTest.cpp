@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(LoginScreenTest, EmptyFieldsAreRefusedInOrderWithoutARequest)
+TEST_F(LoginScreenTest, EmptyFieldsAndNumbersNotMobileAreRefusedInOrderWithoutARequest)
 {
     struct Case {
         const char* phone;
@@ -60,6 +60,10 @@ TEST_F(LoginScreenTest, EmptyFieldsAreRefusedInOrderWithoutARequest)
         {"", "", "请输入手机号码"},
         {"", "abc123", "请输入手机号码"},
         {"13912345678", "", "请输入密码"},
+        // The one phone check of the account screens.
+        {"1391234567", "abc123", "请输入正确格式的手机号码"},
+        {"00000000000", "abc123", "请输入正确格式的手机号码"},
+        {"139 1234 5678", "abc123", "请输入正确格式的手机号码"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

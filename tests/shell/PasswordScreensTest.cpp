@@ -35,7 +35,8 @@ protected:
     }
 };
 
-TEST_F(PasswordTest, ResetCodesGoOnlyToMobileNumbersOfTheKnownRanges)
+// Every mainland mobile number in use (1, then 3 to 9, nine digits more) and nothing else.
+TEST_F(PasswordTest, ResetCodesGoOnlyToMobileNumbers)
 {
     struct Case {
         const char* phone;
@@ -43,7 +44,8 @@ TEST_F(PasswordTest, ResetCodesGoOnlyToMobileNumbersOfTheKnownRanges)
     };
     const Case cases[] = {
         {"13912345678", true},  {"14712345678", true},  {"18012345678", true},  {"18512345678", true},
-        {"15912345678", true},  {"15412345678", false}, {"14612345678", false}, {"18112345678", false},
+        {"15912345678", true},  {"15412345678", true},  {"14612345678", true},  {"18112345678", true},
+        {"16612345678", true},  {"17012345678", true},  {"19912345678", true},  {"00000000000", false},
         {"1391234567", false},  {"139123456789", false}, {"1391234567a", false}, {"12012345678", false},
     };
     for (const auto& c : cases) {
@@ -53,7 +55,7 @@ TEST_F(PasswordTest, ResetCodesGoOnlyToMobileNumbersOfTheKnownRanges)
     showInNavigation(screen);
     driver.tap(*screen->securityMessage);
     EXPECT_EQ(dismissAlert(), "请输入手机号码");
-    fill(*screen->inputNumField, "15412345678");
+    fill(*screen->inputNumField, "12012345678");
     driver.tap(*screen->securityMessage);
     EXPECT_EQ(dismissAlert(), "请输入正确格式的手机号码");
     finishRequests();
@@ -84,7 +86,11 @@ TEST_F(PasswordTest, ResetSendsTheNumberAndThePlainPasswordThenReturnsToTheRoot)
         const char* password;
         const char* message;
     };
-    const Case refused[] = {{"", "请输入新密码"}, {"12345", "请输入6-20个字符"}, {"123456789012345678901", "请输入6-20个字符"}};
+    fill(*screen->verificationCodeField, "5566");
+    const Case refused[] = {{"", "请输入新密码"},
+                            {"      ", "请输入新密码"},
+                            {"12345", "请输入6-20个字符"},
+                            {"123456789012345678901", "请输入6-20个字符"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.password);
         fill(*screen->NewPwField, c.password);
@@ -110,6 +116,7 @@ TEST_F(PasswordTest, ResetSendsTheNumberAndThePlainPasswordThenReturnsToTheRoot)
     EXPECT_EQ(sent[1].method, "GET");
     EXPECT_EQ(sent[1].parameter("no"), "13912345678");
     EXPECT_EQ(sent[1].parameter("new"), "12345678901234567890");
+    EXPECT_EQ(sent[1].parameter("code"), "5566");
     EXPECT_TRUE(shows("修改成功"));
     driver.advance(1.1);
     driver.settle();
@@ -127,7 +134,7 @@ TEST_F(PasswordTest, ChangeChecksInOrderAndSendsTheOldPasswordHashed)
     const Case cases[] = {
         {"", "", "", "请输入旧密码"},
         {"abc123", "", "", "请输入新密码"},
-        {"abc123", "n", "n ", "俩次输入的密码不一致"},
+        {"abc123", "newpass", "newpass ", "俩次输入的密码不一致"},
     };
     struct Mode {
         bool secret;
@@ -156,15 +163,15 @@ TEST_F(PasswordTest, ChangeChecksInOrderAndSendsTheOldPasswordHashed)
         finishRequests();
         EXPECT_TRUE(requestsTo(mode.path).empty());
 
-        fill(*screen->newpassword, "n");
-        fill(*screen->confirmpassword, "n");
+        fill(*screen->newpassword, "newpass");
+        fill(*screen->confirmpassword, "newpass");
         driver.tap("保存");
         finishRequests();
         auto sent = requestsTo(mode.path);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].method, "GET");
         EXPECT_EQ(sent[0].parameter(mode.oldKey), "E99A18C428CB38D5F260853678922E03");
-        EXPECT_EQ(sent[0].parameter(mode.newKey), "n");
+        EXPECT_EQ(sent[0].parameter(mode.newKey), "newpass");
         EXPECT_TRUE(shows("修改成功"));
         driver.advance(1.1);
         driver.settle();
@@ -188,8 +195,8 @@ TEST_F(PasswordTest, ChangeRefusalsAndFailuresKeepTheFields)
         auto screen = std::make_shared<PwModify1ViewController>();
         pushOverRoot(screen);
         fill(*screen->originalpassword, "abc123");
-        fill(*screen->newpassword, "n");
-        fill(*screen->confirmpassword, "n");
+        fill(*screen->newpassword, "newpass");
+        fill(*screen->confirmpassword, "newpass");
         driver.tap("保存");
         finishRequests();
         EXPECT_EQ(dismissAlert(), c.alert);
@@ -251,6 +258,7 @@ TEST_F(PasswordTest, TheTwoPageResetChecksTheCodeOnTheDeviceBeforeTheNewPassword
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].parameter("no"), "13912345678");
     EXPECT_EQ(sent[0].parameter("new"), "123456");
+    EXPECT_EQ(sent[0].parameter("code"), "7788");
     driver.advance(1.1);
     driver.settle();
     EXPECT_EQ(driver.topScreen(), root.get());

@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(RegistrationTest, TheCodeRequestNeedsAnElevenDigitNumber)
+TEST_F(RegistrationTest, TheCodeRequestNeedsAMobileNumber)
 {
     struct Case {
         const char* phone;
@@ -67,6 +67,9 @@ TEST_F(RegistrationTest, TheCodeRequestNeedsAnElevenDigitNumber)
         {"", "请输入手机号码"},
         {"1391234567", "请输入正确的手机号码"},
         {"139123456789", "请输入正确的手机号码"},
+        {"00000000000", "请输入正确的手机号码"},
+        {"12912345678", "请输入正确的手机号码"},
+        {"1391234567a", "请输入正确的手机号码"},
     };
     auto screen = openRegistration();
     for (const auto& c : cases) {
@@ -102,10 +105,14 @@ TEST_F(RegistrationTest, ACodeStartsTheCountdownAndOnlyThatCodeIsAccepted)
         const char* message;
     };
     const Case cases[] = {
-        {"", "pw", "请输入手机验证码"},
-        {"4822", "pw", "输入验证码错误，请重新输入"},
-        {"4821 ", "pw", "输入验证码错误，请重新输入"},
+        {"", "secret", "请输入手机验证码"},
+        {"4822", "secret", "输入验证码错误，请重新输入"},
+        {"4821 ", "secret", "输入验证码错误，请重新输入"},
         {"4821", "", "请输入密码"},
+        {"4821", "      ", "请输入密码"},
+        {"4821", "p", "请输入6-20个字符"},
+        {"4821", "secre", "请输入6-20个字符"},
+        {"4821", "123456789012345678901", "请输入6-20个字符"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -124,7 +131,7 @@ TEST_F(RegistrationTest, BeforeAnyCodeEveryCodeIsWrongAndARefusalShowsTheService
     auto screen = openRegistration();
     fill(*screen->registerUser, "13912345678");
     fill(*screen->verField, "1234");
-    fill(*screen->PwdField, "pw");
+    fill(*screen->PwdField, "secret");
     driver.tap("完成注册");
     EXPECT_EQ(dismissAlert(), "输入验证码错误，请重新输入");
     requestCode(*screen);
@@ -153,9 +160,50 @@ TEST_F(RegistrationTest, AfterThreeCodesTheFourthTapWaivesTheCode)
     EXPECT_TRUE(shows("请输入密码继续"));
 
     fill(*screen->verField, "9");
-    fill(*screen->PwdField, "p");
+    fill(*screen->PwdField, "secret");
     driver.tap("完成注册");
     waitUntil([&] { return TvuserInfoTool::isLogin(); });
+}
+
+// The code counts for the number it went to; so does the waiver of three codes.
+TEST_F(RegistrationTest, ACodeOrTheWaiverCountsOnlyForTheNumberItWentTo)
+{
+    replyJson("home/register/newIndex", R"({"success": 1, "message": "1111"})");
+    auto screen = openRegistration();
+    fill(*screen->registerUser, "13912345678");
+    requestCode(*screen);
+    fill(*screen->registerUser, "13912345679");
+    fill(*screen->verField, "1111");
+    fill(*screen->PwdField, "secret");
+    driver.tap("完成注册");
+    EXPECT_EQ(dismissAlert(), "输入验证码错误，请重新输入");
+
+    // Three codes to the first number, then the waiver, asked with the other number: a code is sent.
+    fill(*screen->registerUser, "13912345678");
+    for (int i = 0; i < 2; ++i) {
+        driver.advance(61);
+        requestCode(*screen);
+    }
+    EXPECT_EQ(screen->securityMessageBtnClickNum, 3);
+    fill(*screen->registerUser, "13912345679");
+    driver.advance(61);
+    requestCode(*screen);
+    EXPECT_EQ(requestsTo("home/register/newIndex").size(), 4u);
+    EXPECT_EQ(screen->securityMessageBtnClickNum, 1) << "the count starts again for the new number";
+    // Waived for the first number, the code is not waived for the other.
+    fill(*screen->registerUser, "13912345678");
+    for (int i = 0; i < 3; ++i) {
+        driver.advance(61);
+        requestCode(*screen);
+    }
+    driver.advance(61);
+    driver.tap(*screen->securityMessage);
+    EXPECT_EQ(screen->verField->text(), "******");
+    fill(*screen->registerUser, "13912345679");
+    driver.tap("完成注册");
+    EXPECT_EQ(dismissAlert(), "输入验证码错误，请重新输入");
+    finishRequests();
+    EXPECT_TRUE(requestsTo("home/register/newConfirm").empty());
 }
 
 TEST_F(RegistrationTest, ARegistrationSendsTheCityLogsInAndOpensTheBasicInformationStep)
@@ -173,7 +221,7 @@ TEST_F(RegistrationTest, ARegistrationSendsTheCityLogsInAndOpensTheBasicInformat
     fill(*screen->registerUser, "13912345678");
     requestCode(*screen);
     fill(*screen->verField, "4821");
-    fill(*screen->PwdField, "p");
+    fill(*screen->PwdField, "secret");
     driver.tap("完成注册");
     waitUntil([&] { return TvuserInfoTool::isLogin(); });
     finishRequests();
@@ -181,7 +229,8 @@ TEST_F(RegistrationTest, ARegistrationSendsTheCityLogsInAndOpensTheBasicInformat
     auto sent = requestsTo("home/register/newConfirm");
     ASSERT_EQ(sent.size(), 1u);
     std::vector<std::pair<std::string, std::string>> expected = {
-        {"no", "13912345678"}, {"pwd", "p"}, {"gender", "1"}, {"userName", ""}, {"city", "上海市"}};
+        {"no", "13912345678"}, {"pwd", "secret"}, {"gender", "1"}, {"userName", ""}, {"city", "上海市"},
+        {"code", "4821"}};
     std::vector<std::pair<std::string, std::string>> wire;
     for (const auto& field : sent[0].formParameters) {
         if (field.first != "ts" && field.first != "sign") {
@@ -213,7 +262,7 @@ TEST_F(RegistrationTest, AnAcceptedRegistrationWithoutARecordIsARefusalAndStores
     fill(*screen->registerUser, "13912345678");
     requestCode(*screen);
     fill(*screen->verField, "4821");
-    fill(*screen->PwdField, "p");
+    fill(*screen->PwdField, "secret");
     driver.tap("完成注册");
     waitUntil([&] { return driver.isAlertShown(); });
     EXPECT_EQ(dismissAlert(), "注册异常");
@@ -236,7 +285,7 @@ TEST_F(RegistrationTest, WithoutAPlaceOrAgreementTheCityIsEmptyAndNothingIsSent)
     fill(*screen->registerUser, "13912345678");
     requestCode(*screen);
     fill(*screen->verField, "4821");
-    fill(*screen->PwdField, "p");
+    fill(*screen->PwdField, "secret");
 
     // Unticking the agreement stops the registration.
     driver.tap(*screen->agreementBox());
@@ -357,10 +406,15 @@ TEST_F(BasicsTest, TheFinalButtonNeedsAnAvatarAndANickname)
     driver.tap("太棒了，现在开启发现之旅");
     EXPECT_EQ(dismissAlert(), "请上传头像");
     screen->isUploadHeadAvatar = true;
-    driver.clearText(*screen->nickname);
-    screen->nickname->resignFirstResponder();
-    driver.tap("太棒了，现在开启发现之旅");
-    EXPECT_EQ(dismissAlert(), "请输入昵称");
+    // No nickname, or one of blanks (spaces, an ideographic space, a zero-width space).
+    for (const char* blank : {"", "   ", "\u3000", " \u200B "}) {
+        SCOPED_TRACE(blank);
+        driver.clearText(*screen->nickname);
+        driver.type(*screen->nickname, blank);
+        screen->nickname->resignFirstResponder();
+        driver.tap("太棒了，现在开启发现之旅");
+        EXPECT_EQ(dismissAlert(), "请输入昵称");
+    }
     finishRequests();
     EXPECT_TRUE(requestsTo("home/info/change/userInfo").empty());
 }
@@ -465,23 +519,23 @@ TEST_F(BasicsTest, ChoicesSurviveARebuildAndAreStoredAsTextsBeforeTheTabBar)
 
     leaveAlbumPickerWith(*screen, "选取");
     finishRequests();
-    driver.type(*screen->nickname, "  ");
+    driver.type(*screen->nickname, " 小月 ");
     screen->nickname->resignFirstResponder();
     driver.tap("太棒了，现在开启发现之旅");
     finishRequests();
     auto sent = requestsTo("home/info/change/userInfo");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].parameter("userName"), "  ");
+    EXPECT_EQ(sent[0].parameter("userName"), " 小月 ");
     EXPECT_EQ(sent[0].parameter("gender"), "1");
     EXPECT_EQ(sent[0].parameter("emotionStage"), "2");
 
     auto stored = TvuserInfoTool::GetUserInfo();
     EXPECT_EQ(stored["gender"], "1");
     EXPECT_EQ(stored["emotionStage"], "2");
-    EXPECT_EQ(stored["userName"], "  ");
+    EXPECT_EQ(stored["userName"], " 小月 ");
     EXPECT_EQ(stored["img"], "http://img.lunavy.app/h/1.jpg");
     EXPECT_EQ(stored["message"], kToken);
-    EXPECT_EQ(platform::ImClient::shared().pushNickname(), "  ");
+    EXPECT_EQ(platform::ImClient::shared().pushNickname(), " 小月 ");
 
     driver.advance(1.1);
     EXPECT_TRUE(dynamic_cast<TvTabBarViewController*>(window->rootViewController()));

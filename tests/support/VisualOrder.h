@@ -5,13 +5,14 @@
 #include <string>
 
 #include "platform/graphics/TextMeasure.h"
+#include "platform/graphics/DirectionMarks.h"
 
 namespace testing_support {
 
 // The characters of the line at height `y` of `laid` laid out at `width`,
 // in the order they stand from left to right on the screen, read by hitting
-// the laid-out line point by point. Direction and isolate marks (U+200E,
-// U+200F, U+202A … U+202E, U+2066 … U+2069) are left out, being invisible.
+// the laid-out line point by point. Direction and isolate marks
+// (platform::isDirectionMark) are left out, being invisible.
 inline std::string visualOrder(const platform::AttributedString& laid, double width, double y)
 {
     const std::string text = laid.text();
@@ -28,13 +29,7 @@ inline std::string visualOrder(const platform::AttributedString& laid, double wi
             ++end;
         }
         const std::string character = text.substr(size_t(index), end - size_t(index));
-        static const char* const kInvisible[] = {"\u200E", "\u200F", "\u202A", "\u202B", "\u202C", "\u202D",
-                                                 "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"};
-        bool invisible = false;
-        for (const char* mark : kInvisible) {
-            invisible = invisible || character == mark;
-        }
-        if (!invisible) {
+        if (!platform::directionMarkAt(character, 0)) {
             out += character;
         }
     }

@@ -25,12 +25,17 @@ TEST_F(DemoApplicationStateTest, EachMemberHasItsState)
         std::string token;
         int status;
     };
+    // A member's own state is told to her alone.
+    for (const std::string token : {"", "someone-else", "demo-token-10086"}) {
+        SCOPED_TRACE(token);
+        const Json reply = post("impressApi/applyStatus", {}, token);
+        EXPECT_EQ(reply.value("success", 1), 0);
+        EXPECT_EQ(reply.value("message", ""), standin::StandinService::kLoginFirst);
+    }
     const Case before[] = {
-        {"no token", "", 0},
-        {"the demo account", "demo-token-10086", 0},
-        {"a member who never applied", "demo-token-" + fresh, 0},
-        {"an unknown token", "someone-else", 0},
-        {"turned down", std::string("demo-token-") + standin::kDemoTurnedDownMember, 2},
+        {"the demo account", demoToken(), 0},
+        {"a member who never applied", tokenOf(fresh), 0},
+        {"turned down", tokenOf(standin::kDemoTurnedDownMember), 2},
     };
     for (const auto& c : before) {
         SCOPED_TRACE(c.name);
@@ -42,13 +47,13 @@ TEST_F(DemoApplicationStateTest, EachMemberHasItsState)
     }
 
     world_->keepImpressionApplication(fresh, Json::object());
-    EXPECT_EQ(post("impressApi/applyStatus", {}, "demo-token-" + fresh)["data"]["status"], 1);
-    EXPECT_EQ(post("impressApi/applyStatus", {}, "demo-token-10086")["data"]["status"], 0) << "others stay as they were";
+    EXPECT_EQ(post("impressApi/applyStatus", {}, tokenOf(fresh))["data"]["status"], 1);
+    EXPECT_EQ(post("impressApi/applyStatus", {}, demoToken())["data"]["status"], 0) << "others stay as they were";
 }
 
 TEST_F(DemoApplicationStateTest, TheApprovedMemberGetsHisOwnImpression)
 {
-    const Json reply = post("impressApi/applyStatus", {}, std::string("demo-token-") + standin::kDemoApprovedMember);
+    const Json reply = post("impressApi/applyStatus", {}, tokenOf(standin::kDemoApprovedMember));
     const Json& data = reply.at("data");
     EXPECT_EQ(data.value("status", -1), 3);
     EXPECT_EQ(data.value("userNmae", std::string()), "陈默");

@@ -14,25 +14,12 @@ using platform::Json;
 namespace {
 
 // Certification in the demo service, with a state folder that keeps the card pictures.
-class DemoCertificationTest : public DemoServiceFixture {
+class DemoCertificationTest : public DemoStateFixture {
 protected:
-    void SetUp() override
+    // A card photo uploaded by the member of `token`.
+    Json upload(const std::string& part, const std::string& bytes, const std::string& token)
     {
-        state_ = testing_support::makeTempFolder("certification-state");
-        startService(state_);
-    }
-    void TearDown() override
-    {
-        DemoServiceFixture::TearDown();
-        std::filesystem::remove_all(state_);
-    }
-    Json upload(const std::string& part, const std::string& bytes)
-    {
-        httplib::MultipartFormDataItems items = {{"ts", "1700000001", "", ""}, {"sign", "X", "", ""}};
-        items.push_back({part, bytes, "20261212120000.jpg", "image/*"});
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post("/a2a/img/upload", items);
-        return res ? Json::parse(res->body, nullptr, false) : Json();
+        return postFiles("img/upload", {}, {{part, bytes}}, token);
     }
     std::string get(const std::string& path)
     {
@@ -44,7 +31,7 @@ protected:
     // A member registered during the run, logged in: its token.
     std::string registeredToken(std::string* pomar = nullptr)
     {
-        Json registered = post("home/register/newConfirm", {{"no", "13900139000"}, {"pwd", "abc123"}, {"userName", "小月亮"}});
+        Json registered = registerAccount("13900139000", "abc123", "小月亮");
         if (pomar) {
             *pomar = registered["data"].value("pomar", "");
         }
@@ -57,14 +44,11 @@ protected:
         const auto host = url.find('/', std::string("http://").size());
         return host == std::string::npos ? url : url.substr(host);
     }
-
-    std::string state_;
 };
-
-const std::string kOwn = "demo-token-10086";
 
 TEST_F(DemoCertificationTest, EveryMemberStartsWithTheIdentityPassedAndTheJobNotApplied)
 {
+    const std::string kOwn = demoToken();
     std::string pomar;
     const std::string other = registeredToken(&pomar);
     ASSERT_FALSE(other.empty());
@@ -84,9 +68,10 @@ TEST_F(DemoCertificationTest, EveryMemberStartsWithTheIdentityPassedAndTheJobNot
 
 TEST_F(DemoCertificationTest, AnUploadedCardIsServedAndAnApplicationPutsItOnRecordForItsMemberOnly)
 {
+    const std::string kOwn = demoToken();
     const std::string other = registeredToken();
     const std::string photo = platform::Image::solid(platform::Color::rgb(90, 160, 60), {40, 30}, 1)->jpegData(0.9);
-    Json uploaded = upload("img", photo);
+    Json uploaded = upload("img", photo, kOwn);
     ASSERT_EQ(uploaded["success"], 1);
     const std::string url = uploaded["message"];
     EXPECT_EQ(get(pathOf(url)), photo);
@@ -101,16 +86,22 @@ TEST_F(DemoCertificationTest, AnUploadedCardIsServedAndAnApplicationPutsItOnReco
     EXPECT_EQ(data["jobUrl"], url);
     EXPECT_EQ(state(other)["jobUrl"], "");
 
-    // With an empty address the other card stays as it was.
-    post("home/info/change/authentication", {{"realNameUrl", ""}, {"jobUrl", url + "?2"}}, other);
-    EXPECT_EQ(state(other)["jobUrl"], url + "?2");
+    // Another member cannot put that photo on her record; with her own
+    // photo and an empty address the other card stays as it was.
+    EXPECT_EQ(post("home/info/change/authentication", {{"realNameUrl", ""}, {"jobUrl", url}}, other)["success"], 0);
+    EXPECT_EQ(state(other)["jobUrl"], "");
+    const std::string hers = upload("img", photo, other)["message"];
+    EXPECT_NE(hers, url);
+    EXPECT_EQ(post("home/info/change/authentication", {{"realNameUrl", ""}, {"jobUrl", hers}}, other)["success"], 1);
+    EXPECT_EQ(state(other)["jobUrl"], hers);
     EXPECT_EQ(state(other)["realNameUrl"], standin::demoIdcardURL());
 }
 
 TEST_F(DemoCertificationTest, RefusesWhatItCannotTake)
 {
-    EXPECT_EQ(upload("imgs", "x")["success"], 0);
-    EXPECT_EQ(upload("img", "not a picture")["success"], 0);
+    const std::string kOwn = demoToken();
+    EXPECT_EQ(upload("imgs", "x", kOwn)["success"], 0);
+    EXPECT_EQ(upload("img", "not a picture", kOwn)["success"], 0);
     Json empty = post("home/info/change/authentication", {{"realNameUrl", ""}, {"jobUrl", ""}}, kOwn);
     EXPECT_EQ(empty["success"], 0);
     EXPECT_EQ(state(kOwn)["jobUrl"], "");

@@ -15,7 +15,7 @@ using standin::StandinService;
 namespace {
 
 // The demo column and headline lists behind the stand-in service, as the runner starts it.
-class DemoColumnsTest : public DemoServiceFixture {
+class DemoColumnsTest : public DemoAccountFixture {
 protected:
     // The path of an address on the service host.
     static std::string pathOf(const std::string& url)

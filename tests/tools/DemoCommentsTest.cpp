@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/Json.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/StandinService.h"
@@ -17,29 +18,9 @@ namespace {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // The replies and deletions of the demo comments behind the stand-in service,
-// acting as the demo account (no token).
-class DemoCommentsTest : public ::testing::Test {
+// acting as the demo account, logged in.
+class DemoCommentsTest : public DemoAccountFixture {
 protected:
-    void SetUp() override
-    {
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_);
-        ASSERT_TRUE(service_->start());
-    }
-    void TearDown() override { service_->stop(); }
-
-    Json post(const std::string& path, Fields params)
-    {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), body, "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
-    }
     static int64_t itemOf(standin::DemoNewsKind kind)
     {
         for (const auto& item : standin::demoNewsItems()) {
@@ -50,7 +31,6 @@ protected:
         return 0;
     }
 
-    std::unique_ptr<StandinService> service_;
 };
 
 struct Kind {

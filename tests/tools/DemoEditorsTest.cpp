@@ -43,12 +43,8 @@ TEST(DemoEditors, BirthdayFactsAreDerivedOnTheGivenDay)
     }
 }
 
-class DemoEditorsService : public DemoServiceFixture {
+class DemoEditorsService : public DemoAccountFixture {
 protected:
-    Json post(const std::string& path, Fields params, const std::string& token = "demo-token-10086")
-    {
-        return DemoServiceFixture::post(path, std::move(params), token);
-    }
 };
 
 TEST_F(DemoEditorsService, SavesAreJudgedAsTheEditorsExpect)

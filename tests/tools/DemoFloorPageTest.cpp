@@ -3,11 +3,13 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
 #include "platform/core/Json.h"
 #include "tests/support/LoopTest.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/StandinService.h"
 
@@ -16,47 +18,24 @@ using standin::StandinService;
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
 // The floor page's and the notices' requests against the demo forum, as the demo account (10086) and 100002.
-class DemoFloorPageTest : public ::testing::Test {
+class DemoFloorPageTest : public DemoStateFixture {
 protected:
-    void SetUp() override
-    {
-        state_ = testing_support::makeTempFolder("floor-state");
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_, state_);
-        ASSERT_TRUE(service_->start());
-    }
-    void TearDown() override
-    {
-        service_->stop();
-        std::filesystem::remove_all(state_);
-    }
 
+    // As the member, logged in; "" for a request without a token.
     Json post(const std::string& path, Fields params, const std::string& member = "10086")
     {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
+        if (!member.empty() && !tokens_.count(member)) {
+            tokens_[member] = tokenOf(member);
         }
-        httplib::Client client("127.0.0.1", service_->port());
-        httplib::Headers headers;
-        if (!member.empty()) {
-            headers.emplace("token", "demo-token-" + member);
-        }
-        auto res = client.Post(("/a2a/" + path).c_str(), headers, body, "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
+        return DemoServiceFixture::post(path, std::move(params), member.empty() ? "" : tokens_[member]);
     }
     static std::string floorOf(const Json& notice)
     {
         return std::to_string(notice["msgType"] == 1 ? notice["childId"].get<int64_t>() : notice["parentId"].get<int64_t>());
     }
 
-    std::string state_;
-    std::unique_ptr<StandinService> service_;
+    std::map<std::string, std::string> tokens_;  // by member
 };
 
 TEST_F(DemoFloorPageTest, NoticesOfBothKindsCountUnreadAndResolveToTheirFloor)

@@ -15,7 +15,7 @@ using standin::StandinService;
 namespace {
 
 // The demo home tab behind the stand-in service, as the runner starts it.
-class DemoHomeTest : public DemoServiceFixture {};
+class DemoHomeTest : public DemoAccountFixture {};
 
 TEST_F(DemoHomeTest, TheFestivalLiesAFewDaysAheadOnAnyDay)
 {

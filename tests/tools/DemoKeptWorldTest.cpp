@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
 #include "platform/core/JsonRowStore.h"
 #include "platform/services/Crypto.h"
 #include "tests/support/LoopTest.h"
@@ -19,6 +20,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReports.h"
 #include "tools/standin/DemoWorld.h"
+#include "tools/standin/StandinService.h"
 
 using platform::Json;
 
@@ -26,8 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDemoToken = "demo-token-10086";
 const std::string kDemoPasswordMd5 = "E10ADC3949BA59ABBE56E057F20F883E";
+
+// A member fact as text, whether the reply sends it as a text or a number.
+std::string factText(const Json& value)
+{
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 // The stand-in service as the runner starts it, on a state folder of its
 // own, stopped and started again on the same folder as a second run is.
@@ -43,25 +50,28 @@ protected:
         DemoServiceFixture::TearDown();
         fs::remove_all(state_);
     }
+    // The next run, the demo account logged in again.
     void restart()
     {
         stopService();
         startService(state_);
+        ASSERT_FALSE(demoToken().empty());
+    }
+    // A picture uploaded as the demo account's: its address.
+    std::string uploadedPicture()
+    {
+        const std::string picture = platform::Image::solid(platform::Color::rgb(60, 140, 90), {16, 12}, 1)->jpegData(0.9);
+        return upload("img/uploads", "imgs", picture).value("message", "");
     }
 
-    Json me(const std::string& path, Fields params = {}) { return post(path, std::move(params), kDemoToken); }
+    Json me(const std::string& path, Fields params = {}) { return post(path, std::move(params), demoToken()); }
     Json profile(const std::string& pomar = "10086")
     {
         return post("pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", pomar}})["data"];
     }
     Json upload(const std::string& path, const std::string& part, const std::string& content)
     {
-        httplib::MultipartFormDataItems items = {{"ts", "1700000001", "", ""},
-                                                 {"sign", std::string(32, 'A'), "", ""},
-                                                 {part, content, "picture.png", "image/png"}};
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), {{"token", kDemoToken}}, items);
-        return res ? Json::parse(res->body, nullptr, false) : Json();
+        return postFiles(path, {}, {{part, content}}, demoToken());
     }
     // The first page of a member's album.
     Json album(const std::string& pomar = "10086")
@@ -98,22 +108,24 @@ protected:
         }
     }
     // Every row of the world's file, in order.
-    std::vector<std::string> keptRows() const
+    std::vector<std::string> keptRows() const { return DemoServiceFixture::keptRows(state_); }
+
+    // The token of a login through the service.
+    Json login(const std::string& phone, const std::string& passwordMd5)
     {
-        std::vector<std::string> rows;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2((state_ + "/world.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_exec(
-                db, "SELECT part, id, json FROM kept ORDER BY rowid",
-                [](void* out, int, char** values, char**) {
-                    static_cast<std::vector<std::string>*>(out)->push_back(std::string(values[0]) + "/" + values[1] +
-                                                                           "=" + values[2]);
-                    return 0;
-                },
-                &rows, nullptr);
+        return post("home/login/index", {{"staffCode", phone}, {"password", passwordMd5}});
+    }
+    // Asks for the SMS code of a registration, as the sign-up screen does first (a signed GET).
+    void askForCode(const std::string& phone)
+    {
+        Fields params = {{"no", phone}, {"ts", "1700000001"}};
+        params.emplace_back("sign", standin::StandinService::expectedSign(params));
+        std::string query;
+        for (const auto& [k, v] : params) {
+            query += (query.empty() ? "?" : "&") + k + "=" + httplib::detail::encode_query_param(v);
         }
-        sqlite3_close(db);
-        return rows;
+        httplib::Client client("127.0.0.1", service_->port());
+        client.Get(("/a2a/home/register/newIndex" + query).c_str());
     }
 
     std::string state_;
@@ -124,7 +136,7 @@ protected:
 // in the next run.
 TEST_F(DemoKeptWorldTest, ProfileChangesShowEverywhereAndInTheNextRun)
 {
-    const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, 'p');
+    const std::string picture = platform::Image::solid(platform::Color::rgb(30, 60, 90), {24, 24}, 1)->jpegData(0.9);
     const Json avatar = upload("home/info/change/head", "head", picture);
     ASSERT_EQ(avatar.value("success", 0), 1) << avatar.dump();
     const std::string avatarURL = avatar["message"];
@@ -165,7 +177,7 @@ TEST_F(DemoKeptWorldTest, ProfileChangesShowEverywhereAndInTheNextRun)
         ASSERT_EQ(login.value("success", 0), 1);
         check(login["data"], "login");
         const Json weChat = post("home/wechat/login", {{"code", "0a1b2c"}});
-        EXPECT_EQ(weChat.value("message", ""), kDemoToken);
+        EXPECT_EQ(world_->memberOfToken(weChat.value("message", "")), "10086");
         check(weChat["data"], "WeChat login");
         check(profile(), "pomar/user/query");
         check(post("pomar/user/query", {{"id", ""}, {"hxKey", standin::demoHxKey("10086")}, {"pomar", ""}})["data"],
@@ -222,7 +234,7 @@ TEST_F(DemoKeptWorldTest, EveryListShowsAMemberByTheSameFacts)
     EXPECT_EQ(changed.name, "小月");
     EXPECT_EQ(changed.age, profile().value("age", ""));
     // The search of another member finds the member by the new name.
-    const Json other = post("home/register/newConfirm", {{"no", "13900139077"}, {"pwd", "p"}, {"userName", "路人"}});
+    const Json other = registerAccount("13900139077", "secret", "路人");
     const Json found = post("pomar/user/query2", {{"queryData", "小月"}}, other.value("message", ""))["data"];
     ASSERT_EQ(found.size(), 1u) << found.dump();
     EXPECT_EQ(found[0].value("pomar", ""), "10086");
@@ -233,7 +245,7 @@ TEST_F(DemoKeptWorldTest, EveryListShowsAMemberByTheSameFacts)
 TEST_F(DemoKeptWorldTest, ARegisteredMemberIsShownAsItself)
 {
     const Json registered =
-        post("home/register/newConfirm", {{"no", "13900139088"}, {"pwd", "p"}, {"userName", "新朋友"}});
+        registerAccount("13900139088", "secret", "新朋友");
     const std::string token = registered.value("message", "");
     const std::string pomar = registered["data"].value("pomar", "");
     ASSERT_FALSE(pomar.empty());
@@ -256,6 +268,109 @@ TEST_F(DemoKeptWorldTest, ARegisteredMemberIsShownAsItself)
     EXPECT_EQ(album()[0]["comment"].back().value("userName", ""), "新朋友小周");
 }
 
+// An item's comment count is the number of its comments: it follows a
+// comment posted and one deleted, in this run and the next.
+TEST_F(DemoKeptWorldTest, AnItemsCommentCountIsItsCommentsInThisRunAndTheNext)
+{
+    const std::string token = login("13800138000", kDemoPasswordMd5).value("message", "");
+    ASSERT_FALSE(token.empty());
+    const auto listed = [this] { return post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"][0]; };
+    const std::string item = std::to_string(listed()["id"].get<int64_t>());
+    const auto shownCount = [&] { return std::stoll(listed().value("replyTimes", "-1")); };
+    const auto comments = [&] {
+        std::vector<Json> all;
+        for (int page = 1; page < 10; ++page) {
+            const Json data = post("news/comment", {{"newsId", item}, {"page", std::to_string(page)}, {"pageSize", "20"}})["data"];
+            all.insert(all.end(), data.begin(), data.end());
+            if (data.size() < 20) {
+                break;
+            }
+        }
+        return all;
+    };
+    const int64_t before = shownCount();
+    EXPECT_EQ(before, int64_t(comments().size()));
+    EXPECT_GT(before, 20) << "the demo items have a second page of comments";
+
+    ASSERT_EQ(post("news/publish", {{"id", item}, {"content", "写得好"}}, token).value("success", 0), 1);
+    EXPECT_EQ(shownCount(), before + 1);
+    const std::string own = std::to_string(comments().front()["id"].get<int64_t>());
+    ASSERT_EQ(post("news/comment/delete", {{"commentId", own}}, token).value("success", 0), 1);
+    EXPECT_EQ(shownCount(), before);
+    EXPECT_EQ(int64_t(comments().size()), before);
+
+    ASSERT_EQ(post("news/publish", {{"id", item}, {"content", "再看一遍"}}, token).value("success", 0), 1);
+    restart();
+    EXPECT_EQ(shownCount(), before + 1);
+    EXPECT_EQ(int64_t(comments().size()), before + 1);
+}
+
+// The impressions the home tile and the impression list show are items the
+// service knows: their comments are listed and taken, and their counts are
+// their comments.
+TEST_F(DemoKeptWorldTest, TheListedImpressionsHaveTheirCommentsAndTakeNewOnes)
+{
+    const std::string token = login("13800138000", kDemoPasswordMd5).value("message", "");
+    for (const char* gender : {"1", "2"}) {
+        SCOPED_TRACE(gender);
+        const Json listed =
+            post("impressApi/news/mergeList", {{"gender", gender}, {"page", "1"}, {"pageSize", "20"}}, token)["data"];
+        ASSERT_FALSE(listed.empty());
+        for (size_t i : {size_t(0), listed.size() - 1}) {
+            const std::string item = listed[i].value("impressEditId", "");
+            const Json page = post("impressCommentApi/list", {{"impressEditId", item}, {"page", "1"}, {"pageSize", "20"}});
+            EXPECT_EQ(page.value("success", 0), 1) << item;
+            EXPECT_FALSE(page["data"].empty()) << item;
+            const Json published =
+                post("impressCommentApi/publish", {{"impressEditId", item}, {"content", "很喜欢"}}, token);
+            EXPECT_EQ(published.value("success", 0), 1) << item << " " << published.dump();
+            const Json again = post("impressCommentApi/list", {{"impressEditId", item}, {"page", "1"}, {"pageSize", "20"}});
+            EXPECT_EQ(again["data"][0].value("content", ""), "很喜欢") << item;
+        }
+        // The likes of the same items work as before.
+        const std::string first = listed[0].value("impressEditId", "");
+        EXPECT_EQ(post("impressApi/star", {{"impressEditId", first}}, token).value("success", 0), 1);
+    }
+}
+
+// The sign-up basics step sends the name, the gender and the relationship
+// stage at once: all are kept, and another member sees them, in this run and
+// the next; a refused part keeps none of them.
+TEST_F(DemoKeptWorldTest, TheSignUpBasicsAreKeptAndShownToAnotherMember)
+{
+    const std::string phone = "13900139077";
+    askForCode(phone);
+    const Json registered = post("home/register/newConfirm", {{"no", phone},
+                                                              {"pwd", "secret1"},
+                                                              {"gender", "1"},
+                                                              {"userName", ""},
+                                                              {"city", ""},
+                                                              {"code", "123456"}});
+    ASSERT_EQ(registered.value("success", 0), 1) << registered.dump();
+    const std::string token = registered.value("message", "");
+    const std::string pomar = registered["data"].value("pomar", "");
+    ASSERT_FALSE(pomar.empty());
+
+    // Refused as a whole: a gender the service does not know.
+    EXPECT_EQ(post("home/info/change/userInfo", {{"userName", "小周"}, {"gender", "3"}, {"emotionStage", "2"}}, token)
+                  .value("success", 1),
+              0);
+    EXPECT_NE(profile(pomar).value("userName", ""), "小周");
+
+    const Json basics =
+        post("home/info/change/userInfo", {{"userName", "小周"}, {"gender", "2"}, {"emotionStage", "2"}}, token);
+    ASSERT_EQ(basics.value("success", 0), 1) << basics.dump();
+    const std::string demoToken = login("13800138000", kDemoPasswordMd5).value("message", "");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Json seen = post("pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", pomar}}, demoToken)["data"];
+        EXPECT_EQ(seen.value("userName", ""), "小周");
+        EXPECT_EQ(factText(seen["gender"]), "2");
+        EXPECT_EQ(factText(seen["emotionStage"]), "2");
+        restart();
+    }
+}
+
 // Album posts, their comments and likes, and deletions are kept.
 TEST_F(DemoKeptWorldTest, AlbumChangesAreKept)
 {
@@ -264,7 +379,8 @@ TEST_F(DemoKeptWorldTest, AlbumChangesAreKept)
     const std::string liked = std::to_string(before[1]["id"].get<int64_t>());
     const bool wasLiked = before[1]["hasStar"].get<bool>();
     const std::string deleted = std::to_string(before[2]["id"].get<int64_t>());
-    ASSERT_EQ(me("friend/album/add", {{"content", "湖边的早晨"}, {"imgs", "http://api.lunavy.app/uploads/a.jpg"}})
+    const std::string picture = uploadedPicture();
+    ASSERT_EQ(me("friend/album/add", {{"content", "湖边的早晨"}, {"imgs", picture}})
                   .value("success", 0),
               1);
     if (!wasLiked) {
@@ -278,7 +394,7 @@ TEST_F(DemoKeptWorldTest, AlbumChangesAreKept)
     const Json kept = album();
     EXPECT_EQ(kept, after);
     EXPECT_EQ(kept[0].value("content", ""), "湖边的早晨");
-    EXPECT_EQ(kept[0]["imgs"], Json::array({"http://api.lunavy.app/uploads/a.jpg"}));
+    EXPECT_EQ(kept[0]["imgs"], Json::array({picture}));
     EXPECT_TRUE(kept[2]["hasStar"].get<bool>());
     EXPECT_EQ(kept[2]["comment"].back().value("message", ""), "还记得这天");
     for (const auto& post : kept) {
@@ -286,7 +402,7 @@ TEST_F(DemoKeptWorldTest, AlbumChangesAreKept)
     }
     // A second like is still refused; a new post gets a new id.
     EXPECT_EQ(me("friend/album/star", {{"id", liked}}).value("success", 1), 0);
-    ASSERT_EQ(me("friend/album/add", {{"content", "又一张"}, {"imgs", "http://api.lunavy.app/uploads/b.jpg"}})
+    ASSERT_EQ(me("friend/album/add", {{"content", "又一张"}, {"imgs", uploadedPicture()}})
                   .value("success", 0),
               1);
     EXPECT_GT(album()[0]["id"].get<int64_t>(), kept[0]["id"].get<int64_t>());
@@ -323,7 +439,7 @@ TEST_F(DemoKeptWorldTest, ForumChangesAreKept)
     ASSERT_EQ(floor.value("success", 0), 1) << floor.dump();
     const std::string floorId = std::to_string(floor["data"]["id"].get<int64_t>());
     ASSERT_EQ(post("forumReplyMutual/publish", {{"forumReplyId", floorId}, {"content", "一起"}, {"toPomar", "10086"}},
-                   "demo-token-100002")
+                   tokenOf("100002"))
                   .value("success", 0),
               1);
     const std::string other = std::to_string(topics[1]["id"].get<int64_t>());
@@ -361,6 +477,7 @@ TEST_F(DemoKeptWorldTest, ForumChangesAreKept)
 // disk takes writes again, its ids following on from the last kept ones.
 TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
 {
+    ASSERT_FALSE(demoToken().empty());  // the login's own rows kept before any case
     const std::string topic = std::to_string(newestTopics()[0]["id"].get<int64_t>());
     const std::string item =
         std::to_string(post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["id"].get<int64_t>());
@@ -384,7 +501,7 @@ TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
              return Json{{"floors", floors["data"].size()}, {"replies", shownTopic.value("replyTimes", "")}};
          }},
         {"a registration: the member counter and then the account", "accounts",
-         [&] { return post("home/register/newConfirm", {{"no", "13900139011"}, {"pwd", "p"}, {"userName", "新人"}}); },
+         [&] { return registerAccount("13900139011", "secret", "新人"); },
          [&] {
              return post("home/login/index", {{"staffCode", "13900139011"}, {"password", kDemoPasswordMd5}})
                  .value("message", "");
@@ -413,7 +530,7 @@ TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
         EXPECT_EQ(c.shown(), after) << "the next run shows the same";
     }
     // The refused registration took no member number: the kept one is the first.
-    const std::string password = platform::crypto::hex(platform::crypto::md5("p"), true);
+    const std::string password = platform::crypto::hex(platform::crypto::md5("secret"), true);
     const Json login = post("home/login/index", {{"staffCode", "13900139011"}, {"password", password}});
     EXPECT_EQ(login["data"].value("pomar", ""), "20481") << login.dump();
 }
@@ -427,28 +544,28 @@ TEST_F(DemoKeptWorldTest, TwoServicesKeepTheirOwnReportsAndApplications)
     ASSERT_EQ(me("complaint/complain", {{"content", "广告骚扰"}, {"complainType", "member"}, {"pomar", "100003"}})
                   .value("success", 0),
               1);
-    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", "http://x/a.jpg"}}).value("success", 0), 1);
+    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", uploadedPicture()}}).value("success", 0), 1);
 
     // The other service starts while this one runs, and takes its own.
     standin::StandinService other(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
     const auto otherWorld = installDemoHandlers(other, otherState);
     ASSERT_TRUE(other.start());
-    auto applied = [&](int port) {
+    auto applied = [&](int port, const std::string& token) {
         httplib::Client client("127.0.0.1", port);
         Fields params = {{"ts", "1700000001"}};
         params.emplace_back("sign", standin::StandinService::expectedSign(params));
-        auto res = client.Post("/a2a/impressApi/applyStatus", {{"token", kDemoToken}},
+        auto res = client.Post("/a2a/impressApi/applyStatus", {{"token", token}},
                                "ts=1700000001&sign=" + params.back().second, "application/x-www-form-urlencoded");
         return res ? Json::parse(res->body, nullptr, false)["data"].value("status", -1) : -1;
     };
-    EXPECT_EQ(applied(service_->port()), 1) << "the other service's start leaves this one's applications";
-    EXPECT_EQ(applied(other.port()), 0);
+    EXPECT_EQ(applied(service_->port(), demoToken()), 1) << "the other service's start leaves this one's applications";
+    EXPECT_EQ(applied(other.port(), otherWorld->issueToken("10086")), 0);
     EXPECT_EQ(standin::demoReports(*otherWorld).size(), 0u);
     ASSERT_EQ(standin::demoReports(*world_).size(), 1u);
     other.stop();
 
     restart();
-    EXPECT_EQ(applied(service_->port()), 1);
+    EXPECT_EQ(applied(service_->port(), demoToken()), 1);
     const auto reports = standin::demoReports(*world_);
     ASSERT_EQ(reports.size(), 1u) << "reports are kept for the next run";
     EXPECT_EQ(reports[0].member, "10086");
@@ -489,7 +606,7 @@ TEST_F(DemoKeptWorldTest, CommentsAndLikesAreKept)
 TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
 {
     const std::string other =
-        post("home/register/newConfirm", {{"no", "13900139077"}, {"pwd", "p"}, {"userName", "新朋友"}})
+        registerAccount("13900139077", "secret", "新朋友")
             .value("message", "");
     ASSERT_FALSE(other.empty());
     auto column = [&] { return post("news/qanto/list", {{"page", "1"}, {"pageSize", "20"}})["data"][0]; };
@@ -514,14 +631,14 @@ TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
     const Case cases[] = {
         {"column article", "news/star", "id", std::to_string(column()["id"].get<int64_t>()),
          [&] { return countOf(column()["star"]); }},
-        {"impression", "impressApi/star", "impressEditId", applicant(kDemoToken).value("impressEditId", ""),
-         [&] { return countOf(applicant(kDemoToken)["star"]); }},
+        {"impression", "impressApi/star", "impressEditId", applicant(demoToken()).value("impressEditId", ""),
+         [&] { return countOf(applicant(demoToken())["star"]); }},
         {"topic", "forum/star", "id", std::to_string(newestTopics()[1]["id"].get<int64_t>()),
          [&] { return countOf(newestTopics()[1]["nice"]); }},
     };
-    ASSERT_EQ(merged(kDemoToken).value("impressEditId", ""), cases[1].id);
-    EXPECT_FALSE(applicant(kDemoToken).value("isLike", true));
-    EXPECT_FALSE(merged(kDemoToken).value("isLike", true));
+    ASSERT_EQ(merged(demoToken()).value("impressEditId", ""), cases[1].id);
+    EXPECT_FALSE(applicant(demoToken()).value("isLike", true));
+    EXPECT_FALSE(merged(demoToken()).value("isLike", true));
     std::vector<int> before;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,8 +650,8 @@ TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
         EXPECT_EQ(second.value("message", ""), "已经赞过了");
         EXPECT_EQ(c.likes(), before.back() + 1);
     }
-    EXPECT_TRUE(applicant(kDemoToken).value("isLike", false));
-    EXPECT_TRUE(merged(kDemoToken).value("isLike", false));
+    EXPECT_TRUE(applicant(demoToken()).value("isLike", false));
+    EXPECT_TRUE(merged(demoToken()).value("isLike", false));
     EXPECT_FALSE(applicant(other).value("isLike", true));
     EXPECT_FALSE(merged(other).value("isLike", true));
 
@@ -548,7 +665,7 @@ TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
         EXPECT_EQ(post(c.path, {{c.parameter, c.id}}, other).value("success", 1), 0);
         EXPECT_EQ(c.likes(), before[i] + 2);
     }
-    EXPECT_TRUE(applicant(kDemoToken).value("isLike", false));
+    EXPECT_TRUE(applicant(demoToken()).value("isLike", false));
     EXPECT_TRUE(applicant(other).value("isLike", false));
 }
 
@@ -556,10 +673,11 @@ TEST_F(DemoKeptWorldTest, EachMemberLikesAnItemOnce)
 // card uploaded in the next run does not replace the one on record.
 TEST_F(DemoKeptWorldTest, ApplicationsAreKept)
 {
-    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", "http://x/a.jpg"}}).value("success", 0), 1);
     const std::string picture = std::string(LUNAVY_SOURCE_DIR) + "/resources/demo/pictures/avatar/10086.png";
     std::ifstream in(picture, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string photo = upload("img/uploads", "imgs", bytes).value("message", "");
+    ASSERT_EQ(me("impressApi/add", {{"userName", "林小月"}, {"imgs", photo}}).value("success", 0), 1);
     const Json uploaded = upload("img/upload", "img", bytes);
     ASSERT_EQ(uploaded.value("success", 0), 1) << uploaded.dump();
     const std::string onRecord = uploaded["message"];
@@ -601,7 +719,10 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     const Json login = post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}});
     ASSERT_EQ(login.value("success", 0), 1);
     EXPECT_EQ(login["data"].value("userName", ""), "小月亮");
-    EXPECT_EQ(post("home/register/newConfirm", {{"no", "13900139001"}, {"pwd", "p"}, {"userName", "b"}})["data"].value(
+    // The older file's made-up token names nobody; the login gave a new one.
+    EXPECT_EQ(world_->memberOfToken("demo-token-20481"), "");
+    EXPECT_EQ(world_->memberOfToken(login.value("message", "")), "20481");
+    EXPECT_EQ(registerAccount("13900139001", "secret", "b")["data"].value(
                   "pomar", ""),
               "20482");
 
@@ -613,7 +734,7 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
         post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}}).value("success", 0),
         1);
     // What only the damaged store held is gone; the older file's accounts are taken over again.
-    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139001"}, {"password", upperMd5("p")}}).value("success", 1),
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139001"}, {"password", upperMd5("secret")}}).value("success", 1),
               0);
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
 }

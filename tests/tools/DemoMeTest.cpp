@@ -24,10 +24,10 @@ protected:
 
 TEST_F(DemoMeTest, OwnTopicsAreTheTokensMembersNewestFirstPageByPage)
 {
-    Json first = myTopics("", 1, "demo-token-10086");
+    Json first = myTopics("", 1, demoToken());
     ASSERT_EQ(first["code"], 1);
     ASSERT_EQ(first["data"].size(), 2u);
-    Json second = myTopics("", 2, "demo-token-10086");
+    Json second = myTopics("", 2, demoToken());
     ASSERT_EQ(second["data"].size(), 2u);
     int64_t last = INT64_MAX;
     for (const Json& page : {first, second}) {
@@ -39,14 +39,15 @@ TEST_F(DemoMeTest, OwnTopicsAreTheTokensMembersNewestFirstPageByPage)
             last = topic["createTime"].get<int64_t>();
         }
     }
-    // Another member by number or by token; without either, the demo account.
-    for (const Json& reply : {myTopics("100003", 1), myTopics("", 1, "demo-token-100003")}) {
+    // Another member by number or by token; without either, nobody's: refused.
+    for (const Json& reply : {myTopics("100003", 1), myTopics("", 1, tokenOf("100003"))}) {
         ASSERT_FALSE(reply["data"].empty());
         EXPECT_EQ(reply["data"][0]["pomar"], "100003");
     }
-    EXPECT_EQ(myTopics("", 1)["data"][0]["pomar"], "10086");
+    EXPECT_EQ(myTopics("", 1)["message"], standin::StandinService::kLoginFirst);
+    EXPECT_EQ(myTopics("", 1, "demo-token-10086")["message"], standin::StandinService::kLoginFirst);
     // Past the end, and a member without topics: empty lists.
-    EXPECT_TRUE(myTopics("", 99, "demo-token-10086")["data"].empty());
+    EXPECT_TRUE(myTopics("", 99, demoToken())["data"].empty());
     EXPECT_TRUE(myTopics("999999", 1)["data"].empty());
 }
 

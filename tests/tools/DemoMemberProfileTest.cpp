@@ -15,12 +15,8 @@ using standin::StandinService;
 namespace {
 
 // The member profile replies of the stand-in service, as the runner starts it.
-class DemoMemberProfileTest : public DemoServiceFixture {
+class DemoMemberProfileTest : public DemoAccountFixture {
 protected:
-    Json post(const std::string& path, Fields params, const std::string& token = "demo-token-10086")
-    {
-        return DemoServiceFixture::post(path, std::move(params), token);
-    }
 };
 
 TEST_F(DemoMemberProfileTest, ProfilesByNumberWithFullOrFewFactsAndUnknownNumbersRefused)

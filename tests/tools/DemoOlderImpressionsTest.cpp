@@ -9,7 +9,7 @@ using platform::Json;
 
 namespace {
 
-using DemoOlderImpressionsTest = DemoServiceFixture;
+using DemoOlderImpressionsTest = DemoAccountFixture;
 
 std::vector<std::string> values(const Json& data, const char* key)
 {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/core/Json.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/DemoPickers.h"
 #include "tools/standin/StandinService.h"
@@ -15,16 +16,8 @@ using standin::StandinService;
 
 namespace {
 
-class DemoPickersService : public ::testing::Test {
+class DemoPickersService : public DemoAccountFixture {
 protected:
-    void SetUp() override
-    {
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_);
-        ASSERT_TRUE(service_->start());
-    }
-    void TearDown() override { service_->stop(); }
-
     static std::string signedQuery(std::vector<std::pair<std::string, std::string>> params)
     {
         params.emplace_back("ts", "1700000001");
@@ -39,18 +32,9 @@ protected:
     {
         httplib::Client client("127.0.0.1", service_->port());
         auto res = client.Get(("/a2a/" + path + "?" + signedQuery({})).c_str(),
-                              httplib::Headers{{"token", "demo-token-10086"}});
+                              httplib::Headers{{"token", demoToken()}});
         return res ? Json::parse(res->body, nullptr, false) : Json();
     }
-    Json post(const std::string& path, std::vector<std::pair<std::string, std::string>> params)
-    {
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), httplib::Headers{{"token", "demo-token-10086"}},
-                               signedQuery(std::move(params)), "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
-    }
-
-    std::unique_ptr<StandinService> service_;
 };
 
 // Categories with occupations, each node with its own id as "occId" and a

@@ -16,28 +16,17 @@ using standin::StandinService;
 namespace {
 
 // Publishing into the demo forum, with a state folder that keeps the uploads, as the runner starts it.
-class DemoPublishTest : public DemoServiceFixture {
+class DemoPublishTest : public DemoStateFixture {
 protected:
-    void SetUp() override
-    {
-        state_ = testing_support::makeTempFolder("publish-state");
-        startService(state_);
-    }
-    void TearDown() override
-    {
-        DemoServiceFixture::TearDown();
-        std::filesystem::remove_all(state_);
-    }
 
+    // The pictures uploaded as the demo account's.
     Json upload(const std::vector<std::string>& pictures)
     {
-        httplib::MultipartFormDataItems items = {{"ts", "1700000001", "", ""}, {"sign", "X", "", ""}};
+        std::vector<std::pair<std::string, std::string>> files;
         for (const auto& bytes : pictures) {
-            items.push_back({"imgs", bytes, "20261212120000.jpg", "image/*"});
+            files.emplace_back("imgs", bytes);
         }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post("/a2a/img/uploads", items);
-        return res ? Json::parse(res->body, nullptr, false) : Json();
+        return postFiles("img/uploads", {}, files, demoToken());
     }
     std::string get(const std::string& path)
     {
@@ -56,8 +45,6 @@ protected:
         return {{"anonymous", anonymous}, {"content", "江边的日落[:D]"}, {"forumType", "14"},
                 {"imgs", imgs},           {"phoneType", "1"},           {"title", "今晚的晚霞"}};
     }
-
-    std::string state_;
 };
 
 TEST_F(DemoPublishTest, UploadedPicturesAreKeptServedAndShownWithTheNewTopic)
@@ -74,7 +61,7 @@ TEST_F(DemoPublishTest, UploadedPicturesAreKeptServedAndShownWithTheNewTopic)
     ASSERT_EQ(first.rfind(prefix, 0), 0u);
     EXPECT_EQ(get("/" + first.substr(prefix.size())), wide);
 
-    Json published = post("forum/publish", topic(addresses, "1"));
+    Json published = post("forum/publish", topic(addresses, "1"), demoToken());
     ASSERT_EQ(published["success"], 1) << published.dump();
     Json shown = newest();
     EXPECT_EQ(shown["title"], "今晚的晚霞");
@@ -89,7 +76,7 @@ TEST_F(DemoPublishTest, UploadedPicturesAreKeptServedAndShownWithTheNewTopic)
     EXPECT_EQ(shown["indexImg"], first);
 
     // Without pictures the topic has none; it is the newest now.
-    ASSERT_EQ(post("forum/publish", topic(""))["success"], 1);
+    ASSERT_EQ(post("forum/publish", topic(""), demoToken())["success"], 1);
     EXPECT_TRUE(newest()["imgs"].empty());
     EXPECT_EQ(newest()["anonymous"], 0);
     EXPECT_GT(newest()["id"].get<int64_t>(), shown["id"].get<int64_t>());
@@ -115,7 +102,7 @@ TEST_F(DemoPublishTest, WhatCannotBeKeptOrFoundIsRefused)
     const auto before = newest()["id"];
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Json reply = post("forum/publish", c.fields);
+        Json reply = post("forum/publish", c.fields, demoToken());
         EXPECT_EQ(reply["success"], 0);
         EXPECT_FALSE(reply["message"].get<std::string>().empty());
     }
@@ -144,7 +131,7 @@ TEST_F(DemoPublishTest, AnAlbumPostKeepsItsUploadedPicturesAndOneTextIsRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
-        Json reply = post("friend/album/add", {{"content", c.content}, {"imgs", c.imgs}});
+        Json reply = post("friend/album/add", {{"content", c.content}, {"imgs", c.imgs}}, demoToken());
         EXPECT_EQ(reply["success"], c.message.empty() ? 1 : 0);
         if (!c.message.empty()) {
             EXPECT_EQ(reply["message"], c.message);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <set>
 
+#include "platform/graphics/Image.h"
+#include "tests/support/LoopTest.h"
 #include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoQuestionnaire.h"
@@ -99,23 +103,33 @@ namespace {
 // and the member who sent it is noted as having applied.
 TEST_F(DemoQuestionnaireTest, TheApplicationIsNotedForItsMember)
 {
+    // A service that keeps uploads, for the application's photos.
+    const std::string state = testing_support::makeTempFolder("questionnaire-state");
+    stopService();
+    startService(state);
     // A member of its own, so that the demo account's application state stays as it is.
     const Json registered =
-        post("home/register/newConfirm", {{"no", "13900139043"}, {"pwd", "abc123"}, {"userName", "林小月"}});
+        registerAccount("13900139043", "abc123", "林小月");
     ASSERT_EQ(registered.value("success", 0), 1);
     const std::string pomar = registered["data"]["pomar"];
-    const std::string token = "demo-token-" + pomar;
+    const std::string token = registered["message"];
+    const std::string photo = platform::Image::solid(platform::Color::rgb(200, 120, 90), {20, 30}, 1)->jpegData(0.9);
+    const Json uploaded = postFiles("img/uploads", {}, {{"imgs", photo}, {"imgs", photo}, {"imgs", photo}}, token);
+    ASSERT_EQ(uploaded.value("success", 0), 1) << uploaded.dump();
+    const std::string photos = uploaded["message"];
     const Json noName = post("impressApi/add", {{"userName", ""}, {"imgs", "http://x/a.jpg"}}, token);
     EXPECT_EQ(noName.value("success", 1), 0);
     EXPECT_EQ(noName.value("message", std::string()), "请填写你的名字");
     const Json noPhotos = post("impressApi/add", {{"userName", "林小月"}}, token);
     EXPECT_EQ(noPhotos.value("message", std::string()), "请上传照片");
+    // Photos are the member's own uploads, never another host's pictures.
+    EXPECT_EQ(post("impressApi/add", {{"userName", "林小月"}, {"imgs", "http://x/a.jpg"}}, token).value("success", 1), 0);
     EXPECT_FALSE(world_->hasImpressionApplication(pomar));
 
     const Json accepted = post("impressApi/add",
                                {{"userName", "林小月"},
                                 {"birthday", "1993-05-20"},
-                                {"imgs", "http://x/a.jpg,http://x/b.jpg,http://x/c.jpg"},
+                                {"imgs", photos},
                                 {"weight", "50"},
                                 {"height", "165"},
                                 {"quest1", "你的性格是怎样呢？#_#乐观开朗 "},
@@ -124,6 +138,8 @@ TEST_F(DemoQuestionnaireTest, TheApplicationIsNotedForItsMember)
     EXPECT_EQ(accepted.value("success", 0), 1);
     EXPECT_TRUE(world_->hasImpressionApplication(pomar));
     EXPECT_FALSE(world_->hasImpressionApplication("10086"));
+    stopService();
+    std::filesystem::remove_all(state);
 }
 
 }  // namespace

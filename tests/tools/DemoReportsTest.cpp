@@ -35,7 +35,7 @@ TEST_F(DemoReportsTest, EachReportIsKeptWithItsReporterReasonAndWhatItNames)
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].kept.complainType);
-        Json reply = post("complaint/complain", cases[i].fields, "demo-token-10086");
+        Json reply = post("complaint/complain", cases[i].fields, demoToken());
         EXPECT_EQ(reply["success"], 1) << reply.dump();
         const auto kept = reports();
         ASSERT_EQ(kept.size(), i + 1);
@@ -66,7 +66,7 @@ TEST_F(DemoReportsTest, AReportWithoutAReasonOrATargetIsRefusedAndNotKept)
         {{{"content", "广告骚扰"}, {"complainType", "news"}, {"pomar", "100003"}}, "举报对象不存在"},
     };
     for (const auto& c : cases) {
-        Json reply = post("complaint/complain", c.fields, "demo-token-10086");
+        Json reply = post("complaint/complain", c.fields, demoToken());
         EXPECT_EQ(reply["success"], 0) << reply.dump();
         EXPECT_EQ(reply["message"], c.message);
     }

@@ -6,7 +6,7 @@ namespace {
 
 using platform::Json;
 
-class DemoSearchTest : public DemoServiceFixture {
+class DemoSearchTest : public DemoAccountFixture {
 protected:
     std::vector<std::string> names(const Json& reply, const char* key = "userName")
     {

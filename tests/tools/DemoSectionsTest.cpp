@@ -83,14 +83,16 @@ TEST_F(DemoSectionsTest, AMembersTopicsByNumberOrByTokenAndOneMemberHasNone)
 {
     for (const Json& reply : {post("forum/myForum", {{"pomar", "100003"}, {"page", "1"}, {"pageSize", "20"}}),
                               post("forum/myForum", {{"pomar", ""}, {"page", "1"}, {"pageSize", "20"}},
-                                   "demo-token-100003")}) {
+                                   tokenOf("100003"))}) {
         ASSERT_FALSE(reply["data"].empty());
         for (const Json& topic : reply["data"]) {
             EXPECT_EQ(topic["pomar"], "100003");
             EXPECT_EQ(topic["anonymous"], 0);
         }
     }
-    EXPECT_EQ(post("forum/myForum", {{"pomar", ""}, {"page", "1"}, {"pageSize", "20"}})["data"][0]["pomar"], "10086");
+    EXPECT_EQ(post("forum/myForum", {{"pomar", ""}, {"page", "1"}, {"pageSize", "20"}}, demoToken())["data"][0]["pomar"],
+              "10086");
+    EXPECT_EQ(post("forum/myForum", {{"pomar", ""}, {"page", "1"}, {"pageSize", "20"}})["success"], 0);
     Json none = post("forum/myForum", {{"pomar", standin::demoMemberWithoutTopics()}, {"page", "1"}, {"pageSize", "20"}});
     EXPECT_EQ(none["success"], 1);
     EXPECT_TRUE(none["data"].empty());
@@ -103,12 +105,12 @@ TEST_F(DemoSectionsTest, APublishedTopicJoinsItsSectionAndItsAuthorsList)
                                             {"forumType", "13"},
                                             {"anonymous", "0"},
                                             {"imgs", ""}},
-                          "demo-token-10086");
+                          demoToken());
     ASSERT_EQ(published["success"], 1) << published.dump();
     Json latest = sectionPage(13, 2, 1);
     ASSERT_FALSE(latest["data"].empty());
     EXPECT_EQ(latest["data"][0]["title"], "新话题");
-    Json mine = post("forum/myForum", {{"pomar", ""}, {"page", "1"}, {"pageSize", "20"}}, "demo-token-10086");
+    Json mine = post("forum/myForum", {{"pomar", ""}, {"page", "1"}, {"pageSize", "20"}}, demoToken());
     EXPECT_EQ(mine["data"][0]["title"], "新话题");
 }
 

@@ -10,8 +10,10 @@
 
 #include "foundation/account/TvTools.h"
 #include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
 #include "platform/services/Crypto.h"
 #include "tests/support/LoopTest.h"
+#include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/StandinService.h"
@@ -21,53 +23,12 @@ using standin::StandinService;
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
 namespace fs = std::filesystem;
 
 // The stand-in service with the demo replies of the runner: the real demo
 // folder, the demo handlers, a state folder of its own.
-class DemoServiceTest : public ::testing::Test {
+class DemoServiceTest : public DemoStateFixture {
 protected:
-    void SetUp() override
-    {
-        state_ = testing_support::makeTempFolder("demo-state");
-        start();
-    }
-    void TearDown() override
-    {
-        service_->stop();
-        fs::remove_all(state_);
-    }
-
-    void start()
-    {
-        service_ = std::make_unique<StandinService>(std::string(LUNAVY_SOURCE_DIR) + "/resources/demo");
-        installDemoHandlers(*service_, state_);
-        ASSERT_TRUE(service_->start());
-    }
-    void restart()
-    {
-        service_->stop();
-        start();
-    }
-
-    Json post(const std::string& path, Fields params, const std::string& token = "")
-    {
-        params.emplace_back("ts", "1700000001");
-        params.emplace_back("sign", StandinService::expectedSign(params));
-        std::string body;
-        for (const auto& [k, v] : params) {
-            body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-        }
-        httplib::Headers headers;
-        if (!token.empty()) {
-            headers.emplace("token", token);
-        }
-        httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), headers, body, "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
-    }
-
     static std::set<std::string> pomars(const Json& list)
     {
         std::set<std::string> out;
@@ -76,9 +37,6 @@ protected:
         }
         return out;
     }
-
-    std::string state_;
-    std::unique_ptr<StandinService> service_;
 };
 
 // Every demo member is found by number and by account name, and the account
@@ -116,7 +74,7 @@ TEST_F(DemoServiceTest, MembersAreLookedUpByNumberAndAccountName)
 
 TEST_F(DemoServiceTest, FollowAndUnfollowChangeTheNextLookUps)
 {
-    const std::string token = "demo-token-10086";
+    const std::string token = demoToken();
     auto followed = [&] { return pomars(post("attention/list", {{"pomar", "10086"}}, token)["data"]); };
     auto fans = [&](const std::string& pomar) {
         return post("pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", pomar}})["data"]["fansCount"].get<int>();
@@ -172,28 +130,20 @@ TEST_F(DemoServiceTest, PicturesAreServedWholeAndByRange)
 // An uploaded avatar is kept and served from the service host.
 TEST_F(DemoServiceTest, AnUploadedAvatarIsServedFromTheServiceHost)
 {
-    const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, 'p');
-    httplib::MultipartFormDataItems items = {{"ts", "1700000001", "", ""},
-                                             {"sign", std::string(32, 'A'), "", ""},
-                                             {"head", picture, "head.png", "image/png"}};
-    httplib::Client client("127.0.0.1", service_->port());
-    auto res = client.Post("/a2a/home/info/change/head", {{"token", "demo-token-10086"}}, items);
-    ASSERT_TRUE(res);
-    Json reply = Json::parse(res->body, nullptr, false);
-    ASSERT_EQ(reply["success"], 1) << res->body;
+    const std::string picture = platform::Image::solid(platform::Color::rgb(90, 60, 30), {40, 40}, 1)->jpegData(0.9);
+    Json reply = postFiles("home/info/change/head", {}, {{"head", picture}}, demoToken());
+    ASSERT_EQ(reply["success"], 1) << reply.dump();
     const std::string url = reply["message"];
     const std::string prefix = "http://api.lunavy.app/";
     ASSERT_EQ(url.rfind(prefix + "uploads/", 0), 0u) << url;
+    httplib::Client client("127.0.0.1", service_->port());
     auto served = client.Get(("/" + url.substr(prefix.size())).c_str());
     ASSERT_TRUE(served);
     EXPECT_EQ(served->status, 200);
     EXPECT_EQ(served->body, picture);
 
     // No picture in the request: refused.
-    httplib::MultipartFormDataItems empty = {{"ts", "1700000001", "", ""}, {"sign", std::string(32, 'A'), "", ""}};
-    auto refused = client.Post("/a2a/home/info/change/head", {{"token", "demo-token-10086"}}, empty);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(Json::parse(refused->body, nullptr, false)["success"], 0);
+    EXPECT_EQ(postFiles("home/info/change/head", {}, {}, demoToken())["success"], 0);
 }
 
 // Registered accounts and changed passwords outlive the run; a damaged store
@@ -202,7 +152,9 @@ TEST_F(DemoServiceTest, AccountsAndPasswordsAreKeptForTheNextRun)
 {
     const std::string md5old = platform::crypto::hex(platform::crypto::md5("abc123"), true);
     const std::string md5new = platform::crypto::hex(platform::crypto::md5("xyz789"), true);
-    Json registered = post("home/register/newConfirm", {{"no", "13900139000"}, {"pwd", "abc123"}, {"userName", "小月亮"}});
+    post("home/register/newIndex", {{"no", "13900139000"}});
+    Json registered = post("home/register/newConfirm",
+                           {{"no", "13900139000"}, {"pwd", "abc123"}, {"userName", "小月亮"}, {"code", "123456"}});
     ASSERT_EQ(registered["success"], 1);
     const std::string pomar = registered["data"]["pomar"];
     EXPECT_EQ(registered["data"]["hxKey"], TvTools::GetHxKey(pomar));
@@ -213,17 +165,18 @@ TEST_F(DemoServiceTest, AccountsAndPasswordsAreKeptForTheNextRun)
     EXPECT_EQ(login["data"]["pomar"], pomar);
     EXPECT_EQ(post("home/info/change/pwd", {{"old", md5old}, {"new", "xyz789"}}, login["message"])["success"], 1);
     // A second registration gets a new number, not one handed out before.
-    Json another = post("home/register/newConfirm", {{"no", "13900139001"}, {"pwd", "p"}, {"userName", "b"}});
+    post("home/register/newIndex", {{"no", "13900139001"}});
+    Json another = post("home/register/newConfirm",
+                        {{"no", "13900139001"}, {"pwd", "secret"}, {"userName", "b"}, {"code", "123456"}});
     EXPECT_NE(another["data"]["pomar"], pomar);
 
     restart();
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5old}})["message"], "密码错误");
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5new}})["success"], 1);
 
-    service_->stop();
-    service_.reset();
+    stopService();
     std::ofstream(state_ + "/world.db", std::ios::trunc) << "{not a database";
-    start();
+    startService(state_);
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5new}})["success"], 0);
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13800138000"},
                                         {"password", "E10ADC3949BA59ABBE56E057F20F883E"}})["success"],

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tests/support/LoopTest.h"
 #include "tools/standin/StandinService.h"
 
@@ -206,3 +208,48 @@ TEST(StandinSignTest, SignIsUpperMd5OfValuesThenTsThenSalt)
 }
 
 }  // namespace
+
+// A handler that throws after its first write (the server answers an error)
+// keeps none of the request's writes, in this run and the next, and what
+// mirrors the store is read again; the next request is kept as usual.
+TEST(StandinKeptRequestTest, AHandlerThatThrowsKeepsNoneOfItsWrites)
+{
+    const std::string folder = testing_support::makeTempFolder("standin-kept");
+    const std::string file = folder + "/world.db";
+    int undone = 0;
+    {
+        auto store = platform::JsonRowStore::open(file);
+        StandinService service(folder);
+        service.keepRequestsWhole(store, [&] { ++undone; });
+        service.setHandler("album/add", [store](const standin::ServiceRequest& request, Json& reply) {
+            store->put("album", request.parameter("id"), Json{{"id", request.parameter("id")}});
+            if (request.parameter("fail") == "1") {
+                throw std::runtime_error("the handler failed halfway");
+            }
+            reply = {{"success", 1}};
+        });
+        ASSERT_TRUE(service.start());
+        httplib::Client client("127.0.0.1", service.port());
+        auto send = [&](const std::string& id, const std::string& fail) {
+            Fields params = {{"id", id}, {"fail", fail}, {"ts", "1700000001"}};
+            params.emplace_back("sign", StandinService::expectedSign(params));
+            std::string body;
+            for (const auto& [k, v] : params) {
+                body += (body.empty() ? "" : "&") + k + "=" + v;
+            }
+            auto res = client.Post("/a2a/album/add", body, "application/x-www-form-urlencoded");
+            return res ? res->status : 0;
+        };
+        EXPECT_NE(send("thrown", "1"), 200);
+        EXPECT_EQ(undone, 1);
+        EXPECT_FALSE(store->row("album", "thrown")) << "the thrown request's write is not kept in this run";
+        EXPECT_EQ(send("kept", "0"), 200);
+        EXPECT_TRUE(store->row("album", "kept"));
+        EXPECT_EQ(undone, 1);
+        service.stop();
+    }
+    auto reopened = platform::JsonRowStore::open(file);
+    EXPECT_FALSE(reopened->row("album", "thrown")) << "nor in the next";
+    EXPECT_TRUE(reopened->row("album", "kept"));
+    std::filesystem::remove_all(folder);
+}

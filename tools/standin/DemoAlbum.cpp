@@ -225,7 +225,7 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}};
     });
 
-    service.setHandler("friend/album/star", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("friend/album/star", [albums, memberOf](const ServiceRequest& request, Json& reply) {
         const std::string viewer = memberOf(request);
         std::lock_guard lock(albums->mutex);
         DemoAlbumPost* post = albums->find(number(request.parameter("id"), -1));
@@ -243,7 +243,7 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
         succeedWithMessage(reply, "点赞成功");
     });
 
-    service.setHandler("friend/album/del", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("friend/album/del", [albums, memberOf](const ServiceRequest& request, Json& reply) {
         const std::string viewer = memberOf(request);
         std::lock_guard lock(albums->mutex);
         const int64_t id = number(request.parameter("id"), -1);
@@ -263,7 +263,7 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
         succeedWithMessage(reply, "删除成功");
     });
 
-    service.setHandler("friend/album/publish", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("friend/album/publish", [albums, memberOf](const ServiceRequest& request, Json& reply) {
         const std::string viewer = memberOf(request);
         const std::string content = request.parameter("content");
         std::lock_guard lock(albums->mutex);
@@ -281,7 +281,7 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
         succeedWithMessage(reply, "评论成功");
     });
 
-    service.setHandler("friend/album/add", [albums, memberOf](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("friend/album/add", [albums, memberOf, world](const ServiceRequest& request, Json& reply) {
         const std::string viewer = memberOf(request);
         const std::string content = request.parameter("content");
         std::vector<std::string> urls;
@@ -300,6 +300,12 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
         if (urls.empty()) {
             refuse(reply, "请上传图片");
             return;
+        }
+        for (const auto& url : urls) {
+            if (!world->uploadOf(viewer, url)) {
+                refuse(reply, kDemoNotOwnUpload);
+                return;
+            }
         }
         if (content == kRefusedAlbumText) {
             refuse(reply, kRefusedAlbumMessage);

@@ -5,10 +5,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
-#include "platform/graphics/Image.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoWorld.h"
@@ -28,8 +28,6 @@ struct Certification {
 
 struct Certifications {
     std::mutex mutex;
-    std::string folder;
-    int uploads = 0;
     std::map<std::string, Certification> byMember;
 };
 
@@ -47,6 +45,46 @@ Json certificationRecord(const std::string& member, const Certification& state)
             {"realNameUrl", state.realNameUrl},
             {"job", state.job},
             {"jobUrl", state.jobUrl}};
+}
+
+Json certificationRow(const Certification& state)
+{
+    return {{"realName", state.realName},
+            {"realNameUrl", state.realNameUrl},
+            {"job", state.job},
+            {"jobUrl", state.jobUrl}};
+}
+
+// Card photos an older service kept under public addresses ("card-1.jpg",
+// ...) move to the private uploads, under random names, and the public
+// folder goes.
+void hideOlderCardPhotos(Certifications& certifications, DemoWorld& world)
+{
+    const std::string oldFolder = world.uploadFolder() + "/certification";
+    std::error_code ec;
+    if (world.uploadFolder().empty() || !std::filesystem::is_directory(oldFolder, ec)) {
+        return;
+    }
+    const std::string oldPrefix = demoServiceURL("uploads/certification/");
+    for (auto& [member, state] : certifications.byMember) {
+        for (std::string* url : {&state.realNameUrl, &state.jobUrl}) {
+            if (url->rfind(oldPrefix, 0) != 0) {
+                continue;
+            }
+            std::ifstream file(oldFolder + "/" + std::filesystem::path(url->substr(oldPrefix.size())).filename().string(),
+                               std::ios::binary);
+            std::stringstream content;
+            content << file.rdbuf();
+            DemoWorld::Upload upload;
+            if (file && world.keepUpload(member, content.str(), DemoWorld::kPrivateUploads, upload).empty()) {
+                *url = upload.url;
+            } else {
+                url->clear();
+            }
+        }
+        world.store()->put(kCertificationPart, member, certificationRow(state));
+    }
+    std::filesystem::remove_all(oldFolder, ec);
 }
 
 }  // namespace
@@ -77,18 +115,10 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
             load(*certifications);
         }
     });
-    auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
-    const std::string uploadFolder = world->uploadFolder();
-    if (!uploadFolder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(uploadFolder + "/certification", ec);
-        if (!ec) {
-            certifications->folder = uploadFolder + "/certification";
-        }
-    }
+    hideOlderCardPhotos(*certifications, *world);
 
-    service.setHandler("authentication/self", [certifications, memberOf](const ServiceRequest& request, Json& reply) {
-        const std::string member = memberOf(request);
+    service.setMemberHandler("authentication/self", [certifications](const ServiceRequest& request, Json& reply) {
+        const std::string member = requester(request);
         std::lock_guard lock(certifications->mutex);
         reply = {{"success", 1},
                  {"code", 1},
@@ -96,7 +126,7 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
                  {"data", certificationRecord(member, certifications->byMember[member])}};
     });
 
-    service.setHandler("img/upload", [certifications](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("img/upload", [world](const ServiceRequest& request, Json& reply) {
         const UploadedFile* part = nullptr;
         for (const auto& file : request.files) {
             if (file.name == "img") {
@@ -108,36 +138,36 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
             refuse(reply, "请选择图片");
             return;
         }
-        if (!platform::Image::fromData(part->content)) {
-            refuse(reply, "图片格式不正确");
+        DemoWorld::Upload upload;
+        const std::string refusal = world->keepUpload(requester(request), part->content, DemoWorld::kPrivateUploads, upload);
+        if (!refusal.empty()) {
+            refuse(reply, refusal);
             return;
         }
-        std::lock_guard lock(certifications->mutex);
-        if (certifications->folder.empty()) {
-            refuse(reply, "图片保存失败");
-            return;
-        }
-        const std::string name = unusedUploadName(certifications->folder, "card", ".jpg", certifications->uploads);
-        std::ofstream out(certifications->folder + "/" + name, std::ios::binary);
-        out.write(part->content.data(), std::streamsize(part->content.size()));
-        if (!out) {
-            refuse(reply, "图片保存失败");
-            return;
-        }
-        reply = {{"success", 1}, {"code", 1}, {"message", demoServiceURL("uploads/certification/" + name)}, {"data", nullptr}};
+        reply = {{"success", 1}, {"code", 1}, {"message", upload.url}, {"data", nullptr}};
     });
 
-    service.setHandler("home/info/change/authentication",
-                       [certifications, memberOf, store](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("home/info/change/authentication",
+                       [certifications, world, store](const ServiceRequest& request, Json& reply) {
                            const std::string realNameUrl = request.parameter("realNameUrl");
                            const std::string jobUrl = request.parameter("jobUrl");
                            if (realNameUrl.empty() && jobUrl.empty()) {
                                refuse(reply, "请上传证件照片");
                                return;
                            }
-                           const std::string member = memberOf(request);
+                           const std::string member = requester(request);
                            std::lock_guard lock(certifications->mutex);
                            Certification& state = certifications->byMember[member];
+                           // Each address is the one on record or a card photo the member uploaded.
+                           const std::string privatePrefix = demoServiceURL(std::string(DemoWorld::kPrivateUploads) + "/");
+                           for (const auto& [url, onRecord] : {std::pair{realNameUrl, state.realNameUrl},
+                                                               std::pair{jobUrl, state.jobUrl}}) {
+                               if (!url.empty() && url != onRecord &&
+                                   (url.rfind(privatePrefix, 0) != 0 || !world->uploadOf(member, url))) {
+                                   refuse(reply, kDemoNotOwnUpload);
+                                   return;
+                               }
+                           }
                            if (!realNameUrl.empty() && state.realName != "1") {
                                state.realName = "0";
                                state.realNameUrl = realNameUrl;
@@ -146,11 +176,7 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
                                state.job = "0";
                                state.jobUrl = jobUrl;
                            }
-                           store->put(kCertificationPart, member,
-                                      Json{{"realName", state.realName},
-                                           {"realNameUrl", state.realNameUrl},
-                                           {"job", state.job},
-                                           {"jobUrl", state.jobUrl}});
+                           store->put(kCertificationPart, member, certificationRow(state));
                            reply = {{"success", 1}, {"code", 1}, {"message", "申请成功"}, {"data", nullptr}};
                        });
 }

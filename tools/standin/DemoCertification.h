@@ -14,15 +14,17 @@ std::string demoIdcardURL();
 // Certification in the demo service. "authentication/self" answers the
 // member's record: the real-name certification passed with the demo identity
 // card on record, the job certification not applied for, until the member
-// applies. "img/upload" keeps the part "img" in the world's upload folder
-// under "certification/" (served at "/uploads/certification/", never over a
-// card of an earlier run) and answers its address as the "message"; without
-// a folder it refuses. "home/info/change/authentication" takes the
-// application of the member `world` finds for the request: each address
-// given ("realNameUrl", "jobUrl") is on record from then on, waiting for
-// review ("0"), except a certification that already passed; an application
-// without any address is refused. The records are kept in the world's store
-// (the part "certification", one row a member).
+// applies. "img/upload" keeps the part "img" (a picture that decodes) among
+// the member's private uploads (DemoWorld::kPrivateUploads: a random name,
+// its address told to her alone) and answers its address as the "message";
+// without a folder it refuses. "home/info/change/authentication" takes the
+// application of the member of the request's token: each address given
+// ("realNameUrl", "jobUrl"), the one on record or a card photo she uploaded,
+// is on record from then on, waiting for review ("0"), except a
+// certification that already passed; an application without any address,
+// or with another's, is refused. The records are kept in the world's store
+// (the part "certification", one row a member); card photos an older
+// service kept under public addresses are moved to the private uploads.
 void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

@@ -11,6 +11,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoHome.h"
+#include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoReplies.h"
@@ -225,6 +226,9 @@ std::unique_lock<std::mutex> DemoCommentStore::open()
         for (const auto& subject : demoSubjectItems()) {
             lists[{0, subject.id}] = makeComments(subject.id, madeAt);
         }
+        for (const auto& impression : demoListImpressions()) {
+            lists[{1, impression.id}] = makeComments(impression.id, madeAt);
+        }
         // The lists that changed in earlier runs, as they were left.
         for (const auto& [key, kept] : store->rows(kCommentPart)) {
             const auto colon = key.find(':');
@@ -373,6 +377,18 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
             store->nextId = DemoCommentStore().nextId;
         }
     });
+    // Every record of an item counts the comments its list holds now.
+    world->setCommentCounter([weak = std::weak_ptr<DemoCommentStore>(store)](int kind,
+                                                                          int64_t itemId) -> std::optional<int> {
+        auto store = weak.lock();
+        if (!store) {
+            return std::nullopt;
+        }
+        const auto lock = store->open();
+        // An item without a list (a column's own item nobody commented on) has none.
+        auto it = store->lists.find({kind, itemId});
+        return it == store->lists.end() ? 0 : int(it->second.size());
+    });
     auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
 
     auto list = [store](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
@@ -419,10 +435,10 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
         store->keep(kind, itemId);
         answer(reply, true, Json::object(), "发表成功");
     };
-    service.setHandler("news/publish", [publish](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("news/publish", [publish](const ServiceRequest& request, Json& reply) {
         publish(0, request, "id", reply);
     });
-    service.setHandler("impressCommentApi/publish", [publish](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("impressCommentApi/publish", [publish](const ServiceRequest& request, Json& reply) {
         publish(1, request, "impressEditId", reply);
     });
 
@@ -468,13 +484,13 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
         store->keep(kind, found->itemId);
         answer(reply, true, replyJson(kind, comment, added, *store->world), "回复成功");
     };
-    service.setHandler("newsReplyMutual/publish", [publishReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("newsReplyMutual/publish", [publishReply](const ServiceRequest& request, Json& reply) {
         publishReply(0, request, "newsReplyId", reply);
     });
-    service.setHandler("impressReplyApi/publish", [publishReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("impressReplyApi/publish", [publishReply](const ServiceRequest& request, Json& reply) {
         publishReply(1, request, "impressCommentId", reply);
     });
-    service.setHandler("oeyApi/comment/reply", [publishReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("oeyApi/comment/reply", [publishReply](const ServiceRequest& request, Json& reply) {
         publishReply(2, request, "oecmtId", reply);
     });
 
@@ -496,13 +512,13 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
         store->keep(kind, found->itemId);
         answer(reply, true, nullptr, "删除成功");
     };
-    service.setHandler("news/comment/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("news/comment/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
         deleteComment(0, request, "commentId", reply);
     });
-    service.setHandler("impressCommentApi/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("impressCommentApi/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
         deleteComment(1, request, "impressCommentId", reply);
     });
-    service.setHandler("oeyApi/delete/comment", [deleteComment](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("oeyApi/delete/comment", [deleteComment](const ServiceRequest& request, Json& reply) {
         deleteComment(2, request, "oecmtId", reply);
     });
 
@@ -533,13 +549,13 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
         }
         answer(reply, false, nullptr, "回复不存在");
     };
-    service.setHandler("news/reply/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("news/reply/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
         deleteReply(0, request, "replyId", reply);
     });
-    service.setHandler("impressReplyApi/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("impressReplyApi/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
         deleteReply(1, request, "impressReplyId", reply);
     });
-    service.setHandler("oeyApi/delete/comment/reply", [deleteReply](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("oeyApi/delete/comment/reply", [deleteReply](const ServiceRequest& request, Json& reply) {
         deleteReply(2, request, "oecmtrId", reply);
     });
 }

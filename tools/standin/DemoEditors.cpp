@@ -107,51 +107,56 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         confirmChange(reply, std::move(data));
     };
 
-    service.setHandler("home/info/change/userInfo", [keep](const ServiceRequest& request, Json& reply) {
+    // Every fact the request carries is changed, all of them or, when one is
+    // refused, none (the sign-up basics step sends name, gender and stage at once).
+    service.setMemberHandler("home/info/change/userInfo", [keep](const ServiceRequest& request, Json& reply) {
+        Json changes = Json::object();
         const std::string birthday = request.parameter("birthday");
         if (!birthday.empty()) {
             Json facts = demoBirthdayFacts(birthday, todayText());
             if (facts.is_null()) {
                 refuse(reply, "生日格式不正确");
-            } else {
-                keep(request, reply, facts, facts);
+                return;
             }
-            return;
+            changes.update(facts);
         }
         const std::string name = request.parameter("userName");
         if (!name.empty()) {
             if (name == kRefusedName) {
                 refuse(reply, kRefusedNameMessage);
-            } else {
-                keep(request, reply, Json{{"userName", name}}, Json{{"userName", name}});
+                return;
             }
-            return;
+            changes["userName"] = name;
         }
-        const std::string gender = request.parameter("gender");
-        if (!gender.empty()) {
-            if (gender == "1" || gender == "2") {
-                keep(request, reply, Json{{"gender", gender}}, Json{{"gender", gender}});
-            } else {
-                refuse(reply, "性别不正确");
+        // The gender and the relationship stage each take "1" or "2".
+        for (const auto& [key, refusal] : {std::pair{"gender", "性别不正确"}, std::pair{"emotionStage", "情感状况不正确"}}) {
+            const std::string value = request.parameter(key);
+            if (value.empty()) {
+                continue;
             }
-            return;
+            if (value != "1" && value != "2") {
+                refuse(reply, refusal);
+                return;
+            }
+            changes[key] = value;
         }
         const std::string occupation = request.parameter("occId");
         if (!occupation.empty()) {
-            const Json changes{{"occId", occupation}, {"occupation", request.parameter("occupation")}};
-            keep(request, reply, changes, changes);
-            return;
+            changes["occId"] = occupation;
+            changes["occupation"] = request.parameter("occupation");
         }
         // The one-line introduction may be emptied.
         if (has(request, "workDescript")) {
-            const Json changes{{"workDescript", request.parameter("workDescript")}};
-            keep(request, reply, changes, changes);
+            changes["workDescript"] = request.parameter("workDescript");
+        }
+        if (changes.empty()) {
+            refuse(reply, "没有要修改的资料");
             return;
         }
-        refuse(reply, "没有要修改的资料");
+        keep(request, reply, changes, changes);
     });
 
-    service.setHandler("home/info/change/is", [keep](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("home/info/change/is", [keep](const ServiceRequest& request, Json& reply) {
         if (!has(request, "is")) {
             refuse(reply, "没有要修改的资料");
         } else if (request.parameter("is") == kRefusedSignature) {
@@ -161,7 +166,7 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         }
     });
 
-    service.setHandler("home/info/change/emotionStage", [keep](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("home/info/change/emotionStage", [keep](const ServiceRequest& request, Json& reply) {
         const std::string stage = request.parameter("emotionStage");
         if (stage == "1" || stage == "2") {
             keep(request, reply, Json{{"emotionStage", stage}}, Json{{"emotionStage", stage}});

@@ -228,7 +228,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         reply["width"] = 0;
     });
 
-    service.setHandler("forumReplyMutual/publish", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("forumReplyMutual/publish", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         if (member.empty()) {
             refuse(reply, "请重新登录");
@@ -260,7 +260,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         succeed(reply, demoFloorReplyRecord(floor.replies.back(), floor, *world), "回复成功");
     });
 
-    service.setHandler("forumReplyMutual/delMutual", [forum, floors](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("forumReplyMutual/delMutual", [forum, floors](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         const int64_t id = number(request.parameter("forumReplyMutualId"), 0);
         std::scoped_lock lock(forum->mutex, floors->mutex);
@@ -284,7 +284,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         refuse(reply, "该回复不存在或已删除");
     });
 
-    service.setHandler("forumReply/delReply", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("forumReply/delReply", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         std::scoped_lock lock(forum->mutex, floors->mutex);
         const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
@@ -353,7 +353,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
             refuse(reply, "帖子不存在或已删除");
             return;
         }
-        Json topic = demoTopicRecord(*found.topic, *world);
+        Json topic = demoTopicRecord(*found.topic, *world, requester(request));
         topic["frList"] = Json::array({demoFloorRecord((*found.list)[found.index], *found.topic, found.index + 1, *world)});
         succeed(reply, std::move(topic));
     });

@@ -63,11 +63,11 @@ std::vector<const DemoTopic*> topicPage(const std::vector<const DemoTopic*>& all
     return out;
 }
 
-Json topicListReply(const std::vector<const DemoTopic*>& topics, const DemoWorld& world)
+Json topicListReply(const std::vector<const DemoTopic*>& topics, const DemoWorld& world, const std::string& viewer)
 {
     Json data = Json::array();
     for (const auto* topic : topics) {
-        data.push_back(demoTopicRecord(*topic, world));
+        data.push_back(demoTopicRecord(*topic, world, viewer));
     }
     return listReply(std::move(data));
 }
@@ -162,9 +162,9 @@ void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort)
 }
 
 platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize,
-                                  const DemoWorld& world)
+                                  const DemoWorld& world, const std::string& viewer)
 {
-    return topicListReply(topicPage(topics, page, pageSize), world);
+    return topicListReply(topicPage(topics, page, pageSize), world, viewer);
 }
 
 const std::vector<DemoForumPicture>& demoForumPictures()
@@ -208,7 +208,7 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now)
     return topics;
 }
 
-Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world)
+Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world, const std::string& viewer)
 {
     Json imgs = Json::array();
     const auto& pictures = demoForumPictures();
@@ -225,6 +225,8 @@ Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world)
                         {"width", picture.width},
                         {"height", picture.height}});
     }
+    // An anonymous topic is its author's alone to know as hers.
+    const bool authorShown = !topic.anonymous || (!viewer.empty() && viewer == topic.pomar);
     const std::optional<DemoMember> author = world.member(topic.pomar);
     // The small form of the first picture: the card picture of the home tab's strip.
     const std::string firstPicture = imgs.empty() ? "" : imgs[0]["miniImg"].get<std::string>();
@@ -239,12 +241,12 @@ Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world)
                    {"forumType", topic.forumType},
                    {"replyTimes", std::to_string(topic.replyTimes)},
                    {"img", firstPicture},
-                   {"userId", author ? number(author->pomar, 0) : 0},
+                   {"userId", author && authorShown ? number(author->pomar, 0) : 0},
                    {"createTime", topic.createTime},
                    {"frList", ""},
                    {"userName", topic.anonymous || !author ? "匿名用户" : author->userName},
                    {"headImg", topic.anonymous || !author ? "" : author->avatarURL()},
-                   {"pomar", topic.pomar},
+                   {"pomar", authorShown ? topic.pomar : ""},
                    {"nice", topic.nice},
                    {"indexImg", firstPicture},
                    {"phone", "iPhone"}};
@@ -279,7 +281,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
             }
         }
         const auto page = topicPage(picked, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 12));
-        reply = topicListReply(page, *forum->world);
+        reply = topicListReply(page, *forum->world, requester(request));
     });
 
     service.setHandler("forum/allTypeList", [forum](const ServiceRequest& request, Json& reply) {
@@ -302,12 +304,12 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
         }
         sortDemoTopics(chosen, number(request.parameter("sort"), 2));
         const auto page = topicPage(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20));
-        reply = topicListReply(page, *forum->world);
+        reply = topicListReply(page, *forum->world, requester(request));
     });
 
     // The carousel of the older section grid: the most liked topics of the
     // older sections that have pictures, each shown by its first picture in full.
-    service.setHandler("forum/recommend", [forum](const ServiceRequest&, Json& reply) {
+    service.setHandler("forum/recommend", [forum](const ServiceRequest& request, Json& reply) {
         std::lock_guard lock(forum->mutex);
         std::vector<const DemoTopic*> chosen;
         for (const auto& topic : forum->topics) {
@@ -317,7 +319,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
         }
         sortDemoTopics(chosen, 4);
         chosen.resize(std::min<size_t>(chosen.size(), 4));
-        reply = topicListReply(chosen, *forum->world);
+        reply = topicListReply(chosen, *forum->world, requester(request));
         for (auto& record : reply["data"]) {
             record["img"] = record["imgs"][0]["originalImg"];
         }

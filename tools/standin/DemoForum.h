@@ -80,12 +80,15 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now);
 // likes, any other value posting time; newest (or most) first, ties by id.
 void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort);
 
-// A list reply with page `page` (from 1) of `pageSize` of the topics.
+// A list reply with page `page` (from 1) of `pageSize` of the topics, as `viewer` sees them.
 platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize,
-                                  const DemoWorld& world);
+                                  const DemoWorld& world, const std::string& viewer);
 
-// A topic as the service sends it in a list, its author as `world` knows the member now.
-platform::Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world);
+// A topic as the service sends it in a list to `viewer` (a member number, ""
+// for a request without a member), its author as `world` knows the member
+// now. An anonymous topic names its author ("pomar", "userId") to the author
+// herself only (what her own delete needs); to anyone else it has none.
+platform::Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world, const std::string& viewer);
 
 // Answers "forum/recommend/withIndexImg" (the stage's hand-picked topics,
 // page by page), "forum/allTypeList" (topics of the listed sections,

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/AccountRules.h"
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoCards.h"
 #include "tools/standin/DemoCertification.h"
+#include "tools/standin/DemoCodes.h"
 #include "tools/standin/DemoEditors.h"
 #include "tools/standin/DemoComments.h"
 #include "tools/standin/DemoColumns.h"
@@ -35,6 +37,7 @@
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
+using standin::DemoCodes;
 using standin::DemoWorld;
 using standin::refuse;
 using standin::succeed;
@@ -54,6 +57,10 @@ std::vector<std::string> splitNames(const std::string& text, char separator)
     return parts;
 }
 
+// What the service says of a code that is not one it sent to the number.
+constexpr const char* kCodeRefusal = "验证码错误或已失效，请重新获取验证码";
+constexpr const char* kPasswordRefusal = "请输入6-20个字符";
+
 }  // namespace
 
 std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service, const std::string& stateFolder)
@@ -69,21 +76,36 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     });
     using Request = standin::ServiceRequest;
     using Json = platform::Json;
+    // A member is found only by looking her token up.
+    service.setMemberLookup([weak = std::weak_ptr<DemoWorld>(world)](const std::string& token) {
+        auto world = weak.lock();
+        return world ? world->memberOfToken(token) : std::string();
+    });
 
     if (!world->uploadFolder().empty()) {
         service.serveFolder("/uploads", world->uploadFolder());
     }
+    // Private uploads (certification photos) are served by their random names only.
+    if (!world->privateFolder().empty()) {
+        service.serveFolder(std::string("/") + DemoWorld::kPrivateUploads, world->privateFolder());
+    }
 
-    // A new avatar: kept with the uploads, answered with its address on the
-    // service host and shown from then on wherever the member is. Without a
-    // place to keep it, the member's demo avatar.
-    service.setHandler("home/info/change/head", [world](const Request& request, Json& reply) {
-        const std::string member = world->memberOf(request);
+    // A new avatar (a picture that decodes): kept with the uploads, answered
+    // with its address on the service host and shown from then on wherever
+    // the member is. Without a place to keep it, the member's demo avatar.
+    service.setMemberHandler("home/info/change/head", [world](const Request& request, Json& reply) {
+        const std::string member = standin::requester(request);
         if (request.files.empty()) {
             refuse(reply, "请选择头像");
             return;
         }
-        std::string url = world->keepUpload(member, request.files.front().content);
+        DemoWorld::Upload upload;
+        const std::string refusal = world->keepUpload(member, request.files.front().content, "", upload);
+        std::string url = upload.url;
+        if (!refusal.empty() && !world->uploadFolder().empty()) {
+            refuse(reply, refusal);
+            return;
+        }
         if (url.empty()) {
             url = world->memberOrDemo(member).avatarURL();
         } else {
@@ -110,7 +132,55 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, std::move(record), token);
     });
 
-    service.setHandler("home/register/newConfirm", [world](const Request& request, Json& reply) {
+    // The SMS codes: a registration's to any mobile number, a reset's to
+    // the number of an account (the older reset screen asks on "home/fp/msg").
+    auto codes = std::make_shared<DemoCodes>();
+    service.setHandler("home/register/newIndex", [codes](const Request& request, Json& reply) {
+        const std::string phone = request.parameter("no");
+        if (!account_rules::isMobileNumber(phone)) {
+            refuse(reply, "请输入正确的手机号码");
+            return;
+        }
+        reply = {{"success", 1}, {"code", 1}, {"message", codes->send(DemoCodes::Purpose::Registration, phone)},
+                 {"data", nullptr}};
+    });
+    for (const char* path : {"home/fp/newMsg", "home/fp/msg"}) {
+        service.setHandler(path, [world, codes](const Request& request, Json& reply) {
+            const std::string phone = request.parameter("no");
+            if (!account_rules::isMobileNumber(phone)) {
+                refuse(reply, "请输入正确格式的手机号码");
+                return;
+            }
+            if (world->accountRecord(phone).is_null()) {
+                refuse(reply, "该手机号尚未注册");
+                return;
+            }
+            reply = {{"success", 1}, {"code", 1}, {"message", codes->send(DemoCodes::Purpose::Reset, phone)},
+                     {"data", nullptr}};
+        });
+    }
+
+    // A registration needs the code sent to its number, or three codes to
+    // that number for the waiver.
+    service.setHandler("home/register/newConfirm", [world, codes](const Request& request, Json& reply) {
+        const std::string phone = request.parameter("no");
+        if (!account_rules::isMobileNumber(phone)) {
+            refuse(reply, "请输入正确的手机号码");
+            return;
+        }
+        if (!account_rules::isPasswordLength(request.parameter("pwd"))) {
+            refuse(reply, kPasswordRefusal);
+            return;
+        }
+        if (!world->accountRecord(phone).is_null()) {
+            refuse(reply, "该手机号已注册");
+            return;
+        }
+        if (!codes->take(DemoCodes::Purpose::Registration, phone, request.parameter("code")) &&
+            !codes->takeWaiver(phone)) {
+            refuse(reply, kCodeRefusal);
+            return;
+        }
         Json record;
         const std::string refusal = world->registerAccount(request.parameter("no"), request.parameter("pwd"),
                                                            request.parameter("userName"), record);
@@ -122,7 +192,25 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, std::move(record), token);
     });
 
-    service.setHandler("home/fp/change", [world](const Request& request, Json& reply) {
+    // A reset needs the code sent to the account's number, once.
+    service.setHandler("home/fp/change", [world, codes](const Request& request, Json& reply) {
+        const std::string phone = request.parameter("no");
+        if (!account_rules::isMobileNumber(phone)) {
+            refuse(reply, "请输入正确格式的手机号码");
+            return;
+        }
+        if (!account_rules::isPasswordLength(request.parameter("new"))) {
+            refuse(reply, kPasswordRefusal);
+            return;
+        }
+        if (world->accountRecord(phone).is_null()) {
+            refuse(reply, "该手机号尚未注册");
+            return;
+        }
+        if (!codes->take(DemoCodes::Purpose::Reset, phone, request.parameter("code"))) {
+            refuse(reply, kCodeRefusal);
+            return;
+        }
         const std::string refusal = world->resetPassword(request.parameter("no"), request.parameter("new"));
         if (!refusal.empty()) {
             refuse(reply, refusal);
@@ -131,7 +219,11 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, Json::object(), "修改成功");
     });
 
-    service.setHandler("home/info/change/pwd", [world](const Request& request, Json& reply) {
+    service.setMemberHandler("home/info/change/pwd", [world](const Request& request, Json& reply) {
+        if (!account_rules::isPasswordLength(request.parameter("new"))) {
+            refuse(reply, kPasswordRefusal);
+            return;
+        }
         const std::string refusal =
             world->changePassword(request.header("token"), request.parameter("old"), request.parameter("new"));
         if (!refusal.empty()) {
@@ -143,13 +235,15 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
 
     // The followed users of a member (the one named, else the requester).
     service.setHandler("attention/list", [world](const Request& request, Json& reply) {
-        std::string pomar = request.parameter("pomar");
+        const std::string viewer = standin::requester(request);
+        const std::string pomar = request.parameter("pomar").empty() ? viewer : request.parameter("pomar");
         if (pomar.empty()) {
-            pomar = world->memberOf(request);
+            refuse(reply, standin::StandinService::kLoginFirst);
+            return;
         }
         Json list = Json::array();
         for (const auto& followed : world->followed(pomar)) {
-            Json record = world->record(followed);
+            Json record = world->record(followed, viewer);
             if (!record.is_null()) {
                 list.push_back(std::move(record));
             }
@@ -157,8 +251,8 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, std::move(list));
     });
 
-    service.setHandler("attention/add", [world](const Request& request, Json& reply) {
-        const std::string refusal = world->follow(world->memberOf(request), request.parameter("friend"));
+    service.setMemberHandler("attention/add", [world](const Request& request, Json& reply) {
+        const std::string refusal = world->follow(standin::requester(request), request.parameter("friend"));
         if (!refusal.empty()) {
             refuse(reply, refusal);
             return;
@@ -166,16 +260,17 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, Json::object(), "关注成功");
     });
 
-    service.setHandler("attention/del", [world](const Request& request, Json& reply) {
-        world->unfollow(world->memberOf(request), request.parameter("friend"));
+    service.setMemberHandler("attention/del", [world](const Request& request, Json& reply) {
+        world->unfollow(standin::requester(request), request.parameter("friend"));
         succeed(reply, Json::object(), "已取消关注");
     });
 
     service.setHandler("pomar/user/query", [world](const Request& request, Json& reply) {
         const std::string pomar = request.parameter("pomar");
-        Json record = !pomar.empty() ? world->record(pomar) : Json(nullptr);
+        const std::string viewer = standin::requester(request);
+        Json record = !pomar.empty() ? world->record(pomar, viewer) : Json(nullptr);
         if (record.is_null()) {
-            record = world->recordByHxKey(request.parameter("hxKey"));
+            record = world->recordByHxKey(request.parameter("hxKey"), viewer);
         }
         if (record.is_null()) {
             refuse(reply, "该用户不存在");
@@ -187,7 +282,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     service.setHandler("friend/usersInfo", [world](const Request& request, Json& reply) {
         Json list = Json::array();
         for (const auto& name : splitNames(request.parameter("hxkeys"), ',')) {
-            Json record = world->recordByHxKey(name);
+            Json record = world->recordByHxKey(name, standin::requester(request));
             if (!record.is_null()) {
                 list.push_back(std::move(record));
             }

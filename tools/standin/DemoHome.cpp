@@ -177,7 +177,7 @@ Json demoSubjectRecord(const DemoNewsItem& subject, const DemoWorld& world)
             {"indexImg", demoSubjectPictureURL(subject)},
             {"url", demoServiceURL("files/news/" + subject.page + ".html?id=" + idText)},
             {"star", demoLikesOf(subject, world)},
-            {"replyTimes", std::to_string(subject.replyTimes)},
+            {"replyTimes", std::to_string(demoCommentsOf(subject, world))},
             {"type", 0},
             {"click", subject.click},
             {"poMarUser", nullptr}};

@@ -1,5 +1,6 @@
 #include "tools/standin/DemoImpressions.h"
 
+#include <sstream>
 #include <string>
 
 #include "platform/core/Json.h"
@@ -119,7 +120,7 @@ Json recordOf(const DemoNewsItem& item, const DemoWorld& world, const std::strin
              }()},
             {"star", std::to_string(demoLikesOf(item, world))},
             {"isLike", demoLikedBy(viewer, item, world)},
-            {"replyTimes", std::to_string(item.replyTimes)},
+            {"replyTimes", std::to_string(demoCommentsOf(item, world))},
             {"click", item.click},
             {"impressType", item.impressType},
             {"remark", item.authorRemark},
@@ -196,14 +197,14 @@ void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> 
         }
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
     });
-    service.setHandler("impressApi/applyStatus", [world](const ServiceRequest& request, Json& reply) {
-        reply = demoApplicationStateReply(request.header("token"), *world);
+    service.setMemberHandler("impressApi/applyStatus", [world](const ServiceRequest& request, Json& reply) {
+        reply = demoApplicationStateReply(requester(request), *world);
     });
 }
 
 void installDemoImpressionApplication(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    service.setHandler("impressApi/add", [world](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("impressApi/add", [world](const ServiceRequest& request, Json& reply) {
         const auto refuse = [&reply](const char* message) {
             reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
         };
@@ -215,7 +216,14 @@ void installDemoImpressionApplication(StandinService& service, std::shared_ptr<D
             refuse("请上传照片");
             return;
         }
-        const std::string member = world->memberOf(request);
+        const std::string member = requester(request);
+        std::stringstream photos(request.parameter("imgs"));
+        for (std::string url; std::getline(photos, url, ',');) {
+            if (!url.empty() && !world->uploadOf(member, url)) {
+                refuse(kDemoNotOwnUpload);
+                return;
+            }
+        }
         Json application = Json::object();
         for (const auto& [name, value] : request.parameters) {
             if (name != "ts" && name != "sign") {
@@ -242,10 +250,8 @@ int64_t demoApplicationState(const std::string& pomar, const DemoWorld& world)
     return world.hasImpressionApplication(pomar) ? 1 : 0;
 }
 
-platform::Json demoApplicationStateReply(const std::string& token, const DemoWorld& world)
+platform::Json demoApplicationStateReply(const std::string& pomar, const DemoWorld& world)
 {
-    const std::string prefix = "demo-token-";
-    const std::string pomar = token.rfind(prefix, 0) == 0 ? token.substr(prefix.size()) : std::string();
     const int64_t status = demoApplicationState(pomar, world);
     Json data = {{"status", status}};
     if (status == 3) {

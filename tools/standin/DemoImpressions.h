@@ -43,7 +43,7 @@ void installDemoImpressionApplication(StandinService& service, std::shared_ptr<D
 inline constexpr const char* kDemoTurnedDownMember = "100003";
 inline constexpr const char* kDemoApprovedMember = "100004";
 int64_t demoApplicationState(const std::string& pomar, const DemoWorld& world);
-// The whole reply for the member behind a request's token ("demo-token-<member number>").
-platform::Json demoApplicationStateReply(const std::string& token, const DemoWorld& world);
+// The whole reply for the member `pomar`.
+platform::Json demoApplicationStateReply(const std::string& pomar, const DemoWorld& world);
 
 }  // namespace standin

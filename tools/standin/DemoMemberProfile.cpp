@@ -1,6 +1,7 @@
 #include "tools/standin/DemoMemberProfile.h"
 
 #include "platform/core/Json.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -10,7 +11,7 @@ void installDemoMemberProfile(StandinService& service, std::shared_ptr<DemoWorld
 {
     service.setHandler("sysUser/allUserInfo", [world](const ServiceRequest& request, platform::Json& reply) {
         const std::string pomar = request.parameter("pomar");
-        platform::Json record = pomar.empty() ? platform::Json(nullptr) : world->record(pomar);
+        platform::Json record = pomar.empty() ? platform::Json(nullptr) : world->record(pomar, requester(request));
         if (!record.is_object()) {
             reply = {{"success", 0}, {"code", 0}, {"message", "该用户不存在"}, {"data", nullptr}};
             return;

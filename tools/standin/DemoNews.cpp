@@ -88,7 +88,9 @@ const std::vector<DemoNewsItem>& demoNewsItems()
 
 const DemoNewsItem* demoNewsItem(DemoNewsKind kind, int64_t id)
 {
-    for (const auto* items : {&demoNewsItems(), &demoColumnItems(), &demoSubjectItems()}) {
+    // Every item the service lists anywhere: the news, the columns, the subjects
+    // and the impressions of the impression list (and of the home tile).
+    for (const auto* items : {&demoNewsItems(), &demoColumnItems(), &demoSubjectItems(), &demoListImpressions()}) {
         for (const auto& item : *items) {
             if (item.kind == kind && item.id == id) {
                 return &item;
@@ -132,6 +134,11 @@ bool demoLikedBy(const std::string& member, const DemoNewsItem& item, const Demo
     return world.liked(member, likeKey(item));
 }
 
+int demoCommentsOf(const DemoNewsItem& item, const DemoWorld& world)
+{
+    return world.commentCount(item.kind == DemoNewsKind::Impression ? 1 : 0, item.id, item.replyTimes);
+}
+
 platform::Json demoNewsRecord(const DemoNewsItem& item, const DemoWorld& world)
 {
     const int likes = demoLikesOf(item, world);
@@ -142,7 +149,7 @@ platform::Json demoNewsRecord(const DemoNewsItem& item, const DemoWorld& world)
                              {"indexImg", demoNewsPictureURL(item)},
                              {"url", demoNewsPageURL(item)},
                              {"star", likes},
-                             {"replyTimes", std::to_string(item.replyTimes)},
+                             {"replyTimes", std::to_string(demoCommentsOf(item, world))},
                              {"click", item.click},
                              {"type", item.kind == DemoNewsKind::SlowLife ? 1 : 0}};
     platform::Json author = authorOf(item, world);
@@ -157,14 +164,6 @@ void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world)
     auto like = [world](DemoNewsKind kind, const std::string& id, const ServiceRequest& request,
                         platform::Json& reply) {
         const DemoNewsItem* item = demoNewsItem(kind, numberOrZero(id));
-        if (!item && kind == DemoNewsKind::Impression) {
-            // The impressions of the impression list are liked like the others.
-            for (const auto& listed : demoListImpressions()) {
-                if (listed.id == numberOrZero(id)) {
-                    item = &listed;
-                }
-            }
-        }
         if (!item && kind == DemoNewsKind::Headline) {
             // "news/star" likes every kind of article.
             for (DemoNewsKind other : {DemoNewsKind::Interview, DemoNewsKind::SlowLife, DemoNewsKind::Subject}) {
@@ -183,10 +182,10 @@ void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world)
         }
         succeed(reply, {{"star", demoLikesOf(*item, *world)}}, "点赞成功");
     };
-    service.setHandler("news/star", [like](const ServiceRequest& request, platform::Json& reply) {
+    service.setMemberHandler("news/star", [like](const ServiceRequest& request, platform::Json& reply) {
         like(DemoNewsKind::Headline, request.parameter("id"), request, reply);
     });
-    service.setHandler("impressApi/star", [like](const ServiceRequest& request, platform::Json& reply) {
+    service.setMemberHandler("impressApi/star", [like](const ServiceRequest& request, platform::Json& reply) {
         like(DemoNewsKind::Impression, request.parameter("impressEditId"), request, reply);
     });
     service.setHandler("share/out", [](const ServiceRequest&, platform::Json& reply) { succeed(reply, nullptr); });

@@ -46,6 +46,8 @@ std::string demoNewsPageHtml(const DemoNewsItem& item);
 
 // The likes of an item now: those it started with and those `world` added.
 int demoLikesOf(const DemoNewsItem& item, const DemoWorld& world);
+// The comments the item has now (its comment list), or its own count before any list is made.
+int demoCommentsOf(const DemoNewsItem& item, const DemoWorld& world);
 // Whether `member` has liked the item (each member likes an item once).
 bool demoLikedBy(const std::string& member, const DemoNewsItem& item, const DemoWorld& world);
 

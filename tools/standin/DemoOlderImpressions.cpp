@@ -63,7 +63,7 @@ Json applicantOf(const DemoNewsItem& item, const DemoWorld& world, const std::st
             {"url", demoNewsPageURL(item)},
             {"star", std::to_string(demoLikesOf(item, world))},
             {"isLike", demoLikedBy(viewer, item, world)},
-            {"replyTimes", std::to_string(item.replyTimes)},
+            {"replyTimes", std::to_string(demoCommentsOf(item, world))},
             {"click", item.click},
             {"impressType", item.impressType},
             {"remark", item.authorRemark},

@@ -101,7 +101,7 @@ void installDemoPickers(StandinService& service, std::shared_ptr<DemoWorld> worl
     service.setHandler("label/list", [](const ServiceRequest&, Json& reply) {
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", demoLabels()}};
     });
-    service.setHandler("home/info/change/label", [world](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("home/info/change/label", [world](const ServiceRequest& request, Json& reply) {
         std::set<std::string> known;
         for (const auto& label : demoLabels()) {
             known.insert(label.at("labelId").get<std::string>());

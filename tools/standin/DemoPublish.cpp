@@ -1,9 +1,6 @@
 #include "tools/standin/DemoPublish.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <sstream>
 
 #include "platform/core/Json.h"
@@ -15,37 +12,22 @@
 #include "tools/standin/StandinService.h"
 
 namespace standin {
-namespace {
 
 using platform::Json;
-
-// What the run's uploads are: their addresses and sizes.
-struct Uploads {
-    std::mutex mutex;
-    std::string folder;
-    int count = 0;
-    std::map<std::string, DemoUploadedPicture> byURL;
-};
-
-}  // namespace
 
 void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore> forum,
                         std::shared_ptr<DemoWorld> world)
 {
-    auto uploads = std::make_shared<Uploads>();
-    const std::string uploadFolder = world->uploadFolder();
-    if (!uploadFolder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(uploadFolder + "/forum", ec);
-        if (!ec) {
-            uploads->folder = uploadFolder + "/forum";
-        }
-    }
-
-    service.setHandler("img/uploads", [uploads](const ServiceRequest& request, Json& reply) {
+    // Pictures for a topic, a floor, an album post or an impression
+    // application: all of them pictures that decode, or none kept.
+    service.setMemberHandler("img/uploads", [world](const ServiceRequest& request, Json& reply) {
         std::vector<const UploadedFile*> parts;
         for (const auto& file : request.files) {
             if (file.name == "imgs") {
+                if (!platform::Image::fromData(file.content)) {
+                    refuse(reply, "图片格式不正确");
+                    return;
+                }
                 parts.push_back(&file);
             }
         }
@@ -53,33 +35,20 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
             refuse(reply, "请选择图片");
             return;
         }
-        std::lock_guard lock(uploads->mutex);
-        if (uploads->folder.empty()) {
-            refuse(reply, "图片保存失败");
-            return;
-        }
         std::string addresses;
         for (const auto* part : parts) {
-            auto image = platform::Image::fromData(part->content);
-            if (!image) {
-                refuse(reply, "图片格式不正确");
+            DemoWorld::Upload upload;
+            const std::string refusal = world->keepUpload(requester(request), part->content, "forum", upload);
+            if (!refusal.empty()) {
+                refuse(reply, refusal);
                 return;
             }
-            const std::string name = unusedUploadName(uploads->folder, "topic", ".jpg", uploads->count);
-            std::ofstream out(uploads->folder + "/" + name, std::ios::binary);
-            out.write(part->content.data(), std::streamsize(part->content.size()));
-            if (!out) {
-                refuse(reply, "图片保存失败");
-                return;
-            }
-            const std::string url = demoServiceURL("uploads/forum/" + name);
-            uploads->byURL[url] = {url, image->pixelWidth(), image->pixelHeight()};
-            addresses += (addresses.empty() ? "" : ",") + url;
+            addresses += (addresses.empty() ? "" : ",") + upload.url;
         }
         reply = {{"success", 1}, {"code", 1}, {"message", addresses}, {"data", nullptr}};
     });
 
-    service.setHandler("forum/publish", [forum, uploads, world](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("forum/publish", [forum, world](const ServiceRequest& request, Json& reply) {
         const std::string title = request.parameter("title");
         const std::string content = request.parameter("content");
         const int64_t section = number(request.parameter("forumType"), 0);
@@ -96,19 +65,16 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
         topic.title = title;
         topic.content = content;
         topic.anonymous = request.parameter("anonymous") == "1";
-        topic.pomar = world->memberOf(request);
-        {
-            std::lock_guard lock(uploads->mutex);
-            std::stringstream list(request.parameter("imgs"));
-            std::string url;
-            while (std::getline(list, url, ',')) {
-                auto it = uploads->byURL.find(url);
-                if (it == uploads->byURL.end()) {
-                    refuse(reply, "图片不存在");
-                    return;
-                }
-                topic.uploaded.push_back(it->second);
+        topic.pomar = requester(request);
+        std::stringstream list(request.parameter("imgs"));
+        std::string url;
+        while (std::getline(list, url, ',')) {
+            const auto upload = world->uploadOf(topic.pomar, url);
+            if (!upload) {
+                refuse(reply, kDemoNotOwnUpload);
+                return;
             }
+            topic.uploaded.push_back({upload->url, upload->width, upload->height});
         }
         topic.createTime = nowMilliseconds();
         topic.updateTime = topic.createTime;

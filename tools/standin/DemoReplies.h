@@ -50,13 +50,11 @@ inline int64_t numberOrZero(const std::string& text)
     }
 }
 
-// The member a request comes from, read from its demo token ("demo-token-<pomar>"),
-// or "" without one.
+// The member a request comes from: the one its token was given to (the
+// world's lookup, DemoWorld::memberOfToken), or "" without one.
 inline std::string requester(const ServiceRequest& request)
 {
-    const std::string token = request.header("token");
-    const std::string prefix = "demo-token-";
-    return token.rfind(prefix, 0) == 0 ? token.substr(prefix.size()) : std::string();
+    return request.member;
 }
 
 inline int64_t nowMilliseconds()
@@ -67,6 +65,8 @@ inline int64_t nowMilliseconds()
 
 // The refusal of a member's second like of the same thing.
 inline constexpr const char* kDemoAlreadyLiked = "已经赞过了";
+// The refusal of a picture address that is not one of the member's own uploads.
+inline constexpr const char* kDemoNotOwnUpload = "图片不存在";
 
 // The service's answer to a request it turns down.
 inline void refuse(platform::Json& reply, const std::string& message)

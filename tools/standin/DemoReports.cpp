@@ -19,7 +19,7 @@ std::vector<DemoReport> demoReports(const DemoWorld& world)
 
 void installDemoReports(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
-    service.setHandler("complaint/complain", [world](const ServiceRequest& request, platform::Json& reply) {
+    service.setMemberHandler("complaint/complain", [world](const ServiceRequest& request, platform::Json& reply) {
         DemoReport report;
         report.member = requester(request);
         report.content = request.parameter("content");

@@ -153,7 +153,7 @@ void installDemoSearch(StandinService& service, std::shared_ptr<DemoWorld> world
         Json data = Json::array();
         for (size_t i = 1; i < members.size(); i += 2) {
             if (members[i].pomar != me) {
-                data.push_back(world->record(members[i].pomar));
+                data.push_back(world->record(members[i].pomar, me));
             }
         }
         reply = listReply(std::move(data));
@@ -165,7 +165,7 @@ void installDemoSearch(StandinService& service, std::shared_ptr<DemoWorld> world
         Json data = Json::array();
         for (const auto& member : members) {
             if (member.pomar != me && data.size() < 20) {
-                data.push_back(world->record(member.pomar));
+                data.push_back(world->record(member.pomar, me));
             }
         }
         reply = listReply(std::move(data));

@@ -83,7 +83,8 @@ void installDemoSections(StandinService& service, std::shared_ptr<DemoForumStore
         auto topics = topicsOfSection(*forum, forumType);
         sortDemoTopics(topics, 4);
         topics.resize(std::min(topics.size(), pinnedCount(forumType)));
-        reply = demoTopicPageReply(topics, 1, int64_t(std::max<size_t>(topics.size(), 1)), *forum->world);
+        reply = demoTopicPageReply(topics, 1, int64_t(std::max<size_t>(topics.size(), 1)), *forum->world,
+                                   requester(request));
     });
 
     service.setHandler("forum/typeList", [forum](const ServiceRequest& request, Json& reply) {
@@ -92,16 +93,14 @@ void installDemoSections(StandinService& service, std::shared_ptr<DemoForumStore
         auto topics = topicsOfSection(*forum, forumType);
         sortDemoTopics(topics, digitsOr(request.parameter("sort"), 1));
         reply = demoTopicPageReply(topics, digitsOr(request.parameter("page"), 1),
-                                   digitsOr(request.parameter("pageSize"), 20), *forum->world);
+                                   digitsOr(request.parameter("pageSize"), 20), *forum->world, requester(request));
     });
 
     service.setHandler("forum/myForum", [forum](const ServiceRequest& request, Json& reply) {
-        std::string pomar = request.parameter("pomar");
+        const std::string pomar = request.parameter("pomar").empty() ? requester(request) : request.parameter("pomar");
         if (pomar.empty()) {
-            const std::string token = request.header("token");
-            const std::string prefix = "demo-token-";
-            pomar = token.rfind(prefix, 0) == 0 && token.size() > prefix.size() ? token.substr(prefix.size())
-                                                                                : demoMembers().front().pomar;
+            refuse(reply, StandinService::kLoginFirst);
+            return;
         }
         std::lock_guard lock(forum->mutex);
         std::vector<const DemoTopic*> mine;
@@ -112,7 +111,7 @@ void installDemoSections(StandinService& service, std::shared_ptr<DemoForumStore
         }
         sortDemoTopics(mine, 2);
         reply = demoTopicPageReply(mine, digitsOr(request.parameter("page"), 1),
-                                   digitsOr(request.parameter("pageSize"), 20), *forum->world);
+                                   digitsOr(request.parameter("pageSize"), 20), *forum->world, requester(request));
         for (Json& record : reply["data"]) {
             // The cards of the Me tab show a topic's picture from "img".
             record["img"] = record["indexImg"];

@@ -22,11 +22,9 @@ const char* demoMemberWithoutTopics();
 //   sections 10..13: two, one, three and two of them);
 // - "forum/typeList": a section's topics in "sort" order (1 latest update,
 //   2 posting time, 3 replies, 4 likes), page by page;
-// - "forum/myForum": the topics of the member "pomar", or of the member
-//   `memberOf` finds for the request when it is empty, newest first, without
-//   the anonymous ones; "img" carries the first small picture. An empty
-//   "pomar" stands for the member whose token ("demo-token-<number>") the
-//   request carries, and without a token for the demo account.
+// - "forum/myForum": the topics of the member "pomar", or when it is empty
+//   of the member of the request's token (refused without one), newest
+//   first, without the anonymous ones; "img" carries the first small picture.
 void installDemoSections(StandinService& service, std::shared_ptr<DemoForumStore> forum);
 
 }  // namespace standin

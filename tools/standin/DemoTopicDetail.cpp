@@ -294,12 +294,8 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
     service.setHandler("forumReply/detailedShow", showFloors(false));
     service.setHandler("forumReply/showOwner", showFloors(true));
 
-    service.setHandler("forumReply/publish", [forum, floors, floorsOf, topicOf, world](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("forumReply/publish", [forum, floors, floorsOf, topicOf, world](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
-        if (member.empty()) {
-            refuse(reply, "请重新登录");
-            return;
-        }
         std::scoped_lock lock(forum->mutex, floors->mutex);
         DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
         if (!topic) {
@@ -311,6 +307,12 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
         if (content.empty() && pictures.empty()) {
             refuse(reply, "回复内容不能为空");
             return;
+        }
+        for (const auto& address : pictures) {
+            if (!world->uploadOf(member, address)) {
+                refuse(reply, kDemoNotOwnUpload);
+                return;
+            }
         }
         DemoFloor floor;
         floor.id = floors->newId();
@@ -327,14 +329,14 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
         succeed(reply, demoFloorRecord(list.back(), *topic, list.size(), *world), "发表成功");
     });
 
-    service.setHandler("forum/star", [forum, topicOf, world](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("forum/star", [forum, topicOf, world](const ServiceRequest& request, Json& reply) {
         std::lock_guard lock(forum->mutex);
         DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
         if (!topic) {
             refuse(reply, "帖子不存在或已删除");
             return;
         }
-        if (!world->like(world->memberOf(request), "topic:" + std::to_string(topic->id))) {
+        if (!world->like(requester(request), "topic:" + std::to_string(topic->id))) {
             refuse(reply, kDemoAlreadyLiked);
             return;
         }
@@ -343,7 +345,7 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
         succeed(reply, Json::object(), "点赞成功");
     });
 
-    service.setHandler("forum/delForum", [forum, floors, topicOf](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("forum/delForum", [forum, floors, topicOf](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         std::lock_guard lock(forum->mutex);
         const int64_t id = number(request.parameter("forumId"), 0);

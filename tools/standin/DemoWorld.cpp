@@ -8,6 +8,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "platform/core/Log.h"
+#include "platform/graphics/Image.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoReplies.h"
@@ -28,23 +29,31 @@ std::string upperMd5(const std::string& text)
     return platform::crypto::hex(platform::crypto::md5(text), true);
 }
 
-}  // namespace
+constexpr size_t kTokenBytes = 32;
+constexpr const char* kSessionPart = "sessions";
+constexpr const char* kUploadPart = "uploads";
 
-std::string unusedUploadName(const std::string& folder, const std::string& stem, const std::string& extension,
-                             int& counter)
+// A random text of `bytes` bytes as hex digits, "" when the source fails.
+std::string randomHex(size_t bytes)
 {
-    std::string name;
-    std::error_code ec;
-    do {
-        name = stem + "-" + std::to_string(++counter) + extension;
-    } while (std::filesystem::exists(folder + "/" + name, ec));
-    return name;
+    const std::string random = platform::crypto::randomBytes(bytes);
+    return random.size() == bytes ? platform::crypto::hex(random, false) : std::string();
 }
+
+// Whether `token` has the form the world gives tokens (a kept token of
+// another form, such as one an older service made up, names nobody).
+bool wellFormedToken(const std::string& token)
+{
+    return token.size() == 2 * kTokenBytes &&
+           std::all_of(token.begin(), token.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
 
 DemoWorld::DemoWorld(const std::string& stateFolder) : nextPomar_(kFirstRegisteredPomar)
 {
     const DemoMember& demo = demoMembers().front();
-    byPhone_[demo.tel] = Account{demo.pomar, upperMd5("123456"), "demo-token-" + demo.pomar, demo.userName};
+    byPhone_[demo.tel] = Account{demo.pomar, upperMd5("123456"), demo.userName};
     follows_ = demoMemberFollows();
     follows_[demo.pomar] = {std::begin(kInitialFollows), std::end(kInitialFollows)};
     store_ = platform::JsonRowStore::open(stateFolder.empty() ? std::string() : stateFolder + "/world.db");
@@ -53,6 +62,10 @@ DemoWorld::DemoWorld(const std::string& stateFolder) : nextPomar_(kFirstRegister
         std::filesystem::create_directories(stateFolder + "/uploads", ec);
         if (!ec) {
             uploadFolder_ = stateFolder + "/uploads";
+        }
+        std::filesystem::create_directories(stateFolder + "/" + kPrivateUploads, ec);
+        if (!ec) {
+            privateFolder_ = stateFolder + "/" + kPrivateUploads;
         }
         load(stateFolder);
     }
@@ -76,7 +89,6 @@ void DemoWorld::load(const std::string& stateFolder)
         for (const auto& [phone, account] : byPhone_) {
             rows.emplace_back(phone, Json{{"pomar", account.pomar},
                                           {"passwordMd5", account.passwordMd5},
-                                          {"token", account.token},
                                           {"userName", account.userName}});
         }
         store_->fill("accounts", rows);
@@ -95,8 +107,7 @@ void DemoWorld::load(const std::string& stateFolder)
 void DemoWorld::readStoreLocked()
 {
     for (const auto& [phone, row] : store_->rows("accounts")) {
-        Account account{textMember(row, "pomar"), textMember(row, "passwordMd5"), textMember(row, "token"),
-                        textMember(row, "userName")};
+        Account account{textMember(row, "pomar"), textMember(row, "passwordMd5"), textMember(row, "userName")};
         if (!phone.empty() && !account.pomar.empty() && !account.passwordMd5.empty()) {
             byPhone_[phone] = account;
         }
@@ -141,6 +152,21 @@ void DemoWorld::readStoreLocked()
     for (auto& [id, report] : store_->rows("reports")) {
         reports_.push_back(std::move(report));
     }
+    sessions_.clear();
+    for (const auto& [token, row] : store_->rows(kSessionPart)) {
+        Session session{textMember(row, "pomar"), int64Member(row, "issued")};
+        if (wellFormedToken(token) && !session.pomar.empty()) {
+            sessionsIssued_ = std::max(sessionsIssued_, session.issued);
+            sessions_[token] = session;
+        }
+    }
+    uploads_.clear();
+    for (const auto& [url, row] : store_->rows(kUploadPart)) {
+        Upload upload{url, textMember(row, "owner"), intMember(row, "width"), intMember(row, "height")};
+        if (!upload.owner.empty()) {
+            uploads_[url] = upload;
+        }
+    }
 }
 
 void DemoWorld::reload()
@@ -162,6 +188,23 @@ void DemoWorld::reload()
     for (const auto& reload : reloaders) {
         reload();
     }
+}
+
+void DemoWorld::setCommentCounter(std::function<std::optional<int>(int, int64_t)> counter)
+{
+    std::lock_guard lock(mutex_);
+    commentCounter_ = std::move(counter);
+}
+
+int DemoWorld::commentCount(int kind, int64_t itemId, int fallback) const
+{
+    std::function<std::optional<int>(int, int64_t)> counter;
+    {
+        std::lock_guard lock(mutex_);
+        counter = commentCounter_;
+    }
+    const auto count = counter ? counter(kind, itemId) : std::nullopt;
+    return count.value_or(fallback);
 }
 
 void DemoWorld::addReloader(std::function<void()> reload)
@@ -193,8 +236,7 @@ void DemoWorld::takeOverAccountsFile(const std::string& path)
             continue;
         }
         const std::string phone = textMember(entry, "phone");
-        Account account{textMember(entry, "pomar"), textMember(entry, "passwordMd5"), textMember(entry, "token"),
-                        textMember(entry, "userName")};
+        Account account{textMember(entry, "pomar"), textMember(entry, "passwordMd5"), textMember(entry, "userName")};
         if (!phone.empty() && !account.pomar.empty() && !account.passwordMd5.empty()) {
             byPhone_[phone] = account;
         }
@@ -212,40 +254,66 @@ void DemoWorld::keepAccountLocked(const std::string& phone) const
     }
     const Account& account = it->second;
     store_->put("accounts", phone,
-                Json{{"pomar", account.pomar},
-                     {"passwordMd5", account.passwordMd5},
-                     {"token", account.token},
-                     {"userName", account.userName}});
+                Json{{"pomar", account.pomar}, {"passwordMd5", account.passwordMd5}, {"userName", account.userName}});
 }
 
 // ---------------------------------------------------------------------------
 // Accounts
 
-const DemoWorld::Account* DemoWorld::accountOfTokenLocked(const std::string& token, std::string* phone) const
+std::string DemoWorld::issueTokenLocked(const std::string& pomar)
 {
-    for (const auto& [p, account] : byPhone_) {
-        if (!token.empty() && account.token == token) {
-            if (phone) {
-                *phone = p;
-            }
-            return &account;
+    const std::string token = randomHex(kTokenBytes);
+    if (token.empty() || pomar.empty()) {
+        return {};
+    }
+    // The member's oldest tokens beyond the latest ones name nobody any more.
+    std::vector<std::pair<int64_t, std::string>> held;
+    for (const auto& [kept, session] : sessions_) {
+        if (session.pomar == pomar) {
+            held.emplace_back(session.issued, kept);
         }
     }
-    return nullptr;
+    std::sort(held.begin(), held.end());
+    for (size_t i = 0; i + kTokensPerMember <= held.size(); ++i) {
+        sessions_.erase(held[i].second);
+        store_->erase(kSessionPart, held[i].second);
+    }
+    const Session session{pomar, ++sessionsIssued_};
+    sessions_[token] = session;
+    store_->put(kSessionPart, token, Json{{"pomar", session.pomar}, {"issued", session.issued}});
+    return token;
 }
 
-Json DemoWorld::accountRecordLocked(const std::string& phone, const Account& account) const
+std::string DemoWorld::issueToken(const std::string& pomar)
+{
+    std::lock_guard lock(mutex_);
+    return issueTokenLocked(pomar);
+}
+
+std::string DemoWorld::memberOfToken(const std::string& token) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(token);
+    return it == sessions_.end() ? std::string() : it->second.pomar;
+}
+
+std::string DemoWorld::memberOf(const ServiceRequest& request) const
+{
+    return memberOfToken(request.header("token"));
+}
+
+Json DemoWorld::accountRecordLocked(const std::string& phone, const Account& account)
 {
     Json record = nullptr;
     if (auto member = memberLocked(account.pomar)) {
-        record = recordLocked(*member);
+        record = recordLocked(*member, account.pomar);
     }
-    record["message"] = account.token;
+    record["message"] = issueTokenLocked(account.pomar);
     record["tel"] = phone;
     return record;
 }
 
-std::string DemoWorld::login(const std::string& phone, const std::string& passwordMd5, Json& record) const
+std::string DemoWorld::login(const std::string& phone, const std::string& passwordMd5, Json& record)
 {
     std::lock_guard lock(mutex_);
     auto it = byPhone_.find(phone);
@@ -259,7 +327,7 @@ std::string DemoWorld::login(const std::string& phone, const std::string& passwo
     return {};
 }
 
-Json DemoWorld::accountRecord(const std::string& phone) const
+Json DemoWorld::accountRecord(const std::string& phone)
 {
     std::lock_guard lock(mutex_);
     auto it = byPhone_.find(phone);
@@ -279,7 +347,6 @@ std::string DemoWorld::registerAccount(const std::string& phone, const std::stri
     Account account;
     account.pomar = std::to_string(nextPomar_++);
     account.passwordMd5 = upperMd5(password);
-    account.token = "demo-token-" + account.pomar;
     account.userName = userName;
     byPhone_[phone] = account;
     store_->put("counters", "nextPomar", nextPomar_);
@@ -303,24 +370,21 @@ std::string DemoWorld::resetPassword(const std::string& phone, const std::string
 std::string DemoWorld::changePassword(const std::string& token, const std::string& oldMd5, const std::string& password)
 {
     std::lock_guard lock(mutex_);
-    std::string phone;
-    if (!accountOfTokenLocked(token, &phone)) {
+    auto session = sessions_.find(token);
+    auto owned = std::find_if(byPhone_.begin(), byPhone_.end(), [&](const auto& entry) {
+        return session != sessions_.end() && entry.second.pomar == session->second.pomar;
+    });
+    if (owned == byPhone_.end()) {
         return "请重新登录";
     }
-    Account& account = byPhone_[phone];
+    const std::string phone = owned->first;
+    Account& account = owned->second;
     if (account.passwordMd5 != oldMd5) {
         return "原密码错误";
     }
     account.passwordMd5 = upperMd5(password);
     keepAccountLocked(phone);
     return {};
-}
-
-std::string DemoWorld::memberOf(const ServiceRequest& request) const
-{
-    std::lock_guard lock(mutex_);
-    const Account* account = accountOfTokenLocked(request.header("token"));
-    return account ? account->pomar : demoMembers().front().pomar;
 }
 
 // ---------------------------------------------------------------------------
@@ -403,26 +467,30 @@ int DemoWorld::followerCountLocked(const std::string& pomar) const
     return count;
 }
 
-Json DemoWorld::recordLocked(const DemoMember& member) const
+Json DemoWorld::recordLocked(const DemoMember& member, const std::string& viewer) const
 {
     Json record = demoMemberRecord(member);
+    // A member's phone number is hers alone.
+    if (viewer != member.pomar) {
+        record.erase("tel");
+    }
     auto it = follows_.find(member.pomar);
     record["attentionCount"] = std::to_string(it == follows_.end() ? 0 : it->second.size());
     record["fansCount"] = member.fansCount + followerCountLocked(member.pomar);
     return record;
 }
 
-Json DemoWorld::record(const std::string& pomar) const
+Json DemoWorld::record(const std::string& pomar, const std::string& viewer) const
 {
     std::lock_guard lock(mutex_);
     auto member = memberLocked(pomar);
-    return member ? recordLocked(*member) : Json(nullptr);
+    return member ? recordLocked(*member, viewer) : Json(nullptr);
 }
 
-Json DemoWorld::recordByHxKey(const std::string& hxKey) const
+Json DemoWorld::recordByHxKey(const std::string& hxKey, const std::string& viewer) const
 {
     auto member = memberByHxKey(hxKey);
-    return member ? record(member->pomar) : Json(nullptr);
+    return member ? record(member->pomar, viewer) : Json(nullptr);
 }
 
 void DemoWorld::changeProfile(const std::string& pomar, const Json& changes)
@@ -533,17 +601,48 @@ std::vector<Json> DemoWorld::reports() const
     return reports_;
 }
 
-std::string DemoWorld::keepUpload(const std::string& member, const std::string& content)
+std::string DemoWorld::keepUpload(const std::string& member, const std::string& content, const std::string& kind,
+                                  Upload& upload)
+{
+    const auto image = platform::Image::fromData(content);
+    if (!image) {
+        return "图片格式不正确";
+    }
+    const bool hidden = kind == kPrivateUploads;
+    std::lock_guard lock(mutex_);
+    const std::string& root = hidden ? privateFolder_ : uploadFolder_;
+    const std::string name = randomHex(16);
+    if (root.empty() || member.empty() || name.empty()) {
+        return "图片保存失败";
+    }
+    const std::string folder = hidden || kind.empty() ? root : root + "/" + kind;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string file = name + (content.rfind("\x89PNG", 0) == 0 ? ".png" : ".jpg");
+    std::ofstream out(folder + "/" + file, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) {
+        std::filesystem::remove(folder + "/" + file, ec);
+        return "图片保存失败";
+    }
+    const std::string path = hidden ? std::string(kPrivateUploads) + "/" + file
+                                    : "uploads/" + (kind.empty() ? "" : kind + "/") + file;
+    upload = Upload{demoServiceURL(path), member, image->pixelWidth(), image->pixelHeight()};
+    uploads_[upload.url] = upload;
+    store_->put(kUploadPart, upload.url,
+                Json{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height}});
+    return {};
+}
+
+std::optional<DemoWorld::Upload> DemoWorld::uploadOf(const std::string& member, const std::string& url) const
 {
     std::lock_guard lock(mutex_);
-    if (uploadFolder_.empty()) {
-        return {};
+    auto it = uploads_.find(url);
+    if (it == uploads_.end() || member.empty() || it->second.owner != member) {
+        return std::nullopt;
     }
-    const bool png = content.rfind("\x89PNG", 0) == 0;
-    const std::string name = unusedUploadName(uploadFolder_, member, png ? ".png" : ".jpg", uploads_);
-    std::ofstream out(uploadFolder_ + "/" + name, std::ios::binary);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    return out ? demoServiceURL("uploads/" + name) : std::string();
+    return it->second;
 }
 
 }  // namespace standin

@@ -52,20 +52,31 @@ public:
     // ---- Accounts
     // Each answers "" when carried out, else the refusal's message; a login
     // and a registration fill `record` with the account's profile record,
-    // its token under "message".
-    std::string login(const std::string& phone, const std::string& passwordMd5, platform::Json& record) const;
+    // a new token (issueToken) under "message".
+    std::string login(const std::string& phone, const std::string& passwordMd5, platform::Json& record);
     // A new account with the next member number; refused without a phone or for a phone taken.
     std::string registerAccount(const std::string& phone, const std::string& password, const std::string& userName,
                                 platform::Json& record);
-    // The record of the account with the phone, as a login answers it
-    // (its token under "message"); null when no account has the phone.
-    platform::Json accountRecord(const std::string& phone) const;
+    // The record of the account with the phone, as a login answers it (a
+    // new token under "message"); null when no account has the phone.
+    platform::Json accountRecord(const std::string& phone);
     // A forgotten password set anew by phone.
     std::string resetPassword(const std::string& phone, const std::string& password);
     // A password changed by its owner (the token's), checked against the old one's MD5.
     std::string changePassword(const std::string& token, const std::string& oldMd5, const std::string& password);
 
-    // The member a request acts for: the one of its token, else the demo account.
+    // ---- Tokens
+    // A token is 256 random bits from the cryptographic source, given to a
+    // member at each login (issueToken) and kept in the store; a member is
+    // found only by looking her token up. Each member keeps her latest
+    // kTokensPerMember tokens; an older one names nobody any more.
+    // A new token for the member ("" when the random source fails); the
+    // in-process demo and tests act as a member through it.
+    std::string issueToken(const std::string& pomar);
+    static constexpr size_t kTokensPerMember = 8;
+    // The member a token was given to, "" for any other text.
+    std::string memberOfToken(const std::string& token) const;
+    // The member a request acts for: the one of its "token" header, else "".
     std::string memberOf(const ServiceRequest& request) const;
 
     // ---- Members
@@ -78,9 +89,10 @@ public:
     // The demo members' facts now, in the table's order.
     std::vector<DemoMember> demoMembersNow() const;
     // A member's profile record (demoMemberRecord) with the follow counts of
-    // now and "message" empty; null for a number nobody has.
-    platform::Json record(const std::string& pomar) const;
-    platform::Json recordByHxKey(const std::string& hxKey) const;
+    // now and "message" empty, as `viewer` is shown it: only the member's own
+    // record carries her phone number ("tel"). Null for a number nobody has.
+    platform::Json record(const std::string& pomar, const std::string& viewer) const;
+    platform::Json recordByHxKey(const std::string& hxKey, const std::string& viewer) const;
     // Keeps a member's own change to the profile (keys as applyDemoProfileChanges reads them).
     void changeProfile(const std::string& pomar, const platform::Json& changes);
 
@@ -114,17 +126,45 @@ public:
     // what a request changed in memory but could not keep is undone.
     void reload();
 
+    // ---- Comment counts of the items, as the comment lists hold them now
+    // `counter` answers the number of comments of an item (kind 0 news,
+    // 1 impression), or nothing when it cannot tell.
+    void setCommentCounter(std::function<std::optional<int>(int kind, int64_t itemId)> counter);
+    // The item's comment count, or `fallback` without a counter or its answer. Called
+    // without the world's lock held, so the counter may take locks of its own.
+    int commentCount(int kind, int64_t itemId, int fallback) const;
+
     // ---- Uploads
-    // Keeps an uploaded picture in the upload folder; its address on the
-    // service host, or "" when it cannot be kept.
-    std::string keepUpload(const std::string& member, const std::string& content);
+    // A picture a member uploaded: its address, owner and size.
+    struct Upload {
+        std::string url;
+        std::string owner;
+        int width = 0;
+        int height = 0;
+    };
+    // Keeps a picture `member` uploaded, under a random name, in the upload
+    // folder's `kind` subfolder ("" for the folder itself, served at
+    // "/uploads/"), or for kPrivateUploads in the private folder served at
+    // "/private/" (certification photos: only their owner is told the
+    // address). Answers the upload, or the refusal's message: the content is
+    // no picture that decodes ("图片格式不正确"), or cannot be kept.
+    std::string keepUpload(const std::string& member, const std::string& content, const std::string& kind,
+                           Upload& upload);
+    static constexpr const char* kPrivateUploads = "private";
+    // The upload at `url` when `member` uploaded it.
+    std::optional<Upload> uploadOf(const std::string& member, const std::string& url) const;
+    // The folder of the private uploads, "" when there is none.
+    const std::string& privateFolder() const { return privateFolder_; }
 
 private:
     struct Account {
         std::string pomar;
         std::string passwordMd5;  // upper-case MD5 of the password
-        std::string token;
         std::string userName;
+    };
+    struct Session {
+        std::string pomar;
+        int64_t issued = 0;  // order of issuing
     };
 
     void load(const std::string& stateFolder);
@@ -132,14 +172,15 @@ private:
     void readStoreLocked();
     void takeOverAccountsFile(const std::string& path);
     void keepAccountLocked(const std::string& phone) const;
-    const Account* accountOfTokenLocked(const std::string& token, std::string* phone = nullptr) const;
+    std::string issueTokenLocked(const std::string& pomar);
     std::optional<DemoMember> memberLocked(const std::string& pomar) const;
-    platform::Json recordLocked(const DemoMember& member) const;
-    platform::Json accountRecordLocked(const std::string& phone, const Account& account) const;
+    platform::Json recordLocked(const DemoMember& member, const std::string& viewer) const;
+    platform::Json accountRecordLocked(const std::string& phone, const Account& account);
     int followerCountLocked(const std::string& pomar) const;
 
     std::shared_ptr<platform::JsonRowStore> store_;
     std::string uploadFolder_;
+    std::string privateFolder_;
     mutable std::mutex mutex_;
     std::map<std::string, Account> byPhone_;
     int nextPomar_;
@@ -150,11 +191,10 @@ private:
     std::set<std::string> impressionApplications_;  // member numbers
     std::vector<platform::Json> reports_;
     std::vector<std::function<void()>> reloaders_;
-    int uploads_ = 0;
+    std::map<std::string, Session> sessions_;  // token -> the member it was given to
+    int64_t sessionsIssued_ = 0;
+    std::map<std::string, Upload> uploads_;  // by address
+    std::function<std::optional<int>(int, int64_t)> commentCounter_;
 };
-
-// A name "<stem>-<n><extension>" not yet taken in `folder`, counting on from `counter`.
-std::string unusedUploadName(const std::string& folder, const std::string& stem, const std::string& extension,
-                             int& counter);
 
 }  // namespace standin

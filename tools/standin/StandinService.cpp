@@ -153,8 +153,13 @@ struct StandinService::Impl {
     int port = 0;
     bool verbose = false;
     mutable std::mutex mutex;
-    std::vector<ServiceRequest> requests;
-    std::map<std::string, Handler> handlers;
+    std::deque<ServiceRequest> requests;  // the latest kLoggedRequests
+    struct Route {
+        Handler handler;
+        bool forMember = false;
+    };
+    std::map<std::string, Route> handlers;
+    std::function<std::string(const std::string&)> memberLookup;
     struct Page {
         std::string html;
         std::function<std::string()> make;  // until first asked for
@@ -165,8 +170,9 @@ struct StandinService::Impl {
     std::function<void()> undo;
     std::mutex requestMutex;
 
-    void handle(const httplib::Request& req, httplib::Response& res);
+    void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* content);
     platform::Json reply(const ServiceRequest& request);
+    void log(ServiceRequest request);
 };
 
 std::string StandinService::expectedSign(const std::vector<std::pair<std::string, std::string>>& parameters)
@@ -185,26 +191,41 @@ std::string StandinService::expectedSign(const std::vector<std::pair<std::string
 
 platform::Json StandinService::Impl::reply(const ServiceRequest& request)
 {
-    Handler handler;
+    Route route;
     {
         std::lock_guard lock(mutex);
         auto it = handlers.find(request.path);
         if (it != handlers.end()) {
-            handler = it->second;
+            route = it->second;
         }
-        for (auto prefixed = handlers.begin(); !handler && prefixed != handlers.end(); ++prefixed) {
+        for (auto prefixed = handlers.begin(); !route.handler && prefixed != handlers.end(); ++prefixed) {
             const std::string& key = prefixed->first;
             if (!key.empty() && key.back() == '*' && request.path.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0) {
-                handler = prefixed->second;
+                route = prefixed->second;
             }
         }
     }
+    if (route.forMember && request.member.empty()) {
+        return {{"success", 0}, {"code", 0}, {"message", kLoginFirst}, {"data", nullptr}};
+    }
+    const Handler& handler = route.handler;
     platform::Json body = platform::Json::object();
     if (handler && store) {
         std::lock_guard whole(requestMutex);
-        platform::JsonRowStore::Batch batch(store);
-        handler(request, body);
-        if (!batch.commit()) {
+        bool kept = false;
+        try {
+            platform::JsonRowStore::Batch batch(store);
+            handler(request, body);
+            kept = batch.commit();
+        } catch (...) {
+            // The batch ended by the exception kept none of the request's
+            // writes; what the handler changed in memory goes too.
+            if (undo) {
+                undo();
+            }
+            throw;
+        }
+        if (!kept) {
             platform::debugLog(platform::LogLevel::Warning, "standin: what /a2a/%s changed could not be kept; refused",
                                request.path.c_str());
             if (undo) {
@@ -234,7 +255,93 @@ platform::Json StandinService::Impl::reply(const ServiceRequest& request)
     return platform::Json{{"success", 1}, {"code", 1}, {"message", ""}, {"data", platform::Json::object()}};
 }
 
-void StandinService::Impl::handle(const httplib::Request& req, httplib::Response& res)
+namespace {
+
+// What a POST carried: its fields in their order on the wire and its file
+// parts, each part kept only up to the upload limit.
+struct PostedContent {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<UploadedFile> files;
+    const char* refusal = nullptr;  // why the content is not taken, if it is not
+};
+
+PostedContent readPost(const httplib::Request& req, const httplib::ContentReader& content)
+{
+    PostedContent posted;
+    if (!req.is_multipart_form_data()) {
+        std::string body;
+        const bool read = content([&](const char* data, size_t size) {
+            if (body.size() + size > StandinService::kFormLimit) {
+                posted.refusal = "请求内容过长";
+            } else if (!posted.refusal) {
+                body.append(data, size);
+            }
+            return true;  // read to the end, so that the connection stays usable
+        });
+        if (!read && !posted.refusal) {
+            posted.refusal = "请求内容不完整";
+        }
+        posted.fields = parseForm(body);
+        return posted;
+    }
+    // Which part the bytes belong to: a field (index into fields), a file
+    // (index into files), or one passed over.
+    enum class Into { Field, File, Nothing } into = Into::Nothing;
+    size_t formBytes = 0;
+    const bool read = content(
+        [&](const httplib::MultipartFormData& part) {
+            if (part.filename.empty()) {
+                posted.fields.emplace_back(part.name, std::string());
+                into = Into::Field;
+            } else if (posted.files.size() < StandinService::kUploadParts) {
+                posted.files.push_back({part.name, part.filename, part.content_type, {}, 0});
+                into = Into::File;
+            } else {
+                posted.refusal = "上传的图片太多";
+                into = Into::Nothing;
+            }
+            return true;
+        },
+        [&](const char* data, size_t size) {
+            if (into == Into::Field) {
+                formBytes += size;
+                if (formBytes > StandinService::kFormLimit) {
+                    posted.refusal = "请求内容过长";
+                } else {
+                    posted.fields.back().second.append(data, size);
+                }
+            } else if (into == Into::File) {
+                UploadedFile& file = posted.files.back();
+                file.size += size;
+                if (file.size > StandinService::kUploadLimit) {
+                    // Not kept: what came of it is let go, the rest passed over.
+                    posted.refusal = StandinService::kUploadTooLarge;
+                    std::string().swap(file.content);
+                } else {
+                    file.content.append(data, size);
+                }
+            }
+            return true;  // read to the end, so that the connection stays usable
+        });
+    if (posted.refusal) {
+        for (auto& file : posted.files) {
+            std::string().swap(file.content);
+        }
+    } else if (!read) {
+        posted.refusal = "请求内容不完整";
+    }
+    return posted;
+}
+
+platform::Json refusal(const char* message)
+{
+    return {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
+}
+
+}  // namespace
+
+void StandinService::Impl::handle(const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader* content)
 {
     ServiceRequest request;
     request.method = req.method;
@@ -242,42 +349,58 @@ void StandinService::Impl::handle(const httplib::Request& req, httplib::Response
     for (const auto& [name, value] : req.headers) {
         request.headers.emplace_back(name, value);
     }
+    const char* refused = nullptr;
     if (req.method == "GET") {
         // Query parameters in their order on the wire.
         auto q = req.target.find('?');
         if (q != std::string::npos) {
             request.parameters = parseForm(req.target.substr(q + 1));
         }
-    } else if (req.is_multipart_form_data()) {
-        for (const auto& [name, file] : req.files) {
-            if (file.filename.empty()) {
-                request.parameters.emplace_back(name, file.content);
-            } else {
-                request.files.push_back({name, file.filename, file.content_type, file.content});
-            }
+    } else if (content) {
+        PostedContent posted = readPost(req, *content);
+        request.parameters = std::move(posted.fields);
+        request.files = std::move(posted.files);
+        refused = posted.refusal;
+        if (res.status == 413) {
+            // Longer than any upload may be: passed over unread by the server.
+            refused = kUploadTooLarge;
+            res.status = 200;
         }
-    } else {
-        request.parameters = parseForm(req.body);
     }
-    std::string sign = request.parameter("sign");
-    request.signatureValid = !sign.empty() && !request.parameter("ts").empty() &&
-                             (req.is_multipart_form_data() || sign == expectedSign(request.parameters));
+    // Every request is signed over its fields in their order, an upload's too.
+    const std::string sign = request.parameter("sign");
+    request.signatureValid =
+        !sign.empty() && !request.parameter("ts").empty() && sign == expectedSign(request.parameters);
+    if (memberLookup) {
+        request.member = memberLookup(request.header("token"));
+    }
 
     platform::Json body;
-    if (!request.signatureValid && !req.is_multipart_form_data()) {
-        body = {{"success", 0}, {"code", 0}, {"message", "签名错误"}, {"data", nullptr}};
+    if (refused) {
+        body = refusal(refused);
+    } else if (!request.signatureValid) {
+        body = refusal("签名错误");
     } else {
         body = reply(request);
     }
     if (verbose) {
-        platform::debugLog("standin: %s /a2a/%s%s", request.method.c_str(), request.path.c_str(),
-                           request.signatureValid ? "" : " (bad sign)");
+        platform::debugLog("standin: %s /a2a/%s%s%s", request.method.c_str(), request.path.c_str(),
+                           request.signatureValid ? "" : " (bad sign)", refused ? " (refused)" : "");
     }
-    {
-        std::lock_guard lock(mutex);
-        requests.push_back(std::move(request));
-    }
+    log(std::move(request));
     res.set_content(body.dump(-1, ' ', false, platform::Json::error_handler_t::replace), "application/json");
+}
+
+void StandinService::Impl::log(ServiceRequest request)
+{
+    for (auto& file : request.files) {
+        std::string().swap(file.content);
+    }
+    std::lock_guard lock(mutex);
+    requests.push_back(std::move(request));
+    while (requests.size() > kLoggedRequests) {
+        requests.pop_front();
+    }
 }
 
 StandinService::StandinService(std::string demoFolder) : impl_(std::make_unique<Impl>())
@@ -313,6 +436,8 @@ StandinService::~StandinService()
 bool StandinService::start(int port)
 {
     impl_->server.set_tcp_nodelay(true);
+    // A post longer than every part of an upload at its limit is passed over unread.
+    impl_->server.set_payload_max_length(kUploadParts * kUploadLimit + 2 * kFormLimit);
     // The server's workers poll a kept-alive connection while it is idle: close
     // it after a second, so an idle client leaves the service asleep.
     impl_->server.set_keep_alive_timeout(1);
@@ -339,14 +464,17 @@ bool StandinService::start(int port)
             }
         }
         if (req.path.rfind(kPrefix, 0) == 0) {
-            impl_->handle(req, res);
+            impl_->handle(req, res, nullptr);
         } else {
             res.status = 404;
         }
     });
-    impl_->server.Post(R"(/a2a/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        impl_->handle(req, res);
-    });
+    // Posts are read as they stream in (readPost), so that a part over the
+    // upload limit is refused before it is held whole.
+    impl_->server.Post(R"(/a2a/.*)",
+                       [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+                           impl_->handle(req, res, &content);
+                       });
     // Pictures and files of the demo, served as files (byte ranges included).
     for (const char* folder : {"pictures", "files"}) {
         std::string path = impl_->demoFolder + "/" + folder;
@@ -392,7 +520,19 @@ const std::string& StandinService::demoFolder() const
 void StandinService::setHandler(const std::string& path, Handler handler)
 {
     std::lock_guard lock(impl_->mutex);
-    impl_->handlers[path] = std::move(handler);
+    impl_->handlers[path] = {std::move(handler), false};
+}
+
+void StandinService::setMemberHandler(const std::string& path, Handler handler)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->handlers[path] = {std::move(handler), true};
+}
+
+void StandinService::setMemberLookup(std::function<std::string(const std::string& token)> lookup)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->memberLookup = std::move(lookup);
 }
 
 bool StandinService::serveFolder(const std::string& urlPrefix, const std::string& folder)
@@ -403,7 +543,7 @@ bool StandinService::serveFolder(const std::string& urlPrefix, const std::string
 std::vector<ServiceRequest> StandinService::requests() const
 {
     std::lock_guard lock(impl_->mutex);
-    return impl_->requests;
+    return {impl_->requests.begin(), impl_->requests.end()};
 }
 
 void StandinService::setVerbose(bool verbose)

@@ -19,7 +19,8 @@ struct UploadedFile {
     std::string name;  // the form field
     std::string filename;
     std::string contentType;
-    std::string content;
+    std::string content;  // empty in the request log
+    size_t size = 0;      // the bytes the part carried
 };
 
 // One request as the stand-in service saw it.
@@ -30,15 +31,24 @@ struct ServiceRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<UploadedFile> files;
     bool signatureValid = false;
+    // The member whose token the request carries (the service's member
+    // lookup, setMemberLookup), "" for none or a token nobody was given.
+    std::string member;
     std::string header(const std::string& name) const;
     std::string parameter(const std::string& name) const;
 };
 
 // A small loopback HTTP server that plays the service: it answers paths under
 // "/a2a/" from canned replies kept as JSON files (resources/demo/<path>.json),
-// or from handlers registered in code, checks each request's signature and
-// logs every request. Pictures and files below the demo folder's "pictures/"
-// and "files/" are served at "/pictures/..." and "/files/...", with byte ranges.
+// or from handlers registered in code, and logs the latest requests. Pictures
+// and files below the demo folder's "pictures/" and "files/" are served at
+// "/pictures/..." and "/files/...", with byte ranges.
+//
+// What it checks before any handler runs: the signature of every request,
+// uploads included ("签名错误"); each file part of an upload as it arrives,
+// refusing one over kUploadLimit before it is read whole (kUploadTooLarge);
+// and for a handler that acts for a member (setMemberHandler) a token the
+// member lookup knows (kLoginFirst). A refused request reaches no handler.
 class StandinService {
 public:
     using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;
@@ -58,13 +68,30 @@ public:
     // A reply computed in code takes precedence over the demo file for `path`.
     // A path ending in "*" answers every path that starts with the rest of it.
     void setHandler(const std::string& path, Handler handler);
+    // The same for a request that acts for a member (a change, or a read of
+    // her own data): the handler runs only when the request's token names a
+    // member (ServiceRequest::member); any other is refused with kLoginFirst.
+    void setMemberHandler(const std::string& path, Handler handler);
+    static constexpr const char* kLoginFirst = "请先登录";
+
+    // Finds the member of a request's "token" header ("" for none). Call before start().
+    void setMemberLookup(std::function<std::string(const std::string& token)> lookup);
+
+    // The largest file part an upload may carry, and the refusal of a larger one.
+    static constexpr size_t kUploadLimit = 8 * 1024 * 1024;
+    static constexpr const char* kUploadTooLarge = "单张上传图片不能超过8M";
+    // At most this many file parts in one upload; a form body no longer than kFormLimit.
+    static constexpr size_t kUploadParts = 12;
+    static constexpr size_t kFormLimit = 1024 * 1024;
 
     // Keeps each request whole in `store`: the handlers answer one request
     // at a time, each in one transaction of the store that is written when
     // the handler has answered. When it cannot be written (a full disk, a
     // write that fails) none of it is kept, `undo` runs (it reads the
     // store's rows again into whatever mirrors them) and the request is
-    // refused with kNotKeptMessage. Call before start().
+    // refused with kNotKeptMessage. A handler that throws keeps none of its
+    // writes either: `undo` runs and the exception goes on to the server,
+    // which answers an error. Call before start().
     void keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo);
     static constexpr const char* kNotKeptMessage = "服务器忙，请稍后再试";
 
@@ -78,8 +105,9 @@ public:
     // ranges included. Call before start(); false when the folder is missing.
     bool serveFolder(const std::string& urlPrefix, const std::string& folder);
 
-    // Every request seen so far.
+    // The latest kLoggedRequests requests, oldest first, their files without content.
     std::vector<ServiceRequest> requests() const;
+    static constexpr size_t kLoggedRequests = 256;
     // Log lines go through platform::debugLog when verbose.
     void setVerbose(bool verbose);
 

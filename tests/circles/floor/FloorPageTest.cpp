@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupSheet.h"
 #include "tests/circles/detail/TopicDetailTestSupport.h"
+#include "tests/support/CommentBarChecks.h"
 
 using namespace topic_detail_testing;
 using platform::Json;
@@ -397,6 +398,23 @@ TEST_F(FloorPageTest, ABadSubReplyListKeepsTheLinesShown)
         EXPECT_FALSE(HUD(*page) && !HUD(*page)->isHidden());
         clearHints();
     }
+}
+
+TEST_F(FloorPageTest, TheEmptiedBarIsOneLineAgainAndTheNextReplyOpensAtOneLine)
+{
+    openPage(makeFloor());
+    replyJson("forumReplyMutual/publish",
+              Json{{"success", 1}, {"data", {{"id", 777}, {"userName", "小月"}, {"content", "好的"}}}}.dump());
+    replyJson("forumReply/floorShow", subReplies(4).dump());
+    testing_support::expectTheEmptiedBarIsOneLineAgain(
+        driver,
+        [&] {
+            driver.tap(*cell()->replyViewArray[0]);
+            driver.settle();
+            return page->commentToolBar();
+        },
+        [&] { finishRequests(); });
+    EXPECT_EQ(requestsTo("forumReplyMutual/publish").size(), 3u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/circles/detail/TopicDetailTestSupport.h"
+#include "tests/support/CommentBarChecks.h"
 
 using namespace topic_detail_testing;
 using platform::Json;
@@ -367,6 +368,21 @@ TEST_F(ForumNoticesTest, TheAvatarAndTheChatButtonOpenTheReplier)
     EXPECT_EQ(chats->front()->title(), "小北[:D]");
     EXPECT_TRUE(chats->front()->delegate.lock());
     EXPECT_EQ(driver.topScreen(), chats->front().get());
+}
+
+TEST_F(ForumNoticesTest, TheEmptiedBarIsOneLineAgain)
+{
+    openNotices();
+    replyJson("forumReplyMutual/publish", R"({"success": 1, "message": ""})");
+    testing_support::expectTheEmptiedBarIsOneLineAgain(
+        driver,
+        [&] {
+            driver.tap(*cellAt(1)->noticeBtn);
+            finishRequests();
+            return screen->commentToolBar();
+        },
+        [&] { finishRequests(); });
+    EXPECT_EQ(requestsTo("forumReplyMutual/publish").size(), 3u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/LoadingOverlay.h"
 #include "tests/platform/ui/UiTest.h"
@@ -14,7 +16,14 @@ public:
     {
         taps.push_back((button.isSelected() ? "+" : "-") + button.currentTitle());
     }
+    bool qsSelectViewShouldSelectButton(QSSelectView&, ui::Button& button) override
+    {
+        asked.push_back(button.currentTitle());
+        return refused.count(button.currentTitle()) == 0;
+    }
     std::vector<std::string> taps;
+    std::vector<std::string> asked;
+    std::set<std::string> refused;
 };
 
 class TagSelectorTest : public ui_test::UiTest {
@@ -140,6 +149,33 @@ TEST_F(TagSelectorTest, SingleModeMovesOrClearsTheOneSelection)
     tap("三");
     EXPECT_EQ(tag("三")->backgroundColor(), QSSelectView::tagColor());
     EXPECT_EQ(keeper->taps, (std::vector<std::string>{"+一", "+二", "-二", "+三"}));
+}
+
+TEST_F(TagSelectorTest, ATagTheDelegateRefusesStaysAsItWasInBothModes)
+{
+    for (bool multiple : {true, false}) {
+        SCOPED_TRACE(multiple ? "several" : "one");
+        keeper->taps.clear();
+        keeper->asked.clear();
+        keeper->refused = {"二"};
+        selector->setIsMultipleSelect(multiple);
+        selector->setMaxNumber(3);
+        selector->setSelectStr("");
+        selector->setDataArray({"一", "二", "三"});
+        tap("一");
+        tap("二");
+        EXPECT_EQ(selected(), std::vector<std::string>{"一"});
+        EXPECT_EQ(tag("二")->backgroundColor(), platform::Color::clear());
+        // Only a tag turning selected is asked about; deselecting is never refused.
+        keeper->refused = {"一"};
+        tap("一");
+        EXPECT_TRUE(selected().empty());
+        EXPECT_EQ(keeper->asked, (std::vector<std::string>{"一", "二"}));
+        EXPECT_EQ(keeper->taps, (std::vector<std::string>{"+一", "-一"}));
+        if (multiple) {
+            EXPECT_EQ(selector->selectArray().size(), 0u);
+        }
+    }
 }
 
 }  // namespace

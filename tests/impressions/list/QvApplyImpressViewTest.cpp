@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/account/TvuserInfoTool.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/list/QvApplyImpressView.h"
 #include "platform/core/Json.h"
@@ -49,8 +50,8 @@ protected:
     void storeProgress()
     {
         auto& defaults = platform::UserDefaults::standard();
-        defaults.setObject("ytanswer", Json{{"userName", "小月"}});
-        defaults.setInteger("ytproblemIndex", 4);
+        defaults.setObject(TvuserInfoTool::memberKey("ytanswer"), Json{{"userName", "小月"}});
+        defaults.setInteger(TvuserInfoTool::memberKey("ytproblemIndex"), 4);
     }
     std::shared_ptr<ui::ViewController> owner;
 };
@@ -85,11 +86,11 @@ TEST_F(QvApplyImpressViewTest, EachStateShowsItsRow)
         EXPECT_TRUE(panel->viewSucceed()->isHidden());
         auto& defaults = platform::UserDefaults::standard();
         if (c.progressCleared) {
-            EXPECT_EQ(defaults.objectForKey("ytanswer"), Json::object());
-            EXPECT_EQ(defaults.integerForKey("ytproblemIndex"), 1);
+            EXPECT_EQ(defaults.objectForKey(TvuserInfoTool::memberKey("ytanswer")), Json::object());
+            EXPECT_EQ(defaults.integerForKey(TvuserInfoTool::memberKey("ytproblemIndex")), 1);
         } else {
-            EXPECT_EQ(defaults.objectForKey("ytanswer"), (Json{{"userName", "小月"}}));
-            EXPECT_EQ(defaults.integerForKey("ytproblemIndex"), 4);
+            EXPECT_EQ(defaults.objectForKey(TvuserInfoTool::memberKey("ytanswer")), (Json{{"userName", "小月"}}));
+            EXPECT_EQ(defaults.integerForKey(TvuserInfoTool::memberKey("ytproblemIndex")), 4);
         }
         root->navigationController()->popToRootViewController(false);
         driver.settle();
@@ -108,7 +109,7 @@ TEST_F(QvApplyImpressViewTest, TheFinishedImpressionOpensTheOwnPageAndALaterStat
     EXPECT_EQ(panel->urlSuccedStr, "http://api.lunavy.app/h/me");
     ASSERT_NE(panel->imgSucceedView->image(), nullptr);
     EXPECT_EQ(panel->imgSucceedView->image()->name(), "AvatarPlaceHolder");
-    EXPECT_EQ(platform::UserDefaults::standard().integerForKey("ytproblemIndex"), 4);
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(TvuserInfoTool::memberKey("ytproblemIndex")), 4);
 
     driver.tap("我的印象");
     driver.settle();

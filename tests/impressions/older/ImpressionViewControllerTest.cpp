@@ -92,7 +92,9 @@ TEST_F(ImpressionShowcaseTest, TheFirstRequestSendsOnlyTheGenderAndTheItemsTakeT
     EXPECT_EQ(ids(*showcase), (std::vector<std::string>{"7", "8", "9"}));
     EXPECT_EQ(showcase->showList[1]->replyTimes, "10") << "numbers become texts";
     EXPECT_EQ(showcase->ImpressCollectionView->numberOfItemsInSection(0), 3);
-    EXPECT_EQ(showcase->ImpressCollectionView->frame(), ui::Rect(0, 0, 375, 667));
+    // The grid fills the page below the bar, so its last row can be scrolled into view.
+    EXPECT_EQ(showcase->ImpressCollectionView->frame(), showcase->view()->bounds());
+    EXPECT_EQ(showcase->ImpressCollectionView->frame(), ui::Rect(0, 0, 375, 667 - 64));
     EXPECT_EQ(showcase->navigationItem().titleView(), showcase->segmentedControl);
     EXPECT_EQ(showcase->view()->backgroundColor(), platform::Color::white());
 

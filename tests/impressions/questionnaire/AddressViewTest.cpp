@@ -230,8 +230,11 @@ TEST_F(AddressViewTest, RegionRepliesWithNullsOrFailuresLeaveTheStepUsable)
     auto rows = openSheet(step->shenBtn(), *step);
     EXPECT_EQ(rows.size(), 2u);
     chooseRow(*step, 0);
-    EXPECT_TRUE(openSheet(step->shiBtn(), *step).empty());
-    cancelSheet(*step);
+    // No cities: the province alone answers, the city and district rows cannot be opened.
+    EXPECT_FALSE(step->shiBtn()->isEnabled());
+    EXPECT_FALSE(step->quBtn()->isEnabled());
+    EXPECT_EQ(step->shiLabel()->text(), "无");
+    EXPECT_TRUE(step->isAnswered());
     EXPECT_TRUE(driver.hints().empty());
     // A failed request shows "网络错误" and changes nothing else.
     server().reply("POST", "/a2a/impressApi/getCity", CannedReply::json(resume_testing::citiesReply("p1")));

@@ -106,8 +106,8 @@ void ResumeTest::TearDown()
 void ResumeTest::seed(const Json& answers, int64_t step)
 {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(ResumeViewController::kAnswerKey, answers);
-    defaults.setInteger(ResumeViewController::kStepKey, step);
+    defaults.setObject(ResumeViewController::answerKey(), answers);
+    defaults.setInteger(ResumeViewController::stepKey(), step);
     defaults.synchronize();
 }
 
@@ -123,14 +123,14 @@ Json ResumeTest::savedAnswers()
 {
     auto& defaults = platform::UserDefaults::standard();
     defaults.reload();
-    return defaults.objectForKey(ResumeViewController::kAnswerKey);
+    return defaults.objectForKey(ResumeViewController::answerKey());
 }
 
 int64_t ResumeTest::savedStep()
 {
     auto& defaults = platform::UserDefaults::standard();
     defaults.reload();
-    return defaults.integerForKey(ResumeViewController::kStepKey);
+    return defaults.integerForKey(ResumeViewController::stepKey());
 }
 
 std::shared_ptr<ResumeViewController> ResumeTest::openResume()

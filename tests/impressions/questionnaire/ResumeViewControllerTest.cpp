@@ -350,8 +350,8 @@ TEST_F(ResumeViewControllerTest, BadSavedProgressOpensAUsableQuestionnaire)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto& defaults = platform::UserDefaults::standard();
-        defaults.setObject(ResumeViewController::kAnswerKey, c.answers);
-        defaults.setObject(ResumeViewController::kStepKey, c.step);
+        defaults.setObject(ResumeViewController::answerKey(), c.answers);
+        defaults.setObject(ResumeViewController::stepKey(), c.step);
         defaults.synchronize();
         openResume();
         EXPECT_EQ(screen->currnIndex, c.opens);

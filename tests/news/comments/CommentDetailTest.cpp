@@ -19,6 +19,7 @@
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/PopupSheet.h"
 #include "tests/news/comments/CommentsTest.h"
+#include "tests/support/CommentBarChecks.h"
 #include "tests/support/ResettingServer.h"
 
 using namespace comments_testing;
@@ -771,6 +772,24 @@ TEST_F(CommentDetailTest, TheCellShowsTheFieldsOfItsKindAndReportsTaps)
     own->setDelegate(delegate);
     own->floorChatClick();
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"own"}));
+}
+
+TEST_F(CommentDetailTest, TheEmptiedBarIsOneLineAgainAndTheNextReplyOpensAtOneLine)
+{
+    replyJson("newsReplyMutual/publish",
+              Json{{"success", 1},
+                   {"message", "回复成功"},
+                   {"data", {{"nrmId", "900"}, {"userName", kMyName}, {"fromPomar", kMe}, {"content", "好"}}}}
+                  .dump());
+    auto screen = openDetail(makeComment());
+    testing_support::expectTheEmptiedBarIsOneLineAgain(
+        driver,
+        [&] {
+            tapReply(*screen, 2);
+            return screen->commentToolBar();
+        },
+        [&] { finishRequests(); });
+    EXPECT_EQ(requestsTo("newsReplyMutual/publish").size(), 3u);
 }
 
 }  // namespace

@@ -462,4 +462,16 @@ TEST_F(CommentsScreenTest, RowHeightsAreMeasuredOncePerRowAsTheyShowUntilItIsRel
     }
 }
 
+TEST_F(CommentsScreenTest, TheEmptiedBarIsOneLineAgainAndLeavesTheListFree)
+{
+    replyJson("news/comment", commentPage(1, 2));
+    replyJson("news/publish", R"({"success": 1, "message": "ok"})");
+    auto screen = openScreen("51", 0);
+    expectTheEmptiedBarIsOneLineAgain(*screen);
+    EXPECT_EQ(requestsTo("news/publish").size(), 3u);
+    // The bar at the foot no longer covers the rows above it.
+    const auto bar = screen->commentToolBar();
+    EXPECT_DOUBLE_EQ(bar->frame().y(), screen->view()->height() - QvCommentToolBar::defaultHeight());
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/news/comments/CommentsTest.h"
 
+#include "tests/support/CommentBarChecks.h"
+
 #include <functional>
 
 #include "foundation/routes/ScreenRoutes.h"
@@ -167,6 +169,19 @@ void CommentsTest::clearHints()
 {
     driver.advance(3);
     driver.settle();
+}
+
+void CommentsTest::expectTheEmptiedBarIsOneLineAgain(ReplyViewController& screen)
+{
+    testing_support::expectTheEmptiedBarIsOneLineAgain(
+        driver,
+        [&] {
+            auto bar = screen.commentToolBar();
+            driver.tap(*bar->inputTextView());
+            driver.settle();
+            return bar;
+        },
+        [this] { finishRequests(); });
 }
 
 }  // namespace comments_testing

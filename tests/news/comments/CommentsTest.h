@@ -41,6 +41,8 @@ protected:
     std::shared_ptr<ReplyViewController> openScreen(const std::string& newsId, int64_t kind,
                                                     bool waitForLoad = true);
     void pullDown(ReplyViewController& screen);
+    // The list's bar after comments of 1, 3 and 12 lines (the publish request answered by the test).
+    void expectTheEmptiedBarIsOneLineAgain(ReplyViewController& screen);
     void pullUp(ReplyViewController& screen);
     static std::vector<int64_t> ids(const ReplyViewController& screen);
 

@@ -196,4 +196,13 @@ TEST_F(SubjectCommentsTest, AnEmptySubjectShowsAnEmptyTableWithTheEndMarked)
     EXPECT_FALSE(screen->refreshHeader->isRefreshing());
 }
 
+TEST_F(SubjectCommentsTest, TheEmptiedBarIsOneLineAgain)
+{
+    replyJson("news/comment", commentPage(1, 2));
+    replyJson("news/publish", R"({"success": 1, "message": "ok"})");
+    auto screen = openSubjectComments("71");
+    expectTheEmptiedBarIsOneLineAgain(*screen);
+    EXPECT_EQ(requestsTo("news/publish").size(), 3u);
+}
+
 }  // namespace

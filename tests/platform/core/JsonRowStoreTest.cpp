@@ -6,6 +6,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -200,6 +202,75 @@ TEST_F(JsonRowStoreTest, ABatchWithAFailedWriteKeepsNone)
         }
         EXPECT_EQ(ids(reader->rows("album")), (std::vector<std::string>{"before", "later", "together"}));
     }
+}
+
+// A batch that an exception ends (a handler that throws after its first
+// write) keeps none of its writes, nor does the batch around it: not in this
+// run, and not after a reopen. A batch opened and ended while an exception
+// is already on its way (a clean-up in a destructor) is kept as usual.
+TEST_F(JsonRowStoreTest, ABatchEndedByAnExceptionKeepsNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::shared_ptr<JsonRowStore>&)> run;
+    };
+    auto throwAfterOneWrite = [](const std::shared_ptr<JsonRowStore>& store) {
+        JsonRowStore::Batch batch(store);
+        ASSERT_TRUE(store->put("album", "half", 1));
+        throw std::runtime_error("the handler failed");
+    };
+    const std::vector<Case> cases = {
+        {"alone",
+         [&](const auto& store) { EXPECT_THROW(throwAfterOneWrite(store), std::runtime_error); }},
+        {"inside a batch that goes on",
+         [&](const auto& store) {
+             JsonRowStore::Batch outer(store);
+             ASSERT_TRUE(store->put("album", "outer", 1));
+             EXPECT_THROW(throwAfterOneWrite(store), std::runtime_error);
+             EXPECT_FALSE(store->put("album", "after", 1)) << "the batch failed with its inner one";
+             EXPECT_FALSE(outer.commit());
+         }},
+        {"caught where the batch was opened", [&](const auto& store) {
+             try {
+                 JsonRowStore::Batch batch(store);
+                 ASSERT_TRUE(store->fill("follows", {{"x", 1}}));
+                 ASSERT_TRUE(store->erase("album", "before"));
+                 throw 7;
+             } catch (int) {
+             }
+         }}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string file = home() + "/thrown/case" + std::to_string(i) + ".db";
+        auto store = JsonRowStore::open(file);
+        ASSERT_TRUE(store->put("album", "before", 1));
+        cases[i].run(store);
+        EXPECT_EQ(ids(store->rows("album")), std::vector<std::string>{"before"});
+        EXPECT_FALSE(store->filled("follows"));
+        // The store goes on writing, one write or a batch.
+        EXPECT_TRUE(store->put("album", "later", 1));
+        store.reset();
+        auto reopened = JsonRowStore::open(file);
+        EXPECT_EQ(ids(reopened->rows("album")), (std::vector<std::string>{"before", "later"}));
+        EXPECT_FALSE(reopened->filled("follows"));
+    }
+
+    // A clean-up that writes in a batch while an exception unwinds the stack.
+    struct CleanUp {
+        std::shared_ptr<JsonRowStore> store;
+        ~CleanUp()
+        {
+            JsonRowStore::Batch batch(store);
+            store->put("album", "cleaned", 1);
+        }
+    };
+    auto store = JsonRowStore::open(path());
+    try {
+        CleanUp cleanUp{store};
+        throw std::runtime_error("unwinding");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ids(JsonRowStore::open(path())->rows("album")), std::vector<std::string>{"cleaned"});
 }
 
 // A batch belongs to the thread that opened it: a write of another thread

@@ -55,6 +55,23 @@ TEST(ComposedCharactersTest, RangeAroundAnIndexCoversTheCluster)
     }
 }
 
+// The ends of the whole characters, in UTF-16 units, agree with the count
+// and with the clusters: each ending's last character ends the text.
+TEST(ComposedCharactersTest, CharacterEndsMarkEachWholeCharacter)
+{
+    for (const auto& c : kEndings) {
+        SCOPED_TRACE(c.what);
+        const std::string text = c.prefix + c.last + "z";
+        const std::vector<size_t> ends = composedCharacterEnds(text);
+        ASSERT_EQ(ends.size(), composedCharacterCount(text));
+        const size_t prefixUnits = composedCharacterStartBefore(c.prefix + c.last, 1000);
+        ASSERT_GE(ends.size(), 2u);
+        EXPECT_EQ(ends[ends.size() - 2], prefixUnits + c.lastUnits);
+        EXPECT_EQ(ends.back(), prefixUnits + c.lastUnits + 1);
+    }
+    EXPECT_TRUE(composedCharacterEnds("").empty());
+}
+
 TEST(ComposedCharactersTest, OutOfRangeAndEmptyInputsHaveDefinedResults)
 {
     EXPECT_EQ(composedCharacterRangeAt("", 0), (Utf16Span{0, 0}));

@@ -38,6 +38,14 @@ public:
         service = ImService::open(keptFolder());
         ++run_;
     }
+    // Runs `sql` on the service's file through a connection of its own.
+    void onTheFile(const std::string& sql) const
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((keptFolder() + "/service.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
     // A client of `name` on a device of this run.
     Party fresh(const std::string& name)
     {
@@ -237,27 +245,28 @@ TEST_F(ImKeptServiceTest, KeptMembersOfAnotherTypeReadAsAbsent)
 
 // What one call changes on both sides (a friend request accepted: both
 // accounts' contacts, the event for the requester) is kept all or none:
-// when the store refuses one of its rows, as a full disk would, the next
-// run finds neither side changed, never one buddy without the other.
-TEST_F(ImKeptServiceTest, AChangeOfBothSidesIsKeptWholeOrNotAtAll)
+// when the store refuses one of its rows, as a full disk would, the call
+// reports the failure, nothing of it is sent, and the service holds what it
+// kept, so a later write of either account keeps none of the refused change
+// and the request can be accepted again once the disk takes writes.
+TEST_F(ImKeptServiceTest, ARefusedChangeIsReportedAndUndoneWhole)
 {
     auto alice = fresh("alice");
     auto bob = fresh("bob");
     ASSERT_FALSE(alice->sendImBuddyRequest("bob", "hi"));
     settle();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((keptFolder() + "/service.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER full BEFORE UPDATE ON kept WHEN NEW.part = 'accounts' AND NEW.id = 'alice' "
-                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    onTheFile("CREATE TRIGGER full BEFORE UPDATE ON kept WHEN NEW.part = 'accounts' AND NEW.id = 'alice' "
+              "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     // Bob's side is written first, Alice's is refused.
-    EXPECT_FALSE(bob->acceptImBuddyRequest("alice"));
+    EXPECT_EQ(errorText(bob->acceptImBuddyRequest("alice")), std::to_string(ImErrorStoreFailed));
+    settle();
+    EXPECT_FALSE(alice.events->saw("buddyAccepted:bob")) << "the refused change sends nothing";
+    // Later writes of both accounts, kept.
+    service->blockAs("bob", "dave");
+    onTheFile("DROP TRIGGER full");
+    service->blockAs("alice", "erin");
     settle();
 
-    reopen();
     auto buddiesOf = [&](const std::string& name) {
         auto party = fresh(name);
         std::vector<std::string> names;
@@ -271,8 +280,44 @@ TEST_F(ImKeptServiceTest, AChangeOfBothSidesIsKeptWholeOrNotAtAll)
         settle();
         return names;
     };
-    EXPECT_TRUE(buddiesOf("bob").empty()) << "none of the acceptance is kept";
-    EXPECT_TRUE(buddiesOf("alice").empty());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "this run" : "the next run");
+        EXPECT_TRUE(buddiesOf("bob").empty()) << "none of the acceptance is kept";
+        EXPECT_TRUE(buddiesOf("alice").empty());
+        reopen();
+    }
+    auto again = fresh("bob");
+    EXPECT_THAT(again->fetchImBlockedNames(), ElementsAre("dave"));
+    EXPECT_FALSE(again->acceptImBuddyRequest("alice")) << "the request still waits";
+    settle();
+    EXPECT_THAT(buddiesOf("alice"), ElementsAre("bob"));
+}
+
+// The first-login handler runs inside the login's change: when what it
+// makes cannot be kept, the login is refused and its first login is still
+// to come, so the next login runs the handler again and its group is made once.
+TEST_F(ImKeptServiceTest, AFirstLoginIsKeptWithWhatItsHandlerMade)
+{
+    std::weak_ptr<ImService> weak = service;
+    service->setFirstLoginHandler([weak](const std::string& name) {
+        if (auto im = weak.lock()) {
+            im->createGroupAs("owner", "welcome group", {name}, ImGroupSetting{});
+        }
+    });
+    onTheFile("CREATE TRIGGER full BEFORE INSERT ON kept WHEN NEW.part = 'groups' "
+              "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    auto refused = device("alice");
+    EXPECT_EQ(errorText(login(refused)), std::to_string(ImErrorStoreFailed));
+    EXPECT_FALSE(refused->isLoggedIn());
+    EXPECT_FALSE(service->isOnline("alice"));
+    EXPECT_FALSE(refused.events->saw("invitationAccepted:welcome group"));
+
+    onTheFile("DROP TRIGGER full");
+    auto alice = fresh("alice");
+    EXPECT_TRUE(alice.events->saw("invitationAccepted:welcome group"));
+    EXPECT_THAT(subjects(alice), ElementsAre("welcome group"));
+    reopen();
+    EXPECT_THAT(subjects(fresh("alice")), ElementsAre("welcome group"));
 }
 
 // A message or an event (a friend request, an invitation into a group) for
@@ -322,6 +367,38 @@ TEST_F(ImKeptServiceTest, WaitingMessagesAndEventsArriveAtTheNextLoginInAnyRunOn
             EXPECT_EQ(count(party, event), 0) << event;
         }
     }
+}
+
+// Waiting messages and events leave the store only once a logged-in client
+// took them: a client that is gone before they reach it (the program closed
+// right after the login) leaves them waiting for the next login.
+TEST_F(ImKeptServiceTest, WaitingMessagesStayUntilAClientTookThem)
+{
+    auto alice = fresh("alice");
+    alice->sendImMessage(makeImMessage("bob", {makeImTextBody("one")}));
+    service->sendBuddyRequestAs("dave", "bob", "hello");
+    settle();
+    ASSERT_EQ(service->offlineMessageCount("bob"), 1u);
+
+    auto leaving = ImClient::create(service, home() + "/closed/bob");
+    bool answered = false;
+    leaving->loginImAccount("bob", "secret-bob", [&](const ImLoginInfo&, const ImErrorOpt& e) {
+        answered = !e;
+        leaving.reset();  // closed before the waiting messages reach it
+    });
+    settle();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(service->offlineMessageCount("bob"), 1u);
+
+    reopen();
+    EXPECT_EQ(service->offlineMessageCount("bob"), 1u);
+    auto bob = fresh("bob");
+    ASSERT_EQ(bob.events->messages.size(), 1u);
+    EXPECT_EQ(bodyText(bob.events->messages[0]), "one");
+    EXPECT_TRUE(bob.events->saw("buddyRequest:dave:hello"));
+    EXPECT_EQ(service->offlineMessageCount("bob"), 0u);
+    reopen();
+    EXPECT_EQ(service->offlineMessageCount("bob"), 0u);
 }
 
 // A service made without a folder to keep in writes nothing; a store that

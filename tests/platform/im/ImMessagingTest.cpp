@@ -273,6 +273,38 @@ TEST_F(ImMessagingTest, AttachmentFetchReportsProgressThenStatusAndSurvivesAFail
     EXPECT_EQ(static_cast<ImVoiceBody&>(*page[0]->firstBody()).attachmentDownloadStatus, ImAttachmentDownloaded);
 }
 
+// An attachment path is the service's only when it names a file inside its
+// files folder once "..", "." and links are resolved: a sender's path that
+// climbs out (or names a sibling folder sharing the prefix) is refused, and
+// the receiver gets nothing that points at it.
+TEST_F(ImMessagingTest, AnAttachmentPathOutsideTheServicesFilesIsRefused)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    const std::string files = home() + "/service/files";
+    writeFile("secret.txt", "not for bob");
+    const std::string secret = path("secret.txt");
+    std::filesystem::create_directories(files + "-other");
+    std::ofstream(files + "-other/x.amr") << "#!AMR\nother";
+    const std::string cases[] = {
+        files + "/../../" + std::filesystem::path(secret).filename().string(),
+        files + "/./../files/../" + "service.db",
+        files + "-other/x.amr",
+        secret,
+    };
+    for (const auto& remote : cases) {
+        SCOPED_TRACE(remote);
+        alice.events->clear();
+        bob.events->clear();
+        ImVoiceContent voice{"audio", {}, remote, 3};
+        alice->sendImMessage(makeImMessage("bob", {makeImVoiceBody(voice)}));
+        settle();
+        EXPECT_EQ(alice.events->only("sent"), std::vector<std::string>{"sent:1012:state" +
+                                                                       std::to_string(ImDeliveryStateFailed)});
+        EXPECT_TRUE(bob.events->messages.empty());
+    }
+}
+
 TEST_F(ImMessagingTest, OfflineMessagesArriveAsOneBatchAtLogin)
 {
     auto alice = online("alice");

@@ -515,25 +515,32 @@ TEST_F(HttpClientTest, ATricklingReplyEndsAtTheDeadline)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
+// A JSON reply beyond the client's cap fails, with its length announced or
+// counted as the chunks come; one at the cap is read. The cap here is the
+// client's own small one, so the test moves kilobytes, not the 16 MB of the
+// default cap.
 TEST_F(HttpClientTest, JsonRepliesBeyondTheCapFail)
 {
-    const std::string huge = "[\"" + std::string(platform::kMaxJsonReplyBytes, 'x') + "\"]";
-    const std::string fits = "[\"" + std::string(1024 * 1024, 'x') + "\"]";
+    EXPECT_EQ(HttpClient().maxReplyBytes, platform::kMaxJsonReplyBytes);
+    constexpr size_t kCap = 64 * 1024;
+    const std::string huge = "[\"" + std::string(kCap - 3, 'x') + "\"]";  // one byte over
+    const std::string fits = "[\"" + std::string(kCap - 4, 'x') + "\"]";  // the cap itself
     server().reply("GET", "/huge", CannedReply::json(huge));
     CannedReply chunked = CannedReply::json(huge);
     chunked.chunked = true;  // no length announced: the bytes are counted as they come
     server().reply("GET", "/hugeChunked", chunked);
     server().reply("GET", "/fits", CannedReply::json(fits));
     HttpClient client;
+    client.maxReplyBytes = kCap;
     for (const char* path : {"/huge", "/hugeChunked"}) {
         SCOPED_TRACE(path);
         Result tooLarge = fetch(client, path);
         ASSERT_EQ(tooLarge.failures, 1);
         EXPECT_EQ(tooLarge.error.kind, HttpError::Kind::TooLarge) << tooLarge.error.description;
     }
-    Result belowTheCap = fetch(client, "/fits");
-    ASSERT_EQ(belowTheCap.successes, 1) << belowTheCap.error.description;
-    EXPECT_EQ(belowTheCap.json[0].get<std::string>().size(), 1024u * 1024u);
+    Result atTheCap = fetch(client, "/fits");
+    ASSERT_EQ(atTheCap.successes, 1) << atTheCap.error.description;
+    EXPECT_EQ(atTheCap.json[0].get<std::string>().size(), kCap - 4);
 }
 
 TEST_F(HttpClientTest, RedirectsStayWithinTheOrigin)

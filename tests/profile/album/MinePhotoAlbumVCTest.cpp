@@ -18,7 +18,11 @@
 #include "platform/ui/Render.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "profile/album/MineAlbumCell.h"
 #include "profile/album/PostsViewController.h"
+#include "profile/album/dataModel.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "tests/profile/album/AlbumScreenTest.h"
 #include "tests/support/Pixels.h"
 
@@ -149,7 +153,9 @@ TEST_F(MinePhotoAlbumVCTest, HeaderIsMeasuredAndPlacedAroundTheAvatar)
         EXPECT_DOUBLE_EQ(avatar.top(), c.avatarTop);
         EXPECT_DOUBLE_EQ(avatar.centerX(), c.width / 2);
         EXPECT_DOUBLE_EQ(avatar.cornerRadius(), c.width / 8);
-        const double nameWidth = TvCaculateWidthOrHeight::getWidth(kOtherName, platform::Font::boldSystemFont(15), 20);
+        // A short name is as wide as it is, centred under the avatar.
+        const double nameWidth = page->nameLabel->sizeThatFits({0, 20}).width;
+        EXPECT_NEAR(nameWidth, TvCaculateWidthOrHeight::getWidth(kOtherName, platform::Font::boldSystemFont(15), 20), 1);
         EXPECT_EQ(page->nameLabel->frame(),
                   ui::Rect(avatar.centerX() - nameWidth / 2, avatar.bottom() + 5, nameWidth, 20));
         EXPECT_EQ(page->genderView->frame(),
@@ -160,6 +166,105 @@ TEST_F(MinePhotoAlbumVCTest, HeaderIsMeasuredAndPlacedAroundTheAvatar)
                   ui::Rect(avatar.centerX() - pomarWidth / 2, page->smallIconView->top(), pomarWidth, 20));
         ASSERT_TRUE(page->addBtn);
         EXPECT_EQ(page->addBtn->frame(), ui::Rect(avatar.right() + 20, avatar.centerY(), 80, 30));
+    }
+}
+
+// The page's view starts below the bar: the table is as tall as that view,
+// so the last post's comment box scrolls fully into view at the end.
+TEST_F(MinePhotoAlbumVCTest, TheLastPostScrollsFullyIntoViewAtTheEndOfTheAlbum)
+{
+    std::vector<PostShape> posts;
+    for (int64_t id = 1; id <= 4; ++id) {
+        PostShape shape;
+        shape.id = id;
+        shape.content = "周末去湖边走了走";
+        shape.pictures = int(id % 4) + 1;
+        shape.comments = {{kThirdPomar, "苏晴", "真好看"}};
+        posts.push_back(shape);
+    }
+    const std::string firstPage = pageReply(posts);
+    server().handle("POST", "/a2a/friend/album/index", [firstPage](const testing_support::RecordedRequest& request) {
+        return CannedReply::json(request.parameter("page") == "1" ? firstPage : pageReply({}));
+    });
+    for (const ui::Size size : {ui::Size(320, 568), ui::Size(375, 667), ui::Size(414, 736)}) {
+        SCOPED_TRACE(size.width);
+        ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
+        window = std::make_shared<ui::Window>();
+        auto page = openAlbum(kOtherPomar);
+        auto& table = *page->tableView;
+        EXPECT_EQ(page->view()->frame(), ui::Rect(0, 64, size.width, size.height - 64));
+        EXPECT_EQ(table.frame(), page->view()->bounds());
+        ASSERT_EQ(table.numberOfRowsInSection(0), 4);
+
+        // To the end, as far as the table scrolls.
+        for (int step = 0; step < 3; ++step) {
+            table.setContentOffset(ui::Point(0, std::max(0.0, table.contentSize().height - table.height())));
+            driver.settle();
+            finishRequests();
+        }
+        auto last = std::dynamic_pointer_cast<MineAlbumCell>(table.cellForRowAtIndexPath(ui::IndexPath{0, 3}));
+        ASSERT_TRUE(last) << driver.dump();
+        const ui::Rect box = last->textView->convertRectToView(last->textView->bounds(), nullptr);
+        EXPECT_LE(box.maxY(), size.height) << "the last post's comment box is on screen";
+        EXPECT_GE(box.minY(), 64);
+    }
+}
+
+// A long name is cut to fit: the header's name and gender picture stay on
+// screen, centred under the avatar, and a comment line's name stays on its
+// first row within the line.
+TEST_F(MinePhotoAlbumVCTest, LongNamesAreCutToFitTheHeaderAndTheCommentLines)
+{
+    const std::string longName = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十AB";  // 32 characters
+    server().handle("POST", "/a2a/pomar/user/query", [longName](const testing_support::RecordedRequest&) {
+        Json record = {{"pomar", kOtherPomar},
+                       {"userName", longName},
+                       {"hxKey", TvTools::GetHxKey(kOtherPomar)},
+                       {"gender", "1"},
+                       {"userImg", ""}};
+        return CannedReply::json(Json{{"success", 1}, {"code", 1}, {"data", record}}.dump());
+    });
+    PostShape shape;
+    shape.id = 7;
+    shape.content = "今天";
+    shape.pictures = 1;
+    shape.comments = {{kThirdPomar, longName, "很好"}, {kThirdPomar, "苏晴", "同意"}};
+    replyJson("friend/album/index", pageReply({shape}));
+    for (const ui::Size size : {ui::Size(320, 568), ui::Size(375, 667), ui::Size(414, 736)}) {
+        SCOPED_TRACE(size.width);
+        ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
+        window = std::make_shared<ui::Window>();
+        auto page = openAlbum(kOtherPomar);
+        const auto& name = *page->nameLabel;
+        EXPECT_EQ(name.text(), longName);
+        EXPECT_EQ(name.numberOfLines(), 1);
+        EXPECT_GE(name.left(), 0);
+        EXPECT_NEAR(name.centerX(), page->avatarView->centerX(), 0.01);
+        EXPECT_LE(page->genderView->right(), size.width) << "the gender picture stays on screen";
+        EXPECT_GE(page->genderView->left(), name.right());
+
+        auto cell = cellAt(*page, 0);
+        ASSERT_TRUE(cell);
+        cell->setFrame(ui::Rect(0, 0, size.width, page->heightForRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0})));
+        cell->layoutIfNeeded();
+        const auto lines = cell->commentBackView->subviews();
+        ASSERT_EQ(lines.size(), 2u);
+        const auto& line = dynamic_cast<const ui::Label&>(*lines[0]);
+        ASSERT_FALSE(line.subviews().empty());
+        const auto& nameButton = *line.subviews().front();
+        EXPECT_LE(nameButton.right(), line.width()) << "the name stays within its line";
+        // The line shows the name as the button does: cut, on the first row, before ": ".
+        const std::string shown = cell->commentArr[0]->shownName();
+        EXPECT_NE(shown, longName);
+        const auto* button = dynamic_cast<const ui::Button*>(&nameButton);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->currentTitle(), shown);
+        EXPECT_EQ(ui::Driver::textOf(nameButton), longName) << "read out whole";
+        EXPECT_NE(line.text().find(shown), std::string::npos);
+        // The short name is left whole.
+        EXPECT_EQ(cell->commentArr[1]->shownName(), "苏晴");
+        // The row's height is measured from the same text the line shows.
+        EXPECT_DOUBLE_EQ(line.height(), dataModel::commentTextHeight(line.text()));
     }
 }
 

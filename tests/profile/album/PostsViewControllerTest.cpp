@@ -391,10 +391,12 @@ TEST_F(PostsViewControllerTest, ThePhotoSheetLooksAsAskedAndItsRowsSetTheSource)
     EXPECT_TRUE(hints().empty());
 }
 
-TEST_F(PostsViewControllerTest, TheSourceChosenLastComesLast)
+TEST_F(PostsViewControllerTest, PhotosKeepTheOrderTheyWereAddedInOverBothSourcesInTheGridAndThePost)
 {
+    replyJson("img/uploads", R"({"success": 1, "message": "http://api.lunavy.app/uploads/a.jpg"})");
+    replyJson("friend/album/add", R"({"success": 1, "message": "发表成功"})");
     open();
-    // Library, then camera: the camera photo comes after.
+    // Library, camera, library, camera: each photo joins at the end.
     pickFromLibrary({2, 0});
     takePhoto("C0");
     EXPECT_EQ(namesOf(publisher->array_img), (Names{"L2", "L0", "C0"}));
@@ -402,14 +404,31 @@ TEST_F(PostsViewControllerTest, TheSourceChosenLastComesLast)
     // The camera's edited (square) picture is both the thumbnail and the uploaded image.
     EXPECT_EQ(publisher->array_photoFromCamera[0]->image_thum->size(), ui::Size(40, 40));
     EXPECT_EQ(publisher->array_photoFromCamera[0]->image_thum, publisher->array_photoFromCamera[0]->image_ratioThum);
-    // Then the library again: the camera photos move to the front.
     pickFromLibrary({5});
-    EXPECT_EQ(grid(), (Names{"C0", "L2", "L0", "L5"}));
+    EXPECT_EQ(grid(), (Names{"L2", "L0", "C0", "L5"}));
     EXPECT_EQ(&publisher->array_choosedPhotos, &publisher->array_img);
     takePhoto("C1");
-    EXPECT_EQ(grid(), (Names{"L2", "L0", "L5", "C0", "C1"}));
+    const Names added{"L2", "L0", "C0", "L5", "C1"};
+    EXPECT_EQ(grid(), added);
     EXPECT_EQ(namesOf(publisher->array_photoFromAlbum), (Names{"L2", "L0", "L5"}));
     EXPECT_EQ(namesOf(publisher->array_photoFromCamera), (Names{"C0", "C1"}));
+
+    // A photo deleted in the preview leaves the others in their order.
+    driver.tap(*publisher->array_imvs[1]);
+    driver.settle();
+    ASSERT_FALSE(previews.empty());
+    PhotoList kept = publisher->array_img;
+    kept.erase(kept.begin() + 1);
+    previews.back()->photos = kept;
+    driver.pressBack();
+    driver.settle();
+    const Names afterDelete{"L2", "C0", "L5", "C1"};
+    EXPECT_EQ(grid(), afterDelete);
+
+    // The post sends them in the same order.
+    tapPublish();
+    finishPublishing();
+    EXPECT_EQ(uploaded().first, afterDelete);
 }
 
 TEST_F(PostsViewControllerTest, ThePreviewHandsBackWhatRemains)
@@ -418,7 +437,7 @@ TEST_F(PostsViewControllerTest, ThePreviewHandsBackWhatRemains)
     takePhoto("C0");
     pickFromLibrary({0, 1});
     takePhoto("C1");
-    ASSERT_EQ(grid(), (Names{"L0", "L1", "C0", "C1"}));
+    ASSERT_EQ(grid(), (Names{"C0", "L0", "L1", "C1"}));
     const PhotoList all = publisher->array_img;
 
     struct Case {
@@ -428,8 +447,8 @@ TEST_F(PostsViewControllerTest, ThePreviewHandsBackWhatRemains)
         Names grid;
     };
     const Case cases[] = {
-        {"none deleted", 2, {0, 1, 2, 3}, {"L0", "L1", "C0", "C1"}},
-        {"some deleted", 1, {0, 3}, {"L0", "C1"}},
+        {"none deleted", 2, {0, 1, 2, 3}, {"C0", "L0", "L1", "C1"}},
+        {"some deleted", 1, {0, 3}, {"C0", "C1"}},
         {"all deleted", 0, {}, {}},
     };
     for (const auto& c : cases) {

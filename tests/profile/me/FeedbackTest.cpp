@@ -1,6 +1,7 @@
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/LoadingOverlay.h"
 #include "profile/AnyProblemViewController.h"
 #include "profile/CommentsAndFeedbackViewController.h"
@@ -131,14 +132,66 @@ TEST_F(FeedbackTest, EmptyContentAlertsAndSendsNothing)
     EXPECT_FALSE(hudShown(form));
 }
 
-TEST_F(FeedbackTest, SpacesAreContent)
+TEST_F(FeedbackTest, ATextOfBlanksIsNoFeedback)
 {
     auto& form = openForm("产品有问题");
-    driver.type(*form.comments, "   ");
+    // Spaces of every width, a tab, invisible characters: the alert, nothing sent.
+    for (const char* blank : {"   ", "\u3000\u3000", " \t ", "\u200b\u2060", "\u00a0 \u202f"}) {
+        SCOPED_TRACE(blank);
+        driver.clearText(*form.comments);
+        driver.type(*form.comments, blank);
+        submit();
+        EXPECT_EQ(alerts(), std::vector<std::string>{"提示|请输入您宝贵的意见或反馈!|确定"});
+        driver.tapAlertButton("确定");
+        driver.settle();
+    }
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(hudShown(form));
+    // Text between blanks is feedback, sent as typed.
+    driver.clearText(*form.comments);
+    driver.type(*form.comments, "  闪退了 ");
     submit();
     ASSERT_EQ(sent().size(), 1u);
-    EXPECT_EQ(sent()[0].parameter("content"), "   ");
+    EXPECT_EQ(sent()[0].parameter("content"), "  闪退了 ");
     EXPECT_EQ(sent()[0].parameter("tel"), "");
+}
+
+// While the member types a long text the keyboard and its bar stay up: "提交"
+// is whole above them and takes the tap, with either keyboard.
+TEST_F(FeedbackTest, WithALongTextBeingTypedSubmitStaysWholeAboveTheKeyboardsBar)
+{
+    auto& avoider = ui::KeyboardAvoider::shared();
+    avoider.setEnabled(true);
+    avoider.setAutoToolbarEnabled(true);
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "这个页面打开很慢，";
+    }
+    size_t sentSoFar = 0;
+    for (const char* language : {"en-US", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        ui::Keyboard::shared().setInputLanguage(language);
+        auto& form = openForm("程序有问题");
+        driver.type(*form.comments, text);
+        ASSERT_TRUE(form.comments->isEditing());
+        ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+        ASSERT_TRUE(avoider.toolbar());
+        const ui::Rect button = form.submitButton->convertRectToView(form.submitButton->bounds(), nullptr);
+        EXPECT_LE(button.maxY(), ui::Keyboard::shared().frame().minY() - ui::KeyboardAvoider::kToolbarHeight);
+        EXPECT_GE(button.minY(), form.commentsView->convertRectToView(form.commentsView->rectForSection(1), nullptr).maxY());
+        // The tap reaches it with the keyboard still up.
+        driver.tap("提交");
+        ASSERT_TRUE(waitForTransfers());
+        settle();
+        ASSERT_EQ(sent().size(), ++sentSoFar);
+        EXPECT_EQ(sent().back().parameter("content"), text);
+        driver.advance(1.1);
+        driver.settle();
+        driver.tap("意见反馈");
+        finish();
+    }
+    ui::Keyboard::shared().reset();
+    avoider.reset();
 }
 
 TEST_F(FeedbackTest, PlaceholderHidesWhileThereIsTextAndReturnOnlyClosesTheKeyboard)

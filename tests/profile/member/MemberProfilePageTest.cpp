@@ -101,6 +101,10 @@ TEST_F(MemberProfilePageTest, ChipsFollowTheProfileFields)
         {"stage 0", {{"emotionStage", "0"}}, {"单身"}},
         {"stage as a number", {{"emotionStage", 2}, {"constellation", "白羊座"}}, {"白羊座", "恋爱"}},
         {"nothing", Json::object(), {}},
+        // A member who gave no birthday: the service sends the facts empty, and no chip stands for them.
+        {"no birthday", {{"age", ""}, {"constellation", ""}, {"emotionStage", "1"}, {"occupation", "设计师"}},
+         {"单身", "设计师"}},
+        {"blank constellation and occupation", {{"age", "26"}, {"constellation", " "}, {"occupation", "  "}}, {"26"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -169,19 +169,21 @@ TEST_F(CertificationTest, APassedCardDoesNotReactAndBothPassedDisableSave)
     EXPECT_TRUE(requestsTo("home/info/change/authentication").empty());
 }
 
-TEST_F(CertificationTest, WithoutAnUploadTheApplicationNeedsBothAddresses)
+TEST_F(CertificationTest, WithoutAnUploadTheApplicationNeedsBothAddressesAndNoneWaiting)
 {
     struct Case {
         const char* name;
         Json data;
-        const char* alert;  // null: sent
+        const char* alert;  // null: the application that waits, not sent again
     };
     const Case cases[] = {
         {"none known", state("0", "", "0", ""), "请您上传身份证或者工作证"},
         {"identity missing", state("0", "", "0", kJobUrl), "请上传身份证"},
         {"work missing", state("1", kIdUrl, "0", ""), "请上传工作证"},
         {"no state read", nullptr, "请您上传身份证或者工作证"},
-        {"both on record", state("0", kIdUrl, "0", kJobUrl), nullptr},
+        {"both waiting", state("0", kIdUrl, "0", kJobUrl), nullptr},
+        {"the identity passed, the work card waiting", state("1", kIdUrl, "0", kJobUrl), nullptr},
+        {"the identity waiting, the work card passed", state("0", kIdUrl, "1", kJobUrl), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,16 +198,66 @@ TEST_F(CertificationTest, WithoutAnUploadTheApplicationNeedsBothAddresses)
             EXPECT_TRUE(saveEnabled());
         } else {
             EXPECT_TRUE(alerts().empty());
-            EXPECT_EQ(applicationSent(0), (std::vector<std::pair<std::string, std::string>>{{"realNameUrl", kIdUrl},
-                                                                                           {"jobUrl", kJobUrl}}));
+            EXPECT_TRUE(hintShown("您的认证申请正在审核中，请耐心等待"));
+            EXPECT_TRUE(requestsTo("home/info/change/authentication").empty());
+            EXPECT_TRUE(saveEnabled());
+            clearHints();
         }
     }
+}
+
+// An application waiting for review is not sent a second time: not when the
+// screen opens on it, not after this visit's application was taken; a new
+// card picture makes a new application.
+TEST_F(CertificationTest, ASecondSaveOfAWaitingApplicationSendsNothingUntilANewPicture)
+{
+    replyJson("home/info/change/authentication", R"({"success": 1, "code": 1, "message": "申请成功"})");
+    replyJson("img/upload", Json{{"success", 1}, {"code", 1}, {"message", kUploaded}}.dump());
+    auto& certification = openWith(state("1", kIdUrl, "0", kJobUrl));
+    for (int time = 0; time < 2; ++time) {
+        tapAndFinish("保存");
+        EXPECT_TRUE(hintShown("您的认证申请正在审核中，请耐心等待"));
+        EXPECT_FALSE(hintShown("申请成功，管理员审核中....."));
+        EXPECT_FALSE(hudShowing(certification));
+        EXPECT_EQ(top(), &certification);
+        clearHints();
+    }
+    EXPECT_TRUE(requestsTo("home/info/change/authentication").empty());
+
+    // A new work card picture: a new application, sent once.
+    pick(1);
+    clearHints();
+    tapAndFinish("保存");
+    EXPECT_EQ(applicationSent(0), (std::vector<std::pair<std::string, std::string>>{{"realNameUrl", kIdUrl},
+                                                                                   {"jobUrl", kUploaded}}));
+    EXPECT_TRUE(hintShown("申请成功，管理员审核中....."));
+    // Taken: a second save, had the button still taken it, sends nothing either.
+    EXPECT_FALSE(saveEnabled());
+    certification.getSaveCertification();
+    finish();
+    EXPECT_EQ(requestsTo("home/info/change/authentication").size(), 1u);
+}
+
+// A second tap while the application is on its way sends nothing more.
+TEST_F(CertificationTest, ASecondSaveWhileTheApplicationIsOnItsWaySendsNothing)
+{
+    replyJson("home/info/change/authentication", R"({"success": 1, "code": 1, "message": "申请成功"})");
+    replyJson("img/upload", Json{{"success", 1}, {"code", 1}, {"message", kUploaded}}.dump());
+    auto& certification = openWith(state("1", kIdUrl, "0", ""));
+    pick(1);
+    // Both taps before the loop runs again: the first reply cannot have come yet.
+    certification.getSaveCertification();
+    certification.getSaveCertification();
+    finish();
+    EXPECT_EQ(requestsTo("home/info/change/authentication").size(), 1u);
 }
 
 TEST_F(CertificationTest, AnAcceptedApplicationDisablesSaveAndPopsASecondLater)
 {
     replyJson("home/info/change/authentication", R"({"success": 1, "code": 1, "message": "申请成功"})");
-    auto& certification = openWith(state("0", kIdUrl, "0", kJobUrl));
+    replyJson("img/upload", Json{{"success", 1}, {"code", 1}, {"message", kUploaded}}.dump());
+    auto& certification = openWith(state("1", kIdUrl, "0", ""));
+    pick(1);
     tapAndFinish("保存");
     EXPECT_TRUE(hintShown("申请成功，管理员审核中....."));
     EXPECT_FALSE(hudShowing(certification));
@@ -231,7 +283,10 @@ TEST_F(CertificationTest, ARefusedOrFailedApplicationKeepsTheScreen)
         SCOPED_TRACE(c.name);
         clearHints();
         reply("home/info/change/authentication", c.reply);
-        auto& certification = openWith(state("0", kIdUrl, "0", kJobUrl));
+        replyJson("img/upload", Json{{"success", 1}, {"code", 1}, {"message", kUploaded}}.dump());
+        auto& certification = openWith(state("1", kIdUrl, "0", ""));
+        pick(1);
+        clearHints();
         tapAndFinish("保存");
         EXPECT_EQ(driver.hints(), (Texts{c.hint}));
         EXPECT_FALSE(hudShowing(certification));

@@ -182,8 +182,11 @@ void ForumListViewController::receiveList(const platform::Json& reply, const Lis
     hideHud(*this);
     std::string hint;
     if (auto topics = section_topics::topicsOf(reply, hint)) {
-        // Only an empty page ends the list; the footer stays ready to ask again.
-        if (!pager.merge(request, forumListArr, *topics, false, circles::topicId)) {
+        if (topics->empty()) {
+            // An empty page brings nothing, a refresh's page 1 neither: the rows
+            // and the page stay, and the footer stays ready to ask again.
+            pager.pageFailed(request);
+        } else if (!pager.merge(request, forumListArr, *topics, false, circles::topicId)) {
             return;
         }
     } else {

@@ -47,6 +47,9 @@ std::optional<ListPager::Request> ListPager::loadMore()
 
 int64_t ListPager::nextPage() const
 {
+    if (restartOwed_) {
+        return 1;  // the rows shown are not of the list asked for
+    }
     // The first record not shown yet sits at this place of the service's list.
     const int64_t next = std::max<int64_t>(0, pagesShown_ * pageSize_ - removed_);
     return next / std::max<int64_t>(1, pageSize_) + 1;

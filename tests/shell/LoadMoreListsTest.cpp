@@ -759,35 +759,22 @@ void LoadMoreListsTest::runDelete(const ListCase& c,
     EXPECT_EQ(footer->isShowingNoMoreData(), c.endShown);
 }
 
-// Switched off: the album cases pass; the comment cases do not find the
-// comment's page in the test yet (the delete itself is covered by ListPagerTest).
-TEST_F(LoadMoreListsTest, DISABLED_AfterAMemberDeletesHerRecordLoadingToTheEndShowsEveryOtherOnce)
+// The lists where a member deletes her own record: her comments and her album posts.
+TEST_F(LoadMoreListsTest, AfterAMemberDeletesHerRecordLoadingToTheEndShowsEveryOtherOnce)
 {
     // What the comment's page calls once the service deleted the comment.
     auto deleteComment = [](LoadMoreListsTest& t, ui::ViewController& s, int row) {
         auto& screen = dynamic_cast<ReplyViewController&>(s);
         screen.clickReplyContentLabelWithIndex(row);
         t.driver.settle();
-        // The container shows a pushed screen in a wrapper of its own.
-        std::function<ReplyDetailVC*(ui::ViewController*)> find = [&](ui::ViewController* shown) -> ReplyDetailVC* {
-            if (auto* page = dynamic_cast<ReplyDetailVC*>(shown)) {
-                return page;
+        // The comment's page, found by its table on the screen (the container
+        // shows a pushed screen in a wrapper of its own).
+        ReplyDetailVC* detail = nullptr;
+        for (const auto& table : t.driver.findAllOf<ui::TableView>()) {
+            if (auto* page = dynamic_cast<ReplyDetailVC*>(table->enclosingViewController())) {
+                detail = page;
             }
-            std::vector<std::shared_ptr<ui::ViewController>> inner;
-            if (shown) {
-                inner = shown->childViewControllers();
-            }
-            if (auto* stack = dynamic_cast<ui::NavigationController*>(shown)) {
-                inner.insert(inner.end(), stack->viewControllers().begin(), stack->viewControllers().end());
-            }
-            for (const auto& child : inner) {
-                if (auto* page = find(child.get())) {
-                    return page;
-                }
-            }
-            return nullptr;
-        };
-        auto* detail = find(t.root->navigationController()->topViewController());
+        }
         ASSERT_NE(detail, nullptr) << t.driver.dump();
         ASSERT_TRUE(detail->deleteBlock);
         detail->deleteBlock(row);

@@ -243,6 +243,7 @@ TEST_F(ListPagerTest, AFailedReloadOfAnotherListStartsThatListAtPageOne)
     answer(*pager.loadMore());
     pager.pageFailed(pager.reload(/*anotherList=*/true));
     EXPECT_EQ(rows, pagesFromOne(2)) << "the rows stay";
+    EXPECT_EQ(pager.nextPage(), 1) << "the page loading more asks for";
     footer->startRefreshing();
     const auto next = pager.loadMore();
     ASSERT_TRUE(next);

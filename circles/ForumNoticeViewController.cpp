@@ -36,7 +36,6 @@ std::shared_ptr<ForumNoticeViewController> ForumNoticeViewController::self()
 void ForumNoticeViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    page = 1;
     view()->setBackgroundColor(platform::Color::white());
 
     auto me = self();
@@ -57,14 +56,15 @@ void ForumNoticeViewController::viewDidLoad()
 
     refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(1);
+            screen->reload();
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(screen->page + 1);
+            screen->loadMore();
         }
     });
+    pager.attach(refreshHeader, loadMoreFooter);
     refreshHeader->startRefreshing();
 }
 
@@ -87,57 +87,50 @@ std::shared_ptr<QvCommentToolBar> ForumNoticeViewController::commentToolBar()
 
 // ---- The list -------------------------------------------------------------------------------
 
-void ForumNoticeViewController::loadData()
+void ForumNoticeViewController::reload()
 {
-    loadPage(page);
+    requestList(pager.reload());
 }
 
-void ForumNoticeViewController::loadPage(int64_t asked)
+void ForumNoticeViewController::loadMore()
+{
+    if (auto request = pager.loadMore()) {
+        requestList(*request);
+    }
+}
+
+void ForumNoticeViewController::requestList(const ListPager::Request& request)
 {
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         kNoticesPath, platform::Json::object(),
-        [screen, asked](const platform::Json& reply) { screen->receiveList(reply, asked); },
-        [screen](const platform::HttpError& error) {
+        [screen, request](const platform::Json& reply) { screen->receiveList(reply, request); },
+        [screen, request](const platform::HttpError& error) {
             hideHud(*screen);
-            screen->endRefresh();
+            screen->pager.pageFailed(request);
             hintError(error);
         });
 }
 
-void ForumNoticeViewController::endRefresh()
-{
-    refreshHeader->stopRefreshing();
-    loadMoreFooter->stopRefreshing();
-}
-
-void ForumNoticeViewController::receiveList(const platform::Json& reply, int64_t asked)
+void ForumNoticeViewController::receiveList(const platform::Json& reply, const ListPager::Request& request)
 {
     hideHud(*this);
-    endRefresh();
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (TvReply::intValue(reply, "success") != 1 || !hasList) {
         // Refused, or no list in it: the rows stay.
+        pager.pageFailed(request);
         showHint(messageOr(reply, "网络错误"));
         return;
     }
-    if (asked == 1) {
-        dataArray.clear();
-    }
-    page = asked;
     auto envelope = ForumNoticeModel::fromJson(reply);
-    const auto& notices = envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>{};
-    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-    loadMoreFooter->pageDidLoad(int64_t(notices.size()) < kPageSize);
-    for (const auto& notice : notices) {
-        // The list comes without pages: a notice already listed is not listed again.
-        const bool listed = std::any_of(dataArray.begin(), dataArray.end(),
-                                        [&](const ForumNoticeDataModelPtr& row) { return row->fmpId == notice->fmpId; });
-        if (!listed) {
-            dataArray.push_back(notice);
-        }
+    auto notices = envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>{};
+    // A short list ends the list; a full one, of a pull-down too, lets it load more.
+    const bool last = int64_t(notices.size()) < kPageSize;
+    if (pager.merge(request, dataArray, std::move(notices), last, [](const ForumNoticeDataModelPtr& notice) {
+            return notice ? std::to_string(notice->fmpId) : std::string();
+        })) {
+        tableView->reloadData();
     }
-    tableView->reloadData();
 }
 
 void ForumNoticeViewController::markRead(const ForumNoticeDataModel& notice)

@@ -10,6 +10,7 @@
 #include "circles/notices/ForumNoticeDataModel.h"
 #include "circles/notices/QvCheckFloorDetailModel.h"
 #include "foundation/controls/ChatListTableView.h"
+#include "foundation/controls/ListPager.h"
 #include "foundation/input/QvCommentToolBar.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
@@ -25,8 +26,9 @@
 //
 // Made plainly; it loads its list when its view loads. The messages screen
 // embeds one as its "回复" segment; the push routing pushes its own.
-// The list request carries no page: a load-more appends only notices not
-// listed yet, and a reply of fewer than 20 ends the list.
+// The list request carries no page: a load-more asks for the whole list
+// again and appends only notices not listed yet (the pager merges by id),
+// and a reply of fewer than 20 ends the list.
 class ForumNoticeViewController : public BaseViewController,
                                   public routes::ForumNoticeViewController,
                                   public noticeCellDelegate,
@@ -41,8 +43,7 @@ public:
 
     std::string className() const override { return "ForumNoticeViewController"; }
 
-    // The loads shown: 1 after a pull-down's answer, one more per load-more answered.
-    int64_t page = 1;
+    ListPager pager{kPageSize};
     std::vector<ForumNoticeDataModelPtr> dataArray;
     std::shared_ptr<ChatListTableView> tableView;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
@@ -56,10 +57,10 @@ public:
 
     void viewDidLoad() override;
 
-    void loadData();
-    // A pull-down loads 1, loading more the one after `page`; `page` moves
-    // only when the answer comes, so a failed pull-down keeps the rows and it.
-    void loadPage(int64_t asked);
+    // A pull-down replaces the rows when its answer comes (a failed one keeps
+    // them); loading more adds the notices not listed yet.
+    void reload();
+    void loadMore();
     // Marks the notice read at the service; only a failed connection shows (a hint).
     static void markRead(const ForumNoticeDataModel& notice);
     // A row: the floor page of the notice's floor.
@@ -82,9 +83,8 @@ public:
 
 private:
     std::shared_ptr<ForumNoticeViewController> self();
-    // The answer to a load of `asked` (1 replaces the rows, a later one adds to them).
-    void receiveList(const platform::Json& reply, int64_t asked);
-    void endRefresh();
+    void requestList(const ListPager::Request& request);
+    void receiveList(const platform::Json& reply, const ListPager::Request& request);
     // Asks for the notice's topic and floor; `opened` runs only for a reply that holds them.
     void resolve(const ForumNoticeDataModelPtr& notice, bool needsFloor,
                  std::function<void(ForumNoticeViewController& screen, const QvCheckFloorDetailModel& resolved)> opened);

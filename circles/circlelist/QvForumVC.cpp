@@ -1,6 +1,7 @@
 #include "circles/circlelist/QvForumVC.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "circles/CellIdentifiers.h"
 #include "circles/ForumLook.h"
@@ -97,7 +98,6 @@ const std::shared_ptr<QSCommunityExchange>& QvForumVC::qsCommunityExchangeView()
 void QvForumVC::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    pageIndex = 1;
     forumType = "0";
     sort = 2;
 
@@ -123,14 +123,15 @@ void QvForumVC::viewDidLoad()
     std::weak_ptr<QvForumVC> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(1);
+            screen->reload();
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(screen->pageIndex + 1);
+            screen->loadMore();
         }
     });
+    pager.attach(refreshHeader, loadMoreFooter);
     refreshHeader->startRefreshing();
 
     attachPopups();
@@ -228,61 +229,60 @@ void QvForumVC::hiddenSelectView()
 
 // ---- Requests -------------------------------------------------------------------------
 
-void QvForumVC::loadData()
+void QvForumVC::reload()
 {
-    loadPage(pageIndex);
+    requestPage(pager.reload(std::exchange(anotherListAsked_, false)));
 }
 
-void QvForumVC::loadPage(int64_t requestedPage)
+void QvForumVC::loadMore()
+{
+    if (auto request = pager.loadMore()) {
+        requestPage(*request);
+    }
+}
+
+void QvForumVC::reloadAnotherList()
+{
+    anotherListAsked_ = true;
+    if (!refreshHeader || refreshHeader->isRefreshing()) {
+        // The pull-down shows already: the new list's request goes out at once.
+        reload();
+    } else {
+        refreshHeader->startRefreshing();
+    }
+}
+
+void QvForumVC::requestPage(const ListPager::Request& request)
 {
     // The request keeps the screen alive until its reply has been handled.
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         "forum/allTypeList",
-        platform::Json{{"forumType", forumType}, {"sort", sort}, {"page", requestedPage}, {"pageSize", kPageSize}},
-        [screen, requestedPage](const platform::Json& reply) { screen->receiveReply(reply, requestedPage); },
-        [screen](const platform::HttpError& error) { screen->receiveFailure(error); });
+        platform::Json{{"forumType", forumType}, {"sort", sort}, {"page", request.page}, {"pageSize", kPageSize}},
+        [screen, request](const platform::Json& reply) { screen->receiveReply(reply, request); },
+        [screen, request](const platform::HttpError& error) { screen->receiveFailure(error, request); });
 }
 
-void QvForumVC::endRefresh()
+void QvForumVC::receiveReply(const platform::Json& reply, const ListPager::Request& request)
 {
-    if (refreshHeader) {
-        refreshHeader->stopRefreshing();
-    }
-    if (loadMoreFooter) {
-        loadMoreFooter->stopRefreshing();
-    }
-}
-
-void QvForumVC::receiveReply(const platform::Json& reply, int64_t requestedPage)
-{
-    endRefresh();
     if (TvReply::intValue(reply, "success") == 1) {
         auto envelope = ForumListModel::fromJson(reply);
-        if (requestedPage == 1) {
-            dataArray.clear();
-        }
         const std::vector<ForumListDataModelPtr> topics = envelope ? envelope->data : std::vector<ForumListDataModelPtr>{};
-        if (requestedPage == 1 || !topics.empty()) {
-            pageIndex = requestedPage;
-        }
         // A short page ends the list; a full one, page 1 of a reload too, lets it load more.
-        loadMoreFooter->pageDidLoad(int64_t(topics.size()) < kPageSize);
-        for (const auto& topic : topics) {
-            if (topic) {
-                dataArray.push_back(topic);
-            }
+        if (!pager.merge(request, dataArray, topics, int64_t(topics.size()) < kPageSize, circles::topicId)) {
+            return;
         }
     } else {
+        pager.pageFailed(request);
         const std::string message = TvReply::text(reply, "message").value_or("");
         showHint(message.empty() ? kBadReplyHint : message);
     }
     tableView->reloadData();
 }
 
-void QvForumVC::receiveFailure(const platform::HttpError& error)
+void QvForumVC::receiveFailure(const platform::HttpError& error, const ListPager::Request& request)
 {
-    endRefresh();
+    pager.pageFailed(request);
     showHint(error.description);
 }
 
@@ -320,9 +320,7 @@ void QvForumVC::didSelectTheRowWithModel(const QSCommunitySortModelPtr& model)
     qsCommunityScreeningView()->leftLabel()->setText(model->title + "  ");
     qsCommunityScreeningView()->setNeedsLayout();
     sort = model->sort;
-    if (refreshHeader) {
-        refreshHeader->startRefreshing();
-    }
+    reloadAnotherList();
 }
 
 void QvForumVC::didSelectButton(const std::shared_ptr<QSCommunityExchangeButton>& button)
@@ -334,9 +332,7 @@ void QvForumVC::didSelectButton(const std::shared_ptr<QSCommunityExchangeButton>
     qsCommunityScreeningView()->rightLabel()->setText(entry->title + "  ");
     qsCommunityScreeningView()->setNeedsLayout();
     forumType = entry->forumType;
-    if (refreshHeader) {
-        refreshHeader->startRefreshing();
-    }
+    reloadAnotherList();
 }
 
 // ---- Table ------------------------------------------------------------------------------
@@ -396,6 +392,7 @@ void QvForumVC::removeDeletedTopic(int64_t row, int64_t topicId)
     if (!index) {
         return;
     }
+    pager.removed(circles::topicId(dataArray[*index]));
     dataArray.erase(dataArray.begin() + int64_t(*index));
     tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(*index)}}, ui::TableViewRowAnimation::Fade);
 }

@@ -10,6 +10,7 @@
 #include "circles/screening/QSCommunityExchange.h"
 #include "circles/screening/QSCommunityScreeningView.h"
 #include "circles/screening/QSCommunitySortView.h"
+#include "foundation/controls/ListPager.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/JsonFwd.h"
@@ -28,8 +29,9 @@
 // transparent while closed; the screen watches their heights to learn that
 // one closed by itself, and the tab bar's frame to keep them in front.
 //
-// A load-more that fails or is refused asks for the same page next time; a
-// failed request stops both refresh controls.
+// Its pages go through the list's pager: a sort or section choice asks for
+// another list, a load-more that fails or is refused asks for the same page
+// next time.
 class QvForumVC : public BaseViewController,
                   public routes::QvForumVC,
                   public ui::TableViewDataSource,
@@ -46,10 +48,7 @@ public:
 
     std::string className() const override { return "QvForumVC"; }
 
-    // The last page shown. It moves only when a page arrives: a pull-down
-    // asks for page 1 and loading more for the page after this one, so a
-    // load that fails leaves the next request where it was.
-    int64_t pageIndex = 1;
+    ListPager pager{kPageSize};
     std::string forumType = "0";
     int64_t sort = 2;
     std::vector<ForumListDataModelPtr> dataArray;
@@ -68,11 +67,9 @@ public:
     void postTopic() override;
     void hiddenSelectView() override;
 
-    // Asks for the page `pageIndex`.
-    void loadData();
-    // Asks for `page`: 1 replaces the rows when it arrives, a later page adds to them.
-    void loadPage(int64_t page);
-    void endRefresh();
+    // Page 1 of the list again, or the next page.
+    void reload();
+    void loadMore();
 
     // The bar's buttons.
     void qsCommunityScreeningViewLeftButtonPressed(ui::Button& button);
@@ -97,8 +94,11 @@ private:
     // and starts watching the tab bar.
     void attachPopups();
     void bringPopupsToFront();
-    void receiveReply(const platform::Json& reply, int64_t requestedPage);
-    void receiveFailure(const platform::HttpError& error);
+    void requestPage(const ListPager::Request& request);
+    void receiveReply(const platform::Json& reply, const ListPager::Request& request);
+    void receiveFailure(const platform::HttpError& error, const ListPager::Request& request);
+    // A new sort or section: page 1 of that list, shown by the pull-down.
+    void reloadAnotherList();
     void removeDeletedTopic(int64_t row, int64_t topicId);
 
     std::shared_ptr<QSCommunityScreeningView> screeningView_;
@@ -107,4 +107,5 @@ private:
     std::shared_ptr<void> sortHeightToken_;
     std::shared_ptr<void> exchangeHeightToken_;
     std::shared_ptr<void> tabBarFrameToken_;
+    bool anotherListAsked_ = false;  // the next reload is of a new sort or section
 };

@@ -96,7 +96,6 @@ void ForumDetailViewController::initializeData()
 {
     sort = 1;
     isShowOwner = false;
-    pageIndex = 1;
     choosedImageArr.clear();
     std::weak_ptr<ForumDetailViewController> weak = self();
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -163,6 +162,7 @@ void ForumDetailViewController::initTableView()
             screen->loadData();
         }
     });
+    pager.attach(nullptr, loadMoreFooter);
 }
 
 void ForumDetailViewController::setToolBar()
@@ -267,78 +267,72 @@ void ForumDetailViewController::loadData()
     if (!model) {
         return;
     }
-    platform::Json parameters = {{"id", model->ID}, {"sort", sort}, {"page", pageIndex}, {"pageSize", kPageSize}};
+    if (auto request = pager.loadMore()) {
+        requestFloors(*request);
+    }
+}
+
+void ForumDetailViewController::requestFloors(const ListPager::Request& request)
+{
+    platform::Json parameters = {{"id", model->ID}, {"sort", sort}, {"page", request.page}, {"pageSize", kPageSize}};
     const std::string path = isShowOwner ? "forumReply/showOwner" : "forumReply/detailedShow";
     showHudInView(*this, *view(), "");
     // Each request hides its own indicator, so a later request's stays up.
     std::shared_ptr<ui::LoadingOverlay> indicator = HUD(*this);
     auto screen = self();
-    const uint64_t generation = listGeneration_;
     TvHttpTool::requestPOSTWithURL(
         path, parameters,
-        [screen, generation, indicator](const platform::Json& reply) {
+        [screen, request, indicator](const platform::Json& reply) {
             if (indicator) {
                 indicator->hide(true);
             }
-            screen->receiveFloors(reply, generation);
+            screen->receiveFloors(reply, request);
         },
-        [screen, generation, indicator](const platform::HttpError& error) {
+        [screen, request, indicator](const platform::HttpError& error) {
             if (indicator) {
                 indicator->hide(true);
             }
             // The footer lets the same page be asked for again.
-            if (generation == screen->listGeneration_) {
-                screen->loadMoreFooter->stopRefreshing();
-            }
+            screen->pager.pageFailed(request);
             hintBadReply(error);
         });
 }
 
-void ForumDetailViewController::receiveFloors(const platform::Json& reply, uint64_t generation)
+void ForumDetailViewController::receiveFloors(const platform::Json& reply, const ListPager::Request& request)
 {
-    if (generation != listGeneration_) {
+    auto envelope = ForumFloorModel::fromJson(reply);
+    const bool success = envelope && envelope->success;
+    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
+    if (!success || !hasList) {
+        // Refused, or a reply without a list of floors: the list stays as it was.
+        pager.pageFailed(request);
+        showHint(messageOr(reply, "网络错误"));
+        return;
+    }
+    // Only an empty page ends the floors; the footer stays ready to ask again.
+    if (!pager.merge(request, floorDataSourceArray, envelope->data, false, [](const FloorDataModelPtr& floor) {
+            return floor ? std::to_string(floor->ID) : std::string();
+        })) {
         platform::debugLog("topic %lld: a page of floors of the list before its restart is dropped",
                            (long long)(model ? model->ID : 0));
         return;
     }
-    auto envelope = ForumFloorModel::fromJson(reply);
-    const bool success = envelope && envelope->success;
-    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
-    bool replaced = false;
-    if (success && hasList) {
-        if (replacesFloors_) {
-            // The first page of a restarted list takes the place of the floors shown until now.
-            replacesFloors_ = false;
-            replaced = true;
-            floorDataSourceArray.clear();
-        }
-        if (!envelope->data.empty()) {
-            pageIndex += 1;
-            floorDataSourceArray.insert(floorDataSourceArray.end(), envelope->data.begin(), envelope->data.end());
-        }
-    } else {
-        // Refused, or a reply without a list of floors: the list stays as it was.
-        showHint(messageOr(reply, "网络错误"));
-    }
-    if (replaced) {
+    if (request.reload) {
         // Other floors at the same rows: nothing measured before holds.
         rowHeights.reloadData(*tableView);
     } else {
         // Floors only come after the ones shown: those keep their measured heights.
         tableView->reloadData();
     }
-    loadMoreFooter->stopRefreshing();
 }
 
 void ForumDetailViewController::restartList()
 {
-    ++listGeneration_;
-    pageIndex = 1;
     // The floors shown stay until the new first page replaces them: a restart
-    // that fails leaves them, and the next load asks for that page again.
-    replacesFloors_ = true;
-    loadMoreFooter->stopRefreshing();
-    loadData();
+    // that fails leaves them, and the next load asks for that list's page 1.
+    if (model) {
+        requestFloors(pager.reload(true));
+    }
 }
 
 // ---- Menu ----------------------------------------------------------------------------
@@ -511,6 +505,9 @@ std::shared_ptr<ForumFloorDetailVc> ForumDetailViewController::makeFloorPage(int
         auto screen = weak.lock();
         if (!screen || deleted < 0 || size_t(deleted) >= screen->floorDataSourceArray.size()) {
             return;
+        }
+        if (const auto& floor = screen->floorDataSourceArray[size_t(deleted)]) {
+            screen->pager.removed(std::to_string(floor->ID));
         }
         screen->floorDataSourceArray.erase(screen->floorDataSourceArray.begin() + deleted);
         screen->rowHeights.invalidateAll();

@@ -12,6 +12,7 @@
 #include "circles/records/FloorDataModel.h"
 #include "circles/records/ForumListDataModel.h"
 #include "circles/records/PostPhoto.h"
+#include "foundation/controls/ListPager.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
@@ -82,8 +83,8 @@ public:
     // Floor order sent to the service: 1 normal, 2 reversed.
     int64_t sort = 1;
     bool isShowOwner = false;
-    // The next page to ask for, from 1.
-    int64_t pageIndex = 1;
+    // The floors' pages; a new order or filter asks for another list.
+    ListPager pager{kPageSize};
 
     ~ForumDetailViewController() override;
     void viewDidLoad() override;
@@ -93,8 +94,10 @@ public:
     void initializeData();
     void initTableView();
     void setToolBar();
+    // The page after the pages shown (the first load, loading more).
     void loadData();
-    // Empties the list and loads page 1 again (a menu choice, a published reply).
+    // Loads page 1 of the list again, which replaces the floors when it
+    // arrives (a menu choice, a published reply).
     void restartList();
 
     // The menu behind the right bar button; its choice by index.
@@ -149,13 +152,10 @@ private:
     std::shared_ptr<ForumDetailViewController> self();
     void configureCell(ForumDetailCommentCell& cell, int64_t index);
     std::shared_ptr<ForumFloorDetailVc> makeFloorPage(int64_t index, const std::string& title);
-    void receiveFloors(const platform::Json& reply, uint64_t generation);
+    void requestFloors(const ListPager::Request& request);
+    void receiveFloors(const platform::Json& reply, const ListPager::Request& request);
     void finishPublish(const platform::Json& reply);
 
-    // Counts the restarts of the list; a reply of an earlier count is dropped.
-    uint64_t listGeneration_ = 0;
-    // Set by a restart: the next page that arrives replaces the floors shown.
-    bool replacesFloors_ = false;
     // Set while this screen's own upload is being started (the uploader
     // announces a refused picture to everyone, at once, on this thread).
     bool startingUpload_ = false;

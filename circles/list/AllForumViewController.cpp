@@ -23,7 +23,7 @@ void AllForumViewController::loadData()
     requestTopics("forum/allTypeList", platform::Json::array({
                                            {{"forumType", forumType}},
                                            {{"sort", sort}},
-                                           {{"page", requestedPage_}},
+                                           {{"page", request_.page}},
                                            {{"pageSize", kPageSize}},
                                        }));
 }

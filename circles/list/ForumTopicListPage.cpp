@@ -1,7 +1,6 @@
 #include "circles/list/ForumTopicListPage.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "circles/CellIdentifiers.h"
 #include "circles/ForumLook.h"
@@ -24,7 +23,6 @@ void ForumTopicListPage::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     prepare();
-    pageIndex = 1;
     view()->setBackgroundColor(kListGrey);
 
     auto me = self();
@@ -45,14 +43,15 @@ void ForumTopicListPage::viewDidLoad()
     std::weak_ptr<ForumTopicListPage> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto page = weak.lock()) {
-            page->loadPage(1);
+            page->reload();
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto page = weak.lock()) {
-            page->loadPage(page->pageIndex + 1);
+            page->loadMore();
         }
     });
+    pager.attach(refreshHeader, loadMoreFooter);
     tableView = table;
     refreshHeader->startRefreshing();
 }
@@ -67,57 +66,43 @@ void ForumTopicListPage::viewDidAppear(bool animated)
     ui::ViewController::viewDidAppear(animated);
 }
 
-void ForumTopicListPage::endRefresh()
+void ForumTopicListPage::reload()
 {
-    if (refreshHeader) {
-        refreshHeader->stopRefreshing();
-    }
-    if (loadMoreFooter) {
-        loadMoreFooter->stopRefreshing();
-    }
+    request_ = pager.reload();
+    load();
 }
 
-void ForumTopicListPage::loadPage(int64_t page)
+void ForumTopicListPage::loadMore()
 {
-    requestedPage_ = page;
-    load();
+    if (auto request = pager.loadMore()) {
+        request_ = *request;
+        load();
+    }
 }
 
 void ForumTopicListPage::requestTopics(const std::string& path, const platform::Json& parameters)
 {
     // The request keeps the page alive until its reply has been handled.
     auto page = self();
-    const int64_t requestedPage = requestedPage_;
+    const ListPager::Request request = request_;
     TvHttpTool::requestNSArrayPOSTWithURL(
-        path, parameters, [page, requestedPage](const platform::Json& reply) { page->receiveReply(reply, requestedPage); },
-        [page](const platform::HttpError& error) { page->receiveFailure(error); });
+        path, parameters, [page, request](const platform::Json& reply) { page->receiveReply(reply, request); },
+        [page, request](const platform::HttpError& error) { page->receiveFailure(error, request); });
 }
 
-void ForumTopicListPage::receiveReply(const platform::Json& reply, int64_t requestedPage)
+void ForumTopicListPage::receiveReply(const platform::Json& reply, const ListPager::Request& request)
 {
-    endRefresh();
     auto envelope = ForumListModel::fromJson(reply);
     const bool success = TvReply::intValue(reply, "success") == 1;
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (success && hasList && envelope) {
-        if (requestedPage == 1) {
-            dataArray.clear();
-        }
-        if (requestedPage == 1 || !envelope->data.empty()) {
-            pageIndex = requestedPage;
-        }
         // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-        loadMoreFooter->pageDidLoad(int64_t(envelope->data.size()) < kPageSize);
-        std::unordered_set<int64_t> listed;
-        for (const auto& topic : dataArray) {
-            listed.insert(topic->ID);
-        }
-        for (const auto& topic : envelope->data) {
-            if (listed.insert(topic->ID).second) {
-                dataArray.push_back(topic);
-            }
+        const bool last = int64_t(envelope->data.size()) < kPageSize;
+        if (!pager.merge(request, dataArray, envelope->data, last, circles::topicId)) {
+            return;
         }
     } else {
+        pager.pageFailed(request);
         std::string message = TvReply::text(reply, "message").value_or("");
         if (message.empty()) {
             message = kBadReplyHint;
@@ -127,10 +112,10 @@ void ForumTopicListPage::receiveReply(const platform::Json& reply, int64_t reque
     tableView->reloadData();
 }
 
-void ForumTopicListPage::receiveFailure(const platform::HttpError& error)
+void ForumTopicListPage::receiveFailure(const platform::HttpError& error, const ListPager::Request& request)
 {
+    pager.pageFailed(request);
     showHint(error.description);
-    endRefresh();
 }
 
 int ForumTopicListPage::numberOfRowsInSection(ui::TableView&, int)
@@ -204,6 +189,7 @@ void ForumTopicListPage::removeDeletedTopic(int64_t row, int64_t topicId)
     if (!index) {
         return;
     }
+    pager.removed(circles::topicId(dataArray[*index]));
     dataArray.erase(dataArray.begin() + int64_t(*index));
     tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(*index)}}, ui::TableViewRowAnimation::Fade);
 }

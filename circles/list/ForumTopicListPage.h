@@ -10,6 +10,7 @@
 #include "circles/records/ForumListDataModel.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/net/HttpClient.h"
+#include "foundation/controls/ListPager.h"
 #include "platform/ui/LoadMoreControl.h"
 #include "platform/ui/PullRefreshControl.h"
 #include "platform/ui/TableView.h"
@@ -19,13 +20,10 @@
 // with a pull-down and a load-more control, rows sized from their records,
 // rows and comment buttons that open the topic, and the post button rule.
 //
-// A page of replies goes through `receiveReply`: page 1 replaces the rows,
-// a later page appends the topics not already listed. `pageIndex` is the last
-// page shown and moves only when a page arrives: a pull-down asks for page 1
-// and loading more for the page after `pageIndex`, neither touching it. A
-// failed request, an unsuccessful reply or a reply without a topic list shows
-// a hint, keeps the rows, the page counter and the footer's end as they were,
-// and stops both controls.
+// The pages go through the list's pager: a pull-down's page 1 replaces the
+// rows, a later page appends the topics not already listed. A failed
+// request, an unsuccessful reply or a reply without a topic list shows a
+// hint and keeps the rows, the pages and the footer's end as they were.
 class ForumTopicListPage : public ui::ViewController,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
@@ -39,14 +37,13 @@ public:
 
     std::vector<ForumListDataModelPtr> dataArray;
     std::shared_ptr<ui::TableView> tableView;
-    int64_t pageIndex = 1;  // the last page shown
+    ListPager pager{kPageSize};
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    void endRefresh();
 
     // Table.
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
@@ -75,15 +72,16 @@ protected:
     // The all-topics page deselects a tapped row first.
     virtual bool deselectsTappedRow() const { return false; }
 
-    // Sends the request for `page` (1 replaces the rows, a later page adds to them).
-    void loadPage(int64_t page);
+    // Sends the request for page 1 of a new generation of the list, or for the next page.
+    void reload();
+    void loadMore();
     // Sends an ordered-list request whose reply fills the rows.
     void requestTopics(const std::string& path, const platform::Json& parameters);
-    void receiveReply(const platform::Json& reply, int64_t requestedPage);
-    void receiveFailure(const platform::HttpError& error);
+    void receiveReply(const platform::Json& reply, const ListPager::Request& request);
+    void receiveFailure(const platform::HttpError& error, const ListPager::Request& request);
 
-    // The page the request being sent asks for.
-    int64_t requestedPage_ = 1;
+    // The request being sent.
+    ListPager::Request request_;
 
 private:
     std::shared_ptr<ForumTopicListPage> self();

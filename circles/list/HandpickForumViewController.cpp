@@ -51,7 +51,7 @@ void HandpickForumViewController::changeLoginUserEmotionStage(const platform::No
     loginUserEmotionStage = int(notificationIntValue(note));
     // Another stage's topics are another list: its page replaces the rows
     // shown, whatever was loaded more before.
-    loadPage(1);
+    reload();
 }
 
 void HandpickForumViewController::loadData()
@@ -61,7 +61,7 @@ void HandpickForumViewController::loadData()
     requestTopics(path, platform::Json::array({
                             {{"forumType", forumType_}},
                             {{"sort", sort_}},
-                            {{"page", requestedPage_}},
+                            {{"page", request_.page}},
                             {{"pageSize", kPageSize}},
                         }));
 }

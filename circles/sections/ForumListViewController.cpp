@@ -1,5 +1,7 @@
 #include "circles/sections/ForumListViewController.h"
 
+#include <utility>
+
 #include "circles/CellIdentifiers.h"
 #include "circles/ForumLook.h"
 #include "circles/compose/PostTopicViewController.h"
@@ -76,7 +78,6 @@ void ForumListViewController::setDescribStr(const std::string& text)
 void ForumListViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    pageIndex = 1;
     sort = 1;
     view()->setBackgroundColor(kListGrey);
 
@@ -113,85 +114,90 @@ void ForumListViewController::viewDidLoad()
 
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            // The page counter stays until page 1 arrives: a refresh that
-            // fails leaves loading more where it was.
-            screen->isUpLoadMore = false;
-            screen->loadTopData();
+            screen->reload();
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->isUpLoadMore = true;
-            screen->loadData();
+            screen->loadMore();
         }
     });
+    pager.attach(refreshHeader, loadMoreFooter);
     view()->addSubview(table);
     refreshHeader->startRefreshing();
 }
 
 // ---- Requests ------------------------------------------------------------------------
 
-void ForumListViewController::loadTopData()
+void ForumListViewController::reload()
+{
+    loadTopData(pager.reload(std::exchange(anotherListAsked_, false)));
+}
+
+void ForumListViewController::loadMore()
+{
+    if (auto request = pager.loadMore()) {
+        if (request->reload) {
+            loadTopData(*request);
+        } else {
+            requestList(*request);
+        }
+    }
+}
+
+void ForumListViewController::loadTopData(const ListPager::Request& request)
 {
     topListArr.clear();
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         "forum/typeTop", platform::Json{{"forumType", forumType}},
-        [screen](const platform::Json& reply) {
+        [screen, request](const platform::Json& reply) {
             std::string hint;
             if (auto pinned = section_topics::topicsOf(reply, hint)) {
                 screen->topListArr = *pinned;
             } else {
                 showHint(hint);
             }
-            screen->loadData();
+            screen->requestList(request);
         },
-        [screen](const platform::HttpError& error) {
+        [screen, request](const platform::HttpError& error) {
             // No list request follows; the refresh ends here.
-            if (auto hint = section_topics::failureHint(error)) {
-                showHint(*hint);
-            }
-            screen->stopControls();
+            screen->receiveFailure(error, request, false);
         });
 }
 
-void ForumListViewController::loadData()
+void ForumListViewController::requestList(const ListPager::Request& request)
 {
     showHudInView(*this, *view(), "");
     auto screen = self();
-    // Loading more asks for the page after the last one shown; anything
-    // else for page 1, which replaces the rows when it arrives.
-    const bool more = isUpLoadMore;
-    const int64_t page = more ? pageIndex : 1;
     TvHttpTool::requestPOSTWithURL(
         "forum/typeList",
-        platform::Json{{"forumType", forumType}, {"page", page}, {"pageSize", kPageSize}, {"sort", sort}},
-        [screen, page, more](const platform::Json& reply) { screen->receiveList(reply, page, more); },
-        [screen](const platform::HttpError& error) { screen->receiveFailure(error, true); });
+        platform::Json{{"forumType", forumType}, {"page", request.page}, {"pageSize", kPageSize}, {"sort", sort}},
+        [screen, request](const platform::Json& reply) { screen->receiveList(reply, request); },
+        [screen, request](const platform::HttpError& error) { screen->receiveFailure(error, request, true); });
 }
 
-void ForumListViewController::receiveList(const platform::Json& reply, int64_t page, bool more)
+void ForumListViewController::receiveList(const platform::Json& reply, const ListPager::Request& request)
 {
+    hideHud(*this);
     std::string hint;
     if (auto topics = section_topics::topicsOf(reply, hint)) {
         if (topics->empty()) {
-            loadMoreFooter->stopRefreshing();
-        } else {
-            pageIndex = page + 1;
-            if (!more) {
-                forumListArr.clear();
-            }
-            forumListArr.insert(forumListArr.end(), topics->begin(), topics->end());
+            // An empty page brings nothing, a refresh's page 1 neither: the rows
+            // and the page stay, and the footer stays ready to ask again.
+            pager.pageFailed(request);
+        } else if (!pager.merge(request, forumListArr, *topics, false, circles::topicId)) {
+            return;
         }
     } else {
+        pager.pageFailed(request);
         showHint(hint);
     }
-    stopControls();
     reloadTable();
-    hideHud(*this);
 }
 
-void ForumListViewController::receiveFailure(const platform::HttpError& error, bool listRequest)
+void ForumListViewController::receiveFailure(const platform::HttpError& error, const ListPager::Request& request,
+                                             bool listRequest)
 {
     if (listRequest) {
         hideHud(*this);
@@ -199,17 +205,7 @@ void ForumListViewController::receiveFailure(const platform::HttpError& error, b
     if (auto hint = section_topics::failureHint(error)) {
         showHint(*hint);
     }
-    stopControls();
-}
-
-void ForumListViewController::stopControls()
-{
-    if (loadMoreFooter) {
-        loadMoreFooter->stopRefreshing();
-    }
-    if (refreshHeader) {
-        refreshHeader->stopRefreshing();
-    }
+    pager.pageFailed(request);
 }
 
 void ForumListViewController::reloadTable()
@@ -259,7 +255,13 @@ void ForumListViewController::chooseSort(int row)
     }
     menuImgArr = menuImages(-1);
     sort = row + 1;
-    refreshHeader->startRefreshing();
+    // Another order is another list.
+    anotherListAsked_ = true;
+    if (refreshHeader->isRefreshing()) {
+        reload();
+    } else {
+        refreshHeader->startRefreshing();
+    }
     menuImgArr[size_t(row)] = platform::Image::named(kSortIcons[row].chosen);
 }
 
@@ -275,8 +277,7 @@ void ForumListViewController::postTopic()
         if (!screen || !posted) {
             return;
         }
-        screen->isUpLoadMore = false;
-        screen->loadData();
+        screen->requestList(screen->pager.reload());
     };
     if (auto* nav = navigationController()) {
         nav->pushViewController(composer, true);
@@ -402,6 +403,7 @@ void ForumListViewController::removeDeletedTopic(int64_t row, int64_t topicId)
     if (!index) {
         return;
     }
+    pager.removed(circles::topicId(forumListArr[*index]));
     forumListArr.erase(forumListArr.begin() + int64_t(*index));
     tableView->deleteRowsAtIndexPaths({ui::IndexPath{1, int(*index)}}, ui::TableViewRowAnimation::Fade);
 }

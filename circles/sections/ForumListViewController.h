@@ -8,6 +8,7 @@
 #include "circles/records/ForumListDataModel.h"
 #include "circles/sections/ForumListCodeCell.h"
 #include "circles/sections/QSStickHeaderView.h"
+#include "foundation/controls/ListPager.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/graphics/Image.h"
@@ -46,11 +47,10 @@ public:
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
-    // The page loading more asks for: one after the last page shown. It
-    // moves only when a page arrives (a refresh asks for page 1 without it).
-    int64_t pageIndex = 1;
+    // The topics' pages: a refresh (the pinned topics, then page 1), a new
+    // sort or a topic posted start the list again; loading more adds a page.
+    ListPager pager{kPageSize};
     int64_t sort = 1;
-    bool isUpLoadMore = false;
 
     ForumListViewController();
 
@@ -66,8 +66,9 @@ public:
 
     void funcChoosen(const std::shared_ptr<ui::View>& sender);
     void postTopic();
-    void loadTopData();
-    void loadData();
+    // The pinned topics, then page 1 of the list.
+    void reload();
+    void loadMore();
     void showCityDropDownMenu() {}
     void gotoFloorDetailWithFloorId(int64_t row) override;
 
@@ -90,14 +91,15 @@ public:
 
 private:
     std::shared_ptr<ForumListViewController> self();
-    // The page `page` arrived; `more`: it adds to the rows, else replaces them.
-    void receiveList(const platform::Json& reply, int64_t page, bool more);
-    void receiveFailure(const platform::HttpError& error, bool listRequest);
-    void stopControls();
+    void loadTopData(const ListPager::Request& request);
+    void requestList(const ListPager::Request& request);
+    void receiveList(const platform::Json& reply, const ListPager::Request& request);
+    void receiveFailure(const platform::HttpError& error, const ListPager::Request& request, bool listRequest);
     void reloadTable();
     void chooseSort(int row);
     void removeDeletedTopic(int64_t row, int64_t topicId);
 
     std::shared_ptr<QSStickHeaderView> qsHeaderView_;
     std::vector<ForumListDataModelPtr> shownTopList_;
+    bool anotherListAsked_ = false;  // the next refresh is of a new sort
 };

@@ -26,7 +26,6 @@ void MyPostsViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setEdgesForExtendedLayout(ui::RectEdgeNone);
-    pageIndex = 1;
     view()->setBackgroundColor(platform::Color::white());
 
     auto me = self();
@@ -49,39 +48,43 @@ void MyPostsViewController::viewDidLoad()
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     view()->addSubview(table);
     tableView = table;
+    pager.attach(nullptr, loadMoreFooter);
     loadMineData();
 }
 
 void MyPostsViewController::loadMineData()
 {
+    const auto request = pager.loadMore();
+    if (!request) {
+        return;
+    }
     showHudInView(*this, *view(), "");
     if (!pomarId) {
         pomarId = "";
     }
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
-        "forum/myForum", platform::Json{{"pomar", *pomarId}, {"page", pageIndex}, {"pageSize", kPageSize}},
-        [screen](const platform::Json& reply) { screen->receivePage(reply); },
-        [screen](const platform::HttpError& error) {
+        "forum/myForum", platform::Json{{"pomar", *pomarId}, {"page", request->page}, {"pageSize", kPageSize}},
+        [screen, request = *request](const platform::Json& reply) { screen->receivePage(reply, request); },
+        [screen, request = *request](const platform::HttpError& error) {
             hideHud(*screen);
             if (auto hint = section_topics::failureHint(error)) {
                 showHint(*hint);
             }
-            screen->loadMoreFooter->stopRefreshing();
+            screen->pager.pageFailed(request);
         });
 }
 
-void MyPostsViewController::receivePage(const platform::Json& reply)
+void MyPostsViewController::receivePage(const platform::Json& reply, const ListPager::Request& request)
 {
+    hideHud(*this);
     std::string hint;
     if (auto topics = section_topics::topicsOf(reply, hint)) {
-        if (topics->empty()) {
-            loadMoreFooter->stopRefreshing();
-        } else {
-            pageIndex += 1;
-            mineDataArr.insert(mineDataArr.end(), topics->begin(), topics->end());
-            tableView->reloadData();
+        // Only an empty page ends the list; the footer stays ready to ask again.
+        if (!pager.merge(request, mineDataArr, *topics, false, circles::topicId)) {
+            return;
         }
+        tableView->reloadData();
         if (!mineDataArr.empty()) {
             emptyView()->removeFromSuperview();
         } else {
@@ -89,10 +92,9 @@ void MyPostsViewController::receivePage(const platform::Json& reply)
             view()->bringSubviewToFront(emptyView().get());
         }
     } else {
+        pager.pageFailed(request);
         showHint(hint);
     }
-    loadMoreFooter->stopRefreshing();
-    hideHud(*this);
 }
 
 void MyPostsViewController::loadData()
@@ -162,6 +164,7 @@ void MyPostsViewController::removeDeletedTopic(int64_t row, int64_t topicId)
     if (!index) {
         return;
     }
+    pager.removed(circles::topicId(mineDataArr[*index]));
     mineDataArr.erase(mineDataArr.begin() + int64_t(*index));
     tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(*index)}}, ui::TableViewRowAnimation::Fade);
 }

@@ -8,6 +8,7 @@
 
 #include "circles/records/ForumListDataModel.h"
 #include "circles/sections/ForumListCodeCell.h"
+#include "foundation/controls/ListPager.h"
 #include "foundation/controls/QvEmptyView.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/JsonFwd.h"
@@ -33,7 +34,8 @@ public:
     std::vector<ForumListDataModelPtr> mineDataArr;
     std::optional<std::string> pomarId;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
-    int64_t pageIndex = 1;
+    // Pages forward only: the first load and each load-more ask for the next page.
+    ListPager pager{kPageSize};
 
     void setPomarId(const std::string& value) override { pomarId = value; }
     // Made on first use, with the frame the view has then.
@@ -54,7 +56,7 @@ public:
 
 private:
     std::shared_ptr<MyPostsViewController> self();
-    void receivePage(const platform::Json& reply);
+    void receivePage(const platform::Json& reply, const ListPager::Request& request);
     void removeDeletedTopic(int64_t row, int64_t topicId);
 
     std::shared_ptr<QvEmptyView> emptyView_;

@@ -17,7 +17,6 @@ std::shared_ptr<PomarSearchResultVC> PomarSearchResultVC::self()
 void PomarSearchResultVC::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
-    pageIndex = 1;
     view()->setBackgroundColor(platform::Color::rgb(239, 239, 244));
     setEdgesForExtendedLayout(ui::RectEdgeNone);
     buildTable();
@@ -38,40 +37,48 @@ void PomarSearchResultVC::buildTable()
     std::weak_ptr<PomarSearchResultVC> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(1);
+            screen->loadNetWorkData();
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(screen->pageIndex + 1);
+            screen->loadMore();
         }
     });
+    pager.attach(refreshHeader, loadMoreFooter);
     view()->addSubview(tableView);
 }
 
 void PomarSearchResultVC::loadNetWorkData()
 {
-    loadPage(pageIndex);
+    requestPage(pager.reload());
 }
 
-void PomarSearchResultVC::loadPage(int64_t page)
+void PomarSearchResultVC::loadMore()
+{
+    if (auto request = pager.loadMore()) {
+        requestPage(*request);
+    }
+}
+
+void PomarSearchResultVC::requestPage(const ListPager::Request& request)
 {
     if (!searchDic || !searchDic->is_object()) {
         searchDic = std::make_shared<platform::Json>(platform::Json::object());
     }
-    (*searchDic)["page"] = page;
+    (*searchDic)["page"] = request.page;
     (*searchDic)["pageSize"] = kPageSize;
     std::weak_ptr<PomarSearchResultVC> weak = self();
     TvHttpTool::requestPOSTWithURL(
         kQueryPath, *searchDic,
-        [weak, page](const platform::Json& reply) {
+        [weak, request](const platform::Json& reply) {
             if (auto screen = weak.lock()) {
-                screen->receivePage(reply, page);
+                screen->receivePage(reply, request);
             }
         },
-        [weak](const platform::HttpError& error) {
+        [weak, request](const platform::HttpError&) {
             if (auto screen = weak.lock()) {
-                screen->pageFailed(error.description);
+                screen->pageFailed(request);
             }
         });
 }
@@ -104,20 +111,22 @@ std::vector<ShowModelPtr> PomarSearchResultVC::recordsOfReply(const platform::Js
     return records;
 }
 
-void PomarSearchResultVC::receivePage(const platform::Json& reply, int64_t page)
+void PomarSearchResultVC::receivePage(const platform::Json& reply, const ListPager::Request& request)
 {
-    endRefreshing();
     if (holdsPage(reply)) {
-        auto records = recordsOfReply(reply);
-        if (page == 1) {
-            friendList = std::move(records);
-        } else {
-            friendList.insert(friendList.end(), records.begin(), records.end());
+        // Only an empty page ends the results; the footer stays ready to ask again.
+        const bool shown = pager.merge(request, friendList, recordsOfReply(reply), false, [](const ShowModelPtr& member) {
+            const std::string pomar = member->pomar.value_or("");
+            return pomar.empty() ? member->idStr.value_or("") : pomar;
+        });
+        if (!shown) {
+            return;
         }
-        pageIndex = page;
         tableView->reloadData();
+    } else {
+        // A reply without a list brought no page: the rows and the pages stay.
+        pager.pageFailed(request);
     }
-    // A reply without a list brought no page: the rows and the page counter stay.
     if (!friendList.empty()) {
         if (emptyView) {
             emptyView->removeFromSuperview();
@@ -131,17 +140,11 @@ void PomarSearchResultVC::receivePage(const platform::Json& reply, int64_t page)
     view()->addSubview(emptyView);
 }
 
-void PomarSearchResultVC::pageFailed(const std::string&)
+void PomarSearchResultVC::pageFailed(const ListPager::Request& request)
 {
     showHint(*this, "网络错误");
-    // The rows and the page counter stay: the next load-more asks for the page after the last one shown.
-    endRefreshing();
-}
-
-void PomarSearchResultVC::endRefreshing()
-{
-    refreshHeader->stopRefreshing();
-    loadMoreFooter->stopRefreshing();
+    // The rows and the pages stay: the next load-more asks for the page after the last one shown.
+    pager.pageFailed(request);
 }
 
 int PomarSearchResultVC::numberOfRowsInSection(ui::TableView&, int)

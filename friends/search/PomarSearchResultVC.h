@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/controls/ListPager.h"
 #include "foundation/controls/QvEmptyView.h"
 #include "friends/records/ShowModel.h"
 #include "platform/core/JsonFwd.h"
@@ -32,9 +33,8 @@ public:
     // The parameters to search with; the screen writes the page into it.
     void setSearchDic(std::shared_ptr<platform::Json> dictionary) { searchDic = std::move(dictionary); }
 
-    // The last page shown. It moves only when a page arrives: a pull-down
-    // asks for page 1 and loading more for the page after this one.
-    int64_t pageIndex = 1;
+    // The pages of the results, a member listed once.
+    ListPager pager{10};
     std::vector<ShowModelPtr> friendList;
     std::shared_ptr<platform::Json> searchDic;
     std::shared_ptr<ui::TableView> tableView;
@@ -43,10 +43,10 @@ public:
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
     void viewDidLoad() override;
-    // Loads page `pageIndex`.
+    // Loads page 1, which replaces the rows when it arrives (the first load, a pull-down).
     void loadNetWorkData();
-    // Loads `page`: page 1 replaces the rows when it arrives, a later page adds to them.
-    void loadPage(int64_t page);
+    // Loads the page after the pages shown.
+    void loadMore();
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -63,7 +63,7 @@ public:
 private:
     std::shared_ptr<PomarSearchResultVC> self();
     void buildTable();
-    void receivePage(const platform::Json& reply, int64_t page);
-    void pageFailed(const std::string& description);
-    void endRefreshing();
+    void requestPage(const ListPager::Request& request);
+    void receivePage(const platform::Json& reply, const ListPager::Request& request);
+    void pageFailed(const ListPager::Request& request);
 };

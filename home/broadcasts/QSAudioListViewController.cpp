@@ -39,16 +39,15 @@ void QSAudioListViewController::viewDidLoad()
 {
     ui::TableViewController::viewDidLoad();
     setTitle(kTitle);
-    pageIndex = 1;
     auto& table = tableView();
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     std::weak_ptr<QSAudioListViewController> weak = self();
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto list = weak.lock()) {
-            list->pageIndex += 1;
             list->loadHTTPData();
         }
     });
+    pager.attach(nullptr, loadMoreFooter);
     loadHTTPData();
 }
 
@@ -94,55 +93,44 @@ void QSAudioListViewController::stopPlayers()
 
 void QSAudioListViewController::loadHTTPData()
 {
+    const auto request = pager.loadMore();
+    if (!request) {
+        return;
+    }
     hideHud(*this);
     showHudInView(*this, *view(), "");
-    const int64_t page = pageIndex;
     std::weak_ptr<QSAudioListViewController> weak = self();
     TvHttpTool::requestNSArrayPOSTWithURL(
-        "broadcast/files", platform::Json::array({{{"page", page}}, {{"pageSize", std::to_string(kPageSize)}}}),
-        [weak, page](const platform::Json& reply) {
+        "broadcast/files",
+        platform::Json::array({{{"page", request->page}}, {{"pageSize", std::to_string(kPageSize)}}}),
+        [weak, request = *request](const platform::Json& reply) {
             if (auto list = weak.lock()) {
-                list->receivePage(page, reply);
+                list->receivePage(request, reply);
             }
         },
-        [weak, page](const platform::HttpError&) {
+        [weak, request = *request](const platform::HttpError&) {
             if (auto list = weak.lock()) {
                 hideHud(*list);
-                list->endRefresh();
-                list->pageMissing(page);
+                // The next load-more asks for this page again.
+                list->pager.pageFailed(request);
             }
         });
 }
 
-void QSAudioListViewController::pageMissing(int64_t page)
-{
-    // The next load-more asks for this page again.
-    if (pageIndex == page) {
-        pageIndex = page - 1;
-    }
-}
-
-void QSAudioListViewController::receivePage(int64_t page, const platform::Json& reply)
+void QSAudioListViewController::receivePage(const ListPager::Request& request, const platform::Json& reply)
 {
     hideHud(*this);
-    endRefresh();
     platform::debugLog("my=%s", reply.dump(-1, ' ', false, platform::Json::error_handler_t::replace).c_str());
     if (TvReply::intValue(reply, "code") != 1) {
+        pager.pageFailed(request);
         const auto message = TvReply::text(reply, "message");
         if (message && !message->empty()) {
             showHint(*this, *message);
         }
-        pageMissing(page);
         return;
     }
     auto envelope = QSAudioDataModel::modelFromJson(reply);
-    if (page == 1) {
-        stopPlayers();
-        audioDataArray_.clear();
-    }
-    if (loadMoreFooter) {
-        loadMoreFooter->pageDidLoad(envelope->data.size() < size_t(kPageSize));
-    }
+    std::vector<QSAudioModelPtr> items;
     for (const auto& record : envelope->data) {
         if (!record) {
             continue;
@@ -151,15 +139,28 @@ void QSAudioListViewController::receivePage(int64_t page, const platform::Json& 
         item->setAudioUrlStr(record->url);
         item->setBackImg(record->img);
         item->setIsCurrentPlay(true);
-        audioDataArray_.push_back(item);
+        items.push_back(item);
     }
-    tableView()->reloadData();
+    // A broadcast is its file: one listed already is not listed again.
+    const bool last = envelope->data.size() < size_t(kPageSize);
+    const auto replaced = request.reload ? audioDataArray_ : std::vector<QSAudioModelPtr>{};
+    if (pager.merge(request, audioDataArray_, std::move(items), last,
+                    [](const QSAudioModelPtr& item) { return item->audioUrlStr(); })) {
+        // A page 1 replaces the rows: their broadcasts stop.
+        for (const auto& item : replaced) {
+            if (item) {
+                item->destroyAudio();
+            }
+        }
+        tableView()->reloadData();
+    }
 }
 
 void QSAudioListViewController::loadData()
 {
     stopPlayers();
     audioDataArray_.clear();
+    pager.clear();
     for (const char* url : kBuiltInBroadcasts) {
         auto item = QSAudioModel::init();
         item->setAudioUrlStr(url);
@@ -167,13 +168,6 @@ void QSAudioListViewController::loadData()
         audioDataArray_.push_back(item);
     }
     tableView()->reloadData();
-}
-
-void QSAudioListViewController::endRefresh()
-{
-    if (loadMoreFooter) {
-        loadMoreFooter->stopRefreshing();
-    }
 }
 
 int QSAudioListViewController::numberOfRowsInSection(ui::TableView&, int)

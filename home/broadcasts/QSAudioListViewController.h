@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/controls/ListPager.h"
 #include "home/broadcasts/QSAudioTabViewCell.h"
 #include "home/records/QSAudioModel.h"
 #include "platform/core/JsonFwd.h"
@@ -26,19 +27,18 @@ public:
 
     // The rows, in the order received.
     std::vector<QSAudioModelPtr>& audioDataArray() { return audioDataArray_; }
-    // The page last asked for (after a page that did not arrive: the one before it).
-    int64_t pageIndex = 1;
+    // The pages shown: the first load and each load-more ask for the next one.
+    ListPager pager{kPageSize};
     QSAudioModelPtr lastAudioModel;
     QSAudioModelPtr lastDownLoadModel;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
-    // Requests the page `pageIndex`.
+    // Requests the page after the pages shown.
     void loadHTTPData();
     // Nine built-in broadcasts in place of the rows (nothing calls it).
     void loadData();
-    void endRefresh();
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -51,8 +51,7 @@ public:
 
 private:
     std::shared_ptr<QSAudioListViewController> self();
-    void receivePage(int64_t page, const platform::Json& reply);
-    void pageMissing(int64_t page);
+    void receivePage(const ListPager::Request& request, const platform::Json& reply);
     QSAudioModelPtr itemOfCell(const QSAudioTabViewCellPtr& cell);
     void stopPlayers();
     bool isOnNavigationStack() const;

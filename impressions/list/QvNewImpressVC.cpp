@@ -34,7 +34,6 @@ void QvNewImpressVC::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setTitle(kTitle);
-    pageIndex = 1;
     menuTitleArr = {"男", "女", "全部"};
     view()->setBackgroundColor(impressions_colors::kListGrey);
     setAutomaticallyAdjustsScrollViewInsets(false);
@@ -85,15 +84,16 @@ const std::shared_ptr<ui::TableView>& QvNewImpressVC::tableView()
     std::weak_ptr<QvNewImpressVC> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(1);
+            screen->reload();
             screen->loadSdList();
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(screen->pageIndex + 1);
+            screen->loadData();
         }
     });
+    pager.attach(refreshHeader, loadMoreFooter);
     return tableView_;
 }
 
@@ -106,76 +106,57 @@ int64_t QvNewImpressVC::requestedGender(const platform::Json& userInfo)
 
 void QvNewImpressVC::loadData()
 {
-    loadPage(pageIndex);
+    if (auto request = pager.loadMore()) {
+        requestPage(*request);
+    }
 }
 
-void QvNewImpressVC::loadPage(int64_t page)
+void QvNewImpressVC::reload()
 {
-    // Page 1 starts the list anew: a later page still on its way belongs to the list it replaces.
-    if (page == 1) {
-        ++listGeneration_;
-    }
-    const uint64_t generation = listGeneration_;
+    requestPage(pager.reload());
+}
+
+void QvNewImpressVC::requestPage(const ListPager::Request& request)
+{
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         "impressApi/news/mergeList",
-        platform::Json{
-            {"gender", requestedGender(TvuserInfoTool::GetUserInfo())}, {"page", page}, {"pageSize", kPageSize}},
-        [screen, page, generation](const platform::Json& reply) {
-            if (generation == screen->listGeneration_) {
-                screen->receivePage(page, reply);
-            }
-        },
-        [screen, generation](const platform::HttpError& error) {
-            if (generation == screen->listGeneration_) {
-                screen->pageFailed(error.description);
-            }
-        });
+        platform::Json{{"gender", requestedGender(TvuserInfoTool::GetUserInfo())},
+                       {"page", request.page},
+                       {"pageSize", kPageSize}},
+        [screen, request](const platform::Json& reply) { screen->receivePage(request, reply); },
+        [screen, request](const platform::HttpError& error) { screen->pageFailed(request, error.description); });
 }
 
-void QvNewImpressVC::receivePage(int64_t page, const platform::Json& reply)
+void QvNewImpressVC::receivePage(const ListPager::Request& request, const platform::Json& reply)
 {
-    endRefresh();
     if (TvReply::intValue(reply, "success") != 1) {
-        pageFailed(TvReply::text(reply, "message").value_or(""));
+        pageFailed(request, TvReply::text(reply, "message").value_or(""));
         return;
     }
     if (!reply.contains("data") || !reply["data"].is_array()) {
         // Nothing to show and nothing to say: the rows stay, the page is asked again.
-        pageFailed("");
+        pageFailed(request, "");
         return;
     }
     auto envelope = QSImpressionFriendModel::fromJson(reply);
-    if (page == 1) {
-        FirstSectionArray.clear();
-    }
-    const auto& records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
-    if (page == 1 || !records.empty()) {
-        pageIndex = page;
-    }
+    auto records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
     // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-    loadMoreFooter->pageDidLoad(int64_t(records.size()) < kPageSize);
-    for (const auto& record : records) {
-        if (record) {
-            FirstSectionArray.push_back(record);
-        }
+    const bool last = int64_t(records.size()) < kPageSize;
+    if (pager.merge(request, FirstSectionArray, std::move(records), last, [](const QSFriendInfoModelPtr& record) {
+            return record ? record->impressEditId : std::string();
+        })) {
+        tableView()->reloadData();
     }
-    tableView()->reloadData();
 }
 
-void QvNewImpressVC::pageFailed(const std::string& hint)
+void QvNewImpressVC::pageFailed(const ListPager::Request& request, const std::string& hint)
 {
-    endRefresh();
-    // The rows and the page counter stay: the next load-more asks for the page after the last one shown.
+    // The rows and the pages stay: the next load-more asks for the page after the last one shown.
+    pager.pageFailed(request);
     if (!hint.empty()) {
         showHint(hint);
     }
-}
-
-void QvNewImpressVC::endRefresh()
-{
-    refreshHeader->stopRefreshing();
-    loadMoreFooter->stopRefreshing();
 }
 
 void QvNewImpressVC::loadSdList()

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/controls/ListPager.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "impressions/list/QvApplyImpressView.h"
 #include "impressions/records/QSFriendInfoModel.h"
@@ -47,12 +48,11 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    // Loads page `pageIndex`.
+    // Loads the page after the pages shown (page 1 when none shows).
     void loadData();
-    // Loads `page`: page 1 replaces the rows when it arrives, a later page adds to them.
-    void loadPage(int64_t page);
+    // Page 1 of a new generation of the list, which replaces the rows when it arrives.
+    void reload();
     void loadSdList();
-    void endRefresh();
     newsDataModelPtr toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model) const;
     // The "gender" the list asks for: women for a man (own gender 1), men otherwise.
     static int64_t requestedGender(const platform::Json& userInfo);
@@ -83,9 +83,7 @@ public:
     // The rows the gender menu offers for the label's current text.
     std::vector<std::string> genderMenuRows() const;
 
-    // The last page shown. It moves only when a page arrives: a pull-down
-    // asks for page 1 and loading more for the page after this one.
-    int64_t pageIndex = 1;
+    ListPager pager{kPageSize};
     std::vector<QSFriendInfoModelPtr> FirstSectionArray;
     std::vector<std::string> menuTitleArr;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
@@ -95,13 +93,12 @@ public:
 
 private:
     std::shared_ptr<QvNewImpressVC> self();
-    void receivePage(int64_t page, const platform::Json& reply);
-    void pageFailed(const std::string& hint);
+    void requestPage(const ListPager::Request& request);
+    void receivePage(const ListPager::Request& request, const platform::Json& reply);
+    void pageFailed(const ListPager::Request& request, const std::string& hint);
     void addTableFillingView(double bottomInset);
 
     std::shared_ptr<ui::TableView> tableView_;
-    // Counts the starts at page 1; a reply to an earlier start is dropped.
-    uint64_t listGeneration_ = 0;
     std::shared_ptr<ui::SegmentedControl> segmentedControl_;
     routes::Opening<routes::QvForumVC> forumVc_;
     bool forumVcMade_ = false;

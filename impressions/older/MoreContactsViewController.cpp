@@ -21,14 +21,6 @@ std::shared_ptr<MoreContactsViewController> MoreContactsViewController::self()
     return std::static_pointer_cast<MoreContactsViewController>(sharedController());
 }
 
-int32_t MoreContactsViewController::pageIndex()
-{
-    if (pageIndex_ == 0) {
-        pageIndex_ = 1;
-    }
-    return pageIndex_;
-}
-
 const std::vector<std::string>& MoreContactsViewController::menuTitleArr()
 {
     if (menuTitleArr_.empty()) {
@@ -90,14 +82,15 @@ const std::shared_ptr<ui::TableView>& MoreContactsViewController::tableView()
     std::weak_ptr<MoreContactsViewController> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(1, screen->genderType);
+            screen->reload(screen->genderType);
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(screen->pageIndex() + 1, screen->genderType);
+            screen->loadData();
         }
     });
+    pager.attach(refreshHeader, loadMoreFooter);
     return tableView_;
 }
 
@@ -114,8 +107,8 @@ void MoreContactsViewController::moreFunc()
     std::weak_ptr<MoreContactsViewController> weak = self();
     list->myMenuTitleBlock = [weak](int row) {
         if (auto screen = weak.lock()) {
-            // The filter holds once its first page arrives, like the page counter.
-            screen->loadPage(1, genderOfMenuRow(row));
+            // The filter holds once its first page arrives, like the rows.
+            screen->reload(genderOfMenuRow(row));
         }
     };
     menu->setContentController(list);
@@ -126,84 +119,71 @@ void MoreContactsViewController::moreFunc()
 
 void MoreContactsViewController::loadData()
 {
-    loadPage(pageIndex(), genderType);
+    if (auto request = pager.loadMore()) {
+        requestPage(*request, genderType);
+    }
 }
 
-void MoreContactsViewController::loadPage(int32_t page, int64_t gender)
+void MoreContactsViewController::reload(int64_t gender)
+{
+    requestPage(pager.reload(), gender);
+}
+
+void MoreContactsViewController::requestPage(const ListPager::Request& request, int64_t gender)
 {
     // One indicator at a time: a request sent while another runs takes it over.
     hideHud(*this);
     showHudInView(*this, *view(), "");
-    // Page 1 (a pull-down, a filter) starts the list anew: the answers still on
-    // their way belong to the list it replaces, and are dropped.
-    if (page == 1) {
-        ++listGeneration_;
-    }
-    const uint64_t generation = listGeneration_;
     std::weak_ptr<MoreContactsViewController> weak = self();
-    auto current = [weak, generation]() -> std::shared_ptr<MoreContactsViewController> {
-        auto screen = weak.lock();
-        return screen && screen->listGeneration_ == generation ? screen : nullptr;
-    };
     TvHttpTool::requestPOSTWithURL(
         "impressApi/i1/otherApplyUsers",
-        platform::Json{{"page", page}, {"pageSize", kPageSize}, {"gender", gender}},
-        [current, page, gender](const platform::Json& reply) {
-            if (auto screen = current()) {
-                screen->receivePage(page, gender, reply);
+        platform::Json{{"page", request.page}, {"pageSize", kPageSize}, {"gender", gender}},
+        [weak, request, gender](const platform::Json& reply) {
+            if (auto screen = weak.lock()) {
+                screen->receivePage(request, gender, reply);
             }
         },
-        [current](const platform::HttpError& error) {
-            if (auto screen = current()) {
-                screen->pageFailed(error.description);
+        [weak, request](const platform::HttpError& error) {
+            if (auto screen = weak.lock()) {
+                screen->pageFailed(request, error.description);
             }
         });
 }
 
-void MoreContactsViewController::receivePage(int32_t page, int64_t gender, const platform::Json& reply)
+void MoreContactsViewController::receivePage(const ListPager::Request& request, int64_t gender,
+                                             const platform::Json& reply)
 {
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (!hasList) {
         // No list is no page: nothing is emptied or ended; the service's word shows.
-        pageFailed(TvReply::text(reply, "message").value_or(""));
+        pageFailed(request, TvReply::text(reply, "message").value_or(""));
         return;
     }
     hideHud(*this);
-    endRefresh();
     auto envelope = QSImpressionFriendModel::fromJson(reply);
-    const auto& records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
+    auto records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
     // A short page ends the list; a full one, page 1 of a pull-down or a filter too, lets it load more.
-    loadMoreFooter->pageDidLoad(int64_t(records.size()) < kPageSize);
-    if (page == 1) {
-        dataArray.clear();
+    const bool last = int64_t(records.size()) < kPageSize;
+    if (!pager.merge(request, dataArray, std::move(records), last, [](const QSFriendInfoModelPtr& record) {
+            return record ? record->impressEditId : std::string();
+        })) {
+        return;
+    }
+    if (request.reload) {
         genderType = gender;
-    }
-    if (page == 1 || !records.empty()) {
-        pageIndex_ = page;
-    }
-    for (const auto& record : records) {
-        if (record) {
-            dataArray.push_back(record);
-        }
     }
     tableView()->reloadData();
 }
 
-void MoreContactsViewController::pageFailed(const std::string& hint)
+void MoreContactsViewController::pageFailed(const ListPager::Request& request, const std::string& hint)
 {
     hideHud(*this);
-    endRefresh();
-    // The rows, the filter and the page counter stay: the next load-more asks
-    // for the page after the last one shown.
+    // The rows, the filter and the pages stay: the next load-more asks for
+    // the page after the last one shown.
+    pager.pageFailed(request);
     if (!hint.empty()) {
         showHint(hint);
     }
-}
-
-void MoreContactsViewController::endRefresh()
-{
-    refreshHeader->stopRefreshing();
-    loadMoreFooter->stopRefreshing();
 }
 
 newsDataModelPtr MoreContactsViewController::toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model) const

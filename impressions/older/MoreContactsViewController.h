@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/controls/ListPager.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "news/records/newsDataModel.h"
 #include "platform/core/JsonFwd.h"
@@ -34,20 +35,16 @@ public:
     void viewDidLoad() override;
     void setUpUI();
     void moreFunc();
-    // Loads page `pageIndex()` of the current filter.
+    // Loads the page after the pages shown, of the filter of the rows shown.
     void loadData();
-    // Loads `page` with the filter `gender`: page 1 replaces the rows (and
-    // sets the filter) when it arrives, a later page adds to them.
-    void loadPage(int32_t page, int64_t gender);
+    // Loads page 1 with the filter `gender`, a new generation of the list:
+    // it replaces the rows (and sets the filter) when it arrives.
+    void reload(int64_t gender);
     newsDataModelPtr toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model) const;
     // The "gender" a row of the filter menu chooses: 2 women, 1 men, 0 any.
     static int64_t genderOfMenuRow(int row);
 
-    // The last page shown (0 reads as 1 and becomes it). It moves only when a
-    // page arrives: a pull-down or a filter asks for page 1 and loading more
-    // for the page after this one.
-    int32_t pageIndex();
-    void setPageIndex(int32_t value) { pageIndex_ = value; }
+    ListPager pager{kPageSize};
 
     const std::shared_ptr<ui::TableView>& tableView();
     const std::vector<std::string>& menuTitleArr();
@@ -68,13 +65,10 @@ public:
 
 private:
     std::shared_ptr<MoreContactsViewController> self();
-    void receivePage(int32_t page, int64_t gender, const platform::Json& reply);
-    void pageFailed(const std::string& hint);
-    void endRefresh();
+    void requestPage(const ListPager::Request& request, int64_t gender);
+    void receivePage(const ListPager::Request& request, int64_t gender, const platform::Json& reply);
+    void pageFailed(const ListPager::Request& request, const std::string& hint);
 
-    int32_t pageIndex_ = 0;
-    // Counts the starts at page 1; a reply to an earlier start is dropped.
-    uint64_t listGeneration_ = 0;
     std::shared_ptr<ui::TableView> tableView_;
     std::vector<std::string> menuTitleArr_;
 };

@@ -1,5 +1,9 @@
 #include "news/columns/NewsTableViewController.h"
 
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -29,7 +33,6 @@ std::shared_ptr<NewsTableViewController> NewsTableViewController::self()
 void NewsTableViewController::viewDidLoad()
 {
     ui::TableViewController::viewDidLoad();
-    pageIndex = 1;
     NewsBannerArr.clear();
     NewsArr.clear();
 
@@ -44,9 +47,10 @@ void NewsTableViewController::viewDidLoad()
     loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
         if (auto list = weak.lock()) {
             list->isUpRefresh = true;
-            list->requestNewsData();
+            list->loadMore();
         }
     });
+    pager.attach(refreshHeader, loadMoreFooter);
     table->registerClass<NewsListCell>(kCellIdentifier);
 
     const double W = ui::Screen::bounds().width();
@@ -73,12 +77,6 @@ void NewsTableViewController::viewWillDisappear(bool animated)
     if (headView) {
         headView->StopAutoScroll();
     }
-}
-
-void NewsTableViewController::endControls()
-{
-    refreshHeader->stopRefreshing();
-    loadMoreFooter->stopRefreshing();
 }
 
 void NewsTableViewController::requestNewsBannerData()
@@ -118,7 +116,7 @@ void NewsTableViewController::bannerFailed()
 {
     requestNewsData();
     hideHud(*this);
-    endControls();
+    refreshHeader->stopRefreshing();
     NewsBannerArr = rowsOf(NewsCache::read(NewsCache::kHeaderTable, NewsCache::kHeaderFirstId));
     showHint("网络故障,请下拉重试!");
     headView->setModelArr(NewsBannerArr);
@@ -131,50 +129,66 @@ void NewsTableViewController::insertJsonIntoNewsHeaderTable()
 
 void NewsTableViewController::requestNewsData()
 {
-    auto list = self();
-    // Loading more asks for the page after the last one shown and adds it;
-    // a pull-down, or rows from the cache, start again at page 1, which
-    // replaces the rows when it arrives.
-    const bool more = isUpRefresh && !rowsFromCache;
-    const int64_t page = more ? pageIndex : 1;
-    TvHttpTool::requestPOSTWithURL(
-        "news/n/list", platform::Json{{"page", page}, {"pageSize", kPageSize}},
-        [list, page, more](const platform::Json& reply) { list->receivePage(reply, page, more); },
-        [list](const platform::HttpError&) { list->pageFailed(); });
+    requestPage(pager.reload());
 }
 
-void NewsTableViewController::receivePage(const platform::Json& reply, int64_t page, bool more)
+void NewsTableViewController::loadMore()
 {
-    if (TvReply::intValue(reply, "success") == 1) {
-        auto envelope = CommunityModel::fromJson(reply);
-        if (envelope && !envelope->data.empty()) {
-            pageIndex = page + 1;
-            if (!more) {
-                NewsArr.clear();
-            }
-            rowsFromCache = false;
-            for (const auto& item : envelope->data) {
-                if (item) {
-                    NewsArr.emplace_back(item);
-                }
-            }
-            insertJsonIntoNewsListTable();
-            headView->startAutoScroll();
-            tableView()->reloadData();
-        }
-    } else {
-        list_replies::showReplyMessage(reply);
+    // After the rows fell back to the cache, this asks for page 1, which replaces them.
+    if (auto request = pager.loadMore()) {
+        requestPage(*request);
     }
-    endControls();
-    hideHud(*this);
 }
 
-void NewsTableViewController::pageFailed()
+void NewsTableViewController::requestPage(const ListPager::Request& request)
 {
-    endControls();
+    auto list = self();
+    TvHttpTool::requestPOSTWithURL(
+        "news/n/list", platform::Json{{"page", request.page}, {"pageSize", kPageSize}},
+        [list, request](const platform::Json& reply) { list->receivePage(reply, request); },
+        [list, request](const platform::HttpError&) { list->pageFailed(request); });
+}
+
+void NewsTableViewController::receivePage(const platform::Json& reply, const ListPager::Request& request)
+{
+    hideHud(*this);
+    if (TvReply::intValue(reply, "success") != 1) {
+        pager.pageFailed(request);
+        list_replies::showReplyMessage(reply);
+        return;
+    }
+    std::vector<NewsRow> items;
+    if (auto envelope = CommunityModel::fromJson(reply)) {
+        for (const auto& item : envelope->data) {
+            if (item) {
+                items.emplace_back(item);
+            }
+        }
+    }
+    if (items.empty()) {
+        // An empty page changes nothing; loading more asks for it again.
+        pager.pageFailed(request);
+        return;
+    }
+    const auto idOf = [](const NewsRow& row) {
+        const auto* item = std::get_if<newsDataModelPtr>(&row);
+        return item && *item ? (*item)->ID : std::string();
+    };
+    if (!pager.merge(request, NewsArr, std::move(items), false, idOf)) {
+        return;
+    }
+    rowsFromCache = false;
+    insertJsonIntoNewsListTable();
+    headView->startAutoScroll();
+    tableView()->reloadData();
+}
+
+void NewsTableViewController::pageFailed(const ListPager::Request& request)
+{
+    pager.pageFailed(request);
     hideHud(*this);
     auto cached = rowsOf(NewsCache::read(NewsCache::kListTable, NewsCache::kListFirstId));
-    if (pageIndex > 1) {
+    if (pager.pagesShown() > 0) {
         // The rows are the pages loaded since the list opened, which the cache
         // holds too: loading more goes on after the last of them. (While a
         // rewrite still runs the cache may hold other rows: the rows shown stay.)
@@ -187,6 +201,7 @@ void NewsTableViewController::pageFailed()
     NewsArr = std::move(cached);
     // The next page that comes replaces the cached rows, from the first page on.
     rowsFromCache = true;
+    pager.restartOnNextLoad();
     tableView()->reloadData();
 }
 

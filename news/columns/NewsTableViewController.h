@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/controls/ListPager.h"
 #include "news/columns/NewsTableHeadView.h"
 #include "news/records/NewsOffLineModel.h"
 #include "platform/core/JsonFwd.h"
@@ -32,7 +33,9 @@ public:
     void viewDidLoad() override;
     void requestNewsBannerData();
     void insertJsonIntoNewsHeaderTable();
+    // Page 1 of a new generation of the list (after the banner of a pull-down).
     void requestNewsData();
+    void loadMore();
     void insertJsonIntoNewsListTable();
     void didReceiveMemoryWarning() override { ui::TableViewController::didReceiveMemoryWarning(); }
     int numberOfSectionsInTableView(ui::TableView& tableView) override { return 1; }
@@ -44,9 +47,7 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewWillAppear(bool animated) override;
 
-    // The page loading more asks for: one after the last page shown. It
-    // moves only when a page arrives (a pull-down asks for page 1 without it).
-    int64_t pageIndex = 1;
+    ListPager pager{kPageSize};
     bool isUpRefresh = false;
     std::shared_ptr<NewsTableHeadView> headView;
     std::vector<NewsRow> NewsBannerArr;
@@ -60,8 +61,7 @@ private:
     std::shared_ptr<NewsTableViewController> self();
     void receiveBanner(const platform::Json& reply);
     void bannerFailed();
-    // Page `page` arrived; `more`: it adds to the rows, else replaces them.
-    void receivePage(const platform::Json& reply, int64_t page, bool more);
-    void pageFailed();
-    void endControls();
+    void requestPage(const ListPager::Request& request);
+    void receivePage(const platform::Json& reply, const ListPager::Request& request);
+    void pageFailed(const ListPager::Request& request);
 };

@@ -31,7 +31,6 @@ void OldCommunityVC::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();
     view()->setBackgroundColor(platform::Color::white());
-    _pageIndex = 1;
     dataArr.clear();
 
     auto& table = tableView();
@@ -49,47 +48,53 @@ void OldCommunityVC::viewDidLoad()
             list->loadData();
         }
     });
+    pager.attach(nullptr, loadMoreFooter);
     loadData();
 }
 
 void OldCommunityVC::loadData()
 {
+    const auto request = pager.loadMore();
+    if (!request) {
+        return;
+    }
     hideHud(*this);
     showHudInView(*this, *view(), "");
     auto list = self();
     TvHttpTool::requestPOSTWithURL(
-        columnPath(title()), platform::Json{{"page", _pageIndex}, {"pageSize", kPageSize}},
-        [list](const platform::Json& reply) { list->receivePage(reply); },
-        [list](const platform::HttpError&) { list->endLoading(); });
+        columnPath(title()), platform::Json{{"page", request->page}, {"pageSize", kPageSize}},
+        [list, request = *request](const platform::Json& reply) { list->receivePage(reply, request); },
+        [list, request = *request](const platform::HttpError&) {
+            list->pager.pageFailed(request);
+            hideHud(*list);
+        });
 }
 
-void OldCommunityVC::receivePage(const platform::Json& reply)
+void OldCommunityVC::receivePage(const platform::Json& reply, const ListPager::Request& request)
 {
-    if (TvReply::intValue(reply, "success") == 1) {
-        auto envelope = CommunityModel::fromJson(reply);
-        if (envelope && !envelope->data.empty()) {
-            _pageIndex += 1;
-            for (const auto& item : envelope->data) {
-                if (item) {
-                    dataArr.push_back(item);
-                }
-            }
-            tableView()->reloadData();
-        } else {
-            showHint("暂无数据");
-        }
-    } else {
-        list_replies::showReplyMessage(reply);
-    }
-    endLoading();
-}
-
-void OldCommunityVC::endLoading()
-{
-    if (loadMoreFooter) {
-        loadMoreFooter->stopRefreshing();
-    }
     hideHud(*this);
+    if (TvReply::intValue(reply, "success") != 1) {
+        pager.pageFailed(request);
+        list_replies::showReplyMessage(reply);
+        return;
+    }
+    auto envelope = CommunityModel::fromJson(reply);
+    std::vector<newsDataModelPtr> items;
+    for (const auto& item : envelope ? envelope->data : std::vector<newsDataModelPtr>{}) {
+        if (item) {
+            items.push_back(item);
+        }
+    }
+    if (items.empty()) {
+        // An empty page changes nothing; loading more asks for it again.
+        pager.pageFailed(request);
+        showHint("暂无数据");
+        return;
+    }
+    if (pager.merge(request, dataArr, std::move(items), false,
+                    [](const newsDataModelPtr& item) { return item->ID; })) {
+        tableView()->reloadData();
+    }
 }
 
 int OldCommunityVC::numberOfRowsInSection(ui::TableView&, int)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/controls/ListPager.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseTableViewController.h"
 #include "news/records/newsDataModel.h"
@@ -26,7 +27,7 @@ public:
     static std::string columnPath(const std::string& title);
 
     void viewDidLoad() override;
-    // Requests the page `_pageIndex` of the column (also the load-more action).
+    // Requests the page after the pages shown of the column (also the load-more action).
     void loadData();
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
@@ -36,11 +37,10 @@ public:
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     std::vector<newsDataModelPtr> dataArr;
-    int64_t _pageIndex = 1;
+    ListPager pager{kPageSize};
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
 private:
     std::shared_ptr<OldCommunityVC> self();
-    void receivePage(const platform::Json& reply);
-    void endLoading();
+    void receivePage(const platform::Json& reply, const ListPager::Request& request);
 };

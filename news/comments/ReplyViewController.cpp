@@ -42,7 +42,6 @@ std::shared_ptr<QvCommentToolBar> ReplyViewController::commentToolBar()
 void ReplyViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    pageIndex = 1;
     view()->setBackgroundColor(platform::Color::white());
 
     ui::PopupOverlay::prepare();
@@ -72,14 +71,15 @@ void ReplyViewController::viewDidLoad()
 
     refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(1);
+            screen->reload();
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->loadPage(screen->loadedPage + 1);
+            screen->loadMore();
         }
     });
+    pager.attach(refreshHeader, loadMoreFooter);
     refreshHeader->startRefreshing();
 
     if (replytype != 2) {
@@ -99,32 +99,29 @@ void ReplyViewController::cancleInputThing()
     }
 }
 
-void ReplyViewController::endRefresh()
+void ReplyViewController::reload()
 {
-    if (refreshHeader) {
-        refreshHeader->stopRefreshing();
-    }
-    if (loadMoreFooter) {
-        loadMoreFooter->stopRefreshing();
+    requestPage(pager.reload());
+}
+
+void ReplyViewController::loadMore()
+{
+    if (auto request = pager.loadMore()) {
+        requestPage(*request);
     }
 }
 
-void ReplyViewController::loadData()
-{
-    loadPage(pageIndex);
-}
-
-void ReplyViewController::loadPage(int64_t requestedPage)
+void ReplyViewController::requestPage(const ListPager::Request& page)
 {
     // The screen asks for nothing without an item to ask about, whatever its opener set.
     if (isBlankText(newsId)) {
-        endRefresh();
+        pager.pageFailed(page);
         showHint(comment_screens::kMissingItem);
         return;
     }
-    auto request = comment_wire::listComments(replytype, newsId, requestedPage);
+    auto request = comment_wire::listComments(replytype, newsId, page.page);
     if (!request) {
-        endRefresh();
+        pager.pageFailed(page);
         return;
     }
     hideHud(*this);
@@ -134,8 +131,8 @@ void ReplyViewController::loadPage(int64_t requestedPage)
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         request->path, request->parameters,
-        [screen, requestedPage](const platform::Json& reply) { screen->receiveList(reply, requestedPage); },
-        [screen](const platform::HttpError&) { screen->receiveListFailure(); });
+        [screen, page](const platform::Json& reply) { screen->receiveList(reply, page); },
+        [screen, page](const platform::HttpError&) { screen->receiveListFailure(page); });
 }
 
 std::vector<replyInnerModelPtr> ReplyViewController::commentsOfReply(uint64_t kind, const platform::Json& reply)
@@ -153,24 +150,24 @@ std::vector<replyInnerModelPtr> ReplyViewController::commentsOfReply(uint64_t ki
     return comments;
 }
 
-void ReplyViewController::receiveList(const platform::Json& reply, int64_t requestedPage)
+void ReplyViewController::receiveList(const platform::Json& reply, const ListPager::Request& request)
 {
     hideHud(*this);
-    endRefresh();
     if (!TvReply::isSuccess(reply)) {
+        pager.pageFailed(request);
         showHint(comment_screens::messageOf(reply));
         return;
     }
-    if (requestedPage == 1) {
-        dataArr.clear();
-    }
     auto comments = commentsOfReply(replytype, reply);
     // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-    loadMoreFooter->pageDidLoad(int64_t(comments.size()) < comment_wire::kPageSize);
-    dataArr.insert(dataArr.end(), comments.begin(), comments.end());
-    loadedPage = requestedPage;
-    pageIndex = requestedPage;
-    if (requestedPage == 1) {
+    const bool last = int64_t(comments.size()) < comment_wire::kPageSize;
+    const uint64_t kind = replytype;
+    if (!pager.merge(request, dataArr, std::move(comments), last, [kind](const replyInnerModelPtr& comment) {
+            return comment ? std::to_string(comment_wire::commentId(kind, *comment)) : std::string();
+        })) {
+        return;
+    }
+    if (request.reload) {
         heightCache.reloadData(*tableView);
     } else {
         // A later page comes after the comments shown: those keep their measured heights.
@@ -178,11 +175,11 @@ void ReplyViewController::receiveList(const platform::Json& reply, int64_t reque
     }
 }
 
-void ReplyViewController::receiveListFailure()
+void ReplyViewController::receiveListFailure(const ListPager::Request& request)
 {
     hideHud(*this);
-    endRefresh();
     // The comments and the pages shown stay: the next load-more asks for the page after the last one shown.
+    pager.pageFailed(request);
     showHint(comment_screens::kNetworkError);
 }
 
@@ -277,6 +274,10 @@ void ReplyViewController::removeComment(const replyInnerModelPtr& shown)
     if (it == dataArr.end()) {
         return;
     }
+    // The service's pages move up by one: the pager asks again for the page it touched.
+    if (*it) {
+        pager.removed(std::to_string(comment_wire::commentId(replytype, **it)));
+    }
     dataArr.erase(it);
     heightCache.reloadData(*tableView);
     // The detail pages count one comment less when it named their item.
@@ -348,8 +349,11 @@ void ReplyViewController::receivePublish(const platform::Json& reply)
     if (commentToolBar_ && commentToolBar_->inputTextView()) {
         commentToolBar_->inputTextView()->setText("");
     }
-    if (refreshHeader) {
+    if (refreshHeader && !refreshHeader->isRefreshing()) {
         refreshHeader->startRefreshing();
+    } else {
+        // A pull-down on its way asked before the comment was there: ask again.
+        reload();
     }
 }
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "foundation/controls/ChatListTableView.h"
+#include "foundation/controls/ListPager.h"
 #include "foundation/input/QvCommentToolBar.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
+#include "news/comments/CommentWire.h"
 #include "news/comments/QvNewsReplyCell.h"
 #include "news/records/QSImpressionDataModel.h"
 #include "news/records/QSImpressionReplyDataModel.h"
@@ -46,10 +48,9 @@ public:
 
     std::string newsId;
     uint64_t replytype = 0;
-    // Both move only when a page arrives: a pull-down asks for page 1 and
-    // loading more for the page after `loadedPage`, neither touching them.
-    int64_t pageIndex = 1;  // the page of the last answer
-    int64_t loadedPage = 0;  // the last page shown (0: none yet)
+    // The comments' pages; a comment the member deletes shifts the service's
+    // pages, and the pager asks again for the page the shift touched.
+    ListPager pager{comment_wire::kPageSize};
     std::vector<replyInnerModelPtr> dataArr;
     std::shared_ptr<ChatListTableView> tableView;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
@@ -61,11 +62,11 @@ public:
 
     void viewDidLoad() override;
     void cancleInputThing();
-    // Loads page `pageIndex`.
-    void loadData();
-    // Loads `page`: page 1 replaces the comments when it arrives, a later page adds to them.
-    void loadPage(int64_t page);
-    void endRefresh();
+    // Page 1 of a new generation of the comments (a pull-down, a comment
+    // posted), which replaces them when it arrives.
+    void reload();
+    // The page after the pages shown.
+    void loadMore();
 
     // Table.
     int numberOfRowsInSection(ui::TableView& table, int section) override;
@@ -94,8 +95,9 @@ public:
 
 private:
     std::shared_ptr<ReplyViewController> self();
-    void receiveList(const platform::Json& reply, int64_t requestedPage);
-    void receiveListFailure();
+    void requestPage(const ListPager::Request& request);
+    void receiveList(const platform::Json& reply, const ListPager::Request& request);
+    void receiveListFailure(const ListPager::Request& request);
     // A request that brought no page leaves the count at the pages shown, so
     // that the next load-more asks for the page after them.
     void receivePublish(const platform::Json& reply);

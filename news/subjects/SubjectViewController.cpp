@@ -60,7 +60,6 @@ void SubjectViewController::viewDidLoad()
     bar->setBarTintColor(kGrey);
     bar->setFrame(ui::Rect(0, 0, w, 44));
 
-    pageIndex = 1;
     searchKeyWord = "";
 
     tableView = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
@@ -78,16 +77,16 @@ void SubjectViewController::viewDidLoad()
     std::weak_ptr<SubjectViewController> weak = me;
     refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex = 1;
             screen->loadSubject();
         }
     });
     loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
         if (auto screen = weak.lock()) {
-            screen->pageIndex += 1;
-            screen->loadSubject();
+            screen->loadMore();
         }
     });
+    subjectPager.attach(refreshHeader, loadMoreFooter);
+    resultPager.attach(refreshHeader, loadMoreFooter);
     refreshHeader->startRefreshing();
 }
 
@@ -104,101 +103,100 @@ std::vector<newsDataModelPtr>& SubjectViewController::currentList()
     return searchController && searchController->isActive() ? searchResultArr : subjetcPastEventsArr;
 }
 
-SubjectViewController::Shown& SubjectViewController::currentShown()
+ListPager& SubjectViewController::currentPager()
 {
-    return searchController && searchController->isActive() ? shownResults_ : shownSubjects_;
+    return searchController && searchController->isActive() ? resultPager : subjectPager;
 }
 
-void SubjectViewController::endRefresh()
+void SubjectViewController::loadSubject(bool anotherText)
 {
-    if (refreshHeader) {
-        refreshHeader->stopRefreshing();
-    }
-    if (loadMoreFooter) {
+    const bool results = searchController && searchController->isActive();
+    send(Out{results, currentPager().reload(anotherText)});
+}
+
+void SubjectViewController::loadMore()
+{
+    if (out_ && out_->page.reload) {
+        // A page 1 is on its way and replaces the rows: the load-more waits for it.
         loadMoreFooter->stopRefreshing();
+        return;
+    }
+    const bool results = searchController && searchController->isActive();
+    if (auto page = currentPager().loadMore()) {
+        send(Out{results, *page});
     }
 }
 
-void SubjectViewController::loadSubject()
+void SubjectViewController::send(const Out& out)
 {
     if (task) {
         task->cancel();
     }
+    if (out_) {
+        // The request still running never reaches its list: its page did not come.
+        const Out cancelled = *out_;
+        (cancelled.results ? resultPager : subjectPager).pageFailed(cancelled.page);
+    }
+    out_ = out;
     const uint64_t request = ++requests_;
-    const int64_t page = pageIndex;
     const std::string keyWord = searchKeyWord;
     std::weak_ptr<SubjectViewController> weak = self();
     task = TvHttpTool::searchKeyWordWithUrlStr(
-        "news/dissertation", parameters(keyWord, page),
-        [weak, request, page, keyWord](const platform::Json& reply) {
+        "news/dissertation", parameters(keyWord, out.page.page),
+        [weak, request, out](const platform::Json& reply) {
             if (auto screen = weak.lock()) {
-                screen->receive(request, reply, page, keyWord);
+                screen->receive(request, reply, out);
             }
         },
-        [weak, request, page, keyWord](const platform::HttpError& error) {
+        [weak, request, out](const platform::HttpError& error) {
             if (auto screen = weak.lock()) {
-                screen->receiveFailure(request, error, page, keyWord);
+                screen->receiveFailure(request, error, out);
             }
         });
 }
 
-void SubjectViewController::receive(uint64_t request, const platform::Json& reply, int64_t page,
-                                    const std::string& keyWord)
+void SubjectViewController::receive(uint64_t request, const platform::Json& reply, const Out& out)
 {
     if (request != requests_) {
         return;  // a superseded request
     }
-    endRefresh();
+    out_.reset();
+    ListPager& pager = out.results ? resultPager : subjectPager;
     if (!TvReply::isSuccess(reply)) {
-        keepPage(page, keyWord);
+        pager.pageFailed(out.page);
         const std::string message = TvReply::text(reply, "message").value_or("");
         showHint(message.empty() ? "网络错误" : message);
         return;
     }
-    auto& list = currentList();
-    if (page == 1) {
-        list.clear();
-    }
     auto envelope = CommunityModel::fromJson(reply);
-    const size_t count = envelope ? envelope->data.size() : 0;
-    // A short page ends the list; a full one, page 1 of a pull-down or a search too, lets it load more.
-    loadMoreFooter->pageDidLoad(count < size_t(kPageSize));
-    if (envelope) {
-        for (const auto& record : envelope->data) {
-            if (record) {
-                list.push_back(record);
-            }
+    std::vector<newsDataModelPtr> records;
+    for (const auto& record : envelope ? envelope->data : std::vector<newsDataModelPtr>{}) {
+        if (record) {
+            records.push_back(record);
         }
     }
-    currentShown() = Shown{page, keyWord};
-    tableView->reloadData();
+    // A short page ends the list; a full one, page 1 of a pull-down or a search too, lets it load more.
+    const bool last = (envelope ? envelope->data.size() : 0) < size_t(kPageSize);
+    if (pager.merge(out.page, out.results ? searchResultArr : subjetcPastEventsArr, std::move(records), last,
+                    [](const newsDataModelPtr& record) { return record->ID; })) {
+        tableView->reloadData();
+    }
 }
 
-void SubjectViewController::receiveFailure(uint64_t request, const platform::HttpError& error, int64_t page,
-                                           const std::string& keyWord)
+void SubjectViewController::receiveFailure(uint64_t request, const platform::HttpError& error, const Out& out)
 {
     if (request != requests_ || error.kind == platform::HttpError::Kind::Cancelled) {
         return;  // a superseded request says nothing
     }
-    endRefresh();
-    keepPage(page, keyWord);
+    out_.reset();
+    (out.results ? resultPager : subjectPager).pageFailed(out.page);
     showHint(error.description);
-}
-
-void SubjectViewController::keepPage(int64_t page, const std::string& keyWord)
-{
-    if (pageIndex != page) {
-        return;
-    }
-    const Shown& shown = currentShown();
-    pageIndex = shown.keyWord == keyWord ? std::max<int64_t>(1, shown.page) : 1;
 }
 
 void SubjectViewController::updateSearchResultsForSearchController(ui::SearchController& controller)
 {
     // Spaces typed around the words are not looked for.
     searchKeyWord = trimmedText(controller.searchBar()->text());
-    pageIndex = 1;
     if (shownActive_ != controller.isActive()) {
         // The rows (and what a tap opens) follow the list of the new state at once.
         shownActive_ = controller.isActive();
@@ -206,7 +204,7 @@ void SubjectViewController::updateSearchResultsForSearchController(ui::SearchCon
             tableView->reloadData();
         }
     }
-    loadSubject();
+    loadSubject(true);
 }
 
 int SubjectViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/controls/ListPager.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "news/records/newsDataModel.h"
 #include "platform/core/JsonFwd.h"
@@ -23,9 +25,10 @@
 // one still running, whose answer then never reaches the list.
 //
 // A change of the search text and the end of the search start over at page
-// 1 and replace the rows of the list shown. The page count moves on only
-// with a page that arrived; a load-more whose page did not come asks for
-// the same page again next time.
+// 1 and replace the rows of the list shown. Each list keeps its pages in a
+// pager of its own: a load-more whose page did not come asks for the same
+// page again next time, and a pull-down or a search on its way is not
+// cancelled by a load-more (its page 1 replaces the rows anyway).
 class SubjectViewController : public ui::ViewController,
                               public routes::SubjectViewController,
                               public ui::TableViewDataSource,
@@ -44,9 +47,12 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    // Sends the request for the current text and page.
-    void loadSubject();
-    void endRefresh();
+    // Page 1 of the list shown, for the current text (a pull-down; a search,
+    // which asks for another list: should it fail, the next load-more starts
+    // that list at page 1).
+    void loadSubject(bool anotherText = false);
+    // The page after the pages shown of the list shown.
+    void loadMore();
 
     // The list shown: the search results while the search is active, otherwise the subjects.
     std::vector<newsDataModelPtr>& currentList();
@@ -77,24 +83,24 @@ public:
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
     platform::HttpTaskPtr task;  // the last request, kept to cancel it
-    int64_t pageIndex = 1;
     std::string searchKeyWord;
+    ListPager subjectPager{kPageSize};
+    ListPager resultPager{kPageSize};
+    // The pager of the list shown.
+    ListPager& currentPager();
 
 private:
-    // What a list shows: the last page that arrived for it and the text it was asked with.
-    struct Shown {
-        int64_t page = 0;
-        std::string keyWord;
+    // A request out: for which list, and the page it asks for.
+    struct Out {
+        bool results = false;
+        ListPager::Request page;
     };
     std::shared_ptr<SubjectViewController> self();
-    Shown& currentShown();
-    void receive(uint64_t request, const platform::Json& reply, int64_t page, const std::string& keyWord);
-    void receiveFailure(uint64_t request, const platform::HttpError& error, int64_t page, const std::string& keyWord);
-    // A request that brought no page takes the count back to what the list shows.
-    void keepPage(int64_t page, const std::string& keyWord);
+    void send(const Out& out);
+    void receive(uint64_t request, const platform::Json& reply, const Out& out);
+    void receiveFailure(uint64_t request, const platform::HttpError& error, const Out& out);
 
-    Shown shownSubjects_;
-    Shown shownResults_;
+    std::optional<Out> out_;  // the request still running
     bool shownActive_ = false;  // the search state the table last showed
     uint64_t requests_ = 0;     // requests sent; the last one is the current one
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/account/TvClaimTools.h"
@@ -66,7 +69,6 @@ void MinePhotoAlbumVC::viewDidLoad()
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(platform::Color::white());
     isRefrsh = false;
-    pageIndex = 1;
 
     ui::PopupOverlay::prepare();
     ui::PopupOverlay::setHidesOnTouchOutside(true);
@@ -120,6 +122,7 @@ void MinePhotoAlbumVC::setupViews()
             page->loadAlbumData();
         }
     });
+    pager.attach(nullptr, loadMoreFooter);
     view()->addSubview(tableView);
 
     const ui::Rect screen = ui::Screen::bounds();
@@ -222,45 +225,51 @@ void MinePhotoAlbumVC::loadAlbumData()
 {
     // A reload asks for page 1, which replaces the posts when it arrives;
     // loading more asks for the page after the last one shown.
-    const bool replace = isRefrsh;
-    const int64_t asked = replace ? 1 : pageIndex;
-    if (asked <= 1) {
+    std::optional<ListPager::Request> request = isRefrsh ? pager.reload() : pager.loadMore();
+    if (!request) {
+        return;
+    }
+    if (request->page <= 1) {
         hideHud(*this);
         showHudInView(*this, *view(), "正在加载...");
     }
     auto page = self();
     TvHttpTool::requestPOSTWithURL(
-        "friend/album/index", platform::Json{{"page", asked}, {"pageSize", kPageSize}, {"pomar", pomarString}},
-        [page, asked, replace](const platform::Json& reply) { page->receivePage(reply, asked, replace); },
-        [page](const platform::HttpError&) {
+        "friend/album/index",
+        platform::Json{{"page", request->page}, {"pageSize", kPageSize}, {"pomar", pomarString}},
+        [page, request = *request](const platform::Json& reply) { page->receivePage(reply, request); },
+        [page, request = *request](const platform::HttpError&) {
             hideHud(*page);
-            page->loadMoreFooter->stopRefreshing();
+            page->pager.pageFailed(request);
             showHint("网络错误");
         });
 }
 
-void MinePhotoAlbumVC::receivePage(const platform::Json& reply, int64_t page, bool replace)
+void MinePhotoAlbumVC::receivePage(const platform::Json& reply, const ListPager::Request& request)
 {
-    if (TvReply::intValue(reply, "success") == 1) {
-        auto envelope = AlbumModel::fromJson(reply);
-        if (envelope && !envelope->data.empty()) {
-            pageIndex = page + 1;
-            if (replace) {
-                dataSourceArr.clear();
-            }
-            for (const auto& post : envelope->data) {
-                if (post) {
-                    dataSourceArr.push_back(post);
-                }
-            }
-            tableView->reloadData();
-        }
-    } else {
+    hideHud(*this);
+    if (TvReply::intValue(reply, "success") != 1) {
+        pager.pageFailed(request);
         const std::string message = TvReply::text(reply, "message").value_or("");
         showHint(message.empty() ? "网络错误" : message);
+        return;
     }
-    loadMoreFooter->stopRefreshing();
-    hideHud(*this);
+    auto envelope = AlbumModel::fromJson(reply);
+    std::vector<dataModelPtr> posts;
+    for (const auto& post : envelope ? envelope->data : std::vector<dataModelPtr>{}) {
+        if (post) {
+            posts.push_back(post);
+        }
+    }
+    if (posts.empty()) {
+        // An empty page changes nothing; loading more asks for it again.
+        pager.pageFailed(request);
+        return;
+    }
+    if (pager.merge(request, dataSourceArr, std::move(posts), false,
+                    [](const dataModelPtr& post) { return std::to_string(post->Id); })) {
+        tableView->reloadData();
+    }
 }
 
 void MinePhotoAlbumVC::PostActivity()
@@ -420,6 +429,8 @@ void MinePhotoAlbumVC::postDeleted(int64_t row, int64_t postId)
     if (index < 0) {
         return;
     }
+    // The service's pages move up by one: the pager asks again for the page it touched.
+    pager.removed(std::to_string(dataSourceArr[size_t(index)]->Id));
     dataSourceArr.erase(dataSourceArr.begin() + index);
     tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(index)}}, ui::TableViewRowAnimation::Fade);
 }

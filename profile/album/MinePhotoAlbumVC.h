@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/account/FriendData.h"
+#include "foundation/controls/ListPager.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/ui/AlertView.h"
@@ -37,9 +38,10 @@ public:
     FriendDataPtr friendData;
     std::vector<dataModelPtr> dataSourceArr;
     std::shared_ptr<ui::TableView> tableView;
-    // The page loading more asks for: one after the last page shown. It
-    // moves only when a page arrives (a reload asks for page 1 without it).
-    int64_t pageIndex = 1;
+    // The posts' pages; a post the member deletes shifts the service's pages,
+    // and the pager asks again for the page the shift touched.
+    ListPager pager{kPageSize};
+    // The next load is a reload (page 1 of a new generation, after a post published).
     bool isRefrsh = false;
 
     std::shared_ptr<ui::View> headerView;
@@ -99,7 +101,7 @@ private:
     void loadProfile();
     void showProfile(const FriendDataPtr& record);
     // Page `page` arrived; `replace`: it replaces the posts, else adds to them.
-    void receivePage(const platform::Json& reply, int64_t page, bool replace);
+    void receivePage(const platform::Json& reply, const ListPager::Request& request);
     void report(const std::string& reason);
     // The index of the post `postId`, preferring `row`; -1 when it is gone.
     int64_t indexOfPost(int64_t row, int64_t postId) const;

@@ -147,7 +147,7 @@ TEST_F(TopicPagesTest, AStageChangeReloadsAtOnceAndReplacesTheRows)
         auto requests = requestsTo("forum/recommend/withIndexImg");
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].parameter("emotionStage"), "2");
-        EXPECT_EQ(page->pageIndex, 1);
+        EXPECT_EQ(page->pager.pagesShown(), 1);
         EXPECT_EQ(ids(*page), (std::vector<int64_t>{50, 51}));
         EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 2);
     }
@@ -168,7 +168,7 @@ TEST_F(TopicPagesTest, FullPagesKeepLoadMoreOpenAndAShortPageEndsTheList)
     auto requests = requestsTo("forum/allTypeList");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].parameter("page"), "2");
-    EXPECT_EQ(page->pageIndex, 2);
+    EXPECT_EQ(page->pager.pagesShown(), 2);
     EXPECT_EQ(ids(*page), range(1, 25));
     EXPECT_TRUE(page->loadMoreFooter->isShowingNoMoreData());
     // The end state: pulling up asks for nothing.
@@ -180,7 +180,7 @@ TEST_F(TopicPagesTest, FullPagesKeepLoadMoreOpenAndAShortPageEndsTheList)
     requests = requestsTo("forum/allTypeList");
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].parameter("page"), "1");
-    EXPECT_EQ(page->pageIndex, 1);
+    EXPECT_EQ(page->pager.pagesShown(), 1);
     EXPECT_EQ(ids(*page), range(1, 20));
     EXPECT_FALSE(page->loadMoreFooter->isShowingNoMoreData());
     EXPECT_FALSE(page->refreshHeader->isRefreshing());
@@ -264,7 +264,7 @@ TEST_F(TopicPagesTest, BadRepliesShowAHintKeepTheRowsAndStopTheControls)
             EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 20);
             EXPECT_FALSE(page->refreshHeader->isRefreshing());
             EXPECT_FALSE(page->loadMoreFooter->isRefreshing());
-            EXPECT_EQ(page->pageIndex, 1);
+            EXPECT_EQ(page->pager.pagesShown(), 1);
             auto shown = hints();
             ASSERT_FALSE(shown.empty());
             if (c.hint) {
@@ -302,7 +302,7 @@ TEST_F(TopicPagesTest, AFailedLoadMoreAsksForTheSamePageNextTime)
     EXPECT_EQ(requests[1].parameter("page"), "2");
     EXPECT_EQ(requests[2].parameter("page"), "2");
     EXPECT_EQ(requests[3].parameter("page"), "2");
-    EXPECT_EQ(page->pageIndex, 2);
+    EXPECT_EQ(page->pager.pagesShown(), 2);
     EXPECT_EQ(ids(*page), range(1, 40));
 }
 

@@ -171,7 +171,7 @@ TEST_F(BroadcastListTest, ARefusedOrFailedPageIsAskedForAgainAndTheRowsStay)
         loadMore();
         EXPECT_EQ(driver.hints(), c.hints);
         EXPECT_EQ(pageRequest(sent++), (Fields{{"page", "2"}, {"pageSize", "10"}})) << "the same page again";
-        EXPECT_EQ(list->pageIndex, 1);
+        EXPECT_EQ(list->pager.pagesShown(), 1);
         EXPECT_EQ(list->audioDataArray().size(), 10u);
         EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
         EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());
@@ -180,7 +180,7 @@ TEST_F(BroadcastListTest, ARefusedOrFailedPageIsAskedForAgainAndTheRowsStay)
     replyJson("broadcast/files", pageOf(11, 10));
     loadMore();
     EXPECT_EQ(pageRequest(sent), (Fields{{"page", "2"}, {"pageSize", "10"}}));
-    EXPECT_EQ(list->pageIndex, 2);
+    EXPECT_EQ(list->pager.pagesShown(), 2);
     EXPECT_EQ(list->audioDataArray().size(), 20u);
 }
 
@@ -229,7 +229,7 @@ TEST_F(BroadcastListTest, PageOneReplacesTheRowsAndStopsTheirPlayers)
     ASSERT_TRUE(old->playController()->hasPlayer());
 
     replyJson("broadcast/files", pageOf(5, 2));
-    list->pageIndex = 1;
+    list->pager.restartOnNextLoad();
     list->loadHTTPData();
     finishRequests();
     EXPECT_FALSE(old->playController()->hasPlayer()) << "the replaced broadcast stopped";

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,11 +33,14 @@
 #include "impressions/records/QSFriendInfoModel.h"
 #include "news/columns/NewsTableViewController.h"
 #include "news/columns/OldCommunityVC.h"
+#include "news/comments/ReplyDetailVC.h"
 #include "news/comments/ReplyViewController.h"
 #include "news/subjects/SubjectReplyViewController.h"
 #include "news/subjects/SubjectViewController.h"
 #include "platform/core/Json.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/TableDriver.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/LoadMoreControl.h"
@@ -67,17 +73,37 @@ struct ListService {
     // a page asked for twice brings the same records twice.
     bool byPage = false;
 
+    // Each record a member of its own (lists of members are merged by member).
+    bool membersById = false;
+    // With `byPage`, a list of records 1..total (0: no end) less those deleted.
+    int total = 0;
+    std::set<int> deleted;
+
     std::string page(const RecordedRequest& request = {})
     {
         std::lock_guard lock(mutex);
-        const int count = endNext ? lastPage : fullPage;
-        if (byPage) {
+        std::vector<int> ids;
+        if (byPage && total > 0) {
             const std::string asked = request.parameter("page");
-            nextId = (asked.empty() ? 0 : std::stoi(asked) - 1) * fullPage + 1;
+            const int first = (asked.empty() ? 0 : std::stoi(asked) - 1) * fullPage;
+            int index = 0;
+            for (int id = 1; id <= total && int(ids.size()) < fullPage; ++id) {
+                if (!deleted.count(id) && index++ >= first) {
+                    ids.push_back(id);
+                }
+            }
+        } else {
+            const int count = endNext ? lastPage : fullPage;
+            if (byPage) {
+                const std::string asked = request.parameter("page");
+                nextId = (asked.empty() ? 0 : std::stoi(asked) - 1) * fullPage + 1;
+            }
+            for (int i = 0; i < count; ++i) {
+                ids.push_back(nextId++);
+            }
         }
         Json data = Json::array();
-        for (int i = 0; i < count; ++i) {
-            const int id = nextId++;
+        for (const int id : ids) {
             const std::string n = std::to_string(id);
             data.push_back({{"id", id},
                             {"fmpId", id},
@@ -86,7 +112,7 @@ struct ListService {
                             {"content", "内容" + n + moreText},
                             {"introduction", "介绍" + n + moreText},
                             {"userName", "会员" + n},
-                            {"pomar", "100009"},
+                            {"pomar", membersById ? std::to_string(200000 + id) : std::string("100009")},
                             {"hxKey", "hx100009"},
                             {"forumType", 12},
                             {"replyTimes", "0"},
@@ -147,8 +173,23 @@ protected:
 public:
     void finish()
     {
+        if (repliesHeld) {
+            // A reply held back stays out: run what is ready, wait for nothing.
+            platform::DispatchQueue::global().waitUntilIdle();
+            driver.settle();
+            return;
+        }
         for (int i = 0; i < 3; ++i) {
             finishWork();
+        }
+    }
+    // Handles every reply that came but the `held` ones still out.
+    void finishAllBut(size_t held)
+    {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(waitFor([held] { return platform::HttpClient::transfersInFlight() <= held; }));
+            platform::DispatchQueue::global().waitUntilIdle();
+            driver.settle();
         }
     }
     template <class T>
@@ -193,13 +234,23 @@ public:
     }
     // One list through its end, a reload and the next load (the screen stays pushed).
     void runList(const ListCase& c);
+    // A reload and a load-more out together: the reply of the one named
+    // first comes first; `failing` ("", "reload" or "load-more") fails.
+    void runTogether(const ListCase& c, const std::string& first, const std::string& failing);
+    // A member deletes her own record, then loads the list to its end.
+    void runDelete(const ListCase& c, const std::function<void(LoadMoreListsTest&, ui::ViewController&, int row)>& remove,
+                   int row);
     // A reload that fails (at `failing`, by `refusal`), between pages that arrive.
     void runFailedReload(const ListCase& c, const std::string& failing, const CannedReply& refusal);
     std::vector<RecordedRequest> listRequests(const ListCase& c) { return requestsTo(c.path); }
     // Rows of the list's table, all sections.
     static int rowsShown(ui::ViewController& screen)
     {
-        auto table = findIn<ui::TableView>(*screen.view());
+        // A table screen's view is its table.
+        auto table = std::dynamic_pointer_cast<ui::TableView>(screen.view());
+        if (!table) {
+            table = findIn<ui::TableView>(*screen.view());
+        }
         int rows = 0;
         for (int section = 0; table && section < table->numberOfSections(); ++section) {
             rows += table->numberOfRowsInSection(section);
@@ -214,7 +265,19 @@ public:
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::ViewController> root;
+    bool repliesHeld = false;
 };
+
+// The service of a list's case.
+std::shared_ptr<ListService> serviceFor(const ListCase& c)
+{
+    auto service = std::make_shared<ListService>();
+    service->fullPage = c.fullPage;
+    service->lastPage = c.endShown ? 3 : 0;
+    // The member search lists members, each once.
+    service->membersById = std::string(c.path) == PomarSearchResultVC::kQueryPath;
+    return service;
+}
 
 std::shared_ptr<ui::ViewController> topicScreen()
 {
@@ -337,9 +400,7 @@ std::vector<ListCase> allLists()
 
 void LoadMoreListsTest::runList(const ListCase& c)
 {
-    auto service = std::make_shared<ListService>();
-    service->fullPage = c.fullPage;
-    service->lastPage = c.endShown ? 3 : 0;
+    auto service = serviceFor(c);
     server().handle("POST", std::string("/a2a/") + c.path,
                     [service](const RecordedRequest&) { return CannedReply::json(service->page()); });
     server().clearRequests();
@@ -416,9 +477,7 @@ TEST_F(LoadMoreListsTest, AfterTheEndAFirstPageLoadedAgainLetsTheListLoadMore)
 
 void LoadMoreListsTest::runFailedReload(const ListCase& c, const std::string& failing, const CannedReply& refusal)
 {
-    auto service = std::make_shared<ListService>();
-    service->fullPage = c.fullPage;
-    service->lastPage = c.endShown ? 3 : 0;
+    auto service = serviceFor(c);
     service->byPage = true;
     auto refusing = std::make_shared<std::atomic<bool>>(false);
     const bool failsFirst = failing != c.path;
@@ -517,6 +576,231 @@ TEST_F(LoadMoreListsTest, AFailedReloadLeavesTheListItsNextPageAndItsEnd)
                 driver.settle();
                 finish();
             }
+        }
+    }
+}
+
+void LoadMoreListsTest::runTogether(const ListCase& c, const std::string& first, const std::string& failing)
+{
+    auto service = serviceFor(c);
+    service->byPage = true;
+    // The requests of the list from the reload on, numbered as they arrive:
+    // 1 the reload's, 2 the load-more's. Each waits at the service until the
+    // test lets it be answered; the failing one is dropped.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool counting = false;
+        int arrived = 0;
+        std::set<int> open;
+        int failing = 0;
+        void let(int arrival)
+        {
+            {
+                std::lock_guard lock(mutex);
+                open.insert(arrival);
+            }
+            changed.notify_all();
+        }
+        int arrivals()
+        {
+            std::lock_guard lock(mutex);
+            return arrived;
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    gate->failing = failing == "reload" ? 1 : failing == "load-more" ? 2 : 0;
+    server().handle("POST", std::string("/a2a/") + c.path, [service, gate](const RecordedRequest& r) {
+        std::unique_lock lock(gate->mutex);
+        const int arrival = gate->counting ? ++gate->arrived : 0;
+        if (arrival != 0) {
+            gate->changed.wait(lock, [&] { return gate->open.count(arrival) > 0; });
+        }
+        lock.unlock();
+        return arrival != 0 && arrival == gate->failing ? CannedReply::dropped() : CannedReply::json(service->page(r));
+    });
+    // Whatever happens, no request stays at the gate.
+    struct Opener {
+        std::shared_ptr<Gate> gate;
+        ~Opener()
+        {
+            gate->let(1);
+            gate->let(2);
+        }
+    } opener{gate};
+    if (c.reloadFirst) {
+        server().reply("POST", std::string("/a2a/") + c.reloadFirst,
+                       CannedReply::json(R"({"success":1,"code":1,"message":"","data":[]})"));
+    }
+    server().clearRequests();
+    const bool onePage = !c.pageNamed || std::string(c.morePage) == "1";
+
+    // Pages 1 to 3.
+    auto screen = c.make();
+    root->navigationController()->pushViewController(screen, false);
+    driver.settle();
+    finish();
+    auto footer = findIn<ui::LoadMoreControl>(*screen->view());
+    ASSERT_TRUE(footer) << driver.dump();
+    pullUp(*footer);
+    pullUp(*footer);
+    const int pagesBefore = onePage ? 1 : 3;
+    ASSERT_EQ(rowsShown(*screen), pagesBefore * c.fullPage);
+
+    // The reload goes out; before its page 1 comes, the list is pulled up.
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->counting = true;
+    }
+    repliesHeld = true;
+    c.reload(*this, *screen);
+    ASSERT_TRUE(waitFor([&] { return gate->arrivals() == 1; })) << "the reload asks";
+    pullUp(*footer);
+    // A list with one request out at a time lets the load-more wait for the page 1 on its way.
+    const bool moreSent = footer->isRefreshing();
+    if (moreSent) {
+        ASSERT_TRUE(waitFor([&] { return gate->arrivals() == 2; })) << "the load-more asks";
+        if (c.pageNamed && !onePage) {
+            EXPECT_EQ(lastPageAsked(c), std::to_string(pagesBefore + 1));
+        }
+    }
+    // The first reply, then the second.
+    gate->let(first == "reload" || !moreSent ? 1 : 2);
+    finishAllBut(moreSent ? 1 : 0);
+    repliesHeld = false;
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->counting = false;  // later requests are answered at once
+    }
+    gate->let(1);
+    gate->let(2);
+    finish();
+
+    const bool reloadCame = failing != "reload";
+    const bool moreCame = moreSent && failing != "load-more";
+    int pages = reloadCame ? 1 : moreCame ? pagesBefore + 1 : pagesBefore;
+    if (onePage) {
+        pages = 1;
+    }
+    EXPECT_EQ(rowsShown(*screen), pages * c.fullPage) << "whole pages from page 1, none twice";
+    EXPECT_FALSE(footer->isRefreshing());
+    EXPECT_FALSE(footer->isShowingNoMoreData());
+    if (auto header = findIn<ui::PullRefreshControl>(*screen->view())) {
+        EXPECT_FALSE(header->isRefreshing());
+    }
+
+    // Loading more asks for the page after the last one shown (the first
+    // page of the list asked for, when the reload of another list failed).
+    const bool restarts = c.reloadIsAnotherList && !reloadCame;
+    const size_t before = listRequests(c).size();
+    pullUp(*footer);
+    ASSERT_EQ(listRequests(c).size(), before + 1);
+    if (c.pageNamed) {
+        EXPECT_EQ(lastPageAsked(c), restarts ? std::string("1") : onePage ? c.morePage : std::to_string(pages + 1));
+    }
+    EXPECT_EQ(rowsShown(*screen), (onePage || restarts ? 1 : pages + 1) * c.fullPage);
+}
+
+TEST_F(LoadMoreListsTest, AReloadAndALoadMoreOutTogetherLeaveWholePagesFromPageOne)
+{
+    const struct {
+        const char* first;
+        const char* failing;
+    } orders[] = {
+        {"reload", ""},      {"load-more", ""},          {"reload", "reload"},
+        {"load-more", "reload"}, {"reload", "load-more"}, {"load-more", "load-more"},
+    };
+    for (const auto& c : allLists()) {
+        if (!c.reload) {
+            continue;  // nothing but the load-more asks
+        }
+        for (const auto& order : orders) {
+            SCOPED_TRACE(std::string(c.name) + ": " + order.first + " answered first, failing: " + order.failing);
+            runTogether(c, order.first, order.failing);
+            repliesHeld = false;
+            root->navigationController()->popToRootViewController(false);
+            driver.settle();
+            finish();
+        }
+    }
+}
+
+void LoadMoreListsTest::runDelete(const ListCase& c,
+                                  const std::function<void(LoadMoreListsTest&, ui::ViewController&, int row)>& remove,
+                                  int row)
+{
+    // A list of a page and six records more.
+    auto service = serviceFor(c);
+    service->byPage = true;
+    service->total = c.fullPage + 6;
+    server().handle("POST", std::string("/a2a/") + c.path,
+                    [service](const RecordedRequest& r) { return CannedReply::json(service->page(r)); });
+    auto screen = c.make();
+    root->navigationController()->pushViewController(screen, false);
+    driver.settle();
+    finish();
+    auto footer = findIn<ui::LoadMoreControl>(*screen->view());
+    ASSERT_TRUE(footer) << driver.dump();
+    ASSERT_EQ(rowsShown(*screen), c.fullPage);
+
+    // The member deletes her record at `row` (the records show in the service's order).
+    {
+        std::lock_guard lock(service->mutex);
+        service->deleted.insert(row + 1);
+    }
+    remove(*this, *screen, row);
+    ASSERT_EQ(rowsShown(*screen), c.fullPage - 1);
+
+    // To the end: every record left, once.
+    for (int i = 0; i < 4 && !footer->isShowingNoMoreData(); ++i) {
+        pullUp(*footer);
+    }
+    EXPECT_EQ(rowsShown(*screen), service->total - 1);
+    EXPECT_EQ(footer->isShowingNoMoreData(), c.endShown);
+}
+
+// The lists where a member deletes her own record: her comments and her album posts.
+TEST_F(LoadMoreListsTest, AfterAMemberDeletesHerRecordLoadingToTheEndShowsEveryOtherOnce)
+{
+    // What the comment's page calls once the service deleted the comment.
+    auto deleteComment = [](LoadMoreListsTest& t, ui::ViewController& s, int row) {
+        auto& screen = dynamic_cast<ReplyViewController&>(s);
+        screen.clickReplyContentLabelWithIndex(row);
+        t.driver.settle();
+        // The comment's page, found by its table on the screen (the container
+        // shows a pushed screen in a wrapper of its own).
+        ReplyDetailVC* detail = nullptr;
+        for (const auto& table : t.driver.findAllOf<ui::TableView>()) {
+            if (auto* page = dynamic_cast<ReplyDetailVC*>(table->enclosingViewController())) {
+                detail = page;
+            }
+        }
+        ASSERT_NE(detail, nullptr) << t.driver.dump();
+        ASSERT_TRUE(detail->deleteBlock);
+        detail->deleteBlock(row);
+        t.root->navigationController()->popViewController(false);
+        t.driver.settle();
+        t.finish();
+    };
+    // What the album's cell calls once the service deleted the post.
+    auto deletePost = [](LoadMoreListsTest& t, ui::ViewController& s, int row) {
+        auto& album = dynamic_cast<MinePhotoAlbumVC&>(s);
+        album.postDeleted(row, album.dataSourceArr[size_t(row)]->Id);
+        t.finish();
+    };
+    const std::map<std::string, std::function<void(LoadMoreListsTest&, ui::ViewController&, int)>> removals = {
+        {"comments", deleteComment}, {"subject comments", deleteComment}, {"album", deletePost}};
+    for (const auto& c : allLists()) {
+        auto removal = removals.find(c.name);
+        if (removal == removals.end()) {
+            continue;
+        }
+        for (const int row : {4, c.fullPage - 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", row " + std::to_string(row));
+            runDelete(c, removal->second, row);
+            root->navigationController()->popToRootViewController(false);
+            driver.settle();
+            finish();
         }
     }
 }

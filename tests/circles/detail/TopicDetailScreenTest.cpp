@@ -101,7 +101,7 @@ TEST_F(TopicDetailScreenTest, FloorsComePageByPageAndAnEmptyPageChangesNothing)
     // The fourth page is empty: the list stays, and the next pull asks for it again.
     pullUp();
     EXPECT_EQ(floorIds(*detail), range(1, 45));
-    EXPECT_EQ(detail->pageIndex, 4);
+    EXPECT_EQ(detail->pager.nextPage(), 4);
     pullUp();
     requests = requestsTo("forumReply/detailedShow");
     ASSERT_EQ(requests.size(), 5u);
@@ -160,7 +160,7 @@ TEST_F(TopicDetailScreenTest, BadPagesShowAHintAndKeepTheList)
             continue;
         }
         EXPECT_EQ(floorIds(*detail), range(1, 3));
-        EXPECT_EQ(detail->pageIndex, 2);
+        EXPECT_EQ(detail->pager.nextPage(), 2);
         ASSERT_EQ(hints().size(), 1u);
         if (c.hint) {
             EXPECT_EQ(hints()[0], c.hint);
@@ -228,7 +228,7 @@ TEST_F(TopicDetailScreenTest, APageAskedForBeforeTheListStartedAgainIsDropped)
     ASSERT_TRUE(server().waitForRequests(1));
     chooseMenu("倒序查看");
     EXPECT_EQ(floorIds(*detail), (std::vector<int64_t>{7, 8}));
-    EXPECT_EQ(detail->pageIndex, 2);
+    EXPECT_EQ(detail->pager.nextPage(), 2);
     EXPECT_FALSE(indicatorShown());
     // No overlay of either request is left on the screen.
     for (const auto& overlay : driver.findAllOf<ui::LoadingOverlay>()) {
@@ -259,7 +259,7 @@ TEST_F(TopicDetailScreenTest, ARestartKeepsTheFloorsUntilItsFirstPageReplacesThe
     server().releaseHeld();
     finishRequests();
     EXPECT_EQ(floorIds(*detail), range(7, 8));
-    EXPECT_EQ(detail->pageIndex, 2);
+    EXPECT_EQ(detail->pager.nextPage(), 2);
     // The new floors show at their own heights, not at those of the floors they replaced.
     auto& table = *detail->tableView;
     table.layoutIfNeeded();
@@ -287,7 +287,7 @@ TEST_F(TopicDetailScreenTest, ARestartKeepsTheFloorsUntilItsFirstPageReplacesThe
         chooseMenu("倒序查看");
         EXPECT_EQ(floorIds(*detail), range(7, 8));
         EXPECT_EQ(detail->tableView->numberOfRowsInSection(0), 2);
-        EXPECT_EQ(detail->pageIndex, 1);
+        EXPECT_EQ(detail->pager.nextPage(), 1);
     }
     // The next pull asks for the first page of the order chosen, which replaces the floors.
     server().clearRequests();

@@ -159,7 +159,7 @@ TEST_F(ForumNoticesTest, AShortPageEndsTheListAndLoadMoreAddsNothingListed)
     again["data"].push_back(notice(99));
     replyJson("forumMsgPush/pushOut", again.dump());
     pullUp();
-    EXPECT_EQ(screen->page, 2);
+    EXPECT_EQ(screen->pager.pagesShown(), 2);
     auto ids = rows();
     ASSERT_EQ(ids.size(), 21u);
     EXPECT_EQ(ids.back(), 99);
@@ -170,7 +170,7 @@ TEST_F(ForumNoticesTest, AShortPageEndsTheListAndLoadMoreAddsNothingListed)
     screen->refreshHeader->startRefreshing();
     driver.settle();
     finishRequests();
-    EXPECT_EQ(screen->page, 1);
+    EXPECT_EQ(screen->pager.pagesShown(), 1);
     EXPECT_EQ(rows(), (std::vector<int64_t>{50, 51, 52}));
 }
 

@@ -221,7 +221,6 @@ TEST_F(CircleListTest, PostingOpensTheComposerForTheSectionAndASuccessReloads)
         composer->block(false);
         finishRequests();
         EXPECT_EQ(listRequests().size(), before);
-        list->pageIndex = 3;
         composer->block(true);
         finishRequests();
         ASSERT_EQ(listRequests().size(), before + 1);
@@ -258,7 +257,7 @@ TEST_F(CircleListTest, AFailedLoadMoreAsksForTheSamePageAgain)
         server().reply("POST", "/a2a/forum/allTypeList", c.reply);
         pullUp(table);
         EXPECT_EQ(listRequests().back().parameter("page"), "2");
-        EXPECT_EQ(list->pageIndex, 1);
+        EXPECT_EQ(list->pager.pagesShown(), 1);
         EXPECT_EQ(list->dataArray.size(), 20u);
         ASSERT_EQ(hints().size(), 1u);
         if (c.hint) {

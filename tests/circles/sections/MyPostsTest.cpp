@@ -72,7 +72,7 @@ TEST_F(MyPostsTest, AnEmptyFirstPageShowsTheNoPostPicture)
     // It covers the screen's view and its picture fills it whole.
     EXPECT_EQ(posts->emptyView()->frame(), posts->view()->bounds());
     EXPECT_EQ(posts->emptyView()->imageView()->frame(), posts->emptyView()->bounds());
-    EXPECT_EQ(posts->pageIndex, 1);
+    EXPECT_EQ(posts->pager.nextPage(), 1);
     EXPECT_FALSE(posts->loadMoreFooter->isRefreshing());
     EXPECT_FALSE(HUD(*posts) && !HUD(*posts)->isHidden());
 }
@@ -90,7 +90,7 @@ TEST_F(MyPostsTest, PagesAppendUntilAnEmptyPageWhichIsAskedForAgain)
     pullUp(*posts->tableView);
     pullUp(*posts->tableView);
     EXPECT_EQ(posts->mineDataArr.size(), 40u);
-    EXPECT_EQ(posts->pageIndex, 3);
+    EXPECT_EQ(posts->pager.nextPage(), 3);
     std::vector<std::string> pages;
     for (const auto& request : requestsTo("forum/myForum")) {
         pages.push_back(request.parameter("page"));
@@ -125,7 +125,7 @@ TEST_F(MyPostsTest, FailuresKeepRowsPageAndPicture)
         server().reply("POST", "/a2a/forum/myForum", c.reply);
         pullUp(*posts->tableView);
         EXPECT_EQ(ids(*posts), (std::vector<int64_t>{1, 2, 3}));
-        EXPECT_EQ(posts->pageIndex, 2);
+        EXPECT_EQ(posts->pager.nextPage(), 2);
         EXPECT_EQ(hints(), c.hints);
         EXPECT_FALSE(posts->loadMoreFooter->isRefreshing());
         EXPECT_FALSE(posts->emptyView()->superview());

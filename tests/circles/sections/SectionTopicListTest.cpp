@@ -79,7 +79,7 @@ TEST_F(SectionTopicListTest, PinnedTopicsAreAskedForBeforeTheFirstPage)
     EXPECT_EQ(requestsTo("forum/typeList")[0].header("token"), "TOKEN");
     EXPECT_EQ(ids(list->shownTopList()), (std::vector<int64_t>{501, 502}));
     EXPECT_EQ(ids(list->forumListArr), (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(list->pageIndex, 2);
+    EXPECT_EQ(list->pager.nextPage(), 2);
     EXPECT_FALSE(list->refreshHeader->isRefreshing());
     EXPECT_TRUE(driver.hasText("话题501"));
     EXPECT_TRUE(driver.hasText("话题1"));
@@ -161,7 +161,7 @@ TEST_F(SectionTopicListTest, EachFailureStopsTheControlsAndKeepsRowsAndPage)
         if (c.listAsked) {
             EXPECT_EQ(requestsTo("forum/typeList").back().parameter("page"), "1");
         }
-        EXPECT_EQ(list->pageIndex, 2);
+        EXPECT_EQ(list->pager.nextPage(), 2);
         EXPECT_EQ(hints(), c.hints);
         EXPECT_EQ(ids(list->shownTopList()), c.pinnedAfter);
         EXPECT_EQ(list->tableView->numberOfRowsInSection(0), int(c.pinnedAfter.size()));
@@ -178,9 +178,9 @@ TEST_F(SectionTopicListTest, PagesAppendUntilAnEmptyPageWhichIsAskedForAgain)
     pullUp(*list->tableView);
     pullUp(*list->tableView);
     EXPECT_EQ(list->forumListArr.size(), 45u);
-    EXPECT_EQ(list->pageIndex, 4);
+    EXPECT_EQ(list->pager.nextPage(), 4);
     pullUp(*list->tableView);
-    EXPECT_EQ(list->pageIndex, 4);
+    EXPECT_EQ(list->pager.nextPage(), 4);
     EXPECT_EQ(list->forumListArr.size(), 45u);
     EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
     pullUp(*list->tableView);
@@ -202,7 +202,7 @@ TEST_F(SectionTopicListTest, PagesAppendUntilAnEmptyPageWhichIsAskedForAgain)
     servePages({idRange(100, 2)});
     pullDown(*list->tableView);
     EXPECT_EQ(ids(list->forumListArr), (std::vector<int64_t>{100, 101}));
-    EXPECT_EQ(list->pageIndex, 2);
+    EXPECT_EQ(list->pager.nextPage(), 2);
 }
 
 TEST_F(SectionTopicListTest, TheSortMenuSendsItsCodeAndMarksTheChosenRow)
@@ -394,7 +394,7 @@ TEST_F(SectionTopicListTest, PostingOpensTheComposerForThisSectionAndReloadsPage
     replyJson("forum/typeList", topicsReply(idRange(1, 20)));
     auto list = openSection(13);
     pullUp(*list->tableView);
-    ASSERT_EQ(list->pageIndex, 3);
+    ASSERT_EQ(list->pager.nextPage(), 3);
     const size_t pinnedRequests = requestsTo("forum/typeTop").size();
 
     tapRightItem(*list, 1);
@@ -413,7 +413,7 @@ TEST_F(SectionTopicListTest, PostingOpensTheComposerForThisSectionAndReloadsPage
     EXPECT_EQ(requestsTo("forum/typeList").back().parameter("forumType"), "13");
     EXPECT_EQ(requestsTo("forum/typeTop").size(), pinnedRequests);
     EXPECT_EQ(ids(list->forumListArr), (std::vector<int64_t>{900}));
-    EXPECT_EQ(list->pageIndex, 2);
+    EXPECT_EQ(list->pager.nextPage(), 2);
     // A composer that reports no post changes nothing.
     const size_t listRequests = requestsTo("forum/typeList").size();
     composer->block(false);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "foundation/controls/QvEmptyView.h"
 #include "friends/search/PomarSearchResultVC.h"
 #include "friends/search/SearchResultCell.h"
@@ -22,11 +24,16 @@ protected:
                                        : testing_support::CannedReply::json(listReply(platform::Json::array()));
         });
     }
+    // `count` members named after `prefix`; each prefix numbers its members
+    // from a hundred of its own, so the pages of a list hold distinct members.
     static testing_support::CannedReply page(const std::string& prefix, int count)
     {
+        static const std::vector<std::string> prefixes = {"甲", "乙", "丙"};
+        const auto known = std::find(prefixes.begin(), prefixes.end(), prefix);
+        const int first = 200000 + 100 * int(known - prefixes.begin());
         auto members = platform::Json::array();
         for (int i = 0; i < count; ++i) {
-            members.push_back(memberJson(std::to_string(200000 + i), prefix + std::to_string(i), "签名" + prefix));
+            members.push_back(memberJson(std::to_string(first + i), prefix + std::to_string(i), "签名" + prefix));
         }
         return testing_support::CannedReply::json(listReply(members));
     }
@@ -92,7 +99,8 @@ TEST_F(SearchResultsTest, TheFirstPageReplacesLaterPagesAppendAndPullingDownAsks
     loadMore(*results);
     EXPECT_EQ(names(*results).size(), 13u);
     EXPECT_EQ(names(*results).back(), "乙2");
-    // An empty page adds nothing, and the next load-more still asks the next page.
+    // An empty page adds nothing and is not a page shown: the next load-more
+    // asks for it again.
     loadMore(*results);
     loadMore(*results);
     EXPECT_EQ(names(*results).size(), 13u);
@@ -103,7 +111,7 @@ TEST_F(SearchResultsTest, TheFirstPageReplacesLaterPagesAppendAndPullingDownAsks
     pullDown(*results);
     EXPECT_EQ(names(*results), (std::vector<std::string>{"丙0", "丙1"}));
     EXPECT_FALSE(results->refreshHeader->isRefreshing());
-    EXPECT_EQ(askedPages(), (std::vector<std::string>{"1", "2", "3", "4", "1"}));
+    EXPECT_EQ(askedPages(), (std::vector<std::string>{"1", "2", "3", "3", "1"}));
     for (const auto& sent : sentParameters("pomar/user/query2")) {
         EXPECT_EQ(sent.at("queryData"), "杭州");
         EXPECT_EQ(sent.at("pageSize"), "10");
@@ -191,7 +199,7 @@ TEST_F(SearchResultsTest, APageThatFailsOnTheNetworkIsAskedForAgainByTheNextLoad
     loadMore(*results);
     EXPECT_EQ(hints(), std::vector<std::string>{"网络错误"});
     EXPECT_EQ(names(*results).size(), 10u) << "the rows stay";
-    EXPECT_EQ(results->pageIndex, 1);
+    EXPECT_EQ(results->pager.pagesShown(), 1);
     EXPECT_FALSE(results->loadMoreFooter->isRefreshing());
     clearHints();
 
@@ -206,7 +214,7 @@ TEST_F(SearchResultsTest, APageThatFailsOnTheNetworkIsAskedForAgainByTheNextLoad
     answerPages({{"1", testing_support::CannedReply::dropped()}});
     pullDown(*results);
     EXPECT_EQ(names(*results).size(), 12u);
-    EXPECT_EQ(results->pageIndex, 2);
+    EXPECT_EQ(results->pager.pagesShown(), 2);
     EXPECT_FALSE(results->refreshHeader->isRefreshing());
     EXPECT_EQ(hints(), std::vector<std::string>{"网络错误"});
     answerPages({{"3", page("丙", 3)}});

@@ -48,7 +48,7 @@ TEST_F(QvNewImpressVCTest, OpensThroughItsRouteAndLoadsPageOneAndTheHeaderCardAt
     ASSERT_EQ(requestsTo(kMergeList).size(), 1u);
     EXPECT_EQ(sentTo("news/sd/list", 0), (Params{{"page", "1"}, {"pageSize", "1"}}));
     EXPECT_EQ(list->FirstSectionArray.size(), 20u);
-    EXPECT_EQ(list->pageIndex, 1);
+    EXPECT_EQ(list->pager.pagesShown(), 1);
     EXPECT_FALSE(list->refreshHeader->isRefreshing());
     EXPECT_TRUE(driver.hasText("会员1")) << driver.dump();
 
@@ -98,7 +98,7 @@ TEST_F(QvNewImpressVCTest, PagesAppendUntilAShortPageAndAPullDownStartsAgainAtPa
     loadMore(*list);
     EXPECT_EQ(sentTo(kMergeList, 2), (Params{{"gender", "1"}, {"page", "3"}, {"pageSize", "20"}}));
     EXPECT_EQ(list->FirstSectionArray.size(), 47u);
-    EXPECT_EQ(list->pageIndex, 3);
+    EXPECT_EQ(list->pager.pagesShown(), 3);
     EXPECT_TRUE(list->loadMoreFooter->isShowingNoMoreData());
     const auto shown = titles(*list);
     EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 47u);
@@ -112,7 +112,7 @@ TEST_F(QvNewImpressVCTest, PagesAppendUntilAShortPageAndAPullDownStartsAgainAtPa
     pullDown(*list);
     EXPECT_EQ(sentTo(kMergeList, 3), (Params{{"gender", "1"}, {"page", "1"}, {"pageSize", "20"}}));
     EXPECT_EQ(requestsTo("news/sd/list").size(), 2u) << "every pull-down fills the header card";
-    EXPECT_EQ(list->pageIndex, 1);
+    EXPECT_EQ(list->pager.pagesShown(), 1);
     EXPECT_EQ(list->FirstSectionArray.size(), 20u) << "page 1 replaces the rows";
     EXPECT_EQ(titles(*list).front(), "印象1");
     EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData()) << "a full first page leaves the end";
@@ -144,7 +144,7 @@ TEST_F(QvNewImpressVCTest, APageAskedForBeforeAPullDownIsDropped)
     server().releaseHeld();
     finishRequests();
     EXPECT_EQ(list->FirstSectionArray.size(), 20u) << "page 2 of the earlier list is not added";
-    EXPECT_EQ(list->pageIndex, 1);
+    EXPECT_EQ(list->pager.pagesShown(), 1);
     EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
     EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());
 
@@ -190,7 +190,7 @@ TEST_F(QvNewImpressVCTest, AFirstPageOfNoRecordsEmptiesTheListOnlyWhenItSucceeds
             EXPECT_EQ(shown, c.hints);
         }
         EXPECT_EQ(list->FirstSectionArray.size(), c.rows);
-        EXPECT_EQ(list->pageIndex, 1);
+        EXPECT_EQ(list->pager.pagesShown(), c.rows == 0 ? 0 : 1) << "an empty page shows no page";
         EXPECT_FALSE(list->refreshHeader->isRefreshing());
     }
     EXPECT_TRUE(list->loadMoreFooter->isShowingNoMoreData());
@@ -219,7 +219,7 @@ TEST_F(QvNewImpressVCTest, AFailedLoadMoreAsksForTheSamePageAgain)
         server().reply("POST", "/a2a/impressApi/news/mergeList", c.failure);
         loadMore(*list);
         EXPECT_EQ(sentTo(kMergeList, 2), (Params{{"gender", "1"}, {"page", "3"}, {"pageSize", "20"}}));
-        EXPECT_EQ(list->pageIndex, 2);
+        EXPECT_EQ(list->pager.pagesShown(), 2);
         EXPECT_EQ(list->FirstSectionArray.size(), 40u);
         EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
         EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());

@@ -90,7 +90,7 @@ TEST_F(MoreContactsTest, TheFirstPageLoadsAtOnceWithTheProgressIndicator)
     EXPECT_TRUE(HUD(*list)->isHidden());
     EXPECT_EQ(sentTo(kList, 0), (Params{{"page", "1"}, {"pageSize", "10"}, {"gender", "0"}}));
     EXPECT_EQ(list->dataArray.size(), 10u);
-    EXPECT_EQ(list->pageIndex(), 1);
+    EXPECT_EQ(list->pager.pagesShown(), 1);
     EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData()) << "a full page leaves more to load";
     EXPECT_EQ(list->menuTitleArr(), (std::vector<std::string>{"只看女生", "只看男生", "性别不限"}));
     const ui::Rect bounds = list->view()->bounds();
@@ -111,14 +111,14 @@ TEST_F(MoreContactsTest, FullPagesAppendAndAShortPageEndsTheList)
     loadMore(*list);
     EXPECT_EQ(sentTo(kList, 2), (Params{{"page", "3"}, {"pageSize", "10"}, {"gender", "0"}}));
     EXPECT_EQ(list->dataArray.size(), 24u);
-    EXPECT_EQ(list->pageIndex(), 3);
+    EXPECT_EQ(list->pager.pagesShown(), 3);
     EXPECT_TRUE(list->loadMoreFooter->isShowingNoMoreData());
     EXPECT_EQ(names(*list).back(), "会员224");
 
     pullDown(*list);
     EXPECT_EQ(sentTo(kList, 3), (Params{{"page", "1"}, {"pageSize", "10"}, {"gender", "0"}}));
     EXPECT_EQ(list->dataArray.size(), 10u) << "page 1 replaces the rows";
-    EXPECT_EQ(list->pageIndex(), 1);
+    EXPECT_EQ(list->pager.pagesShown(), 1);
     EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData()) << "a full first page leaves the end";
     loadMore(*list);
     EXPECT_EQ(sentTo(kList, 4), (Params{{"page", "2"}, {"pageSize", "10"}, {"gender", "0"}}));
@@ -148,9 +148,7 @@ TEST_F(MoreContactsTest, AReplyToAnEarlierFilterIsDropped)
         }
         return CannedReply::json(applicantsReply(101, 4));
     });
-    list->genderType = 2;
-    list->setPageIndex(1);
-    list->loadData();
+    list->reload(2);
     ASSERT_TRUE(waitFor([&] { return requestsTo(kList).size() == 2u; }));
     driver.tap(*list->moreItem->customView());
     driver.settle();
@@ -179,7 +177,7 @@ TEST_F(MoreContactsTest, EachFilterRowAsksForItsGenderFromPageOne)
     replyApplicantPages({10, 3});
     auto list = openList();
     loadMore(*list);
-    ASSERT_EQ(list->pageIndex(), 2);
+    ASSERT_EQ(list->pager.pagesShown(), 2);
     size_t sent = requestsTo(kList).size();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -188,7 +186,7 @@ TEST_F(MoreContactsTest, EachFilterRowAsksForItsGenderFromPageOne)
         EXPECT_EQ(sentTo(kList, sent), (Params{{"page", "1"}, {"pageSize", "10"}, {"gender", c.gender}}));
         sent += 1;
         EXPECT_EQ(list->genderType, std::stoll(c.gender));
-        EXPECT_EQ(list->pageIndex(), 1);
+        EXPECT_EQ(list->pager.pagesShown(), 1);
         EXPECT_EQ(list->dataArray.size(), 10u) << "the rows are replaced";
         EXPECT_EQ(names(*list).front(), c.first);
     }
@@ -379,15 +377,14 @@ TEST_F(MoreContactsTest, AReplyWithoutAListIsNoPageAndItsMessageShows)
         // As page 1 and as a load-more: the rows, the page and the footer stay.
         pullDown(*list);
         EXPECT_EQ(list->dataArray.size(), 20u);
-        EXPECT_EQ(list->pageIndex(), 2) << "the last page shown stays";
+        EXPECT_EQ(list->pager.pagesShown(), 2) << "the last page shown stays";
         EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());
         EXPECT_FALSE(list->refreshHeader->isRefreshing());
         EXPECT_TRUE(HUD(*list)->isHidden());
         EXPECT_EQ(driver.hints(), c.hint.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.hint});
-        list->setPageIndex(2);
         loadMore(*list);
         EXPECT_EQ(list->dataArray.size(), 20u);
-        EXPECT_EQ(list->pageIndex(), 2) << "the load-more leaves the page counter";
+        EXPECT_EQ(list->pager.pagesShown(), 2) << "the load-more leaves the page counter";
         EXPECT_FALSE(list->loadMoreFooter->isShowingNoMoreData());
         EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
     }
@@ -404,12 +401,12 @@ TEST_F(MoreContactsTest, AFailedLoadMoreGivesItsPageBackAndShowsTheError)
     replyApplicantPages({10, 10, 10});
     auto list = openList();
     loadMore(*list);
-    ASSERT_EQ(list->pageIndex(), 2);
+    ASSERT_EQ(list->pager.pagesShown(), 2);
     server().reply("POST", std::string("/a2a/") + kList, CannedReply::dropped());
     clearHints();
     loadMore(*list);
     EXPECT_EQ(sentTo(kList, 2)[0], (std::pair<std::string, std::string>{"page", "3"}));
-    EXPECT_EQ(list->pageIndex(), 2);
+    EXPECT_EQ(list->pager.pagesShown(), 2);
     EXPECT_EQ(list->dataArray.size(), 20u);
     EXPECT_EQ(driver.hints().size(), 1u);
     EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
@@ -425,7 +422,7 @@ TEST_F(MoreContactsTest, AFailedLoadMoreGivesItsPageBackAndShowsTheError)
     server().reply("POST", std::string("/a2a/") + kList, CannedReply::dropped());
     pullDown(*list);
     EXPECT_EQ(sentTo(kList, 4)[0], (std::pair<std::string, std::string>{"page", "1"}));
-    EXPECT_EQ(list->pageIndex(), 3);
+    EXPECT_EQ(list->pager.pagesShown(), 3);
     EXPECT_EQ(list->dataArray.size(), 30u);
 }
 

@@ -145,7 +145,7 @@ TEST_F(NewsTableViewControllerTest, TheBannerComesFirstThenThePageAndBothAreCach
     EXPECT_EQ(list->headView->frame(), ui::Rect(0, 0, 375, 300));
     EXPECT_EQ(list->tableView()->tableHeaderView(), list->headView);
     EXPECT_EQ(list->NewsArr.size(), 20u);
-    EXPECT_EQ(list->pageIndex, 2);
+    EXPECT_EQ(list->pager.nextPage(), 2);
     EXPECT_TRUE(HUD(*list)->isHidden());
     EXPECT_TRUE(hints().empty());
     EXPECT_EQ(list->tableView()->rectForRowAtIndexPath(ui::IndexPath{0, 0}).height(), 100);
@@ -183,7 +183,7 @@ TEST_F(NewsTableViewControllerTest, PagesExtendTheRowsAndTheCacheHoldsThemAll)
     loadMore();
     EXPECT_EQ(sentTo("news/n/list", 2), (Params{{"page", "3"}, {"pageSize", "20"}}));
     EXPECT_EQ(list->NewsArr.size(), 60u);
-    EXPECT_EQ(list->pageIndex, 4);
+    EXPECT_EQ(list->pager.nextPage(), 4);
     const TableRows rows = readTable("newslist_Tabel");
     EXPECT_EQ(rows.ids, ids(0, 59));
     EXPECT_EQ(rows.records[59]["title"], "标题60");
@@ -197,7 +197,7 @@ TEST_F(NewsTableViewControllerTest, PagesExtendTheRowsAndTheCacheHoldsThemAll)
     loadMore();
     EXPECT_EQ(sentTo("news/n/list", 4), (Params{{"page", "4"}, {"pageSize", "20"}}));
     EXPECT_EQ(list->NewsArr.size(), 60u);
-    EXPECT_EQ(list->pageIndex, 4);
+    EXPECT_EQ(list->pager.nextPage(), 4);
     EXPECT_EQ(readTable("newslist_Tabel"), before);
 }
 
@@ -279,7 +279,7 @@ TEST_F(NewsTableViewControllerTest, AfterAFailedPullDownLoadingMoreGoesOnAfterTh
     pullDown();
     EXPECT_EQ(sentTo("news/n/list", 2), (Params{{"page", "1"}, {"pageSize", "20"}}));
     ASSERT_EQ(list->NewsArr.size(), 40u) << "the two pages shown, from the cache";
-    EXPECT_EQ(list->pageIndex, 3);
+    EXPECT_EQ(list->pager.nextPage(), 3);
 
     online();
     replyJson("news/n/list", pageReply(41, 20));

@@ -69,14 +69,14 @@ TEST_F(OldCommunityVCTest, PagesGrowOnlyWithRecordsAndAnEmptyPageSaysSoEachTime)
 {
     replyJson("news/sd/list", pageReply(1, 20));
     auto list = openList("两性百科");
-    EXPECT_EQ(list->_pageIndex, 2);
+    EXPECT_EQ(list->pager.nextPage(), 2);
     EXPECT_EQ(list->tableView()->rectForRowAtIndexPath(ui::IndexPath{0, 1}).height(), 334);
 
     replyJson("news/sd/list", pageReply(21, 20));
     loadMore(*list);
     EXPECT_EQ(sentTo("news/sd/list", 1), (Params{{"page", "2"}, {"pageSize", "20"}}));
     EXPECT_EQ(list->dataArr.size(), 40u);
-    EXPECT_EQ(list->_pageIndex, 3);
+    EXPECT_EQ(list->pager.nextPage(), 3);
 
     replyJson("news/sd/list", R"({"code":1,"success":1,"message":"","data":[]})");
     for (int round = 0; round < 2; ++round) {
@@ -84,7 +84,7 @@ TEST_F(OldCommunityVCTest, PagesGrowOnlyWithRecordsAndAnEmptyPageSaysSoEachTime)
         loadMore(*list);
         EXPECT_EQ(hints(), std::vector<std::string>{"暂无数据"});
         EXPECT_EQ(sentTo("news/sd/list", 2 + size_t(round)), (Params{{"page", "3"}, {"pageSize", "20"}}));
-        EXPECT_EQ(list->_pageIndex, 3);
+        EXPECT_EQ(list->pager.nextPage(), 3);
         EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
     }
     const auto shown = titles(*list);
@@ -133,7 +133,7 @@ TEST_F(OldCommunityVCTest, RefusalsAndFailuresLeaveTheRows)
         loadMore(*list);
         EXPECT_EQ(hints(), c.hints);
         EXPECT_EQ(list->dataArr.size(), 20u);
-        EXPECT_EQ(list->_pageIndex, 2);
+        EXPECT_EQ(list->pager.nextPage(), 2);
         EXPECT_FALSE(list->loadMoreFooter->isRefreshing());
         EXPECT_TRUE(HUD(*list)->isHidden());
     }

@@ -106,7 +106,7 @@ TEST_F(CommentsScreenTest, PagesOfTwentyKeepLoadMoreAndAShortOrEmptyPageEndsTheL
     servePages("news/comment", {commentPage(101, 20)});
     pullDown(*screen);
     EXPECT_EQ(ids(*screen), range(101, 120));
-    EXPECT_EQ(screen->pageIndex, 1);
+    EXPECT_EQ(screen->pager.pagesShown(), 1);
     EXPECT_FALSE(screen->loadMoreFooter->isShowingNoMoreData());
     EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 20);
 }

@@ -288,7 +288,7 @@ TEST_F(MinePhotoAlbumVCTest, PagesAppendAndAnEmptyPageIsAskedForAgain)
     replyJson("friend/album/index", simplePage(1, 20));
     auto page = openAlbum(kOtherPomar);
     EXPECT_EQ(page->dataSourceArr.size(), 20u);
-    EXPECT_EQ(page->pageIndex, 2);
+    EXPECT_EQ(page->pager.nextPage(), 2);
     EXPECT_FALSE(page->loadMoreFooter->isRefreshing());
     EXPECT_DOUBLE_EQ(page->heightForRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0}),
                      60 + 60 * ui::Screen::bounds().height() / 1280 + page->dataSourceArr[0]->contentViewHeight() +
@@ -297,7 +297,7 @@ TEST_F(MinePhotoAlbumVCTest, PagesAppendAndAnEmptyPageIsAskedForAgain)
     replyJson("friend/album/index", simplePage(21, 3));
     loadMore(*page);
     EXPECT_EQ(page->dataSourceArr.size(), 23u);
-    EXPECT_EQ(page->pageIndex, 3);
+    EXPECT_EQ(page->pager.nextPage(), 3);
 
     // Empty pages, a null list and refusals change nothing; the same page is asked for again.
     struct Case {
@@ -321,7 +321,7 @@ TEST_F(MinePhotoAlbumVCTest, PagesAppendAndAnEmptyPageIsAskedForAgain)
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].parameter("page"), "3");
         EXPECT_EQ(page->dataSourceArr.size(), 23u);
-        EXPECT_EQ(page->pageIndex, 3);
+        EXPECT_EQ(page->pager.nextPage(), 3);
         EXPECT_FALSE(page->loadMoreFooter->isRefreshing());
         EXPECT_EQ(hints(), c.hints);
         clearHints();
@@ -501,7 +501,7 @@ TEST_F(MinePhotoAlbumVCTest, ThePublisherCallbackReloadsTheFirstPage)
     page->publisherDidFinish(true);
     finishRequests();
     EXPECT_EQ(ids(*page), (std::vector<int64_t>{100, 101}));
-    EXPECT_EQ(page->pageIndex, 2);
+    EXPECT_EQ(page->pager.nextPage(), 2);
 }
 
 TEST_F(MinePhotoAlbumVCTest, TheReportSheetSendsTheReasonWithTheAlbumsMember)

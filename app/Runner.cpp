@@ -480,6 +480,11 @@ bool Runner::start()
     launchApplication(platform::Json::object());
     ui::Window::layoutAllWindows();
     launchSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
+    if (loggedInMember_) {
+        // The chat login that follows an accepted login, by the login screen's path.
+        chatLogin(loggedInMember_->first, loggedInMember_->second, true);
+        loggedInMember_.reset();
+    }
     if (options_.verbose) {
         char line[80];
         std::snprintf(line, sizeof line, "lunavy: launched to the first screen in %.1f ms\n", launchSeconds_ * 1000);
@@ -529,14 +534,36 @@ bool Runner::loginBeforeLaunch()
     defaults.setBool("First", true);
     defaults.setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
     defaults.synchronize();
-    // The chat login that follows an accepted login, done before the launch.
+    const std::string pomar = record ? record->pomar.value_or("") : std::string();
+    const std::string userName = record ? record->userName.value_or("") : std::string();
+    // The member used the application before: an account that never logged in
+    // to chat has that first chat login (and what the service does then, such
+    // as joining the demo's groups and greeting her) and its logoff now, before
+    // the launch, so no screen shows that earlier use's welcome.
+    if (!platform::ImService::shared()->hasLoggedInBefore(TvTools::GetHxKey(pomar))) {
+        chatLogin(pomar, userName, false);
+        bool loggedOff = false;
+        platform::ImClient::shared().logoutImAccount(false, [&loggedOff](const platform::ImErrorOpt&) { loggedOff = true; });
+        loop.runUntil([&] { return loggedOff; }, 30);
+    }
+    // The chat login follows once the application listens, as after the login
+    // screen: what waited for the member (friend requests, group events)
+    // reaches the screens. No earlier account logs itself in at the launch.
+    platform::ImClient::shared().setAutoLoginEnabled(false);
+    loggedInMember_.emplace(pomar, userName);
+    return true;
+}
+
+void Runner::chatLogin(const std::string& pomar, const std::string& userName, bool withPush)
+{
     bool chatDone = false;
     auto observation = platform::NotificationCenter::defaultCenter().observe(
         this, "loginStateChange", [&chatDone](const platform::Notification&) { chatDone = true; });
-    LoginCompletion::loginImWithPomar(record ? record->pomar.value_or("") : std::string(),
-                                      record ? record->userName.value_or("") : std::string(), false);
-    loop.runUntil([&] { return chatDone; }, 30);
-    return true;
+    LoginCompletion::loginImWithPomar(pomar, userName, false);
+    if (withPush) {
+        LoginCompletion::bindBPush();
+    }
+    platform::RunLoop::main().runUntil([&] { return chatDone; }, 30);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "app/ScriptParser.h"
 
@@ -73,6 +74,9 @@ public:
     // The login of --login before the launch; false (after one line on the
     // error stream) when the service refused or did not answer.
     bool loginBeforeLaunch();
+    // The chat login that follows an accepted login (with the push binding
+    // when `withPush`), run until the application is told of it.
+    void chatLogin(const std::string& pomar, const std::string& userName, bool withPush);
     // Reads commands from a terminal with line editing and history, while
     // the application keeps running. Answers the exit status.
     int interactive();
@@ -106,6 +110,8 @@ private:
     // Launched, and not run until idle since.
     bool launchUnsettled_ = false;
     double launchSeconds_ = 0;
+    // The --login member (number, name) whose chat login follows the launch.
+    std::optional<std::pair<std::string, std::string>> loggedInMember_;
 };
 
 // The demo chat partner's member number (its IM account derives from it).

@@ -282,6 +282,12 @@ bool ImService::hasAccount(const std::string& name) const
     return accounts_.count(name) > 0;
 }
 
+bool ImService::hasLoggedInBefore(const std::string& name) const
+{
+    const Change change(*this);
+    return loggedInBefore_.count(name) > 0;
+}
+
 bool ImService::isOnline(const std::string& name) const
 {
     const Change change(*this);

@@ -55,6 +55,9 @@ public:
     // ---- Accounts
     void registerAccount(const std::string& name, const std::string& password);
     bool hasAccount(const std::string& name) const;
+    // Whether the account has had its first login (and what the service does
+    // at that login only, such as joining the demo's groups).
+    bool hasLoggedInBefore(const std::string& name) const;
     bool isOnline(const std::string& name) const;
     std::size_t offlineMessageCount(const std::string& name) const;
 

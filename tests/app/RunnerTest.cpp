@@ -2,12 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/Runner.h"
+#include "foundation/account/TvTools.h"
+#include "friends/applications/ApplyViewController.h"
+#include "platform/im/ImClient.h"
+#include "platform/im/ImService.h"
 #include "foundation/routes/ScreenRegistry.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/ui/Application.h"
@@ -163,6 +168,59 @@ TEST(RunnerTest, AStoredLoginLaunchesIntoTheTabBarAndASnapshotIsWritten)
     EXPECT_NE(out.str().find("TvTabBarViewController"), std::string::npos);
     EXPECT_EQ(platform::HttpClient::transfersInFlight(), 0u);
 
+    loop.reset();
+    ui::resetUiState();
+    std::filesystem::remove_all(home);
+}
+
+// The runner's --login is the login screen's in every effect: a friend
+// request that waited on the chat service for the member reaches her
+// applications once she is logged in (the chat login follows the launch, as
+// after the login screen, and does not hand it to a client no screen hears).
+TEST(RunnerTest, TheLoginOptionDeliversAFriendRequestThatWaited)
+{
+    auto& loop = freshManualLoop();
+    const std::string home = testing_support::makeTempFolder("runner-login");
+    runner::RunnerOptions options;
+    options.home = home;
+    options.manualClock = true;
+    options.findTimeout = 2;
+    options.login = "13800138000:123456";
+    std::ostringstream out;
+    {
+        // A first run makes the demo world and the member's chat account:
+        // her first chat login belongs to her earlier use, so its welcome to
+        // the demo's groups is not on the first screen.
+        runner::Runner first(options, out);
+        ASSERT_TRUE(first.start()) << out.str();
+        std::istringstream script("dump\nquit\n");
+        ASSERT_TRUE(first.runScript(script)) << out.str();
+        EXPECT_NE(out.str().find("TabContainerView"), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("你已加入群组"), std::string::npos) << out.str();
+        EXPECT_TRUE(platform::ImService::shared()->hasLoggedInBefore(TvTools::GetHxKey("10086")));
+        EXPECT_EQ(platform::ImClient::shared().currentImAccountName(), TvTools::GetHxKey("10086"));
+    }
+    // While she is away, another member asks her to be friends.
+    platform::ImClient::setShared(nullptr);
+    platform::ImService::setShared(nullptr);
+    {
+        auto im = platform::ImService::open(home + "/standin/chat");
+        im->sendBuddyRequestAs(TvTools::GetHxKey("100005"), TvTools::GetHxKey("10086"), "我是许安然");
+    }
+    {
+        runner::Runner next(options, out);
+        ASSERT_TRUE(next.start()) << out.str();
+        std::istringstream script("wait 1\n");
+        ASSERT_TRUE(next.runScript(script)) << out.str();
+        std::vector<std::string> applicants;
+        for (const auto& apply : ApplyViewController::shareController()->dataSource()) {
+            applicants.push_back(apply->applicantUsername + "|" + apply->reason);
+        }
+        EXPECT_EQ(std::count(applicants.begin(), applicants.end(), TvTools::GetHxKey("100005") + "|我是许安然"), 1)
+            << testing::PrintToString(applicants);
+        std::istringstream end("quit\n");
+        EXPECT_TRUE(next.runScript(end));
+    }
     loop.reset();
     ui::resetUiState();
     std::filesystem::remove_all(home);

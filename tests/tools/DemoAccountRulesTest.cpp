@@ -206,8 +206,6 @@ TEST_F(DemoAccountRulesTest, EveryRequestHoldsThePhoneAndPasswordRules)
         {"六个汉字密码", true},
         {"五个汉字码", false},
     };
-    const std::string token =
-        post("home/login/index", {{"staffCode", kDemoPhone}, {"password", upperMd5("123456")}}).value("message", "");
     std::string current = "123456";
     int phone = 10;
     for (const auto& p : passwords) {
@@ -223,6 +221,9 @@ TEST_F(DemoAccountRulesTest, EveryRequestHoldsThePhoneAndPasswordRules)
         } else {
             current = p.text;
         }
+        // A token of this login: the service keeps only a member's latest few.
+        const std::string token =
+            post("home/login/index", {{"staffCode", kDemoPhone}, {"password", upperMd5(current)}}).value("message", "");
         const Json change = post("home/info/change/pwd", {{"old", upperMd5(current)}, {"new", p.text}}, token);
         EXPECT_EQ(change.value("success", -1), p.accepted ? 1 : 0) << change.dump();
         EXPECT_TRUE(logsIn(kDemoPhone, current));

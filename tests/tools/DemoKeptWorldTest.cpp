@@ -751,7 +751,7 @@ TEST_F(DemoKeptWorldTest, NoticesFollowTheForumAfterAReadAndADelete)
 {
     const std::string owner =
         post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}}).value("message", "");
-    const Json registered = post("home/register/newConfirm", {{"no", "13900139021"}, {"pwd", "p"}, {"userName", "新邻居"}});
+    const Json registered = registerAccount("13900139021", "secret", "新邻居");
     const std::string replier = registered.value("message", "");
     ASSERT_FALSE(owner.empty());
     ASSERT_FALSE(replier.empty()) << registered.dump();

@@ -124,7 +124,7 @@ TEST_F(StandinGatesTest, AChangeWithoutATokenTheServiceGaveIsRefusedAndChangesNo
 // she has logged in many times since.
 TEST_F(StandinGatesTest, TwoLoginsGiveTokensThatShareNoPattern)
 {
-    const Json registered = post("home/register/newConfirm", {{"no", "13900139066"}, {"pwd", "abc123"}, {"userName", "新人"}});
+    const Json registered = registerAccount("13900139066", "abc123", "新人");
     ASSERT_EQ(registered.value("success", 0), 1);
     const std::string tokens[] = {login("13800138000", "123456"), login("13800138000", "123456"),
                                   registered.value("message", ""), login("13900139066", "abc123")};

@@ -120,13 +120,14 @@ TEST_F(ApplyInboxTest, NewRecordsAreStoredAndTheViewLoadsThemOldestFirst)
     EXPECT_EQ(inbox()->title(), ApplyViewController::kTitle);
     EXPECT_EQ(inbox()->tableView()->numberOfRowsInSection(0), 2);
 
-    // clear (logout) empties the list only; the loaded view does not read the store again.
+    // clear (logout) empties the list; the account that logs in next, the
+    // same one too, finds its stored applications again with the new one.
     inbox()->clear();
     EXPECT_TRUE(listed().empty());
     EXPECT_EQ(inbox()->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(stored().size(), 2u);
     add(application(0, TvTools::GetHxKey("200009"), "新的"));
-    EXPECT_EQ(listed().size(), 1u);
+    EXPECT_EQ(listed().size(), 3u);
     EXPECT_EQ(stored().size(), 3u);
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/alerts/ViewControllerHUD.h"
 
+#include "foundation/alerts/HintTurns.h"
+
 #include <cfloat>
 #include <cmath>
 #include <deque>
@@ -201,4 +203,17 @@ void showHint(const std::string& text, double seconds)
 void showHintYOffset(const std::string& text, float offset)
 {
     showHintFor(text, kHintYOffsetDuration, offset);
+}
+
+std::vector<std::string> waitingHints()
+{
+    std::vector<std::string> texts;
+    auto window = hintWindow();
+    if (!window || !aHintShowsOn(*window)) {
+        return texts;
+    }
+    for (const auto& hint : hintTurns().waiting) {
+        texts.push_back(hint.text);
+    }
+    return texts;
 }

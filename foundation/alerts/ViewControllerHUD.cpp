@@ -1,7 +1,10 @@
 #include "foundation/alerts/ViewControllerHUD.h"
 
+#include "foundation/alerts/HintTurns.h"
+
 #include <cfloat>
 #include <cmath>
+#include <deque>
 #include <map>
 
 #include "platform/core/Log.h"
@@ -44,6 +47,78 @@ std::shared_ptr<ui::View> hintWindow()
     return ui::Window::keyWindowShared();
 }
 
+struct PendingHint {
+    std::string text;
+    double seconds;
+    double extraOffset;
+};
+
+// Hints take turns on the window: the one on screen, and those waiting for it
+// to go, in the order they were given.
+struct HintTurns {
+    std::weak_ptr<ui::View> window;
+    std::weak_ptr<ui::LoadingOverlay> shown;
+    std::string shownText;
+    std::deque<PendingHint> waiting;
+};
+
+HintTurns& hintTurns()
+{
+    static HintTurns turns;
+    return turns;
+}
+
+void showNextHint();
+
+void putHintOnWindow(const std::shared_ptr<ui::View>& window, const PendingHint& hint)
+{
+    auto overlay = std::make_shared<ui::LoadingOverlay>(*window);
+    window->addSubview(overlay);
+    overlay->setUserInteractionEnabled(false);
+    overlay->setMode(ui::LoadingOverlayMode::Text);
+    overlay->setLabelText(hint.text);
+    overlay->setMargin(10);
+    overlay->setYOffset(hintBaseYOffset() + hint.extraOffset);
+    overlay->setRemoveFromSuperViewOnHide(true);
+    auto& turns = hintTurns();
+    turns.window = window;
+    turns.shown = overlay;
+    turns.shownText = hint.text;
+    // Once this hint has gone, the next waiting one gets its full time.
+    std::weak_ptr<ui::LoadingOverlay> weak = overlay;
+    overlay->setCompletion([weak] {
+        auto& turns = hintTurns();
+        if (turns.shown.lock() == weak.lock()) {
+            turns.shown.reset();
+            turns.shownText.clear();
+            showNextHint();
+        }
+    });
+    overlay->show(true);
+    overlay->hide(true, hint.seconds);
+}
+
+void showNextHint()
+{
+    auto& turns = hintTurns();
+    auto window = turns.window.lock();
+    if (!window || turns.waiting.empty()) {
+        turns.waiting.clear();
+        return;
+    }
+    auto next = std::move(turns.waiting.front());
+    turns.waiting.pop_front();
+    putHintOnWindow(window, next);
+}
+
+// The hint on the given window, still there (not taken off some other way).
+bool aHintShowsOn(const ui::View& window)
+{
+    auto& turns = hintTurns();
+    auto shown = turns.shown.lock();
+    return shown && !shown->isHidden() && shown->superview() == &window && turns.window.lock().get() == &window;
+}
+
 void showHintFor(const std::string& text, double seconds, double extraOffset)
 {
     auto window = hintWindow();
@@ -51,16 +126,23 @@ void showHintFor(const std::string& text, double seconds, double extraOffset)
         platform::debugLog("hint without a window: %s", text.c_str());
         return;
     }
-    auto overlay = std::make_shared<ui::LoadingOverlay>(*window);
-    window->addSubview(overlay);
-    overlay->setUserInteractionEnabled(false);
-    overlay->setMode(ui::LoadingOverlayMode::Text);
-    overlay->setLabelText(text);
-    overlay->setMargin(10);
-    overlay->setYOffset(hintBaseYOffset() + extraOffset);
-    overlay->setRemoveFromSuperViewOnHide(true);
-    overlay->show(true);
-    overlay->hide(true, seconds);
+    auto& turns = hintTurns();
+    if (!aHintShowsOn(*window)) {
+        // Nothing shows there: hints still waiting belonged to a hint that is gone.
+        turns.waiting.clear();
+        putHintOnWindow(window, PendingHint{text, seconds, extraOffset});
+        return;
+    }
+    // Two hints never lie on top of each other: this one waits its turn, once.
+    if (turns.shownText == text) {
+        return;
+    }
+    for (const auto& waiting : turns.waiting) {
+        if (waiting.text == text) {
+            return;
+        }
+    }
+    turns.waiting.push_back(PendingHint{text, seconds, extraOffset});
 }
 
 }  // namespace
@@ -121,4 +203,17 @@ void showHint(const std::string& text, double seconds)
 void showHintYOffset(const std::string& text, float offset)
 {
     showHintFor(text, kHintYOffsetDuration, offset);
+}
+
+std::vector<std::string> waitingHints()
+{
+    std::vector<std::string> texts;
+    auto window = hintWindow();
+    if (!window || !aHintShowsOn(*window)) {
+        return texts;
+    }
+    for (const auto& hint : hintTurns().waiting) {
+        texts.push_back(hint.text);
+    }
+    return texts;
 }

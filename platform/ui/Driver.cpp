@@ -928,6 +928,18 @@ void Driver::advance(double seconds)
     Window::layoutAllWindows();
 }
 
+void Driver::waitOutHints(double seconds)
+{
+    // Bounded: a hint shown again and again by a repeating timer never ends.
+    for (int round = 0; round < 20; ++round) {
+        advance(seconds);
+        settle();
+        if (hints().empty()) {
+            return;
+        }
+    }
+}
+
 std::string Driver::dump() const
 {
     std::string out;

@@ -158,6 +158,9 @@ public:
     void settle(double maxSeconds = 5);
     // Moves the manual clock, running what comes due.
     void advance(double seconds);
+    // Moves the clock by `seconds` at a time until no hint shows any more
+    // (hints given together show one after the other).
+    void waitOutHints(double seconds = 3);
 
     // One line per view: class, frame, text, details and flags.
     std::string dump() const;

@@ -25,6 +25,7 @@
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
@@ -213,6 +214,8 @@ TEST_F(RunnerVisitsTest, NetworkNoneFailsEveryRequestUntilTheNetworkIsBack)
     ASSERT_TRUE(run("network none\nswipe down\nwait 1\nswipe down\nexpect \"The Internet connection appears to be "
                     "offline.\"\nexpect \"第一次牵手是什么感觉\"\n"))
         << out_.str();
+    // Both pull-downs failed while the first failure still showed: one readable hint, never two on top of each other.
+    EXPECT_EQ(ui::Driver().hints(), std::vector<std::string>{platform::offlineError().description});
     EXPECT_EQ(ask(), platform::offlineError().description);
 
     ASSERT_TRUE(run("network cellular\nwait 3\nswipe down\nwait 1\nswipe down\nwait 2\nexpect \"第一次牵手是什么感觉\"\n"))

@@ -8,6 +8,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/HintTurns.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
@@ -173,7 +174,11 @@ void MessagesTest::finish()
 
 std::vector<std::string> MessagesTest::hints() const
 {
-    return driver.hints();
+    auto texts = driver.hints();
+    for (auto& waiting : waitingHints()) {
+        texts.push_back(std::move(waiting));
+    }
+    return texts;
 }
 
 std::shared_ptr<ui::ViewController> MessagesTest::topScreen() const

@@ -50,6 +50,7 @@ protected:
     void showInTab(std::shared_ptr<ui::ViewController> screen, int tab = 1);
     // Waits for the look-ups in flight and settles the interface.
     void finish();
+    // The hints on the window and those waiting their turn behind them.
     std::vector<std::string> hints() const;
     // The screen in front on the selected tab (unwrapped from its container).
     std::shared_ptr<ui::ViewController> topScreen() const;

@@ -129,8 +129,7 @@ std::vector<std::string> ForumScreenTest::hints() const
 
 void ForumScreenTest::clearHints()
 {
-    driver.advance(3);
-    driver.settle();
+    driver.waitOutHints();
 }
 
 }  // namespace forum_testing

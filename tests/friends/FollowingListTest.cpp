@@ -320,8 +320,15 @@ TEST_F(FollowingListTest, FollowListFailureHintsAndBadRepliesGiveAnEmptyList)
         showInTab(screen);
         finishRequests();
         EXPECT_TRUE(screen->contactsSource.empty());
-        auto shown = hints();
-        EXPECT_EQ(shown.size(), c.hinted ? 2u : 1u) << "the failure, then the empty-list hint";
+        // Hints given together show one after the other, never on top of each other.
+        EXPECT_EQ(hints(), std::vector<std::string>{QvFollowingUserViewController::kEmptyHint});
+        if (c.hinted) {
+            driver.advance(kHintDuration);
+            driver.settle();
+            auto shown = hints();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0], QvFollowingUserViewController::kEmptyHint) << "then the failure";
+        }
         clearHints();
     }
 }

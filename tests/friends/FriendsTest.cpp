@@ -171,8 +171,7 @@ std::vector<std::string> FriendsTest::hints() const
 
 void FriendsTest::clearHints()
 {
-    driver.advance(3);
-    driver.settle();
+    driver.waitOutHints();
 }
 
 }  // namespace friends_testing

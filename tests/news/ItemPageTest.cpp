@@ -208,8 +208,7 @@ std::vector<std::string> ItemPageTest::hints() const
 
 void ItemPageTest::clearHints()
 {
-    driver.advance(3);
-    driver.settle();
+    driver.waitOutHints();
 }
 
 }  // namespace item_testing

@@ -492,6 +492,7 @@ TEST_F(BasicsTest, CancellingThePickerOrARefusedUploadLeavesNoAvatar)
     finishRequests();
     EXPECT_TRUE(shows("图片格式不对"));
     EXPECT_FALSE(screen->isUploadHeadAvatar);
+    driver.waitOutHints();  // the refusal's hint has its time before the next one shows
 
     // A picture too large for an upload is announced by the uploader.
     platform::NotificationCenter::defaultCenter().post("IMG_SIZE_8");

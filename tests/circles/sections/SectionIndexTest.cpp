@@ -48,8 +48,9 @@ TEST_F(SectionIndexTest, CardsShowZeroUntilCountsArriveThenTheCappedCounts)
     auto page = openIndex();
     EXPECT_EQ(cardTexts(*page), kZeroCards);
     EXPECT_TRUE(page->replyTimesArr.empty());
-    // Built, then appearing: both answers say so.
-    EXPECT_EQ(hints(), (std::vector<std::string>{"统计暂不可用", "统计暂不可用"}));
+    // Built, then appearing: both answers say so, in one hint (the same text given twice shows once).
+    EXPECT_EQ(requestsTo("forum/counts").size(), 2u);
+    EXPECT_EQ(hints(), (std::vector<std::string>{"统计暂不可用"}));
     EXPECT_TRUE(driver.hasText("你的月亮我的心"));
 
     struct Case {

@@ -71,6 +71,39 @@ TEST_F(HudHintTest, HintSitsBelowTheCentreByScreenHeightAndHidesAfterItsTime)
     }
 }
 
+TEST_F(HudHintTest, HintsGivenTogetherShowOneAfterTheOtherEachForItsWholeTime)
+{
+    open();
+    showHudInView(*screen, *screen->view(), "正在加载...");
+    // Two failures at once (a launch without a network), one of them twice.
+    showHint("网络错误");
+    driver.advance(0.5);
+    showHintYOffset("加载失败", -100);
+    showHint("网络错误");
+    showHintYOffset("加载失败", -100);
+    EXPECT_EQ(driver.hints(), std::vector<std::string>{"网络错误"}) << "the first shows alone";
+    driver.advance(0.99);
+    EXPECT_EQ(driver.hints(), std::vector<std::string>{"网络错误"});
+    // Once the first has gone, the second shows alone, where it was asked to, for its own time.
+    driver.advance(0.02);
+    driver.settle();
+    EXPECT_EQ(driver.hints(), std::vector<std::string>{"加载失败"});
+    auto second = hintOverlay("加载失败");
+    ASSERT_TRUE(second);
+    EXPECT_DOUBLE_EQ(second->boxFrame().midY(), window->bounds().midY() + 150 - 100);
+    driver.advance(1.99);
+    EXPECT_EQ(driver.hints(), std::vector<std::string>{"加载失败"});
+    driver.advance(0.02);
+    driver.settle();
+    EXPECT_TRUE(driver.hints().empty()) << "each text showed once";
+    // The screen's progress indicator is no hint: it stays.
+    ASSERT_TRUE(HUD(*screen));
+    EXPECT_TRUE(HUD(*screen)->isShowing());
+    // With nothing on screen, the next hint shows at once.
+    showHint("已保存");
+    EXPECT_EQ(driver.hints(), std::vector<std::string>{"已保存"});
+}
+
 TEST_F(HudHintTest, TapsGoThroughAHintToTheScreen)
 {
     open();

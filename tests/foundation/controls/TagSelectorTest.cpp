@@ -104,6 +104,8 @@ TEST_F(TagSelectorTest, MultipleModeStopsAtTheMaximumWithAHint)
     EXPECT_TRUE(selected().empty()) << "a maximum of 0 refuses the first tap";
     EXPECT_TRUE(hintShown("最多只能选0个"));
     EXPECT_TRUE(keeper->taps.empty());
+    // That hint has its time before the next one shows.
+    driver.waitOutHints();
 
     selector->setMaxNumber(5);
     for (const char* t : {"a", "b", "c", "d", "e", "f"}) {

@@ -171,7 +171,8 @@ TEST_F(GroupSettingsTest, AMemberSavesTheBlockThenThePush)
     finishAll();
     EXPECT_TRUE(group->isBlocked());
     EXPECT_FALSE(group->isPushNotificationEnabled());
-    EXPECT_EQ(hints(), (std::vector<std::string>{"group.setting.success", "group.setting.success"}));
+    // Both say so; the same hint given twice together shows once.
+    EXPECT_EQ(hints(), (std::vector<std::string>{"group.setting.success"}));
     EXPECT_EQ(top<GroupSettingViewController>(), screen) << "the screen stays";
     clearHints();
 

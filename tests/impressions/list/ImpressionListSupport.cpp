@@ -218,8 +218,7 @@ std::vector<std::string> ImpressionListTest::hints() const
 
 void ImpressionListTest::clearHints()
 {
-    driver.advance(3);
-    driver.settle();
+    driver.waitOutHints();
 }
 
 }  // namespace impression_testing

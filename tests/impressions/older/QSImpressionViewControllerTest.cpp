@@ -400,10 +400,8 @@ TEST_F(QSImpressionViewControllerTest, EveryFailedRequestShowsItsOwnHintAndThePa
     driver.settle(0);
     ASSERT_TRUE(waitForTransfers());
     loop().runUntilIdle();
-    EXPECT_EQ(driver.hints().size(), 3u);
-    for (const auto& hint : driver.hints()) {
-        EXPECT_EQ(hint, "网络错误");
-    }
+    // Three failures say the same: one hint, never three on top of each other.
+    EXPECT_EQ(driver.hints(), std::vector<std::string>{"网络错误"});
     EXPECT_FALSE(home->refreshHeader->isRefreshing());
     EXPECT_EQ(home->friendInfoDataArray->size(), 5u);
 }

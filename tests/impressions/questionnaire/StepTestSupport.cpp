@@ -109,8 +109,7 @@ std::shared_ptr<ui::LoadingOverlay> StepTest::hint(const std::string& text) cons
 
 void StepTest::clearHints()
 {
-    driver.advance(3);
-    driver.settle();
+    driver.waitOutHints();
 }
 
 void StepTest::expectNetworkHint()

@@ -167,8 +167,7 @@ std::vector<std::string> CommentsTest::hints() const
 
 void CommentsTest::clearHints()
 {
-    driver.advance(3);
-    driver.settle();
+    driver.waitOutHints();
 }
 
 void CommentsTest::expectTheEmptiedBarIsOneLineAgain(ReplyViewController& screen)

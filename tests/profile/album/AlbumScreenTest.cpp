@@ -214,8 +214,7 @@ std::vector<std::string> AlbumScreenTest::hints() const
 
 void AlbumScreenTest::clearHints()
 {
-    driver.advance(3);
-    driver.settle();
+    driver.waitOutHints();
 }
 
 void AlbumScreenTest::loginIm(platform::ImClient& client, const std::string& name)

@@ -253,8 +253,7 @@ std::vector<std::string> MemberProfileTest::hints() const
 
 void MemberProfileTest::clearHints()
 {
-    driver.advance(3);
-    driver.settle();
+    driver.waitOutHints();
 }
 
 bool MemberProfileTest::hudShown(const ui::ViewController& screen) const

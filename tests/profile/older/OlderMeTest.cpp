@@ -160,8 +160,7 @@ bool OlderMeTest::hintShown(const std::string& text) const
 
 void OlderMeTest::clearHints()
 {
-    driver.advance(3);
-    driver.settle();
+    driver.waitOutHints();
 }
 
 std::vector<std::string> OlderMeTest::alerts() const

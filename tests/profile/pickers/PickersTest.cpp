@@ -127,7 +127,7 @@ bool PickersTest::hintShown(const std::string& text) const
 
 void PickersTest::clearHints()
 {
-    pass(3);
+    driver.waitOutHints();
 }
 
 platform::Json PickersTest::stored() const

@@ -132,7 +132,8 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
     };
     const std::string phone = "type \"输入您注册时的手机号\" \"13800138000\"\n";
     const std::string password = "type \"请为您的账户设置新的密码\" \"newpass1\"\n";
-    const std::string askCode = "tap \"获取验证码\"\nexpect \"获取验证码成功\"\n";
+    // The code hint has gone before the reset answers, so that answer shows at once.
+    const std::string askCode = "tap \"获取验证码\"\nexpect \"获取验证码成功\"\nwait 2\n";
     const Case cases[] = {
         {"no code", phone + password, "请输入手机短信验证码", false},
         {"no code asked, the demo's typed", phone + password + "type \"输入验证码\" \"123456\"\n",
@@ -266,6 +267,8 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
         const char* phone;  // whose password it is
         std::string login;  // a login before the launch, or ""
     };
+    // The reset and the change wait out the hints given before the form is
+    // sent (the code's, the launch's), so that the answer's hint shows at once.
     const Screen screens[] = {
         {"registration",
          std::string(kToRegistration) + "type \"输入用于注册的手机号\" \"13900139031\"\ntap \"获取验证码\"\n"
@@ -273,9 +276,9 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
          "设置密码", "", "tap-at 40 150\ntap \"完成注册\"\n", "请输入密码", "注册成功", "13900139031", ""},
         {"reset",
          std::string(kToReset) + "type \"输入您注册时的手机号\" \"13800138000\"\ntap \"获取验证码\"\n"
-                                 "type \"输入验证码\" \"123456\"\n",
+                                 "type \"输入验证码\" \"123456\"\nwait 5\n",
          "请为您的账户设置新的密码", "", "tap-at 187 400\ntap \"提交\"\n", "请输入新密码", "修改成功", kDemoPhone, ""},
-        {"change", "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 1\ntype \"请输入原密码\" \"123456\"\n",
+        {"change", "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 5\ntype \"请输入原密码\" \"123456\"\n",
          "请输入新密码", "请再次输入新密码", "tap \"保存\"\n", "请输入新密码", "修改成功", kDemoPhone,
          "13800138000:123456"},
     };

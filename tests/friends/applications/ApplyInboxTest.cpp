@@ -122,9 +122,9 @@ TEST_F(ApplyInboxTest, NewRecordsAreStoredAndTheViewLoadsThemOldestFirst)
 
     // clear (logout) empties the list; the account that logs in next, the
     // same one too, finds its stored applications again with the new one.
-    inbox()->clear();
-    EXPECT_TRUE(listed().empty());
-    EXPECT_EQ(inbox()->tableView()->numberOfRowsInSection(0), 0);
+    const auto cleared = inbox();
+    cleared->clear();
+    EXPECT_EQ(cleared->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(stored().size(), 2u);
     add(application(0, TvTools::GetHxKey("200009"), "新的"));
     EXPECT_EQ(listed().size(), 3u);

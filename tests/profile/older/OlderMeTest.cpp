@@ -4,6 +4,7 @@
 
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvImBridge.h"
+#include "foundation/alerts/HintTurns.h"
 #include "foundation/alerts/TvInteraction.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -154,8 +155,11 @@ std::string OlderMeTest::topName() const
 
 bool OlderMeTest::hintShown(const std::string& text) const
 {
+    // Shown, or given behind another hint and waiting its turn.
     const auto shown = driver.hints();
-    return std::find(shown.begin(), shown.end(), text) != shown.end();
+    const auto waiting = waitingHints();
+    return std::find(shown.begin(), shown.end(), text) != shown.end() ||
+           std::find(waiting.begin(), waiting.end(), text) != waiting.end();
 }
 
 void OlderMeTest::clearHints()

@@ -570,11 +570,22 @@ namespace {
 
 // No chat work under way: a send, a download, a screen's work on its own
 // queue. That work answers with a post to the main loop before it ends, so
-// the count is read first and the loop's queue after.
-bool chatIsQuiet(const platform::RunLoop& loop)
-{
-    return platform::ImClient::workInFlight() == 0 && loop.postedCount() == 0;
-}
+// the count must read zero at two checks in a row: the loop drains what was
+// posted between them. (The loop's own queue is not read: a layout pass the
+// check itself schedules would keep it from ever being empty.)
+class ChatQuiet {
+public:
+    bool operator()()
+    {
+        const bool quiet = platform::ImClient::workInFlight() == 0;
+        const bool wasQuiet = quietBefore_;
+        quietBefore_ = quiet;
+        return quiet && wasQuiet;
+    }
+
+private:
+    bool quietBefore_ = false;
+};
 
 }  // namespace
 
@@ -587,19 +598,21 @@ void Runner::settle()
         // then finish what animates. The chat partner's answers scheduled for
         // later come on a `wait` that reaches their time, so they are not
         // waited for here.
+        ChatQuiet chatIsQuiet;
         loop.runUntil(
-            [&loop] {
+            [&chatIsQuiet] {
                 ui::Window::layoutAllWindows();
-                return platform::HttpClient::transfersInFlight() == 0 && chatIsQuiet(loop);
+                return platform::HttpClient::transfersInFlight() == 0 && chatIsQuiet();
             },
             options_.findTimeout);
         ui::Driver().settle();
         return;
     }
+    ChatQuiet chatIsQuiet;
     loop.runUntil(
-        [&loop] {
+        [&loop, &chatIsQuiet] {
             ui::Window::layoutAllWindows();
-            if (platform::HttpClient::transfersInFlight() > 0 || !chatIsQuiet(loop) ||
+            if (platform::HttpClient::transfersInFlight() > 0 || !chatIsQuiet() ||
                 platform::ImClient::deliveriesScheduled() > 0) {
                 return false;
             }

@@ -17,6 +17,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "tests/app/LoggedInRunner.h"
 #include "tests/support/LoopTest.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr const char* kSendAPicture = "tap \"@chatBar_more\"\ntap \"@toolbar_pic
 
 // The demo account logged in before the launch, against the runner's
 // built-in stand-in service and chat partner.
-class RunnerChatTest : public ::testing::TestWithParam<bool> {
+class RunnerChatTest : public ::testing::TestWithParam<bool>, public testing_support::LoggedInRunner {
 protected:
     bool manualClock() const { return GetParam(); }
     void SetUp() override
@@ -46,39 +47,17 @@ protected:
         ui::resetUiState();
         home_ = testing_support::makeTempFolder("runner-chat");
         platform::Sandbox::setHome(home_);
-        options_.home = home_;
-        options_.manualClock = manualClock();
-        options_.findTimeout = 10;
-        options_.login = "13800138000:123456";
-        app_ = std::make_unique<runner::Runner>(options_, out_);
-        ASSERT_TRUE(app_->start());
+        ASSERT_TRUE(startLoggedIn(home_, manualClock(), 10));
     }
     void TearDown() override
     {
-        platform::ReachabilityMonitor::shared().setStatus(platform::ReachabilityMonitor::Status::WiFi);
-        app_.reset();
-        ScreenRegistry::reset();
+        stopRunner();
         platform::RunLoop::main().reset();
         platform::RunLoop::main().useSystemClock();
         ui::resetUiState();
         std::filesystem::remove_all(home_);
     }
-    bool run(const std::string& text)
-    {
-        std::istringstream script(text);
-        return app_->runScript(script);
-    }
-    // The chat on top of the selected tab's stack.
-    static ChatViewController* chat()
-    {
-        auto* window = ui::Application::shared().keyWindow();
-        auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
-        auto* container = tabs ? dynamic_cast<NqNavigationController*>(tabs->selectedViewController()) : nullptr;
-        if (!container || container->nq_viewControllers().empty()) {
-            return nullptr;
-        }
-        return dynamic_cast<ChatViewController*>(container->nq_viewControllers().back().get());
-    }
+    static ChatViewController* chat() { return top<ChatViewController>(); }
     // The pictures the chat's table shows from `chatter`.
     static int picturesFrom(const ChatViewController& chat, const std::string& chatter)
     {
@@ -93,9 +72,6 @@ protected:
     }
 
     std::string home_;
-    runner::RunnerOptions options_;
-    std::ostringstream out_;
-    std::unique_ptr<runner::Runner> app_;
 };
 
 // The step after a picture is sent finds the partner's text and photograph

@@ -32,57 +32,26 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "tests/app/LoggedInRunner.h"
 #include "tests/support/LoopTest.h"
 
 namespace {
 
-// The application logged in as the demo account, launched before with this
-// build, against the runner's built-in stand-in service; driven by script lines.
-class RunnerVisitsTest : public testing_support::LoopTest {
+class RunnerVisitsTest : public testing_support::LoopTest, public testing_support::LoggedInRunner {
 protected:
     void SetUp() override
     {
         LoopTest::SetUp();
         ui::resetUiState();
-        options_.home = home();
         options_.snapshots = home() + "/shots";
-        options_.manualClock = true;
-        options_.findTimeout = 5;
-        options_.login = "13800138000:123456";
-        app_ = std::make_unique<runner::Runner>(options_, out_);
-        ASSERT_TRUE(app_->start());
+        ASSERT_TRUE(startLoggedIn(home(), true, 5));
     }
     void TearDown() override
     {
-        platform::ReachabilityMonitor::shared().setStatus(platform::ReachabilityMonitor::Status::WiFi);
-        app_.reset();
-        ScreenRegistry::reset();
+        stopRunner();
         ui::resetUiState();
         LoopTest::TearDown();
     }
-    bool run(const std::string& text)
-    {
-        std::istringstream script(text);
-        return app_->runScript(script);
-    }
-public:
-    // The screen on top of the selected tab's stack.
-    template <class Screen>
-    Screen* top() const
-    {
-        auto* window = ui::Application::shared().keyWindow();
-        auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
-        auto* container = tabs ? dynamic_cast<NqNavigationController*>(tabs->selectedViewController()) : nullptr;
-        if (!container || container->nq_viewControllers().empty()) {
-            return nullptr;
-        }
-        return dynamic_cast<Screen*>(container->nq_viewControllers().back().get());
-    }
-
-protected:
-    runner::RunnerOptions options_;
-    std::ostringstream out_;
-    std::unique_ptr<runner::Runner> app_;
 };
 
 // What a like button shows: its count and its picture.

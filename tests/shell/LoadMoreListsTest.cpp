@@ -232,6 +232,22 @@ public:
         driver.settle();
         finish();
     }
+    // The list's screen pushed and its first page shown.
+    std::shared_ptr<ui::ViewController> show(const std::function<std::shared_ptr<ui::ViewController>()>& make)
+    {
+        auto screen = make();
+        root->navigationController()->pushViewController(screen, false);
+        driver.settle();
+        finish();
+        return screen;
+    }
+    // Back to the root screen, every reply in.
+    void backToRoot()
+    {
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+        finish();
+    }
     // One list through its end, a reload and the next load (the screen stays pushed).
     void runList(const ListCase& c);
     // A reload and a load-more out together: the reply of the one named
@@ -405,10 +421,7 @@ void LoadMoreListsTest::runList(const ListCase& c)
                     [service](const RecordedRequest&) { return CannedReply::json(service->page()); });
     server().clearRequests();
 
-    auto screen = c.make();
-    root->navigationController()->pushViewController(screen, false);
-    driver.settle();
-    finish();
+    auto screen = show(c.make);
     ASSERT_FALSE(listRequests(c).empty()) << driver.dump();
     if (c.pageNamed) {
         EXPECT_EQ(lastPageAsked(c), "1");
@@ -469,9 +482,7 @@ TEST_F(LoadMoreListsTest, AfterTheEndAFirstPageLoadedAgainLetsTheListLoadMore)
     for (const auto& c : allLists()) {
         SCOPED_TRACE(c.name);
         runList(c);
-        root->navigationController()->popToRootViewController(false);
-        driver.settle();
-        finish();
+        backToRoot();
     }
 }
 
@@ -495,10 +506,7 @@ void LoadMoreListsTest::runFailedReload(const ListCase& c, const std::string& fa
     const bool onePage = std::string(c.morePage) == "1";
     auto pageAfter = [&](int shown) { return onePage ? std::string("1") : std::to_string(shown + 1); };
 
-    auto screen = c.make();
-    root->navigationController()->pushViewController(screen, false);
-    driver.settle();
-    finish();
+    auto screen = show(c.make);
     auto footer = findIn<ui::LoadMoreControl>(*screen->view());
     ASSERT_TRUE(footer) << driver.dump();
     pullUp(*footer);
@@ -572,9 +580,7 @@ TEST_F(LoadMoreListsTest, AFailedReloadLeavesTheListItsNextPageAndItsEnd)
                 }
                 SCOPED_TRACE(std::string(c.name) + ", " + path + ", " + failure.name);
                 runFailedReload(c, path, failure.reply);
-                root->navigationController()->popToRootViewController(false);
-                driver.settle();
-                finish();
+                backToRoot();
             }
         }
     }
@@ -636,10 +642,7 @@ void LoadMoreListsTest::runTogether(const ListCase& c, const std::string& first,
     const bool onePage = !c.pageNamed || std::string(c.morePage) == "1";
 
     // Pages 1 to 3.
-    auto screen = c.make();
-    root->navigationController()->pushViewController(screen, false);
-    driver.settle();
-    finish();
+    auto screen = show(c.make);
     auto footer = findIn<ui::LoadMoreControl>(*screen->view());
     ASSERT_TRUE(footer) << driver.dump();
     pullUp(*footer);
@@ -718,9 +721,7 @@ TEST_F(LoadMoreListsTest, AReloadAndALoadMoreOutTogetherLeaveWholePagesFromPageO
             SCOPED_TRACE(std::string(c.name) + ": " + order.first + " answered first, failing: " + order.failing);
             runTogether(c, order.first, order.failing);
             repliesHeld = false;
-            root->navigationController()->popToRootViewController(false);
-            driver.settle();
-            finish();
+            backToRoot();
         }
     }
 }
@@ -735,10 +736,7 @@ void LoadMoreListsTest::runDelete(const ListCase& c,
     service->total = c.fullPage + 6;
     server().handle("POST", std::string("/a2a/") + c.path,
                     [service](const RecordedRequest& r) { return CannedReply::json(service->page(r)); });
-    auto screen = c.make();
-    root->navigationController()->pushViewController(screen, false);
-    driver.settle();
-    finish();
+    auto screen = show(c.make);
     auto footer = findIn<ui::LoadMoreControl>(*screen->view());
     ASSERT_TRUE(footer) << driver.dump();
     ASSERT_EQ(rowsShown(*screen), c.fullPage);
@@ -798,9 +796,7 @@ TEST_F(LoadMoreListsTest, AfterAMemberDeletesHerRecordLoadingToTheEndShowsEveryO
         for (const int row : {4, c.fullPage - 1}) {
             SCOPED_TRACE(std::string(c.name) + ", row " + std::to_string(row));
             runDelete(c, removal->second, row);
-            root->navigationController()->popToRootViewController(false);
-            driver.settle();
-            finish();
+            backToRoot();
         }
     }
 }
@@ -895,10 +891,7 @@ TEST_F(LoadMoreListsTest, AThousandRecordPageMeasuresTheRowsOnScreenOnly)
         service->moreText = "：周末一起去郊外的山上徒步，天气预报说是晴天，很适合出门走走。";
         server().handle("POST", std::string("/a2a/") + c.path,
                         [service](const RecordedRequest&) { return CannedReply::json(service->page()); });
-        auto screen = c.make();
-        root->navigationController()->pushViewController(screen, false);
-        driver.settle();
-        finish();
+        auto screen = show(c.make);
         auto& table = c.table(*screen);
         ASSERT_GE(table.numberOfRowsInSection(table.numberOfSections() - 1), 1000) << driver.dump();
 
@@ -923,9 +916,7 @@ TEST_F(LoadMoreListsTest, AThousandRecordPageMeasuresTheRowsOnScreenOnly)
                 << "row " << path.row;
         }
         EXPECT_EQ(c.measured(*screen), before) << "the rows shown were measured once";
-        root->navigationController()->popToRootViewController(false);
-        driver.settle();
-        finish();
+        backToRoot();
     }
 }
 

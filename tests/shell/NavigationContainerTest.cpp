@@ -351,6 +351,9 @@ TEST_F(NoticeButtonTest, PictureAndBadgeCountMessagesAndForumNotices)
         finishWork();
         advance(2);
         ASSERT_EQ(platform::ImClient::shared().imUnreadCount(), c.unread);
+        // The launch's own hints (its count asked too, and the forum's pages
+        // answered with no records) in whatever order their replies came.
+        driver.waitOutHints();
 
         container(1)->setupUnreadMessageCount();
         EXPECT_EQ(noticePicture(), c.pictureAtOnce);

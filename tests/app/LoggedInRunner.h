@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/Runner.h"
+#include "foundation/routes/ScreenRegistry.h"
+#include "foundation/screens/NqNavigationController.h"
+#include "platform/net/ReachabilityMonitor.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+namespace testing_support {
+
+// The application logged in as the demo account, launched before with this
+// build, against the runner's built-in stand-in service; driven by script
+// lines. A fixture holds one beside its loop and home.
+class LoggedInRunner {
+protected:
+    // Starts the runner over `home` with the demo account logged in.
+    bool startLoggedIn(const std::string& home, bool manualClock, double findTimeout)
+    {
+        options_.home = home;
+        options_.manualClock = manualClock;
+        options_.findTimeout = findTimeout;
+        options_.login = "13800138000:123456";
+        app_ = std::make_unique<runner::Runner>(options_, out_);
+        return app_->start();
+    }
+    // The network back as it was, the runner gone and the screen routes emptied.
+    void stopRunner()
+    {
+        platform::ReachabilityMonitor::shared().setStatus(platform::ReachabilityMonitor::Status::WiFi);
+        app_.reset();
+        ScreenRegistry::reset();
+    }
+    bool run(const std::string& text)
+    {
+        std::istringstream script(text);
+        return app_->runScript(script);
+    }
+
+public:
+    // The screen on top of the selected tab's stack.
+    template <class Screen>
+    static Screen* top()
+    {
+        auto* window = ui::Application::shared().keyWindow();
+        auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+        auto* container = tabs ? dynamic_cast<NqNavigationController*>(tabs->selectedViewController()) : nullptr;
+        if (!container || container->nq_viewControllers().empty()) {
+            return nullptr;
+        }
+        return dynamic_cast<Screen*>(container->nq_viewControllers().back().get());
+    }
+
+protected:
+    runner::RunnerOptions options_;
+    std::ostringstream out_;
+    std::unique_ptr<runner::Runner> app_;
+};
+
+}  // namespace testing_support

@@ -3,6 +3,7 @@
 #include "chat/MessageViewController.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/account/TvuserInfoTool.h"
+#include "foundation/alerts/HintTurns.h"
 #include "platform/core/UserDefaults.h"
 #include "friends/applications/ApplyViewController.h"
 #include "platform/core/Json.h"
@@ -288,8 +289,11 @@ TEST_F(ImEventsTest, ConnectionChangesReachTheTabBarOnceItExists)
     EXPECT_EQ(tabBar->connectionSate(), 1u);
     EXPECT_TRUE(MessageViewController::shareIntance()->isNetworkHeaderShown());
     // The new tab bar's screens load from a test server that answers none of
-    // their requests: their "网络错误" hints may come before or after.
+    // their requests: their "网络错误" hints may come before or after, and
+    // the connection's waits its turn behind one that came before.
     auto shown = hints();
+    const auto waiting = waitingHints();
+    shown.insert(shown.end(), waiting.begin(), waiting.end());
     shown.erase(std::remove(shown.begin(), shown.end(), "网络错误"), shown.end());
     EXPECT_EQ(shown, std::vector<std::string>{"已连接WiFi"});
     delegate()->onImConnectionChanged(platform::ImConnectionConnected);

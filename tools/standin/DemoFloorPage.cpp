@@ -30,6 +30,7 @@ struct Notice {
     int64_t floorId = 0;  // childId for a reply to a topic, parentId otherwise
     int64_t forumType = 0;
     std::string fromPomar;
+    bool fromHidden = false;  // the replier is the anonymous author of the topic, hidden from the member
     std::string toPomar;
     std::string childMsg;
     std::string parentMsg;
@@ -101,14 +102,16 @@ KeptRead readFromJson(const Json& kept)
 
 Json noticeRecord(const Notice& notice, const DemoWorld& world)
 {
-    const std::optional<DemoMember> from = world.member(notice.fromPomar);
+    const std::optional<DemoMember> from = notice.fromHidden ? std::nullopt : world.member(notice.fromPomar);
     return {{"fmpId", notice.fmpId},
             {"msgType", notice.msgType},
             {"childId", notice.msgType == 1 ? notice.floorId : 0},
             {"parentId", notice.msgType == 1 ? 0 : notice.floorId},
             {"forumType", notice.forumType},
-            {"fromPomar", notice.fromPomar},
-            {"fromUserName", from ? from->userName : "会员" + notice.fromPomar},
+            {"fromPomar", notice.fromHidden ? "" : notice.fromPomar},
+            {"fromUserName", notice.fromHidden ? kDemoAnonymousName
+                             : from           ? from->userName
+                                              : "会员" + notice.fromPomar},
             {"fromUserImg", from ? from->avatarURL() : ""},
             {"toPomar", notice.toPomar},
             {"childMsg", notice.childMsg},
@@ -180,6 +183,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
                     n.floorId = floor.id;
                     n.forumType = topic.forumType;
                     n.fromPomar = floor.pomar;
+                    n.fromHidden = demoAuthorHidden(topic, floor.pomar, member);
                     n.childMsg = floor.content.empty() ? "[图片]" : floor.content;
                     n.parentMsg = topic.title;
                     n.createTime = floor.createTime;
@@ -198,6 +202,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
                     n.floorId = floor.id;
                     n.forumType = topic.forumType;
                     n.fromPomar = reply.fromPomar;
+                    n.fromHidden = demoAuthorHidden(topic, reply.fromPomar, member);
                     n.childMsg = reply.content;
                     n.parentMsg = floor.content.empty() ? "[图片]" : floor.content;
                     n.createTime = reply.createTime;
@@ -248,7 +253,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         const DemoFloor& floor = (*found.list)[found.index];
         Json data = Json::array();
         for (const auto& sub : floor.replies) {
-            data.push_back(demoFloorReplyRecord(sub, floor, *world));
+            data.push_back(demoFloorReplyRecord(sub, floor, *found.topic, *world, requester(request)));
         }
         succeed(reply, std::move(data));
         reply["height"] = 0;
@@ -284,7 +289,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         sub.createTime = nowMilliseconds();
         floor.replies.push_back(sub);
         floors->keep(found.topic->id);
-        succeed(reply, demoFloorReplyRecord(floor.replies.back(), floor, *world), "回复成功");
+        succeed(reply, demoFloorReplyRecord(floor.replies.back(), floor, *found.topic, *world, member), "回复成功");
     });
 
     service.setMemberHandler("forumReplyMutual/delMutual", [forum, floors](const ServiceRequest& request, Json& reply) {
@@ -382,7 +387,8 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
             return;
         }
         Json topic = demoTopicRecord(*found.topic, *world, requester(request));
-        topic["frList"] = Json::array({demoFloorRecord((*found.list)[found.index], *found.topic, found.index + 1, *world)});
+        topic["frList"] = Json::array(
+            {demoFloorRecord((*found.list)[found.index], *found.topic, found.index + 1, *world, requester(request))});
         succeed(reply, std::move(topic));
     });
 }

@@ -208,6 +208,11 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now)
     return topics;
 }
 
+bool demoAuthorHidden(const DemoTopic& topic, const std::string& pomar, const std::string& viewer)
+{
+    return topic.anonymous && pomar == topic.pomar && (viewer.empty() || viewer != topic.pomar);
+}
+
 Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world, const std::string& viewer)
 {
     Json imgs = Json::array();
@@ -226,7 +231,7 @@ Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world, const std::
                         {"height", picture.height}});
     }
     // An anonymous topic is its author's alone to know as hers.
-    const bool authorShown = !topic.anonymous || (!viewer.empty() && viewer == topic.pomar);
+    const bool authorShown = !demoAuthorHidden(topic, topic.pomar, viewer);
     const std::optional<DemoMember> author = world.member(topic.pomar);
     // The small form of the first picture: the card picture of the home tab's strip.
     const std::string firstPicture = imgs.empty() ? "" : imgs[0]["miniImg"].get<std::string>();
@@ -244,7 +249,7 @@ Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world, const std::
                    {"userId", author && authorShown ? number(author->pomar, 0) : 0},
                    {"createTime", topic.createTime},
                    {"frList", ""},
-                   {"userName", topic.anonymous || !author ? "匿名用户" : author->userName},
+                   {"userName", topic.anonymous || !author ? kDemoAnonymousName : author->userName},
                    {"headImg", topic.anonymous || !author ? "" : author->avatarURL()},
                    {"pomar", authorShown ? topic.pomar : ""},
                    {"nice", topic.nice},

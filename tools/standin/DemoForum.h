@@ -90,6 +90,15 @@ platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, i
 // herself only (what her own delete needs); to anyone else it has none.
 platform::Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world, const std::string& viewer);
 
+// The name an anonymous author is given in what the service sends.
+inline constexpr const char* kDemoAnonymousName = "匿名用户";
+
+// Whether what `pomar` posts in `topic` is sent to `viewer` without its
+// author: the author of an anonymous topic, to everyone but herself. Her
+// floors and sub-replies in it, the notices they make and the sub-replies
+// addressed to her there then carry no member number, name or avatar.
+bool demoAuthorHidden(const DemoTopic& topic, const std::string& pomar, const std::string& viewer);
+
 // Answers "forum/recommend/withIndexImg" (the stage's hand-picked topics,
 // page by page), "forum/allTypeList" (topics of the listed sections,
 // sorted and paged) and "forum/recommend" (the older sections' most liked

@@ -171,15 +171,18 @@ void DemoFloorStore::keep(int64_t topicId) const
     store->put(kFloorPart, std::to_string(topicId), floors);
 }
 
-Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor, const DemoWorld& world)
+Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor, const DemoTopic& topic,
+                          const DemoWorld& world, const std::string& viewer)
 {
+    const bool fromHidden = demoAuthorHidden(topic, reply.fromPomar, viewer);
+    const bool toHidden = !reply.toPomar.empty() && demoAuthorHidden(topic, reply.toPomar, viewer);
     return {{"id", reply.id},
-            {"userId", number(reply.fromPomar, 0)},
+            {"userId", fromHidden ? 0 : number(reply.fromPomar, 0)},
             {"content", reply.content},
-            {"fromPomar", reply.fromPomar},
-            {"toPomar", reply.toPomar},
-            {"userName", nameOf(reply.fromPomar, world)},
-            {"toUserName", reply.toPomar.empty() ? "" : nameOf(reply.toPomar, world)},
+            {"fromPomar", fromHidden ? "" : reply.fromPomar},
+            {"toPomar", toHidden ? "" : reply.toPomar},
+            {"userName", fromHidden ? kDemoAnonymousName : nameOf(reply.fromPomar, world)},
+            {"toUserName", reply.toPomar.empty() ? "" : toHidden ? kDemoAnonymousName : nameOf(reply.toPomar, world)},
             {"forumReplyId", floor.id},
             {"status", 1},
             {"createTime", reply.createTime}};
@@ -194,9 +197,11 @@ std::vector<DemoFloor>& demoFloorsOf(DemoFloorStore& store, const DemoTopic& top
     return it->second;
 }
 
-Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place, const DemoWorld& world)
+Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place, const DemoWorld& world,
+                     const std::string& viewer)
 {
-    const std::optional<DemoMember> author = world.member(floor.pomar);
+    const bool hidden = demoAuthorHidden(topic, floor.pomar, viewer);
+    const std::optional<DemoMember> author = hidden ? std::nullopt : world.member(floor.pomar);
     Json imgs = Json::array();
     for (const auto& address : floor.pictures) {
         std::string mini = address;
@@ -207,19 +212,19 @@ Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t plac
     }
     Json replies = Json::array();
     for (const auto& reply : floor.replies) {
-        replies.push_back(demoFloorReplyRecord(reply, floor, world));
+        replies.push_back(demoFloorReplyRecord(reply, floor, topic, world, viewer));
     }
     return {{"id", floor.id},
             {"headImg", author ? author->avatarURL() : ""},
-            {"pomar", floor.pomar},
+            {"pomar", hidden ? "" : floor.pomar},
             {"floorReplyTimes", floor.replies.size()},
             {"content", floor.content},
             {"status", 1},
             {"host", floor.pomar == topic.pomar ? 1 : 0},
-            {"userId", number(floor.pomar, 0)},
+            {"userId", hidden ? 0 : number(floor.pomar, 0)},
             {"createTime", floor.createTime},
             {"frmList", replies},
-            {"userName", nameOf(floor.pomar, world)},
+            {"userName", hidden ? kDemoAnonymousName : nameOf(floor.pomar, world)},
             {"floor", std::to_string(place) + "楼"},
             {"imgs", imgs},
             {"forumId", topic.id},
@@ -285,7 +290,7 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
             Json data = Json::array();
             if (page >= 1 && pageSize >= 1) {
                 for (size_t i = size_t((page - 1) * pageSize); i < chosen.size() && i < size_t(page * pageSize); ++i) {
-                    data.push_back(demoFloorRecord(*chosen[i].second, *topic, chosen[i].first, *world));
+                    data.push_back(demoFloorRecord(*chosen[i].second, *topic, chosen[i].first, *world, requester(request)));
                 }
             }
             succeed(reply, std::move(data));
@@ -326,7 +331,7 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
         topic->updateTime = list.back().createTime;
         floors->keep(topic->id);
         forum->keep(*topic);
-        succeed(reply, demoFloorRecord(list.back(), *topic, list.size(), *world), "发表成功");
+        succeed(reply, demoFloorRecord(list.back(), *topic, list.size(), *world, member), "发表成功");
     });
 
     service.setMemberHandler("forum/star", [forum, topicOf, world](const ServiceRequest& request, Json& reply) {

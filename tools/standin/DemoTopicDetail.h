@@ -58,16 +58,22 @@ struct DemoFloorStore {
 // The floors of a topic (made on first use); the caller holds both locks.
 std::vector<DemoFloor>& demoFloorsOf(DemoFloorStore& store, const DemoTopic& topic);
 
-// A sub-reply as the service sends it, its members as `world` knows them now.
-platform::Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor, const DemoWorld& world);
+// A sub-reply of `floor` in `topic` as the service sends it to `viewer`, its
+// members as `world` knows them now; an anonymous author hidden from the
+// viewer (demoAuthorHidden) is neither its replier nor its addressee by name.
+platform::Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor, const DemoTopic& topic,
+                                    const DemoWorld& world, const std::string& viewer);
 
 // The floors a demo topic starts with: as many as its reply count, by the
 // demo members in turn (its author among them), with 0, 5 or more inline
 // replies and now and then pictures.
 std::vector<DemoFloor> makeDemoFloors(const DemoTopic& topic);
 
-// A floor as the service sends it; `place` is its place from the oldest (1 for "1楼").
-platform::Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place, const DemoWorld& world);
+// A floor as the service sends it to `viewer`; `place` is its place from the
+// oldest (1 for "1楼"). The floor of an anonymous author hidden from the viewer
+// keeps its host mark and carries no member number, name or avatar.
+platform::Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t place, const DemoWorld& world,
+                               const std::string& viewer);
 
 // Answers the topic page's requests from the demo forum: "forumReply/detailedShow"
 // and "forumReply/showOwner" (floors by order and page), "forumReply/publish"

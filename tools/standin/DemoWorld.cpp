@@ -470,9 +470,10 @@ int DemoWorld::followerCountLocked(const std::string& pomar) const
 Json DemoWorld::recordLocked(const DemoMember& member, const std::string& viewer) const
 {
     Json record = demoMemberRecord(member);
-    // A member's phone number is hers alone.
-    if (viewer != member.pomar) {
+    // A member's phone number and legal name are hers alone.
+    if (viewer.empty() || viewer != member.pomar) {
         record.erase("tel");
+        record.erase("realName");
     }
     auto it = follows_.find(member.pomar);
     record["attentionCount"] = std::to_string(it == follows_.end() ? 0 : it->second.size());

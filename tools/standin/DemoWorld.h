@@ -90,7 +90,8 @@ public:
     std::vector<DemoMember> demoMembersNow() const;
     // A member's profile record (demoMemberRecord) with the follow counts of
     // now and "message" empty, as `viewer` is shown it: only the member's own
-    // record carries her phone number ("tel"). Null for a number nobody has.
+    // record carries her phone number ("tel") and legal name ("realName").
+    // Null for a number nobody has.
     platform::Json record(const std::string& pomar, const std::string& viewer) const;
     platform::Json recordByHxKey(const std::string& hxKey, const std::string& viewer) const;
     // Keeps a member's own change to the profile (keys as applyDemoProfileChanges reads them).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/AnonymousAuthor.h"
 #include "circles/ForumReplies.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/floor/ForumFloorDetailVc.h"
@@ -220,7 +221,8 @@ void ForumNoticeViewController::clickReplyBtnWithIndex(int64_t index)
     auto bar = commentToolBar();
     bar->setAlpha(1);
     bar->inputTextView()->becomeFirstResponder();
-    bar->inputTextView()->setPlaceHolder("回复" + isolatedText(Replymodel->fromUserName) + ":");
+    bar->inputTextView()->setPlaceHolder(
+        "回复" + isolatedText(anonymous_author::shownName(Replymodel->fromPomar, Replymodel->fromUserName)) + ":");
 }
 
 void ForumNoticeViewController::didSendText(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/AnonymousAuthor.h"
 #include "circles/ForumLook.h"
 #include "circles/PhotoBrowser.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
@@ -97,8 +98,8 @@ void FloorCell::showFloor(const FloorDataModelPtr& floor)
         return;
     }
     phoneModelLabel->setText(floor->phone);
-    image_view_remote::TvSetImageWithUrl(replyUserAvatar, floor->headImg, platform::Image::named("PlaceHolder"));
-    nameLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->userName));
+    anonymous_author::show(replyUserAvatar, *nameLabel, anonymous_author::isAnonymous(floor->pomar), floor->headImg,
+                           "PlaceHolder", ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->userName));
     floorLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->floor));
     replyContentLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->content));
     timesLabel->setText(lastMessageTimeByCreateTime(floor->createTime));
@@ -200,6 +201,9 @@ FloorCell::Placed FloorCell::placeFloor(double width, double rowEnd) const
 
 void FloorCell::openProfile(const std::string& pomar)
 {
+    if (anonymous_author::isAnonymous(pomar)) {
+        return;
+    }
     ui::ViewController* screen = view_utils::ViewController(*this);
     auto profile = routes::open<routes::OtherPeopleViewController>();
     profile->setPomarId(pomar);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "circles/AnonymousAuthor.h"
 #include "circles/ForumLook.h"
 #include "circles/PhotoBrowser.h"
 #include "foundation/controls/ImageViewRemote.h"
@@ -127,16 +128,8 @@ void ForumDetailHeadView::setModel(const ForumListDataModelPtr& record)
         chatBtn->setImage(platform::Image::named("community_detail_sendmsg"));
         chatBtn->setHidden(false);
     }
-    if (record->anonymous != 0) {
-        ownerAvatarImageView->setImage(platform::Image::named("AvatarPlaceHolder"));
-        ownerAvatarImageView->setUserInteractionEnabled(false);
-        ownerNameLabel->setText("匿名");
-    } else {
-        image_view_remote::TvSetImageWithUrl(ownerAvatarImageView, record->headImg,
-                                             platform::Image::named("PlaceHolder"));
-        ownerAvatarImageView->setUserInteractionEnabled(true);
-        ownerNameLabel->setText(record->userName);
-    }
+    anonymous_author::show(ownerAvatarImageView, *ownerNameLabel, record->anonymous != 0, record->headImg, "PlaceHolder",
+                           record->userName);
     titleLabel->setText(record->shownTitle());
     timeLabel->setText(TvTools::lastMessageTimeByCreateTime(record->createTime));
 

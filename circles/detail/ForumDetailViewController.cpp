@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "circles/ConfirmDeletion.h"
+#include "circles/AnonymousAuthor.h"
 #include "circles/ForumReplies.h"
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "circles/records/ForumFloorModel.h"
@@ -561,7 +562,7 @@ void ForumDetailViewController::clickRichTextLabel(int64_t stamp, int64_t replyI
     }
     const auto& reply = floor->frmList[size_t(replyIndex)];
     auto page = makeFloorPage(stamp, std::to_string(stamp + 1) + "楼");
-    page->setToUserName(reply->userName);
+    page->setToUserName(anonymous_author::shownName(reply->fromPomar, reply->userName));
     page->setToPomar(reply->fromPomar);
     page->setForumReplyMutualId(reply->ID);
     if (auto* nav = navigationController()) {

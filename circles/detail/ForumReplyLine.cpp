@@ -1,5 +1,6 @@
 #include "circles/detail/ForumReplyLine.h"
 
+#include "circles/AnonymousAuthor.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/text/IsolatedText.h"
 #include "platform/graphics/RegexMatcher.h"
@@ -54,7 +55,7 @@ ReplyLine compose(const ReplyLineInput& reply, const std::string& topicOwnerPoma
 
     Builder line;
     std::optional<platform::Utf16Span> tag;
-    const platform::Utf16Span replier = line.appendConverted(reply.userName);
+    const platform::Utf16Span replier = line.appendConverted(anonymous_author::shownName(reply.fromPomar, reply.userName));
     // A line carries one owner tag: after the addressee when the author is addressed.
     if (ownerReplies && !ownerAddressed) {
         tag = line.append(kOwnerTag);
@@ -86,7 +87,8 @@ ReplyLine compose(const ReplyLineInput& reply, const std::string& topicOwnerPoma
     if (addressee && addressee->length > 0) {
         out.runs.push_back(platform::RichTextRun::text(*addressee, bold));
     }
-    if (replier.length > 0) {
+    // An anonymous replier's name leads nowhere.
+    if (replier.length > 0 && !anonymous_author::isAnonymous(reply.fromPomar)) {
         out.runs.push_back(platform::RichTextRun::link(replier, reply.fromPomar, linkColor()));
     }
     if (addressee && addressee->length > 0) {

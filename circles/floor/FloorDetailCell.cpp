@@ -1,5 +1,6 @@
 #include "circles/floor/FloorDetailCell.h"
 
+#include "circles/AnonymousAuthor.h"
 #include "circles/ForumLook.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvuserInfoTool.h"
@@ -40,6 +41,8 @@ void FloorDetailCell::setFloorModel(const FloorDataModelPtr& floor)
         return;
     }
     chatBtn->setTitle(isOwnFloor(*floor) ? "删除" : "聊天");
+    // An anonymous author has no chat to open.
+    chatBtn->setHidden(!isOwnFloor(*floor) && anonymous_author::isAnonymous(floor->pomar));
     segmentLabel->setHidden(false);
     std::vector<ReplyLineInput> replies;
     if (replyModel) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "circles/ConfirmDeletion.h"
+#include "circles/AnonymousAuthor.h"
 #include "circles/ForumReplies.h"
 #include "foundation/text/IsolatedText.h"
 #include "foundation/controls/PageLayout.h"
@@ -150,7 +151,9 @@ void ForumFloorDetailVc::activateKeyBoardAndinitPlaceHolder()
         bar->setAlpha(1);
         bar->inputTextView()->becomeFirstResponder();
     }
-    const std::string name = floorModel && toPomar == floorModel->pomar ? floorModel->userName : toUserName;
+    const std::string name = floorModel && toPomar == floorModel->pomar
+                                 ? anonymous_author::shownName(floorModel->pomar, floorModel->userName)
+                                 : toUserName;
     bar->inputTextView()->setPlaceHolder("回复" + isolatedText(name) + "...");
 }
 
@@ -183,7 +186,7 @@ void ForumFloorDetailVc::clickReplyLabelWithReplyIndex(int64_t index)
     }
     const auto& reply = replyModel->data[size_t(index)];
     toPomar = reply->fromPomar;
-    toUserName = reply->userName;
+    toUserName = anonymous_author::shownName(reply->fromPomar, reply->userName);
     forumReplyMutualId = reply->ID;
     activateKeyBoardAndinitPlaceHolder();
 }

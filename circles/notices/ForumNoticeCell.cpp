@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circles/AnonymousAuthor.h"
 #include "circles/ForumLook.h"
 #include "circles/ForumNoticeViewController.h"
 #include "circles/records/ForumSections.h"
@@ -110,9 +111,11 @@ void ForumNoticeCell::setDataModel(const ForumNoticeDataModelPtr& notice)
     }
     timeLabel->setText(TvTools::lastMessageTimeByCreateTime(notice->createTime));
     typeLabel->setText(ForumSections::noticeLabel(notice->forumType));
-    nameLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(notice->fromUserName));
-    image_view_remote::TvSetImageWithUrl(headImageView, notice->fromUserImg,
-                                         platform::Image::named("AvatarPlaceHolder"));
+    const bool anonymous = anonymous_author::isAnonymous(notice->fromPomar);
+    anonymous_author::show(headImageView, *nameLabel, anonymous, notice->fromUserImg, "AvatarPlaceHolder",
+                           ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(notice->fromUserName));
+    // An anonymous author has no chat to open.
+    sendMessageBtn->setHidden(anonymous);
     messageContextLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(notice->childMsg));
     noticeLabel->setText(noticeText(*notice));
     setNeedsLayout();
@@ -140,7 +143,7 @@ void ForumNoticeCell::layoutSubviews()
 
 void ForumNoticeCell::tapTheAvatar()
 {
-    if (!dataModel) {
+    if (!dataModel || anonymous_author::isAnonymous(dataModel->fromPomar)) {
         return;
     }
     ui::ViewController* screen = view_utils::ViewController(*this);
@@ -151,7 +154,7 @@ void ForumNoticeCell::tapTheAvatar()
 
 void ForumNoticeCell::sendMessageBtnClick()
 {
-    if (!dataModel) {
+    if (!dataModel || anonymous_author::isAnonymous(dataModel->fromPomar)) {
         return;
     }
     ui::ViewController* screen = view_utils::ViewController(*this);

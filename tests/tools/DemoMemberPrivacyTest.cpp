@@ -246,6 +246,7 @@ TEST_F(DemoMemberPrivacyTest, TheDemoAnonymousTopicNamesItsAuthorOnlyToHerself)
     ASSERT_GT(hostFloors, 0u);
     ASSERT_GT(ownSubs, 0u);
 
+    size_t hiddenNotices = 0;
     for (const std::string viewer : {"10086", "100002", "100003", "100004", "100006", ""}) {
         SCOPED_TRACE("viewer \"" + viewer + "\"");
         const Json seen = as(viewer, "forumReply/detailedShow", floors);
@@ -266,9 +267,12 @@ TEST_F(DemoMemberPrivacyTest, TheDemoAnonymousTopicNamesItsAuthorOnlyToHerself)
             const std::string floor = std::to_string(notice.value("parentId", int64_t(0)));
             if (floorIds.count(floor)) {
                 EXPECT_EQ(namings(notice, author), std::vector<std::string>()) << notice.dump();
+                hiddenNotices += notice.value("fromPomar", "?").empty() ? 1 : 0;
             }
         }
     }
+    // Some of the members she answered there have her answer among their notices.
+    EXPECT_GT(hiddenNotices, 0u);
 }
 
 // Every route that gives member records gives "realName" to the member

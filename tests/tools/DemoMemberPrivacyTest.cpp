@@ -117,11 +117,19 @@ TEST_F(DemoMemberPrivacyTest, AnAnonymousAuthorIsNamedByHerPostsOnlyToHerself)
     const Json ownSub = as("10086", "forumReplyMutual/publish",
                            {{"forumReplyId", otherFloorId}, {"content", "谢谢你的抱抱"}, {"toPomar", ""}});
     ASSERT_EQ(ownSub.value("success", 0), 1);
-    // An answer addressed to her by number, as a client could send it.
-    ASSERT_EQ(as("100002", "forumReplyMutual/publish",
-                 {{"forumReplyId", ownFloorId}, {"content", "楼主也早点睡"}, {"toPomar", "10086"}})
-                  .value("success", 0),
-              1);
+    // An answer addressed to her by number, as a client could send it to
+    // guess who she is: it goes to the floor, as one to a member who is not
+    // in the floor does; the two guesses come back alike.
+    const Json rightGuess = as("100002", "forumReplyMutual/publish",
+                               {{"forumReplyId", ownFloorId}, {"content", "楼主也早点睡"}, {"toPomar", "10086"}});
+    const Json wrongGuess = as("100002", "forumReplyMutual/publish",
+                               {{"forumReplyId", ownFloorId}, {"content", "猜猜你是谁"}, {"toPomar", "100006"}});
+    ASSERT_EQ(rightGuess.value("success", 0), 1);
+    ASSERT_EQ(wrongGuess.value("success", 0), 1);
+    for (const char* key : {"toPomar", "toUserName"}) {
+        EXPECT_EQ(rightGuess["data"].value(key, "?"), "") << key;
+        EXPECT_EQ(wrongGuess["data"].value(key, "?"), "") << key;
+    }
 
     struct Route {
         const char* name;
@@ -175,8 +183,7 @@ TEST_F(DemoMemberPrivacyTest, AnAnonymousAuthorIsNamedByHerPostsOnlyToHerself)
             }
         }
         for (const Json& record : withContent(own, "楼主也早点睡")) {
-            EXPECT_EQ(record.value("toPomar", ""), "10086");
-            EXPECT_EQ(record.value("toUserName", ""), author.userName);
+            EXPECT_EQ(record.value("toPomar", "?"), "");
         }
         // To anyone else: the same posts, named nowhere.
         for (const std::string viewer : {"100002", "100003", ""}) {

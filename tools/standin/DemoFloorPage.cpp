@@ -285,6 +285,19 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         if (sub.toPomar == member) {
             sub.toPomar.clear();
         }
+        // In an anonymous topic an answer goes only to someone its sender sees
+        // in the floor; any other number (her author's, unseen, among them)
+        // makes it an answer to the floor, so that no guess of who she is
+        // comes back different from a guess of anyone else.
+        if (found.topic->anonymous && !sub.toPomar.empty()) {
+            const bool seen = !demoAuthorHidden(*found.topic, sub.toPomar, member) &&
+                              (floor.pomar == sub.toPomar ||
+                               std::any_of(floor.replies.begin(), floor.replies.end(),
+                                           [&](const DemoFloorReply& r) { return r.fromPomar == sub.toPomar; }));
+            if (!seen) {
+                sub.toPomar.clear();
+            }
+        }
         sub.content = content;
         sub.createTime = nowMilliseconds();
         floor.replies.push_back(sub);

@@ -11,7 +11,8 @@ struct DemoFloorStore;
 
 // Answers the floor page and the forum notices from the demo forum:
 // "forumReply/floorShow" (a floor's sub-replies), "forumReplyMutual/publish"
-// (a new sub-reply), "forumReplyMutual/delMutual" and "forumReply/delReply"
+// (a new sub-reply; in an anonymous topic addressed only to someone its
+// sender sees in the floor), "forumReplyMutual/delMutual" and "forumReply/delReply"
 // (the author's own sub-reply or floor only); the notices of the requesting
 // member ("forumMsgPush/pushOut": replies by others to the member's topics
 // and to the member's floors, newest first, at most 16), "forumMsgPush/count"

@@ -282,8 +282,8 @@ TEST_F(DemoMemberPrivacyTest, TheDemoAnonymousTopicNamesItsAuthorOnlyToHerself)
     EXPECT_GT(hiddenNotices, 0u);
 }
 
-// Every route that gives member records gives "realName" to the member
-// herself only: not to another member, not to a request without a token.
+// Every route that gives member records gives "realName" (and "tel") to the
+// member herself only: not to another member, not to a request without a token.
 TEST_F(DemoMemberPrivacyTest, TheLegalNameGoesOnlyToTheMemberHerself)
 {
     const std::string hxKey = standin::demoHxKey("10086");
@@ -317,8 +317,10 @@ TEST_F(DemoMemberPrivacyTest, TheLegalNameGoesOnlyToTheMemberHerself)
                 if (pomar == viewer) {
                     ++ownSeen;
                     EXPECT_EQ(record.value("realName", ""), demoMember(pomar).realName);
+                    EXPECT_EQ(record.value("tel", ""), demoMember(pomar).tel);
                 } else {
                     EXPECT_FALSE(record.contains("realName")) << record.dump();
+                    EXPECT_FALSE(record.contains("tel")) << record.dump();
                 }
             }
         }

@@ -128,8 +128,8 @@ void ForumDetailHeadView::setModel(const ForumListDataModelPtr& record)
         chatBtn->setImage(platform::Image::named("community_detail_sendmsg"));
         chatBtn->setHidden(false);
     }
-    anonymous_author::show(ownerAvatarImageView, *ownerNameLabel, record->anonymous != 0, record->headImg, "PlaceHolder",
-                           record->userName);
+    anonymous_author::show(ownerAvatarImageView, *ownerNameLabel, record->anonymous != 0, record->headImg,
+                           "PlaceHolder", record->userName);
     titleLabel->setText(record->shownTitle());
     timeLabel->setText(TvTools::lastMessageTimeByCreateTime(record->createTime));
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "circles/ConfirmDeletion.h"
 #include "circles/AnonymousAuthor.h"
+#include "circles/ConfirmDeletion.h"
 #include "circles/ForumReplies.h"
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "circles/records/ForumFloorModel.h"

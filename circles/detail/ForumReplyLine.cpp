@@ -55,7 +55,8 @@ ReplyLine compose(const ReplyLineInput& reply, const std::string& topicOwnerPoma
 
     Builder line;
     std::optional<platform::Utf16Span> tag;
-    const platform::Utf16Span replier = line.appendConverted(anonymous_author::shownName(reply.fromPomar, reply.userName));
+    const platform::Utf16Span replier =
+        line.appendConverted(anonymous_author::shownName(reply.fromPomar, reply.userName));
     // A line carries one owner tag: after the addressee when the author is addressed.
     if (ownerReplies && !ownerAddressed) {
         tag = line.append(kOwnerTag);

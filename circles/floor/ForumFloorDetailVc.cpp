@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "circles/ConfirmDeletion.h"
 #include "circles/AnonymousAuthor.h"
+#include "circles/ConfirmDeletion.h"
 #include "circles/ForumReplies.h"
 #include "foundation/text/IsolatedText.h"
 #include "foundation/controls/PageLayout.h"

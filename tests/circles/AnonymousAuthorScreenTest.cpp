@@ -47,9 +47,8 @@ Json anonymousTopic(const Author& author)
 // Her sub-reply on 阿青's floor 1 and 阿青's answer to her.
 Json herSubReply(const Author& author)
 {
-    return {{"id", 101},           {"fromPomar", author.pomar}, {"toPomar", ""},
-            {"userName", author.userName}, {"toUserName", ""}, {"content", "谢谢你的抱抱"},
-            {"forumReplyId", 1}};
+    return {{"id", 101},        {"fromPomar", author.pomar}, {"toPomar", ""},    {"userName", author.userName},
+            {"toUserName", ""}, {"content", "谢谢你的抱抱"}, {"forumReplyId", 1}};
 }
 Json answerToHer(const Author& author)
 {
@@ -234,10 +233,18 @@ TEST_F(AnonymousAuthorScreenTest, TheAuthorSeesHerselfNamedAndDeletesHerPosts)
 TEST_F(AnonymousAuthorScreenTest, TheNoticeOfHerAnswerShowsAnAnonymousAuthor)
 {
     auto notice = [](int64_t id, const std::string& pomar, const std::string& name, const std::string& image) {
-        return Json{{"fmpId", id},          {"msgType", 2},         {"childId", 0},
-                    {"parentId", 1},        {"forumType", 13},      {"fromPomar", pomar},
-                    {"fromUserName", name}, {"fromUserImg", image}, {"childMsg", "谢谢你的抱抱"},
-                    {"parentMsg", "抱抱你"}, {"createTime", 1700000000000LL}, {"readed", 0},
+        return Json{{"fmpId", id},
+                    {"msgType", 2},
+                    {"childId", 0},
+                    {"parentId", 1},
+                    {"forumType", 13},
+                    {"fromPomar", pomar},
+                    {"fromUserName", name},
+                    {"fromUserImg", image},
+                    {"childMsg", "谢谢你的抱抱"},
+                    {"parentMsg", "抱抱你"},
+                    {"createTime", 1700000000000LL},
+                    {"readed", 0},
                     {"toPomar", "100001"}};
     };
     replyJson("forumMsgPush/pushOut",

@@ -101,11 +101,15 @@ TEST_F(DemoMemberPrivacyTest, AnAnonymousAuthorIsNamedByHerPostsOnlyToHerself)
 {
     const standin::DemoMember& author = demoMember("10086");
     ASSERT_EQ(as("10086", "forum/publish",
-                 {{"title", "不想署名的话"}, {"content", "说点心里话"}, {"forumType", "13"}, {"anonymous", "1"}, {"imgs", ""}})
+                 {{"title", "不想署名的话"},
+                  {"content", "说点心里话"},
+                  {"forumType", "13"},
+                  {"anonymous", "1"},
+                  {"imgs", ""}})
                   .value("success", 0),
               1);
-    const Json newest =
-        as("10086", "forum/allTypeList", {{"forumType", ""}, {"sort", "2"}, {"page", "1"}, {"pageSize", "1"}})["data"][0];
+    const Json newest = as("10086", "forum/allTypeList",
+                           {{"forumType", ""}, {"sort", "2"}, {"page", "1"}, {"pageSize", "1"}})["data"][0];
     ASSERT_EQ(newest.value("title", ""), "不想署名的话");
     const std::string topic = std::to_string(newest["id"].get<int64_t>());
     const Json otherFloor = as("100002", "forumReply/publish", {{"id", topic}, {"content", "抱抱你"}});
@@ -138,8 +142,12 @@ TEST_F(DemoMemberPrivacyTest, AnAnonymousAuthorIsNamedByHerPostsOnlyToHerself)
     };
     const Route routes[] = {
         {"floors", "forumReply/detailedShow", {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}}},
-        {"floors, newest first", "forumReply/detailedShow", {{"id", topic}, {"sort", "2"}, {"page", "1"}, {"pageSize", "20"}}},
-        {"the author's floors", "forumReply/showOwner", {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}}},
+        {"floors, newest first",
+         "forumReply/detailedShow",
+         {{"id", topic}, {"sort", "2"}, {"page", "1"}, {"pageSize", "20"}}},
+        {"the author's floors",
+         "forumReply/showOwner",
+         {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}}},
         {"her floor with its topic", "forum/forumAndFloor", {{"forumReplyId", ownFloorId}}},
         {"another's floor with its topic", "forum/forumAndFloor", {{"forumReplyId", otherFloorId}}},
         {"another's floor's sub-replies", "forumReply/floorShow", {{"forumReplyId", otherFloorId}}},
@@ -308,8 +316,8 @@ TEST_F(DemoMemberPrivacyTest, TheLegalNameGoesOnlyToTheMemberHerself)
             const Json reply = as(viewer, reader.path, reader.fields);
             ASSERT_EQ(reply.value("success", 0), 1) << reply.dump();
             const Json& data = reply["data"];
-            const std::vector<Json> records = data.is_array() ? std::vector<Json>(data.begin(), data.end())
-                                                              : std::vector<Json>{data};
+            const std::vector<Json> records =
+                data.is_array() ? std::vector<Json>(data.begin(), data.end()) : std::vector<Json>{data};
             ASSERT_FALSE(records.empty());
             for (const Json& record : records) {
                 const std::string pomar = record.value("pomar", "");
@@ -327,9 +335,9 @@ TEST_F(DemoMemberPrivacyTest, TheLegalNameGoesOnlyToTheMemberHerself)
     }
     EXPECT_GE(ownSeen, 4u);
     // Her login gives her her own.
-    const Json login = post("home/login/index",
-                            {{"staffCode", "13800138000"},
-                             {"password", platform::crypto::hex(platform::crypto::md5("123456"), true)}});
+    const Json login = post(
+        "home/login/index",
+        {{"staffCode", "13800138000"}, {"password", platform::crypto::hex(platform::crypto::md5("123456"), true)}});
     ASSERT_EQ(login.value("success", 0), 1);
     EXPECT_EQ(login["data"].value("realName", ""), demoMember("10086").realName);
 }

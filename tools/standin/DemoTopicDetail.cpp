@@ -182,7 +182,9 @@ Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor, c
             {"fromPomar", fromHidden ? "" : reply.fromPomar},
             {"toPomar", toHidden ? "" : reply.toPomar},
             {"userName", fromHidden ? kDemoAnonymousName : nameOf(reply.fromPomar, world)},
-            {"toUserName", reply.toPomar.empty() ? "" : toHidden ? kDemoAnonymousName : nameOf(reply.toPomar, world)},
+            {"toUserName", reply.toPomar.empty() ? ""
+                           : toHidden            ? kDemoAnonymousName
+                                                 : nameOf(reply.toPomar, world)},
             {"forumReplyId", floor.id},
             {"status", 1},
             {"createTime", reply.createTime}};
@@ -290,7 +292,8 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
             Json data = Json::array();
             if (page >= 1 && pageSize >= 1) {
                 for (size_t i = size_t((page - 1) * pageSize); i < chosen.size() && i < size_t(page * pageSize); ++i) {
-                    data.push_back(demoFloorRecord(*chosen[i].second, *topic, chosen[i].first, *world, requester(request)));
+                    data.push_back(
+                        demoFloorRecord(*chosen[i].second, *topic, chosen[i].first, *world, requester(request)));
                 }
             }
             succeed(reply, std::move(data));
@@ -331,7 +334,8 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
         topic->updateTime = list.back().createTime;
         floors->keep(topic->id);
         forum->keep(*topic);
-        succeed(reply, demoFloorRecord(list.back(), *topic, list.size(), *world, member), "发表成功");
+        succeed(reply, demoFloorRecord(list.back(), *topic, list.size(), *world, member),
+                "发表成功");
     });
 
     service.setMemberHandler("forum/star", [forum, topicOf, world](const ServiceRequest& request, Json& reply) {

@@ -527,3 +527,35 @@ TEST_F(DemoAccountDoorsTest, TheStoreHoldsNoTokenAndNoPasswordAsSentAndAnOlderOn
 }
 
 }  // namespace
+
+namespace {
+
+// The member requests of the notices and the password changes are refused
+// at the service's one gate, with its one answer, without a token she was given.
+TEST_F(DemoAccountDoorsTest, TheNoticesAndPasswordChangesAreBehindTheOneGate)
+{
+    const std::string token = loginToken(kDemoPhone, "123456");
+    struct Request {
+        const char* path;
+        Fields fields;
+    };
+    const Request requests[] = {
+        {"forumMsgPush/pushOut", {}},
+        {"forumMsgPush/count", {}},
+        {"forumMsgPush/changeStatus", {{"fmpId", "1"}}},
+        {"home/info/change/pwd", {{"old", upperMd5("123456")}, {"new", "newpass1"}}},
+        {"secret/changePassword", {{"oldPassword", upperMd5("123456")}, {"password", "newpass1"}}},
+    };
+    for (const auto& r : requests) {
+        for (const std::string& sent : {std::string(), std::string(64, 'f'), token + "0"}) {
+            SCOPED_TRACE(std::string(r.path) + " with \"" + sent + "\"");
+            const Json reply = post(r.path, r.fields, sent);
+            EXPECT_EQ(reply.value("success", -1), 0) << reply.dump();
+            EXPECT_EQ(reply.value("message", ""), standin::StandinService::kLoginFirst);
+        }
+    }
+    EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
+    EXPECT_TRUE(acts(token));
+}
+
+}  // namespace

@@ -548,7 +548,7 @@ std::string DemoWorld::changePassword(const std::string& member, const std::stri
     auto owned = std::find_if(byPhone_.begin(), byPhone_.end(),
                               [&](const auto& entry) { return !member.empty() && entry.second.pomar == member; });
     if (owned == byPhone_.end()) {
-        return "请重新登录";
+        return "该用户不存在";
     }
     Account& account = owned->second;
     if (!passwordMatches(account.passwordHash, oldMd5)) {

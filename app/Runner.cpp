@@ -238,7 +238,7 @@ const char* usage()
            "          row N [SECTION] | swipe-row N [SECTION] | back | wait SECONDS | settle | expect \"TEXT\" | dump |\n"
            "          snapshot NAME.png |\n"
            "          open-url URL | push-notification JSON | network wifi|cellular|none | camera on|off | pick-date yyyy.MM.dd |\n"
-           "          open-screen NAME [TEXT] | share-result ok|cancel|fail | fail-next-logoff |\n"
+           "          open-screen NAME [TEXT] | share-result ok|cancel|fail | wechat confirm|cancel | fail-next-logoff |\n"
            "          audio-route REASON |\n"
            "          background | foreground | quit\n";
 }
@@ -1018,6 +1018,15 @@ bool Runner::execute(const ScriptCommand& command)
             return fail(command, "takes ok, cancel or fail", false);
         }
         ok = platform::ShareService::shared().finishShare(*outcome) ? true : fail(command, "no share in progress");
+    } else if (name == "wechat") {
+        // The WeChat app answers the authorisation the application asked for:
+        // its member confirms it (WeChat's side issues the code) or cancels it.
+        auto& weChat = platform::WeChatClient::shared();
+        const std::string url = args[0] == "confirm" ? weChat.confirmAuthorisation() : weChat.authorisationReturnURL("");
+        if (args[0] == "confirm" && platform::parseUrl(url).queryValue("code").empty()) {
+            return fail(command, "no WeChat authorisation is asked for, or none got a code");
+        }
+        ui::Application::shared().handleIncomingURL(url);
     } else if (name == "fail-next-logoff") {
         // The chat service refuses the next logoff of the logged-in account.
         const std::string account = platform::ImClient::shared().currentImAccountName();

@@ -192,6 +192,9 @@ const std::map<std::string, CommandShape>& shapes()
         {"share-result", {1, 1, "ok, cancel or fail", [](const auto& a) {
              return isOneOf(a[0], {"ok", "cancel", "fail"}) ? std::string() : std::string("takes ok, cancel or fail");
          }}},
+        {"wechat", {1, 1, "confirm or cancel", [](const auto& a) {
+             return isOneOf(a[0], {"confirm", "cancel"}) ? std::string() : std::string("takes confirm or cancel");
+         }}},
         {"fail-next-logoff", {0, 0, "nothing", nullptr}},
         {"audio-route", {1, 1, "a reason number (2: the headphones were unplugged)", [](const auto& a) {
              const std::string& t = a[0];

@@ -1,6 +1,7 @@
 #include "platform/services/Crypto.h"
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -34,6 +35,12 @@ const EVP_MD* md5Method()
 const EVP_MD* sha1Method()
 {
     static const EVP_MD* method = fetched("SHA1", EVP_sha1());
+    return method;
+}
+
+const EVP_MD* sha256Method()
+{
+    static const EVP_MD* method = fetched("SHA256", EVP_sha256());
     return method;
 }
 
@@ -105,6 +112,28 @@ std::unique_ptr<BIO, BioFree> memoryBio(const std::string& text)
 
 std::string md5(const std::string& bytes) { return digest(md5Method(), bytes); }
 std::string sha1(const std::string& bytes) { return digest(sha1Method(), bytes); }
+std::string sha256(const std::string& bytes) { return digest(sha256Method(), bytes); }
+
+std::string scrypt(const std::string& secret, const std::string& salt, uint64_t n, uint64_t r, uint64_t p,
+                   size_t length)
+{
+    if (length == 0 || r == 0 || n > UINT64_MAX / 128 / r) {
+        return {};
+    }
+    // The working memory the costs need, with room over it (OpenSSL's own limit is 32 MiB).
+    const uint64_t memory = 128 * n * r + 128 * r * p + (1u << 20);
+    std::string key(length, '\0');
+    if (EVP_PBE_scrypt(secret.data(), secret.size(), reinterpret_cast<const unsigned char*>(salt.data()),
+                       salt.size(), n, r, p, memory, reinterpret_cast<unsigned char*>(key.data()), length) != 1) {
+        return {};
+    }
+    return key;
+}
+
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 std::string hex(const std::string& bytes, bool upperCase)
 {

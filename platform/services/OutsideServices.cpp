@@ -283,6 +283,7 @@ bool WeChatClient::sendWeChatAuthRequest(const std::string& scope, const std::st
     std::lock_guard lock(mutex_);
     scope_ = scope;
     state_ = state;
+    requestOut_ = installed_;
     log.record("sendWeChatAuthRequest " + scope + " " + state);
     return installed_;
 }
@@ -326,6 +327,28 @@ std::string WeChatClient::authorisationReturnURL(const std::string& code) const
         url += "code=" + code + "&";
     }
     return url + "state=" + state_;
+}
+
+void WeChatClient::setAuthorisationServer(std::function<std::string()> issueCode)
+{
+    std::lock_guard lock(mutex_);
+    issueCode_ = std::move(issueCode);
+}
+
+std::string WeChatClient::confirmAuthorisation()
+{
+    std::function<std::string()> issueCode;
+    {
+        std::lock_guard lock(mutex_);
+        if (requestOut_) {
+            issueCode = issueCode_;
+        }
+        requestOut_ = false;
+    }
+    // The servers are asked outside the lock: they may take locks of their own.
+    const std::string code = issueCode ? issueCode() : std::string();
+    log.record(code.empty() ? "confirmAuthorisation without a code" : "confirmAuthorisation");
+    return authorisationReturnURL(code);
 }
 
 std::string WeChatClient::lastScope() const

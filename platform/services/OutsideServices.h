@@ -184,6 +184,14 @@ public:
     // The URL the WeChat app returns with after the last authorisation request
     // (an empty code means the user cancelled).
     std::string authorisationReturnURL(const std::string& code) const;
+    // WeChat's servers: they issue the code of an authorisation the member
+    // confirmed ("" when they give none). Without them no authorisation gets a code.
+    void setAuthorisationServer(std::function<std::string()> issueCode);
+    // The member confirms the authorisation request out: WeChat's servers
+    // issue its code, and the answer is the URL the WeChat app returns with.
+    // A request is confirmed once; with none out, or no code issued, the
+    // answer is the URL of a cancelled authorisation.
+    std::string confirmAuthorisation();
     std::string lastScope() const;
     std::string lastState() const;
     CallLog log;
@@ -194,6 +202,8 @@ private:
     bool installed_ = true;
     std::string scope_;
     std::string state_;
+    bool requestOut_ = false;
+    std::function<std::string()> issueCode_;
 };
 
 class WalletPayClient {

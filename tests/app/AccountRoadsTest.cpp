@@ -21,6 +21,8 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Crypto.h"
+#include "platform/services/OutsideServices.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
 #include "tests/support/LoopTest.h"
 #include "tests/tools/StandinPost.h"
@@ -168,6 +170,29 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
             EXPECT_TRUE(logsIn(kDemoPhone, "newpass1"));
         }
     }
+}
+
+// The login screen's WeChat button: the service takes only the code WeChat
+// gave for the authorisation its member confirmed, and then logs her in.
+TEST_F(AccountRoadsTest, TheWeChatButtonLogsInWithTheCodeOfAConfirmedAuthorisation)
+{
+    auto& weChat = platform::WeChatClient::shared();
+    ASSERT_TRUE(run("wait 3\ntap \"登录\"\nwait 1\ntap \"@login_wechat_btn\"\n")) << out_.str();
+    EXPECT_EQ(weChat.lastScope(), "snsapi_userinfo");
+    // A code WeChat never gave: the service refuses it and the screen stays.
+    ui::Application::shared().handleIncomingURL(weChat.authorisationReturnURL("0a1b2c3d"));
+    ASSERT_TRUE(run("wait 2\nexpect \"忘记密码\"\n")) << out_.str();
+    EXPECT_FALSE(TvuserInfoTool::isLogin());
+
+    ui::Application::shared().handleIncomingURL(weChat.confirmAuthorisation());
+    ASSERT_TRUE(run("wait 3\n")) << out_.str();
+    if (shows("你已加入群组")) {
+        ASSERT_TRUE(run("tap \"确定\"\nwait 1\n"));
+    }
+    EXPECT_TRUE(shows("首页")) << out_.str();
+    EXPECT_TRUE(TvuserInfoTool::isLogin());
+    EXPECT_TRUE(TvuserInfoTool::isWeChatLogin());
+    EXPECT_EQ(TvuserInfoTool::loginPomar(), "10086");
 }
 
 // A registration takes the code of its number, and the waiver of three codes

@@ -45,6 +45,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"forum_tab.txt", {Start::FreshHome}},
     // From the first launch to the reset, then a login with the new password.
     {"password_reset.txt", {Start::FreshHome}},
+    // From the first launch to the login screen's WeChat button and the authorisation confirmed.
+    {"wechat_login.txt", {Start::FreshHome}},
     // Logs in through the login screen, so that the instant-messaging account is logged in too.
     {"followed_users.txt", {Start::FreshHome}},
     {"home_tab.txt", {Start::FreshHome}},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -244,6 +245,317 @@ TEST_F(DemoAccountRulesTest, AnOlderShortPasswordStillLogsIn)
     EXPECT_TRUE(logsIn("13900139099", "p"));
     stopService();
     std::filesystem::remove_all(state);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Logins and sessions
+
+namespace {
+
+using standin::DemoWorld;
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The same rules with a few more helpers: logins that answer their token,
+// and whether a token still acts.
+class DemoAccountDoorsTest : public DemoAccountRulesTest {
+protected:
+    std::string loginToken(const std::string& phone, const std::string& password)
+    {
+        const Json reply = post("home/login/index", {{"staffCode", phone}, {"password", upperMd5(password)}});
+        return reply.value("success", 0) == 1 ? reply.value("message", std::string()) : std::string();
+    }
+    // Whether a member request with the token is answered for the member.
+    bool acts(const std::string& token)
+    {
+        return post("forumMsgPush/count", {}, token).value("success", 0) == 1;
+    }
+    Json weChatLogin(const std::string& code) { return post("home/wechat/login", {{"code", code}}); }
+};
+
+TEST_F(DemoAccountDoorsTest, AWeChatLoginTakesTheCodeOfAConfirmedAuthorisationOnceWithinFiveMinutes)
+{
+    auto& weChat = platform::WeChatClient::shared();
+    const std::string spent = weChatCode();
+    ASSERT_EQ(weChatLogin(spent).value("success", 0), 1);
+    struct Case {
+        const char* name;
+        std::function<Json()> send;
+    };
+    const Case refused[] = {
+        {"no parameter at all", [this] { return post("home/wechat/login", {}); }},
+        {"an empty code", [this] { return weChatLogin(""); }},
+        {"a made-up code", [this] { return weChatLogin("0a1b2c"); }},
+        {"a made-up code of the issued form", [this] { return weChatLogin(std::string(32, 'a')); }},
+        {"a code used before", [this, spent] { return weChatLogin(spent); }},
+        {"a code confirmed six minutes ago",
+         [this] {
+             const std::string code = weChatCode();
+             passSeconds(6 * 60);
+             return weChatLogin(code);
+         }},
+        {"a confirmation with no request out",
+         [this, &weChat] { return weChatLogin(platform::parseUrl(weChat.confirmAuthorisation()).queryValue("code")); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const Json reply = c.send();
+        EXPECT_EQ(reply.value("success", -1), 0) << reply.dump();
+        EXPECT_EQ(reply.value("message", ""), "微信授权已失效，请重新授权");
+        EXPECT_FALSE(reply.contains("data") && reply["data"].is_object() && reply["data"].contains("pomar"));
+    }
+
+    // A code confirmed four minutes ago logs in the member whose WeChat it is, once.
+    const std::string code = weChatCode();
+    passSeconds(4 * 60);
+    const Json reply = weChatLogin(code);
+    ASSERT_EQ(reply.value("success", 0), 1) << reply.dump();
+    EXPECT_EQ(world_->memberOfToken(reply.value("message", "")), "10086");
+    EXPECT_EQ(reply["data"].value("pomar", ""), "10086");
+    EXPECT_EQ(weChatLogin(code).value("success", -1), 0);
+}
+
+TEST_F(DemoAccountDoorsTest, QuestionsAboutANumberLeaveItsMemberLoggedIn)
+{
+    const std::string token = loginToken(kDemoPhone, "123456");
+    ASSERT_FALSE(token.empty());
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(post("home/fp/newMsg", {{"no", kDemoPhone}}).value("success", 0), 1);
+        EXPECT_EQ(post("home/fp/msg", {{"no", kDemoPhone}}).value("success", 0), 1);
+        EXPECT_EQ(reset(kDemoPhone, "newpass1", "000000").value("success", -1), 0);
+        const Json registration = this->registration(kDemoPhone, kCode);
+        EXPECT_EQ(registration.value("message", ""), "该手机号已注册");
+    }
+    EXPECT_EQ(world_->memberOfToken(token), "10086");
+    EXPECT_TRUE(acts(token));
+    EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
+}
+
+TEST_F(DemoAccountDoorsTest, AResetEndsEverySessionAndAChangeEveryOneButItsOwn)
+{
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 3; ++i) {
+        tokens.push_back(loginToken(kDemoPhone, "123456"));
+    }
+    tokens.push_back(weChatLogin(weChatCode()).value("message", ""));
+    post("home/fp/newMsg", {{"no", kDemoPhone}});
+    ASSERT_EQ(reset(kDemoPhone, "newpass1", kCode).value("success", 0), 1);
+    for (const auto& token : tokens) {
+        EXPECT_FALSE(acts(token));
+        EXPECT_EQ(world_->memberOfToken(token), "");
+    }
+
+    // Either path of the password screen, with its own names for the two passwords.
+    struct Change {
+        const char* path;
+        const char* oldKey;
+        const char* newKey;
+    };
+    std::string current = "newpass1";
+    for (const Change& c : {Change{"home/info/change/pwd", "old", "new"},
+                            Change{"secret/changePassword", "oldPassword", "password"}}) {
+        SCOPED_TRACE(c.path);
+        tokens.clear();
+        for (int i = 0; i < 3; ++i) {
+            tokens.push_back(loginToken(kDemoPhone, current));
+        }
+        const std::string next = current + "x";
+        const Json reply = post(c.path, {{c.oldKey, upperMd5(current)}, {c.newKey, next}}, tokens[1]);
+        ASSERT_EQ(reply.value("success", 0), 1) << reply.dump();
+        EXPECT_FALSE(acts(tokens[0]));
+        EXPECT_TRUE(acts(tokens[1]));
+        EXPECT_FALSE(acts(tokens[2]));
+        EXPECT_FALSE(logsIn(kDemoPhone, current));
+        EXPECT_TRUE(logsIn(kDemoPhone, next));
+        current = next;
+    }
+}
+
+// The password screen's second path is a change like the first: the token's
+// member, her old password, the rule for the new one; or a refusal that changes nothing.
+TEST_F(DemoAccountDoorsTest, TheSecretPathChangesOnlyTheTokensMembersPasswordWithHerOldOne)
+{
+    const std::string token = loginToken(kDemoPhone, "123456");
+    post("home/register/newIndex", {{"no", "13900139001"}});
+    const std::string other = registration("13900139001", kCode).value("message", "");
+    ASSERT_FALSE(other.empty());
+    struct Case {
+        const char* name;
+        std::string token;
+        std::string oldPassword;
+        std::string password;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"no token", "", "123456", "newpass1", "请先登录"},
+        {"a made-up token", std::string(64, 'a'), "123456", "newpass1", "请先登录"},
+        {"a wrong old password", token, "654321", "newpass1", "原密码错误"},
+        {"a new password under the rule", token, "123456", "12345", "请输入6-20个字符"},
+        {"another member's token with her password", other, "123456", "newpass1", "原密码错误"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json reply =
+            post("secret/changePassword", {{"oldPassword", upperMd5(c.oldPassword)}, {"password", c.password}}, c.token);
+        EXPECT_EQ(reply.value("success", -1), 0) << reply.dump();
+        EXPECT_EQ(reply.value("message", ""), c.refusal);
+        EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
+        EXPECT_TRUE(acts(token));
+    }
+}
+
+TEST_F(DemoAccountDoorsTest, FiveWrongPasswordsInARowLockTheNumberForFifteenMinutesOfTheServicesClock)
+{
+    post("home/register/newIndex", {{"no", "13900139002"}});
+    ASSERT_EQ(registration("13900139002", kCode).value("success", 0), 1);
+    auto login = [this](const char* password) {
+        return post("home/login/index", {{"staffCode", kDemoPhone}, {"password", upperMd5(password)}});
+    };
+    // Four in a row and a success: the count starts again.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(login("wrong1").value("message", ""), "密码错误");
+        }
+        EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
+    }
+    // The fifth in a row locks the number; thirty more and the right one change nothing.
+    for (int i = 0; i < 4; ++i) {
+        login("wrong1");
+    }
+    EXPECT_EQ(login("wrong1").value("message", ""), DemoWorld::kLoginLocked);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(login("wrong1").value("message", ""), DemoWorld::kLoginLocked);
+    }
+    const Json locked = login("123456");
+    EXPECT_EQ(locked.value("success", -1), 0);
+    EXPECT_EQ(locked.value("message", ""), DemoWorld::kLoginLocked);
+    // Another number is not touched.
+    EXPECT_TRUE(logsIn("13900139002", "abc123"));
+    passSeconds(15 * 60 - 1);
+    EXPECT_FALSE(logsIn(kDemoPhone, "123456"));
+    passSeconds(2);
+    EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
+}
+
+TEST_F(DemoAccountDoorsTest, ACodeIsSpentAfterFiveWrongTries)
+{
+    ASSERT_EQ(post("home/register/newIndex", {{"no", "13900139003"}}).value("success", 0), 1);
+    ASSERT_EQ(registration("13900139003", kCode).value("success", 0), 1);
+    struct Case {
+        int wrong;
+        bool changed;
+    };
+    for (const Case c : {Case{4, true}, Case{5, false}, Case{30, false}}) {
+        SCOPED_TRACE(c.wrong);
+        ASSERT_EQ(post("home/fp/newMsg", {{"no", kDemoPhone}}).value("success", 0), 1);
+        ASSERT_EQ(post("home/fp/newMsg", {{"no", "13900139003"}}).value("success", 0), 1);
+        for (int i = 0; i < c.wrong; ++i) {
+            EXPECT_EQ(reset(kDemoPhone, "newpass1", "000000").value("success", -1), 0);
+        }
+        EXPECT_EQ(reset(kDemoPhone, "newpass1", kCode).value("success", -1), c.changed ? 1 : 0);
+        EXPECT_EQ(logsIn(kDemoPhone, "newpass1"), c.changed);
+        // The other number's code is still good.
+        EXPECT_EQ(reset("13900139003", "newpass2", kCode).value("success", -1), 1);
+        if (c.changed) {
+            post("home/fp/newMsg", {{"no", kDemoPhone}});
+            ASSERT_EQ(reset(kDemoPhone, "123456", kCode).value("success", 0), 1);
+        }
+    }
+    // A new code gives the number its tries again.
+    post("home/fp/newMsg", {{"no", kDemoPhone}});
+    EXPECT_EQ(reset(kDemoPhone, "newpass1", kCode).value("success", -1), 1);
+}
+
+// What the store holds opens no account: no token, no password as a login
+// sends it; a store from before that held them is converted when it is
+// opened, and every member and session of it goes on.
+TEST_F(DemoAccountDoorsTest, TheStoreHoldsNoTokenAndNoPasswordAsSentAndAnOlderOneIsConverted)
+{
+    const std::string state = testing_support::makeTempFolder("kept-logins");
+    stopService();
+    const std::string olderToken = std::string(32, 'a') + std::string(32, '0');
+    {
+        auto store = platform::JsonRowStore::open(state + "/world.db");
+        store->put("accounts", kDemoPhone, Json{{"pomar", "10086"}, {"passwordMd5", upperMd5("123456")}, {"userName", "X"}});
+        store->put("accounts", "13900139004",
+                   Json{{"pomar", "20481"}, {"passwordMd5", upperMd5("older1")}, {"userName", "旧人"}});
+        store->fill("accounts", {});
+        store->put("counters", "nextPomar", 20482);
+        store->put("sessions", olderToken, Json{{"pomar", "20481"}, {"issued", 3}});
+    }
+    startService(state);
+    std::vector<std::string> secrets = {olderToken, upperMd5("123456"), upperMd5("older1")};
+    EXPECT_EQ(world_->memberOfToken(olderToken), "20481");
+    EXPECT_TRUE(acts(olderToken));
+    secrets.push_back(loginToken("13900139004", "older1"));
+    secrets.push_back(loginToken(kDemoPhone, "123456"));
+    post("home/register/newIndex", {{"no", "13900139005"}});
+    const Json made = registration("13900139005", kCode, "newer1");
+    ASSERT_EQ(made.value("success", 0), 1);
+    secrets.push_back(made.value("message", ""));
+    secrets.push_back(upperMd5("newer1"));
+    secrets.push_back(weChatLogin(weChatCode()).value("message", ""));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "this run" : "the next run");
+        const auto rows = keptRows(state);
+        ASSERT_FALSE(rows.empty());
+        for (const auto& row : rows) {
+            EXPECT_EQ(row.find("passwordMd5"), std::string::npos) << row;
+            for (const auto& secret : secrets) {
+                ASSERT_FALSE(secret.empty());
+                EXPECT_EQ(lowerCase(row).find(lowerCase(secret)), std::string::npos) << row;
+            }
+        }
+        for (const auto& token : {olderToken, secrets[3], secrets[4], secrets[5], secrets[7]}) {
+            EXPECT_TRUE(acts(token)) << token;
+        }
+        EXPECT_TRUE(logsIn("13900139004", "older1"));
+        EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
+        EXPECT_TRUE(logsIn("13900139005", "newer1"));
+        EXPECT_FALSE(logsIn("13900139004", "123456"));
+        stopService();
+        startService(state);
+    }
+    stopService();
+    std::filesystem::remove_all(state);
+}
+
+}  // namespace
+
+namespace {
+
+// The member requests of the notices and the password changes are refused
+// at the service's one gate, with its one answer, without a token she was given.
+TEST_F(DemoAccountDoorsTest, TheNoticesAndPasswordChangesAreBehindTheOneGate)
+{
+    const std::string token = loginToken(kDemoPhone, "123456");
+    struct Request {
+        const char* path;
+        Fields fields;
+    };
+    const Request requests[] = {
+        {"forumMsgPush/pushOut", {}},
+        {"forumMsgPush/count", {}},
+        {"forumMsgPush/changeStatus", {{"fmpId", "1"}}},
+        {"home/info/change/pwd", {{"old", upperMd5("123456")}, {"new", "newpass1"}}},
+        {"secret/changePassword", {{"oldPassword", upperMd5("123456")}, {"password", "newpass1"}}},
+    };
+    for (const auto& r : requests) {
+        for (const std::string& sent : {std::string(), std::string(64, 'f'), token + "0"}) {
+            SCOPED_TRACE(std::string(r.path) + " with \"" + sent + "\"");
+            const Json reply = post(r.path, r.fields, sent);
+            EXPECT_EQ(reply.value("success", -1), 0) << reply.dump();
+            EXPECT_EQ(reply.value("message", ""), standin::StandinService::kLoginFirst);
+        }
+    }
+    EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
+    EXPECT_TRUE(acts(token));
 }
 
 }  // namespace

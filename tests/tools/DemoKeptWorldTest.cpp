@@ -177,7 +177,7 @@ TEST_F(DemoKeptWorldTest, ProfileChangesShowEverywhereAndInTheNextRun)
         const Json login = post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}});
         ASSERT_EQ(login.value("success", 0), 1);
         check(login["data"], "login");
-        const Json weChat = post("home/wechat/login", {{"code", "0a1b2c"}});
+        const Json weChat = post("home/wechat/login", {{"code", weChatCode()}});
         EXPECT_EQ(world_->memberOfToken(weChat.value("message", "")), "10086");
         check(weChat["data"], "WeChat login");
         check(profile(), "pomar/user/query");

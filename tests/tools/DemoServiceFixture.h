@@ -13,6 +13,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/services/Crypto.h"
+#include "platform/services/OutsideServices.h"
 #include "tests/support/LoopTest.h"
 #include "tests/tools/StandinPost.h"
 #include "tools/standin/DemoHandlers.h"
@@ -85,6 +86,14 @@ protected:
             demoToken_ = login("13800138000", "123456");
         }
         return demoToken_;
+    }
+    // The code the phone's WeChat returns with when its member confirms an
+    // authorisation the app asked for (the service's WeChat side issues it).
+    static std::string weChatCode()
+    {
+        auto& weChat = platform::WeChatClient::shared();
+        weChat.sendWeChatAuthRequest("snsapi_userinfo", "123");
+        return platform::parseUrl(weChat.confirmAuthorisation()).queryValue("code");
     }
     // A token of the member, as her login would give it (the demo members
     // besides the demo account have no phone to log in with).

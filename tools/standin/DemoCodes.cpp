@@ -19,6 +19,7 @@ std::string DemoCodes::send(Purpose purpose, const std::string& phone)
     const double now = platform::RunLoop::main().now();
     std::lock_guard lock(mutex_);
     liveLocked({purpose, phone}, now).push_back(now);
+    wrongTries_.erase({purpose, phone});
     return kDemoCode;
 }
 
@@ -26,12 +27,21 @@ bool DemoCodes::take(Purpose purpose, const std::string& phone, const std::strin
 {
     const double now = platform::RunLoop::main().now();
     std::lock_guard lock(mutex_);
-    auto& times = liveLocked({purpose, phone}, now);
-    if (code != kDemoCode || times.empty()) {
+    const Key key{purpose, phone};
+    auto& times = liveLocked(key, now);
+    if (times.empty()) {
+        return false;
+    }
+    if (code != kDemoCode) {
+        if (++wrongTries_[key] >= kWrongTries) {
+            times.clear();
+            wrongTries_.erase(key);
+        }
         return false;
     }
     // Every code to the number is the same text: using it uses them all.
     times.clear();
+    wrongTries_.erase(key);
     return true;
 }
 
@@ -44,6 +54,7 @@ bool DemoCodes::takeWaiver(const std::string& phone)
         return false;
     }
     times.clear();
+    wrongTries_.erase({Purpose::Registration, phone});
     return true;
 }
 

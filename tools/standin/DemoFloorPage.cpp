@@ -262,10 +262,6 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
 
     service.setMemberHandler("forumReplyMutual/publish", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
-        if (member.empty()) {
-            refuse(reply, "请重新登录");
-            return;
-        }
         const std::string content = request.parameter("content");
         if (content.empty()) {
             refuse(reply, "回复内容不能为空");
@@ -348,12 +344,9 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         succeed(reply, Json::object(), "删除成功");
     });
 
-    service.setHandler("forumMsgPush/pushOut", [forum, floors, notices, noticesOf, world](const ServiceRequest& request, Json& reply) {
+    // The notices are the member's own: the service's gate refuses any other request.
+    service.setMemberHandler("forumMsgPush/pushOut", [forum, floors, notices, noticesOf, world](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
-        if (member.empty()) {
-            refuse(reply, "请重新登录");
-            return;
-        }
         std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
         Json data = Json::array();
         for (const auto& notice : noticesOf(member)) {
@@ -362,31 +355,25 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
         succeed(reply, std::move(data));
     });
 
-    service.setHandler("forumMsgPush/count", [forum, floors, notices, noticesOf](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("forumMsgPush/count", [forum, floors, notices, noticesOf](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
-        if (member.empty()) {
-            succeed(reply, 0);
-            return;
-        }
         std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
         const auto list = noticesOf(member);
         succeed(reply, int64_t(std::count_if(list.begin(), list.end(), [](const Notice& n) { return !n.read; })));
     });
 
-    service.setHandler("forumMsgPush/changeStatus", [forum, floors, notices, noticesOf, world](const ServiceRequest& request, Json& reply) {
+    service.setMemberHandler("forumMsgPush/changeStatus", [forum, floors, notices, noticesOf, world](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);
         const int64_t id = number(request.parameter("fmpId"), 0);
         std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
-        if (!member.empty()) {
-            for (const auto& notice : noticesOf(member)) {
-                if (notice.fmpId == id) {
-                    std::set<int64_t>& read = notices->readByMember[member];
-                    if (read.insert(id).second) {
-                        world->store()->put(kNoticePart, member, readToJson(read));
-                    }
-                    succeed(reply, Json::object());
-                    return;
+        for (const auto& notice : noticesOf(member)) {
+            if (notice.fmpId == id) {
+                std::set<int64_t>& read = notices->readByMember[member];
+                if (read.insert(id).second) {
+                    world->store()->put(kNoticePart, member, readToJson(read));
                 }
+                succeed(reply, Json::object());
+                return;
             }
         }
         refuse(reply, "消息不存在");

@@ -34,6 +34,7 @@
 #include "tools/standin/DemoSearch.h"
 #include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/DemoUnreached.h"
+#include "tools/standin/DemoWeChat.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -60,6 +61,8 @@ std::vector<std::string> splitNames(const std::string& text, char separator)
 // What the service says of a code that is not one it sent to the number.
 constexpr const char* kCodeRefusal = "验证码错误或已失效，请重新获取验证码";
 constexpr const char* kPasswordRefusal = "请输入6-20个字符";
+// What the service says of a WeChat code it did not give, or gave before.
+constexpr const char* kWeChatRefusal = "微信授权已失效，请重新授权";
 
 }  // namespace
 
@@ -125,9 +128,19 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, std::move(record), token);
     });
 
-    // A login through WeChat takes in the demo account, as it is now.
-    service.setHandler("home/wechat/login", [world](const Request&, Json& reply) {
-        Json record = world->accountRecord(standin::demoMembers().front().tel);
+    // A login through WeChat needs the code WeChat gave the phone for an
+    // authorisation its member confirmed: good once, for a few minutes, and
+    // it logs in the member whose WeChat it is.
+    auto weChat = std::make_shared<standin::DemoWeChat>();
+    standin::connectPhoneWeChat(weChat);
+    service.setHandler("home/wechat/login", [world, weChat](const Request& request, Json& reply) {
+        const std::string member = weChat->take(request.parameter("code"));
+        Json record;
+        const std::string refusal = member.empty() ? kWeChatRefusal : world->loginMember(member, record);
+        if (!refusal.empty()) {
+            refuse(reply, refusal);
+            return;
+        }
         const std::string token = record.value("message", std::string());
         succeed(reply, std::move(record), token);
     });
@@ -151,7 +164,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
                 refuse(reply, "请输入正确格式的手机号码");
                 return;
             }
-            if (world->accountRecord(phone).is_null()) {
+            if (!world->hasAccount(phone)) {
                 refuse(reply, "该手机号尚未注册");
                 return;
             }
@@ -172,7 +185,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
             refuse(reply, kPasswordRefusal);
             return;
         }
-        if (!world->accountRecord(phone).is_null()) {
+        if (world->hasAccount(phone)) {
             refuse(reply, "该手机号已注册");
             return;
         }
@@ -203,7 +216,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
             refuse(reply, kPasswordRefusal);
             return;
         }
-        if (world->accountRecord(phone).is_null()) {
+        if (!world->hasAccount(phone)) {
             refuse(reply, "该手机号尚未注册");
             return;
         }
@@ -219,19 +232,30 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         succeed(reply, Json::object(), "修改成功");
     });
 
-    service.setMemberHandler("home/info/change/pwd", [world](const Request& request, Json& reply) {
-        if (!account_rules::isPasswordLength(request.parameter("new"))) {
-            refuse(reply, kPasswordRefusal);
-            return;
-        }
-        const std::string refusal =
-            world->changePassword(request.header("token"), request.parameter("old"), request.parameter("new"));
-        if (!refusal.empty()) {
-            refuse(reply, refusal);
-            return;
-        }
-        succeed(reply, Json::object(), "修改成功");
-    });
+    // A password changed by the member of the token, with her old one (its
+    // MD5) and the new one; her other sessions end. The password screen sends
+    // it on either path, with its own names for the two.
+    const std::pair<const char*, std::pair<const char*, const char*>> passwordChanges[] = {
+        {"home/info/change/pwd", {"old", "new"}},
+        {"secret/changePassword", {"oldPassword", "password"}},
+    };
+    for (const auto& [path, keys] : passwordChanges) {
+        service.setMemberHandler(path, [world, keys](const Request& request, Json& reply) {
+            const std::string password = request.parameter(keys.second);
+            if (!account_rules::isPasswordLength(password)) {
+                refuse(reply, kPasswordRefusal);
+                return;
+            }
+            // The request's own token names the one session that goes on.
+            const std::string refusal = world->changePassword(standin::requester(request), request.header("token"),
+                                                              request.parameter(keys.first), password);
+            if (!refusal.empty()) {
+                refuse(reply, refusal);
+                return;
+            }
+            succeed(reply, Json::object(), "修改成功");
+        });
+    }
 
     // The followed users of a member (the one named, else the requester).
     service.setHandler("attention/list", [world](const Request& request, Json& reply) {

@@ -8,6 +8,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/DemoFriends.h"
@@ -30,8 +31,14 @@ std::string upperMd5(const std::string& text)
 }
 
 constexpr size_t kTokenBytes = 32;
-constexpr const char* kSessionPart = "sessions";
+// The sessions by their token's SHA-256; a store from before kept the tokens
+// themselves under "sessions".
+constexpr const char* kSessionPart = "sessionDigests";
+constexpr const char* kPlainSessionPart = "sessions";
 constexpr const char* kUploadPart = "uploads";
+constexpr const char* kAccountPart = "accounts";
+constexpr size_t kSaltBytes = 16;
+constexpr size_t kPasswordKeyBytes = 32;
 
 // A random text of `bytes` bytes as hex digits, "" when the source fails.
 std::string randomHex(size_t bytes)
@@ -41,11 +48,104 @@ std::string randomHex(size_t bytes)
 }
 
 // Whether `token` has the form the world gives tokens (a kept token of
-// another form, such as one an older service made up, names nobody).
+// another form, such as one an older service made up, names nobody). A
+// token's digest has the same form.
 bool wellFormedToken(const std::string& token)
 {
     return token.size() == 2 * kTokenBytes &&
            std::all_of(token.begin(), token.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// What the store keeps of a token.
+std::string tokenDigest(const std::string& token)
+{
+    return platform::crypto::hex(platform::crypto::sha256(token), false);
+}
+
+std::string scryptKey(const std::string& secret, const std::string& salt, const DemoWorld::PasswordCost& cost)
+{
+    return platform::crypto::scrypt(secret, salt, cost.n, cost.r, cost.p, kPasswordKeyBytes);
+}
+
+// What the store keeps of what a login sends for a password:
+// "scrypt$N$r$p$<salt>$<key>", salt and key in hex ("" when the random
+// source fails).
+std::string keptPassword(const std::string& sent)
+{
+    const DemoWorld::PasswordCost cost = DemoWorld::kPasswordCost;
+    const std::string salt = platform::crypto::randomBytes(kSaltBytes);
+    const std::string key = salt.size() == kSaltBytes ? scryptKey(sent, salt, cost) : std::string();
+    if (key.empty()) {
+        return {};
+    }
+    return "scrypt$" + std::to_string(cost.n) + "$" + std::to_string(cost.r) + "$" + std::to_string(cost.p) + "$" +
+           platform::crypto::hex(salt, false) + "$" + platform::crypto::hex(key, false);
+}
+
+// The bytes of a text of hex digits, "" for any other text.
+std::string unhex(const std::string& text)
+{
+    auto nibble = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string bytes;
+    if (text.size() % 2 != 0) {
+        return {};
+    }
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = nibble(text[i]);
+        const int low = nibble(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return {};
+        }
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    return bytes;
+}
+
+// Whether a login that sends `sent` has the password kept as `kept`. A kept
+// text of another form, or costs out of reason, matches nothing.
+bool passwordMatches(const std::string& kept, const std::string& sent)
+{
+    std::vector<std::string> fields;
+    std::stringstream stream(kept);
+    for (std::string field; std::getline(stream, field, '$');) {
+        fields.push_back(field);
+    }
+    if (fields.size() != 6 || fields[0] != "scrypt") {
+        return false;
+    }
+    DemoWorld::PasswordCost cost{};
+    for (auto [text, value] : {std::pair{&fields[1], &cost.n}, std::pair{&fields[2], &cost.r}, std::pair{&fields[3], &cost.p}}) {
+        if (text->empty() || text->size() > 8 || !std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return false;
+        }
+        *value = std::stoull(*text);
+    }
+    // No more than four times the costs of now: a kept text cannot make a login take the machine.
+    const DemoWorld::PasswordCost now = DemoWorld::kPasswordCost;
+    if (cost.n * cost.r > 4 * now.n * now.r || cost.p > 4 * now.p) {
+        return false;
+    }
+    const std::string salt = unhex(fields[4]);
+    const std::string key = unhex(fields[5]);
+    if (salt.empty() || key.size() != kPasswordKeyBytes) {
+        return false;
+    }
+    return platform::crypto::sameBytes(scryptKey(sent, salt, cost), key);
+}
+
+// The kept password of the demo account's starting one, made once for the
+// process (its password is the demo's, known to all).
+const std::string& demoStartingPassword()
+{
+    static const std::string kept = keptPassword(upperMd5("123456"));
+    return kept;
+}
+
+Json accountRow(const std::string& pomar, const std::string& passwordHash, const std::string& userName)
+{
+    return Json{{"pomar", pomar}, {"passwordHash", passwordHash}, {"userName", userName}};
 }
 
 }  // namespace
@@ -53,7 +153,7 @@ bool wellFormedToken(const std::string& token)
 DemoWorld::DemoWorld(const std::string& stateFolder) : nextPomar_(kFirstRegisteredPomar)
 {
     const DemoMember& demo = demoMembers().front();
-    byPhone_[demo.tel] = Account{demo.pomar, upperMd5("123456"), demo.userName};
+    byPhone_[demo.tel] = Account{demo.pomar, demoStartingPassword(), demo.userName};
     follows_ = demoMemberFollows();
     follows_[demo.pomar] = {std::begin(kInitialFollows), std::end(kInitialFollows)};
     store_ = platform::JsonRowStore::open(stateFolder.empty() ? std::string() : stateFolder + "/world.db");
@@ -81,17 +181,15 @@ void DemoWorld::load(const std::string& stateFolder)
         takeOverAccountsFile(stateFolder + "/accounts.json");
         return;
     }
-    // What the first run writes, written at once.
+    // What the first run writes, and what a store from before converts, written at once.
     platform::JsonRowStore::Batch batch(store_);
-    if (!store_->filled("accounts")) {
+    if (!store_->filled(kAccountPart)) {
         takeOverAccountsFile(stateFolder + "/accounts.json");
         std::vector<platform::JsonRowStore::Row> rows;
         for (const auto& [phone, account] : byPhone_) {
-            rows.emplace_back(phone, Json{{"pomar", account.pomar},
-                                          {"passwordMd5", account.passwordMd5},
-                                          {"userName", account.userName}});
+            rows.emplace_back(phone, accountRow(account.pomar, account.passwordHash, account.userName));
         }
-        store_->fill("accounts", rows);
+        store_->fill(kAccountPart, rows);
         store_->put("counters", "nextPomar", nextPomar_);
     }
     if (!store_->filled("follows")) {
@@ -102,14 +200,19 @@ void DemoWorld::load(const std::string& stateFolder)
         store_->fill("follows", rows);
     }
     readStoreLocked();
+    batch.commit();
 }
 
 void DemoWorld::readStoreLocked()
 {
-    for (const auto& [phone, row] : store_->rows("accounts")) {
-        Account account{textMember(row, "pomar"), textMember(row, "passwordMd5"), textMember(row, "userName")};
-        if (!phone.empty() && !account.pomar.empty() && !account.passwordMd5.empty()) {
-            byPhone_[phone] = account;
+    for (const auto& [phone, row] : store_->rows(kAccountPart)) {
+        bool converted = false;
+        auto account = accountOfRow(row, converted);
+        if (!phone.empty() && account) {
+            byPhone_[phone] = *account;
+            if (converted) {
+                keepAccountLocked(phone);
+            }
         }
     }
     if (auto next = store_->row("counters", "nextPomar"); next && next->is_number_integer()) {
@@ -153,11 +256,18 @@ void DemoWorld::readStoreLocked()
         reports_.push_back(std::move(report));
     }
     sessions_.clear();
-    for (const auto& [token, row] : store_->rows(kSessionPart)) {
+    // The tokens a store from before kept: kept from now on as their digests.
+    for (const auto& [token, row] : store_->rows(kPlainSessionPart)) {
+        if (wellFormedToken(token) && !textMember(row, "pomar").empty()) {
+            store_->put(kSessionPart, tokenDigest(token), row);
+        }
+        store_->erase(kPlainSessionPart, token);
+    }
+    for (const auto& [digest, row] : store_->rows(kSessionPart)) {
         Session session{textMember(row, "pomar"), int64Member(row, "issued")};
-        if (wellFormedToken(token) && !session.pomar.empty()) {
+        if (wellFormedToken(digest) && !session.pomar.empty()) {
             sessionsIssued_ = std::max(sessionsIssued_, session.issued);
-            sessions_[token] = session;
+            sessions_[digest] = session;
         }
     }
     uploads_.clear();
@@ -236,14 +346,29 @@ void DemoWorld::takeOverAccountsFile(const std::string& path)
             continue;
         }
         const std::string phone = textMember(entry, "phone");
-        Account account{textMember(entry, "pomar"), textMember(entry, "passwordMd5"), textMember(entry, "userName")};
-        if (!phone.empty() && !account.pomar.empty() && !account.passwordMd5.empty()) {
-            byPhone_[phone] = account;
+        bool converted = false;
+        if (auto account = accountOfRow(entry, converted); account && !phone.empty()) {
+            byPhone_[phone] = *account;
         }
     }
     if (auto it = state.find("nextPomar"); it != state.end() && it->is_number_integer()) {
         nextPomar_ = std::max(nextPomar_, it->get<int>());
     }
+}
+
+std::optional<DemoWorld::Account> DemoWorld::accountOfRow(const Json& row, bool& converted) const
+{
+    Account account{textMember(row, "pomar"), textMember(row, "passwordHash"), textMember(row, "userName")};
+    converted = false;
+    if (account.passwordHash.empty()) {
+        const std::string sentMd5 = textMember(row, "passwordMd5");
+        account.passwordHash = sentMd5.empty() ? std::string() : keptPassword(sentMd5);
+        converted = !account.passwordHash.empty();
+    }
+    if (account.pomar.empty() || account.passwordHash.empty()) {
+        return std::nullopt;
+    }
+    return account;
 }
 
 void DemoWorld::keepAccountLocked(const std::string& phone) const
@@ -253,8 +378,7 @@ void DemoWorld::keepAccountLocked(const std::string& phone) const
         return;
     }
     const Account& account = it->second;
-    store_->put("accounts", phone,
-                Json{{"pomar", account.pomar}, {"passwordMd5", account.passwordMd5}, {"userName", account.userName}});
+    store_->put(kAccountPart, phone, accountRow(account.pomar, account.passwordHash, account.userName));
 }
 
 // ---------------------------------------------------------------------------
@@ -279,9 +403,22 @@ std::string DemoWorld::issueTokenLocked(const std::string& pomar)
         store_->erase(kSessionPart, held[i].second);
     }
     const Session session{pomar, ++sessionsIssued_};
-    sessions_[token] = session;
-    store_->put(kSessionPart, token, Json{{"pomar", session.pomar}, {"issued", session.issued}});
+    const std::string digest = tokenDigest(token);
+    sessions_[digest] = session;
+    store_->put(kSessionPart, digest, Json{{"pomar", session.pomar}, {"issued", session.issued}});
     return token;
+}
+
+void DemoWorld::endSessionsLocked(const std::string& pomar, const std::string& kept)
+{
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        if (it->second.pomar == pomar && it->first != kept) {
+            store_->erase(kSessionPart, it->first);
+            it = sessions_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::string DemoWorld::issueToken(const std::string& pomar)
@@ -292,8 +429,12 @@ std::string DemoWorld::issueToken(const std::string& pomar)
 
 std::string DemoWorld::memberOfToken(const std::string& token) const
 {
+    if (!wellFormedToken(token)) {
+        return {};
+    }
+    const std::string digest = tokenDigest(token);
     std::lock_guard lock(mutex_);
-    auto it = sessions_.find(token);
+    auto it = sessions_.find(digest);
     return it == sessions_.end() ? std::string() : it->second.pomar;
 }
 
@@ -315,38 +456,63 @@ Json DemoWorld::accountRecordLocked(const std::string& phone, const Account& acc
 
 std::string DemoWorld::login(const std::string& phone, const std::string& passwordMd5, Json& record)
 {
+    const double now = platform::RunLoop::main().now();
     std::lock_guard lock(mutex_);
     auto it = byPhone_.find(phone);
     if (it == byPhone_.end()) {
         return "该手机号尚未注册";
     }
-    if (it->second.passwordMd5 != passwordMd5) {
+    LoginTries& tries = loginTries_[phone];
+    if (now < tries.lockedUntil) {
+        return kLoginLocked;
+    }
+    if (!passwordMatches(it->second.passwordHash, passwordMd5)) {
+        if (++tries.wrong >= kLoginTries) {
+            tries = LoginTries{0, now + kLoginLockSeconds};
+            return kLoginLocked;
+        }
         return "密码错误";
+    }
+    loginTries_.erase(phone);
+    record = accountRecordLocked(it->first, it->second);
+    return {};
+}
+
+std::string DemoWorld::loginMember(const std::string& pomar, Json& record)
+{
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(byPhone_.begin(), byPhone_.end(),
+                           [&](const auto& entry) { return !pomar.empty() && entry.second.pomar == pomar; });
+    if (it == byPhone_.end()) {
+        return "该用户不存在";
     }
     record = accountRecordLocked(it->first, it->second);
     return {};
 }
 
-Json DemoWorld::accountRecord(const std::string& phone)
+bool DemoWorld::hasAccount(const std::string& phone) const
 {
     std::lock_guard lock(mutex_);
-    auto it = byPhone_.find(phone);
-    return it == byPhone_.end() ? Json(nullptr) : accountRecordLocked(it->first, it->second);
+    return byPhone_.count(phone) > 0;
 }
 
 std::string DemoWorld::registerAccount(const std::string& phone, const std::string& password,
                                        const std::string& userName, Json& record)
 {
-    std::lock_guard lock(mutex_);
     if (phone.empty()) {
         return "请输入手机号码";
     }
+    const std::string kept = keptPassword(upperMd5(password));
+    std::lock_guard lock(mutex_);
     if (byPhone_.count(phone)) {
         return "该手机号已注册";
     }
+    if (kept.empty()) {
+        return "注册失败，请稍后再试";
+    }
     Account account;
     account.pomar = std::to_string(nextPomar_++);
-    account.passwordMd5 = upperMd5(password);
+    account.passwordHash = kept;
     account.userName = userName;
     byPhone_[phone] = account;
     store_->put("counters", "nextPomar", nextPomar_);
@@ -357,33 +523,43 @@ std::string DemoWorld::registerAccount(const std::string& phone, const std::stri
 
 std::string DemoWorld::resetPassword(const std::string& phone, const std::string& password)
 {
+    const std::string kept = keptPassword(upperMd5(password));
     std::lock_guard lock(mutex_);
     auto it = byPhone_.find(phone);
     if (it == byPhone_.end()) {
         return "该手机号尚未注册";
     }
-    it->second.passwordMd5 = upperMd5(password);
+    if (kept.empty()) {
+        return "修改失败，请稍后再试";
+    }
+    it->second.passwordHash = kept;
     keepAccountLocked(phone);
+    endSessionsLocked(it->second.pomar, {});
+    // The owner of the number proved it with its code: her logins start counting anew.
+    loginTries_.erase(phone);
     return {};
 }
 
-std::string DemoWorld::changePassword(const std::string& token, const std::string& oldMd5, const std::string& password)
+std::string DemoWorld::changePassword(const std::string& member, const std::string& token, const std::string& oldMd5,
+                                      const std::string& password)
 {
+    const std::string kept = keptPassword(upperMd5(password));
     std::lock_guard lock(mutex_);
-    auto session = sessions_.find(token);
-    auto owned = std::find_if(byPhone_.begin(), byPhone_.end(), [&](const auto& entry) {
-        return session != sessions_.end() && entry.second.pomar == session->second.pomar;
-    });
+    auto owned = std::find_if(byPhone_.begin(), byPhone_.end(),
+                              [&](const auto& entry) { return !member.empty() && entry.second.pomar == member; });
     if (owned == byPhone_.end()) {
-        return "请重新登录";
+        return "该用户不存在";
     }
-    const std::string phone = owned->first;
     Account& account = owned->second;
-    if (account.passwordMd5 != oldMd5) {
+    if (!passwordMatches(account.passwordHash, oldMd5)) {
         return "原密码错误";
     }
-    account.passwordMd5 = upperMd5(password);
-    keepAccountLocked(phone);
+    if (kept.empty()) {
+        return "修改失败，请稍后再试";
+    }
+    account.passwordHash = kept;
+    keepAccountLocked(owned->first);
+    endSessionsLocked(member, tokenDigest(token));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,23 +54,50 @@ public:
     // Each answers "" when carried out, else the refusal's message; a login
     // and a registration fill `record` with the account's profile record,
     // a new token (issueToken) under "message".
+    //
+    // What a login sends for a password (its upper-case MD5) is kept only as
+    // a salted scrypt of it (kPasswordCost), and tokens only as their SHA-256:
+    // a copy of the store logs nobody in. A store that kept the sent MD5 or
+    // the tokens themselves is converted when it is read.
+    //
+    // After kLoginTries wrong passwords in a row for a number, its logins are
+    // refused (kLoginLocked) for kLoginLockSeconds of the service's clock (the
+    // main run loop's); a login that succeeds starts the count again. Counted
+    // in memory, per number.
     std::string login(const std::string& phone, const std::string& passwordMd5, platform::Json& record);
+    static constexpr int kLoginTries = 5;
+    static constexpr double kLoginLockSeconds = 15 * 60;
+    static constexpr const char* kLoginLocked = "密码错误次数过多，请15分钟后再试";
+    // The scrypt costs of a kept password (N, r, p): about 16 MiB and a few
+    // tens of milliseconds a login. Kept beside each hash, so a store whose
+    // hashes were made with other costs still logs in.
+    struct PasswordCost {
+        uint64_t n;
+        uint64_t r;
+        uint64_t p;
+    };
+    static constexpr PasswordCost kPasswordCost{16384, 8, 1};
+    // The login of the member `pomar` that someone she trusts vouched for (a
+    // WeChat authorisation): her record with a new token, as a login answers
+    // it; refused when she has no account.
+    std::string loginMember(const std::string& pomar, platform::Json& record);
     // A new account with the next member number; refused without a phone or for a phone taken.
     std::string registerAccount(const std::string& phone, const std::string& password, const std::string& userName,
                                 platform::Json& record);
-    // The record of the account with the phone, as a login answers it (a
-    // new token under "message"); null when no account has the phone.
-    platform::Json accountRecord(const std::string& phone);
-    // A forgotten password set anew by phone.
+    // Whether an account has the phone (no token is made).
+    bool hasAccount(const std::string& phone) const;
+    // A forgotten password set anew by phone: every session of the member ends.
     std::string resetPassword(const std::string& phone, const std::string& password);
-    // A password changed by its owner (the token's), checked against the old one's MD5.
-    std::string changePassword(const std::string& token, const std::string& oldMd5, const std::string& password);
+    // A password changed by the member herself, checked against the old one's
+    // MD5: every session of hers but the one of `token` (the request's) ends.
+    std::string changePassword(const std::string& member, const std::string& token, const std::string& oldMd5,
+                               const std::string& password);
 
     // ---- Tokens
     // A token is 256 random bits from the cryptographic source, given to a
-    // member at each login (issueToken) and kept in the store; a member is
-    // found only by looking her token up. Each member keeps her latest
-    // kTokensPerMember tokens; an older one names nobody any more.
+    // member at each login (issueToken) and kept in the store as its SHA-256;
+    // a member is found only by looking her token up. Each member keeps her
+    // latest kTokensPerMember tokens; an older one names nobody any more.
     // A new token for the member ("" when the random source fails); the
     // in-process demo and tests act as a member through it.
     std::string issueToken(const std::string& pomar);
@@ -160,12 +188,16 @@ public:
 private:
     struct Account {
         std::string pomar;
-        std::string passwordMd5;  // upper-case MD5 of the password
+        std::string passwordHash;  // keptPassword() of the upper-case MD5 of the password
         std::string userName;
     };
     struct Session {
         std::string pomar;
         int64_t issued = 0;  // order of issuing
+    };
+    struct LoginTries {
+        int wrong = 0;  // wrong passwords in a row
+        double lockedUntil = 0;
     };
 
     void load(const std::string& stateFolder);
@@ -177,6 +209,12 @@ private:
     std::optional<DemoMember> memberLocked(const std::string& pomar) const;
     platform::Json recordLocked(const DemoMember& member, const std::string& viewer) const;
     platform::Json accountRecordLocked(const std::string& phone, const Account& account);
+    // Ends the member's sessions but the one of the token digest `kept`.
+    void endSessionsLocked(const std::string& pomar, const std::string& kept);
+    // An account of a row of the store or of the older accounts file: its
+    // kept password, or the sent MD5 a store from before kept, hashed now
+    // (`converted` says so). Nothing for a row that is no account.
+    std::optional<Account> accountOfRow(const platform::Json& row, bool& converted) const;
     int followerCountLocked(const std::string& pomar) const;
 
     std::shared_ptr<platform::JsonRowStore> store_;
@@ -192,7 +230,8 @@ private:
     std::set<std::string> impressionApplications_;  // member numbers
     std::vector<platform::Json> reports_;
     std::vector<std::function<void()>> reloaders_;
-    std::map<std::string, Session> sessions_;  // token -> the member it was given to
+    std::map<std::string, Session> sessions_;  // SHA-256 of the token (hex) -> the member it was given to
+    std::map<std::string, LoginTries> loginTries_;  // by phone
     int64_t sessionsIssued_ = 0;
     std::map<std::string, Upload> uploads_;  // by address
     std::function<std::optional<int>(int, int64_t)> commentCounter_;

@@ -64,6 +64,39 @@ TEST_F(OutsideServicesTest, WeChatAuthorisationTravelsBackThroughAnIncomingUrl)
     EXPECT_FALSE(share.handleShareOpenURL("safepay://x"));
 }
 
+// A confirmed authorisation returns with the code WeChat's servers issue for
+// it, once; without a request out, without the app, or without servers that
+// give a code, it returns as cancelled.
+TEST_F(OutsideServicesTest, AConfirmedAuthorisationReturnsOnceWithTheCodeItsServersIssued)
+{
+    auto& weChat = WeChatClient::shared();
+    int issued = 0;
+    weChat.setAuthorisationServer([&issued] { return "code" + std::to_string(++issued); });
+    auto codeOf = [](const std::string& url) {
+        EXPECT_EQ(parseUrl(url).queryValue("state"), "123") << url;
+        return parseUrl(url).queryValue("code");
+    };
+
+    ASSERT_TRUE(weChat.sendWeChatAuthRequest("snsapi_userinfo", "123"));
+    EXPECT_EQ(codeOf(weChat.confirmAuthorisation()), "code1");
+    EXPECT_EQ(codeOf(weChat.confirmAuthorisation()), "");  // confirmed before
+    ASSERT_TRUE(weChat.sendWeChatAuthRequest("snsapi_userinfo", "123"));
+    EXPECT_EQ(codeOf(weChat.confirmAuthorisation()), "code2");
+
+    weChat.setInstalled(false);
+    EXPECT_FALSE(weChat.sendWeChatAuthRequest("snsapi_userinfo", "123"));
+    EXPECT_EQ(codeOf(weChat.confirmAuthorisation()), "");
+    weChat.setInstalled(true);
+
+    weChat.setAuthorisationServer([] { return std::string(); });
+    ASSERT_TRUE(weChat.sendWeChatAuthRequest("snsapi_userinfo", "123"));
+    EXPECT_EQ(codeOf(weChat.confirmAuthorisation()), "");
+    weChat.setAuthorisationServer(nullptr);
+    ASSERT_TRUE(weChat.sendWeChatAuthRequest("snsapi_userinfo", "123"));
+    EXPECT_EQ(codeOf(weChat.confirmAuthorisation()), "");
+    EXPECT_EQ(issued, 2);
+}
+
 TEST_F(OutsideServicesTest, ShareTargetsWithoutTheirAppsAreHidden)
 {
     auto& share = ShareService::shared();

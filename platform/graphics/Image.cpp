@@ -302,6 +302,27 @@ ImagePtr Image::fromData(const std::string& bytes, double scale)
     return nullptr;
 }
 
+bool Image::pixelSizeOf(const std::string& bytes, int& pixelWidth, int& pixelHeight)
+{
+    if (looksLikePng(bytes)) {
+        png_image header;
+        std::memset(&header, 0, sizeof header);
+        header.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&header, bytes.data(), bytes.size())) {
+            return false;
+        }
+        const png_uint_32 width = header.width;
+        const png_uint_32 height = header.height;
+        png_image_free(&header);
+        // PNG sides are at most 2^31 - 1.
+        pixelWidth = static_cast<int>(width);
+        pixelHeight = static_cast<int>(height);
+        return width > 0 && height > 0;
+    }
+    return looksLikeJpeg(bytes) && jpeg_codec::readSize(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                        bytes.size(), &pixelWidth, &pixelHeight);
+}
+
 ImagePtr Image::fromFile(const std::string& path)
 {
     std::string bytes;

@@ -376,6 +376,17 @@ TEST_F(StandinRangesTest, AFewRangesThatDoNotOverlapAreAnsweredAndAnythingElseIs
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->status, 200);
     EXPECT_EQ(whole->body, content_);
+
+    // A web page with many ranges is answered once.
+    std::string page;
+    for (int i = 0; i < 100; ++i) {
+        page += "<p>" + std::to_string(i) + "</p>";
+    }
+    service_->setPage("/files/page.html", page);
+    auto pageRes = client.Get("/files/page.html", httplib::Headers{{"Range", overlapping}});
+    ASSERT_TRUE(pageRes);
+    EXPECT_EQ(pageRes->status, 200);
+    EXPECT_EQ(pageRes->body, page);
 }
 
 TEST_F(StandinBoundsTest, FourHundredOverlappingRangesOfABroadcastAnswerItOnce)

@@ -605,22 +605,27 @@ bool StandinService::start(int port)
     }
     // A file's byte ranges: a few that do not overlap are answered as asked;
     // more, or overlapping ones, get the whole file; one past its end "range
-    // not satisfiable". (The server answers each range of the list it is
-    // left, built in memory.)
+    // not satisfiable". Any other answer (a page, a reply) takes one range at
+    // most. (The server answers each range of the list it is left, each
+    // built in memory.)
     impl_->server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.ranges.empty() || (req.method != "GET" && req.method != "HEAD")) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        const std::string file = impl_->servedFile(req.path);
-        std::error_code error;
-        const uint64_t size = file.empty() ? 0 : std::filesystem::file_size(file, error);
-        if (file.empty() || error) {
+        if (req.ranges.empty()) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
         // The request is the server's own, not const: its ranges (and its
         // Range header, which makes a file's answer partial) are the ones it answers.
         auto& request = const_cast<httplib::Request&>(req);
         auto& ranges = request.ranges;
+        const std::string file = req.method == "GET" || req.method == "HEAD" ? impl_->servedFile(req.path) : "";
+        std::error_code error;
+        const uint64_t size = file.empty() ? 0 : std::filesystem::file_size(file, error);
+        if (file.empty() || error) {
+            if (ranges.size() > 1) {
+                ranges.clear();
+                request.headers.erase("Range");
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
         switch (resolveRanges(ranges, size)) {
         case RangesAre::Taken:
             break;

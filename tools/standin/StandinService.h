@@ -127,7 +127,8 @@ public:
     bool serveFolder(const std::string& urlPrefix, const std::string& folder);
     // A file request's byte ranges are answered when there are at most this
     // many and none overlaps another; more, or overlapping ones, get the whole
-    // file, and one that starts past the end HTTP 416.
+    // file, and one that starts past the end HTTP 416. Any other answer (a
+    // web page, a reply) takes one range at most, or is answered whole.
     static constexpr size_t kRangeLimit = 8;
 
     // The latest kLoggedRequests requests, oldest first, their files without content.

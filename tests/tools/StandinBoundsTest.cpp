@@ -490,7 +490,9 @@ TEST_F(StandinUploadTest, PicturesTooLargeTogetherAreRefusedFromTheirHeadersBefo
 TEST_F(StandinUploadTest, AnotherRequestIsAnsweredWhileAnUploadIsChecked)
 {
     const std::string token = demoToken();
-    const std::string picture = platform::Image::solid(platform::Color::rgb(40, 90, 160), {64, 48}, 1)->pngData();
+    const auto solid = platform::Image::solid(platform::Color::rgb(40, 90, 160), {64, 48}, 1);
+    const std::string png = solid->pngData();
+    const std::string jpeg = solid->jpegData(0.9);
     std::mutex mutex;
     std::condition_variable changed;
     bool checking = false;
@@ -504,7 +506,7 @@ TEST_F(StandinUploadTest, AnotherRequestIsAnsweredWhileAnUploadIsChecked)
         answeredDuringCheck = changed.wait_for(lock, std::chrono::seconds(60), [&] { return otherAnswered; });
     });
     Json uploaded;
-    std::thread upload([&] { uploaded = postFiles("img/uploads", {}, {{"imgs", picture}, {"imgs", picture}}, token); });
+    std::thread upload([&] { uploaded = postFiles("img/uploads", {}, {{"imgs", png}, {"imgs", jpeg}}, token); });
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return checking; }));
@@ -516,16 +518,20 @@ TEST_F(StandinUploadTest, AnotherRequestIsAnsweredWhileAnUploadIsChecked)
     }
     changed.notify_all();
     upload.join();
+    ASSERT_TRUE(other.is_object()) << "the other request was not answered";
     EXPECT_EQ(other["success"], 1) << other.dump();
     EXPECT_TRUE(answeredDuringCheck);
     EXPECT_EQ(uploaded["success"], 1) << uploaded.dump();
     const std::string addresses = uploaded.value("message", std::string());
     EXPECT_EQ(std::count(addresses.begin(), addresses.end(), ','), 1) << addresses;
     // The pictures kept are the ones sent, with the size their check found.
-    const auto kept = world_->uploadOf(world_->memberOfToken(token), addresses.substr(0, addresses.find(',')));
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->width, 64);
-    EXPECT_EQ(kept->height, 48);
+    for (const std::string& address : {addresses.substr(0, addresses.find(',')), addresses.substr(addresses.find(',') + 1)}) {
+        SCOPED_TRACE(address);
+        const auto kept = world_->uploadOf(world_->memberOfToken(token), address);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->width, 64);
+        EXPECT_EQ(kept->height, 48);
+    }
 }
 
 }  // namespace

@@ -61,6 +61,21 @@ bool pngSizeTaken(png_uint_32 width, png_uint_32 height)
            static_cast<uint64_t>(width) * height <= kLargestPicturePixels;
 }
 
+// The size a PNG's header gives, read without decoding; false when libpng rejects the header.
+bool readPngSize(const std::string& png, png_uint_32& width, png_uint_32& height)
+{
+    png_image header;
+    std::memset(&header, 0, sizeof header);
+    header.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&header, png.data(), png.size())) {
+        return false;
+    }
+    width = header.width;
+    height = header.height;
+    png_image_free(&header);
+    return true;
+}
+
 bool looksLikeJpeg(const std::string& bytes)
 {
     return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -252,15 +267,11 @@ Image::Image(int pixelWidth, int pixelHeight, std::shared_ptr<Pixels> pixels, do
 
 ImagePtr Image::decodedOnFirstUse(std::string png, double scale)
 {
-    png_image header;
-    std::memset(&header, 0, sizeof header);
-    header.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&header, png.data(), png.size())) {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    if (!readPngSize(png, width, height)) {
         return nullptr;
     }
-    const png_uint_32 width = header.width;
-    const png_uint_32 height = header.height;
-    png_image_free(&header);
     if (!pngSizeTaken(width, height)) {
         debugLog(LogLevel::Warning, "a PNG of %ux%u pixels is refused", static_cast<unsigned>(width),
                  static_cast<unsigned>(height));
@@ -300,6 +311,23 @@ ImagePtr Image::fromData(const std::string& bytes, double scale)
         return decodeJpeg(bytes, scale);
     }
     return nullptr;
+}
+
+bool Image::pixelSizeOf(const std::string& bytes, int& pixelWidth, int& pixelHeight)
+{
+    if (looksLikePng(bytes)) {
+        png_uint_32 width = 0;
+        png_uint_32 height = 0;
+        if (!readPngSize(bytes, width, height) || width == 0 || height == 0) {
+            return false;
+        }
+        // PNG sides are at most 2^31 - 1.
+        pixelWidth = static_cast<int>(width);
+        pixelHeight = static_cast<int>(height);
+        return true;
+    }
+    return looksLikeJpeg(bytes) && jpeg_codec::readSize(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                        bytes.size(), &pixelWidth, &pixelHeight);
 }
 
 ImagePtr Image::fromFile(const std::string& path)

@@ -65,6 +65,10 @@ public:
     // Decodes PNG or JPEG bytes; nullptr for anything else, corrupt data or a
     // PNG beyond kLargestPicturePixels.
     static ImagePtr fromData(const std::string& bytes, double scale = 1);
+    // The size in pixels that the header of PNG or JPEG bytes gives, read
+    // without decoding the picture; false for anything else or a header the
+    // library rejects.
+    static bool pixelSizeOf(const std::string& bytes, int& pixelWidth, int& pixelHeight);
     // Reads a PNG or JPEG file; "@2x"/"@3x" before the extension sets the scale.
     // The picture is named after the file (without folder, scale and extension).
     // A PNG whose data turns out corrupt past its header draws nothing.

@@ -60,7 +60,7 @@ TEST_F(DemoUnreachedTest, BroadcastsComeInTwoPagesOfTenAndAShortThirdEachAtItsOw
         EXPECT_EQ(picture->status, 200);
         EXPECT_EQ(picture->body.substr(1, 3), "PNG");
     }
-    EXPECT_EQ(post("broadcast/files", {{"page", "0"}, {"pageSize", "10"}})["data"].size(), 0u);
+    EXPECT_EQ(post("broadcast/files", {{"page", "0"}, {"pageSize", "10"}})["data"].size(), 10u) << "page 1";
     EXPECT_EQ(post("broadcast/files", {{"page", "x"}})["data"].size(), 10u);
 }
 

@@ -73,10 +73,12 @@ TEST_F(StandinServiceTest, AnswersFromDemoFilesAndHandlersAndLogsRequests)
     });
     EXPECT_EQ(post("forum/typeList", {{"page", "2"}})["data"]["page"], "2");
 
-    // Unknown paths, demo files that are not JSON and unsafe paths all get a plain success.
+    // Unknown paths, demo files that are not JSON and unsafe paths are not found.
     for (const char* path : {"not/there", "broken", "../secret"}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(post(path, {})["success"], 1);
+        const Json reply = post(path, {});
+        EXPECT_EQ(reply["success"], 0);
+        EXPECT_EQ(reply["message"], StandinService::kNotFound);
     }
 
     auto requests = service_->requests();

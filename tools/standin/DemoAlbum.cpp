@@ -9,6 +9,7 @@
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -206,21 +207,17 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
     service.setHandler("friend/album/index", [albums, world, memberOf](const ServiceRequest& request, Json& reply) {
         const std::string viewer = memberOf(request);
         const std::string owner = request.parameter("pomar");
-        const int64_t page = number(request.parameter("page"), 1);
-        const int64_t pageSize = number(request.parameter("pageSize"), 20);
+        const DemoPage page = demoPage(request, 20);
         std::lock_guard lock(albums->mutex);
-        Json data = Json::array();
-        if (page >= 1 && pageSize >= 1) {
-            int64_t index = 0;
-            for (const auto& post : albums->posts) {
-                if (post.owner != owner) {
-                    continue;
-                }
-                if (index >= (page - 1) * pageSize && index < page * pageSize) {
-                    data.push_back(demoAlbumRecord(post, viewer, *world));
-                }
-                ++index;
+        std::vector<const DemoAlbumPost*> owned;
+        for (const auto& post : albums->posts) {
+            if (post.owner == owner) {
+                owned.push_back(&post);
             }
+        }
+        Json data = Json::array();
+        for (size_t i = page.first(owned.size()); i < page.last(owned.size()); ++i) {
+            data.push_back(demoAlbumRecord(*owned[i], viewer, *world));
         }
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}};
     });

@@ -139,7 +139,7 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
             return;
         }
         DemoWorld::Upload upload;
-        const std::string refusal = world->keepUpload(requester(request), part->content, DemoWorld::kPrivateUploads, upload);
+        const std::string refusal = world->keepUpload(requester(request), *part, DemoWorld::kPrivateUploads, upload);
         if (!refusal.empty()) {
             refuse(reply, refusal);
             return;

@@ -5,6 +5,7 @@
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -97,13 +98,9 @@ void addItems(std::vector<DemoNewsItem>& items, K kind, int64_t firstId, int cou
 
 Json pageOf(const std::vector<const DemoNewsItem*>& column, const ServiceRequest& request, const DemoWorld& world)
 {
-    const int64_t page = number(request.parameter("page"), 1);
-    const int64_t pageSize = number(request.parameter("pageSize"), 20);
+    const DemoPage page = demoPage(request, 20);
     Json data = Json::array();
-    if (page < 1 || pageSize < 1) {
-        return data;
-    }
-    for (size_t i = size_t((page - 1) * pageSize); i < column.size() && data.size() < size_t(pageSize); ++i) {
+    for (size_t i = page.first(column.size()); i < page.last(column.size()); ++i) {
         data.push_back(demoColumnRecord(*column[i], world));
     }
     return data;

@@ -1,6 +1,7 @@
 #include "tools/standin/DemoComments.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -51,9 +53,13 @@ struct DemoCommentStore {
         DemoComment* comment = nullptr;
         int64_t itemId = 0;
     };
-    // The comment of the kind with the id, in whichever list it is.
+    // The comment of the kind with the id, in whichever list it is (an
+    // event's reviews are kept from the first change of one of them).
     std::optional<Found> findComment(int kind, int64_t id)
     {
+        if (kind == 2) {
+            keepReviewsOf(id);
+        }
         for (auto& [key, comments] : lists) {
             if (key.first != kind) {
                 continue;
@@ -66,6 +72,10 @@ struct DemoCommentStore {
         }
         return std::nullopt;
     }
+
+    // Puts the made reviews of the event a review id belongs to among the
+    // lists, unless they are there.
+    void keepReviewsOf(int64_t reviewId);
 
     // A new id for a comment or a reply (the counter kept with the lists).
     int64_t newId();
@@ -319,20 +329,37 @@ Json reviewComment(const DemoComment& comment, int64_t eventId, const DemoWorld&
             {"oeyId", std::to_string(eventId)}, {"newsReplyMutualList", replies}};
 }
 
+// The offline events, numbered from 1; their reviews are numbered by event.
+constexpr int64_t kEventCount = 999;
+constexpr int64_t kFirstReviewId = 7000;
+constexpr int64_t kReviewsPerEvent = 3;
+
 // A few reviews of an offline event, the same for every event.
 std::vector<DemoComment> makeReviews(int64_t eventId, int64_t now)
 {
-    static const char* const kReviews[] = {"活动组织得很用心[:D]", "主持人很有趣，下次还来", "认识了好几个新朋友"};
+    static const char* const kReviews[kReviewsPerEvent] = {"活动组织得很用心[:D]", "主持人很有趣，下次还来",
+                                                           "认识了好几个新朋友"};
     std::vector<DemoComment> reviews;
     for (int k = 0; k < int(std::size(kReviews)); ++k) {
         DemoComment review;
-        review.id = 7000 + eventId % 1000 * 10 + k;
+        review.id = kFirstReviewId + eventId % (kEventCount + 1) * 10 + k;
         review.author = commenter(k).pomar;
         review.content = kReviews[k];
         review.time = now - (k + 1) * kHour;
         reviews.push_back(std::move(review));
     }
     return reviews;
+}
+
+void DemoCommentStore::keepReviewsOf(int64_t reviewId)
+{
+    const int64_t eventId = (reviewId - kFirstReviewId) / 10;
+    if (reviewId < kFirstReviewId || (reviewId - kFirstReviewId) % 10 >= kReviewsPerEvent || eventId < 1 ||
+        eventId > kEventCount || reviewsMade.count(eventId)) {
+        return;
+    }
+    reviewsMade.insert(eventId);
+    lists[{2, eventId}] = makeReviews(eventId, madeAt);
 }
 
 void answer(Json& reply, bool success, Json data, const std::string& message)
@@ -343,11 +370,8 @@ void answer(Json& reply, bool success, Json data, const std::string& message)
 // The requested page of a list (page from 1, pageSize 20 when absent).
 std::pair<size_t, size_t> pageRange(const ServiceRequest& request, size_t count)
 {
-    const int64_t page = std::max<int64_t>(1, numberOrZero(request.parameter("page")));
-    const std::string sizeText = request.parameter("pageSize");
-    const int64_t pageSize = sizeText.empty() ? 20 : std::max<int64_t>(1, numberOrZero(sizeText));
-    const size_t first = std::min(count, size_t((page - 1) * pageSize));
-    return {first, std::min(count, first + size_t(pageSize))};
+    const DemoPage page = demoPage(request, 20);
+    return {page.first(count), page.last(count)};
 }
 
 bool isNewsItem(int64_t id)
@@ -362,7 +386,7 @@ bool isNewsItem(int64_t id)
 
 }  // namespace
 
-void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> world)
+std::function<size_t()> installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     auto store = std::make_shared<DemoCommentStore>();
     store->world = world;
@@ -444,12 +468,17 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
 
     service.setHandler("oeyApi/comment/list/*", [store](const ServiceRequest& request, Json& reply) {
         const auto lock = store->open();
-        const int64_t eventId = numberOrZero(request.path.substr(request.path.rfind('/') + 1));
-        auto& reviews = store->lists[{2, eventId}];
-        if (!store->reviewsMade.count(eventId)) {
-            store->reviewsMade.insert(eventId);
-            reviews = makeReviews(eventId, store->madeAt);
+        // A read keeps nothing: the reviews of an event are made as they
+        // are asked for until one of them changes; an event the service
+        // does not have has none.
+        const int64_t eventId = boundedNumber(request.path.substr(request.path.rfind('/') + 1), 0,
+                                            std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        std::vector<DemoComment> made;
+        auto kept = store->lists.find({2, eventId});
+        if (kept == store->lists.end() && eventId >= 1 && eventId <= kEventCount) {
+            made = makeReviews(eventId, store->madeAt);
         }
+        const std::vector<DemoComment>& reviews = kept != store->lists.end() ? kept->second : made;
         const auto [first, last] = pageRange(request, reviews.size());
         Json data = Json::array();
         for (size_t i = first; i < last; ++i) {
@@ -558,6 +587,14 @@ void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> wor
     service.setMemberHandler("oeyApi/delete/comment/reply", [deleteReply](const ServiceRequest& request, Json& reply) {
         deleteReply(2, request, "oecmtrId", reply);
     });
+    return [weak = std::weak_ptr<DemoCommentStore>(store)] {
+        auto store = weak.lock();
+        if (!store) {
+            return size_t(0);
+        }
+        std::lock_guard lock(store->mutex);
+        return store->lists.size();
+    };
 }
 
 }  // namespace standin

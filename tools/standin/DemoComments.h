@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,7 +17,9 @@ class StandinService;
 // one answered by the demo account. "news/publish" and
 // "impressCommentApi/publish" put a new comment by the requesting member
 // (the one `world` finds for the request) at the top of the item's list.
-// "oeyApi/comment/list/<id>" answers a few offline-event reviews for any id.
+// "oeyApi/comment/list/<id>" answers a few reviews of each offline event
+// (numbered 1 to 999; any other id has none), made as they are asked for and
+// kept from the first change of one of them: a read keeps nothing.
 // Replies of each kind ("newsReplyMutual/publish", "impressReplyApi/publish",
 // "oeyApi/comment/reply") join the end of their comment's replies and are
 // answered as one reply object in "data"; the requesting member deletes his
@@ -24,6 +28,7 @@ class StandinService;
 // "impressReplyApi/delete", "oeyApi/delete/comment/reply"), and later lists
 // show every change. A list that changed is written to the world's store
 // (the part "comments", one row a list) and read from it in the next run.
-void installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> world);
+// Returns how many comment lists the service holds (for its tests).
+std::function<size_t()> installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

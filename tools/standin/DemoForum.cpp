@@ -50,17 +50,9 @@ const TopicText kTopicTexts[] = {
 };
 
 // How a page of the list is cut: page from 1, size from 1.
-std::vector<const DemoTopic*> topicPage(const std::vector<const DemoTopic*>& all, int64_t page, int64_t pageSize)
+std::vector<const DemoTopic*> topicPage(const std::vector<const DemoTopic*>& all, const DemoPage& page)
 {
-    std::vector<const DemoTopic*> out;
-    if (page < 1 || pageSize < 1) {
-        return out;
-    }
-    const size_t first = size_t((page - 1) * pageSize);
-    for (size_t i = first; i < all.size() && i < first + size_t(pageSize); ++i) {
-        out.push_back(all[i]);
-    }
-    return out;
+    return {all.begin() + std::ptrdiff_t(page.first(all.size())), all.begin() + std::ptrdiff_t(page.last(all.size()))};
 }
 
 Json topicListReply(const std::vector<const DemoTopic*>& topics, const DemoWorld& world, const std::string& viewer)
@@ -161,10 +153,10 @@ void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort)
     });
 }
 
-platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize,
+platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, const DemoPage& page,
                                   const DemoWorld& world, const std::string& viewer)
 {
-    return topicListReply(topicPage(topics, page, pageSize), world, viewer);
+    return topicListReply(topicPage(topics, page), world, viewer);
 }
 
 const std::vector<DemoForumPicture>& demoForumPictures()
@@ -285,7 +277,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
                 picked.push_back(&topic);
             }
         }
-        const auto page = topicPage(picked, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 12));
+        const auto page = topicPage(picked, demoPage(request, 12));
         reply = topicListReply(page, *forum->world, requester(request));
     });
 
@@ -308,7 +300,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
             }
         }
         sortDemoTopics(chosen, number(request.parameter("sort"), 2));
-        const auto page = topicPage(chosen, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20));
+        const auto page = topicPage(chosen, demoPage(request, 20));
         reply = topicListReply(page, *forum->world, requester(request));
     });
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
+#include "tools/standin/DemoRequestNumbers.h"
 
 namespace platform {
 class JsonRowStore;
@@ -80,8 +81,8 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now);
 // likes, any other value posting time; newest (or most) first, ties by id.
 void sortDemoTopics(std::vector<const DemoTopic*>& topics, int64_t sort);
 
-// A list reply with page `page` (from 1) of `pageSize` of the topics, as `viewer` sees them.
-platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, int64_t page, int64_t pageSize,
+// A list reply with the page `page` of the topics, as `viewer` sees them.
+platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, const DemoPage& page,
                                   const DemoWorld& world, const std::string& viewer);
 
 // A topic as the service sends it in a list to `viewer` (a member number, ""

@@ -11,6 +11,7 @@
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoCards.h"
+#include "tools/standin/DemoClientReports.h"
 #include "tools/standin/DemoCertification.h"
 #include "tools/standin/DemoCodes.h"
 #include "tools/standin/DemoEditors.h"
@@ -103,7 +104,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
             return;
         }
         DemoWorld::Upload upload;
-        const std::string refusal = world->keepUpload(member, request.files.front().content, "", upload);
+        const std::string refusal = world->keepUpload(member, request.files.front(), "", upload);
         std::string url = upload.url;
         if (!refusal.empty() && !world->uploadFolder().empty()) {
             refuse(reply, refusal);
@@ -339,5 +340,6 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     standin::installDemoCertification(service, world);
     standin::installDemoOlderImpressions(service, world);
     standin::installDemoUnreached(service, world);
+    standin::installDemoClientReports(service, world);
     return world;
 }

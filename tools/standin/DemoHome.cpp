@@ -8,6 +8,7 @@
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -105,13 +106,10 @@ std::string pictureURL(const std::string& name)
 }
 
 // A page (from 1) of `records`; an empty list past the end.
-Json recordPage(const std::vector<Json>& records, int64_t page, int64_t pageSize)
+Json recordPage(const std::vector<Json>& records, const DemoPage& page)
 {
     Json data = Json::array();
-    if (page < 1 || pageSize < 1) {
-        return data;
-    }
-    for (size_t i = size_t((page - 1) * pageSize); i < records.size() && data.size() < size_t(pageSize); ++i) {
+    for (size_t i = page.first(records.size()); i < page.last(records.size()); ++i) {
         data.push_back(records[i]);
     }
     return data;
@@ -272,7 +270,7 @@ void installDemoHome(StandinService& service, std::shared_ptr<DemoWorld> world)
                 found.push_back(demoSubjectRecord(subject, *world));
             }
         }
-        reply = listReply(recordPage(found, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 20)));
+        reply = listReply(recordPage(found, demoPage(request, 20)));
     });
 
     service.setHandler("h5game/list", [](const ServiceRequest&, Json& reply) {
@@ -292,7 +290,7 @@ void installDemoHome(StandinService& service, std::shared_ptr<DemoWorld> world)
                            {"img", pictureURL(broadcast.picture)},
                            {"url", demoServiceURL("files/broadcast/" + std::to_string(index++) + ".wav")}});
         }
-        reply = listReply(recordPage(all, number(request.parameter("page"), 1), number(request.parameter("pageSize"), 10)));
+        reply = listReply(recordPage(all, demoPage(request, 10)));
     });
 }
 

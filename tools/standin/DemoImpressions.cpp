@@ -7,6 +7,7 @@
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -179,21 +180,17 @@ void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> 
     }
     service.setHandler("impressApi/news/mergeList", [world](const ServiceRequest& request, Json& reply) {
         const std::string gender = request.parameter("gender") == "2" ? "2" : "1";
-        const int64_t page = leadingNumber(request.parameter("page"), 1);
-        const int64_t pageSize = leadingNumber(request.parameter("pageSize"), 20);
-        Json data = Json::array();
+        const DemoPage page = demoPage(request, 20);
         const std::string viewer = world->memberOf(request);
-        if (page >= 1 && pageSize >= 1) {
-            int64_t index = 0;
-            for (const auto& item : demoListImpressions()) {
-                if (item.authorPomar != gender) {
-                    continue;
-                }
-                if (index >= (page - 1) * pageSize && index < page * pageSize) {
-                    data.push_back(recordOf(item, *world, viewer));
-                }
-                ++index;
+        std::vector<const DemoNewsItem*> listed;
+        for (const auto& item : demoListImpressions()) {
+            if (item.authorPomar == gender) {
+                listed.push_back(&item);
             }
+        }
+        Json data = Json::array();
+        for (size_t i = page.first(listed.size()); i < page.last(listed.size()); ++i) {
+            data.push_back(recordOf(*listed[i], *world, viewer));
         }
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
     });

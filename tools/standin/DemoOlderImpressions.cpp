@@ -8,6 +8,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -112,13 +113,10 @@ std::vector<Json> applicants(const std::string& gender, const DemoWorld& world, 
 
 Json page(const std::vector<Json>& all, const ServiceRequest& request, int64_t defaultSize)
 {
-    const int64_t pageNumber = leadingNumber(request.parameter("page"), 1);
-    const int64_t pageSize = leadingNumber(request.parameter("pageSize"), defaultSize);
+    const DemoPage wanted = demoPage(request, defaultSize);
     Json data = Json::array();
-    if (pageNumber >= 1 && pageSize >= 1) {
-        for (int64_t i = (pageNumber - 1) * pageSize; i < pageNumber * pageSize && i < int64_t(all.size()); ++i) {
-            data.push_back(all[size_t(i)]);
-        }
+    for (size_t i = wanted.first(all.size()); i < wanted.last(all.size()); ++i) {
+        data.push_back(all[i]);
     }
     return {{"code", 1}, {"success", 1}, {"message", ""}, {"data", std::move(data)}};
 }

@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "platform/core/Json.h"
-#include "platform/graphics/Image.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
@@ -24,7 +23,7 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
         std::vector<const UploadedFile*> parts;
         for (const auto& file : request.files) {
             if (file.name == "imgs") {
-                if (!platform::Image::fromData(file.content)) {
+                if (!file.decodes) {
                     refuse(reply, "图片格式不正确");
                     return;
                 }
@@ -38,7 +37,7 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
         std::string addresses;
         for (const auto* part : parts) {
             DemoWorld::Upload upload;
-            const std::string refusal = world->keepUpload(requester(request), part->content, "forum", upload);
+            const std::string refusal = world->keepUpload(requester(request), *part, "forum", upload);
             if (!refusal.empty()) {
                 refuse(reply, refusal);
                 return;

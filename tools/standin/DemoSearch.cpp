@@ -10,6 +10,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoPickers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -59,13 +60,6 @@ std::set<std::string> labelNamesOf(const std::string& ids)
     return names;
 }
 
-// A parameter that is a whole number within an int's range, or `fallback`.
-int intOr(const std::string& text, int fallback)
-{
-    const int64_t value = number(text, fallback);
-    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max() ? int(value) : fallback;
-}
-
 bool matches(const DemoMember& member, const ServiceRequest& request)
 {
     const std::string text = request.parameter("queryData");
@@ -113,8 +107,7 @@ void installDemoSearch(StandinService& service, std::shared_ptr<DemoWorld> world
     service.setHandler("pomar/user/query2", [memberOf, world](const ServiceRequest& request, Json& reply) {
         const std::string me = memberOf(request);
         const std::vector<DemoMember> members = world->demoMembersNow();
-        const int page = std::max(1, intOr(request.parameter("page"), 1));
-        const int size = std::max(1, intOr(request.parameter("pageSize"), 10));
+        const DemoPage page = demoPage(request, 10);
         std::vector<const DemoMember*> found;
         for (const auto& member : members) {
             if (member.pomar != me && matches(member, request)) {
@@ -122,7 +115,7 @@ void installDemoSearch(StandinService& service, std::shared_ptr<DemoWorld> world
             }
         }
         Json data = Json::array();
-        for (size_t i = size_t(page - 1) * size_t(size); i < found.size() && data.size() < size_t(size); ++i) {
+        for (size_t i = page.first(found.size()); i < page.last(found.size()); ++i) {
             data.push_back(demoShowItem(*found[i]));
         }
         reply = listReply(std::move(data));
@@ -139,7 +132,7 @@ void installDemoSearch(StandinService& service, std::shared_ptr<DemoWorld> world
         }
         static std::mt19937 random{std::random_device{}()};
         std::shuffle(others.begin(), others.end(), random);
-        const size_t rows = size_t(std::max(0, intOr(request.parameter("row"), 5)));
+        const size_t rows = size_t(boundedNumber(request.parameter("row"), 5, 0, kDemoPageSizeCap));
         Json data = Json::array();
         for (size_t i = 0; i < others.size() && i < rows; ++i) {
             data.push_back(demoShowItem(*others[i]));

@@ -83,8 +83,7 @@ void installDemoSections(StandinService& service, std::shared_ptr<DemoForumStore
         auto topics = topicsOfSection(*forum, forumType);
         sortDemoTopics(topics, 4);
         topics.resize(std::min(topics.size(), pinnedCount(forumType)));
-        reply = demoTopicPageReply(topics, 1, int64_t(std::max<size_t>(topics.size(), 1)), *forum->world,
-                                   requester(request));
+        reply = demoTopicPageReply(topics, DemoPage{1, kDemoPageSizeCap}, *forum->world, requester(request));
     });
 
     service.setHandler("forum/typeList", [forum](const ServiceRequest& request, Json& reply) {
@@ -92,8 +91,7 @@ void installDemoSections(StandinService& service, std::shared_ptr<DemoForumStore
         std::lock_guard lock(forum->mutex);
         auto topics = topicsOfSection(*forum, forumType);
         sortDemoTopics(topics, digitsOr(request.parameter("sort"), 1));
-        reply = demoTopicPageReply(topics, digitsOr(request.parameter("page"), 1),
-                                   digitsOr(request.parameter("pageSize"), 20), *forum->world, requester(request));
+        reply = demoTopicPageReply(topics, demoPage(request, 20), *forum->world, requester(request));
     });
 
     service.setHandler("forum/myForum", [forum](const ServiceRequest& request, Json& reply) {
@@ -110,8 +108,7 @@ void installDemoSections(StandinService& service, std::shared_ptr<DemoForumStore
             }
         }
         sortDemoTopics(mine, 2);
-        reply = demoTopicPageReply(mine, digitsOr(request.parameter("page"), 1),
-                                   digitsOr(request.parameter("pageSize"), 20), *forum->world, requester(request));
+        reply = demoTopicPageReply(mine, demoPage(request, 20), *forum->world, requester(request));
         for (Json& record : reply["data"]) {
             // The cards of the Me tab show a topic's picture from "img".
             record["img"] = record["indexImg"];

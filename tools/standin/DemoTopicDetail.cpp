@@ -11,6 +11,7 @@
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -287,14 +288,11 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
             if (number(request.parameter("sort"), 1) == 2) {
                 std::reverse(chosen.begin(), chosen.end());
             }
-            const int64_t page = number(request.parameter("page"), 1);
-            const int64_t pageSize = number(request.parameter("pageSize"), 20);
+            const DemoPage page = demoPage(request, 20);
             Json data = Json::array();
-            if (page >= 1 && pageSize >= 1) {
-                for (size_t i = size_t((page - 1) * pageSize); i < chosen.size() && i < size_t(page * pageSize); ++i) {
-                    data.push_back(
-                        demoFloorRecord(*chosen[i].second, *topic, chosen[i].first, *world, requester(request)));
-                }
+            for (size_t i = page.first(chosen.size()); i < page.last(chosen.size()); ++i) {
+                data.push_back(
+                    demoFloorRecord(*chosen[i].second, *topic, chosen[i].first, *world, requester(request)));
             }
             succeed(reply, std::move(data));
         };

@@ -7,6 +7,7 @@
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -74,16 +75,12 @@ void installDemoUnreached(StandinService& service, std::shared_ptr<DemoWorld> wo
         service.serveFolder("/pictures/past/" + std::to_string(n), pictures);
     }
     service.setHandler("broadcast/files", [](const ServiceRequest& request, Json& reply) {
-        const int64_t page = number(request.parameter("page"), 1);
-        const int64_t pageSize = number(request.parameter("pageSize"), 10);
+        const DemoPage page = demoPage(request, 10);
         Json data = Json::array();
         const auto& all = demoBroadcasts();
-        if (page >= 1 && pageSize >= 1) {
-            for (size_t i = size_t((page - 1) * pageSize); i < all.size() && data.size() < size_t(pageSize); ++i) {
-                data.push_back({{"title", all[i].title},
-                                {"img", demoServiceURL(all[i].picture)},
-                                {"url", demoServiceURL(all[i].audio)}});
-            }
+        for (size_t i = page.first(all.size()); i < page.last(all.size()); ++i) {
+            data.push_back(
+                {{"title", all[i].title}, {"img", demoServiceURL(all[i].picture)}, {"url", demoServiceURL(all[i].audio)}});
         }
         reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::move(data)}};
     });

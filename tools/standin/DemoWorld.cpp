@@ -781,10 +781,24 @@ std::vector<Json> DemoWorld::reports() const
 std::string DemoWorld::keepUpload(const std::string& member, const std::string& content, const std::string& kind,
                                   Upload& upload)
 {
+    UploadedFile file;
+    file.content = content;
     const auto image = platform::Image::fromData(content);
-    if (!image) {
+    if (image) {
+        file.decodes = true;
+        file.pixelWidth = image->pixelWidth();
+        file.pixelHeight = image->pixelHeight();
+    }
+    return keepUpload(member, file, kind, upload);
+}
+
+std::string DemoWorld::keepUpload(const std::string& member, const UploadedFile& picture, const std::string& kind,
+                                  Upload& upload)
+{
+    if (!picture.decodes) {
         return "图片格式不正确";
     }
+    const std::string& content = picture.content;
     const bool hidden = kind == kPrivateUploads;
     std::lock_guard lock(mutex_);
     const std::string& root = hidden ? privateFolder_ : uploadFolder_;
@@ -805,7 +819,7 @@ std::string DemoWorld::keepUpload(const std::string& member, const std::string& 
     }
     const std::string path = hidden ? std::string(kPrivateUploads) + "/" + file
                                     : "uploads/" + (kind.empty() ? "" : kind + "/") + file;
-    upload = Upload{demoServiceURL(path), member, image->pixelWidth(), image->pixelHeight()};
+    upload = Upload{demoServiceURL(path), member, picture.pixelWidth, picture.pixelHeight};
     uploads_[upload.url] = upload;
     store_->put(kUploadPart, upload.url,
                 Json{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height}});

@@ -20,6 +20,7 @@ class JsonRowStore;
 namespace standin {
 
 struct ServiceRequest;
+struct UploadedFile;
 
 // The members of the demo service as they are now, and what the service
 // keeps of them: the accounts (the demo account "13800138000" with the
@@ -178,6 +179,10 @@ public:
     // address). Answers the upload, or the refusal's message: the content is
     // no picture that decodes ("图片格式不正确"), or cannot be kept.
     std::string keepUpload(const std::string& member, const std::string& content, const std::string& kind,
+                           Upload& upload);
+    // The same for a file part of a request, as the service's check found
+    // it (UploadedFile::decodes): it is not decoded again.
+    std::string keepUpload(const std::string& member, const UploadedFile& file, const std::string& kind,
                            Upload& upload);
     static constexpr const char* kPrivateUploads = "private";
     // The upload at `url` when `member` uploaded it.

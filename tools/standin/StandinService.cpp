@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -14,6 +15,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "platform/core/Log.h"
+#include "platform/graphics/Image.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/AgreementPage.h"
 
@@ -169,9 +171,21 @@ struct StandinService::Impl {
     std::shared_ptr<platform::JsonRowStore> store;
     std::function<void()> undo;
     std::mutex requestMutex;
+    // The folders served as files, by the URL prefix they are served at.
+    std::vector<std::pair<std::string, std::string>> mounts;
+
+    bool mount(const std::string& urlPrefix, const std::string& folder);
+    // The served file a GET of `path` reads, "" for none.
+    std::string servedFile(const std::string& path) const;
 
     void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* content);
-    platform::Json reply(const ServiceRequest& request);
+    // The reply to a request that passed the checks; `found` false when no
+    // handler and no demo reply has its path.
+    platform::Json reply(ServiceRequest& request, bool& found);
+    // Checks the pictures of a request (UploadedFile::decodes and sizes);
+    // the refusal's message, or nullptr.
+    const char* checkPictures(std::vector<UploadedFile>& files) const;
+    std::function<void()> pictureCheckHook;
     void log(ServiceRequest request);
 };
 
@@ -189,8 +203,39 @@ std::string StandinService::expectedSign(const std::vector<std::pair<std::string
     return platform::crypto::hex(platform::crypto::md5(text + ts + kSalt), true);
 }
 
-platform::Json StandinService::Impl::reply(const ServiceRequest& request)
+const char* StandinService::Impl::checkPictures(std::vector<UploadedFile>& files) const
 {
+    if (files.empty()) {
+        return nullptr;
+    }
+    uint64_t pixels = 0;
+    for (auto& file : files) {
+        if (platform::Image::pixelSizeOf(file.content, file.pixelWidth, file.pixelHeight)) {
+            // Each side below 2^31: no sum of two parts can overflow.
+            pixels += uint64_t(file.pixelWidth) * uint64_t(file.pixelHeight);
+            if (pixels > kUploadPixelLimit) {
+                return kUploadPixelsTooMany;
+            }
+        }
+    }
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex);
+        hook = pictureCheckHook;
+    }
+    if (hook) {
+        hook();
+    }
+    for (auto& file : files) {
+        const auto image = file.pixelWidth > 0 ? platform::Image::fromData(file.content) : nullptr;
+        file.decodes = image && image->pixelWidth() == file.pixelWidth && image->pixelHeight() == file.pixelHeight;
+    }
+    return nullptr;
+}
+
+platform::Json StandinService::Impl::reply(ServiceRequest& request, bool& found)
+{
+    found = true;
     Route route;
     {
         std::lock_guard lock(mutex);
@@ -207,6 +252,13 @@ platform::Json StandinService::Impl::reply(const ServiceRequest& request)
     }
     if (route.forMember && request.member.empty()) {
         return {{"success", 0}, {"code", 0}, {"message", kLoginFirst}, {"data", nullptr}};
+    }
+    // Before the lock the handlers answer under: the decoding of one
+    // request's pictures holds no other request.
+    if (route.handler) {
+        if (const char* refused = checkPictures(request.files)) {
+            return {{"success", 0}, {"code", 0}, {"message", refused}, {"data", nullptr}};
+        }
     }
     const Handler& handler = route.handler;
     platform::Json body = platform::Json::object();
@@ -251,8 +303,8 @@ platform::Json StandinService::Impl::reply(const ServiceRequest& request)
             platform::debugLog(platform::LogLevel::Warning, "standin: demo reply for %s is not JSON", request.path.c_str());
         }
     }
-    // Unknown paths answer an empty success, as a lenient service would.
-    return platform::Json{{"success", 1}, {"code", 1}, {"message", ""}, {"data", platform::Json::object()}};
+    found = false;
+    return {{"success", 0}, {"code", 0}, {"message", kNotFound}, {"data", nullptr}};
 }
 
 namespace {
@@ -338,7 +390,72 @@ platform::Json refusal(const char* message)
     return {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
 }
 
+// What a file request's ranges come to against a file of `size` bytes.
+enum class RangesAre {
+    Taken,           // a few that do not overlap, each within the file: `ranges` holds them resolved
+    Whole,           // too many or overlapping: the whole file is answered
+    NotSatisfiable,  // one starts past the end, or the file is empty
+};
+
+RangesAre resolveRanges(httplib::Ranges& ranges, uint64_t size)
+{
+    if (ranges.size() > StandinService::kRangeLimit) {
+        return RangesAre::Whole;
+    }
+    httplib::Ranges resolved;
+    for (const auto& [first, last] : ranges) {
+        int64_t from = first;
+        int64_t to = last;
+        if (from < 0) {  // "-N": the last N bytes
+            if (to <= 0) {
+                return RangesAre::NotSatisfiable;
+            }
+            from = to >= int64_t(size) ? 0 : int64_t(size) - to;
+            to = int64_t(size) - 1;
+        } else if (to < 0 || to >= int64_t(size)) {
+            to = int64_t(size) - 1;
+        }
+        if (from >= int64_t(size) || from > to) {
+            return RangesAre::NotSatisfiable;
+        }
+        resolved.emplace_back(from, to);
+    }
+    auto sorted = resolved;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].first <= sorted[i - 1].second) {
+            return RangesAre::Whole;
+        }
+    }
+    ranges = std::move(resolved);
+    return RangesAre::Taken;
+}
+
 }  // namespace
+
+bool StandinService::Impl::mount(const std::string& urlPrefix, const std::string& folder)
+{
+    if (!server.set_mount_point(urlPrefix, folder)) {
+        return false;
+    }
+    mounts.emplace_back(urlPrefix, folder);
+    return true;
+}
+
+std::string StandinService::Impl::servedFile(const std::string& path) const
+{
+    for (const auto& [prefix, folder] : mounts) {
+        if (path.size() > prefix.size() + 1 && path.compare(0, prefix.size(), prefix) == 0 &&
+            path[prefix.size()] == '/') {
+            const std::string rest = path.substr(prefix.size() + 1);
+            std::error_code error;
+            if (safeRelativePath(rest) && std::filesystem::is_regular_file(folder + "/" + rest, error)) {
+                return folder + "/" + rest;
+            }
+        }
+    }
+    return {};
+}
 
 void StandinService::Impl::handle(const httplib::Request& req, httplib::Response& res,
                                   const httplib::ContentReader* content)
@@ -376,12 +493,13 @@ void StandinService::Impl::handle(const httplib::Request& req, httplib::Response
     }
 
     platform::Json body;
+    bool found = true;
     if (refused) {
         body = refusal(refused);
     } else if (!request.signatureValid) {
         body = refusal("签名错误");
     } else {
-        body = reply(request);
+        body = reply(request, found);
     }
     if (verbose) {
         platform::debugLog("standin: %s /a2a/%s%s%s", request.method.c_str(), request.path.c_str(),
@@ -389,6 +507,9 @@ void StandinService::Impl::handle(const httplib::Request& req, httplib::Response
     }
     log(std::move(request));
     res.set_content(body.dump(-1, ' ', false, platform::Json::error_handler_t::replace), "application/json");
+    if (!found) {
+        res.status = 404;
+    }
 }
 
 void StandinService::Impl::log(ServiceRequest request)
@@ -479,9 +600,47 @@ bool StandinService::start(int port)
     for (const char* folder : {"pictures", "files"}) {
         std::string path = impl_->demoFolder + "/" + folder;
         if (std::filesystem::is_directory(path)) {
-            impl_->server.set_mount_point(std::string("/") + folder, path);
+            impl_->mount(std::string("/") + folder, path);
         }
     }
+    // A file's byte ranges: a few that do not overlap are answered as asked;
+    // more, or overlapping ones, get the whole file; one past its end "range
+    // not satisfiable". Any other answer (a page, a reply) takes one range at
+    // most. (The server answers each range of the list it is left, each
+    // built in memory.)
+    impl_->server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.ranges.empty()) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        // The request is the server's own, not const: its ranges (and its
+        // Range header, which makes a file's answer partial) are the ones it answers.
+        auto& request = const_cast<httplib::Request&>(req);
+        auto& ranges = request.ranges;
+        const std::string file = req.method == "GET" || req.method == "HEAD" ? impl_->servedFile(req.path) : "";
+        std::error_code error;
+        const uint64_t size = file.empty() ? 0 : std::filesystem::file_size(file, error);
+        if (file.empty() || error) {
+            if (ranges.size() > 1) {
+                ranges.clear();
+                request.headers.erase("Range");
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        switch (resolveRanges(ranges, size)) {
+        case RangesAre::Taken:
+            break;
+        case RangesAre::Whole:
+            ranges.clear();
+            request.headers.erase("Range");
+            break;
+        case RangesAre::NotSatisfiable:
+            ranges.clear();
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     impl_->port = port > 0 ? (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1)
                            : impl_->server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) {
@@ -537,13 +696,19 @@ void StandinService::setMemberLookup(std::function<std::string(const std::string
 
 bool StandinService::serveFolder(const std::string& urlPrefix, const std::string& folder)
 {
-    return std::filesystem::is_directory(folder) && impl_->server.set_mount_point(urlPrefix, folder);
+    return std::filesystem::is_directory(folder) && impl_->mount(urlPrefix, folder);
 }
 
 std::vector<ServiceRequest> StandinService::requests() const
 {
     std::lock_guard lock(impl_->mutex);
     return {impl_->requests.begin(), impl_->requests.end()};
+}
+
+void StandinService::setPictureCheckHook(std::function<void()> hook)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->pictureCheckHook = std::move(hook);
 }
 
 void StandinService::setVerbose(bool verbose)

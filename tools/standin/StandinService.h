@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,11 @@ struct UploadedFile {
     std::string contentType;
     std::string content;  // empty in the request log
     size_t size = 0;      // the bytes the part carried
+    // What the service's check of the request's pictures found, before any
+    // handler ran: the part is a PNG or JPEG that decodes, of this size.
+    bool decodes = false;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
 };
 
 // One request as the stand-in service saw it.
@@ -39,16 +45,21 @@ struct ServiceRequest {
 };
 
 // A small loopback HTTP server that plays the service: it answers paths under
-// "/a2a/" from canned replies kept as JSON files (resources/demo/<path>.json),
-// or from handlers registered in code, and logs the latest requests. Pictures
+// "/a2a/" from handlers registered in code, or from canned replies kept as
+// JSON files (resources/demo/<path>.json; reads only), any other path with
+// kNotFound, and logs the latest requests. Pictures
 // and files below the demo folder's "pictures/" and "files/" are served at
 // "/pictures/..." and "/files/...", with byte ranges.
 //
 // What it checks before any handler runs: the signature of every request,
 // uploads included ("签名错误"); each file part of an upload as it arrives,
 // refusing one over kUploadLimit before it is read whole (kUploadTooLarge);
-// and for a handler that acts for a member (setMemberHandler) a token the
-// member lookup knows (kLoginFirst). A refused request reaches no handler.
+// for a handler that acts for a member (setMemberHandler) a token the
+// member lookup knows (kLoginFirst); and the pictures of an upload, outside
+// the lock the handlers answer under: their sizes read from their headers,
+// a request whose pictures together have more than kUploadPixelLimit pixels
+// refused (kUploadPixelsTooMany) before any is decoded, then each decoded
+// once (UploadedFile::decodes). A refused request reaches no handler.
 class StandinService {
 public:
     using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;
@@ -73,6 +84,9 @@ public:
     // member (ServiceRequest::member); any other is refused with kLoginFirst.
     void setMemberHandler(const std::string& path, Handler handler);
     static constexpr const char* kLoginFirst = "请先登录";
+    // The answer (HTTP 404) to a signed request whose path has neither a
+    // handler nor a demo reply.
+    static constexpr const char* kNotFound = "not found";
 
     // Finds the member of a request's "token" header ("" for none). Call before start().
     void setMemberLookup(std::function<std::string(const std::string& token)> lookup);
@@ -83,6 +97,13 @@ public:
     // At most this many file parts in one upload; a form body no longer than kFormLimit.
     static constexpr size_t kUploadParts = 12;
     static constexpr size_t kFormLimit = 1024 * 1024;
+    // The pixels the pictures of one request may have together (twelve
+    // pictures of 12.5 megapixels), and the refusal of more.
+    static constexpr uint64_t kUploadPixelLimit = 150'000'000;
+    static constexpr const char* kUploadPixelsTooMany = "上传的图片太大，请缩小后再试";
+    // For tests: runs in the check of a request's pictures, after their
+    // headers were read and before any is decoded.
+    void setPictureCheckHook(std::function<void()> hook);
 
     // Keeps each request whole in `store`: the handlers answer one request
     // at a time, each in one transaction of the store that is written when
@@ -104,6 +125,11 @@ public:
     // Serves the files of `folder` at "URL_PREFIX/..." (e.g. "/uploads"), byte
     // ranges included. Call before start(); false when the folder is missing.
     bool serveFolder(const std::string& urlPrefix, const std::string& folder);
+    // A file request's byte ranges are answered when there are at most this
+    // many and none overlaps another; more, or overlapping ones, get the whole
+    // file, and one that starts past the end HTTP 416. Any other answer (a
+    // web page, a reply) takes one range at most, or is answered whole.
+    static constexpr size_t kRangeLimit = 8;
 
     // The latest kLoggedRequests requests, oldest first, their files without content.
     std::vector<ServiceRequest> requests() const;

@@ -217,9 +217,7 @@ TEST_F(StandinBoundsTest, APathWithNoHandlerIsNotFound)
 // The canned replies left are reads: every change the client sends has a handler.
 TEST(StandinCannedRepliesTest, TheCannedRepliesLeftAreReads)
 {
-    const std::set<std::string> reads = {"location/query", "topic/questions",
-                                         // answered by its handler where it is installed
-                                         "secret/changePassword"};
+    const std::set<std::string> reads = {"location/query", "topic/questions"};
     const std::filesystem::path folder = std::string(LUNAVY_SOURCE_DIR) + "/resources/demo";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.path().extension() != ".json") {

@@ -160,16 +160,6 @@ bool extHas(const platform::JsonPtr& ext, const char* key)
     return ext && ext->is_object() && ext->contains(key);
 }
 
-platform::ImGroupPtr myGroup(const std::string& groupId)
-{
-    for (auto& group : platform::ImClient::shared().myImGroups()) {
-        if (group && group->groupId() == groupId) {
-            return group;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConversation& conversation,
@@ -178,7 +168,7 @@ void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConvers
     conversation_rows::bind(*cell, "group:" + conversation.chatter());
     std::string name = conversation.chatter();
     auto ext = conversation.imConversationExt();
-    auto found = myGroup(conversation.chatter());
+    auto found = kept_group_names::myGroup(conversation.chatter());
     const bool kept = extHas(ext, "groupSubject") && extHas(ext, "isPublic");
     if (kept) {
         // A kept subject of another type leaves the group id.

@@ -31,7 +31,9 @@ void keepSubject(const std::string& groupId, const std::string& subject, bool is
     }
 }
 
-platform::ImGroupPtr mine(const std::string& groupId)
+}  // namespace
+
+platform::ImGroupPtr myGroup(const std::string& groupId)
 {
     for (auto& group : platform::ImClient::shared().myImGroups()) {
         if (group && group->groupId() == groupId) {
@@ -40,8 +42,6 @@ platform::ImGroupPtr mine(const std::string& groupId)
     }
     return nullptr;
 }
-
-}  // namespace
 
 void keep(const platform::ImGroup& group)
 {
@@ -64,7 +64,7 @@ std::string kept(const std::string& groupId)
 
 std::string lastName(const std::string& groupId)
 {
-    if (auto group = mine(groupId); group && !group->groupSubject().empty()) {
+    if (auto group = myGroup(groupId); group && !group->groupSubject().empty()) {
         return group->groupSubject();
     }
     return kept(groupId);

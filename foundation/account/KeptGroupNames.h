@@ -13,6 +13,8 @@
 // conversation's extension: "groupSubject" (text) with "isPublic".
 namespace kept_group_names {
 
+// The account's group with the id, null when it is not hers (now).
+platform::ImGroupPtr myGroup(const std::string& groupId);
 // Keeps the group's subject with its conversation, when it has one and the
 // subject is not empty (an unchanged one writes nothing).
 void keep(const platform::ImGroup& group);

@@ -337,7 +337,7 @@ void AlertView::dismissedBeforeShown()
     auto& queue = alertQueue();
     auto it = std::find_if(queue.begin(), queue.end(), [this](const auto& alert) { return alert.get() == this; });
     if (it != queue.end()) {
-        auto keep = *it;
+        auto keep = *it;  // the queue may hold the last reference to this alert
         queue.erase(it);
     }
 }

@@ -465,6 +465,17 @@ void AppDelegate::onImJoinApplicationRejected(const std::string&, const std::str
     showAlert(Localized("prompt"), text, Localized("ok"));
 }
 
+namespace {
+
+// "NAME 申请加入群组 GROUP", with "：REASON" when she gave one.
+std::string joinApplicationText(const std::string& name, const std::string& groupName, const std::string& reason)
+{
+    return reason.empty() ? formatTexts(Localized("group.applyJoin"), {name, groupName})
+                          : formatTexts(Localized("group.applyJoinWithName"), {name, groupName, reason});
+}
+
+}  // namespace
+
 void AppDelegate::onImJoinApplication(const std::string& groupId, const std::string& groupName,
                                       const std::string& applicant, const std::string& reason,
                                       const platform::ImErrorOpt& error)
@@ -473,9 +484,7 @@ void AppDelegate::onImJoinApplication(const std::string& groupId, const std::str
         return;
     }
     if (error) {
-        std::string text = reason.empty()
-                               ? formatTexts(Localized("group.applyJoin"), {applicant, groupName})
-                               : formatTexts(Localized("group.applyJoinWithName"), {applicant, groupName, reason});
+        const std::string text = joinApplicationText(applicant, groupName, reason);
         showAlert(Localized("error"), formatTexts(Localized("group.sendApplyFail"), {text, error->description}),
                   Localized("ok"));
         return;
@@ -509,11 +518,7 @@ void AppDelegate::addNamedApplications()
     while (!pendingApplications_.empty() && pendingApplications_.front()->name) {
         auto next = pendingApplications_.front();
         pendingApplications_.pop_front();
-        const std::string& name = *next->name;
-        std::string text =
-            next->reason.empty()
-                ? formatTexts(Localized("group.applyJoin"), {name, next->groupName})
-                : formatTexts(Localized("group.applyJoinWithName"), {name, next->groupName, next->reason});
+        const std::string text = joinApplicationText(*next->name, next->groupName, next->reason);
         platform::Json apply = {
             {"title", next->groupName},
             {"groupId", next->groupId},

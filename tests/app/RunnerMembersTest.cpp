@@ -41,9 +41,10 @@ std::string sizeName(const ::testing::TestParamInfo<Size>& info)
 
 constexpr const char* kToConversations = "tap \"论坛\"\ntap \"@community_newNotice\"\ntap \"会话\"\n";
 
-class RunnerMembersTest : public ::testing::TestWithParam<Size>, public testing_support::LoggedInRunner {
+// A runner over a home of its own, on the manual clock.
+class RunnerHome : public testing_support::LoggedInRunner {
 protected:
-    void SetUp() override
+    void openHome()
     {
         auto& loop = platform::RunLoop::main();
         loop.bindToCurrentThread();
@@ -53,7 +54,7 @@ protected:
         home_ = testing_support::makeTempFolder("runner-members");
         platform::Sandbox::setHome(home_);
     }
-    void TearDown() override
+    void closeHome()
     {
         stopRunner();
         platform::RunLoop::main().reset();
@@ -61,6 +62,22 @@ protected:
         ui::resetUiState();
         std::filesystem::remove_all(home_);
     }
+    // The next launch on the same home.
+    void startOverOnTheHome()
+    {
+        stopRunner();
+        platform::RunLoop::main().reset();
+        platform::RunLoop::main().useManualClock();
+        ui::resetUiState();
+    }
+
+    std::string home_;
+};
+
+class RunnerMembersTest : public ::testing::TestWithParam<Size>, public RunnerHome {
+protected:
+    void SetUp() override { openHome(); }
+    void TearDown() override { closeHome(); }
     // The demo account logged in before the launch, at the test's size.
     bool launch()
     {
@@ -70,10 +87,7 @@ protected:
     }
     void relaunch()
     {
-        stopRunner();
-        platform::RunLoop::main().reset();
-        platform::RunLoop::main().useManualClock();
-        ui::resetUiState();
+        startOverOnTheHome();
         ASSERT_TRUE(launch());
     }
     static std::string me() { return platform::ImClient::shared().currentImAccountName(); }
@@ -102,7 +116,6 @@ protected:
         return std::find(names.begin(), names.end(), name) != names.end();
     }
 
-    std::string home_;
     ui::Driver driver;
 };
 
@@ -252,27 +265,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RunnerMembersTest,
 
 // `--login` for an account that never logged in to chat: a friend request
 // that waited for it reaches 新的好友 once launched.
-class RunnerFirstChatLoginTest : public ::testing::Test, public testing_support::LoggedInRunner {
+class RunnerFirstChatLoginTest : public ::testing::Test, public RunnerHome {
 protected:
-    void SetUp() override
-    {
-        auto& loop = platform::RunLoop::main();
-        loop.bindToCurrentThread();
-        loop.reset();
-        loop.useManualClock();
-        ui::resetUiState();
-        home_ = testing_support::makeTempFolder("runner-first-chat");
-        platform::Sandbox::setHome(home_);
-    }
-    void TearDown() override
-    {
-        stopRunner();
-        platform::RunLoop::main().reset();
-        platform::RunLoop::main().useSystemClock();
-        ui::resetUiState();
-        std::filesystem::remove_all(home_);
-    }
-    std::string home_;
+    void SetUp() override { openHome(); }
+    void TearDown() override { closeHome(); }
 };
 
 TEST_F(RunnerFirstChatLoginTest, AFriendRequestThatWaitedReachesTheScreens)
@@ -292,9 +288,7 @@ TEST_F(RunnerFirstChatLoginTest, AFriendRequestThatWaitedReachesTheScreens)
         ASSERT_FALSE(service->hasLoggedInBefore(demoAccount));
         service->sendBuddyRequestAs(TvTools::GetHxKey("100004"), demoAccount, "我是陈默，交个朋友");
     }
-    platform::RunLoop::main().reset();
-    platform::RunLoop::main().useManualClock();
-    ui::resetUiState();
+    startOverOnTheHome();
     ASSERT_TRUE(startLoggedIn(home_, true, 10));
     ASSERT_TRUE(run("open-screen ApplyViewController\nexpect \"我是陈默，交个朋友\"\nexpect \"陈默\"\n")) << out_.str();
     // The first login's groups came before the launch, without their alerts.

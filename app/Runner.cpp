@@ -497,6 +497,19 @@ bool Runner::start()
     return true;
 }
 
+namespace {
+
+// The friend requests a client hears, in the order they came.
+struct WaitingRequests : platform::ImChatDelegate {
+    void onImBuddyRequest(const std::string& username, const std::string& message) override
+    {
+        requests.emplace_back(username, message);
+    }
+    std::vector<std::pair<std::string, std::string>> requests;
+};
+
+}  // namespace
+
 bool Runner::loginBeforeLaunch()
 {
     const auto colon = options_.login.find(':');
@@ -540,11 +553,23 @@ bool Runner::loginBeforeLaunch()
     // to chat has that first chat login (and what the service does then, such
     // as joining the demo's groups and greeting her) and its logoff now, before
     // the launch, so no screen shows that earlier use's welcome.
-    if (!platform::ImService::shared()->hasLoggedInBefore(TvTools::GetHxKey(pomar))) {
+    const std::string account = TvTools::GetHxKey(pomar);
+    auto service = platform::ImService::shared();
+    if (!service->hasLoggedInBefore(account)) {
+        // What waited for her before that login (a friend request) is told
+        // to the client then, while nothing of the application listens: it
+        // is asked again after the logoff, so it waits for the login after
+        // the launch and reaches the screens.
+        auto heard = std::make_shared<WaitingRequests>();
+        platform::ImClient::shared().addImListener(heard);
         chatLogin(pomar, userName, false);
         bool loggedOff = false;
         platform::ImClient::shared().logoutImAccount(false, [&loggedOff](const platform::ImErrorOpt&) { loggedOff = true; });
         loop.runUntil([&] { return loggedOff; }, 30);
+        platform::ImClient::shared().removeImListener(heard);
+        for (const auto& [from, message] : heard->requests) {
+            service->sendBuddyRequestAs(from, account, message);
+        }
     }
     // The chat login follows once the application listens, as after the login
     // screen: what waited for the member (friend requests, group events)

@@ -346,7 +346,7 @@ std::shared_ptr<ui::TableViewCell> MessageViewController::cellForRowAtIndexPath(
     if (conversation->conversationType() != platform::ImConversationTypeChat) {
         conversation_rows::fillGroupRow(cell, *conversation, "friendslist_groups-1");
     } else {
-        conversation_rows::fillOneToOneRow(cell, *conversation, platform::Image::named("AvatarPlaceHolder"), lookup);
+        conversation_rows::fillOneToOneRow(cell, conversation, platform::Image::named("AvatarPlaceHolder"), lookup);
     }
     return cell;
 }
@@ -369,29 +369,30 @@ void MessageViewController::fillUnfollowedRow(const std::shared_ptr<ChatListCell
     if (conversation_rows::bind(*cell, key)) {
         cell->setName("未关注人消息");
         cell->setImageURL("");
-        cell->setDetailMsg("");
-        cell->setTime("");
-        cell->setUnreadCount(0);
     }
     const std::string subtitle = conversation_summary::subTitleMessageByConversation(*newest);
-    const std::string time = conversation_summary::lastMessageTimeByConversation(*newest);
-    const int64_t unread = conversation_summary::unreadMessageCountByConversation(*newest);
     auto latest = newest->imLatestMessage();
     const std::string sender = latest ? latest->from : std::string();
-    auto fill = conversation_rows::whileBound(
-        cell, key, [subtitle, time, unread, sender](ChatListCell& row, const FriendData& record) {
-            row.setDetailMsg(isolatedText(record.userName.value_or("")) + ":" + isolatedText(subtitle));
-            row.setTime(time);
-            row.setUnreadCount(unread);
-            auto user = TvuserInfoTool::GetUserInfo();
-            std::string pomar;
-            if (user.is_object() && user.contains("pomar") && user["pomar"].is_string()) {
-                pomar = user["pomar"].get<std::string>();
-            }
-            if (!pomar.empty() && sender == TvTools::GetHxKey(pomar)) {
-                row.setDetailMsg("我:" + isolatedText(subtitle));
-            }
-        });
+    auto user = TvuserInfoTool::GetUserInfo();
+    std::string pomar;
+    if (user.is_object() && user.contains("pomar") && user["pomar"].is_string()) {
+        pomar = user["pomar"].get<std::string>();
+    }
+    const bool mine = !pomar.empty() && sender == TvTools::GetHxKey(pomar);
+    // The newest message at once, under the name the conversation kept;
+    // the sender's name once her profile is found.
+    auto summary = [subtitle, mine](const std::string& name) {
+        if (mine) {
+            return "我:" + isolatedText(subtitle);
+        }
+        return name.empty() ? isolatedText(subtitle) : isolatedText(name) + ":" + isolatedText(subtitle);
+    };
+    cell->setDetailMsg(summary(conversation_rows::keptPartnerName(*newest)));
+    cell->setTime(conversation_summary::lastMessageTimeByConversation(*newest));
+    cell->setUnreadCount(conversation_summary::unreadMessageCountByConversation(*newest));
+    auto fill = conversation_rows::whileBound(cell, key, [summary](ChatListCell& row, const FriendData& record) {
+        row.setDetailMsg(summary(record.userName.value_or("")));
+    });
     avatarWithChatter(newest->chatter(), fill, nullptr);
 }
 

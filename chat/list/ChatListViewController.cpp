@@ -367,7 +367,7 @@ std::shared_ptr<ui::TableViewCell> ChatListViewController::cellForRowAtIndexPath
         // Each answer is bound to its conversation: a cell given to another row
         // meanwhile takes nothing from it.
         std::weak_ptr<ChatListViewController> weak = self();
-        conversation_rows::fillOneToOneRow(cell, *conversation, platform::Image::named("AvatarPlaceHolder"),
+        conversation_rows::fillOneToOneRow(cell, conversation, platform::Image::named("AvatarPlaceHolder"),
                                            [weak](const std::string& chatter, auto success, auto failed) {
                                                if (auto screen = weak.lock()) {
                                                    screen->avatarWithChatter(chatter, std::move(success),

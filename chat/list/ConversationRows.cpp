@@ -2,6 +2,7 @@
 
 #include "chat/list/ConversationSummary.h"
 #include "chat/screen/ChatViewController.h"
+#include "foundation/account/KeptGroupNames.h"
 #include "foundation/account/TvTools.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
@@ -81,22 +82,66 @@ std::function<void(const FriendDataPtr&)> whileBound(const std::shared_ptr<ChatL
     };
 }
 
-void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::ImConversation& conversation,
+std::string keptPartnerName(const platform::ImConversation& conversation)
+{
+    auto ext = conversation.imConversationExt();
+    if (ext && ext->is_object() && ext->contains("userName") && (*ext)["userName"].is_string()) {
+        return (*ext)["userName"].get<std::string>();
+    }
+    return {};
+}
+
+void keepPartnerName(platform::ImConversation& conversation, const std::string& name)
+{
+    if (name.empty() || keptPartnerName(conversation) == name) {
+        return;
+    }
+    auto ext = conversation.imConversationExt();
+    auto copy = std::make_shared<platform::Json>(ext && ext->is_object() ? *ext : platform::Json::object());
+    (*copy)["userName"] = name;
+    conversation.setImConversationExt(copy);
+}
+
+void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::ImConversationPtr& conversation,
                      const platform::ImagePtr& placeholder, const Lookup& lookup)
 {
-    const std::string key = "chat:" + conversation.chatter();
+    const std::string key = "chat:" + conversation->chatter();
     cell->setPlaceholderImage(placeholder);
     if (bind(*cell, key)) {
         cell->setImageURL("");
+        cell->setName(keptPartnerName(*conversation));
     }
-    cell->setDetailMsg(conversation_summary::subTitleMessageByConversation(conversation));
-    cell->setTime(conversation_summary::lastMessageTimeByConversation(conversation));
-    cell->setUnreadCount(conversation_summary::unreadMessageCountByConversation(conversation));
-    lookup(conversation.chatter(), whileBound(cell, key, [](ChatListCell& row, const FriendData& record) {
-               row.setImageURL(record.userImg.value_or(""));
-               row.setName(record.userName.value_or(""));
-           }),
-           nullptr);
+    cell->setDetailMsg(conversation_summary::subTitleMessageByConversation(*conversation));
+    cell->setTime(conversation_summary::lastMessageTimeByConversation(*conversation));
+    cell->setUnreadCount(conversation_summary::unreadMessageCountByConversation(*conversation));
+    std::weak_ptr<platform::ImConversation> weakConversation = conversation;
+    std::weak_ptr<ChatListCell> weakCell = cell;
+    // A profile that cannot be found leaves the name the conversation kept,
+    // else its partner's account.
+    auto notFound = [weakCell, weakConversation, key] {
+        auto row = weakCell.lock();
+        auto kept = weakConversation.lock();
+        if (row && kept && row->representedConversation == key && row->name().empty()) {
+            row->setName(kept->chatter());
+            row->setNeedsLayout();
+        }
+    };
+    lookup(
+        conversation->chatter(),
+        [weakCell, weakConversation, key, notFound](const FriendDataPtr& record) {
+            if (!record) {
+                notFound();
+                return;
+            }
+            if (auto kept = weakConversation.lock()) {
+                keepPartnerName(*kept, record->userName.value_or(""));
+            }
+            whileBound(weakCell.lock(), key, [](ChatListCell& row, const FriendData& found) {
+                row.setImageURL(found.userImg.value_or(""));
+                row.setName(found.userName.value_or(""));
+            })(record);
+        },
+        [notFound](const platform::HttpError&) { notFound(); });
 }
 
 namespace {
@@ -115,16 +160,6 @@ bool extHas(const platform::JsonPtr& ext, const char* key)
     return ext && ext->is_object() && ext->contains(key);
 }
 
-platform::ImGroupPtr myGroup(const std::string& groupId)
-{
-    for (auto& group : platform::ImClient::shared().myImGroups()) {
-        if (group && group->groupId() == groupId) {
-            return group;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConversation& conversation,
@@ -133,7 +168,7 @@ void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConvers
     conversation_rows::bind(*cell, "group:" + conversation.chatter());
     std::string name = conversation.chatter();
     auto ext = conversation.imConversationExt();
-    auto found = myGroup(conversation.chatter());
+    auto found = kept_group_names::myGroup(conversation.chatter());
     const bool kept = extHas(ext, "groupSubject") && extHas(ext, "isPublic");
     if (kept) {
         // A kept subject of another type leaves the group id.
@@ -162,31 +197,13 @@ void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConvers
 
 void keepGroupSubject(const platform::ImGroup& group)
 {
-    if (group.groupSubject().empty()) {
-        return;
-    }
-    for (auto& conversation : platform::ImClient::shared().allImConversations()) {
-        if (!conversation || conversation->chatter() != group.groupId()) {
-            continue;
-        }
-        auto ext = conversation->imConversationExt();
-        auto copy = std::make_shared<platform::Json>(ext && ext->is_object() ? *ext : platform::Json::object());
-        (*copy)["groupSubject"] = group.groupSubject();
-        (*copy)["isPublic"] = group.isPublic();
-        conversation->setImConversationExt(copy);
-    }
+    kept_group_names::keep(group);
 }
 
 std::string groupTitle(const platform::ImConversation& conversation)
 {
-    if (auto found = myGroup(conversation.chatter())) {
-        return found->groupSubject();
-    }
-    auto subject = extText(conversation.imConversationExt(), "groupSubject");
-    if (subject && !subject->empty()) {
-        return *subject;
-    }
-    return conversation.chatter();
+    const std::string name = kept_group_names::lastName(conversation.chatter());
+    return name.empty() ? conversation.chatter() : name;
 }
 
 std::shared_ptr<ui::ViewController> makeChat(const platform::ImConversation& conversation,

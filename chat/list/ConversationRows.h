@@ -38,10 +38,14 @@ bool bind(ChatListCell& cell, const std::string& key);
 std::function<void(const FriendDataPtr&)> whileBound(const std::shared_ptr<ChatListCell>& cell, const std::string& key,
                                                      std::function<void(ChatListCell&, const FriendData&)> fill);
 
-// A one-to-one row: the placeholder, the partner's avatar and name once the
-// look-up delivers them, the subtitle, the time and the badge.
-void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::ImConversation& conversation,
+// A one-to-one row: the placeholder, the subtitle, the time and the badge at
+// once, with the name the conversation kept; the partner's avatar and name
+// once the look-up delivers them (that name kept with the conversation), or,
+// when her profile cannot be found, the kept name or else her account.
+void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::ImConversationPtr& conversation,
                      const platform::ImagePtr& placeholder, const Lookup& lookup);
+// The partner's name kept with a one-to-one conversation ("userName" in its extension), "" when none.
+std::string keptPartnerName(const platform::ImConversation& conversation);
 
 // A group row: the subject of the account's group as it is now (stored in the
 // conversation's extension, "groupSubject" with "isPublic"), else the subject

@@ -125,8 +125,8 @@ std::shared_ptr<ui::TableViewCell> QvUnFollwingMsgViewController::cellForRowAtIn
     }
     const auto index = static_cast<size_t>(indexPath.row);
     if (index < dataSource.size()) {
-        // No placeholder of its own: a row shows no picture until its look-up delivers one.
-        conversation_rows::fillOneToOneRow(cell, *dataSource[index], nullptr, lookup());
+        conversation_rows::fillOneToOneRow(cell, dataSource[index], platform::Image::named("AvatarPlaceHolder"),
+                                           lookup());
     }
     return cell;
 }

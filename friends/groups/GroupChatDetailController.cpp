@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/account/KeptGroupNames.h"
 #include "foundation/account/TvClaimTools.h"
 #include "foundation/alerts/EMAlertView.h"
 #include "foundation/controls/ImageViewRemote.h"
@@ -131,6 +132,8 @@ void GroupChatDetailController::showNotAMember(const std::string& text)
     occupantType = 1;
     loginOutBtn->setHidden(true);
     rightArrow->setHidden(true);
+    // Her pushes from a group she is not in are off, whatever the group's setting was.
+    open->setOn(false);
     open->setEnabled(false);
     if (!notMemberLabel) {
         notMemberLabel = std::make_shared<ui::Label>(loginOutBtn->frame());
@@ -143,6 +146,16 @@ void GroupChatDetailController::showNotAMember(const std::string& text)
     }
     notMemberLabel->setText(text);
     notMemberLabel->setFrame(loginOutBtn->frame());
+}
+
+void GroupChatDetailController::showGroupName()
+{
+    // The group's subject as the service tells it, else the name she last saw.
+    std::string name = chatGroup ? chatGroup->groupSubject() : std::string();
+    if (name.empty()) {
+        name = kept_group_names::lastName(groupId_);
+    }
+    groupName->setText(name);
 }
 
 // ---- The layout -------------------------------------------------------------------------
@@ -265,7 +278,7 @@ void GroupChatDetailController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     setEdgesForExtendedLayout(ui::RectEdgeNone);
     loadLayout();
-    groupName->setText(chatGroup ? chatGroup->groupSubject() : std::string());
+    showGroupName();
     ui::PopupOverlay::setHidesOnTouchOutside(true);
     segeMentViewHeight = 0.5;
     for (const auto& bordered : {headView, midView, midView2, bottomView}) {
@@ -286,6 +299,7 @@ void GroupChatDetailController::viewDidLoad()
                                                 }
                                                 hideHud(*self);
                                                 if (error && error->code == platform::ImErrorNotFound) {
+                                                    self->showGroupName();
                                                     self->showNotAMember(Localized("group.dissolved"));
                                                     return;
                                                 }
@@ -294,6 +308,7 @@ void GroupChatDetailController::viewDidLoad()
                                                     return;
                                                 }
                                                 self->chatGroup = group;
+                                                self->showGroupName();
                                                 self->open->setOn(group->isPushNotificationEnabled(), true);
                                                 self->reloadDataSource();
                                                 // The owner is known now: the button says dismiss or

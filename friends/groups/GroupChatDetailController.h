@@ -72,6 +72,8 @@ public:
     void reportBtnClick(ui::Control* sender);
     void cleanGroupMessageBtnClick(ui::Control* sender);
     void loginOutBtnClick(ui::Control* sender);
+    // Fills 群聊名称 with the group's subject, or its last name once she is not in it.
+    void showGroupName();
 
     // EMChooseViewDelegate: invites the chosen users; true lets the picker close.
     bool viewController(ui::ViewController& viewController, const std::vector<FriendDataPtr>& selectedSources) override;

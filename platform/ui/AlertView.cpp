@@ -1,6 +1,7 @@
 #include "platform/ui/AlertView.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertMetrics.h"
@@ -91,7 +92,11 @@ void OverlayPanel::tapButton(int index)
 
 void OverlayPanel::dismissWithClickedButtonIndex(int index, bool animated)
 {
-    if (!visible_ || dismissing_) {
+    if (!visible_) {
+        dismissedBeforeShown();
+        return;
+    }
+    if (dismissing_) {
         return;
     }
     auto self = sharedView();
@@ -105,6 +110,40 @@ void OverlayPanel::dismissWithClickedButtonIndex(int index, bool animated)
 }
 
 // --- Alert view ---------------------------------------------------------------------------
+
+namespace {
+
+std::deque<std::shared_ptr<AlertView>>& alertQueue()
+{
+    static std::deque<std::shared_ptr<AlertView>> queue;
+    return queue;
+}
+
+// Whether an alert is on screen in the overlay (a sheet does not count).
+bool anAlertShows()
+{
+    auto window = alertOverlayWindow();
+    for (const auto& view : window->subviews()) {
+        auto alert = std::dynamic_pointer_cast<AlertView>(view);
+        if (alert && alert->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<AlertView>> waitingAlerts()
+{
+    const auto& queue = alertQueue();
+    return {queue.begin(), queue.end()};
+}
+
+void dropWaitingAlerts()
+{
+    alertQueue().clear();
+}
 
 AlertView::AlertView(const std::string& title, const std::string& message, std::weak_ptr<AlertViewDelegate> delegate,
                      const std::optional<std::string>& cancelButtonTitle,
@@ -260,13 +299,51 @@ void AlertView::layoutSubviews()
 
 void AlertView::show()
 {
-    if (visible_) {
+    if (visible_ || isWaiting()) {
         return;
     }
     auto self = sharedView();
     if (!self) {
         return;
     }
+    auto& queue = alertQueue();
+    if (anAlertShows() || !queue.empty()) {
+        queue.push_back(std::static_pointer_cast<AlertView>(self));
+        showNextWaiting();
+        return;
+    }
+    present(self);
+}
+
+bool AlertView::isWaiting() const
+{
+    const auto& queue = alertQueue();
+    return std::any_of(queue.begin(), queue.end(), [this](const auto& alert) { return alert.get() == this; });
+}
+
+void AlertView::showNextWaiting()
+{
+    auto& queue = alertQueue();
+    if (queue.empty() || anAlertShows()) {
+        return;
+    }
+    auto next = queue.front();
+    queue.pop_front();
+    next->present(next);
+}
+
+void AlertView::dismissedBeforeShown()
+{
+    auto& queue = alertQueue();
+    auto it = std::find_if(queue.begin(), queue.end(), [this](const auto& alert) { return alert.get() == this; });
+    if (it != queue.end()) {
+        auto keep = *it;  // the queue may hold the last reference to this alert
+        queue.erase(it);
+    }
+}
+
+void AlertView::present(const std::shared_ptr<View>& self)
+{
     if (auto d = delegate()) {
         d->willPresentAlertView(*this);
     }
@@ -308,6 +385,8 @@ void AlertView::reportDidDismiss(int index)
     if (auto d = delegate()) {
         d->alertViewDidDismissWithButtonIndex(*this, index);
     }
+    // The next alert given gets its turn.
+    showNextWaiting();
 }
 
 std::string AlertView::dumpDetails() const

@@ -35,6 +35,14 @@ public:
 std::shared_ptr<Window> alertOverlayWindow();
 void hideAlertOverlayIfEmpty();
 
+class AlertView;
+// Alerts shown while another is on screen wait their turn: each shows once
+// the one before it went, in the order they were shown. The alerts still
+// waiting, first to show first.
+std::vector<std::shared_ptr<AlertView>> waitingAlerts();
+// Forgets the waiting alerts without showing them (a fresh start).
+void dropWaitingAlerts();
+
 // What alerts and action sheets share: buttons reported by index (one of them may be the cancel
 // button), their stay in the alert overlay window, and the order of the reports when a button is
 // tapped: clicked, will dismiss, (gone from the screen), did dismiss.
@@ -63,6 +71,8 @@ protected:
     virtual void reportClicked(int index) = 0;
     virtual void reportWillDismiss(int index) = 0;
     virtual void reportDidDismiss(int index) = 0;
+    // A dismissal of a panel that is not on screen (one that waits for its turn).
+    virtual void dismissedBeforeShown() {}
 
     // Puts `self` (this panel) into the alert overlay window, built for the window's size.
     void enterOverlay(const std::shared_ptr<View>& self);
@@ -109,12 +119,20 @@ public:
     // The text inputs of the style (null when out of range).
     std::shared_ptr<TextField> textFieldAtIndex(int index) const;
 
+    // Shows the alert now, or once the alerts before it went (see waitingAlerts()).
     void show();
+    // Whether the alert waits for its turn.
+    bool isWaiting() const;
 
     void layoutSubviews() override;
     std::string dumpDetails() const override;
 
 private:
+    // Puts the alert on screen.
+    void present(const std::shared_ptr<View>& self);
+    // Puts the first waiting alert on screen, when no alert shows.
+    static void showNextWaiting();
+    void dismissedBeforeShown() override;
     void rebuild() override;
     void reportClicked(int index) override;
     void reportWillDismiss(int index) override;

@@ -31,6 +31,7 @@ void resetUiState()
 {
     ResponderAccess::drop();
     auto overlay = alertOverlayWindow();
+    dropWaitingAlerts();
     overlay->removeAllSubviews();
     overlay->setVisible(false);
     if (Window* key = Window::keyWindow()) {

@@ -3,7 +3,6 @@
 #include <any>
 #include <cstdlib>
 
-#include "chat/list/ConversationRows.h"
 #include "circles/ForumNoticeViewController.h"
 #include "foundation/text/Localized.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -83,6 +82,9 @@ AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate()
 {
     platform::ImClient::shared().removeImListener(static_cast<platform::ImChatDelegate*>(this));
+    if (groupNames_) {
+        platform::ImClient::shared().removeImListener(groupNames_.get());
+    }
 }
 
 std::shared_ptr<AppDelegate> AppDelegate::shared()
@@ -368,6 +370,11 @@ void AppDelegate::registerRemoteNotification()
 void AppDelegate::registerImNotification()
 {
     unRegisterImNotification();
+    // The groups' names are kept before any screen hears that a group went.
+    if (!groupNames_) {
+        groupNames_ = std::make_shared<kept_group_names::Keeper>();
+    }
+    platform::ImClient::shared().addImListener(groupNames_);
     platform::ImClient::shared().addImListener(std::shared_ptr<platform::ImChatDelegate>(shared_from_this(), this));
 }
 
@@ -443,9 +450,6 @@ void AppDelegate::onImGroupLeft(const platform::ImGroupPtr& group, platform::ImG
             }
         }
     }
-    if (group) {
-        conversation_rows::keepGroupSubject(*group);
-    }
     if (reason == platform::ImGroupLeaveBeRemoved) {
         std::string text = formatTexts(Localized("group.beKicked"), {subject});
         if (!text.empty()) {
@@ -461,6 +465,17 @@ void AppDelegate::onImJoinApplicationRejected(const std::string&, const std::str
     showAlert(Localized("prompt"), text, Localized("ok"));
 }
 
+namespace {
+
+// "NAME 申请加入群组 GROUP", with "：REASON" when she gave one.
+std::string joinApplicationText(const std::string& name, const std::string& groupName, const std::string& reason)
+{
+    return reason.empty() ? formatTexts(Localized("group.applyJoin"), {name, groupName})
+                          : formatTexts(Localized("group.applyJoinWithName"), {name, groupName, reason});
+}
+
+}  // namespace
+
 void AppDelegate::onImJoinApplication(const std::string& groupId, const std::string& groupName,
                                       const std::string& applicant, const std::string& reason,
                                       const platform::ImErrorOpt& error)
@@ -468,23 +483,52 @@ void AppDelegate::onImJoinApplication(const std::string& groupId, const std::str
     if (groupId.empty() || applicant.empty()) {
         return;
     }
-    std::string text = reason.empty()
-                           ? formatTexts(Localized("group.applyJoin"), {applicant, groupName})
-                           : formatTexts(Localized("group.applyJoinWithName"), {applicant, groupName, reason});
     if (error) {
+        const std::string text = joinApplicationText(applicant, groupName, reason);
         showAlert(Localized("error"), formatTexts(Localized("group.sendApplyFail"), {text, error->description}),
                   Localized("ok"));
         return;
     }
-    platform::Json apply = {
-        {"title", groupName},
-        {"groupId", groupId},
-        {"username", applicant},
-        {"groupname", groupName},
-        {"applyMessage", text},
-        {"applyStyle", ApplyViewController::kJoinGroupApply},
+    // The row names the applicant by her name, as every other row does: it
+    // is added once her profile is found (her chat name when it cannot be),
+    // after the applications that came before it.
+    auto pending = std::make_shared<PendingApplication>();
+    pending->groupId = groupId;
+    pending->groupName = groupName;
+    pending->applicant = applicant;
+    pending->reason = reason;
+    pendingApplications_.push_back(pending);
+    std::weak_ptr<AppDelegate> weak = shared_from_this();
+    auto named = [weak, pending](const std::string& name) {
+        pending->name = name.empty() ? pending->applicant : name;
+        if (auto self = weak.lock()) {
+            self->addNamedApplications();
+        }
     };
-    ApplyViewController::shareController()->addNewApply(apply);
+    TvTools::getOneUserInfomationByHxKey(
+        applicant,
+        [named](const FriendDataPtr& record, const std::optional<std::string>&) {
+            named(record ? record->userName.value_or("") : std::string());
+        },
+        [named](const platform::HttpError&) { named({}); });
+}
+
+void AppDelegate::addNamedApplications()
+{
+    while (!pendingApplications_.empty() && pendingApplications_.front()->name) {
+        auto next = pendingApplications_.front();
+        pendingApplications_.pop_front();
+        const std::string text = joinApplicationText(*next->name, next->groupName, next->reason);
+        platform::Json apply = {
+            {"title", next->groupName},
+            {"groupId", next->groupId},
+            {"username", next->applicant},
+            {"groupname", next->groupName},
+            {"applyMessage", text},
+            {"applyStyle", ApplyViewController::kJoinGroupApply},
+        };
+        ApplyViewController::shareController()->addNewApply(apply);
+    }
 }
 
 void AppDelegate::onImGroupInvitationAccepted(const platform::ImGroupPtr& group, const platform::ImErrorOpt& error)

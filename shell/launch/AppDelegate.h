@@ -1,11 +1,14 @@
 #pragma once
+
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 #include "platform/core/JsonFwd.h"
 #include "platform/core/NotificationCenter.h"
+#include "foundation/account/KeptGroupNames.h"
 #include "platform/im/ImChatDelegate.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
@@ -101,6 +104,15 @@ private:
     std::shared_ptr<TvTabBarViewController> mainController_;
     std::shared_ptr<WHCustomStatusBar> customBar_;
     std::vector<platform::ObserverToken> observers_;
+    // Applications to join her groups waiting for the applicant's name, in the order they came.
+    struct PendingApplication {
+        std::string groupId, groupName, applicant, reason;
+        std::optional<std::string> name;
+    };
+    std::deque<std::shared_ptr<PendingApplication>> pendingApplications_;
+    void addNamedApplications();
+    // Keeps the names of the groups that leave the account's list.
+    std::shared_ptr<kept_group_names::Keeper> groupNames_;
 };
 
 // A platform alert with no title, the message and the one button "OK".

@@ -561,7 +561,8 @@ TEST_F(ChatListScreenTest, BadProfilesLeaveRowsRendering)
     auto screen = showList();
     auto cells = listCells(*screen->tableView());
     ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0]->name(), "");
+    // Nobody found: the name from the conversation, its partner's account.
+    EXPECT_EQ(cells[0]->name(), hxKeyOf("100009"));
     EXPECT_EQ(cells[0]->detailMsg(), "没有资料的人");
     server().handle("POST", "/a2a/pomar/user/query",
                     [](const testing_support::RecordedRequest&) { return testing_support::CannedReply::malformedJson(); });

@@ -5,6 +5,7 @@
 
 #include "chat/list/ChatListCell.h"
 #include "chat/list/ConversationRows.h"
+#include "foundation/text/IsolatedText.h"
 #include "chat/list/ConversationSummary.h"
 #include "chat/MessageViewController.h"
 #include "chat/list/QvUnFollwingMsgViewController.h"
@@ -362,8 +363,8 @@ TEST_F(MessagesScreenTest, LateLookUpsStayWithTheirConversation)
         return record;
     };
     auto cell = std::make_shared<ChatListCell>(ui::TableViewCellStyle::Default, ChatListCell::kReuseIdentifier);
-    conversation_rows::fillOneToOneRow(cell, *first, nullptr, lookup);
-    conversation_rows::fillOneToOneRow(cell, *second, nullptr, lookup);
+    conversation_rows::fillOneToOneRow(cell, first, nullptr, lookup);
+    conversation_rows::fillOneToOneRow(cell, second, nullptr, lookup);
     ASSERT_EQ(pending.size(), 2u);
     pending[1].second(profile(kOther));
     pending[0].second(profile(kStranger));
@@ -371,11 +372,13 @@ TEST_F(MessagesScreenTest, LateLookUpsStayWithTheirConversation)
     EXPECT_EQ(cell->imageURL(), "http://api.lunavy.app/pictures/avatar/100004.png");
     EXPECT_EQ(cell->detailMsg(), "晚安");
 
-    // Back to the first conversation: the old name does not stand in while its look-up runs.
-    conversation_rows::fillOneToOneRow(cell, *first, nullptr, lookup);
-    EXPECT_EQ(cell->name(), "");
+    // Back to the first conversation: the other's name does not stand in;
+    // the name its own late answer left with the conversation does, and the
+    // other's look-up answering nothing changes nothing.
+    conversation_rows::fillOneToOneRow(cell, first, nullptr, lookup);
+    EXPECT_EQ(cell->name(), nameOf(kStranger));
     pending[1].second(nullptr);
-    EXPECT_EQ(cell->name(), "");
+    EXPECT_EQ(cell->name(), nameOf(kStranger));
 }
 
 // A profile reply with a JSON null "data", then look-ups failing on the
@@ -386,11 +389,18 @@ TEST_F(MessagesScreenTest, BadProfileRepliesLeaveRowsRendering)
     auto screen = showMessages();
     auto cells = listCells(*screen->tableView());
     ASSERT_EQ(cells.size(), 1u);
+    // Row 0 still shows the newest message; inside, the row shows the
+    // message, the placeholder picture and the conversation's partner.
     EXPECT_EQ(cells[0]->name(), "未关注人消息");
-    EXPECT_EQ(cells[0]->detailMsg(), "");
+    EXPECT_EQ(cells[0]->detailMsg(), isolatedText("没有资料的人"));
+    EXPECT_FALSE(cells[0]->time().empty());
     driver.tap("未关注人消息");
     finish();
     EXPECT_TRUE(driver.find("没有资料的人"));
+    auto inside = std::dynamic_pointer_cast<ChatListCell>(driver.findByClassName("ChatListCell"));
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->name(), hxKeyOf("100009"));
+    EXPECT_EQ(inside->placeholderImage(), platform::Image::named("AvatarPlaceHolder"));
 
     server().handle("POST", "/a2a/pomar/user/query",
                     [](const testing_support::RecordedRequest&) { return testing_support::CannedReply::dropped(); });

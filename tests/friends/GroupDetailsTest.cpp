@@ -3,6 +3,7 @@
 
 #include "foundation/alerts/EMAlertView.h"
 #include "foundation/text/Localized.h"
+#include "foundation/account/KeptGroupNames.h"
 #include "foundation/account/TvTools.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/BaseViewController.h"
@@ -257,6 +258,59 @@ TEST_F(GroupDetailsTest, AGroupOneIsNoLongerInSaysSoAndOffersNothingOfAMember)
         EXPECT_EQ(std::count(names.begin(), names.end(), "邀请"), 0);
         EXPECT_EQ(!names.empty(), c.listsMembers);
     }
+}
+
+// A group she is no longer in, whichever way it went (her own leave through
+// this screen, the owner's dissolution): its details show its last name
+// under 群聊名称 and the push switch off (and out of reach), at every width.
+TEST_F(GroupDetailsTest, AGroupSheLeftOrThatWasDissolvedShowsItsLastNameAndThePushSwitchOff)
+{
+    // The application's keeper of group names, listening as it does.
+    auto keeper = std::make_shared<kept_group_names::Keeper>();
+    ImClient::shared().addImListener(keeper);
+    platform::ImGroupSetting setting;
+    const std::string left = imService->createGroupAs(hx("100002"), "周末露营群", {me}, setting);
+    const std::string dissolved = imService->createGroupAs(hx("100002"), "读书会", {me}, setting);
+    for (const auto& id : {left, dissolved}) {
+        auto message = platform::makeImMessage(id, {platform::makeImTextBody("大家好")});
+        message->from = hx("100002");
+        message->messageType = platform::ImConversationTypeGroupChat;
+        imService->injectMessage(*message, false);
+    }
+    ImClient::shared().refreshMyImGroups();
+    settle();
+    ASSERT_EQ(ImClient::shared().myImGroups().size(), 2u);
+
+    auto details = open(left);
+    EXPECT_TRUE(details->open->isOn()) << "a member's pushes are on";
+    driver.tap(GroupChatDetailController::kLeaveTitle);
+    finishAll();
+    ASSERT_FALSE(imService->destroyGroupAs(hx("100002"), dissolved));
+    settle();
+    ASSERT_TRUE(ImClient::shared().myImGroups().empty());
+
+    struct Case {
+        std::string groupId;
+        std::string name;
+        std::string says;
+    };
+    const Case cases[] = {{left, "周末露营群", "group.notMember"}, {dissolved, "读书会", "group.dissolved"}};
+    for (const double width : {320.0, 375.0, 414.0}) {
+        ui::Screen::setBounds(ui::Rect(0, 0, width, width == 320 ? 568 : width == 375 ? 667 : 736));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + " at " + std::to_string(int(width)));
+            details = open(c.groupId);
+            EXPECT_EQ(details->notMemberLabel ? details->notMemberLabel->text() : "", c.says);
+            EXPECT_EQ(details->groupName->text(), c.name);
+            EXPECT_TRUE(driver.hasText(c.name));
+            EXPECT_FALSE(details->open->isOn());
+            EXPECT_FALSE(details->open->isEnabled());
+            EXPECT_LE(details->open->frame().maxX(), width);
+            EXPECT_LE(details->groupName->frame().maxX(), width);
+        }
+    }
+    ui::Screen::setBounds(ui::Rect(0, 0, 375, 667));
+    ImClient::shared().removeImListener(keeper);
 }
 
 TEST_F(GroupDetailsTest, BadMemberRepliesGiveAClearGrid)

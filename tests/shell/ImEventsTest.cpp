@@ -83,6 +83,8 @@ TEST_F(ImEventsTest, FriendRequestsAndJoinApplicationsReachTheInbox)
     delegate()->onImJoinApplication("g1", "读书会", "u3", "", std::nullopt);
     delegate()->onImJoinApplication("", "读书会", "u4", "", std::nullopt);
     delegate()->onImJoinApplication("g1", "读书会", "", "", std::nullopt);
+    // Each application waits for its applicant's profile (none found here: her chat account names her).
+    finishWork();
     EXPECT_EQ(inbox(), (std::vector<std::string>{
                            "u3|u3 申请加入群组 读书会|2|g1|读书会",
                            "u2|u2 申请加入群组 读书会：让我进|2|g1|读书会",

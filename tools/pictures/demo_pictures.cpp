@@ -1,5 +1,6 @@
 // Draws the stand-in service's pictures into resources/demo/pictures/: one
-// avatar per demo member (a coloured disc with the member's first character).
+// avatar per demo member and the mascot (a coloured disc with the member's
+// first character).
 // Usage: make_demo_pictures [OUTPUT_FOLDER]   (default: the source tree's resources/demo/pictures)
 
 #include <string>
@@ -32,7 +33,9 @@ int main(int argc, char** argv)
                              Color::rgb(230, 170, 90),  Color::rgb(170, 130, 200), Color::rgb(90, 180, 190)};
     bool ok = true;
     size_t index = 0;
-    for (const auto& member : standin::demoMembers()) {
+    auto members = standin::demoMembers();
+    members.push_back(standin::demoMascot());
+    for (const auto& member : members) {
         const double side = 120;
         const Color ground = grounds[index++ % std::size(grounds)];
         ok &= pictures::writePngFile(folder + "/avatar/" + member.pomar + ".png", {side, side}, 1, [&](Canvas& canvas) {

@@ -21,18 +21,24 @@ void installDemoFriends(const std::shared_ptr<platform::ImService>& service, con
     const std::string demoAccount = demoMembers().front().hxKey();
     service->setFirstLoginHandler([weak, partner, demoAccount](const std::string& name) {
         auto im = weak.lock();
-        // Only the demo account: not the other demo members' own clients, nor
-        // accounts registered during the run.
-        if (!im || name != demoAccount) {
+        // Every account but the partner's own, whose group it is.
+        if (!im || name == partner) {
             return;
         }
         const platform::ImGroupSetting open;  // members invite, up to 200
         im->createGroupAs(partner, "周末骑行群", {name}, open, "西湖边见");
-        const std::string own =
-            im->createGroupAs(name, "读书会", {demoHxKey("100003"), demoHxKey("100004")}, open, "每月一本书");
-        // One demo member was once put out of the reading group and may not come back.
-        im->banGroupMembers(own, {demoHxKey(kDemoBannedPomar)});
+        // Two demo members besides the account and the partner read along.
+        std::vector<std::string> readers;
+        for (const char* pomar : {"100003", "100004", "100005"}) {
+            const std::string reader = demoHxKey(pomar);
+            if (reader != name && readers.size() < 2) {
+                readers.push_back(reader);
+            }
+        }
+        const std::string own = im->createGroupAs(name, "读书会", readers, open, "每月一本书");
         if (name == demoAccount) {
+            // One demo member was once put out of the demo account's reading group and may not come back.
+            im->banGroupMembers(own, {demoHxKey(kDemoBannedPomar)});
             im->blockAs(name, demoHxKey(kDemoBlockedPomar));
         }
     });

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace platform {
 class ImService;
@@ -25,9 +26,10 @@ inline constexpr const char* kDemoBannedPomar = "100006";
 inline constexpr size_t kDemoPublicGroupCount = 64;
 
 // The friends side of the in-process instant-messaging service: at its
-// first login every account joins a group owned by `partner` and gets a
-// group of its own with two demo members; the demo account also finds
-// kDemoBlockedPomar on its blacklist.
+// first login every account but `partner`'s own (registered ones and the
+// demo members' too) joins a group "周末骑行群" owned by `partner` and gets a
+// group of its own, "读书会", with two demo members; the demo account also
+// finds kDemoBlockedPomar on its blacklist and banned from its group.
 void installDemoFriends(const std::shared_ptr<platform::ImService>& service, const std::string& partner);
 
 // Public groups of the demo members, in styles 3 (open) and 2 (approval) by

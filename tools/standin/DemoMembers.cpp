@@ -55,6 +55,13 @@ const std::vector<DemoMember>& demoMembers()
     return members;
 }
 
+const DemoMember& demoMascot()
+{
+    static const DemoMember mascot = {"520", "Corisa", "Corisa", "2", "1", "恋爱顾问", {"旅行", "烘焙"},
+                                      "有什么恋爱问题都可以问我", "2014-05-20", "10", "金牛座", 0, 0, ""};
+    return mascot;
+}
+
 const DemoMember* demoMemberByPomar(const std::string& pomar)
 {
     for (const auto& member : demoMembers()) {

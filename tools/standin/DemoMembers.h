@@ -47,6 +47,9 @@ std::string demoHxKey(const std::string& pomar);
 // Every demo member; the first is the demo account (13800138000).
 const std::vector<DemoMember>& demoMembers();
 const DemoMember* demoMemberByPomar(const std::string& pomar);
+// The service's own mascot, member "520", who sends a new account its
+// welcome: known to every look-up of a member, though no demo list names her.
+const DemoMember& demoMascot();
 const DemoMember* demoMemberByHxKey(const std::string& hxKey);
 
 // The member's profile as the service sends it: a `FriendData` object with

@@ -571,6 +571,8 @@ std::optional<DemoMember> DemoWorld::memberLocked(const std::string& pomar) cons
     std::optional<DemoMember> member;
     if (const DemoMember* demo = demoMemberByPomar(pomar)) {
         member = *demo;
+    } else if (pomar == demoMascot().pomar) {
+        member = demoMascot();
     } else {
         for (const auto& [phone, account] : byPhone_) {
             if (!pomar.empty() && account.pomar == pomar) {
@@ -608,6 +610,9 @@ std::optional<DemoMember> DemoWorld::memberByHxKey(const std::string& hxKey) con
     std::lock_guard lock(mutex_);
     if (const DemoMember* demo = demoMemberByHxKey(hxKey)) {
         return memberLocked(demo->pomar);
+    }
+    if (hxKey == demoMascot().hxKey()) {
+        return memberLocked(demoMascot().pomar);
     }
     for (const auto& [phone, account] : byPhone_) {
         if (demoHxKey(account.pomar) == hxKey) {

@@ -147,4 +147,79 @@ TEST_F(AlertTest, SheetStyleAlertControllerHasNoTextFieldsAndCancelsOutside)
     EXPECT_TRUE(cancelled);
 }
 
+
+// The alerts on screen in the overlay, bottom first, by message.
+std::vector<std::string> alertsOnScreen()
+{
+    std::vector<std::string> shown;
+    for (const auto& view : alertOverlayWindow()->subviews()) {
+        if (auto alert = std::dynamic_pointer_cast<AlertView>(view); alert && alert->isVisible()) {
+            shown.push_back(alert->message());
+        }
+    }
+    return shown;
+}
+
+TEST_F(AlertTest, AlertsGivenTogetherShowOneAfterAnotherInTheOrderGiven)
+{
+    auto recorder = std::make_shared<AlertRecorder>();
+    for (const char* text : {"第一", "第二", "第三"}) {
+        AlertView::create("提示", text, recorder, "好")->show();
+    }
+    driver.settle();
+    // One alert, one darkened background: the first; the others wait.
+    EXPECT_EQ(alertsOnScreen(), std::vector<std::string>{"第一"});
+    ASSERT_EQ(waitingAlerts().size(), 2u);
+    EXPECT_EQ(waitingAlerts()[0]->message(), "第二");
+    EXPECT_FALSE(waitingAlerts()[0]->isVisible());
+
+    std::vector<std::string> seen;
+    for (int turn = 0; turn < 3; ++turn) {
+        ASSERT_EQ(alertsOnScreen().size(), 1u) << turn;
+        seen.push_back(alertsOnScreen().front());
+        driver.tapAlertButton("好");
+        driver.settle();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"第一", "第二", "第三"}));
+    EXPECT_EQ(recorder->dismissed, 3);
+    EXPECT_FALSE(driver.isAlertShown());
+    EXPECT_FALSE(alertOverlayWindow()->isVisible());
+}
+
+TEST_F(AlertTest, AWaitingAlertDismissedOrShownAgainKeepsItsPlace)
+{
+    auto first = AlertView::create("提示", "第一", {}, "好");
+    auto second = AlertView::create("提示", "第二", {}, "好");
+    auto third = AlertView::create("提示", "第三", {}, "好");
+    first->show();
+    second->show();
+    third->show();
+    second->show();  // shown again while waiting: still one turn
+    EXPECT_TRUE(second->isWaiting());
+    // Dismissed by code before its turn: it never shows.
+    second->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(second->isWaiting());
+    driver.settle();
+    driver.tapAlertButton("好");
+    driver.settle();
+    EXPECT_EQ(alertsOnScreen(), std::vector<std::string>{"第三"});
+    EXPECT_TRUE(waitingAlerts().empty());
+
+    // An alert given by a button of the one on screen follows it.
+    third->setClickHandler([](AlertView&, int) { AlertView::create("提示", "第四", {}, "好")->show(); });
+    driver.tapAlertButton("好");
+    driver.settle();
+    EXPECT_EQ(alertsOnScreen(), std::vector<std::string>{"第四"});
+}
+
+TEST_F(AlertTest, AnAlertBesideASheetShowsAtOnceAndASheetNeverWaits)
+{
+    auto sheet = ActionSheet::create("", {}, std::string("取消"), std::nullopt, {"拍照"});
+    sheet->showInView(screen->view().get());
+    AlertView::create("提示", "第一", {}, "好")->show();
+    driver.settle();
+    EXPECT_EQ(alertsOnScreen(), std::vector<std::string>{"第一"});
+    EXPECT_TRUE(sheet->isVisible());
+}
+
 }  // namespace

@@ -94,8 +94,13 @@ TEST_F(MultiPhotoPickerTest, APickPastTheMaximumIsRefusedWithAHint)
         driver.settle();
         EXPECT_EQ(picker->selectedAssets().size(), c.kept);
         EXPECT_EQ(recorder->refused, int(3 - c.kept));
-        EXPECT_TRUE(driver.hasText("最多只能选择" + std::to_string(c.maximum) + "张照片"));
-        driver.tap("确定");
+        // One alert a refusal, one after another.
+        for (size_t refusal = c.kept; refusal < 3; ++refusal) {
+            EXPECT_TRUE(driver.hasText("最多只能选择" + std::to_string(c.maximum) + "张照片"));
+            driver.tap("确定");
+            driver.settle();
+        }
+        EXPECT_FALSE(driver.isAlertShown());
         picker->finishPicking();
         driver.settle();
         ASSERT_EQ(recorder->picked.size(), 1u);

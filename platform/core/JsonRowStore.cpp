@@ -316,6 +316,7 @@ JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::mo
         return;
     }
     const auto lock = store_->turn();
+    changesAtOpen_ = store_->db_ ? sqlite3_total_changes64(store_->db_) : 0;
     if (store_->batches_++ == 0) {
         store_->owner_ = std::this_thread::get_id();
         store_->failed_ = store_->db_ && !store_->execLocked("BEGIN");
@@ -337,6 +338,15 @@ bool JsonRowStore::Batch::commit()
         return !store_ || kept_;
     }
     return end(true);
+}
+
+bool JsonRowStore::Batch::wrote() const
+{
+    if (!store_) {
+        return false;
+    }
+    std::lock_guard lock(store_->mutex_);
+    return store_->db_ && sqlite3_total_changes64(store_->db_) != changesAtOpen_;
 }
 
 bool JsonRowStore::Batch::end(bool keep) noexcept

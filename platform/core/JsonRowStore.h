@@ -97,6 +97,8 @@ public:
         // answers whether the writes so far went well. A store that keeps
         // nothing answers true. A second call answers as the first did.
         bool commit();
+        // Whether a write was made since the batch was opened (kept or not).
+        bool wrote() const;
 
     private:
         // Ends the batch, keeping its writes or undoing them.
@@ -105,6 +107,7 @@ public:
         std::shared_ptr<JsonRowStore> store_;
         bool ended_ = false;
         bool kept_ = false;
+        int64_t changesAtOpen_ = 0;  // the file's count of changed rows when the batch was opened
     };
 
     // How many calls of other threads wait for a batch to end.

@@ -315,5 +315,6 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     standin::installDemoCertification(service, world);
     standin::installDemoOlderImpressions(service, world);
     standin::installDemoUnreached(service, world);
+    firstRows.commit();
     return world;
 }

@@ -4,7 +4,6 @@
 #include "platform/im/ImService.h"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <tuple>
 #include <type_traits>

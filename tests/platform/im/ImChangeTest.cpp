@@ -35,7 +35,8 @@ public:
         }
         sqlite3* db = nullptr;
         std::string rows;
-        EXPECT_EQ(sqlite3_open_v2((home() + "/kept/service.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open_v2((home() + "/kept/service.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
         sqlite3_stmt* select = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT part, id, json FROM kept ORDER BY part, id", -1, &select, nullptr),
                   SQLITE_OK);
@@ -132,10 +133,11 @@ TEST_P(ImChangeTest, ARefusedCallKeepsNothing)
     auto carol = online("carol");
     service->registerAccount("dave", "secret-dave");
     service->registerAccount("erin", "secret-erin");
-    const std::string hikers = service->createGroupAs(
-        "alice", "hikers", {"bob"}, setting(ImGroupStylePublicJoinNeedApproval, 2));
+    const std::string hikers =
+        service->createGroupAs("alice", "hikers", {"bob"}, setting(ImGroupStylePublicJoinNeedApproval, 2));
     const std::string open = service->createGroupAs("alice", "open", {"bob"}, setting(ImGroupStylePublicOpenJoin, 2));
-    const std::string club = service->createGroupAs("alice", "club", {"bob"}, setting(ImGroupStylePrivateMemberCanInvite, 3));
+    const std::string club =
+        service->createGroupAs("alice", "club", {"bob"}, setting(ImGroupStylePrivateMemberCanInvite, 3));
     ASSERT_FALSE(hikers.empty() || open.empty() || club.empty());
     service->banGroupMembers(club, {"dave"});
     service->applyToJoinGroupAs("carol", hikers, "me please");
@@ -173,7 +175,8 @@ TEST_P(ImChangeTest, ARefusedCallKeepsNothing)
         {"making a group with more members than it holds", ImErrorGroupFull,
          [&] {
              ImErrorOpt answer;
-             alice->createImGroup("crowd", "", {"bob", "carol"}, "welcome", setting(ImGroupStylePrivateOnlyOwnerInvite, 2),
+             alice->createImGroup("crowd", "", {"bob", "carol"}, "welcome",
+                                  setting(ImGroupStylePrivateOnlyOwnerInvite, 2),
                                   [&](const ImGroupPtr&, const ImErrorOpt& e) { answer = e; });
              settle();
              return answer;

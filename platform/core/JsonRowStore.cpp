@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <exception>
 #include <filesystem>
 
 #include "platform/core/Json.h"
@@ -311,31 +310,46 @@ bool JsonRowStore::fill(const std::string& part, const std::vector<Row>& rows)
     return noteLocked(execLocked("RELEASE fill"));
 }
 
-JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store)
-    : store_(std::move(store)), exceptions_(std::uncaught_exceptions())
+JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::move(store))
 {
     if (!store_) {
         return;
     }
     const auto lock = store_->turn();
+    changesAtOpen_ = store_->db_ ? sqlite3_total_changes64(store_->db_) : 0;
     if (store_->batches_++ == 0) {
         store_->owner_ = std::this_thread::get_id();
         store_->failed_ = store_->db_ && !store_->execLocked("BEGIN");
+    } else if (store_->db_ && !store_->failed_) {
+        // An inner batch is a savepoint of its thread's transaction.
+        store_->failed_ = !store_->execLocked("SAVEPOINT batch");
     }
 }
 
 JsonRowStore::Batch::~Batch()
 {
-    // An exception thrown since the batch was opened ends it half done.
-    end(std::uncaught_exceptions() > exceptions_);
+    // Not committed: an early return, a refusal or an exception ended it.
+    end(false);
 }
 
 bool JsonRowStore::Batch::commit()
 {
-    return end(false);
+    if (!store_ || ended_) {
+        return !store_ || kept_;
+    }
+    return end(true);
 }
 
-bool JsonRowStore::Batch::end(bool abandoned)
+bool JsonRowStore::Batch::wrote() const
+{
+    if (!store_) {
+        return false;
+    }
+    std::lock_guard lock(store_->mutex_);
+    return store_->db_ && sqlite3_total_changes64(store_->db_) != changesAtOpen_;
+}
+
+bool JsonRowStore::Batch::end(bool keep) noexcept
 {
     if (!store_ || ended_) {
         return true;
@@ -343,13 +357,19 @@ bool JsonRowStore::Batch::end(bool abandoned)
     ended_ = true;
     JsonRowStore& store = *store_;
     std::lock_guard lock(store.mutex_);  // the batch's own thread: no turn to wait for
-    if (abandoned) {
-        store.failed_ = true;
-    }
-    bool kept = !store.failed_;
     if (--store.batches_ > 0) {
-        return kept;
+        // An inner batch: released into the outer one, or rolled back to where it began.
+        if (store.db_ && !store.failed_) {
+            if (keep) {
+                store.failed_ = !store.execLocked("RELEASE batch");
+            } else {
+                store.failed_ = !(store.execLocked("ROLLBACK TO batch") && store.execLocked("RELEASE batch"));
+            }
+        }
+        kept_ = keep && !store.failed_;
+        return kept_;
     }
+    bool kept = keep && !store.failed_;
     if (store.db_) {
         // A write that failed may have ended the transaction already (SQLite
         // rolls back at once on some errors); the writes before it are gone too.
@@ -357,8 +377,10 @@ bool JsonRowStore::Batch::end(bool abandoned)
             kept = store.execLocked("COMMIT");
         }
         if (!kept) {
-            debugLog(LogLevel::Warning, "JsonRowStore: a batch %s %s; none of it is kept",
-                     abandoned ? "ended by an exception in" : "could not be written to", store.path_.c_str());
+            if (keep || store.failed_) {
+                debugLog(LogLevel::Warning, "JsonRowStore: a batch could not be written to %s; none of it is kept",
+                         store.path_.c_str());
+            }
             if (!sqlite3_get_autocommit(store.db_)) {
                 store.execLocked("ROLLBACK");
             }
@@ -367,6 +389,7 @@ bool JsonRowStore::Batch::end(bool abandoned)
     store.owner_ = {};
     store.failed_ = false;
     store.batchEnded_.notify_all();
+    kept_ = kept;
     return kept;
 }
 

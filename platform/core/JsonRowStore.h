@@ -30,8 +30,8 @@ namespace platform {
 // permission, a busy lock) leaves a store that keeps nothing: reads find
 // nothing and writes are dropped, each failure logged. Thread-safe.
 //
-// A write that answers true is kept: a batch that fails is rolled back as a
-// whole, and only the thread that opened it took part in it.
+// A write outside a batch that answers true is kept; a write inside one is
+// kept when the batch is committed (Batch).
 class JsonRowStore {
 public:
     using Row = std::pair<std::string, Json>;  // id, value
@@ -63,11 +63,19 @@ public:
     // Writes `rows` under `part` and notes the part as filled, in one transaction.
     bool fill(const std::string& part, const std::vector<Row>& rows);
 
-    // While a batch lives the writes of the thread that opened it wait in
-    // one transaction, written when its outermost batch ends: many changes
-    // made at once cost one write, and they are kept all or none. A write
-    // that fails inside a batch fails the batch: the writes after it are
-    // refused, and none of the batch's is kept.
+    // A batch is a transaction guard: while it lives the writes of the
+    // thread that opened it wait in one transaction, and they are kept only
+    // when the batch is committed. A batch that goes out of scope without
+    // commit() (an early return, a refusal, an exception) undoes every write
+    // made since it was opened; the undo cannot throw. Many changes made at
+    // once cost one write, and they are kept all or none.
+    //
+    // Batches nest: an inner batch is a savepoint. Its commit() hands its
+    // writes to the batch around it (they reach the file when the outermost
+    // one is committed); ended without commit() it undoes its own writes
+    // only, and the batch around it goes on. A write that fails inside a
+    // batch fails the outermost one: the writes after it are refused, and
+    // none of the thread's writes since the outermost batch began are kept.
     //
     // A batch belongs to its thread: calls of other threads wait until it
     // ends (and then write on their own), so a write that answered true is
@@ -77,27 +85,29 @@ public:
     class Batch {
     public:
         explicit Batch(std::shared_ptr<JsonRowStore> store);
-        // Ends the batch as commit() does when it was not ended before, unless
-        // an exception ends it: then none of the batch is kept (an outer
-        // batch of the thread keeps none of its writes either).
+        // Undoes the batch's writes unless commit() kept them.
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
-        // Ends the batch. The outermost one writes what its thread wrote and
-        // answers whether all of it reached the file; when a write inside it
-        // failed, or the commit itself does (a full disk), none of it is kept
-        // and the answer is false. An inner one answers whether the writes so
-        // far went well. A store that keeps nothing answers true.
+        // Keeps the batch's writes and ends it. The outermost one writes what
+        // its thread wrote and answers whether all of it reached the file;
+        // when a write inside it failed, or the commit itself does (a full
+        // disk), none of it is kept and the answer is false. An inner one
+        // answers whether the writes so far went well. A store that keeps
+        // nothing answers true. A second call answers as the first did.
         bool commit();
+        // Whether a write was made since the batch was opened (kept or not).
+        bool wrote() const;
 
     private:
-        // Ends the batch; `abandoned` fails it first (an exception ends it).
-        bool end(bool abandoned);
+        // Ends the batch, keeping its writes or undoing them.
+        bool end(bool keep) noexcept;
 
         std::shared_ptr<JsonRowStore> store_;
         bool ended_ = false;
-        int exceptions_ = 0;  // exceptions in flight when the batch was opened
+        bool kept_ = false;
+        int64_t changesAtOpen_ = 0;  // the file's count of changed rows when the batch was opened
     };
 
     // How many calls of other threads wait for a batch to end.

@@ -4,8 +4,10 @@
 #include "platform/im/ImService.h"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
@@ -60,56 +62,86 @@ ImService::ImService(std::string folder) : folder_(std::move(folder))
 // ---------------------------------------------------------------------------
 // Changes: written whole, or undone in memory as well
 
-// Reads of const calls take a Change as well: they write nothing, so their
-// change is always kept and nothing of the service is changed through it.
-ImService::Change::Change(const ImService& service)
-    : service_(const_cast<ImService&>(service)), lock_(service.mutex_), exceptions_(std::uncaught_exceptions())
+namespace {
+
+template <typename... T>
+std::tuple<T...> copiesOf(const std::tuple<T&...>& members)
 {
-    ++service_.changes_;
+    return std::tuple<T...>(members);
+}
+
+}  // namespace
+
+struct ImService::Memory {
+    decltype(copiesOf(std::declval<ImService&>().memory())) values;
+
+    // Puts the values back (swapping, so that the undo cannot throw).
+    void restore(ImService& service) noexcept
+    {
+        auto members = service.memory();
+        std::apply(
+            [&](auto&... kept) {
+                std::apply(
+                    [&](auto&... current) {
+                        using std::swap;
+                        static_assert((std::is_nothrow_swappable_v<std::decay_t<decltype(kept)>> && ...));
+                        (swap(current, kept), ...);
+                    },
+                    members);
+            },
+            values);
+    }
+};
+
+ImService::Change::Change(ImService& service)
+    : service_(service),
+      lock_(service.mutex_),
+      before_(std::make_unique<Memory>(Memory{copiesOf(service.memory())}))
+{
     batch_.emplace(service_.kept_);
+    unsentBefore_ = service_.unsent_.size();
+    ++service_.changes_;
 }
 
 ImService::Change::~Change()
 {
-    end(std::uncaught_exceptions() > exceptions_);
+    if (!ended_) {
+        undo();
+    }
 }
 
 ImErrorOpt ImService::Change::done(ImErrorOpt answer)
 {
-    if (!end(false)) {
+    if (ended_) {
+        return answer;
+    }
+    if (!batch_->commit()) {
+        debugLog(LogLevel::Warning, "ImService: the store refused a change; it is undone");
+        undo();
         return error(ImErrorStoreFailed, "the service could not keep the change");
+    }
+    ended_ = true;
+    ImService& service = service_;
+    if (--service.changes_ > 0) {
+        // The outermost change sends what the calls inside it send.
+        return answer;
+    }
+    auto unsent = std::move(service.unsent_);
+    service.unsent_.clear();
+    for (auto& task : unsent) {
+        RunLoop::main().post(std::move(task));
     }
     return answer;
 }
 
-bool ImService::Change::end(bool abandoned)
+void ImService::Change::undo() noexcept
 {
-    if (ended_) {
-        return true;
-    }
     ended_ = true;
-    bool kept = false;
-    if (abandoned) {
-        batch_.reset();  // the batch sees the exception and keeps none of it
-    } else {
-        kept = batch_->commit();
-    }
-    ImService& service = service_;
-    if (--service.changes_ > 0) {
-        // The outermost change answers for all; a refused write has failed its batch already.
-        return kept;
-    }
-    auto unsent = std::move(service.unsent_);
-    service.unsent_.clear();
-    if (!kept) {
-        debugLog(LogLevel::Warning, "ImService: a change could not be kept; what the store keeps is read again");
-        service.restoreKeptLocked();
-        return false;
-    }
-    for (auto& task : unsent) {
-        RunLoop::main().post(std::move(task));
-    }
-    return true;
+    batch_.reset();  // the batch not committed rolls its writes back
+    before_->restore(service_);
+    auto& unsent = service_.unsent_;
+    unsent.erase(unsent.begin() + static_cast<std::ptrdiff_t>(std::min(unsentBefore_, unsent.size())), unsent.end());
+    --service_.changes_;
 }
 
 void ImService::post(std::function<void()> task)
@@ -168,7 +200,7 @@ void ImService::deliverMessage(const std::string& name, const Json& message, boo
 
 void ImService::flushOffline(const std::string& name)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = sessions_.find(name);
     if (it == sessions_.end() || it->second.state != ImConnectionConnected) {
         return;
@@ -209,12 +241,13 @@ void ImService::flushOffline(const std::string& name)
             service->offlineHandedOver(name, messages, eventArgs, taken);
         }
     });
+    change.done();
 }
 
 void ImService::offlineHandedOver(const std::string& name, const std::vector<std::shared_ptr<Json>>& messages,
                                   const std::vector<JsonPtr>& events, bool taken)
 {
-    const Change change(*this);
+    Change change(*this);
     std::set<const Json*> handed;
     for (const auto& message : messages) {
         handed.insert(message.get());
@@ -226,6 +259,7 @@ void ImService::offlineHandedOver(const std::string& name, const std::vector<std
         handedOver_.erase(value);
     }
     if (!taken) {
+        change.done();
         return;
     }
     if (auto queue = offlineMessages_.find(name); queue != offlineMessages_.end()) {
@@ -241,6 +275,7 @@ void ImService::offlineHandedOver(const std::string& name, const std::vector<std
         }
     }
     keepOfflineLocked(name);
+    change.done();
 }
 
 std::vector<ImService::OfflineEvent> ImService::withoutStaleJoins(const std::vector<OfflineEvent>& events)
@@ -271,33 +306,34 @@ std::vector<ImService::OfflineEvent> ImService::withoutStaleJoins(const std::vec
 
 void ImService::registerAccount(const std::string& name, const std::string& password)
 {
-    const Change change(*this);
+    Change change(*this);
     accounts_[name] = password;
     keepAccountLocked(name);
+    change.done();
 }
 
 bool ImService::hasAccount(const std::string& name) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     return accounts_.count(name) > 0;
 }
 
 bool ImService::hasLoggedInBefore(const std::string& name) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     return loggedInBefore_.count(name) > 0;
 }
 
 bool ImService::isOnline(const std::string& name) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     auto it = sessions_.find(name);
     return it != sessions_.end() && it->second.state == ImConnectionConnected;
 }
 
 std::size_t ImService::offlineMessageCount(const std::string& name) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     auto it = offlineMessages_.find(name);
     return it == offlineMessages_.end() ? 0 : it->second.size();
 }
@@ -321,40 +357,31 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
     if (first || registered) {
         keepAccountLocked(name);
     }
-    std::optional<Session> previous;
     if (auto it = sessions_.find(name); it != sessions_.end()) {
-        previous = it->second;
         auto other = it->second.client.lock();
         if (other && other != client) {
             postToClient(other, [name](ImClient& c) { c.receiveSessionEnded(name, false); });
         }
     }
     sessions_[name] = Session{client, ImConnectionConnected};
-    // Inside the login's change: what the handler makes is kept with the login, or none of it.
+    // Inside the login's change: what the handler keeps is kept with the login, or none of it.
     if (auto handler = first ? firstLoginHandler_ : nullptr) {
         handler(name);
     }
-    auto failure = change.done();
-    if (failure) {
-        // The refused login leaves the sessions as they were.
-        if (previous) {
-            sessions_[name] = *previous;
-        } else {
-            sessions_.erase(name);
-        }
-    }
-    return failure;
+    // A login the store refuses leaves the sessions as they were, with the rest.
+    return change.done();
 }
 
 void ImService::setFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
-    const Change change(*this);
+    Change change(*this);
     firstLoginHandler_ = std::move(handler);
+    change.done();
 }
 
 void ImService::addFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
-    const Change change(*this);
+    Change change(*this);
     auto before = std::move(firstLoginHandler_);
     firstLoginHandler_ = [before, handler](const std::string& name) {
         if (before) {
@@ -364,11 +391,12 @@ void ImService::addFirstLoginHandler(std::function<void(const std::string& name)
             handler(name);
         }
     };
+    change.done();
 }
 
 void ImService::logout(const std::string& name, const ImClient* client)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = sessions_.find(name);
     if (it != sessions_.end()) {
         auto current = it->second.client.lock();
@@ -376,13 +404,16 @@ void ImService::logout(const std::string& name, const ImClient* client)
             sessions_.erase(it);
         }
     }
+    change.done();
 }
 
 ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
 {
     {
-        const Change change(*this);
+        Change change(*this);
         if (failingLogoffs_.erase(name) > 0) {
+            // The failure is used up.
+            change.done();
             return error(ImErrorGeneral, "logoff failed");
         }
     }
@@ -392,7 +423,7 @@ ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
 
 ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* client) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     auto it = sessions_.find(name);
     if (it == sessions_.end() || it->second.client.lock().get() != client) {
         return error(ImErrorNotLoggedIn, "not logged in");
@@ -408,16 +439,17 @@ ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* clie
 
 ImPushOptions ImService::pushOptions(const std::string& name) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     auto it = pushOptions_.find(name);
     return it == pushOptions_.end() ? ImPushOptions{} : it->second;
 }
 
 void ImService::setPushOptions(const std::string& name, const ImPushOptions& options)
 {
-    const Change change(*this);
+    Change change(*this);
     pushOptions_[name] = options;
     keepAccountLocked(name);
+    change.done();
 }
 
 ImErrorOpt ImService::updatePushOptions(const std::string& name, const ImPushOptions& options)
@@ -431,21 +463,22 @@ ImErrorOpt ImService::updatePushOptions(const std::string& name, const ImPushOpt
 
 std::vector<ImPushOptions> ImService::pushOptionsUpdates(const std::string& account) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     auto it = pushOptionsUpdates_.find(account);
     return it == pushOptionsUpdates_.end() ? std::vector<ImPushOptions>{} : it->second;
 }
 
 std::vector<ImRobot> ImService::robots() const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     return robots_;
 }
 
 void ImService::addRobot(const std::string& name, const std::string& nickname)
 {
-    const Change change(*this);
+    Change change(*this);
     robots_.push_back(ImRobot{name, nickname});
+    change.done();
 }
 
 // ---------------------------------------------------------------------------
@@ -453,15 +486,16 @@ void ImService::addRobot(const std::string& name, const std::string& nickname)
 
 void ImService::failNextLogoff(const std::string& account)
 {
-    const Change change(*this);
+    Change change(*this);
     failingLogoffs_.insert(account);
+    change.done();
 }
 
 void ImService::setConnectionState(const std::string& account, ImConnectionState state)
 {
     bool reconnected = false;
     {
-        const Change change(*this);
+        Change change(*this);
         auto it = sessions_.find(account);
         if (it == sessions_.end() || it->second.state == state) {
             return;
@@ -469,6 +503,7 @@ void ImService::setConnectionState(const std::string& account, ImConnectionState
         it->second.state = state;
         reconnected = state == ImConnectionConnected;
         postToClient(it->second.client, [account, state](ImClient& c) { c.receiveConnection(account, state); });
+        change.done();
     }
     if (reconnected) {
         flushOffline(account);
@@ -477,18 +512,19 @@ void ImService::setConnectionState(const std::string& account, ImConnectionState
 
 void ImService::injectLoggedInElsewhere(const std::string& account)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = sessions_.find(account);
     if (it == sessions_.end()) {
         return;
     }
     postToClient(it->second.client, [account](ImClient& c) { c.receiveSessionEnded(account, false); });
     sessions_.erase(it);
+    change.done();
 }
 
 void ImService::removeAccount(const std::string& account)
 {
-    const Change change(*this);
+    Change change(*this);
     accounts_.erase(account);
     loggedInBefore_.erase(account);
     keepAccountLocked(account);
@@ -497,36 +533,40 @@ void ImService::removeAccount(const std::string& account)
         postToClient(it->second.client, [account](ImClient& c) { c.receiveSessionEnded(account, true); });
         sessions_.erase(it);
     }
+    change.done();
 }
 
 void ImService::injectServersChanged()
 {
-    const Change change(*this);
+    Change change(*this);
     for (auto& [name, session] : sessions_) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
             c.receiveAccountEvent(account, [](ImChatDelegate& d) { d.onImServersChanged(); });
         });
     }
+    change.done();
 }
 
 void ImService::injectAppKeyChanged()
 {
-    const Change change(*this);
+    Change change(*this);
     for (auto& [name, session] : sessions_) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
             c.receiveAccountEvent(account, [](ImChatDelegate& d) { d.onImAppKeyChanged(); });
         });
     }
+    change.done();
 }
 
 void ImService::injectRemoteNotification(const std::string& account, const JsonPtr& userInfo)
 {
-    const Change change(*this);
+    Change change(*this);
     sendEvent(account, [account, userInfo](ImClient& c) {
         c.receiveAccountEvent(account, [userInfo](ImChatDelegate& d) { d.onImRemoteNotification(userInfo); });
     });
+    change.done();
 }
 
 }  // namespace platform

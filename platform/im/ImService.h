@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
@@ -47,7 +48,9 @@ public:
     // Whether the service was opened on what an earlier run kept.
     bool restored() const { return restored_; }
     // Runs `changes` (calls of this service, such as a set-up that makes many
-    // groups) and keeps all they change in one write of the store.
+    // groups) and keeps all they keep in one write of the store (all of it,
+    // or none when the store refuses it). An exception from `changes` undoes
+    // them all and goes on to the caller.
     void keepTogether(const std::function<void()>& changes);
 
     const std::string& folder() const { return folder_; }
@@ -174,34 +177,53 @@ private:
 
     explicit ImService(std::string folder);
 
-    // The service's lock for one call, with all the call changes in the
-    // store written together (all or none) when it ends, and what the call
-    // sends to clients sent then. Calls made inside another (keepTogether's
-    // changes, a first login's handler) join it. When the store refuses the
-    // writes (or an exception ends the call), memory is read again from the
-    // store, so the call's changes are undone there too, nothing it sent goes
-    // out, and done() answers the failure.
+    // What a change may alter, taken when it begins so that it can be undone
+    // (ImService.cpp).
+    struct Memory;
+
+    // The service's lock for one call that changes it, as a database's
+    // transaction guard: nothing the call changes is kept unless it says it
+    // is done. done() writes all the call changed in the store together (all
+    // or none) and sends what the call sends to clients. A change that ends
+    // without done() (a refusal's early return, an exception), or whose
+    // writes the store refuses, is undone whole, with a store or without
+    // one: the service's memory is as it was when the change began, the
+    // store's writes are rolled back, nothing it would send goes out. The
+    // undo cannot throw. Calls made inside another (keepTogether's changes,
+    // a first login's handler) join it: what such a call keeps is written
+    // when the outer change is done, and one that is undone undoes its own
+    // changes only. The id counter is never taken back: an id handed out
+    // once is not handed out again.
     class Change {
     public:
-        explicit Change(const ImService& service);
-        // Ends the change as done() does when it was not ended before.
+        explicit Change(ImService& service);
+        // Undoes the change unless done() kept it.
         ~Change();
         Change(const Change&) = delete;
         Change& operator=(const Change&) = delete;
 
-        // Ends the change: answers `answer` when what the call changed was
-        // kept (a change inside another: when its writes went well so far),
-        // or else ImErrorStoreFailed.
+        // Keeps what the call changed and ends the change: answers `answer`
+        // when it was kept (a change inside another: when its writes went
+        // well so far), or else ImErrorStoreFailed, the change undone.
         ImErrorOpt done(ImErrorOpt answer = std::nullopt);
 
     private:
-        bool end(bool abandoned);
+        void undo() noexcept;
 
         ImService& service_;
         std::unique_lock<std::recursive_mutex> lock_;
+        std::unique_ptr<Memory> before_;
         std::optional<JsonRowStore::Batch> batch_;
+        std::size_t unsentBefore_ = 0;
         bool ended_ = false;
-        int exceptions_ = 0;
+    };
+    // The service's lock for a call that only reads it.
+    class Reading {
+    public:
+        explicit Reading(const ImService& service) : lock_(service.mutex_) {}
+
+    private:
+        std::unique_lock<std::recursive_mutex> lock_;
     };
 
     // Calls of the clients
@@ -272,8 +294,6 @@ private:
     // kept (mutex_ held); hands `event` to the client, while it lives.
     void post(std::function<void()> task);
     void postToClient(const std::weak_ptr<ImClient>& client, ClientEvent event);
-    // Reads what the store keeps again into memory, after it refused a change (mutex_ held).
-    void restoreKeptLocked();
     // The waiting messages and events handed to `name`'s client by
     // flushOffline: they leave the queue (and the store) when the client
     // took them, and wait for the next login when it did not.
@@ -342,6 +362,16 @@ private:
     int failDownloads_ = 0;
     std::vector<float> progressSteps_{0.5f, 1.0f};
     uint64_t nextId_ = 1;
+
+    // Every member a change may alter, which an undone change puts back
+    // (a member added above that calls change belongs here too).
+    auto memory()
+    {
+        return std::tie(accounts_, loggedInBefore_, firstLoginHandler_, sessions_, offlineMessages_, offlineEvents_,
+                        handedOver_, forcedResults_, relations_, buddyRequests_, blacklists_, groups_, groupOrder_,
+                        rooms_, pushOptions_, pushOptionsUpdates_, failingLogoffs_, robots_, holdPublicPages_,
+                        heldPublicPages_, failDownloads_, progressSteps_);
+    }
 };
 
 }  // namespace platform

@@ -24,10 +24,7 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     // A request between blocked accounts cannot reach its receiver: it is
     // refused at once and leaves nothing waiting on either side.
     if (blockedBetweenLocked(from, to)) {
-        if (mine.state == ImFollowStateNotFollowed && !mine.pending) {
-            relations_[from].erase(to);
-        }
-        return change.done(error(ImErrorBlocked, "blocked"));
+        return error(ImErrorBlocked, "blocked");
     }
     mine.pending = true;
     keepAccountLocked(from);
@@ -87,7 +84,7 @@ ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& bu
 
 std::vector<ImBuddy> ImService::buddies(const std::string& name) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     std::vector<ImBuddy> list;
     auto it = relations_.find(name);
     if (it != relations_.end()) {
@@ -109,7 +106,7 @@ bool ImService::blockedBetweenLocked(const std::string& a, const std::string& b)
 
 std::vector<std::string> ImService::blocked(const std::string& name) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     auto it = blacklists_.find(name);
     return it == blacklists_.end() ? std::vector<std::string>() : std::vector<std::string>(it->second.begin(), it->second.end());
 }

@@ -34,7 +34,7 @@ ImGroup::Fields ImService::groupFields(const Group& g, const std::string& viewer
 
 std::vector<std::pair<std::string, ImGroup::Fields>> ImService::groupsOf(const std::string& name) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     std::vector<std::pair<std::string, ImGroup::Fields>> list;
     for (auto& id : groupOrder_) {
         auto& g = groups_.at(id);
@@ -48,7 +48,7 @@ std::vector<std::pair<std::string, ImGroup::Fields>> ImService::groupsOf(const s
 ImErrorOpt ImService::groupInfo(const std::string& groupId, const std::string& viewer, bool withOccupants,
                                 ImGroup::Fields& out) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end()) {
         return error(ImErrorNotFound, "no such group");
@@ -306,7 +306,7 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
     if (pageSize <= 0) {
         return error(ImErrorInvalidArgument, "bad page size");
     }
-    const Change change(*this);
+    const Reading reading(*this);
     std::vector<const Group*> all;
     for (auto& id : groupOrder_) {
         auto& g = groups_.at(id);
@@ -326,13 +326,14 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
 
 void ImService::holdPublicPages(bool hold)
 {
-    const Change change(*this);
+    Change change(*this);
     holdPublicPages_ = hold;
+    change.done();
 }
 
 std::size_t ImService::heldPublicPageCount() const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     return heldPublicPages_.size();
 }
 
@@ -340,8 +341,9 @@ void ImService::releasePublicPages(bool newestFirst)
 {
     std::vector<std::function<void()>> answers;
     {
-        const Change change(*this);
+        Change change(*this);
         answers.swap(heldPublicPages_);
+        change.done();
     }
     if (newestFirst) {
         std::reverse(answers.begin(), answers.end());
@@ -354,9 +356,10 @@ void ImService::releasePublicPages(bool newestFirst)
 void ImService::answerPublicPage(std::function<void()> answer)
 {
     {
-        const Change change(*this);
+        Change change(*this);
         if (holdPublicPages_) {
             heldPublicPages_.push_back(std::move(answer));
+            change.done();
             return;
         }
     }
@@ -414,17 +417,18 @@ void ImService::applyLocked(Group& group, const std::string& applicant, const st
 
 void ImService::applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end() || containsName(it->second.members, applicant)) {
         return;
     }
     applyLocked(it->second, applicant, message);
+    change.done();
 }
 
 std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     std::vector<std::string> ids;
     for (const auto& [id, group] : groups_) {
         if (group.owner == owner) {
@@ -443,18 +447,22 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
         return problem;
     }
     auto& g = it->second;
-    if (!g.applicants.erase(applicant)) {
+    if (!g.applicants.count(applicant)) {
         return error(ImErrorNotFound, "no such application");
     }
+    // A full group refuses the acceptance before anything changes: the
+    // application stays, for the owner to reject or to accept once there is room.
+    if (accept && !containsName(g.members, applicant) &&
+        static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
+        return error(ImErrorGroupFull, "the group is full");
+    }
+    g.applicants.erase(applicant);
     keepGroupLocked(g);
     if (!accept) {
         auto subject = g.subject;
         sendKeptEvent(applicant, "joinApplicationRejected",
                       Json{{"group", groupId}, {"subject", subject}, {"reason", reason}});
         return change.done();
-    }
-    if (static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
-        return error(ImErrorGroupFull, "the group is full");
     }
     if (!containsName(g.members, applicant)) {
         g.members.push_back(applicant);
@@ -489,15 +497,16 @@ std::string ImService::createGroupAs(const std::string& owner, const std::string
     if (createGroup(owner, subject, description, members, {}, setting, id)) {
         return {};
     }
-    const Change change(*this);
+    Change change(*this);
     sendKeptEvent(owner, "groupUpdate",
                   Json{{"group", id}, {"fields", keptFields(groupFields(groups_.at(id), owner, true))}});
+    change.done();
     return id;
 }
 
 void ImService::removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = groups_.find(groupId);
     if (it == groups_.end()) {
         return;
@@ -510,13 +519,14 @@ void ImService::removeGroupMembers(const std::string& groupId, const std::vector
             groupRemoved(name, groupId, groupFields(g, name, true), ImGroupLeaveBeRemoved);
         }
     }
+    change.done();
 }
 
 void ImService::banGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
 {
     std::vector<std::string> members;
     {
-        const Change change(*this);
+        Change change(*this);
         auto it = groups_.find(groupId);
         if (it == groups_.end()) {
             return;
@@ -528,6 +538,7 @@ void ImService::banGroupMembers(const std::string& groupId, const std::vector<st
             }
         }
         keepGroupLocked(it->second);
+        change.done();
     }
     removeGroupMembers(groupId, members);
 }
@@ -539,13 +550,14 @@ ImErrorOpt ImService::destroyGroupAs(const std::string& owner, const std::string
 
 void ImService::changeGroupSubjectAs(const std::string& groupId, const std::string& subject)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = groups_.find(groupId);
     if (it != groups_.end()) {
         it->second.subject = subject;
         keepGroupLocked(it->second);
         sendGroupInfoChanged(it->second);
     }
+    change.done();
 }
 
 }  // namespace platform

@@ -155,28 +155,9 @@ std::shared_ptr<ImService> ImService::open(const std::string& folder)
 void ImService::keepTogether(const std::function<void()>& changes)
 {
     // The calls of `changes` join this one.
-    const Change change(*this);
+    Change change(*this);
     changes();
-}
-
-void ImService::restoreKeptLocked()
-{
-    if (!kept_ || !kept_->keeps()) {
-        return;
-    }
-    accounts_.clear();
-    loggedInBefore_.clear();
-    relations_.clear();
-    buddyRequests_.clear();
-    blacklists_.clear();
-    pushOptions_.clear();
-    groups_.clear();
-    groupOrder_.clear();
-    offlineMessages_.clear();
-    offlineEvents_.clear();
-    handedOver_.clear();
-    // The id counter is not read back: an id handed out once is never handed out again.
-    loadKeptLocked();
+    change.done();
 }
 
 void ImService::loadKeptLocked()

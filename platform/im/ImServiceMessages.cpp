@@ -52,6 +52,7 @@ bool insideFolder(const std::string& path, const std::string& folder)
 ImErrorOpt ImService::routeMessage(const std::string& from, const Json& message)
 {
     Change change(*this);
+    // Its refusals change nothing but the forced result they use up, which is kept.
     return change.done(routeLocked(from, message, false));
 }
 
@@ -124,13 +125,14 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
 
 void ImService::routeReceipt(const ImReadReceipt& receipt)
 {
-    const Change change(*this);
+    Change change(*this);
     sendKeptEvent(receipt.to, "receipt",
                   Json{{"messageId", receipt.messageId},
                        {"chatter", receipt.conversationChatter},
                        {"from", receipt.from},
                        {"to", receipt.to},
                        {"timestamp", receipt.timestamp}});
+    change.done();
 }
 
 std::string ImService::upload(const std::string& localPath)
@@ -141,9 +143,10 @@ std::string ImService::upload(const std::string& localPath)
     }
     uint64_t id;
     {
-        const Change change(*this);
+        Change change(*this);
         id = nextId_++;
         keepCounterLocked();
+        change.done();
     }
     std::string remote = folder_ + "/files/" + std::to_string(id) + "-" + fs::path(localPath).filename().string();
     fs::create_directories(folder_ + "/files", ec);
@@ -154,9 +157,10 @@ std::string ImService::upload(const std::string& localPath)
 ImErrorOpt ImService::download(const std::string& remotePath, const std::string& destination)
 {
     {
-        const Change change(*this);
+        Change change(*this);
         if (failDownloads_ > 0) {
             --failDownloads_;
+            change.done();  // the failure is used up
             return error(ImErrorAttachmentFailed, "download failed");
         }
     }
@@ -191,7 +195,7 @@ bool ImService::attachmentsInsideFiles(const Json& message) const
 
 std::vector<float> ImService::downloadProgressSteps() const
 {
-    const Change change(*this);
+    const Reading reading(*this);
     return progressSteps_;
 }
 
@@ -215,19 +219,21 @@ void ImService::injectMessage(const ImMessage& message, bool offline)
             }
         }
     }
-    const Change change(*this);
+    Change change(*this);
     if (auto result = routeLocked(message.from, wire, offline)) {
         debugLog("ImService: injected message %s not routed: %s", message.messageId.c_str(),
                  result->description.c_str());
     }
+    change.done();
 }
 
 void ImService::forceSendResult(const std::string& account, const ImError& result, int times)
 {
-    const Change change(*this);
+    Change change(*this);
     for (int i = 0; i < times; ++i) {
         forcedResults_[account].push_back(result);
     }
+    change.done();
 }
 
 void ImService::injectReadReceipt(const std::string& reader, const std::string& sender, const std::string& messageId)
@@ -243,14 +249,16 @@ void ImService::injectReadReceipt(const std::string& reader, const std::string& 
 
 void ImService::failNextDownloads(int count)
 {
-    const Change change(*this);
+    Change change(*this);
     failDownloads_ = count;
+    change.done();
 }
 
 void ImService::setDownloadProgressSteps(std::vector<float> steps)
 {
-    const Change change(*this);
+    Change change(*this);
     progressSteps_ = std::move(steps);
+    change.done();
 }
 
 }  // namespace platform

@@ -19,7 +19,7 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
     if (roomId.empty()) {
         return error(ImErrorInvalidArgument, "no chat room id");
     }
-    const Change change(*this);
+    Change change(*this);
     auto& room = rooms_[roomId];
     room.id = roomId;
     out.chatroomId = roomId;
@@ -39,12 +39,12 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
             });
         }
     }
-    return std::nullopt;
+    return change.done();
 }
 
 ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& roomId, ImChatRoom& out)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = rooms_.find(roomId);
     out.chatroomId = roomId;
     if (it == rooms_.end() || !containsName(it->second.members, name)) {
@@ -60,7 +60,7 @@ ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& room
             c.receiveAccountEvent(member, [snapshot, name](ImChatDelegate& d) { d.onImChatRoomMemberLeft(snapshot, name); });
         });
     }
-    return std::nullopt;
+    return change.done();
 }
 
 // ---------------------------------------------------------------------------
@@ -68,10 +68,11 @@ ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& room
 
 void ImService::createChatRoom(const std::string& roomId, const std::string& subject)
 {
-    const Change change(*this);
+    Change change(*this);
     auto& room = rooms_[roomId];
     room.id = roomId;
     room.subject = subject;
+    change.done();
 }
 
 void ImService::joinChatRoomAs(const std::string& roomId, const std::string& name)
@@ -88,7 +89,7 @@ void ImService::leaveChatRoomAs(const std::string& roomId, const std::string& na
 
 void ImService::removeFromChatRoom(const std::string& roomId, const std::string& name)
 {
-    const Change change(*this);
+    Change change(*this);
     auto it = rooms_.find(roomId);
     if (it == rooms_.end() || !containsName(it->second.members, name)) {
         return;
@@ -102,6 +103,7 @@ void ImService::removeFromChatRoom(const std::string& roomId, const std::string&
             d.onImRemovedFromChatRoom(snapshot, ImChatRoomLeaveBeRemoved);
         });
     });
+    change.done();
 }
 
 }  // namespace platform

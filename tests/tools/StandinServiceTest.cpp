@@ -211,47 +211,74 @@ TEST(StandinSignTest, SignIsUpperMd5OfValuesThenTsThenSalt)
 
 }  // namespace
 
-// A handler that throws after its first write (the server answers an error)
-// keeps none of the request's writes, in this run and the next, and what
-// mirrors the store is read again; the next request is kept as usual.
-TEST(StandinKeptRequestTest, AHandlerThatThrowsKeepsNoneOfItsWrites)
+// A request keeps its writes only when its handler answers success: a
+// handler that refuses after its first write, or throws after it (the
+// server answers an error), keeps none of them, in this run and the next,
+// and what mirrors the store is read again; a refusal that wrote nothing
+// has nothing to read again. The next request is kept as usual.
+TEST(StandinKeptRequestTest, AHandlerKeepsItsWritesOnlyWhenItAnswersSuccess)
 {
     const std::string folder = testing_support::makeTempFolder("standin-kept");
     const std::string file = folder + "/world.db";
-    int undone = 0;
+    struct Case {
+        const char* end;  // how the handler ends
+        bool kept;
+        int undone;  // times what mirrors the store is read again
+    };
+    const std::vector<Case> cases = {{"throw", false, 1},  {"refuse", false, 1}, {"refuseFirst", false, 0},
+                                     {"succeed", true, 0}, {"true", true, 0}};
     {
         auto store = platform::JsonRowStore::open(file);
         StandinService service(folder);
+        int undone = 0;
         service.keepRequestsWhole(store, [&] { ++undone; });
         service.setHandler("album/add", [store](const standin::ServiceRequest& request, Json& reply) {
-            store->put("album", request.parameter("id"), Json{{"id", request.parameter("id")}});
-            if (request.parameter("fail") == "1") {
+            const std::string end = request.parameter("end");
+            if (end == "refuseFirst") {
+                reply = {{"success", 0}, {"code", 0}, {"message", "相册已满"}, {"data", nullptr}};
+                return;
+            }
+            store->put("album", end, Json{{"id", end}});
+            if (end == "throw") {
                 throw std::runtime_error("the handler failed halfway");
             }
-            reply = {{"success", 1}};
+            if (end == "refuse") {
+                reply = {{"success", 0}, {"code", 0}, {"message", "相册已满"}, {"data", nullptr}};
+                return;
+            }
+            reply = {{"success", end == "true" ? Json(true) : Json(1)}};
         });
         ASSERT_TRUE(service.start());
         httplib::Client client("127.0.0.1", service.port());
-        auto send = [&](const std::string& id, const std::string& fail) {
-            Fields params = {{"id", id}, {"fail", fail}, {"ts", "1700000001"}};
+        auto send = [&](const std::string& end) {
+            Fields params = {{"end", end}, {"ts", "1700000001"}};
             params.emplace_back("sign", StandinService::expectedSign(params));
             std::string body;
             for (const auto& [k, v] : params) {
                 body += (body.empty() ? "" : "&") + k + "=" + v;
             }
-            auto res = client.Post("/a2a/album/add", body, "application/x-www-form-urlencoded");
-            return res ? res->status : 0;
+            return client.Post("/a2a/album/add", body, "application/x-www-form-urlencoded");
         };
-        EXPECT_NE(send("thrown", "1"), 200);
-        EXPECT_EQ(undone, 1);
-        EXPECT_FALSE(store->row("album", "thrown")) << "the thrown request's write is not kept in this run";
-        EXPECT_EQ(send("kept", "0"), 200);
-        EXPECT_TRUE(store->row("album", "kept"));
-        EXPECT_EQ(undone, 1);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.end);
+            undone = 0;
+            auto res = send(c.end);
+            ASSERT_TRUE(res);
+            if (std::string(c.end) == "throw") {
+                EXPECT_NE(res->status, 200);
+            } else {
+                EXPECT_EQ(res->status, 200);
+                EXPECT_EQ(Json::parse(res->body).value("message", "") == "相册已满", !c.kept)
+                    << "a refusal answers as its handler did";
+            }
+            EXPECT_EQ(undone, c.undone);
+            EXPECT_EQ(store->row("album", c.end).has_value(), c.kept) << "in this run";
+        }
         service.stop();
     }
     auto reopened = platform::JsonRowStore::open(file);
-    EXPECT_FALSE(reopened->row("album", "thrown")) << "nor in the next";
-    EXPECT_TRUE(reopened->row("album", "kept"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(reopened->row("album", c.end).has_value(), c.kept) << c.end << ", in the next run";
+    }
     std::filesystem::remove_all(folder);
 }

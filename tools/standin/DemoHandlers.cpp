@@ -341,5 +341,6 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     standin::installDemoOlderImpressions(service, world);
     standin::installDemoUnreached(service, world);
     standin::installDemoClientReports(service, world);
+    firstRows.commit();
     return world;
 }

@@ -18,8 +18,9 @@ class StandinService;
 // With a state folder everything a member changes is kept in it (the
 // world's store "world.db" and the uploads), so the next run of the service
 // starts where this one ended; without one nothing outlives the service.
-// Each request is kept whole (StandinService::keepRequestsWhole): what it
-// changes is written at once or not at all, and then refused. Answers the
+// Each request is kept whole (StandinService::keepRequestsWhole): what a
+// request answered with success changes is written at once or not at all
+// (and then refused); a refused request keeps nothing. Answers the
 // world the handlers share.
 std::shared_ptr<standin::DemoWorld> installDemoHandlers(standin::StandinService& service,
                                                         const std::string& stateFolder = {});

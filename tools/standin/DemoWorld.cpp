@@ -199,6 +199,7 @@ void DemoWorld::load(const std::string& stateFolder)
         }
         store_->fill("follows", rows);
     }
+    batch.commit();
     readStoreLocked();
     batch.commit();
 }
@@ -751,6 +752,7 @@ bool DemoWorld::like(const std::string& member, const std::string& item)
     platform::JsonRowStore::Batch batch(store_);
     store_->put("likers", item, Json(likers));
     store_->put("likes", item, ++likes_[item]);
+    batch.commit();
     return true;
 }
 

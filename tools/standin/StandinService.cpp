@@ -43,6 +43,16 @@ std::vector<std::pair<std::string, std::string>> parseForm(const std::string& bo
     return fields;
 }
 
+// Whether a handler's reply answers success ("success" 1 or true).
+bool answersSuccess(const platform::Json& reply)
+{
+    const auto it = reply.is_object() ? reply.find("success") : reply.end();
+    if (it == reply.end()) {
+        return false;
+    }
+    return it->is_boolean() ? it->get<bool>() : it->is_number_integer() && it->get<int64_t>() == 1;
+}
+
 bool safeRelativePath(const std::string& path)
 {
     if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
@@ -264,11 +274,20 @@ platform::Json StandinService::Impl::reply(ServiceRequest& request, bool& found)
     platform::Json body = platform::Json::object();
     if (handler && store) {
         std::lock_guard whole(requestMutex);
+        bool success = false;
         bool kept = false;
+        bool wrote = false;
         try {
             platform::JsonRowStore::Batch batch(store);
             handler(request, body);
-            kept = batch.commit();
+            // Only a request answered with success keeps what it wrote; the
+            // batch of a refusal, not committed, keeps none of it.
+            success = answersSuccess(body);
+            if (success) {
+                kept = batch.commit();
+            } else {
+                wrote = batch.wrote();
+            }
         } catch (...) {
             // The batch ended by the exception kept none of the request's
             // writes; what the handler changed in memory goes too.
@@ -276,6 +295,13 @@ platform::Json StandinService::Impl::reply(ServiceRequest& request, bool& found)
                 undo();
             }
             throw;
+        }
+        if (!success) {
+            // What the refusal changed in memory follows its writes.
+            if (wrote && undo) {
+                undo();
+            }
+            return body;
         }
         if (!kept) {
             platform::debugLog(platform::LogLevel::Warning, "standin: what /a2a/%s changed could not be kept; refused",

@@ -106,13 +106,20 @@ public:
     void setPictureCheckHook(std::function<void()> hook);
 
     // Keeps each request whole in `store`: the handlers answer one request
-    // at a time, each in one transaction of the store that is written when
-    // the handler has answered. When it cannot be written (a full disk, a
-    // write that fails) none of it is kept, `undo` runs (it reads the
-    // store's rows again into whatever mirrors them) and the request is
-    // refused with kNotKeptMessage. A handler that throws keeps none of its
-    // writes either: `undo` runs and the exception goes on to the server,
-    // which answers an error. Call before start().
+    // at a time, each in one transaction of the store (a JsonRowStore::Batch)
+    // that is committed only when the handler answers success ("success" 1):
+    // the reply a handler gives anyway says whether its writes are kept, so
+    // no handler can forget to keep them or keep half of a refusal. A
+    // refusal keeps none of its writes; when it wrote any, `undo` runs (it
+    // reads the store's rows again into whatever mirrors them). When a
+    // success cannot be written (a full disk, a write that fails) none of it
+    // is kept, `undo` runs and the request is refused with kNotKeptMessage.
+    // A handler that throws keeps none of its writes either: `undo` runs and
+    // the exception goes on to the server, which answers an error. What a
+    // handler keeps outside the store (files, memory that mirrors nothing)
+    // is not undone: a handler refuses before it changes such things. A
+    // batch a handler opens itself is committed where its writes are to be
+    // kept, as everywhere. Call before start().
     void keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo);
     static constexpr const char* kNotKeptMessage = "服务器忙，请稍后再试";
 

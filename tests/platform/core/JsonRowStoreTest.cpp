@@ -135,8 +135,8 @@ TEST_F(JsonRowStoreTest, AStoreWithoutAFileKeepsNothing)
 }
 
 // The writes of a batch (nested ones and fills included) reach the file
-// together when the outermost batch ends; another reader sees none before.
-TEST_F(JsonRowStoreTest, ABatchWritesItsRowsWhenItEnds)
+// together when the outermost batch is committed; another reader sees none before.
+TEST_F(JsonRowStoreTest, ABatchWritesItsRowsWhenItIsCommitted)
 {
     auto store = JsonRowStore::open(path());
     auto reader = JsonRowStore::open(path());
@@ -148,18 +148,22 @@ TEST_F(JsonRowStoreTest, ABatchWritesItsRowsWhenItEnds)
         {
             JsonRowStore::Batch inner(store);
             ASSERT_TRUE(store->fill("accounts", {{"alice", Json{{"password", "a"}}}}));
+            EXPECT_TRUE(inner.commit());
         }
         EXPECT_EQ(store->rows("groups").size(), 50u);
         EXPECT_TRUE(reader->rows("groups").empty());
         EXPECT_FALSE(reader->filled("accounts"));
+        EXPECT_TRUE(batch.commit());
+        EXPECT_TRUE(batch.commit()) << "a second commit answers as the first";
     }
     EXPECT_EQ(reader->rows("groups").size(), 50u);
     EXPECT_TRUE(reader->filled("accounts"));
     // Without a batch each write is its own again.
     ASSERT_TRUE(store->put("groups", "50", Json{{"n", 50}}));
     EXPECT_EQ(reader->rows("groups").size(), 51u);
-    // A batch on a store that keeps nothing does nothing.
+    // A batch on a store that keeps nothing does nothing, and its commit answers true.
     JsonRowStore::Batch idle(JsonRowStore::open(""));
+    EXPECT_TRUE(idle.commit());
 }
 
 // A write that fails inside a batch fails the whole batch: the writes
@@ -204,15 +208,26 @@ TEST_F(JsonRowStoreTest, ABatchWithAFailedWriteKeepsNone)
     }
 }
 
-// A batch that an exception ends (a handler that throws after its first
-// write) keeps none of its writes, nor does the batch around it: not in this
-// run, and not after a reopen. A batch opened and ended while an exception
-// is already on its way (a clean-up in a destructor) is kept as usual.
-TEST_F(JsonRowStoreTest, ABatchEndedByAnExceptionKeepsNothing)
+// A batch that ends without commit() keeps none of its writes, however it
+// ends (an early return with a refusal, an exception, an outer batch that is
+// not committed around an inner one that was): not in this run, and not
+// after a reopen. The store goes on writing afterwards.
+TEST_F(JsonRowStoreTest, ABatchNotCommittedKeepsNothing)
 {
     struct Case {
         const char* name;
         std::function<void(const std::shared_ptr<JsonRowStore>&)> run;
+    };
+    // A handler that refuses after its first writes.
+    auto refuseAfterWrites = [](const std::shared_ptr<JsonRowStore>& store) {
+        JsonRowStore::Batch batch(store);
+        if (!store->put("album", "half", 1) || !store->fill("follows", {{"x", 1}})) {
+            return false;
+        }
+        if (store->row("album", "before")) {
+            return false;  // refused: nothing is kept
+        }
+        return batch.commit();
     };
     auto throwAfterOneWrite = [](const std::shared_ptr<JsonRowStore>& store) {
         JsonRowStore::Batch batch(store);
@@ -220,17 +235,10 @@ TEST_F(JsonRowStoreTest, ABatchEndedByAnExceptionKeepsNothing)
         throw std::runtime_error("the handler failed");
     };
     const std::vector<Case> cases = {
-        {"alone",
-         [&](const auto& store) { EXPECT_THROW(throwAfterOneWrite(store), std::runtime_error); }},
-        {"inside a batch that goes on",
+        {"an early return", [&](const auto& store) { EXPECT_FALSE(refuseAfterWrites(store)); }},
+        {"an exception", [&](const auto& store) { EXPECT_THROW(throwAfterOneWrite(store), std::runtime_error); }},
+        {"an exception caught where the batch was opened",
          [&](const auto& store) {
-             JsonRowStore::Batch outer(store);
-             ASSERT_TRUE(store->put("album", "outer", 1));
-             EXPECT_THROW(throwAfterOneWrite(store), std::runtime_error);
-             EXPECT_FALSE(store->put("album", "after", 1)) << "the batch failed with its inner one";
-             EXPECT_FALSE(outer.commit());
-         }},
-        {"caught where the batch was opened", [&](const auto& store) {
              try {
                  JsonRowStore::Batch batch(store);
                  ASSERT_TRUE(store->fill("follows", {{"x", 1}}));
@@ -238,10 +246,17 @@ TEST_F(JsonRowStoreTest, ABatchEndedByAnExceptionKeepsNothing)
                  throw 7;
              } catch (int) {
              }
+         }},
+        {"an outer batch not committed around a committed inner one", [&](const auto& store) {
+             JsonRowStore::Batch outer(store);
+             ASSERT_TRUE(store->erase("album", "before"));
+             JsonRowStore::Batch inner(store);
+             ASSERT_TRUE(store->fill("follows", {{"x", 1}}));
+             EXPECT_TRUE(inner.commit());
          }}};
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        const std::string file = home() + "/thrown/case" + std::to_string(i) + ".db";
+        const std::string file = home() + "/undone/case" + std::to_string(i) + ".db";
         auto store = JsonRowStore::open(file);
         ASSERT_TRUE(store->put("album", "before", 1));
         cases[i].run(store);
@@ -249,19 +264,25 @@ TEST_F(JsonRowStoreTest, ABatchEndedByAnExceptionKeepsNothing)
         EXPECT_FALSE(store->filled("follows"));
         // The store goes on writing, one write or a batch.
         EXPECT_TRUE(store->put("album", "later", 1));
+        {
+            JsonRowStore::Batch batch(store);
+            EXPECT_TRUE(store->put("album", "together", 1));
+            EXPECT_TRUE(batch.commit());
+        }
         store.reset();
         auto reopened = JsonRowStore::open(file);
-        EXPECT_EQ(ids(reopened->rows("album")), (std::vector<std::string>{"before", "later"}));
+        EXPECT_EQ(ids(reopened->rows("album")), (std::vector<std::string>{"before", "later", "together"}));
         EXPECT_FALSE(reopened->filled("follows"));
     }
 
-    // A clean-up that writes in a batch while an exception unwinds the stack.
+    // A clean-up that commits a batch while an exception unwinds the stack keeps it.
     struct CleanUp {
         std::shared_ptr<JsonRowStore> store;
         ~CleanUp()
         {
             JsonRowStore::Batch batch(store);
             store->put("album", "cleaned", 1);
+            batch.commit();
         }
     };
     auto store = JsonRowStore::open(path());
@@ -271,6 +292,41 @@ TEST_F(JsonRowStoreTest, ABatchEndedByAnExceptionKeepsNothing)
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(ids(JsonRowStore::open(path())->rows("album")), std::vector<std::string>{"cleaned"});
+}
+
+// An inner batch is a savepoint: ended without commit() (a refusal, an
+// exception caught in the outer one) it undoes its own writes only, and the
+// outer batch goes on and keeps its own when it is committed.
+TEST_F(JsonRowStoreTest, AnInnerBatchNotCommittedUndoesOnlyItsOwn)
+{
+    auto store = JsonRowStore::open(path());
+    ASSERT_TRUE(store->put("album", "before", 1));
+    {
+        JsonRowStore::Batch outer(store);
+        ASSERT_TRUE(store->put("album", "outer", 1));
+        {
+            JsonRowStore::Batch refused(store);
+            ASSERT_TRUE(store->erase("album", "before"));
+            ASSERT_TRUE(store->put("album", "refused", 1));
+        }
+        try {
+            JsonRowStore::Batch thrown(store);
+            ASSERT_TRUE(store->fill("follows", {{"x", 1}}));
+            throw std::runtime_error("the inner call failed");
+        } catch (const std::runtime_error&) {
+        }
+        {
+            JsonRowStore::Batch kept(store);
+            ASSERT_TRUE(store->put("album", "inner", 1));
+            EXPECT_TRUE(kept.commit());
+        }
+        EXPECT_EQ(ids(store->rows("album")), (std::vector<std::string>{"before", "outer", "inner"}));
+        EXPECT_TRUE(store->put("album", "after", 1)) << "the outer batch goes on";
+        EXPECT_TRUE(outer.commit());
+    }
+    auto reader = JsonRowStore::open(path());
+    EXPECT_EQ(ids(reader->rows("album")), (std::vector<std::string>{"before", "outer", "inner", "after"}));
+    EXPECT_FALSE(reader->filled("follows"));
 }
 
 // A batch belongs to the thread that opened it: a write of another thread

@@ -199,7 +199,6 @@ void DemoWorld::load(const std::string& stateFolder)
         }
         store_->fill("follows", rows);
     }
-    batch.commit();
     readStoreLocked();
     batch.commit();
 }

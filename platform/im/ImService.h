@@ -127,6 +127,11 @@ public:
     void applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message);
     // The ids of the groups `owner` owns.
     std::vector<std::string> groupIdsOwnedBy(const std::string& owner) const;
+    // The oldest group `owner` owns with that subject; empty when there is none.
+    std::string groupOwnedBy(const std::string& owner, const std::string& subject) const;
+    // The owner puts `names` into her group (each is told as by an invitation).
+    ImErrorOpt addGroupMembersAs(const std::string& owner, const std::string& groupId,
+                                 const std::vector<std::string>& names);
 
     // ---- Injection: public pages on a slow network
     // While held, the answers to public-page fetches wait (in request order)

@@ -438,6 +438,26 @@ std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) co
     return ids;
 }
 
+std::string ImService::groupOwnedBy(const std::string& owner, const std::string& subject) const
+{
+    const Reading reading(*this);
+    std::string oldest;
+    for (const auto& [id, group] : groups_) {
+        // Ids are counted up, so the shorter id, or the smaller of one length, came first.
+        if (group.owner == owner && group.subject == subject &&
+            (oldest.empty() || id.size() < oldest.size() || (id.size() == oldest.size() && id < oldest))) {
+            oldest = id;
+        }
+    }
+    return oldest;
+}
+
+ImErrorOpt ImService::addGroupMembersAs(const std::string& owner, const std::string& groupId,
+                                        const std::vector<std::string>& names)
+{
+    return addMembers(owner, groupId, names, {});
+}
+
 ImErrorOpt ImService::answerApplication(const std::string& name, const std::string& groupId,
                                         const std::string& applicant, bool accept, const std::string& reason)
 {

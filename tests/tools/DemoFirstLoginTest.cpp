@@ -24,6 +24,7 @@ protected:
     struct Groups {
         std::vector<std::string> subjects;
         int riding = 0;
+        std::string ridingId;
         std::vector<std::string> readers;
     };
     Groups firstLogin(const std::shared_ptr<ImService>& service, const std::string& name)
@@ -42,6 +43,7 @@ protected:
             }
             if (group->groupSubject() == "周末骑行群" && group->owner() == standin::demoHxKey("100002")) {
                 ++groups.riding;
+                groups.ridingId = group->groupId();
             }
             if (group->owner() == name) {
                 groups.subjects.push_back(group->groupSubject());
@@ -79,10 +81,16 @@ TEST_F(DemoFirstLoginTest, EveryAccountJoinsTheRidingGroupAndGetsAReadingGroup)
         {demoHxKey("100003"), {demoHxKey("100004"), demoHxKey("100005")}},
         {"registered-20481", {demoHxKey("100003"), demoHxKey("100004")}},
     };
+    std::string ridingId;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto groups = firstLogin(service, c.name);
         EXPECT_EQ(groups.riding, 1);
+        // One riding group for all: the first account's, joined by the next ones.
+        if (ridingId.empty()) {
+            ridingId = groups.ridingId;
+        }
+        EXPECT_EQ(groups.ridingId, ridingId);
         EXPECT_EQ(groups.subjects, std::vector<std::string>{"读书会"});
         auto readers = c.readers;
         std::sort(readers.begin(), readers.end());

@@ -26,7 +26,12 @@ void installDemoFriends(const std::shared_ptr<platform::ImService>& service, con
             return;
         }
         const platform::ImGroupSetting open;  // members invite, up to 200
-        im->createGroupAs(partner, "周末骑行群", {name}, open, "西湖边见");
+        // One riding group of the partner's for everyone: the first account to
+        // log in starts it, the next ones join it (a full one is started anew).
+        const std::string riding = im->groupOwnedBy(partner, "周末骑行群");
+        if (riding.empty() || im->addGroupMembersAs(partner, riding, {name})) {
+            im->createGroupAs(partner, "周末骑行群", {name}, open, "西湖边见");
+        }
         // Two demo members besides the account and the partner read along.
         std::vector<std::string> readers;
         for (const char* pomar : {"100003", "100004", "100005"}) {

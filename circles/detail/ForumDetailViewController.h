@@ -86,7 +86,8 @@ public:
     // The floors' pages; a new order or filter asks for another list.
     // The floors have no end: an empty page changes nothing, and pulling up
     // again asks for it, so floors that came since show up.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing, [this](const ListPager::Ticket& page) { requestFloors(page); }};
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { requestFloors(page); }};
 
     ~ForumDetailViewController() override;
     void viewDidLoad() override;

@@ -51,7 +51,8 @@ public:
     // sort or a topic posted start the list again; loading more adds a page.
     // The list has no end: an empty page changes nothing, a refresh's page 1
     // neither, and loading more asks for it again.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing, [this](const ListPager::Ticket& page) { fetch(page); }};
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { fetch(page); }};
     int64_t sort = 1;
 
     ForumListViewController();

@@ -24,10 +24,10 @@
 //
 // - A reload (pull-down) asks for page 1 of a new generation of the list. Its
 //   page replaces the rows when it arrives, an empty one too (the list shows
-//   empty) unless an empty page changes nothing. The page 1 of an older reload shows
-//   until a newer one arrives; one that arrives after a newer one is dropped.
-//   The header closes when the latest reload has its answer, whoever started
-//   it.
+//   empty) unless an empty page changes nothing. The page 1 of an older
+//   reload shows until a newer one arrives; one that arrives after a newer
+//   one is dropped. The header closes when the latest reload has its answer,
+//   whoever started it.
 // - Loading more asks for the page after the pages shown, for the rows of the
 //   generation shown. One load-more is on its way at a time, and none while a
 //   reload is: its page 1 decides what comes after it. A load-more's reply is
@@ -86,7 +86,8 @@ public:
     ListPager(const ListPager&) = delete;
     ListPager& operator=(const ListPager&) = delete;
 
-    void attach(const std::shared_ptr<ui::PullRefreshControl>& header, const std::shared_ptr<ui::LoadMoreControl>& footer);
+    void attach(const std::shared_ptr<ui::PullRefreshControl>& header,
+                const std::shared_ptr<ui::LoadMoreControl>& footer);
 
     // Asks for page 1 of the list shown (a pull-down, a post published).
     void reload();
@@ -98,8 +99,8 @@ public:
     // way still replaces them.
     void restart(Ask ask = Ask::Now);
     // Asks for the page after the pages shown (the page a removal shifted,
-    // again; page 1 after a restart); nothing while a request of the rows
-    // shown is on its way. False when nothing was sent.
+    // again; page 1 after a restart); nothing while a load-more of the rows
+    // shown or a reload is on its way. False when nothing was sent.
     bool loadMore();
 
     // The reply of `ticket` brought `page`: adds its records to `rows` (or,
@@ -150,7 +151,6 @@ public:
     int64_t pagesShown() const { return pagesShown_; }
     // The page loading more asks for.
     int64_t nextPage() const;
-    bool isReloading() const { return reloadOut_; }
 
 private:
     enum class Use { Drop, Replace, Append };

@@ -139,7 +139,9 @@ void QvNewImpressVC::receivePage(const ListPager::Ticket& page, const platform::
     }
     auto envelope = QSImpressionFriendModel::fromJson(reply);
     if (pager.arrived(page, FirstSectionArray, envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>(),
-                      [](const QSFriendInfoModelPtr& record) { return record ? record->impressEditId : std::string(); })) {
+                      [](const QSFriendInfoModelPtr& record) {
+                          return record ? record->impressEditId : std::string();
+                      })) {
         tableView()->reloadData();
     }
 }

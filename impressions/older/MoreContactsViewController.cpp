@@ -161,7 +161,9 @@ void MoreContactsViewController::receivePage(const ListPager::Ticket& page, int6
     hideHud(*this);
     auto envelope = QSImpressionFriendModel::fromJson(reply);
     if (!pager.arrived(page, dataArray, envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>(),
-                       [](const QSFriendInfoModelPtr& record) { return record ? record->impressEditId : std::string(); })) {
+                       [](const QSFriendInfoModelPtr& record) {
+                           return record ? record->impressEditId : std::string();
+                       })) {
         return;
     }
     if (page.isReload()) {

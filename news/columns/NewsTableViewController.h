@@ -48,7 +48,8 @@ public:
     void viewWillAppear(bool animated) override;
 
     // The list has no end: an empty page changes nothing, and loading more asks for it again.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing, [this](const ListPager::Ticket& page) { requestPage(page); }};
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { requestPage(page); }};
     bool isUpRefresh = false;
     std::shared_ptr<NewsTableHeadView> headView;
     std::vector<NewsRow> NewsBannerArr;

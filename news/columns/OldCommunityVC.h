@@ -38,7 +38,8 @@ public:
 
     std::vector<newsDataModelPtr> dataArr;
     // A column has no end: an empty page changes nothing, and loading more asks for it again.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing, [this](const ListPager::Ticket& page) { requestPage(page); }};
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { requestPage(page); }};
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
 private:

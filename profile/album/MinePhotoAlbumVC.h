@@ -42,7 +42,8 @@ public:
     // and the pager asks again for the page the shift touched. The album has
     // no end: an empty page changes nothing (page 1 after a post published
     // neither), and loading more asks for it again.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing, [this](const ListPager::Ticket& page) { requestPage(page); }};
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { requestPage(page); }};
     // The next load is a reload (page 1 of a new generation, after a post published).
     bool isRefrsh = false;
 

@@ -66,7 +66,7 @@ public:
 protected:
     // Steps of building that differ between the pages, run before the table is made.
     virtual void prepare() {}
-    // Sends the request of `page`; its reply goes to requestTopics.
+    // Sends the request of `page` through requestTopics.
     virtual void load(const ListPager::Ticket& page) = 0;
     // The stored start offset of the page class.
     virtual PostButtonPlacement& placement() = 0;

@@ -90,46 +90,42 @@ std::shared_ptr<QvCommentToolBar> ForumNoticeViewController::commentToolBar()
 
 void ForumNoticeViewController::reload()
 {
-    requestList(pager.reload());
+    pager.reload();
 }
 
 void ForumNoticeViewController::loadMore()
 {
-    if (auto request = pager.loadMore()) {
-        requestList(*request);
-    }
+    pager.loadMore();
 }
 
-void ForumNoticeViewController::requestList(const ListPager::Request& request)
+void ForumNoticeViewController::requestList(const ListPager::Ticket& page)
 {
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         kNoticesPath, platform::Json::object(),
-        [screen, request](const platform::Json& reply) { screen->receiveList(reply, request); },
-        [screen, request](const platform::HttpError& error) {
+        [screen, page](const platform::Json& reply) { screen->receiveList(reply, page); },
+        [screen, page](const platform::HttpError& error) {
             hideHud(*screen);
-            screen->pager.pageFailed(request);
+            screen->pager.failed(page);
             hintError(error);
         });
 }
 
-void ForumNoticeViewController::receiveList(const platform::Json& reply, const ListPager::Request& request)
+void ForumNoticeViewController::receiveList(const platform::Json& reply, const ListPager::Ticket& page)
 {
     hideHud(*this);
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (TvReply::intValue(reply, "success") != 1 || !hasList) {
         // Refused, or no list in it: the rows stay.
-        pager.pageFailed(request);
+        pager.failed(page);
         showHint(messageOr(reply, "网络错误"));
         return;
     }
     auto envelope = ForumNoticeModel::fromJson(reply);
-    auto notices = envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>{};
-    // A short list ends the list; a full one, of a pull-down too, lets it load more.
-    const bool last = int64_t(notices.size()) < kPageSize;
-    if (pager.merge(request, dataArray, std::move(notices), last, [](const ForumNoticeDataModelPtr& notice) {
-            return notice ? std::to_string(notice->fmpId) : std::string();
-        })) {
+    if (pager.arrived(page, dataArray, envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>{},
+                      [](const ForumNoticeDataModelPtr& notice) {
+                          return notice ? std::to_string(notice->fmpId) : std::string();
+                      })) {
         tableView->reloadData();
     }
 }

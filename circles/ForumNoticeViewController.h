@@ -43,7 +43,8 @@ public:
 
     std::string className() const override { return "ForumNoticeViewController"; }
 
-    ListPager pager{kPageSize};
+    // A short list ends the list; a full one, of a pull-down too, lets it load more.
+    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { requestList(page); }};
     std::vector<ForumNoticeDataModelPtr> dataArray;
     std::shared_ptr<ChatListTableView> tableView;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
@@ -83,8 +84,8 @@ public:
 
 private:
     std::shared_ptr<ForumNoticeViewController> self();
-    void requestList(const ListPager::Request& request);
-    void receiveList(const platform::Json& reply, const ListPager::Request& request);
+    void requestList(const ListPager::Ticket& page);
+    void receiveList(const platform::Json& reply, const ListPager::Ticket& page);
     // Asks for the notice's topic and floor; `opened` runs only for a reply that holds them.
     void resolve(const ForumNoticeDataModelPtr& notice, bool needsFloor,
                  std::function<void(ForumNoticeViewController& screen, const QvCheckFloorDetailModel& resolved)> opened);

@@ -231,14 +231,16 @@ void QvForumVC::hiddenSelectView()
 
 void QvForumVC::reload()
 {
-    requestPage(pager.reload(std::exchange(anotherListAsked_, false)));
+    if (std::exchange(anotherListAsked_, false)) {
+        pager.restart();
+    } else {
+        pager.reload();
+    }
 }
 
 void QvForumVC::loadMore()
 {
-    if (auto request = pager.loadMore()) {
-        requestPage(*request);
-    }
+    pager.loadMore();
 }
 
 void QvForumVC::reloadAnotherList()
@@ -252,37 +254,36 @@ void QvForumVC::reloadAnotherList()
     }
 }
 
-void QvForumVC::requestPage(const ListPager::Request& request)
+void QvForumVC::requestPage(const ListPager::Ticket& page)
 {
     // The request keeps the screen alive until its reply has been handled.
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         "forum/allTypeList",
-        platform::Json{{"forumType", forumType}, {"sort", sort}, {"page", request.page}, {"pageSize", kPageSize}},
-        [screen, request](const platform::Json& reply) { screen->receiveReply(reply, request); },
-        [screen, request](const platform::HttpError& error) { screen->receiveFailure(error, request); });
+        platform::Json{{"forumType", forumType}, {"sort", sort}, {"page", page.page()}, {"pageSize", kPageSize}},
+        [screen, page](const platform::Json& reply) { screen->receiveReply(reply, page); },
+        [screen, page](const platform::HttpError& error) { screen->receiveFailure(error, page); });
 }
 
-void QvForumVC::receiveReply(const platform::Json& reply, const ListPager::Request& request)
+void QvForumVC::receiveReply(const platform::Json& reply, const ListPager::Ticket& page)
 {
     if (TvReply::intValue(reply, "success") == 1) {
         auto envelope = ForumListModel::fromJson(reply);
-        const std::vector<ForumListDataModelPtr> topics = envelope ? envelope->data : std::vector<ForumListDataModelPtr>{};
-        // A short page ends the list; a full one, page 1 of a reload too, lets it load more.
-        if (!pager.merge(request, dataArray, topics, int64_t(topics.size()) < kPageSize, circles::topicId)) {
+        if (!pager.arrived(page, dataArray, envelope ? envelope->data : std::vector<ForumListDataModelPtr>{},
+                           circles::topicId)) {
             return;
         }
     } else {
-        pager.pageFailed(request);
+        pager.failed(page);
         const std::string message = TvReply::text(reply, "message").value_or("");
         showHint(message.empty() ? kBadReplyHint : message);
     }
     tableView->reloadData();
 }
 
-void QvForumVC::receiveFailure(const platform::HttpError& error, const ListPager::Request& request)
+void QvForumVC::receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page)
 {
-    pager.pageFailed(request);
+    pager.failed(page);
     showHint(error.description);
 }
 

@@ -48,7 +48,8 @@ public:
 
     std::string className() const override { return "QvForumVC"; }
 
-    ListPager pager{kPageSize};
+    // A short page ends the list; a full one, page 1 of a reload too, lets it load more.
+    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { requestPage(page); }};
     std::string forumType = "0";
     int64_t sort = 2;
     std::vector<ForumListDataModelPtr> dataArray;
@@ -94,9 +95,9 @@ private:
     // and starts watching the tab bar.
     void attachPopups();
     void bringPopupsToFront();
-    void requestPage(const ListPager::Request& request);
-    void receiveReply(const platform::Json& reply, const ListPager::Request& request);
-    void receiveFailure(const platform::HttpError& error, const ListPager::Request& request);
+    void requestPage(const ListPager::Ticket& page);
+    void receiveReply(const platform::Json& reply, const ListPager::Ticket& page);
+    void receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page);
     // A new sort or section: page 1 of that list, shown by the pull-down.
     void reloadAnotherList();
     void removeDeletedTopic(int64_t row, int64_t topicId);

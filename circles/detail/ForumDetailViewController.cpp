@@ -265,17 +265,14 @@ void ForumDetailViewController::scrollViewWillBeginDragging(ui::ScrollView&)
 
 void ForumDetailViewController::loadData()
 {
-    if (!model) {
-        return;
-    }
-    if (auto request = pager.loadMore()) {
-        requestFloors(*request);
+    if (model) {
+        pager.loadMore();
     }
 }
 
-void ForumDetailViewController::requestFloors(const ListPager::Request& request)
+void ForumDetailViewController::requestFloors(const ListPager::Ticket& page)
 {
-    platform::Json parameters = {{"id", model->ID}, {"sort", sort}, {"page", request.page}, {"pageSize", kPageSize}};
+    platform::Json parameters = {{"id", model->ID}, {"sort", sort}, {"page", page.page()}, {"pageSize", kPageSize}};
     const std::string path = isShowOwner ? "forumReply/showOwner" : "forumReply/detailedShow";
     showHudInView(*this, *view(), "");
     // Each request hides its own indicator, so a later request's stays up.
@@ -283,42 +280,39 @@ void ForumDetailViewController::requestFloors(const ListPager::Request& request)
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         path, parameters,
-        [screen, request, indicator](const platform::Json& reply) {
+        [screen, page, indicator](const platform::Json& reply) {
             if (indicator) {
                 indicator->hide(true);
             }
-            screen->receiveFloors(reply, request);
+            screen->receiveFloors(reply, page);
         },
-        [screen, request, indicator](const platform::HttpError& error) {
+        [screen, page, indicator](const platform::HttpError& error) {
             if (indicator) {
                 indicator->hide(true);
             }
             // The footer lets the same page be asked for again.
-            screen->pager.pageFailed(request);
+            screen->pager.failed(page);
             hintBadReply(error);
         });
 }
 
-void ForumDetailViewController::receiveFloors(const platform::Json& reply, const ListPager::Request& request)
+void ForumDetailViewController::receiveFloors(const platform::Json& reply, const ListPager::Ticket& page)
 {
     auto envelope = ForumFloorModel::fromJson(reply);
     const bool success = envelope && envelope->success;
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (!success || !hasList) {
         // Refused, or a reply without a list of floors: the list stays as it was.
-        pager.pageFailed(request);
+        pager.failed(page);
         showHint(messageOr(reply, "网络错误"));
         return;
     }
-    // Only an empty page ends the floors; the footer stays ready to ask again.
-    if (!pager.merge(request, floorDataSourceArray, envelope->data, false, [](const FloorDataModelPtr& floor) {
+    if (!pager.arrived(page, floorDataSourceArray, envelope->data, [](const FloorDataModelPtr& floor) {
             return floor ? std::to_string(floor->ID) : std::string();
         })) {
-        platform::debugLog("topic %lld: a page of floors of the list before its restart is dropped",
-                           (long long)(model ? model->ID : 0));
         return;
     }
-    if (request.reload) {
+    if (page.isReload()) {
         // Other floors at the same rows: nothing measured before holds.
         rowHeights.reloadData(*tableView);
     } else {
@@ -332,7 +326,7 @@ void ForumDetailViewController::restartList()
     // The floors shown stay until the new first page replaces them: a restart
     // that fails leaves them, and the next load asks for that list's page 1.
     if (model) {
-        requestFloors(pager.reload(true));
+        pager.restart();
     }
 }
 

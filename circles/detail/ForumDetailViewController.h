@@ -84,7 +84,10 @@ public:
     int64_t sort = 1;
     bool isShowOwner = false;
     // The floors' pages; a new order or filter asks for another list.
-    ListPager pager{kPageSize};
+    // The floors have no end: an empty page changes nothing, and pulling up
+    // again asks for it, so floors that came since show up.
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { requestFloors(page); }};
 
     ~ForumDetailViewController() override;
     void viewDidLoad() override;
@@ -152,8 +155,8 @@ private:
     std::shared_ptr<ForumDetailViewController> self();
     void configureCell(ForumDetailCommentCell& cell, int64_t index);
     std::shared_ptr<ForumFloorDetailVc> makeFloorPage(int64_t index, const std::string& title);
-    void requestFloors(const ListPager::Request& request);
-    void receiveFloors(const platform::Json& reply, const ListPager::Request& request);
+    void requestFloors(const ListPager::Ticket& page);
+    void receiveFloors(const platform::Json& reply, const ListPager::Ticket& page);
     void finishPublish(const platform::Json& reply);
 
     // Set while this screen's own upload is being started (the uploader

@@ -18,12 +18,12 @@ void AllForumViewController::prepare()
     sort = 2;
 }
 
-void AllForumViewController::loadData()
+void AllForumViewController::loadData(const ListPager::Ticket& page)
 {
-    requestTopics("forum/allTypeList", platform::Json::array({
+    requestTopics(page, "forum/allTypeList", platform::Json::array({
                                            {{"forumType", forumType}},
                                            {{"sort", sort}},
-                                           {{"page", request_.page}},
+                                           {{"page", page.page()}},
                                            {{"pageSize", kPageSize}},
                                        }));
 }

@@ -16,11 +16,11 @@ public:
     // The sort code: 2 = by posting time.
     int64_t sort = 2;
 
-    void loadData();
+    void loadData(const ListPager::Ticket& page);
 
 protected:
     void prepare() override;
-    void load() override { loadData(); }
+    void load(const ListPager::Ticket& page) override { loadData(page); }
     PostButtonPlacement& placement() override;
     bool deselectsTappedRow() const override { return true; }
 };

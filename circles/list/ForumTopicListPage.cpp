@@ -68,41 +68,35 @@ void ForumTopicListPage::viewDidAppear(bool animated)
 
 void ForumTopicListPage::reload()
 {
-    request_ = pager.reload();
-    load();
+    pager.reload();
 }
 
 void ForumTopicListPage::loadMore()
 {
-    if (auto request = pager.loadMore()) {
-        request_ = *request;
-        load();
-    }
+    pager.loadMore();
 }
 
-void ForumTopicListPage::requestTopics(const std::string& path, const platform::Json& parameters)
+void ForumTopicListPage::requestTopics(const ListPager::Ticket& page, const std::string& path,
+                                       const platform::Json& parameters)
 {
     // The request keeps the page alive until its reply has been handled.
-    auto page = self();
-    const ListPager::Request request = request_;
+    auto screen = self();
     TvHttpTool::requestNSArrayPOSTWithURL(
-        path, parameters, [page, request](const platform::Json& reply) { page->receiveReply(reply, request); },
-        [page, request](const platform::HttpError& error) { page->receiveFailure(error, request); });
+        path, parameters, [screen, page](const platform::Json& reply) { screen->receiveReply(reply, page); },
+        [screen, page](const platform::HttpError& error) { screen->receiveFailure(error, page); });
 }
 
-void ForumTopicListPage::receiveReply(const platform::Json& reply, const ListPager::Request& request)
+void ForumTopicListPage::receiveReply(const platform::Json& reply, const ListPager::Ticket& page)
 {
     auto envelope = ForumListModel::fromJson(reply);
     const bool success = TvReply::intValue(reply, "success") == 1;
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (success && hasList && envelope) {
-        // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-        const bool last = int64_t(envelope->data.size()) < kPageSize;
-        if (!pager.merge(request, dataArray, envelope->data, last, circles::topicId)) {
+        if (!pager.arrived(page, dataArray, envelope->data, circles::topicId)) {
             return;
         }
     } else {
-        pager.pageFailed(request);
+        pager.failed(page);
         std::string message = TvReply::text(reply, "message").value_or("");
         if (message.empty()) {
             message = kBadReplyHint;
@@ -112,9 +106,9 @@ void ForumTopicListPage::receiveReply(const platform::Json& reply, const ListPag
     tableView->reloadData();
 }
 
-void ForumTopicListPage::receiveFailure(const platform::HttpError& error, const ListPager::Request& request)
+void ForumTopicListPage::receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page)
 {
-    pager.pageFailed(request);
+    pager.failed(page);
     showHint(error.description);
 }
 

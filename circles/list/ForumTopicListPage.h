@@ -37,7 +37,8 @@ public:
 
     std::vector<ForumListDataModelPtr> dataArray;
     std::shared_ptr<ui::TableView> tableView;
-    ListPager pager{kPageSize};
+    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
+    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { load(page); }};
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
@@ -65,8 +66,8 @@ public:
 protected:
     // Steps of building that differ between the pages, run before the table is made.
     virtual void prepare() {}
-    // Sends the page's request.
-    virtual void load() = 0;
+    // Sends the request of `page` through requestTopics.
+    virtual void load(const ListPager::Ticket& page) = 0;
     // The stored start offset of the page class.
     virtual PostButtonPlacement& placement() = 0;
     // The all-topics page deselects a tapped row first.
@@ -75,13 +76,10 @@ protected:
     // Sends the request for page 1 of a new generation of the list, or for the next page.
     void reload();
     void loadMore();
-    // Sends an ordered-list request whose reply fills the rows.
-    void requestTopics(const std::string& path, const platform::Json& parameters);
-    void receiveReply(const platform::Json& reply, const ListPager::Request& request);
-    void receiveFailure(const platform::HttpError& error, const ListPager::Request& request);
-
-    // The request being sent.
-    ListPager::Request request_;
+    // Sends an ordered-list request of `page` whose reply fills the rows.
+    void requestTopics(const ListPager::Ticket& page, const std::string& path, const platform::Json& parameters);
+    void receiveReply(const platform::Json& reply, const ListPager::Ticket& page);
+    void receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page);
 
 private:
     std::shared_ptr<ForumTopicListPage> self();

@@ -1,6 +1,7 @@
 #include "circles/list/HandpickForumViewController.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "circles/records/ForumSections.h"
 #include "foundation/text/NotificationObject.h"
@@ -35,11 +36,11 @@ void HandpickForumViewController::prepare()
     sort_ = 2;
 }
 
-void HandpickForumViewController::loadHandpickDate()
+void HandpickForumViewController::loadHandpickDate(const ListPager::Ticket& page)
 {
     char stage[16];
     std::snprintf(stage, sizeof stage, "%d", loginUserEmotionStage);
-    requestTopics("forum/recommend/withIndexImg", platform::Json::array({
+    requestTopics(page, "forum/recommend/withIndexImg", platform::Json::array({
                                                       {{"emotionStage", stage}},
                                                       {{"page", "1"}},
                                                       {{"pageSize", "12"}},
@@ -54,14 +55,24 @@ void HandpickForumViewController::changeLoginUserEmotionStage(const platform::No
     reload();
 }
 
-void HandpickForumViewController::loadData()
+void HandpickForumViewController::load(const ListPager::Ticket& page)
 {
+    if (!std::exchange(pushedAsked_, false)) {
+        loadHandpickDate(page);
+        return;
+    }
     char path[48];
     std::snprintf(path, sizeof path, "forum/push/%d", loginUserEmotionStage);
-    requestTopics(path, platform::Json::array({
+    requestTopics(page, path, platform::Json::array({
                             {{"forumType", forumType_}},
                             {{"sort", sort_}},
-                            {{"page", request_.page}},
+                            {{"page", page.page()}},
                             {{"pageSize", kPageSize}},
                         }));
+}
+
+void HandpickForumViewController::loadData()
+{
+    pushedAsked_ = true;
+    reload();
 }

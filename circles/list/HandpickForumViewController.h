@@ -13,9 +13,11 @@ public:
 
     int loginUserEmotionStage = 1;
 
-    void loadHandpickDate();
+    // The hand-picked topics are one page: every request asks for page "1"
+    // (a load-more brings no topic twice).
+    void loadHandpickDate(const ListPager::Ticket& page);
     void changeLoginUserEmotionStage(const platform::Notification& note);
-    // Sends the stage's pushed topics page by page; nothing calls it.
+    // Sends page 1 of the stage's pushed topics, which replaces the rows; nothing calls it.
     void loadData();
 
     // The stage a stored "emotionStage" stands for: 1 for 1, 0 or none; 2 for any other value.
@@ -23,11 +25,12 @@ public:
 
 protected:
     void prepare() override;
-    void load() override { loadHandpickDate(); }
+    void load(const ListPager::Ticket& page) override;
     PostButtonPlacement& placement() override;
 
 private:
     platform::ObserverToken stageObserver_;
     std::string forumType_;
     int64_t sort_ = 2;
+    bool pushedAsked_ = false;  // the next request is of the pushed topics
 };

@@ -131,72 +131,78 @@ void ForumListViewController::viewDidLoad()
 
 void ForumListViewController::reload()
 {
-    loadTopData(pager.reload(std::exchange(anotherListAsked_, false)));
+    if (std::exchange(anotherListAsked_, false)) {
+        pager.restart();
+    } else {
+        pager.reload();
+    }
 }
 
 void ForumListViewController::loadMore()
 {
-    if (auto request = pager.loadMore()) {
-        if (request->reload) {
-            loadTopData(*request);
-        } else {
-            requestList(*request);
-        }
+    pager.loadMore();
+}
+
+void ForumListViewController::fetch(const ListPager::Ticket& page)
+{
+    if (page.isReload() && std::exchange(pinnedAsked_, true)) {
+        loadTopData(page);
+    } else {
+        requestList(page);
     }
 }
 
-void ForumListViewController::loadTopData(const ListPager::Request& request)
+void ForumListViewController::loadTopData(const ListPager::Ticket& page)
 {
     topListArr.clear();
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         "forum/typeTop", platform::Json{{"forumType", forumType}},
-        [screen, request](const platform::Json& reply) {
+        [screen, page](const platform::Json& reply) {
             std::string hint;
             if (auto pinned = section_topics::topicsOf(reply, hint)) {
                 screen->topListArr = *pinned;
             } else {
                 showHint(hint);
             }
-            screen->requestList(request);
+            screen->requestList(page);
         },
-        [screen, request](const platform::HttpError& error) {
+        [screen, page](const platform::HttpError& error) {
             // No list request follows; the refresh ends here.
-            screen->receiveFailure(error, request, false);
+            screen->receiveFailure(error, page, false);
         });
 }
 
-void ForumListViewController::requestList(const ListPager::Request& request)
+void ForumListViewController::requestList(const ListPager::Ticket& page)
 {
     showHudInView(*this, *view(), "");
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         "forum/typeList",
-        platform::Json{{"forumType", forumType}, {"page", request.page}, {"pageSize", kPageSize}, {"sort", sort}},
-        [screen, request](const platform::Json& reply) { screen->receiveList(reply, request); },
-        [screen, request](const platform::HttpError& error) { screen->receiveFailure(error, request, true); });
+        platform::Json{{"forumType", forumType}, {"page", page.page()}, {"pageSize", kPageSize}, {"sort", sort}},
+        [screen, page](const platform::Json& reply) { screen->receiveList(reply, page); },
+        [screen, page](const platform::HttpError& error) { screen->receiveFailure(error, page, true); });
 }
 
-void ForumListViewController::receiveList(const platform::Json& reply, const ListPager::Request& request)
+void ForumListViewController::receiveList(const platform::Json& reply, const ListPager::Ticket& page)
 {
     hideHud(*this);
     std::string hint;
     if (auto topics = section_topics::topicsOf(reply, hint)) {
-        if (topics->empty()) {
-            // An empty page brings nothing, a refresh's page 1 neither: the rows
-            // and the page stay, and the footer stays ready to ask again.
-            pager.pageFailed(request);
-        } else if (!pager.merge(request, forumListArr, *topics, false, circles::topicId)) {
+        // An empty page brings nothing, a refresh's page 1 neither: the rows
+        // and the page stay; the pinned topics that came show.
+        const bool empty = topics->empty();
+        if (!pager.arrived(page, forumListArr, *topics, circles::topicId) && !empty) {
             return;
         }
     } else {
-        pager.pageFailed(request);
+        pager.failed(page);
         showHint(hint);
     }
     reloadTable();
 }
 
-void ForumListViewController::receiveFailure(const platform::HttpError& error, const ListPager::Request& request,
+void ForumListViewController::receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page,
                                              bool listRequest)
 {
     if (listRequest) {
@@ -205,7 +211,7 @@ void ForumListViewController::receiveFailure(const platform::HttpError& error, c
     if (auto hint = section_topics::failureHint(error)) {
         showHint(*hint);
     }
-    pager.pageFailed(request);
+    pager.failed(page);
 }
 
 void ForumListViewController::reloadTable()
@@ -277,7 +283,9 @@ void ForumListViewController::postTopic()
         if (!screen || !posted) {
             return;
         }
-        screen->requestList(screen->pager.reload());
+        // Page 1 again, without the pinned topics.
+        screen->pinnedAsked_ = false;
+        screen->pager.reload();
     };
     if (auto* nav = navigationController()) {
         nav->pushViewController(composer, true);

@@ -49,7 +49,10 @@ public:
 
     // The topics' pages: a refresh (the pinned topics, then page 1), a new
     // sort or a topic posted start the list again; loading more adds a page.
-    ListPager pager{kPageSize};
+    // The list has no end: an empty page changes nothing, a refresh's page 1
+    // neither, and loading more asks for it again.
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { fetch(page); }};
     int64_t sort = 1;
 
     ForumListViewController();
@@ -91,10 +94,12 @@ public:
 
 private:
     std::shared_ptr<ForumListViewController> self();
-    void loadTopData(const ListPager::Request& request);
-    void requestList(const ListPager::Request& request);
-    void receiveList(const platform::Json& reply, const ListPager::Request& request);
-    void receiveFailure(const platform::HttpError& error, const ListPager::Request& request, bool listRequest);
+    // A page 1 comes after the pinned topics (but for the one after a post); a later page alone.
+    void fetch(const ListPager::Ticket& page);
+    void loadTopData(const ListPager::Ticket& page);
+    void requestList(const ListPager::Ticket& page);
+    void receiveList(const platform::Json& reply, const ListPager::Ticket& page);
+    void receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page, bool listRequest);
     void reloadTable();
     void chooseSort(int row);
     void removeDeletedTopic(int64_t row, int64_t topicId);
@@ -102,4 +107,5 @@ private:
     std::shared_ptr<QSStickHeaderView> qsHeaderView_;
     std::vector<ForumListDataModelPtr> shownTopList_;
     bool anotherListAsked_ = false;  // the next refresh is of a new sort
+    bool pinnedAsked_ = true;  // a page 1 asks for the pinned topics first
 };

@@ -54,46 +54,46 @@ void MyPostsViewController::viewDidLoad()
 
 void MyPostsViewController::loadMineData()
 {
-    const auto request = pager.loadMore();
-    if (!request) {
-        return;
-    }
+    pager.loadMore();
+}
+
+void MyPostsViewController::requestPage(const ListPager::Ticket& page)
+{
     showHudInView(*this, *view(), "");
     if (!pomarId) {
         pomarId = "";
     }
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
-        "forum/myForum", platform::Json{{"pomar", *pomarId}, {"page", request->page}, {"pageSize", kPageSize}},
-        [screen, request = *request](const platform::Json& reply) { screen->receivePage(reply, request); },
-        [screen, request = *request](const platform::HttpError& error) {
+        "forum/myForum", platform::Json{{"pomar", *pomarId}, {"page", page.page()}, {"pageSize", kPageSize}},
+        [screen, page](const platform::Json& reply) { screen->receivePage(reply, page); },
+        [screen, page](const platform::HttpError& error) {
             hideHud(*screen);
             if (auto hint = section_topics::failureHint(error)) {
                 showHint(*hint);
             }
-            screen->pager.pageFailed(request);
+            screen->pager.failed(page);
         });
 }
 
-void MyPostsViewController::receivePage(const platform::Json& reply, const ListPager::Request& request)
+void MyPostsViewController::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
 {
     hideHud(*this);
     std::string hint;
-    if (auto topics = section_topics::topicsOf(reply, hint)) {
-        // Only an empty page ends the list; the footer stays ready to ask again.
-        if (!pager.merge(request, mineDataArr, *topics, false, circles::topicId)) {
-            return;
-        }
-        tableView->reloadData();
-        if (!mineDataArr.empty()) {
-            emptyView()->removeFromSuperview();
-        } else {
-            view()->addSubview(emptyView());
-            view()->bringSubviewToFront(emptyView().get());
-        }
-    } else {
-        pager.pageFailed(request);
+    auto topics = section_topics::topicsOf(reply, hint);
+    if (!topics) {
+        pager.failed(page);
         showHint(hint);
+        return;
+    }
+    if (pager.arrived(page, mineDataArr, *topics, circles::topicId)) {
+        tableView->reloadData();
+    }
+    if (!mineDataArr.empty()) {
+        emptyView()->removeFromSuperview();
+    } else {
+        view()->addSubview(emptyView());
+        view()->bringSubviewToFront(emptyView().get());
     }
 }
 

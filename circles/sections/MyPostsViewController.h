@@ -34,8 +34,10 @@ public:
     std::vector<ForumListDataModelPtr> mineDataArr;
     std::optional<std::string> pomarId;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
-    // Pages forward only: the first load and each load-more ask for the next page.
-    ListPager pager{kPageSize};
+    // Pages forward only: the first load and each load-more ask for the next
+    // page. The list has no end: an empty page changes nothing, and loading
+    // more asks for it again.
+    ListPager pager{kPageSize, ListPager::End::Never, [this](const ListPager::Ticket& page) { requestPage(page); }};
 
     void setPomarId(const std::string& value) override { pomarId = value; }
     // Made on first use, with the frame the view has then.
@@ -56,7 +58,8 @@ public:
 
 private:
     std::shared_ptr<MyPostsViewController> self();
-    void receivePage(const platform::Json& reply, const ListPager::Request& request);
+    void requestPage(const ListPager::Ticket& page);
+    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
     void removeDeletedTopic(int64_t row, int64_t topicId);
 
     std::shared_ptr<QvEmptyView> emptyView_;

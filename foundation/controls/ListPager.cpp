@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+ListPager::ListPager(int64_t pageSize, End end, Fetch fetch)
+    : pageSize_(std::max<int64_t>(1, pageSize)), end_(end), fetch_(std::move(fetch))
+{
+}
+
 void ListPager::attach(const std::shared_ptr<ui::PullRefreshControl>& header,
                        const std::shared_ptr<ui::LoadMoreControl>& footer)
 {
@@ -9,40 +14,68 @@ void ListPager::attach(const std::shared_ptr<ui::PullRefreshControl>& header,
     footer_ = footer;
 }
 
-ListPager::Request ListPager::reload(bool anotherList)
+ListPager::Ticket ListPager::newReload()
 {
-    Request request;
-    request.page = 1;
-    request.reload = true;
-    request.serial = ++serial_;
-    latestReload_ = request.serial;
+    Ticket ticket;
+    ticket.page_ = 1;
+    ticket.reload_ = true;
+    ticket.serial_ = ++serial_;
+    latestReload_ = ticket.serial_;
     reloadOut_ = true;
-    anotherList_ = anotherList || restartOwed_;
-    return request;
+    return ticket;
 }
 
-std::optional<ListPager::Request> ListPager::loadMore()
+void ListPager::reload()
 {
-    if (moreOutFor_ && *moreOutFor_ == generation_) {
-        return std::nullopt;
+    const Ticket ticket = newReload();
+    if (fetch_) {
+        fetch_(ticket);
     }
+}
+
+void ListPager::restart(Ask ask)
+{
+    restartOwed_ = true;
+    if (ask == Ask::Now) {
+        listFrom_ = serial_ + 1;  // a reload asked for before is of the list before
+    }
+    ++generation_;  // no load-more on its way adds to these rows
+    ids_.clear();
+    removedAt_.clear();
+    removed_ = 0;
+    pagesShown_ = 0;
+    if (ask == Ask::Now) {
+        reload();
+    }
+}
+
+bool ListPager::loadMore()
+{
+    if (moreOut_ && moreOut_->second == generation_) {
+        return false;  // the footer loads with the one on its way
+    }
+    if (reloadOut_) {
+        // Its page 1 decides what comes after it.
+        if (auto footer = footer_.lock()) {
+            footer->stopRefreshing();
+        }
+        return false;
+    }
+    Ticket ticket;
     if (restartOwed_) {
-        Request request = reload(true);
-        request.more = true;
-        latestMore_ = request.serial;
-        moreOutFor_ = generation_;
-        return request;
+        ticket = newReload();
+    } else {
+        ticket.page_ = nextPage();
+        ticket.again_ = ticket.page_ <= pagesShown_;
+        ticket.serial_ = ++serial_;
+        ticket.generation_ = generation_;
+        ticket.removedBefore_ = removed_;
     }
-    Request request;
-    request.more = true;
-    request.page = nextPage();
-    request.again = request.page <= pagesShown_;
-    request.serial = ++serial_;
-    request.generation = generation_;
-    request.removedBefore = removed_;
-    latestMore_ = request.serial;
-    moreOutFor_ = generation_;
-    return request;
+    moreOut_ = std::make_pair(ticket.serial_, generation_);
+    if (fetch_) {
+        fetch_(ticket);
+    }
+    return true;
 }
 
 int64_t ListPager::nextPage() const
@@ -52,22 +85,29 @@ int64_t ListPager::nextPage() const
     }
     // The first record not shown yet sits at this place of the service's list.
     const int64_t next = std::max<int64_t>(0, pagesShown_ * pageSize_ - removed_);
-    return next / std::max<int64_t>(1, pageSize_) + 1;
+    return next / pageSize_ + 1;
 }
 
-ListPager::Use ListPager::pageArrived(const Request& request, size_t count, bool lastPage)
+ListPager::Use ListPager::accept(const Ticket& ticket, size_t count)
 {
-    if (request.reload) {
-        if (request.serial != latestReload_) {
-            if (request.more) {
-                stopFooter(request, std::nullopt);
+    if (count == 0 && end_ == End::NeverEmptyChangesNothing) {
+        failed(ticket);  // no answer: asked for again
+        return Use::Drop;
+    }
+    const bool footerStarted = moreOut_ && moreOut_->first == ticket.serial_;
+    if (ticket.reload_) {
+        if (ticket.serial_ == latestReload_) {
+            reloadOut_ = false;
+            closeHeader();
+        }
+        if (ticket.serial_ <= shownReload_ || ticket.serial_ < listFrom_) {
+            // A newer page 1 is shown, or this one is of the list before.
+            if (footerStarted) {
+                closeFooter(std::nullopt);
             }
             return Use::Drop;
         }
-        stopHeader(request);
-        if (request.more) {
-            stopFooter(request, std::nullopt);
-        }
+        shownReload_ = ticket.serial_;
         restartOwed_ = false;
         ++generation_;
         ids_.clear();
@@ -75,46 +115,48 @@ ListPager::Use ListPager::pageArrived(const Request& request, size_t count, bool
         // Records removed before this page 1 was asked for are not on it;
         // one removed while it was on its way may have moved another onto it:
         // the next load-more asks for page 1 again.
-        std::erase_if(removedAt_, [&](const auto& removal) { return removal.second < request.serial; });
+        std::erase_if(removedAt_, [&](const auto& removal) { return removal.second < ticket.serial_; });
         pagesShown_ = count > 0 && removedAt_.empty() ? 1 : 0;
+        if (footerStarted) {
+            moreOut_.reset();
+        }
         if (auto footer = footer_.lock()) {
-            footer->pageDidLoad(lastPage);
+            footer->pageDidLoad(isLast(count));
         }
         return Use::Replace;
     }
-    const bool current = request.generation == generation_;
-    if (!current) {
-        stopFooter(request, std::nullopt);
+    if (ticket.generation_ != generation_) {
+        if (footerStarted) {
+            closeFooter(std::nullopt);
+        }
         return Use::Drop;
     }
     if (count > 0) {
-        if (removed_ > request.removedBefore) {
+        if (removed_ > ticket.removedBefore_) {
             // Removed while the page was on its way: the service may have read
             // it before or after. The next load-more asks again from the page
             // before it, shifted by every removal.
-            pagesShown_ = request.page - 1;
+            pagesShown_ = ticket.page_ - 1;
         } else {
-            pagesShown_ = request.page;
+            pagesShown_ = ticket.page_;
             removed_ = 0;
         }
     }
-    stopFooter(request, lastPage);
+    if (footerStarted) {
+        closeFooter(isLast(count));
+    }
     return Use::Append;
 }
 
-void ListPager::pageFailed(const Request& request)
+void ListPager::failed(const Ticket& ticket)
 {
-    if (request.reload) {
-        if (request.serial == latestReload_) {
-            stopHeader(request);
-            restartOwed_ = anotherList_;
-        }
-        if (request.more) {
-            stopFooter(request, std::nullopt);
-        }
-        return;
+    if (ticket.reload_ && ticket.serial_ == latestReload_ && reloadOut_) {
+        reloadOut_ = false;
+        closeHeader();
     }
-    stopFooter(request, std::nullopt);
+    if (moreOut_ && moreOut_->first == ticket.serial_) {
+        closeFooter(std::nullopt);
+    }
 }
 
 void ListPager::removed(const std::string& id)
@@ -125,38 +167,22 @@ void ListPager::removed(const std::string& id)
     }
 }
 
-bool ListPager::removedSince(const Request& request, const std::string& id) const
+bool ListPager::removedSince(const Ticket& ticket, const std::string& id) const
 {
     auto removal = removedAt_.find(id);
-    return removal != removedAt_.end() && removal->second >= request.serial;
+    return removal != removedAt_.end() && removal->second >= ticket.serial_;
 }
 
-void ListPager::clear()
+void ListPager::closeHeader()
 {
-    ++generation_;
-    ids_.clear();
-    removedAt_.clear();
-    removed_ = 0;
-    pagesShown_ = 0;
-}
-
-void ListPager::stopHeader(const Request& request)
-{
-    reloadOut_ = false;
-    if (request.more) {
-        return;  // the footer started it
-    }
     if (auto header = header_.lock()) {
         header->stopRefreshing();
     }
 }
 
-void ListPager::stopFooter(const Request& request, std::optional<bool> lastPage)
+void ListPager::closeFooter(std::optional<bool> lastPage)
 {
-    if (request.serial != latestMore_) {
-        return;  // a newer load-more is on its way
-    }
-    moreOutFor_.reset();
+    moreOut_.reset();
     if (auto footer = footer_.lock()) {
         if (lastPage) {
             footer->pageDidLoad(*lastPage);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,20 +14,30 @@
 #include "platform/ui/LoadMoreControl.h"
 #include "platform/ui/PullRefreshControl.h"
 
-// The pages of a list that loads more at its foot: which pages the rows
-// shown hold, which page to ask for next, and which replies still belong to
-// the rows. Every load-more list asks it before a request and hands it each
-// reply.
+// The paging loop of a list that loads more at its foot. The pager is made
+// with how to fetch a page and when a page ends the list; it decides which
+// page to ask for, sends it through the fetch, merges what the reply brings
+// into the rows and drives the pull-down header and the load-more footer
+// (either may be missing). A screen answers each fetch with the reply's
+// records (`arrived`) or with nothing (`failed`), and draws the rows when
+// they changed.
 //
-// - A reload (pull-down, a new filter or search, a post published) starts a
-//   new generation of the list. Its page 1 replaces the rows when it
-//   arrives; a reply of an older reload is dropped.
-// - Loading more asks for the page after the pages shown, for the rows of
-//   the generation shown. Its reply is dropped once a reload's page 1 has
-//   replaced those rows, so a page is never added to rows of another
-//   generation. One load-more of a generation is on its way at a time.
+// - A reload (pull-down) asks for page 1 of a new generation of the list. Its
+//   page replaces the rows when it arrives, an empty one too (the list shows
+//   empty) unless an empty page changes nothing. The page 1 of an older
+//   reload shows until a newer one arrives; one that arrives after a newer
+//   one is dropped. The header closes when the latest reload has its answer,
+//   whoever started it.
+// - Loading more asks for the page after the pages shown, for the rows of the
+//   generation shown. One load-more is on its way at a time, and none while a
+//   reload is: its page 1 decides what comes after it. A load-more's reply is
+//   dropped once a reload's page 1 has replaced the rows it was asked for.
 // - A request that brings no page (a failure, a refusal) changes nothing:
 //   the rows, the pages shown and the end stay as they were.
+// - A restart says the rows shown are not pages of the list asked for
+//   (another order, filter or search text; rows a cache kept; fixed rows):
+//   until a page 1 of that list arrives and replaces them, loading more asks
+//   for page 1.
 // - Rows are merged by id: a record shown already is not shown twice.
 // - A record of the list removed by the member (her own comment or post)
 //   shifts the service's pages by one: the next load-more asks again for the
@@ -35,59 +46,73 @@
 //   before or after the removal: the next load-more goes back a page more,
 //   and a reply never brings a record back that was removed after it was
 //   asked for.
-//
-// A reload for another list (another order or filter) that fails leaves the
-// rows too, but the next load-more starts that list at its page 1.
-//
-// An empty page adds nothing and leaves the pages shown as they were. The
-// pager drives the list's pull-down header and load-more footer (either may
-// be missing): the header closes when the latest reload has its answer, the
-// footer ends loading with the page that arrived (its end when the page was
-// the last) or without one.
 class ListPager {
 public:
-    // One request of the list.
-    struct Request {
-        int64_t page = 1;
-        bool reload = false;
-        bool more = false;  // started by the footer
-        bool again = false;  // a page shown already, asked for again after a removal
-        uint64_t serial = 0;
-        uint64_t generation = 0;  // of the rows a load-more adds to
-        int64_t removedBefore = 0;
+    // One page asked for: the fetch sends `page()` and hands the ticket back
+    // with the reply.
+    class Ticket {
+    public:
+        int64_t page() const { return page_; }
+        // Page 1 of a new generation: its records replace the rows.
+        bool isReload() const { return reload_; }
+
+    private:
+        friend class ListPager;
+        Ticket() = default;
+        int64_t page_ = 1;
+        bool reload_ = false;
+        bool again_ = false;  // a page shown already, asked for again after a removal
+        uint64_t serial_ = 0;
+        uint64_t generation_ = 0;  // of the rows a load-more adds to
+        int64_t removedBefore_ = 0;
     };
-    enum class Use { Drop, Replace, Append };
+    using Fetch = std::function<void(const Ticket&)>;
+    // When the list ends.
+    enum class End {
+        // With a page shorter than a whole one: the footer shows the end.
+        ShortPage,
+        // Never: records may come at the end at any time. An empty page adds
+        // nothing and loading more asks for that page again; the footer shows
+        // no end.
+        Never,
+        // As Never, and an empty page is no answer at all: a reload's page 1
+        // that comes empty leaves the rows too.
+        NeverEmptyChangesNothing,
+    };
 
-    explicit ListPager(int64_t pageSize = 20) : pageSize_(pageSize) {}
+    enum class Ask { Now, OnNextLoad };
 
-    void attach(const std::shared_ptr<ui::PullRefreshControl>& header, const std::shared_ptr<ui::LoadMoreControl>& footer);
+    ListPager(int64_t pageSize, End end, Fetch fetch);
+    ListPager(const ListPager&) = delete;
+    ListPager& operator=(const ListPager&) = delete;
 
-    // Page 1 of a new generation of the list. `anotherList` when the reload
-    // asks for another list (another order or filter) than the rows shown:
-    // should it fail, loading more starts that list at its page 1 instead of
-    // adding its later pages to rows of the list before.
-    Request reload(bool anotherList = false);
-    // The page after the pages shown (the page a removal shifted, again);
-    // none while a load-more of the rows shown is on its way.
-    std::optional<Request> loadMore();
+    void attach(const std::shared_ptr<ui::PullRefreshControl>& header,
+                const std::shared_ptr<ui::LoadMoreControl>& footer);
 
-    // The reply of `request` brought a page of `count` records (`lastPage`
-    // when the list ends with it): whether it replaces the rows, adds to
-    // them or is dropped. The controls end their loading.
-    Use pageArrived(const Request& request, size_t count, bool lastPage);
-    // The request brought no page.
-    void pageFailed(const Request& request);
+    // Asks for page 1 of the list shown (a pull-down, a post published).
+    void reload();
+    // The rows shown are not pages of the list asked for: page 1 replaces
+    // them. `Now` asks for it at once, for another list than the one shown
+    // (another order, filter or search text), whose pages on their way are
+    // dropped. `OnNextLoad` leaves it to the next load-more, for rows that
+    // stand in for the list (what a cache kept, fixed rows); a reload on its
+    // way still replaces them.
+    void restart(Ask ask = Ask::Now);
+    // Asks for the page after the pages shown (the page a removal shifted,
+    // again; page 1 after a restart); nothing while a load-more of the rows
+    // shown or a reload is on its way. False when nothing was sent.
+    bool loadMore();
 
-    // Adds (or, for a reload, puts in place of the rows) the records of a
-    // page that arrived, each record once by `idOf` (a record without an id,
-    // "" from `idOf`, is left out); false when the reply was dropped. New
-    // records go at the end; on a page asked for again after a removal, a
-    // new record goes after the one before it on the page (it moved up
-    // from the page after).
+    // The reply of `ticket` brought `page`: adds its records to `rows` (or,
+    // for a reload, puts them in place of the rows), each record once by
+    // `idOf` (a record without an id, "" from `idOf`, is left out). New
+    // records go at the end; on a page asked for again after a removal, a new
+    // record goes after the one before it on the page (it moved up from the
+    // page after). False when the reply was dropped and the rows stay.
     template <class T, class IdOf>
-    bool merge(const Request& request, std::vector<T>& rows, std::vector<T> page, bool lastPage, IdOf idOf)
+    bool arrived(const Ticket& ticket, std::vector<T>& rows, std::vector<T> page, IdOf idOf)
     {
-        const Use use = pageArrived(request, page.size(), lastPage);
+        const Use use = accept(ticket, page.size());
         if (use == Use::Drop) {
             return false;
         }
@@ -97,11 +122,11 @@ public:
         size_t at = rows.size();
         for (auto& record : page) {
             std::string id = idOf(record);
-            if (id.empty() || removedSince(request, id)) {
+            if (id.empty() || removedSince(ticket, id)) {
                 continue;
             }
             if (ids_.count(id) > 0) {
-                if (!request.again) {
+                if (!ticket.again_) {
                     continue;
                 }
                 auto shown = std::find_if(rows.begin(), rows.end(), [&](const T& row) { return idOf(row) == id; });
@@ -116,38 +141,43 @@ public:
         }
         return true;
     }
+    // The reply of `ticket` brought no page.
+    void failed(const Ticket& ticket);
     // A record shown left the service's list (the member removed it).
     void removed(const std::string& id);
-    // Forgets the rows (a list that starts empty again).
-    void clear();
-    // The rows shown are not pages of the list (a stand-in, such as what a
-    // cache kept): the next load-more asks for page 1 again, which replaces them.
-    void restartOnNextLoad() { restartOwed_ = true; }
 
     int64_t pageSize() const { return pageSize_; }
     // Pages of the rows shown (0 before the first arrives).
     int64_t pagesShown() const { return pagesShown_; }
     // The page loading more asks for.
     int64_t nextPage() const;
-    bool isReloading() const { return reloadOut_; }
 
 private:
-    // Whether the member removed the record after `request` was sent.
-    bool removedSince(const Request& request, const std::string& id) const;
-    void stopHeader(const Request& request);
-    void stopFooter(const Request& request, std::optional<bool> lastPage);
+    enum class Use { Drop, Replace, Append };
+
+    Ticket newReload();
+    Use accept(const Ticket& ticket, size_t count);
+    // Whether the member removed the record after `ticket` was sent.
+    bool removedSince(const Ticket& ticket, const std::string& id) const;
+    bool isLast(size_t count) const { return end_ == End::ShortPage && int64_t(count) < pageSize_; }
+    void closeHeader();
+    // Ends the footer's loading: with a page (the end when it was the last) or without.
+    void closeFooter(std::optional<bool> lastPage);
 
     int64_t pageSize_;
+    End end_;
+    Fetch fetch_;
     int64_t pagesShown_ = 0;
     int64_t removed_ = 0;  // records removed since the last page arrived
     uint64_t serial_ = 0;
     uint64_t generation_ = 0;
     uint64_t latestReload_ = 0;
+    uint64_t shownReload_ = 0;  // the reload whose page 1 the rows start with
+    uint64_t listFrom_ = 0;  // the first request of the list asked for
     bool reloadOut_ = false;
-    bool anotherList_ = false;  // the latest reload asks for another list
-    bool restartOwed_ = false;  // it failed: the rows are not of the list asked for
-    uint64_t latestMore_ = 0;
-    std::optional<uint64_t> moreOutFor_;  // the generation a load-more on its way adds to
+    bool restartOwed_ = false;  // the rows shown are not pages of the list asked for
+    // The load-more on its way (its serial) and the generation it adds to.
+    std::optional<std::pair<uint64_t, uint64_t>> moreOut_;
     std::unordered_set<std::string> ids_;
     std::unordered_map<std::string, uint64_t> removedAt_;  // a removed record's id: the requests sent before it
     std::weak_ptr<ui::PullRefreshControl> header_;

@@ -51,34 +51,32 @@ void PomarSearchResultVC::buildTable()
 
 void PomarSearchResultVC::loadNetWorkData()
 {
-    requestPage(pager.reload());
+    pager.reload();
 }
 
 void PomarSearchResultVC::loadMore()
 {
-    if (auto request = pager.loadMore()) {
-        requestPage(*request);
-    }
+    pager.loadMore();
 }
 
-void PomarSearchResultVC::requestPage(const ListPager::Request& request)
+void PomarSearchResultVC::requestPage(const ListPager::Ticket& page)
 {
     if (!searchDic || !searchDic->is_object()) {
         searchDic = std::make_shared<platform::Json>(platform::Json::object());
     }
-    (*searchDic)["page"] = request.page;
+    (*searchDic)["page"] = page.page();
     (*searchDic)["pageSize"] = kPageSize;
     std::weak_ptr<PomarSearchResultVC> weak = self();
     TvHttpTool::requestPOSTWithURL(
         kQueryPath, *searchDic,
-        [weak, request](const platform::Json& reply) {
+        [weak, page](const platform::Json& reply) {
             if (auto screen = weak.lock()) {
-                screen->receivePage(reply, request);
+                screen->receivePage(reply, page);
             }
         },
-        [weak, request](const platform::HttpError&) {
+        [weak, page](const platform::HttpError&) {
             if (auto screen = weak.lock()) {
-                screen->pageFailed(request);
+                screen->pageFailed(page);
             }
         });
 }
@@ -111,11 +109,10 @@ std::vector<ShowModelPtr> PomarSearchResultVC::recordsOfReply(const platform::Js
     return records;
 }
 
-void PomarSearchResultVC::receivePage(const platform::Json& reply, const ListPager::Request& request)
+void PomarSearchResultVC::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
 {
     if (holdsPage(reply)) {
-        // Only an empty page ends the results; the footer stays ready to ask again.
-        const bool shown = pager.merge(request, friendList, recordsOfReply(reply), false, [](const ShowModelPtr& member) {
+        const bool shown = pager.arrived(page, friendList, recordsOfReply(reply), [](const ShowModelPtr& member) {
             const std::string pomar = member->pomar.value_or("");
             return pomar.empty() ? member->idStr.value_or("") : pomar;
         });
@@ -125,7 +122,7 @@ void PomarSearchResultVC::receivePage(const platform::Json& reply, const ListPag
         tableView->reloadData();
     } else {
         // A reply without a list brought no page: the rows and the pages stay.
-        pager.pageFailed(request);
+        pager.failed(page);
     }
     if (!friendList.empty()) {
         if (emptyView) {
@@ -140,11 +137,11 @@ void PomarSearchResultVC::receivePage(const platform::Json& reply, const ListPag
     view()->addSubview(emptyView);
 }
 
-void PomarSearchResultVC::pageFailed(const ListPager::Request& request)
+void PomarSearchResultVC::pageFailed(const ListPager::Ticket& page)
 {
     showHint(*this, "网络错误");
     // The rows and the pages stay: the next load-more asks for the page after the last one shown.
-    pager.pageFailed(request);
+    pager.failed(page);
 }
 
 int PomarSearchResultVC::numberOfRowsInSection(ui::TableView&, int)

@@ -33,8 +33,10 @@ public:
     // The parameters to search with; the screen writes the page into it.
     void setSearchDic(std::shared_ptr<platform::Json> dictionary) { searchDic = std::move(dictionary); }
 
-    // The pages of the results, a member listed once.
-    ListPager pager{10};
+    // The pages of the results, a member listed once. The results never
+    // report their end: an empty page adds nothing (an empty page 1 shows
+    // none), and loading more asks for it again.
+    ListPager pager{10, ListPager::End::Never, [this](const ListPager::Ticket& page) { requestPage(page); }};
     std::vector<ShowModelPtr> friendList;
     std::shared_ptr<platform::Json> searchDic;
     std::shared_ptr<ui::TableView> tableView;
@@ -63,7 +65,7 @@ public:
 private:
     std::shared_ptr<PomarSearchResultVC> self();
     void buildTable();
-    void requestPage(const ListPager::Request& request);
-    void receivePage(const platform::Json& reply, const ListPager::Request& request);
-    void pageFailed(const ListPager::Request& request);
+    void requestPage(const ListPager::Ticket& page);
+    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
+    void pageFailed(const ListPager::Ticket& page);
 };

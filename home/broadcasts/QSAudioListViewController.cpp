@@ -93,36 +93,37 @@ void QSAudioListViewController::stopPlayers()
 
 void QSAudioListViewController::loadHTTPData()
 {
-    const auto request = pager.loadMore();
-    if (!request) {
-        return;
-    }
+    pager.loadMore();
+}
+
+void QSAudioListViewController::requestPage(const ListPager::Ticket& page)
+{
     hideHud(*this);
     showHudInView(*this, *view(), "");
     std::weak_ptr<QSAudioListViewController> weak = self();
     TvHttpTool::requestNSArrayPOSTWithURL(
         "broadcast/files",
-        platform::Json::array({{{"page", request->page}}, {{"pageSize", std::to_string(kPageSize)}}}),
-        [weak, request = *request](const platform::Json& reply) {
+        platform::Json::array({{{"page", page.page()}}, {{"pageSize", std::to_string(kPageSize)}}}),
+        [weak, page](const platform::Json& reply) {
             if (auto list = weak.lock()) {
-                list->receivePage(request, reply);
+                list->receivePage(page, reply);
             }
         },
-        [weak, request = *request](const platform::HttpError&) {
+        [weak, page](const platform::HttpError&) {
             if (auto list = weak.lock()) {
                 hideHud(*list);
                 // The next load-more asks for this page again.
-                list->pager.pageFailed(request);
+                list->pager.failed(page);
             }
         });
 }
 
-void QSAudioListViewController::receivePage(const ListPager::Request& request, const platform::Json& reply)
+void QSAudioListViewController::receivePage(const ListPager::Ticket& page, const platform::Json& reply)
 {
     hideHud(*this);
     platform::debugLog("my=%s", reply.dump(-1, ' ', false, platform::Json::error_handler_t::replace).c_str());
     if (TvReply::intValue(reply, "code") != 1) {
-        pager.pageFailed(request);
+        pager.failed(page);
         const auto message = TvReply::text(reply, "message");
         if (message && !message->empty()) {
             showHint(*this, *message);
@@ -142,10 +143,9 @@ void QSAudioListViewController::receivePage(const ListPager::Request& request, c
         items.push_back(item);
     }
     // A broadcast is its file: one listed already is not listed again.
-    const bool last = envelope->data.size() < size_t(kPageSize);
-    const auto replaced = request.reload ? audioDataArray_ : std::vector<QSAudioModelPtr>{};
-    if (pager.merge(request, audioDataArray_, std::move(items), last,
-                    [](const QSAudioModelPtr& item) { return item->audioUrlStr(); })) {
+    const auto replaced = page.isReload() ? audioDataArray_ : std::vector<QSAudioModelPtr>{};
+    if (pager.arrived(page, audioDataArray_, std::move(items),
+                      [](const QSAudioModelPtr& item) { return item->audioUrlStr(); })) {
         // A page 1 replaces the rows: their broadcasts stop.
         for (const auto& item : replaced) {
             if (item) {
@@ -160,13 +160,14 @@ void QSAudioListViewController::loadData()
 {
     stopPlayers();
     audioDataArray_.clear();
-    pager.clear();
     for (const char* url : kBuiltInBroadcasts) {
         auto item = QSAudioModel::init();
         item->setAudioUrlStr(url);
         item->setIsCurrentPlay(true);
         audioDataArray_.push_back(item);
     }
+    // They stand in for the list: the next page 1 replaces them.
+    pager.restart(ListPager::Ask::OnNextLoad);
     tableView()->reloadData();
 }
 

@@ -28,7 +28,8 @@ public:
     // The rows, in the order received.
     std::vector<QSAudioModelPtr>& audioDataArray() { return audioDataArray_; }
     // The pages shown: the first load and each load-more ask for the next one.
-    ListPager pager{kPageSize};
+    // A short page ends the list.
+    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { requestPage(page); }};
     QSAudioModelPtr lastAudioModel;
     QSAudioModelPtr lastDownLoadModel;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
@@ -37,7 +38,8 @@ public:
     void viewDidDisappear(bool animated) override;
     // Requests the page after the pages shown.
     void loadHTTPData();
-    // Nine built-in broadcasts in place of the rows (nothing calls it).
+    // Nine built-in broadcasts in place of the rows, until a page 1 replaces
+    // them (nothing calls it).
     void loadData();
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
@@ -51,7 +53,8 @@ public:
 
 private:
     std::shared_ptr<QSAudioListViewController> self();
-    void receivePage(const ListPager::Request& request, const platform::Json& reply);
+    void requestPage(const ListPager::Ticket& page);
+    void receivePage(const ListPager::Ticket& page, const platform::Json& reply);
     QSAudioModelPtr itemOfCell(const QSAudioTabViewCellPtr& cell);
     void stopPlayers();
     bool isOnNavigationStack() const;

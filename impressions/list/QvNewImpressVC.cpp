@@ -106,54 +106,50 @@ int64_t QvNewImpressVC::requestedGender(const platform::Json& userInfo)
 
 void QvNewImpressVC::loadData()
 {
-    if (auto request = pager.loadMore()) {
-        requestPage(*request);
-    }
+    pager.loadMore();
 }
 
 void QvNewImpressVC::reload()
 {
-    requestPage(pager.reload());
+    pager.reload();
 }
 
-void QvNewImpressVC::requestPage(const ListPager::Request& request)
+void QvNewImpressVC::requestPage(const ListPager::Ticket& page)
 {
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(
         "impressApi/news/mergeList",
         platform::Json{{"gender", requestedGender(TvuserInfoTool::GetUserInfo())},
-                       {"page", request.page},
+                       {"page", page.page()},
                        {"pageSize", kPageSize}},
-        [screen, request](const platform::Json& reply) { screen->receivePage(request, reply); },
-        [screen, request](const platform::HttpError& error) { screen->pageFailed(request, error.description); });
+        [screen, page](const platform::Json& reply) { screen->receivePage(page, reply); },
+        [screen, page](const platform::HttpError& error) { screen->pageFailed(page, error.description); });
 }
 
-void QvNewImpressVC::receivePage(const ListPager::Request& request, const platform::Json& reply)
+void QvNewImpressVC::receivePage(const ListPager::Ticket& page, const platform::Json& reply)
 {
     if (TvReply::intValue(reply, "success") != 1) {
-        pageFailed(request, TvReply::text(reply, "message").value_or(""));
+        pageFailed(page, TvReply::text(reply, "message").value_or(""));
         return;
     }
     if (!reply.contains("data") || !reply["data"].is_array()) {
         // Nothing to show and nothing to say: the rows stay, the page is asked again.
-        pageFailed(request, "");
+        pageFailed(page, "");
         return;
     }
     auto envelope = QSImpressionFriendModel::fromJson(reply);
-    auto records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
-    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-    const bool last = int64_t(records.size()) < kPageSize;
-    if (pager.merge(request, FirstSectionArray, std::move(records), last, [](const QSFriendInfoModelPtr& record) {
-            return record ? record->impressEditId : std::string();
-        })) {
+    if (pager.arrived(page, FirstSectionArray, envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>(),
+                      [](const QSFriendInfoModelPtr& record) {
+                          return record ? record->impressEditId : std::string();
+                      })) {
         tableView()->reloadData();
     }
 }
 
-void QvNewImpressVC::pageFailed(const ListPager::Request& request, const std::string& hint)
+void QvNewImpressVC::pageFailed(const ListPager::Ticket& page, const std::string& hint)
 {
     // The rows and the pages stay: the next load-more asks for the page after the last one shown.
-    pager.pageFailed(request);
+    pager.failed(page);
     if (!hint.empty()) {
         showHint(hint);
     }

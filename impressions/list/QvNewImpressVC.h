@@ -83,7 +83,8 @@ public:
     // The rows the gender menu offers for the label's current text.
     std::vector<std::string> genderMenuRows() const;
 
-    ListPager pager{kPageSize};
+    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
+    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { requestPage(page); }};
     std::vector<QSFriendInfoModelPtr> FirstSectionArray;
     std::vector<std::string> menuTitleArr;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
@@ -93,9 +94,9 @@ public:
 
 private:
     std::shared_ptr<QvNewImpressVC> self();
-    void requestPage(const ListPager::Request& request);
-    void receivePage(const ListPager::Request& request, const platform::Json& reply);
-    void pageFailed(const ListPager::Request& request, const std::string& hint);
+    void requestPage(const ListPager::Ticket& page);
+    void receivePage(const ListPager::Ticket& page, const platform::Json& reply);
+    void pageFailed(const ListPager::Ticket& page, const std::string& hint);
     void addTableFillingView(double bottomInset);
 
     std::shared_ptr<ui::TableView> tableView_;

@@ -119,17 +119,16 @@ void MoreContactsViewController::moreFunc()
 
 void MoreContactsViewController::loadData()
 {
-    if (auto request = pager.loadMore()) {
-        requestPage(*request, genderType);
-    }
+    pager.loadMore();
 }
 
 void MoreContactsViewController::reload(int64_t gender)
 {
-    requestPage(pager.reload(), gender);
+    reloadGender_ = gender;
+    pager.reload();
 }
 
-void MoreContactsViewController::requestPage(const ListPager::Request& request, int64_t gender)
+void MoreContactsViewController::requestPage(const ListPager::Ticket& page, int64_t gender)
 {
     // One indicator at a time: a request sent while another runs takes it over.
     hideHud(*this);
@@ -137,50 +136,48 @@ void MoreContactsViewController::requestPage(const ListPager::Request& request, 
     std::weak_ptr<MoreContactsViewController> weak = self();
     TvHttpTool::requestPOSTWithURL(
         "impressApi/i1/otherApplyUsers",
-        platform::Json{{"page", request.page}, {"pageSize", kPageSize}, {"gender", gender}},
-        [weak, request, gender](const platform::Json& reply) {
+        platform::Json{{"page", page.page()}, {"pageSize", kPageSize}, {"gender", gender}},
+        [weak, page, gender](const platform::Json& reply) {
             if (auto screen = weak.lock()) {
-                screen->receivePage(request, gender, reply);
+                screen->receivePage(page, gender, reply);
             }
         },
-        [weak, request](const platform::HttpError& error) {
+        [weak, page](const platform::HttpError& error) {
             if (auto screen = weak.lock()) {
-                screen->pageFailed(request, error.description);
+                screen->pageFailed(page, error.description);
             }
         });
 }
 
-void MoreContactsViewController::receivePage(const ListPager::Request& request, int64_t gender,
+void MoreContactsViewController::receivePage(const ListPager::Ticket& page, int64_t gender,
                                              const platform::Json& reply)
 {
     const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
     if (!hasList) {
         // No list is no page: nothing is emptied or ended; the service's word shows.
-        pageFailed(request, TvReply::text(reply, "message").value_or(""));
+        pageFailed(page, TvReply::text(reply, "message").value_or(""));
         return;
     }
     hideHud(*this);
     auto envelope = QSImpressionFriendModel::fromJson(reply);
-    auto records = envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
-    // A short page ends the list; a full one, page 1 of a pull-down or a filter too, lets it load more.
-    const bool last = int64_t(records.size()) < kPageSize;
-    if (!pager.merge(request, dataArray, std::move(records), last, [](const QSFriendInfoModelPtr& record) {
-            return record ? record->impressEditId : std::string();
-        })) {
+    if (!pager.arrived(page, dataArray, envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>(),
+                       [](const QSFriendInfoModelPtr& record) {
+                           return record ? record->impressEditId : std::string();
+                       })) {
         return;
     }
-    if (request.reload) {
+    if (page.isReload()) {
         genderType = gender;
     }
     tableView()->reloadData();
 }
 
-void MoreContactsViewController::pageFailed(const ListPager::Request& request, const std::string& hint)
+void MoreContactsViewController::pageFailed(const ListPager::Ticket& page, const std::string& hint)
 {
     hideHud(*this);
     // The rows, the filter and the pages stay: the next load-more asks for
     // the page after the last one shown.
-    pager.pageFailed(request);
+    pager.failed(page);
     if (!hint.empty()) {
         showHint(hint);
     }

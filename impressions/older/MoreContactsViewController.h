@@ -44,7 +44,10 @@ public:
     // The "gender" a row of the filter menu chooses: 2 women, 1 men, 0 any.
     static int64_t genderOfMenuRow(int row);
 
-    ListPager pager{kPageSize};
+    // A short page ends the list; a full one, page 1 of a pull-down or a filter too, lets it load more.
+    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) {
+                        requestPage(page, page.isReload() ? reloadGender_ : genderType);
+                    }};
 
     const std::shared_ptr<ui::TableView>& tableView();
     const std::vector<std::string>& menuTitleArr();
@@ -65,9 +68,11 @@ public:
 
 private:
     std::shared_ptr<MoreContactsViewController> self();
-    void requestPage(const ListPager::Request& request, int64_t gender);
-    void receivePage(const ListPager::Request& request, int64_t gender, const platform::Json& reply);
-    void pageFailed(const ListPager::Request& request, const std::string& hint);
+    void requestPage(const ListPager::Ticket& page, int64_t gender);
+    void receivePage(const ListPager::Ticket& page, int64_t gender, const platform::Json& reply);
+    void pageFailed(const ListPager::Ticket& page, const std::string& hint);
+
+    int64_t reloadGender_ = 0;  // the filter a reload asks with
 
     std::shared_ptr<ui::TableView> tableView_;
     std::vector<std::string> menuTitleArr_;

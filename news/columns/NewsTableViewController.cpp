@@ -129,31 +129,29 @@ void NewsTableViewController::insertJsonIntoNewsHeaderTable()
 
 void NewsTableViewController::requestNewsData()
 {
-    requestPage(pager.reload());
+    pager.reload();
 }
 
 void NewsTableViewController::loadMore()
 {
     // After the rows fell back to the cache, this asks for page 1, which replaces them.
-    if (auto request = pager.loadMore()) {
-        requestPage(*request);
-    }
+    pager.loadMore();
 }
 
-void NewsTableViewController::requestPage(const ListPager::Request& request)
+void NewsTableViewController::requestPage(const ListPager::Ticket& page)
 {
     auto list = self();
     TvHttpTool::requestPOSTWithURL(
-        "news/n/list", platform::Json{{"page", request.page}, {"pageSize", kPageSize}},
-        [list, request](const platform::Json& reply) { list->receivePage(reply, request); },
-        [list, request](const platform::HttpError&) { list->pageFailed(request); });
+        "news/n/list", platform::Json{{"page", page.page()}, {"pageSize", kPageSize}},
+        [list, page](const platform::Json& reply) { list->receivePage(reply, page); },
+        [list, page](const platform::HttpError&) { list->pageFailed(page); });
 }
 
-void NewsTableViewController::receivePage(const platform::Json& reply, const ListPager::Request& request)
+void NewsTableViewController::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
 {
     hideHud(*this);
     if (TvReply::intValue(reply, "success") != 1) {
-        pager.pageFailed(request);
+        pager.failed(page);
         list_replies::showReplyMessage(reply);
         return;
     }
@@ -165,16 +163,11 @@ void NewsTableViewController::receivePage(const platform::Json& reply, const Lis
             }
         }
     }
-    if (items.empty()) {
-        // An empty page changes nothing; loading more asks for it again.
-        pager.pageFailed(request);
-        return;
-    }
     const auto idOf = [](const NewsRow& row) {
         const auto* item = std::get_if<newsDataModelPtr>(&row);
         return item && *item ? (*item)->ID : std::string();
     };
-    if (!pager.merge(request, NewsArr, std::move(items), false, idOf)) {
+    if (!pager.arrived(page, NewsArr, std::move(items), idOf)) {
         return;
     }
     rowsFromCache = false;
@@ -183,9 +176,9 @@ void NewsTableViewController::receivePage(const platform::Json& reply, const Lis
     tableView()->reloadData();
 }
 
-void NewsTableViewController::pageFailed(const ListPager::Request& request)
+void NewsTableViewController::pageFailed(const ListPager::Ticket& page)
 {
-    pager.pageFailed(request);
+    pager.failed(page);
     hideHud(*this);
     auto cached = rowsOf(NewsCache::read(NewsCache::kListTable, NewsCache::kListFirstId));
     if (pager.pagesShown() > 0) {
@@ -199,9 +192,9 @@ void NewsTableViewController::pageFailed(const ListPager::Request& request)
         return;
     }
     NewsArr = std::move(cached);
-    // The next page that comes replaces the cached rows, from the first page on.
+    // The next page 1 that comes replaces the cached rows, and paging starts from it.
     rowsFromCache = true;
-    pager.restartOnNextLoad();
+    pager.restart(ListPager::Ask::OnNextLoad);
     tableView()->reloadData();
 }
 

@@ -47,7 +47,9 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewWillAppear(bool animated) override;
 
-    ListPager pager{kPageSize};
+    // The list has no end: an empty page changes nothing, and loading more asks for it again.
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { requestPage(page); }};
     bool isUpRefresh = false;
     std::shared_ptr<NewsTableHeadView> headView;
     std::vector<NewsRow> NewsBannerArr;
@@ -61,7 +63,7 @@ private:
     std::shared_ptr<NewsTableViewController> self();
     void receiveBanner(const platform::Json& reply);
     void bannerFailed();
-    void requestPage(const ListPager::Request& request);
-    void receivePage(const platform::Json& reply, const ListPager::Request& request);
-    void pageFailed(const ListPager::Request& request);
+    void requestPage(const ListPager::Ticket& page);
+    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
+    void pageFailed(const ListPager::Ticket& page);
 };

@@ -54,27 +54,28 @@ void OldCommunityVC::viewDidLoad()
 
 void OldCommunityVC::loadData()
 {
-    const auto request = pager.loadMore();
-    if (!request) {
-        return;
-    }
+    pager.loadMore();
+}
+
+void OldCommunityVC::requestPage(const ListPager::Ticket& page)
+{
     hideHud(*this);
     showHudInView(*this, *view(), "");
     auto list = self();
     TvHttpTool::requestPOSTWithURL(
-        columnPath(title()), platform::Json{{"page", request->page}, {"pageSize", kPageSize}},
-        [list, request = *request](const platform::Json& reply) { list->receivePage(reply, request); },
-        [list, request = *request](const platform::HttpError&) {
-            list->pager.pageFailed(request);
+        columnPath(title()), platform::Json{{"page", page.page()}, {"pageSize", kPageSize}},
+        [list, page](const platform::Json& reply) { list->receivePage(reply, page); },
+        [list, page](const platform::HttpError&) {
+            list->pager.failed(page);
             hideHud(*list);
         });
 }
 
-void OldCommunityVC::receivePage(const platform::Json& reply, const ListPager::Request& request)
+void OldCommunityVC::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
 {
     hideHud(*this);
     if (TvReply::intValue(reply, "success") != 1) {
-        pager.pageFailed(request);
+        pager.failed(page);
         list_replies::showReplyMessage(reply);
         return;
     }
@@ -86,13 +87,9 @@ void OldCommunityVC::receivePage(const platform::Json& reply, const ListPager::R
         }
     }
     if (items.empty()) {
-        // An empty page changes nothing; loading more asks for it again.
-        pager.pageFailed(request);
         showHint("暂无数据");
-        return;
     }
-    if (pager.merge(request, dataArr, std::move(items), false,
-                    [](const newsDataModelPtr& item) { return item->ID; })) {
+    if (pager.arrived(page, dataArr, std::move(items), [](const newsDataModelPtr& item) { return item->ID; })) {
         tableView()->reloadData();
     }
 }

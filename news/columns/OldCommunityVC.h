@@ -37,10 +37,13 @@ public:
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     std::vector<newsDataModelPtr> dataArr;
-    ListPager pager{kPageSize};
+    // A column has no end: an empty page changes nothing, and loading more asks for it again.
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { requestPage(page); }};
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
 private:
     std::shared_ptr<OldCommunityVC> self();
-    void receivePage(const platform::Json& reply, const ListPager::Request& request);
+    void requestPage(const ListPager::Ticket& page);
+    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
 };

@@ -101,27 +101,25 @@ void ReplyViewController::cancleInputThing()
 
 void ReplyViewController::reload()
 {
-    requestPage(pager.reload());
+    pager.reload();
 }
 
 void ReplyViewController::loadMore()
 {
-    if (auto request = pager.loadMore()) {
-        requestPage(*request);
-    }
+    pager.loadMore();
 }
 
-void ReplyViewController::requestPage(const ListPager::Request& page)
+void ReplyViewController::requestPage(const ListPager::Ticket& page)
 {
     // The screen asks for nothing without an item to ask about, whatever its opener set.
     if (isBlankText(newsId)) {
-        pager.pageFailed(page);
+        pager.failed(page);
         showHint(comment_screens::kMissingItem);
         return;
     }
-    auto request = comment_wire::listComments(replytype, newsId, page.page);
+    auto request = comment_wire::listComments(replytype, newsId, page.page());
     if (!request) {
-        pager.pageFailed(page);
+        pager.failed(page);
         return;
     }
     hideHud(*this);
@@ -150,24 +148,21 @@ std::vector<replyInnerModelPtr> ReplyViewController::commentsOfReply(uint64_t ki
     return comments;
 }
 
-void ReplyViewController::receiveList(const platform::Json& reply, const ListPager::Request& request)
+void ReplyViewController::receiveList(const platform::Json& reply, const ListPager::Ticket& page)
 {
     hideHud(*this);
     if (!TvReply::isSuccess(reply)) {
-        pager.pageFailed(request);
+        pager.failed(page);
         showHint(comment_screens::messageOf(reply));
         return;
     }
-    auto comments = commentsOfReply(replytype, reply);
-    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-    const bool last = int64_t(comments.size()) < comment_wire::kPageSize;
     const uint64_t kind = replytype;
-    if (!pager.merge(request, dataArr, std::move(comments), last, [kind](const replyInnerModelPtr& comment) {
+    if (!pager.arrived(page, dataArr, commentsOfReply(replytype, reply), [kind](const replyInnerModelPtr& comment) {
             return comment ? std::to_string(comment_wire::commentId(kind, *comment)) : std::string();
         })) {
         return;
     }
-    if (request.reload) {
+    if (page.isReload()) {
         heightCache.reloadData(*tableView);
     } else {
         // A later page comes after the comments shown: those keep their measured heights.
@@ -175,11 +170,11 @@ void ReplyViewController::receiveList(const platform::Json& reply, const ListPag
     }
 }
 
-void ReplyViewController::receiveListFailure(const ListPager::Request& request)
+void ReplyViewController::receiveListFailure(const ListPager::Ticket& page)
 {
     hideHud(*this);
     // The comments and the pages shown stay: the next load-more asks for the page after the last one shown.
-    pager.pageFailed(request);
+    pager.failed(page);
     showHint(comment_screens::kNetworkError);
 }
 

@@ -50,7 +50,9 @@ public:
     uint64_t replytype = 0;
     // The comments' pages; a comment the member deletes shifts the service's
     // pages, and the pager asks again for the page the shift touched.
-    ListPager pager{comment_wire::kPageSize};
+    // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
+    ListPager pager{comment_wire::kPageSize, ListPager::End::ShortPage,
+                    [this](const ListPager::Ticket& page) { requestPage(page); }};
     std::vector<replyInnerModelPtr> dataArr;
     std::shared_ptr<ChatListTableView> tableView;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
@@ -95,9 +97,9 @@ public:
 
 private:
     std::shared_ptr<ReplyViewController> self();
-    void requestPage(const ListPager::Request& request);
-    void receiveList(const platform::Json& reply, const ListPager::Request& request);
-    void receiveListFailure(const ListPager::Request& request);
+    void requestPage(const ListPager::Ticket& page);
+    void receiveList(const platform::Json& reply, const ListPager::Ticket& page);
+    void receiveListFailure(const ListPager::Ticket& page);
     // A request that brought no page leaves the count at the pages shown, so
     // that the next load-more asks for the page after them.
     void receivePublish(const platform::Json& reply);

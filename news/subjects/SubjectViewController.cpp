@@ -110,60 +110,44 @@ ListPager& SubjectViewController::currentPager()
 
 void SubjectViewController::loadSubject(bool anotherText)
 {
-    const bool results = searchController && searchController->isActive();
-    send(Out{results, currentPager().reload(anotherText)});
+    if (anotherText) {
+        currentPager().restart();
+    } else {
+        currentPager().reload();
+    }
 }
 
 void SubjectViewController::loadMore()
 {
-    if (out_ && out_->page.reload) {
-        // A page 1 is on its way and replaces the rows: the load-more waits for it.
-        loadMoreFooter->stopRefreshing();
-        return;
-    }
-    const bool results = searchController && searchController->isActive();
-    if (auto page = currentPager().loadMore()) {
-        send(Out{results, *page});
-    }
+    currentPager().loadMore();
 }
 
-void SubjectViewController::send(const Out& out)
+void SubjectViewController::send(ListPager& pager, const ListPager::Ticket& page)
 {
+    // The request still running answers with a cancellation: its page did not come.
     if (task) {
         task->cancel();
     }
-    if (out_) {
-        // The request still running never reaches its list: its page did not come.
-        const Out cancelled = *out_;
-        (cancelled.results ? resultPager : subjectPager).pageFailed(cancelled.page);
-    }
-    out_ = out;
-    const uint64_t request = ++requests_;
-    const std::string keyWord = searchKeyWord;
+    const bool results = &pager == &resultPager;
     std::weak_ptr<SubjectViewController> weak = self();
     task = TvHttpTool::searchKeyWordWithUrlStr(
-        "news/dissertation", parameters(keyWord, out.page.page),
-        [weak, request, out](const platform::Json& reply) {
+        "news/dissertation", parameters(searchKeyWord, page.page()),
+        [weak, results, page](const platform::Json& reply) {
             if (auto screen = weak.lock()) {
-                screen->receive(request, reply, out);
+                screen->receive(results ? screen->resultPager : screen->subjectPager, page, reply);
             }
         },
-        [weak, request, out](const platform::HttpError& error) {
+        [weak, results, page](const platform::HttpError& error) {
             if (auto screen = weak.lock()) {
-                screen->receiveFailure(request, error, out);
+                screen->receiveFailure(results ? screen->resultPager : screen->subjectPager, page, error);
             }
         });
 }
 
-void SubjectViewController::receive(uint64_t request, const platform::Json& reply, const Out& out)
+void SubjectViewController::receive(ListPager& pager, const ListPager::Ticket& page, const platform::Json& reply)
 {
-    if (request != requests_) {
-        return;  // a superseded request
-    }
-    out_.reset();
-    ListPager& pager = out.results ? resultPager : subjectPager;
     if (!TvReply::isSuccess(reply)) {
-        pager.pageFailed(out.page);
+        pager.failed(page);
         const std::string message = TvReply::text(reply, "message").value_or("");
         showHint(message.empty() ? "网络错误" : message);
         return;
@@ -175,22 +159,19 @@ void SubjectViewController::receive(uint64_t request, const platform::Json& repl
             records.push_back(record);
         }
     }
-    // A short page ends the list; a full one, page 1 of a pull-down or a search too, lets it load more.
-    const bool last = (envelope ? envelope->data.size() : 0) < size_t(kPageSize);
-    if (pager.merge(out.page, out.results ? searchResultArr : subjetcPastEventsArr, std::move(records), last,
-                    [](const newsDataModelPtr& record) { return record->ID; })) {
+    if (pager.arrived(page, &pager == &resultPager ? searchResultArr : subjetcPastEventsArr, std::move(records),
+                      [](const newsDataModelPtr& record) { return record->ID; })) {
         tableView->reloadData();
     }
 }
 
-void SubjectViewController::receiveFailure(uint64_t request, const platform::HttpError& error, const Out& out)
+void SubjectViewController::receiveFailure(ListPager& pager, const ListPager::Ticket& page,
+                                           const platform::HttpError& error)
 {
-    if (request != requests_ || error.kind == platform::HttpError::Kind::Cancelled) {
-        return;  // a superseded request says nothing
+    pager.failed(page);
+    if (error.kind != platform::HttpError::Kind::Cancelled) {
+        showHint(error.description);  // a superseded request says nothing
     }
-    out_.reset();
-    (out.results ? resultPager : subjectPager).pageFailed(out.page);
-    showHint(error.description);
 }
 
 void SubjectViewController::updateSearchResultsForSearchController(ui::SearchController& controller)

@@ -84,23 +84,20 @@ public:
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
     platform::HttpTaskPtr task;  // the last request, kept to cancel it
     std::string searchKeyWord;
-    ListPager subjectPager{kPageSize};
-    ListPager resultPager{kPageSize};
+    // A short page ends a list; a full one, page 1 of a pull-down or a search too, lets it load more.
+    ListPager subjectPager{kPageSize, ListPager::End::ShortPage,
+                           [this](const ListPager::Ticket& page) { send(subjectPager, page); }};
+    ListPager resultPager{kPageSize, ListPager::End::ShortPage,
+                          [this](const ListPager::Ticket& page) { send(resultPager, page); }};
     // The pager of the list shown.
     ListPager& currentPager();
 
 private:
-    // A request out: for which list, and the page it asks for.
-    struct Out {
-        bool results = false;
-        ListPager::Request page;
-    };
     std::shared_ptr<SubjectViewController> self();
-    void send(const Out& out);
-    void receive(uint64_t request, const platform::Json& reply, const Out& out);
-    void receiveFailure(uint64_t request, const platform::HttpError& error, const Out& out);
+    // Sends a page of `pager`'s list; the request still running is cancelled.
+    void send(ListPager& pager, const ListPager::Ticket& page);
+    void receive(ListPager& pager, const ListPager::Ticket& page, const platform::Json& reply);
+    void receiveFailure(ListPager& pager, const ListPager::Ticket& page, const platform::HttpError& error);
 
-    std::optional<Out> out_;  // the request still running
     bool shownActive_ = false;  // the search state the table last showed
-    uint64_t requests_ = 0;     // requests sent; the last one is the current one
 };

@@ -225,31 +225,35 @@ void MinePhotoAlbumVC::loadAlbumData()
 {
     // A reload asks for page 1, which replaces the posts when it arrives;
     // loading more asks for the page after the last one shown.
-    std::optional<ListPager::Request> request = isRefrsh ? pager.reload() : pager.loadMore();
-    if (!request) {
-        return;
+    if (isRefrsh) {
+        pager.reload();
+    } else {
+        pager.loadMore();
     }
-    if (request->page <= 1) {
+}
+
+void MinePhotoAlbumVC::requestPage(const ListPager::Ticket& page)
+{
+    if (page.page() <= 1) {
         hideHud(*this);
         showHudInView(*this, *view(), "正在加载...");
     }
-    auto page = self();
+    auto album = self();
     TvHttpTool::requestPOSTWithURL(
-        "friend/album/index",
-        platform::Json{{"page", request->page}, {"pageSize", kPageSize}, {"pomar", pomarString}},
-        [page, request = *request](const platform::Json& reply) { page->receivePage(reply, request); },
-        [page, request = *request](const platform::HttpError&) {
-            hideHud(*page);
-            page->pager.pageFailed(request);
+        "friend/album/index", platform::Json{{"page", page.page()}, {"pageSize", kPageSize}, {"pomar", pomarString}},
+        [album, page](const platform::Json& reply) { album->receivePage(reply, page); },
+        [album, page](const platform::HttpError&) {
+            hideHud(*album);
+            album->pager.failed(page);
             showHint("网络错误");
         });
 }
 
-void MinePhotoAlbumVC::receivePage(const platform::Json& reply, const ListPager::Request& request)
+void MinePhotoAlbumVC::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
 {
     hideHud(*this);
     if (TvReply::intValue(reply, "success") != 1) {
-        pager.pageFailed(request);
+        pager.failed(page);
         const std::string message = TvReply::text(reply, "message").value_or("");
         showHint(message.empty() ? "网络错误" : message);
         return;
@@ -261,13 +265,8 @@ void MinePhotoAlbumVC::receivePage(const platform::Json& reply, const ListPager:
             posts.push_back(post);
         }
     }
-    if (posts.empty()) {
-        // An empty page changes nothing; loading more asks for it again.
-        pager.pageFailed(request);
-        return;
-    }
-    if (pager.merge(request, dataSourceArr, std::move(posts), false,
-                    [](const dataModelPtr& post) { return std::to_string(post->Id); })) {
+    if (pager.arrived(page, dataSourceArr, std::move(posts),
+                      [](const dataModelPtr& post) { return std::to_string(post->Id); })) {
         tableView->reloadData();
     }
 }

@@ -39,8 +39,11 @@ public:
     std::vector<dataModelPtr> dataSourceArr;
     std::shared_ptr<ui::TableView> tableView;
     // The posts' pages; a post the member deletes shifts the service's pages,
-    // and the pager asks again for the page the shift touched.
-    ListPager pager{kPageSize};
+    // and the pager asks again for the page the shift touched. The album has
+    // no end: an empty page changes nothing (page 1 after a post published
+    // neither), and loading more asks for it again.
+    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
+                    [this](const ListPager::Ticket& page) { requestPage(page); }};
     // The next load is a reload (page 1 of a new generation, after a post published).
     bool isRefrsh = false;
 
@@ -101,7 +104,8 @@ private:
     void loadProfile();
     void showProfile(const FriendDataPtr& record);
     // Page `page` arrived; `replace`: it replaces the posts, else adds to them.
-    void receivePage(const platform::Json& reply, const ListPager::Request& request);
+    void requestPage(const ListPager::Ticket& page);
+    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
     void report(const std::string& reason);
     // The index of the post `postId`, preferring `row`; -1 when it is gone.
     int64_t indexOfPost(int64_t row, int64_t postId) const;

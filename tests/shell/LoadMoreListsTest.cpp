@@ -143,6 +143,8 @@ struct ListCase {
     // The reload asks for another list (another order): one that fails keeps
     // the rows, and the next load starts that list at its first page.
     bool reloadIsAnotherList = false;
+    // A new request cancels the one still running.
+    bool oneRequestAtATime = false;
 };
 
 class LoadMoreListsTest : public shell_testing::ShellTest {
@@ -250,8 +252,9 @@ public:
     }
     // One list through its end, a reload and the next load (the screen stays pushed).
     void runList(const ListCase& c);
-    // A reload and a load-more out together: the reply of the one named
-    // first comes first; `failing` ("", "reload" or "load-more") fails.
+    // A load-more out, then a reload: the reply of the one named first comes
+    // first; `failing` ("", "reload" or "load-more") fails. Then a pull-up
+    // while a reload is out.
     void runTogether(const ListCase& c, const std::string& first, const std::string& failing);
     // A member deletes her own record, then loads the list to its end.
     void runDelete(const ListCase& c, const std::function<void(LoadMoreListsTest&, ui::ViewController&, int row)>& remove,
@@ -408,7 +411,7 @@ std::vector<ListCase> allLists()
          },
          pull},
         {"subjects", "news/dissertation", true, 20, true, [] { return std::make_shared<SubjectViewController>(); },
-         pull},
+         pull, "2", nullptr, false, true},
         {"past broadcasts", "broadcast/files", true, 10, true,
          [] { return std::make_shared<QSAudioListViewController>(); }, nullptr},
     };
@@ -590,15 +593,16 @@ void LoadMoreListsTest::runTogether(const ListCase& c, const std::string& first,
 {
     auto service = serviceFor(c);
     service->byPage = true;
-    // The requests of the list from the reload on, numbered as they arrive:
-    // 1 the reload's, 2 the load-more's. Each waits at the service until the
-    // test lets it be answered; the failing one is dropped.
+    // The requests of the list from the load-more on, numbered as they
+    // arrive: 1 the load-more's, 2 the reload's. Each waits at the service
+    // until the test lets it be answered; the failing one is dropped.
     struct Gate {
         std::mutex mutex;
         std::condition_variable changed;
         bool counting = false;
         int arrived = 0;
         std::set<int> open;
+        bool released = false;  // every request is answered
         int failing = 0;
         void let(int arrival)
         {
@@ -613,26 +617,42 @@ void LoadMoreListsTest::runTogether(const ListCase& c, const std::string& first,
             std::lock_guard lock(mutex);
             return arrived;
         }
+        // Counts again from 1, holding every request.
+        void restart(int failingArrival)
+        {
+            std::lock_guard lock(mutex);
+            counting = true;
+            released = false;
+            arrived = 0;
+            open.clear();
+            failing = failingArrival;
+        }
+        // Answers every request held and those to come.
+        void release()
+        {
+            {
+                std::lock_guard lock(mutex);
+                counting = false;
+                released = true;
+            }
+            changed.notify_all();
+        }
     };
     auto gate = std::make_shared<Gate>();
-    gate->failing = failing == "reload" ? 1 : failing == "load-more" ? 2 : 0;
     server().handle("POST", std::string("/a2a/") + c.path, [service, gate](const RecordedRequest& r) {
         std::unique_lock lock(gate->mutex);
         const int arrival = gate->counting ? ++gate->arrived : 0;
         if (arrival != 0) {
-            gate->changed.wait(lock, [&] { return gate->open.count(arrival) > 0; });
+            gate->changed.wait(lock, [&] { return gate->released || gate->open.count(arrival) > 0; });
         }
+        const bool fails = arrival != 0 && arrival == gate->failing;
         lock.unlock();
-        return arrival != 0 && arrival == gate->failing ? CannedReply::dropped() : CannedReply::json(service->page(r));
+        return fails ? CannedReply::dropped() : CannedReply::json(service->page(r));
     });
     // Whatever happens, no request stays at the gate.
     struct Opener {
         std::shared_ptr<Gate> gate;
-        ~Opener()
-        {
-            gate->let(1);
-            gate->let(2);
-        }
+        ~Opener() { gate->release(); }
     } opener{gate};
     if (c.reloadFirst) {
         server().reply("POST", std::string("/a2a/") + c.reloadFirst,
@@ -645,63 +665,66 @@ void LoadMoreListsTest::runTogether(const ListCase& c, const std::string& first,
     auto screen = show(c.make);
     auto footer = findIn<ui::LoadMoreControl>(*screen->view());
     ASSERT_TRUE(footer) << driver.dump();
+    auto header = findIn<ui::PullRefreshControl>(*screen->view());
     pullUp(*footer);
     pullUp(*footer);
     const int pagesBefore = onePage ? 1 : 3;
     ASSERT_EQ(rowsShown(*screen), pagesBefore * c.fullPage);
 
-    // The reload goes out; before its page 1 comes, the list is pulled up.
-    {
-        std::lock_guard lock(gate->mutex);
-        gate->counting = true;
+    // A load-more goes out; before its page comes, the list is reloaded.
+    gate->restart(failing == "load-more" ? 1 : failing == "reload" ? 2 : 0);
+    repliesHeld = true;
+    pullUp(*footer);
+    ASSERT_TRUE(waitFor([&] { return gate->arrivals() == 1; })) << "the load-more asks";
+    if (c.pageNamed && !onePage) {
+        EXPECT_EQ(lastPageAsked(c), std::to_string(pagesBefore + 1));
     }
+    c.reload(*this, *screen);
+    ASSERT_TRUE(waitFor([&] { return gate->arrivals() == 2; })) << "the reload asks";
+
+    // The first reply, then the second.
+    gate->let(first == "load-more" ? 1 : 2);
+    finishAllBut(1);
+    repliesHeld = false;
+    gate->release();  // the second reply, and later requests at once
+    finish();
+
+    // A list of one request at a time cancels the load-more; a reload of
+    // another list drops the page of the list before.
+    const bool reloadCame = failing != "reload";
+    const bool moreCounts = failing != "load-more" && !c.oneRequestAtATime && !c.reloadIsAnotherList;
+    const int pages = onePage ? 1 : reloadCame ? 1 : moreCounts ? pagesBefore + 1 : pagesBefore;
+    EXPECT_EQ(rowsShown(*screen), pages * c.fullPage) << "whole pages from page 1, none twice";
+    EXPECT_FALSE(footer->isRefreshing());
+    EXPECT_FALSE(footer->isShowingNoMoreData());
+    if (header) {
+        EXPECT_FALSE(header->isRefreshing()) << "the header closes";
+    }
+
+    // While a reload is out, pulling up sends nothing: page 1 decides what follows.
+    gate->restart(0);
     repliesHeld = true;
     c.reload(*this, *screen);
     ASSERT_TRUE(waitFor([&] { return gate->arrivals() == 1; })) << "the reload asks";
     pullUp(*footer);
-    // A list with one request out at a time lets the load-more wait for the page 1 on its way.
-    const bool moreSent = footer->isRefreshing();
-    if (moreSent) {
-        ASSERT_TRUE(waitFor([&] { return gate->arrivals() == 2; })) << "the load-more asks";
-        if (c.pageNamed && !onePage) {
-            EXPECT_EQ(lastPageAsked(c), std::to_string(pagesBefore + 1));
-        }
-    }
-    // The first reply, then the second.
-    gate->let(first == "reload" || !moreSent ? 1 : 2);
-    finishAllBut(moreSent ? 1 : 0);
+    EXPECT_FALSE(footer->isRefreshing()) << "the load-more waits for nothing";
     repliesHeld = false;
-    {
-        std::lock_guard lock(gate->mutex);
-        gate->counting = false;  // later requests are answered at once
-    }
-    gate->let(1);
-    gate->let(2);
+    gate->release();
     finish();
-
-    const bool reloadCame = failing != "reload";
-    const bool moreCame = moreSent && failing != "load-more";
-    int pages = reloadCame ? 1 : moreCame ? pagesBefore + 1 : pagesBefore;
-    if (onePage) {
-        pages = 1;
-    }
-    EXPECT_EQ(rowsShown(*screen), pages * c.fullPage) << "whole pages from page 1, none twice";
-    EXPECT_FALSE(footer->isRefreshing());
-    EXPECT_FALSE(footer->isShowingNoMoreData());
-    if (auto header = findIn<ui::PullRefreshControl>(*screen->view())) {
+    EXPECT_EQ(gate->arrivals(), 1) << "no load-more asked while the reload was out";
+    EXPECT_EQ(rowsShown(*screen), c.fullPage);
+    if (header) {
         EXPECT_FALSE(header->isRefreshing());
     }
 
-    // Loading more asks for the page after the last one shown (the first
-    // page of the list asked for, when the reload of another list failed).
-    const bool restarts = c.reloadIsAnotherList && !reloadCame;
+    // Loading more asks for the page after page 1.
     const size_t before = listRequests(c).size();
     pullUp(*footer);
     ASSERT_EQ(listRequests(c).size(), before + 1);
     if (c.pageNamed) {
-        EXPECT_EQ(lastPageAsked(c), restarts ? std::string("1") : onePage ? c.morePage : std::to_string(pages + 1));
+        EXPECT_EQ(lastPageAsked(c), onePage ? std::string(c.morePage) : std::string("2"));
     }
-    EXPECT_EQ(rowsShown(*screen), (onePage || restarts ? 1 : pages + 1) * c.fullPage);
+    EXPECT_EQ(rowsShown(*screen), (onePage ? 1 : 2) * c.fullPage);
 }
 
 TEST_F(LoadMoreListsTest, AReloadAndALoadMoreOutTogetherLeaveWholePagesFromPageOne)

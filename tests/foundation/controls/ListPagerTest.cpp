@@ -35,6 +35,11 @@ struct Service {
     void remove(int record) { records.erase(std::find(records.begin(), records.end(), record)); }
 };
 
+std::string idOf(int record)
+{
+    return std::to_string(record);
+}
+
 class ListPagerTest : public ui_test::UiTest {
 protected:
     void SetUp() override
@@ -43,23 +48,57 @@ protected:
         scroll = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 320, 480));
         header = ui::PullRefreshControl::attachTo(*scroll, {});
         footer = ui::LoadMoreControl::attachTo(*scroll, {});
-        pager.attach(header, footer);
+        make(5);
     }
 
-    // The reply to `request` as the service makes it now; false when dropped.
-    bool answer(const ListPager::Request& request)
+    // A new pager over empty rows; what it sends waits in `sent`.
+    void make(int64_t pageSize, ListPager::End end = ListPager::End::ShortPage)
     {
-        const auto page = service.page(request.page);
-        return pager.merge(request, rows, page, int(page.size()) < service.size,
-                           [](int record) { return std::to_string(record); });
+        pager.reset();
+        sent.clear();
+        rows.clear();
+        pager.emplace(pageSize, end, [this](const ListPager::Ticket& page) { sent.push_back(page); });
+        pager->attach(header, footer);
+    }
+    // The request sent last, taken from `sent`.
+    ListPager::Ticket take()
+    {
+        if (sent.empty()) {
+            ADD_FAILURE() << "no request was sent";
+            pager->reload();
+        }
+        auto page = sent.back();
+        sent.pop_back();
+        return page;
+    }
+    // Loads more; the request it sent.
+    ListPager::Ticket more()
+    {
+        footer->startRefreshing();
+        EXPECT_TRUE(pager->loadMore());
+        return take();
+    }
+    ListPager::Ticket pullDown()
+    {
+        header->startRefreshing();
+        pager->reload();
+        return take();
+    }
+    // The reply to `page` as the service makes it now; false when dropped.
+    bool answer(const ListPager::Ticket& page) { return pager->arrived(page, rows, service.page(page.page()), idOf); }
+    void reply(const ListPager::Ticket& page, bool fails)
+    {
+        if (fails) {
+            pager->failed(page);
+        } else {
+            answer(page);
+        }
     }
     // Loads more until the end shows.
     void loadToTheEnd()
     {
         for (int i = 0; i < 100 && !footer->isShowingNoMoreData(); ++i) {
-            auto request = pager.loadMore();
-            ASSERT_TRUE(request);
-            answer(*request);
+            answer(more());
         }
         ASSERT_TRUE(footer->isShowingNoMoreData());
     }
@@ -75,14 +114,30 @@ protected:
     }
 
     Service service{40};
-    ListPager pager{5};
+    std::optional<ListPager> pager;
+    std::vector<ListPager::Ticket> sent;
     std::vector<int> rows;
     std::shared_ptr<ui::ScrollView> scroll;
     std::shared_ptr<ui::PullRefreshControl> header;
     std::shared_ptr<ui::LoadMoreControl> footer;
 };
 
-TEST_F(ListPagerTest, AReloadAndALoadMoreOutTogetherLeaveWholePagesFromPageOne)
+TEST_F(ListPagerTest, ALoadMoreWhileAReloadIsOutSendsNothing)
+{
+    answer(more());
+    const auto reload = pullDown();
+    footer->startRefreshing();
+    EXPECT_FALSE(pager->loadMore());
+    EXPECT_TRUE(sent.empty()) << "its page 1 decides what comes after it";
+    EXPECT_FALSE(footer->isRefreshing()) << "the footer does not wait for it";
+    answer(reload);
+    EXPECT_FALSE(header->isRefreshing());
+    EXPECT_EQ(more().page(), 2);
+    EXPECT_FALSE(pager->loadMore()) << "one load-more at a time";
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(ListPagerTest, APullDownWhileALoadMoreIsOutLeavesWholePagesFromPageOne)
 {
     // Which replies arrive, and in which order: the reload's first or the load-more's.
     const struct {
@@ -102,78 +157,174 @@ TEST_F(ListPagerTest, AReloadAndALoadMoreOutTogetherLeaveWholePagesFromPageOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        pager = ListPager{5};
-        pager.attach(header, footer);
-        rows.clear();
+        make(5);
         for (int i = 0; i < 3; ++i) {
-            answer(*pager.loadMore());
+            answer(more());
         }
         ASSERT_EQ(rows, pagesFromOne(3));
 
-        header->startRefreshing();
-        const auto reload = pager.reload();
-        footer->startRefreshing();
-        const auto more = pager.loadMore();
-        ASSERT_TRUE(more);
-        EXPECT_EQ(more->page, 4);
-        EXPECT_FALSE(pager.loadMore()) << "one load-more of the rows shown at a time";
-
-        auto reply = [&](const ListPager::Request& request, bool fails) {
-            if (fails) {
-                pager.pageFailed(request);
-            } else {
-                answer(request);
-            }
-        };
+        const auto loadMore = more();
+        EXPECT_EQ(loadMore.page(), 4);
+        const auto reload = pullDown();
         if (c.reloadFirst) {
             reply(reload, c.reloadFails);
-            reply(*more, c.moreFails);
+            reply(loadMore, c.moreFails);
         } else {
-            reply(*more, c.moreFails);
+            reply(loadMore, c.moreFails);
             reply(reload, c.reloadFails);
         }
         EXPECT_EQ(rows, pagesFromOne(c.pagesShown));
-        EXPECT_EQ(pager.pagesShown(), c.pagesShown);
-        EXPECT_EQ(pager.nextPage(), c.pagesShown + 1);
+        EXPECT_EQ(pager->pagesShown(), c.pagesShown);
         EXPECT_FALSE(header->isRefreshing());
         EXPECT_FALSE(footer->isRefreshing());
         EXPECT_FALSE(footer->isShowingNoMoreData());
-        const auto next = pager.loadMore();
-        ASSERT_TRUE(next);
-        EXPECT_EQ(next->page, c.pagesShown + 1);
-        answer(*next);
+        const auto next = more();
+        EXPECT_EQ(next.page(), c.pagesShown + 1);
+        answer(next);
         EXPECT_EQ(rows, pagesFromOne(c.pagesShown + 1));
     }
 }
 
-TEST_F(ListPagerTest, OnlyTheLatestReloadReplacesTheRowsAndClosesThePullDown)
+TEST_F(ListPagerTest, WhileARestartIsOwedTheHeaderAlwaysClosesAndPageOneShowsWhole)
 {
-    answer(*pager.loadMore());
+    // Rows a cache kept stand in for the list; a pull-down and a load-more
+    // are made in either order, their replies come in either order, and one
+    // of them may fail.
+    const std::vector<int> cached = {-3, -2, -1, 1, 2};
+    for (const bool pullDownFirst : {true, false}) {
+        for (const bool pullDownAnsweredFirst : {true, false}) {
+            for (const char* failing : {"", "pull-down", "load-more", "both"}) {
+                SCOPED_TRACE(std::string(pullDownFirst ? "pull-down made first" : "load-more made first") +
+                             (pullDownAnsweredFirst ? ", pull-down answered first" : ", load-more answered first") +
+                             ", failing: " + failing);
+                make(5);
+                rows = cached;
+                pager->restart(ListPager::Ask::OnNextLoad);
+                EXPECT_EQ(pager->nextPage(), 1);
+
+                std::optional<ListPager::Ticket> pull;
+                std::optional<ListPager::Ticket> load;
+                if (pullDownFirst) {
+                    pull = pullDown();
+                    footer->startRefreshing();
+                    EXPECT_FALSE(pager->loadMore()) << "a reload is out";
+                    EXPECT_TRUE(sent.empty());
+                    EXPECT_FALSE(footer->isRefreshing());
+                } else {
+                    load = more();
+                    EXPECT_TRUE(load->isReload());
+                    EXPECT_EQ(load->page(), 1);
+                    pull = pullDown();
+                }
+                const bool pullFails = std::string(failing) == "pull-down" || std::string(failing) == "both";
+                const bool loadFails = std::string(failing) == "load-more" || std::string(failing) == "both";
+                std::vector<std::pair<ListPager::Ticket, bool>> replies;
+                if (load) {
+                    replies.emplace_back(*load, loadFails);
+                }
+                replies.emplace(pullDownAnsweredFirst ? replies.begin() : replies.end(), *pull, pullFails);
+                for (const auto& [page, fails] : replies) {
+                    reply(page, fails);
+                }
+
+                EXPECT_FALSE(header->isRefreshing()) << "the header closes";
+                EXPECT_FALSE(footer->isRefreshing());
+                const bool pageOneCame = !pullFails || (load && !loadFails);
+                if (pageOneCame) {
+                    EXPECT_EQ(rows, pagesFromOne(1)) << "page 1 whole, no cached row left";
+                    EXPECT_EQ(more().page(), 2);
+                } else {
+                    EXPECT_EQ(rows, cached);
+                    const auto again = more();
+                    EXPECT_TRUE(again.isReload()) << "the cached rows still wait for a page 1";
+                    answer(again);
+                    EXPECT_EQ(rows, pagesFromOne(1));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ListPagerTest, AnOlderReloadShowsUntilTheLatestComesAndNeverAfterIt)
+{
+    answer(more());
     header->startRefreshing();
-    const auto first = pager.reload();
-    const auto second = pager.reload();
-    EXPECT_FALSE(answer(first)) << "an older reload's page is dropped";
-    EXPECT_TRUE(header->isRefreshing());
+    pager->reload();
+    pager->reload();
+    const auto second = take();
+    const auto first = take();
     service.remove(1);
+    EXPECT_TRUE(answer(first)) << "page 1 of the list, newer than the rows";
+    EXPECT_TRUE(header->isRefreshing()) << "the latest reload is still out";
     EXPECT_TRUE(answer(second));
     EXPECT_FALSE(header->isRefreshing());
     EXPECT_EQ(rows, pagesFromOne(1));
+
+    pager->reload();
+    pager->reload();
+    const auto fourth = take();
+    const auto third = take();
+    service.remove(2);
+    EXPECT_TRUE(answer(fourth));
+    EXPECT_FALSE(answer(third)) << "an older page 1 after a newer one is dropped";
+    EXPECT_EQ(rows, pagesFromOne(1));
+}
+
+TEST_F(ListPagerTest, AnEmptyPageOneEmptiesTheListUnlessAnEmptyPageChangesNothing)
+{
+    const struct {
+        const char* name;
+        ListPager::End end;
+        bool emptied;
+        bool endShown;  // after an empty load-more
+    } cases[] = {
+        {"a short page ends it", ListPager::End::ShortPage, true, true},
+        {"it never ends", ListPager::End::Never, true, false},
+        {"it never ends and an empty page changes nothing", ListPager::End::NeverEmptyChangesNothing, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service = Service{10};
+        make(5, c.end);
+        footer->pageDidLoad(false);
+        answer(more());
+        answer(more());
+        ASSERT_EQ(rows, pagesFromOne(2));
+        ASSERT_FALSE(footer->isShowingNoMoreData());
+
+        // The service's list empties; an empty page 2, then a pull-down.
+        service = Service{0};
+        answer(more());
+        EXPECT_EQ(rows, (Service{10}.records)) << "an empty page adds nothing";
+        EXPECT_EQ(footer->isShowingNoMoreData(), c.endShown);
+        EXPECT_FALSE(footer->isRefreshing());
+        if (!c.endShown) {
+            EXPECT_EQ(more().page(), 3) << "and is asked for again";
+        }
+        const auto reload = pullDown();
+        EXPECT_EQ(answer(reload), c.emptied);
+        EXPECT_FALSE(header->isRefreshing());
+        if (c.emptied) {
+            EXPECT_TRUE(rows.empty()) << "the screen shows its own empty state";
+            EXPECT_EQ(pager->nextPage(), 1);
+        } else {
+            EXPECT_EQ(rows, (Service{10}.records));
+        }
+    }
 }
 
 TEST_F(ListPagerTest, AFailureLeavesTheRowsThePageAndTheEnd)
 {
-    Service shortList{8};
-    service = shortList;
-    answer(*pager.loadMore());
-    answer(*pager.loadMore());
+    service = Service{8};
+    answer(more());
+    answer(more());
     ASSERT_TRUE(footer->isShowingNoMoreData());
     const auto before = rows;
-    header->startRefreshing();
-    pager.pageFailed(pager.reload());
+    pager->failed(pullDown());
     EXPECT_EQ(rows, before);
     EXPECT_TRUE(footer->isShowingNoMoreData()) << "the list still ends where it did";
     EXPECT_FALSE(header->isRefreshing());
-    EXPECT_EQ(pager.nextPage(), 3);
+    EXPECT_EQ(pager->nextPage(), 3);
 }
 
 TEST_F(ListPagerTest, AfterADeleteLoadingToTheEndShowsEveryRemainingRecordOnce)
@@ -193,17 +344,15 @@ TEST_F(ListPagerTest, AfterADeleteLoadingToTheEndShowsEveryRemainingRecordOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service = Service{c.count, 20};
-        pager = ListPager{20};
-        pager.attach(header, footer);
-        rows.clear();
+        make(20);
         footer->pageDidLoad(false);
         for (int i = 0; i < c.pagesFirst; ++i) {
-            answer(*pager.loadMore());
+            answer(more());
         }
         for (int record : c.deleted) {
             service.remove(record);
             rows.erase(std::find(rows.begin(), rows.end(), record));
-            pager.removed(std::to_string(record));
+            pager->removed(std::to_string(record));
         }
         loadToTheEnd();
         EXPECT_EQ(rows, service.records);
@@ -218,18 +367,15 @@ TEST_F(ListPagerTest, ADeleteWhileAPageIsOutSkipsNothingAndBringsNothingBack)
         for (const bool readBefore : {false, true}) {
             SCOPED_TRACE(std::string(reload ? "reload" : "load-more") + (readBefore ? ", read before" : ", read after"));
             service = Service{30, 10};
-            pager = ListPager{10};
-            pager.attach(header, footer);
-            rows.clear();
+            make(10);
             footer->pageDidLoad(false);
-            answer(*pager.loadMore());
-            const auto out = reload ? pager.reload() : *pager.loadMore();
-            const auto before = service.page(out.page);
+            answer(more());
+            const auto out = reload ? pullDown() : more();
+            const auto before = service.page(out.page());
             service.remove(4);
             rows.erase(std::find(rows.begin(), rows.end(), 4));
-            pager.removed("4");
-            const auto page = readBefore ? before : service.page(out.page);
-            pager.merge(out, rows, page, false, [](int record) { return std::to_string(record); });
+            pager->removed("4");
+            pager->arrived(out, rows, readBefore ? before : service.page(out.page()), idOf);
             EXPECT_EQ(std::count(rows.begin(), rows.end(), 4), 0) << "the deleted record stays away";
             loadToTheEnd();
             EXPECT_EQ(rows, service.records);
@@ -237,36 +383,50 @@ TEST_F(ListPagerTest, ADeleteWhileAPageIsOutSkipsNothingAndBringsNothingBack)
     }
 }
 
-TEST_F(ListPagerTest, AFailedReloadOfAnotherListStartsThatListAtPageOne)
+TEST_F(ListPagerTest, ARestartToAnotherListDropsThePagesOfTheListBefore)
 {
-    answer(*pager.loadMore());
-    answer(*pager.loadMore());
-    pager.pageFailed(pager.reload(/*anotherList=*/true));
-    EXPECT_EQ(rows, pagesFromOne(2)) << "the rows stay";
-    EXPECT_EQ(pager.nextPage(), 1) << "the page loading more asks for";
-    footer->startRefreshing();
-    const auto next = pager.loadMore();
-    ASSERT_TRUE(next);
-    EXPECT_TRUE(next->reload);
-    EXPECT_EQ(next->page, 1);
-    pager.pageFailed(*next);
+    answer(more());
+    answer(more());
+    const auto oldMore = more();
+    header->startRefreshing();
+    pager->restart();
+    const auto restart = take();
+    EXPECT_TRUE(restart.isReload());
+    EXPECT_FALSE(answer(oldMore)) << "a page of the list before";
     EXPECT_FALSE(footer->isRefreshing());
-    const auto again = pager.loadMore();
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(again->reload) << "until a page 1 of that list arrives";
-    EXPECT_TRUE(answer(*again));
+    pager->failed(restart);
+    EXPECT_FALSE(header->isRefreshing());
+    EXPECT_EQ(rows, pagesFromOne(2)) << "the rows stay";
+    EXPECT_EQ(pager->nextPage(), 1) << "the page loading more asks for";
+
+    const auto next = more();
+    EXPECT_TRUE(next.isReload());
+    pager->failed(next);
+    EXPECT_FALSE(footer->isRefreshing());
+    const auto again = more();
+    EXPECT_TRUE(again.isReload()) << "until a page 1 of that list arrives";
+    EXPECT_TRUE(answer(again));
     EXPECT_EQ(rows, pagesFromOne(1));
-    EXPECT_EQ(pager.loadMore()->page, 2);
+    EXPECT_EQ(more().page(), 2);
+
+    // A reload of the list before that comes after the restart is dropped too.
+    const auto before = pullDown();
+    pager->restart();
+    const auto after = take();
+    EXPECT_FALSE(answer(before));
+    EXPECT_TRUE(header->isRefreshing());
+    EXPECT_TRUE(answer(after));
+    EXPECT_FALSE(header->isRefreshing());
 }
 
 TEST_F(ListPagerTest, ARecordOnTwoPagesShowsOnceAndOneWithoutAnIdNever)
 {
     std::vector<std::string> shown;
-    auto idOf = [](const std::string& record) { return record; };
-    pager.merge(*pager.loadMore(), shown, {"a", "b", "", "c", "d", "e"}, false, idOf);
-    pager.merge(*pager.loadMore(), shown, {"e", "f", "a", "g", "h"}, false, idOf);
+    auto id = [](const std::string& record) { return record; };
+    pager->arrived(more(), shown, {"a", "b", "", "c", "d", "e"}, id);
+    pager->arrived(more(), shown, {"e", "f", "a", "g", "h"}, id);
     EXPECT_EQ(shown, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
-    EXPECT_EQ(pager.pagesShown(), 2);
+    EXPECT_EQ(pager->pagesShown(), 2);
 }
 
 }  // namespace

@@ -429,6 +429,7 @@ Engine::~Engine()
 void Engine::start(const std::shared_ptr<Transfer>& transfer)
 {
     transfer->engine = this;
+    ++begun_;
     if (onLoop_) {
         ++inFlight_;
         auto run = [this, transfer] {

@@ -17,6 +17,7 @@
 
 #include "app/ControlsGallery.h"
 #include "chat/list/ChatListViewController.h"
+#include "foundation/alerts/HintTurns.h"
 #include "foundation/text/NSDate.h"
 #include "foundation/text/NSDateFormatter.h"
 #include "foundation/routes/ScreenRegistry.h"
@@ -230,9 +231,10 @@ const char* usage()
            "  --screen WxH         screen size in points (default 375x667)\n"
            "  --script FILE|-      run the commands of FILE (or standard input), then exit\n"
            "  --snapshots DIR      where `snapshot NAME.png` writes (default ./snapshots)\n"
-           "  --failure-dump FILE  write the view tree there when a step fails\n"
+           "  --failure-dump FILE  write the view tree there when a step fails (after the settles that ran out)\n"
            "  --login PHONE:PASSWORD  log in as that member before the launch (demo: 13800138000:123456)\n"
-           "  --verbose, -v        debug log lines, the launch time and a failed step's view tree on standard error\n"
+           "  --verbose, -v        debug log lines, the launch time, settles that ran out and a failed step's view\n"
+           "                       tree on standard error\n"
            "  --help, -h           this text\n"
            "  --version            the program's version\n"
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
@@ -990,7 +992,17 @@ bool Runner::execute(const ScriptCommand& command)
         if (!needs(1)) {
             return false;
         }
-        bool shown = waitFor([&] { return bool(driver.find(args[0])) || bool(driver.findContaining(args[0])); });
+        // A hint waiting its turn behind another counts as said: on the manual
+        // clock it shows only once a `wait` moves time.
+        auto hintSaid = [&] {
+            for (const auto& hint : hintsShownOrWaiting()) {
+                if (hint.find(args[0]) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        bool shown = waitFor([&] { return bool(driver.find(args[0])) || bool(driver.findContaining(args[0])) || hintSaid(); });
         ok = shown ? true : fail(command, "\"" + args[0] + "\" is not on the screen");
     } else if (name == "dump") {
         out_ << driver.dump();

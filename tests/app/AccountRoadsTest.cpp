@@ -132,8 +132,8 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
     };
     const std::string phone = "type \"输入您注册时的手机号\" \"13800138000\"\n";
     const std::string password = "type \"请为您的账户设置新的密码\" \"newpass1\"\n";
-    // The code hint has gone before the reset answers, so that answer shows at once.
-    const std::string askCode = "tap \"获取验证码\"\nexpect \"获取验证码成功\"\nwait 2\n";
+    // The reset's answer may wait its turn behind the code's hint: `expect` finds it waiting.
+    const std::string askCode = "tap \"获取验证码\"\nexpect \"获取验证码成功\"\n";
     const Case cases[] = {
         {"no code", phone + password, "请输入手机短信验证码", false},
         {"no code asked, the demo's typed", phone + password + "type \"输入验证码\" \"123456\"\n",
@@ -144,7 +144,12 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
          "type \"输入您注册时的手机号\" \"13900139001\"\n" + askCode + "clear \"13900139001\"\n" + phone + password +
              "type \"输入验证码\" \"123456\"\n",
          "输入验证码错误，请重新输入", false},
-        {"the code sent", phone + askCode + password + "type \"输入验证码\" \"123456\"\n", "修改成功", true},
+        // The screen leaves a second after the change, and each step lets the
+        // fade of a hint on screen run to its end: the code's hint has gone
+        // before the change is sent, so that the second submission below
+        // comes while the screen is still there.
+        {"the code sent", phone + askCode + "wait 2\n" + password + "type \"输入验证码\" \"123456\"\n", "修改成功",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +168,7 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
             // The code is spent: sent again before the screen leaves, it changes nothing.
             ASSERT_TRUE(
                 run("clear \"newpass1\"\ntype \"请为您的账户设置新的密码\" \"again123\"\ntap-at 187 400\n"
-                    "tap \"提交\"\n"));
+                    "tap \"提交\"\n")) << out_.str();
             expectAlert("修改失败");
             EXPECT_TRUE(logsIn(kDemoPhone, "newpass1"));
         }
@@ -267,8 +272,9 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
         const char* phone;  // whose password it is
         std::string login;  // a login before the launch, or ""
     };
-    // The reset and the change wait out the hints given before the form is
-    // sent (the code's, the launch's), so that the answer's hint shows at once.
+    // On the reset and the change the answer's hint may wait its turn behind
+    // those given before the form is sent (the code's, the launch's): `expect`
+    // finds it waiting.
     const Screen screens[] = {
         {"registration",
          std::string(kToRegistration) + "type \"输入用于注册的手机号\" \"13900139031\"\ntap \"获取验证码\"\n"
@@ -276,9 +282,9 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
          "设置密码", "", "tap-at 40 150\ntap \"完成注册\"\n", "请输入密码", "注册成功", "13900139031", ""},
         {"reset",
          std::string(kToReset) + "type \"输入您注册时的手机号\" \"13800138000\"\ntap \"获取验证码\"\n"
-                                 "type \"输入验证码\" \"123456\"\nwait 5\n",
+                                 "type \"输入验证码\" \"123456\"\n",
          "请为您的账户设置新的密码", "", "tap-at 187 400\ntap \"提交\"\n", "请输入新密码", "修改成功", kDemoPhone, ""},
-        {"change", "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 5\ntype \"请输入原密码\" \"123456\"\n",
+        {"change", "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 1\ntype \"请输入原密码\" \"123456\"\n",
          "请输入新密码", "请再次输入新密码", "tap \"保存\"\n", "请输入新密码", "修改成功", kDemoPhone,
          "13800138000:123456"},
     };
@@ -356,9 +362,14 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
         "tap \"退出登录\"\ntap \"确定\"\nexpect \"退出成功\"\nwait 1\nwait 1\n"
         "tap \"切换其他账号\"\nwait 1\n";
     auto logIn = [&](const std::string& phone, const std::string& password) {
-        return run(toOtherAccount + "type \"手机号\" \"" + phone + "\"\ntype \"密码\" \"" + password +
-                   "\"\ntap \"登录\"\nwait 3\n") &&
-               (!shows("你已加入群组") || run("tap \"确定\"\nwait 1\n")) && run("expect \"首页\"\n");
+        if (!run(toOtherAccount + "type \"手机号\" \"" + phone + "\"\ntype \"密码\" \"" + password +
+                 "\"\ntap \"登录\"\nwait 3\n")) {
+            return false;
+        }
+        // Only the demo account's first chat login joins the demo's groups,
+        // and hers came before the launch (--login): no welcome to a group.
+        EXPECT_FALSE(shows("你已加入群组")) << phone;
+        return run("expect \"首页\"\n");
     };
 
     // B after a logout and a login in the same run.

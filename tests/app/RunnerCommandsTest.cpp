@@ -5,12 +5,15 @@
 #include <sstream>
 
 #include "app/Runner.h"
+#include "foundation/alerts/HintTurns.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/im/ImClient.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -397,6 +400,20 @@ TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
     EXPECT_TRUE(runner_->settle());
     EXPECT_EQ(err_.str(), "");
     std::filesystem::remove_all(folder);
+}
+
+// Hints take turns: one given while another shows waits, and on the manual
+// clock it shows only once time moves. `expect` finds it waiting, with no
+// `wait` (the clock moves only through the first hint's fade-in); a text
+// never given is still missing.
+TEST_F(RunnerCommandsTest, ExpectFindsAHintThatWaitsItsTurn)
+{
+    showHint("获取验证码成功");
+    showHint("修改成功");
+    EXPECT_TRUE(run("expect \"获取验证码成功\"\nexpect \"修改成功\"\nexpect \"修改\"\n")) << err_.str();
+    EXPECT_EQ(waitingHints(), std::vector<std::string>{"修改成功"});
+    EXPECT_EQ(ui::Driver().hints(), std::vector<std::string>{"获取验证码成功"});
+    EXPECT_FALSE(run("expect \"修改失败\"\n"));
 }
 
 }  // namespace

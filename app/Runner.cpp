@@ -719,6 +719,22 @@ void Runner::waitUntilCalm()
         options_.findTimeout);
 }
 
+bool Runner::isShown(const std::string& text)
+{
+    ui::Driver driver;
+    if (driver.find(text) || driver.findContaining(text)) {
+        return true;
+    }
+    // A hint waiting its turn behind another counts as said: on the manual
+    // clock it shows only once a `wait` moves time.
+    for (const auto& hint : hintsShownOrWaiting()) {
+        if (hint.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Runner::fail(const ScriptCommand& command, const std::string& why, bool withDump)
 {
     if (command.line > 0) {
@@ -992,17 +1008,7 @@ bool Runner::execute(const ScriptCommand& command)
         if (!needs(1)) {
             return false;
         }
-        // A hint waiting its turn behind another counts as said: on the manual
-        // clock it shows only once a `wait` moves time.
-        auto hintSaid = [&] {
-            for (const auto& hint : hintsShownOrWaiting()) {
-                if (hint.find(args[0]) != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        bool shown = waitFor([&] { return bool(driver.find(args[0])) || bool(driver.findContaining(args[0])) || hintSaid(); });
+        bool shown = waitFor([&] { return isShown(args[0]); });
         ok = shown ? true : fail(command, "\"" + args[0] + "\" is not on the screen");
     } else if (name == "dump") {
         out_ << driver.dump();

@@ -98,6 +98,9 @@ public:
     // and the failure dump of a later failed step says it too.
     // `after` names what was settled after, for that note.
     bool settle(const std::string& after = "");
+    // What `expect` looks for, looked at once: the text on a visible view (in
+    // full or in part), or in a hint shown or waiting its turn.
+    static bool isShown(const std::string& text);
 
 private:
     // Lets running screen transitions and animations end before a step acts.

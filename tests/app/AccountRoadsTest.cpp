@@ -62,7 +62,7 @@ protected:
         options.home = home();
         options.snapshots = home() + "/shots";
         options.manualClock = true;
-        options.findTimeout = 1;
+        options.findTimeout = testing_support::kGenerousWait;
         options.login = login;
         app_ = std::make_unique<runner::Runner>(options, out_);
         ASSERT_TRUE(app_->start());
@@ -96,8 +96,11 @@ protected:
         std::istringstream script(text);
         return app_->runScript(script);
     }
-    // Whether the text shows now (an alert, a hint or a screen's).
+    // Whether the text shows (an alert, a hint or a screen's), waiting for it.
     bool shows(const std::string& text) { return run("expect \"" + text + "\"\n"); }
+    // Whether the text shows once the last step has settled, without waiting
+    // for it: what a step did is done when the step ends.
+    static bool showsNow(const std::string& text) { return runner::Runner::isShown(text); }
     // The alert's message is shown; its button taps it away.
     void expectAlert(const std::string& message)
     {
@@ -168,7 +171,8 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
             // The code is spent: sent again before the screen leaves, it changes nothing.
             ASSERT_TRUE(
                 run("clear \"newpass1\"\ntype \"请为您的账户设置新的密码\" \"again123\"\ntap-at 187 400\n"
-                    "tap \"提交\"\n")) << out_.str();
+                    "tap \"提交\"\n"))
+                << out_.str();
             expectAlert("修改失败");
             EXPECT_TRUE(logsIn(kDemoPhone, "newpass1"));
         }
@@ -368,7 +372,7 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
         }
         // Only the demo account's first chat login joins the demo's groups,
         // and hers came before the launch (--login): no welcome to a group.
-        EXPECT_FALSE(shows("你已加入群组")) << phone;
+        EXPECT_FALSE(showsNow("你已加入群组")) << phone;
         return run("expect \"首页\"\n");
     };
 
@@ -376,7 +380,8 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
     ASSERT_TRUE(logIn(b, "bpass123")) << out_.str();
     EXPECT_EQ(TvuserInfoTool::loginPomar(), bPomar);
     EXPECT_TRUE(questionnaireOf("开始填写")) << out_.str();
-    EXPECT_FALSE(run("open-screen ResumeViewController\nwait 1\nexpect \"林小月\"\n"));
+    ASSERT_TRUE(run("open-screen ResumeViewController\nwait 1\nexpect \"开始填写\"\n"));
+    EXPECT_FALSE(showsNow("林小月"));
     ASSERT_TRUE(run("tap \"关闭\"\nwait 1\n"));
     EXPECT_NE(MessageViewController::shareIntance().get(), aMessages) << "the reply notices are made anew";
     EXPECT_NE(ChatListViewController::shareIntance().get(), aChats);
@@ -390,7 +395,7 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
     ASSERT_TRUE(logIn("13800138000", "123456")) << out_.str();
     EXPECT_TRUE(questionnaireOf("1/5")) << out_.str();
     ASSERT_TRUE(run("open-screen ApplyViewController\nwait 1\n"));
-    EXPECT_FALSE(shows("你好，交个朋友"));
+    EXPECT_FALSE(showsNow("你好，交个朋友"));
     ASSERT_TRUE(run("back\nwait 1\n"));
 
     // The same over relaunches: B's run, then A's.

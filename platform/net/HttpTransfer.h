@@ -91,7 +91,6 @@ public:
     std::string received;
     FILE* file = nullptr;
     std::string tempPath;
-    std::chrono::steady_clock::time_point lastActivity;
     std::chrono::steady_clock::time_point started;
     std::string currentUrl;            // the URL after redirects within the origin
     int redirects = 0;

@@ -6,14 +6,18 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "app/ControlsGallery.h"
 #include "chat/list/ChatListViewController.h"
+#include "foundation/alerts/HintTurns.h"
 #include "foundation/text/NSDate.h"
 #include "foundation/text/NSDateFormatter.h"
 #include "foundation/routes/ScreenRegistry.h"
@@ -227,9 +231,10 @@ const char* usage()
            "  --screen WxH         screen size in points (default 375x667)\n"
            "  --script FILE|-      run the commands of FILE (or standard input), then exit\n"
            "  --snapshots DIR      where `snapshot NAME.png` writes (default ./snapshots)\n"
-           "  --failure-dump FILE  write the view tree there when a step fails\n"
+           "  --failure-dump FILE  write the view tree there when a step fails (after the settles that ran out)\n"
            "  --login PHONE:PASSWORD  log in as that member before the launch (demo: 13800138000:123456)\n"
-           "  --verbose, -v        debug log lines, the launch time and a failed step's view tree on standard error\n"
+           "  --verbose, -v        debug log lines, the launch time, settles that ran out and a failed step's view\n"
+           "                       tree on standard error\n"
            "  --help, -h           this text\n"
            "  --version            the program's version\n"
            "Options also take the form --name=value. Commands piped on standard input run as a script.\n"
@@ -593,66 +598,134 @@ void Runner::chatLogin(const std::string& pomar, const std::string& userName, bo
 
 namespace {
 
-// No chat work under way: a send, a download, a screen's work on its own
-// queue. That work answers with a post to the main loop before it ends, so
-// the count must read zero at two checks in a row: the loop drains what was
-// posted between them. (The loop's own queue is not read: a layout pass the
-// check itself schedules would keep it from ever being empty.)
-class ChatQuiet {
+// The work a step's settle waits for: HTTP transfers, chat work (a send, a
+// download, a screen's work on its own queue) and, on the system clock, the
+// chat answers scheduled for later. Such work answers with a post to the main
+// loop before its count drops, and that answer may begin more work, which may
+// end again before the next look. So the work is at rest only when two checks
+// in a row find none under way and none begun between them: the loop ran
+// every answer posted before the first check, and none of them began more.
+// (The loop's own queue is not read: a layout pass the check itself
+// schedules would keep it from ever being empty.)
+struct WorkCounts {
+    size_t transfers = 0;
+    size_t transfersBegun = 0;
+    size_t chatWork = 0;
+    size_t chatWorkBegun = 0;
+    size_t deliveries = 0;
+
+    static WorkCounts now(bool withDeliveries)
+    {
+        // Every count is read at every check.
+        WorkCounts counts;
+        counts.transfers = platform::HttpClient::transfersInFlight();
+        counts.transfersBegun = platform::HttpClient::transfersBegun();
+        counts.chatWork = platform::ImClient::workInFlight();
+        counts.chatWorkBegun = platform::ImClient::workBegun();
+        counts.deliveries = withDeliveries ? platform::ImClient::deliveriesScheduled() : 0;
+        return counts;
+    }
+    bool noneUnderWay() const { return transfers == 0 && chatWork == 0 && deliveries == 0; }
+    bool operator==(const WorkCounts&) const = default;
+    // What was still under way, for a settle that ran out.
+    std::string describe() const
+    {
+        std::string out;
+        auto add = [&out](size_t count, const char* what) {
+            if (count > 0) {
+                out += (out.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+            }
+        };
+        add(transfers, "HTTP transfer(s)");
+        add(chatWork, "chat work item(s)");
+        add(deliveries, "chat answer(s) scheduled");
+        return out;
+    }
+};
+
+class WorkAtRest {
 public:
+    explicit WorkAtRest(bool withDeliveries) : withDeliveries_(withDeliveries) {}
     bool operator()()
     {
-        const bool quiet = platform::ImClient::workInFlight() == 0;
-        const bool wasQuiet = quietBefore_;
-        quietBefore_ = quiet;
-        return quiet && wasQuiet;
+        const WorkCounts counts = WorkCounts::now(withDeliveries_);
+        const bool atRest = counts.noneUnderWay() && previous_ && *previous_ == counts;
+        previous_ = counts;
+        return atRest;
     }
+    const std::optional<WorkCounts>& last() const { return previous_; }
 
 private:
-    bool quietBefore_ = false;
+    bool withDeliveries_;
+    std::optional<WorkCounts> previous_;
 };
 
 }  // namespace
 
-void Runner::settle()
+bool Runner::settle(const std::string& after)
 {
     launchUnsettled_ = false;
     auto& loop = platform::RunLoop::main();
+    std::string waitingFor;
+    bool settled = true;
     if (options_.manualClock) {
         // Time moves only on `wait`: let replies and the chat's work come back,
         // then finish what animates. The chat partner's answers scheduled for
         // later come on a `wait` that reaches their time, so they are not
         // waited for here.
-        ChatQuiet chatIsQuiet;
-        loop.runUntil(
-            [&chatIsQuiet] {
+        WorkAtRest workAtRest(false);
+        settled = loop.runUntil(
+            [&workAtRest] {
                 ui::Window::layoutAllWindows();
-                return platform::HttpClient::transfersInFlight() == 0 && chatIsQuiet();
+                return workAtRest();
             },
             options_.findTimeout);
+        if (!settled) {
+            waitingFor = workAtRest.last() ? workAtRest.last()->describe() : std::string();
+        }
         ui::Driver().settle();
-        return;
+    } else {
+        WorkAtRest workAtRest(true);
+        settled = loop.runUntil(
+            [&loop, &workAtRest, &waitingFor] {
+                ui::Window::layoutAllWindows();
+                // The counts are read at every check, whatever else holds.
+                const bool atRest = workAtRest();
+                if (!atRest) {
+                    waitingFor = workAtRest.last()->describe();
+                    return false;
+                }
+                const double now = loop.now();
+                const double timer = loop.nextFireDate();
+                if (timer >= 0 && timer - now <= kIdleHorizon) {
+                    waitingFor = "a timer that keeps coming due";
+                    return false;
+                }
+                // An animation that ends later does not hold the runner: the
+                // steps that act wait for it themselves.
+                const double animation = ui::latestAnimationEnd();
+                if (animation < 0 || animation <= now || animation - now > kIdleHorizon) {
+                    return true;
+                }
+                waitingFor = "an animation that keeps ending";
+                return false;
+            },
+            options_.findTimeout);
+        ui::Window::layoutAllWindows();
     }
-    ChatQuiet chatIsQuiet;
-    loop.runUntil(
-        [&loop, &chatIsQuiet] {
-            ui::Window::layoutAllWindows();
-            if (platform::HttpClient::transfersInFlight() > 0 || !chatIsQuiet() ||
-                platform::ImClient::deliveriesScheduled() > 0) {
-                return false;
-            }
-            const double now = loop.now();
-            const double timer = loop.nextFireDate();
-            if (timer >= 0 && timer - now <= kIdleHorizon) {
-                return false;
-            }
-            // An animation that ends later does not hold the runner: the
-            // steps that act wait for it themselves.
-            const double animation = ui::latestAnimationEnd();
-            return animation < 0 || animation <= now || animation - now > kIdleHorizon;
-        },
-        options_.findTimeout);
-    ui::Window::layoutAllWindows();
+    if (!settled) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", options_.findTimeout);
+        std::string note = std::string("the wait for the application to settle") +
+                           (after.empty() ? "" : " after " + after) + " ran out after " + seconds + " s";
+        // Work began and ended between the last checks when nothing is named.
+        note += waitingFor.empty() ? ": work kept beginning" : ": still under way: " + waitingFor;
+        settleRunOuts_.push_back(note);
+        if (options_.verbose) {
+            err_ << "lunavy: " << note << "\n";
+        }
+    }
+    return settled;
 }
 
 void Runner::waitUntilCalm()
@@ -671,6 +744,22 @@ void Runner::waitUntilCalm()
         options_.findTimeout);
 }
 
+bool Runner::isShown(const std::string& text)
+{
+    ui::Driver driver;
+    if (driver.find(text) || driver.findContaining(text)) {
+        return true;
+    }
+    // A hint waiting its turn behind another counts as said: on the manual
+    // clock it shows only once a `wait` moves time.
+    for (const auto& hint : hintsShownOrWaiting()) {
+        if (hint.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Runner::fail(const ScriptCommand& command, const std::string& why, bool withDump)
 {
     if (command.line > 0) {
@@ -682,7 +771,13 @@ bool Runner::fail(const ScriptCommand& command, const std::string& why, bool wit
             err_ << ui::Driver().dump();
         }
         if (!options_.failureDump.empty()) {
-            std::ofstream(options_.failureDump) << ui::Driver().dump();
+            std::ofstream dump(options_.failureDump);
+            // A step that settled only when its wait ran out may have acted
+            // on a screen whose work was not done.
+            for (const auto& note : settleRunOuts_) {
+                dump << "-- " << note << "\n";
+            }
+            dump << ui::Driver().dump();
         }
     }
     return false;
@@ -706,7 +801,7 @@ bool Runner::execute(const ScriptCommand& command)
         return fail(command, why, false);
     }
     if (launchUnsettled_ && command.name != "quit") {
-        settle();
+        settle("the launch");
     }
     ui::Driver driver;
     auto& loop = platform::RunLoop::main();
@@ -938,7 +1033,7 @@ bool Runner::execute(const ScriptCommand& command)
         if (!needs(1)) {
             return false;
         }
-        bool shown = waitFor([&] { return bool(driver.find(args[0])) || bool(driver.findContaining(args[0])); });
+        bool shown = waitFor([&] { return isShown(args[0]); });
         ok = shown ? true : fail(command, "\"" + args[0] + "\" is not on the screen");
     } else if (name == "dump") {
         out_ << driver.dump();
@@ -1073,7 +1168,7 @@ bool Runner::execute(const ScriptCommand& command)
     } else {
         return fail(command, "unknown command (try help)", false);
     }
-    settle();
+    settle((command.line > 0 ? "line " + std::to_string(command.line) + ": " : std::string()) + command.name);
     return ok;
 }
 

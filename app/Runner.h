@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "app/ScriptParser.h"
@@ -89,11 +90,17 @@ public:
     double launchSeconds() const { return launchSeconds_; }
 
     // Runs the application until nothing is posted, no transfer and no chat
-    // work is in flight, no chat answer is scheduled and no timer or animation
-    // comes due within a few milliseconds (at most the find timeout). On the
-    // manual clock only the transfers and the chat work are waited for: what
-    // is scheduled comes when a `wait` moves time.
-    void settle();
+    // work is in flight (nor begun and ended since the last look), no chat
+    // answer is scheduled and no timer or animation comes due within a few
+    // milliseconds. On the manual clock only the transfers and the chat work
+    // are waited for: what is scheduled comes when a `wait` moves time.
+    // False when the find timeout ran out first: that is said with --verbose,
+    // and the failure dump of a later failed step says it too.
+    // `after` names what was settled after, for that note.
+    bool settle(const std::string& after = "");
+    // What `expect` looks for, looked at once: the text on a visible view (in
+    // full or in part), or in a hint shown or waiting its turn.
+    static bool isShown(const std::string& text);
 
 private:
     // Lets running screen transitions and animations end before a step acts.
@@ -109,6 +116,8 @@ private:
     std::atomic<bool> finished_{false};
     // Launched, and not run until idle since.
     bool launchUnsettled_ = false;
+    // Each settle that ran out, and what it still waited for.
+    std::vector<std::string> settleRunOuts_;
     double launchSeconds_ = 0;
     // The --login member (number, name) whose chat login follows the launch.
     std::optional<std::pair<std::string, std::string>> loggedInMember_;

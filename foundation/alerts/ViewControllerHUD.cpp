@@ -2,6 +2,7 @@
 
 #include "foundation/alerts/HintTurns.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <deque>
@@ -9,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -216,4 +218,19 @@ std::vector<std::string> waitingHints()
         texts.push_back(hint.text);
     }
     return texts;
+}
+
+std::vector<std::string> hintsShownOrWaiting()
+{
+    auto texts = ui::Driver().hints();
+    for (auto& waiting : waitingHints()) {
+        texts.push_back(std::move(waiting));
+    }
+    return texts;
+}
+
+bool hintShownOrWaiting(const std::string& text)
+{
+    const auto texts = hintsShownOrWaiting();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
 }

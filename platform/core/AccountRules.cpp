@@ -1,5 +1,7 @@
 #include "platform/core/AccountRules.h"
 
+#include "platform/core/Utf16.h"
+
 namespace account_rules {
 
 bool isMobileNumber(const std::string& text)
@@ -17,14 +19,8 @@ bool isMobileNumber(const std::string& text)
 
 bool isPasswordLength(const std::string& password)
 {
-    // UTF-16 units: one per character, two for a character beyond the basic
-    // plane (a 4-byte UTF-8 sequence). Continuation bytes count nothing.
-    size_t units = 0;
-    for (unsigned char byte : password) {
-        if ((byte & 0xC0) != 0x80) {
-            units += (byte & 0xF8) == 0xF0 ? 2 : 1;
-        }
-    }
+    // Counted as the text fields count it: in UTF-16 units.
+    const size_t units = platform::utf16Length(password);
     return units >= kPasswordMinLength && units <= kPasswordMaxLength;
 }
 

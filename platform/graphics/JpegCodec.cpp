@@ -8,9 +8,6 @@
 
 #include <jpeglib.h>
 
-// No object with a destructor may live in a function that calls setjmp: a
-// longjmp out of libjpeg would skip it.
-
 namespace platform::jpeg_codec {
 
 namespace {
@@ -43,6 +40,26 @@ void onMessage(j_common_ptr, int)
     // Warnings (a truncated file, for one) are not fatal and not printed.
 }
 
+// Runs `work` with libjpeg's errors jumping back here: false when one did.
+// The jump lands in this frame alone, which holds nothing that changes after
+// setjmp; what the work reads and writes lives in its caller's frame, so no
+// value is left indeterminate by the jump. The work itself keeps no object
+// with a destructor alive across a libjpeg call (the jump would skip it).
+bool withErrorJump(ErrorManager& errors, void (*work)(void*), void* context)
+{
+    if (setjmp(errors.jump)) {
+        return false;
+    }
+    work(context);
+    return true;
+}
+
+template <class Work>
+bool guarded(ErrorManager& errors, Work& work)
+{
+    return withErrorJump(errors, [](void* context) { (*static_cast<Work*>(context))(); }, &work);
+}
+
 }  // namespace
 
 bool readSize(const unsigned char* data, size_t size, int* width, int* height)
@@ -50,17 +67,17 @@ bool readSize(const unsigned char* data, size_t size, int* width, int* height)
     jpeg_decompress_struct info;
     ErrorManager errors;
     info.err = errors.handlers();
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    const bool read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width > 0 && info.image_height > 0;
-    *width = static_cast<int>(info.image_width);
-    *height = static_cast<int>(info.image_height);
+    bool read = false;
+    auto work = [&] {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width > 0 && info.image_height > 0;
+        *width = static_cast<int>(info.image_width);
+        *height = static_cast<int>(info.image_height);
+    };
+    const bool finished = guarded(errors, work);
     jpeg_destroy_decompress(&info);
-    return read;
+    return finished && read;
 }
 
 namespace {
@@ -95,58 +112,60 @@ bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* wi
     jpeg_decompress_struct info;
     ErrorManager errors;
     info.err = errors.handlers();
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    info.out_color_space = JCS_EXT_BGRA;
-    eighths = fittingEighths(info.image_width, info.image_height, eighths >= 1 && eighths < 8 ? eighths : 8);
-    if (eighths == 0) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    if (eighths < 8) {
-        info.scale_num = static_cast<unsigned int>(eighths);
-        info.scale_denom = 8;
-    }
-    // Beyond this libjpeg stops with an error (it has no backing store)
-    // instead of allocating whole-picture buffers of any size.
-    info.mem->max_memory_to_use = kLargestDecoderMemory;
-    jpeg_start_decompress(&info);
-    const size_t stride = static_cast<size_t>(info.output_width) * 4;
-    bool sized = info.output_width > 0 && info.output_height > 0 && info.output_width <= kLargestPictureSide &&
-                 info.output_height <= kLargestPictureSide &&
-                 static_cast<uint64_t>(info.output_width) * info.output_height <= kLargestPicturePixels &&
-                 info.output_components == 4;
-    if (sized) {
-        try {
-            pixels.resize(static_cast<size_t>(info.output_width) * info.output_height);
-        } catch (const std::bad_alloc&) {
-            sized = false;
+    bool decoded = false;
+    int scale = eighths >= 1 && eighths < 8 ? eighths : 8;
+    auto work = [&] {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+            return;
         }
-    }
-    if (!sized) {
-        jpeg_destroy_decompress(&info);
+        info.out_color_space = JCS_EXT_BGRA;
+        scale = fittingEighths(info.image_width, info.image_height, scale);
+        if (scale == 0) {
+            return;
+        }
+        if (scale < 8) {
+            info.scale_num = static_cast<unsigned int>(scale);
+            info.scale_denom = 8;
+        }
+        // Beyond this libjpeg stops with an error (it has no backing store)
+        // instead of allocating whole-picture buffers of any size.
+        info.mem->max_memory_to_use = kLargestDecoderMemory;
+        jpeg_start_decompress(&info);
+        const size_t stride = static_cast<size_t>(info.output_width) * 4;
+        bool sized = info.output_width > 0 && info.output_height > 0 && info.output_width <= kLargestPictureSide &&
+                     info.output_height <= kLargestPictureSide &&
+                     static_cast<uint64_t>(info.output_width) * info.output_height <= kLargestPicturePixels &&
+                     info.output_components == 4;
+        if (sized) {
+            try {
+                pixels.resize(static_cast<size_t>(info.output_width) * info.output_height);
+            } catch (const std::bad_alloc&) {
+                sized = false;
+            }
+        }
+        if (!sized) {
+            return;
+        }
+        unsigned char* rows = reinterpret_cast<unsigned char*>(pixels.data());
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = rows + stride * info.output_scanline;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        decoded = true;
+    };
+    const bool finished = guarded(errors, work);
+    jpeg_destroy_decompress(&info);
+    if (!finished || !decoded) {
         return false;
     }
-    unsigned char* rows = reinterpret_cast<unsigned char*>(pixels.data());
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rows + stride * info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
     *width = static_cast<int>(info.output_width);
     *height = static_cast<int>(info.output_height);
     if (usedEighths) {
-        *usedEighths = eighths;
+        *usedEighths = scale;
     }
-    jpeg_destroy_decompress(&info);
     return true;
 }
 
@@ -158,27 +177,30 @@ bool encode(const unsigned char* pixels, int width, int height, int stride, int 
     *output = nullptr;
     *outputSize = 0;
     info.err = errors.handlers();
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_compress(&info);
+    auto work = [&] {
+        jpeg_create_compress(&info);
+        jpeg_mem_dest(&info, output, outputSize);
+        info.image_width = static_cast<JDIMENSION>(width);
+        info.image_height = static_cast<JDIMENSION>(height);
+        info.input_components = 4;
+        info.in_color_space = JCS_EXT_BGRX;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, quality, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row = const_cast<unsigned char*>(pixels) + static_cast<size_t>(stride) * info.next_scanline;
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+    };
+    const bool finished = guarded(errors, work);
+    jpeg_destroy_compress(&info);
+    if (!finished) {
         std::free(*output);
         *output = nullptr;
+        *outputSize = 0;
         return false;
     }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, output, outputSize);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(pixels) + static_cast<size_t>(stride) * info.next_scanline;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
     return true;
 }
 

@@ -78,6 +78,7 @@ ImClient::~ImClient()
 namespace {
 
 std::atomic<size_t> gWorkInFlight{0};
+std::atomic<size_t> gWorkBegun{0};
 std::atomic<size_t> gDeliveriesScheduled{0};
 
 ImClient::WorkToken countedToken(std::atomic<size_t>& counter)
@@ -95,8 +96,14 @@ size_t ImClient::workInFlight()
     return gWorkInFlight.load();
 }
 
+size_t ImClient::workBegun()
+{
+    return gWorkBegun.load();
+}
+
 ImClient::WorkToken ImClient::beginWork()
 {
+    gWorkBegun.fetch_add(1);
     return countedToken(gWorkInFlight);
 }
 

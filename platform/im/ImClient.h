@@ -64,6 +64,9 @@ public:
     // token while the work runs). A runner or a test waits for zero before
     // it looks at the screen.
     static size_t workInFlight();
+    // Chat work begun since the process started, never going down: a wait that
+    // saw no work in flight twice sees whether any began and ended between.
+    static size_t workBegun();
     // Held while the work runs; dropping it (the work done or thrown away) ends it.
     using WorkToken = std::shared_ptr<void>;
     static WorkToken beginWork();

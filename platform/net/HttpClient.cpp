@@ -311,4 +311,9 @@ size_t HttpClient::transfersInFlight()
     return net::Engine::shared().inFlight() + net::Engine::onLoop().inFlight() + ResumableDownloader::transfersInFlight();
 }
 
+size_t HttpClient::transfersBegun()
+{
+    return net::Engine::shared().begun() + net::Engine::onLoop().begun() + ResumableDownloader::transfersBegun();
+}
+
 }  // namespace platform

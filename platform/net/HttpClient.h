@@ -124,6 +124,9 @@ public:
     // Transfers started and not yet finished (tests wait for zero before they
     // end, so no reply outlives its test).
     static size_t transfersInFlight();
+    // Transfers started since the process started, never going down: a wait
+    // that saw none in flight twice sees whether one began and ended between.
+    static size_t transfersBegun();
     // Closes the idle pooled connections, the downloads' kept ones too (a test
     // server going away, the process ending). Transfers on the main loop that
     // still run are dropped unanswered; the worker's are waited for. Returns

@@ -134,7 +134,6 @@ size_t onWrite(char* data, size_t size, size_t count, void* context)
     if (transfer->cancelled()) {
         return 0;
     }
-    transfer->lastActivity = SteadyClock::now();
     if (capped(*transfer)) {
         curl_off_t announced = -1;
         curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
@@ -151,14 +150,12 @@ size_t onWrite(char* data, size_t size, size_t count, void* context)
     return length;
 }
 
+// Installed only for a transfer whose progress someone is shown.
 int onProgress(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
 {
     auto* transfer = static_cast<Transfer*>(context);
     if (transfer->cancelled()) {
         return 1;
-    }
-    if (downNow != transfer->lastDown || upNow != transfer->lastUp) {
-        transfer->lastActivity = SteadyClock::now();
     }
     if (transfer->progress) {
         if (transfer->multipart && upTotal > 0 && upNow != transfer->lastUp) {
@@ -246,7 +243,7 @@ void setDeadline(Transfer& t)
     curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, remaining);
     curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, remaining);
     // A connection that trickles (under 16 bytes a second for the time-out's
-    // length) counts as stalled.
+    // length) counts as stalled: libcurl's own check, with no callback of ours.
     curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_LIMIT, 16L);
     curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(t.timeout + 0.999)));
 }
@@ -429,6 +426,7 @@ Engine::~Engine()
 void Engine::start(const std::shared_ptr<Transfer>& transfer)
 {
     transfer->engine = this;
+    ++begun_;
     if (onLoop_) {
         ++inFlight_;
         auto run = [this, transfer] {
@@ -562,35 +560,21 @@ long Engine::pollTimeout()
     if (curlWait >= 0) {
         wait = std::min(wait, curlWait);
     }
-    const auto now = SteadyClock::now();
-    for (auto& [raw, transfer] : active_) {
-        auto deadline = transfer->lastActivity + std::chrono::duration<double>(transfer->timeout);
-        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-        wait = std::min<long>(wait, std::max<long>(0, remaining));
-    }
     return wait;
 }
 
-// Drops cancelled transfers and fails the ones idle for longer than their time-out.
+// Drops cancelled transfers. A transfer that stalls or runs past its
+// deadline is ended by libcurl itself (its time-out and low-speed limit).
 void Engine::sweep()
 {
-    const auto now = SteadyClock::now();
     std::vector<Transfer*> cancelled;
-    std::vector<Transfer*> expired;
     for (auto& [raw, transfer] : active_) {
         if (transfer->cancelled()) {
             cancelled.push_back(raw);
-        } else if (now - transfer->lastActivity >= std::chrono::duration<double>(transfer->timeout)) {
-            expired.push_back(raw);
         }
     }
     for (Transfer* transfer : cancelled) {
         finish(transfer, Outcome{}, false);
-    }
-    for (Transfer* transfer : expired) {
-        Outcome outcome;
-        outcome.error = makeError(HttpError::Kind::TimedOut, "The request timed out.");
-        finish(transfer, std::move(outcome), true);
     }
 }
 
@@ -638,9 +622,14 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     setDeadline(t);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    // libcurl calls a progress function on every turn of a transfer: only a
+    // transfer whose progress is shown has one. A cancellation does not need
+    // it: the engine drops a cancelled transfer itself.
+    if (t.progress) {
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    }
     t.sendGuard.arm(easy);
 
     if (!hasField(t.headerFields, "User-Agent")) {
@@ -695,7 +684,6 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
         t.tempPath = pattern;
     }
 
-    t.lastActivity = SteadyClock::now();
     active_.emplace(&t, shared);
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
         Outcome outcome;
@@ -869,7 +857,6 @@ bool Engine::restart(Transfer& t)
         std::rewind(t.file);
     }
     t.sendGuard.arm(t.easy);
-    t.lastActivity = SteadyClock::now();
     setDeadline(t);
     if (curl_multi_add_handle(multi_, t.easy) != CURLM_OK) {
         return false;  // never added: finish() removes nothing more

@@ -91,7 +91,6 @@ public:
     std::string received;
     FILE* file = nullptr;
     std::string tempPath;
-    std::chrono::steady_clock::time_point lastActivity;
     std::chrono::steady_clock::time_point started;
     std::string currentUrl;            // the URL after redirects within the origin
     int redirects = 0;
@@ -122,6 +121,8 @@ public:
     // A transfer was cancelled: the worker is woken; the loop engine drops it on the main loop.
     void cancelled(const std::shared_ptr<Transfer>& transfer);
     size_t inFlight() const { return inFlight_.load(); }
+    // Transfers started on this engine since the process started.
+    size_t begun() const { return begun_.load(); }
     // Closes the pooled connections once no transfer runs: the worker waits up
     // to `timeout` seconds; the loop engine drops its running transfers unanswered.
     bool closeIdleConnections(double timeout);
@@ -163,6 +164,7 @@ private:
     std::condition_variable closed_;
     std::unordered_map<Transfer*, std::shared_ptr<Transfer>> active_;  // the engine's thread only
     std::atomic<size_t> inFlight_{0};
+    std::atomic<size_t> begun_{0};
 
     std::unordered_map<curl_socket_t, int> sockets_;  // watched descriptors and libcurl's interest
     uint64_t timer_ = 0;                              // the run loop deadline of libcurl's timer

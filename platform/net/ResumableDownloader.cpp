@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<size_t> runningTransfers{0};
+std::atomic<size_t> startedTransfers{0};
 
 std::mutex limitsMutex;
 DownloadLimits currentLimits;
@@ -614,6 +615,11 @@ size_t ResumableDownloader::transfersInFlight()
     return runningTransfers.load();
 }
 
+size_t ResumableDownloader::transfersBegun()
+{
+    return startedTransfers.load();
+}
+
 int64_t ResumableDownloader::expectedSize(const std::string& filePath) const
 {
     return storedExpectedSize(filePath);
@@ -679,6 +685,7 @@ void ResumableDownloader::begin(const DownloadRecordPtr& record)
     task->limits = limits();
     task->previous = record->task_;  // a suspended transfer still ending, if any
     record->task_ = task;
+    ++startedTransfers;
     ++runningTransfers;
     std::thread([task] {
         task->run();

@@ -104,6 +104,8 @@ public:
 
     // Transfers started and not yet reported (counted by HttpClient::transfersInFlight()).
     static size_t transfersInFlight();
+    // Transfers started since the process started (counted by HttpClient::transfersBegun()).
+    static size_t transfersBegun();
     // Closes the connections kept between downloads (by HttpClient::closeIdleConnections());
     // a running download keeps its own until it ends.
     static void closeIdleConnections();

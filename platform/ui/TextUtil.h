@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/core/Utf16.h"
+
 namespace ui {
 
 // A range of text in UTF-16 code units, as the platform counts text length
@@ -14,15 +16,15 @@ struct TextRange {
     size_t end() const { return location + length; }
 };
 
-// Length of UTF-8 text in UTF-16 code units.
-size_t utf16Length(const std::string& text);
+// Length of UTF-8 text in UTF-16 code units (counted in platform/core).
+using platform::utf16Length;
 // Byte offset of the UTF-16 index (clamped to the text; never inside a character).
 size_t utf8OffsetOfUtf16Index(const std::string& text, size_t index);
 // The text with `range` (UTF-16, clamped) replaced.
 std::string replaceUtf16Range(const std::string& text, TextRange range, const std::string& replacement);
 std::string utf16Substring(const std::string& text, TextRange range);
 // The byte length of the UTF-8 character starting at text[offset].
-size_t utf8CharLength(const std::string& text, size_t offset);
+using platform::utf8CharLength;
 
 // Where UTF-16 indexes fall in a UTF-8 text that is being edited: the text's
 // UTF-16 length kept through its edits, and the last position found, from

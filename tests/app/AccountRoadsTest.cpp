@@ -64,7 +64,7 @@ protected:
         options.home = home();
         options.snapshots = home() + "/shots";
         options.manualClock = true;
-        options.findTimeout = 1;
+        options.findTimeout = testing_support::kGenerousWait;
         options.login = login;
         app_ = std::make_unique<runner::Runner>(options, out_);
         ASSERT_TRUE(app_->start());
@@ -98,8 +98,11 @@ protected:
         std::istringstream script(text);
         return app_->runScript(script);
     }
-    // Whether the text shows now (an alert, a hint or a screen's).
+    // Whether the text shows (an alert, a hint or a screen's), waiting for it.
     bool shows(const std::string& text) { return run("expect \"" + text + "\"\n"); }
+    // Whether the text shows once the last step has settled, without waiting
+    // for it: what a step did is done when the step ends.
+    static bool showsNow(const std::string& text) { return runner::Runner::isShown(text); }
     // The alert's message is shown; its button taps it away.
     void expectAlert(const std::string& message)
     {
@@ -134,8 +137,8 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
     };
     const std::string phone = "type \"输入您注册时的手机号\" \"13800138000\"\n";
     const std::string password = "type \"请为您的账户设置新的密码\" \"newpass1\"\n";
-    // The code hint has gone before the reset answers, so that answer shows at once.
-    const std::string askCode = "tap \"获取验证码\"\nexpect \"获取验证码成功\"\nwait 2\n";
+    // The reset's answer may wait its turn behind the code's hint: `expect` finds it waiting.
+    const std::string askCode = "tap \"获取验证码\"\nexpect \"获取验证码成功\"\n";
     const Case cases[] = {
         {"no code", phone + password, "请输入手机短信验证码", false},
         {"no code asked, the demo's typed", phone + password + "type \"输入验证码\" \"123456\"\n",
@@ -146,7 +149,12 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
          "type \"输入您注册时的手机号\" \"13900139001\"\n" + askCode + "clear \"13900139001\"\n" + phone + password +
              "type \"输入验证码\" \"123456\"\n",
          "输入验证码错误，请重新输入", false},
-        {"the code sent", phone + askCode + password + "type \"输入验证码\" \"123456\"\n", "修改成功", true},
+        // The screen leaves a second after the change, and each step lets the
+        // fade of a hint on screen run to its end: the code's hint has gone
+        // before the change is sent, so that the second submission below
+        // comes while the screen is still there.
+        {"the code sent", phone + askCode + "wait 2\n" + password + "type \"输入验证码\" \"123456\"\n", "修改成功",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +173,8 @@ TEST_F(AccountRoadsTest, AResetNeedsTheCodeSentToItsNumber)
             // The code is spent: sent again before the screen leaves, it changes nothing.
             ASSERT_TRUE(
                 run("clear \"newpass1\"\ntype \"请为您的账户设置新的密码\" \"again123\"\ntap-at 187 400\n"
-                    "tap \"提交\"\n"));
+                    "tap \"提交\"\n"))
+                << out_.str();
             expectAlert("修改失败");
             EXPECT_TRUE(logsIn(kDemoPhone, "newpass1"));
         }
@@ -292,8 +301,9 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
         const char* phone;  // whose password it is
         std::string login;  // a login before the launch, or ""
     };
-    // The reset and the change wait out the hints given before the form is
-    // sent (the code's, the launch's), so that the answer's hint shows at once.
+    // On the reset and the change the answer's hint may wait its turn behind
+    // those given before the form is sent (the code's, the launch's): `expect`
+    // finds it waiting.
     const Screen screens[] = {
         {"registration",
          std::string(kToRegistration) + "type \"输入用于注册的手机号\" \"13900139031\"\ntap \"获取验证码\"\n"
@@ -301,9 +311,9 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
          "设置密码", "", "tap-at 40 150\ntap \"完成注册\"\n", "请输入密码", "注册成功", "13900139031", ""},
         {"reset",
          std::string(kToReset) + "type \"输入您注册时的手机号\" \"13800138000\"\ntap \"获取验证码\"\n"
-                                 "type \"输入验证码\" \"123456\"\nwait 5\n",
+                                 "type \"输入验证码\" \"123456\"\n",
          "请为您的账户设置新的密码", "", "tap-at 187 400\ntap \"提交\"\n", "请输入新密码", "修改成功", kDemoPhone, ""},
-        {"change", "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 5\ntype \"请输入原密码\" \"123456\"\n",
+        {"change", "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 1\ntype \"请输入原密码\" \"123456\"\n",
          "请输入新密码", "请再次输入新密码", "tap \"保存\"\n", "请输入新密码", "修改成功", kDemoPhone,
          "13800138000:123456"},
     };
@@ -381,16 +391,22 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
         "tap \"退出登录\"\ntap \"确定\"\nexpect \"退出成功\"\nwait 1\nwait 1\n"
         "tap \"切换其他账号\"\nwait 1\n";
     auto logIn = [&](const std::string& phone, const std::string& password) {
-        return run(toOtherAccount + "type \"手机号\" \"" + phone + "\"\ntype \"密码\" \"" + password +
-                   "\"\ntap \"登录\"\nwait 3\n") &&
-               (!shows("你已加入群组") || run("tap \"确定\"\nwait 1\n")) && run("expect \"首页\"\n");
+        if (!run(toOtherAccount + "type \"手机号\" \"" + phone + "\"\ntype \"密码\" \"" + password +
+                 "\"\ntap \"登录\"\nwait 3\n")) {
+            return false;
+        }
+        // Only the demo account's first chat login joins the demo's groups,
+        // and hers came before the launch (--login): no welcome to a group.
+        EXPECT_FALSE(showsNow("你已加入群组")) << phone;
+        return run("expect \"首页\"\n");
     };
 
     // B after a logout and a login in the same run.
     ASSERT_TRUE(logIn(b, "bpass123")) << out_.str();
     EXPECT_EQ(TvuserInfoTool::loginPomar(), bPomar);
     EXPECT_TRUE(questionnaireOf("开始填写")) << out_.str();
-    EXPECT_FALSE(run("open-screen ResumeViewController\nwait 1\nexpect \"林小月\"\n"));
+    ASSERT_TRUE(run("open-screen ResumeViewController\nwait 1\nexpect \"开始填写\"\n"));
+    EXPECT_FALSE(showsNow("林小月"));
     ASSERT_TRUE(run("tap \"关闭\"\nwait 1\n"));
     EXPECT_NE(MessageViewController::shareIntance().get(), aMessages) << "the reply notices are made anew";
     EXPECT_NE(ChatListViewController::shareIntance().get(), aChats);
@@ -404,7 +420,7 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
     ASSERT_TRUE(logIn("13800138000", "123456")) << out_.str();
     EXPECT_TRUE(questionnaireOf("1/5")) << out_.str();
     ASSERT_TRUE(run("open-screen ApplyViewController\nwait 1\n"));
-    EXPECT_FALSE(shows("你好，交个朋友"));
+    EXPECT_FALSE(showsNow("你好，交个朋友"));
     ASSERT_TRUE(run("back\nwait 1\n"));
 
     // The same over relaunches: B's run, then A's.

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/Runner.h"
+#include "foundation/alerts/HintTurns.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
+#include "platform/im/ImClient.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -16,6 +22,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/LoopTest.h"
 
 namespace {
 
@@ -293,6 +300,120 @@ TEST_F(RunnerCommandsTest, FailuresGoToTheErrorStreamWithoutTheTreeUnlessVerbose
     runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
     EXPECT_FALSE(run("expect \"不在屏幕上\"\n"));
     EXPECT_NE(err_.str().find("-- window level"), std::string::npos) << err_.str();
+}
+
+// A view laid out at every look of the runner's settle (the look lays the
+// windows out before it reads what is under way), which plays a worker's end
+// right then: the looks are told from the layout passes they schedule, which
+// run between them.
+class AtEachLook : public ui::View {
+public:
+    std::vector<std::function<void()>> steps;  // one for each look, in turn
+    void layoutSubviews() override
+    {
+        const size_t posted = platform::RunLoop::main().postedCount();
+        setNeedsLayout();
+        const bool look = platform::RunLoop::main().postedCount() > posted;
+        if (look && !steps.empty()) {
+            auto step = std::move(steps.front());
+            steps.erase(steps.begin());
+            step();
+        }
+    }
+};
+
+// A worker posts its answer and then ends; that answer hands more work to a
+// worker, which answers and ends before the settle looks again. Both looks
+// find no work under way, but the second answer has not run, and it hands
+// out a third piece of work, which takes two more looks: the settle waits
+// for all three answers, because work began between the first two looks.
+TEST_F(RunnerCommandsTest, WorkThatAnAnswerStartsIsWaitedForEvenWhenItEndsBetweenTwoLooks)
+{
+    auto hook = std::make_shared<AtEachLook>();
+    screen_->view()->addSubview(hook);
+    platform::RunLoop::main().runUntilIdle();
+
+    auto& loop = platform::RunLoop::main();
+    std::vector<std::string> answered;
+    platform::ImClient::WorkToken first = platform::ImClient::beginWork();
+    platform::ImClient::WorkToken second;
+    platform::ImClient::WorkToken third;
+    hook->steps.push_back([&] {
+        loop.post([&] {
+            answered.push_back("first");
+            second = platform::ImClient::beginWork();
+        });
+        first.reset();
+    });
+    hook->steps.push_back([&] {
+        loop.post([&] {
+            answered.push_back("second");
+            third = platform::ImClient::beginWork();
+        });
+        second.reset();
+    });
+    hook->steps.push_back([] {});
+    hook->steps.push_back([&] {
+        loop.post([&] { answered.push_back("third"); });
+        third.reset();
+    });
+    hook->setNeedsLayout();
+    EXPECT_TRUE(runner_->settle());
+    EXPECT_EQ(answered, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(platform::ImClient::workInFlight(), 0u);
+    third.reset();
+}
+
+// Work that never ends (a token kept by mistake) holds each step's settle for
+// the find timeout: the settle says so with --verbose and in the failure dump
+// of the step that fails next, naming what it still waited for.
+TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
+{
+    const std::string folder = testing_support::makeTempFolder("runner-settle");
+    options_.verbose = true;
+    options_.failureDump = folder + "/dump.txt";
+    runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
+    auto leaked = platform::ImClient::beginWork();
+    EXPECT_FALSE(runner_->settle("a test"));
+    EXPECT_NE(err_.str().find("lunavy: the wait for the application to settle after a test ran out after 0.5 s: "
+                              "still under way: 1 chat work item(s)\n"),
+              std::string::npos)
+        << err_.str();
+
+    err_.str("");
+    EXPECT_FALSE(run("dump\nexpect \"不在屏幕上\"\n"));
+    EXPECT_NE(err_.str().find("settle after line 1: dump ran out"), std::string::npos) << err_.str();
+    std::ifstream dump(options_.failureDump);
+    std::string firstLine;
+    std::getline(dump, firstLine);
+    EXPECT_EQ(firstLine,
+              "-- the wait for the application to settle after a test ran out after 0.5 s: still under way: 1 chat "
+              "work item(s)");
+    std::stringstream rest;
+    rest << dump.rdbuf();
+    EXPECT_NE(rest.str().find("-- the wait for the application to settle after line 1: dump ran out"),
+              std::string::npos);
+    EXPECT_NE(rest.str().find("-- window level"), std::string::npos);
+
+    leaked.reset();
+    err_.str("");
+    EXPECT_TRUE(runner_->settle());
+    EXPECT_EQ(err_.str(), "");
+    std::filesystem::remove_all(folder);
+}
+
+// Hints take turns: one given while another shows waits, and on the manual
+// clock it shows only once time moves. `expect` finds it waiting, with no
+// `wait` (the clock moves only through the first hint's fade-in); a text
+// never given is still missing.
+TEST_F(RunnerCommandsTest, ExpectFindsAHintThatWaitsItsTurn)
+{
+    showHint("获取验证码成功");
+    showHint("修改成功");
+    EXPECT_TRUE(run("expect \"获取验证码成功\"\nexpect \"修改成功\"\nexpect \"修改\"\n")) << err_.str();
+    EXPECT_EQ(waitingHints(), std::vector<std::string>{"修改成功"});
+    EXPECT_EQ(ui::Driver().hints(), std::vector<std::string>{"获取验证码成功"});
+    EXPECT_FALSE(run("expect \"修改失败\"\n"));
 }
 
 }  // namespace

@@ -261,7 +261,8 @@ TEST(RunnerTest, QuittingAtOnceWaitsForNoLoad)
     EXPECT_TRUE(backgroundWorkEnded);
     // What the launch left running fails against the stopped service as the
     // loop runs on: nothing stays in flight into the next run.
-    EXPECT_TRUE(loop.runUntil([] { return platform::HttpClient::transfersInFlight() == 0; }, 5));
+    EXPECT_TRUE(
+        loop.runUntil([] { return platform::HttpClient::transfersInFlight() == 0; }, testing_support::kGenerousWait));
     EXPECT_TRUE(out.str().empty()) << out.str();
 
     loop.reset();

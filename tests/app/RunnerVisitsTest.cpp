@@ -44,7 +44,7 @@ protected:
         LoopTest::SetUp();
         ui::resetUiState();
         options_.snapshots = home() + "/shots";
-        ASSERT_TRUE(startLoggedIn(home(), true, 5));
+        ASSERT_TRUE(startLoggedIn(home(), true, testing_support::kGenerousWait));
     }
     void TearDown() override
     {
@@ -175,8 +175,8 @@ TEST_F(RunnerVisitsTest, NetworkNoneFailsEveryRequestUntilTheNetworkIsBack)
                 failed = true;
                 error = e;
             });
-        platform::RunLoop::main().runUntil([&] { return answered || failed; }, 10.0);
-        return failed ? error.description : std::string("answered");
+        platform::RunLoop::main().runUntil([&] { return answered || failed; }, testing_support::kGenerousWait);
+        return failed ? error.description : answered ? std::string("answered") : std::string("no answer in time");
     };
     ASSERT_EQ(ask(), "answered");
 

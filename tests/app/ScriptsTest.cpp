@@ -136,7 +136,8 @@ TEST_P(ScriptsTest, RunsToTheEnd)
     options.home = home_;
     options.snapshots = home_ + "/snapshots";
     options.manualClock = true;
-    options.findTimeout = 10;
+    // Each step waits for what it needs: a generous bound ends only a hung one.
+    options.findTimeout = testing_support::kGenerousWait;
     if (setup.start == Start::LoggedIn) {
         // The documented logged-in start: the demo account's login before the launch.
         options.login = kDemoLogin;

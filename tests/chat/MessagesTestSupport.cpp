@@ -174,11 +174,7 @@ void MessagesTest::finish()
 
 std::vector<std::string> MessagesTest::hints() const
 {
-    auto texts = driver.hints();
-    for (auto& waiting : waitingHints()) {
-        texts.push_back(std::move(waiting));
-    }
-    return texts;
+    return hintsShownOrWaiting();
 }
 
 std::shared_ptr<ui::ViewController> MessagesTest::topScreen() const

@@ -196,7 +196,7 @@ TEST_F(BroadcastItemTest, AFailedDownloadIsSuspendedWithItsPartialFileAndContinu
         delegate->events.clear();
         auto model = item(c.n);
         model->starDownLoadAudio();
-        ASSERT_TRUE(waitFor([&] { return delegate->saw("state 2"); }, 20));
+        ASSERT_TRUE(waitFor([&] { return delegate->saw("state 2"); }));
         EXPECT_EQ(model->downLoadState, 2);
         driver.settle(0);
         EXPECT_EQ(hints(), std::vector<std::string>{"网络错误"});

@@ -293,9 +293,7 @@ TEST_F(ImEventsTest, ConnectionChangesReachTheTabBarOnceItExists)
     // The new tab bar's screens load from a test server that answers none of
     // their requests: their "网络错误" hints may come before or after, and
     // the connection's waits its turn behind one that came before.
-    auto shown = hints();
-    const auto waiting = waitingHints();
-    shown.insert(shown.end(), waiting.begin(), waiting.end());
+    auto shown = hintsShownOrWaiting();
     shown.erase(std::remove(shown.begin(), shown.end(), "网络错误"), shown.end());
     EXPECT_EQ(shown, std::vector<std::string>{"已连接WiFi"});
     delegate()->onImConnectionChanged(platform::ImConnectionConnected);

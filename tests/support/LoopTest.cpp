@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/core/Sandbox.h"
@@ -22,6 +23,15 @@ void LoopTest::SetUp()
     loop().useManualClock(1700000000.0);
     home_ = makeTempFolder("lunavy-test");
     platform::Sandbox::setHome(home_);
+}
+
+bool LoopTest::waitFor(const std::function<bool()>& done, double timeout, const std::string& what)
+{
+    if (loop().runUntil(done, timeout)) {
+        return true;
+    }
+    std::fprintf(stderr, "waited %g s of real time in vain for %s\n", timeout, what.c_str());
+    return false;
 }
 
 void LoopTest::TearDown()

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/core/RunLoop.h"
+#include "tests/support/Waits.h"
 
 namespace testing_support {
 
@@ -20,8 +22,10 @@ protected:
     void advance(double seconds) { loop().advance(seconds); }
     // Runs what is posted and due now.
     void settle() { loop().runUntilIdle(); }
-    // Waits in real time for work posted from other threads.
-    bool waitFor(const std::function<bool()>& done, double timeout = 10.0) { return loop().runUntil(done, timeout); }
+    // Waits in real time for work posted from other threads, running the
+    // loop; false (after a line saying what was awaited) when it ran out.
+    bool waitFor(const std::function<bool()>& done, double timeout = kGenerousWait,
+                 const std::string& what = "the awaited condition");
 
     const std::string& home() const { return home_; }
 

@@ -549,18 +549,25 @@ std::vector<RecordedRequest> LoopbackServer::requestsTo(const std::string& path)
 bool LoopbackServer::waitForRequests(size_t count, double timeout) const
 {
     auto& loop = platform::RunLoop::main();
+    bool arrived = false;
     if (loop.isMainThread()) {
         // Requests go out from the main run loop: it runs while this waits.
-        return loop.runUntil(
+        arrived = loop.runUntil(
             [&] {
                 std::lock_guard lock(impl_->mutex);
                 return impl_->requests.size() >= count;
             },
             timeout);
+    } else {
+        std::unique_lock lock(impl_->mutex);
+        arrived = impl_->changed.wait_for(lock, std::chrono::duration<double>(timeout),
+                                          [&] { return impl_->requests.size() >= count; });
     }
-    std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeout),
-                                   [&] { return impl_->requests.size() >= count; });
+    if (!arrived) {
+        std::fprintf(stderr, "waited %g s of real time in vain for %zu request(s) to reach the loopback server\n",
+                     timeout, count);
+    }
+    return arrived;
 }
 
 void LoopbackServer::redirectServiceHost(const std::string& hostPort)

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Waits.h"
+
 namespace testing_support {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -118,7 +120,7 @@ public:
     // The recorded requests for one path.
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     // Waits in real time until `count` requests have arrived (and been answered or are being delayed).
-    bool waitForRequests(size_t count, double timeout = 10.0) const;
+    bool waitForRequests(size_t count, double timeout = kGenerousWait) const;
 
     // Makes the HTTP client connect here for "host:port", keeping URL and Host header.
     void redirectServiceHost(const std::string& hostPort);

@@ -53,7 +53,7 @@ public:
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     void clearRequests();
     // Waits in real time (running the main loop when called on it) until `count` requests have arrived.
-    bool waitForRequests(size_t count, double timeout = 10.0) const;
+    bool waitForRequests(size_t count, double timeout = kGenerousWait) const;
 
     // The HTTP client's pools, by what runs on them.
     enum class Pool {

@@ -28,7 +28,18 @@ void ServerTest::TearDown()
 
 bool ServerTest::waitForTransfers(double timeout)
 {
-    bool done = waitFor([] { return platform::HttpClient::transfersInFlight() == 0; }, timeout);
+    // A transfer's answer is queued before its count drops, so once none is
+    // in flight, running what is queued runs every answer; one that sends
+    // another request shows in the count again.
+    bool done = waitFor(
+        [this] {
+            if (platform::HttpClient::transfersInFlight() > 0) {
+                return false;
+            }
+            settle();
+            return platform::HttpClient::transfersInFlight() == 0;
+        },
+        timeout, "the HTTP client's transfers to end");
     settle();
     return done;
 }

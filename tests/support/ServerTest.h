@@ -16,8 +16,10 @@ protected:
     void TearDown() override;
 
     LoopbackServer& server() { return *server_; }
-    // Waits in real time, running the main loop, until the HTTP client has no transfer left.
-    bool waitForTransfers(double timeout = 10.0);
+    // Waits in real time, running the main loop, until the HTTP client has no
+    // transfer left once the answers of those that ended have run (an answer
+    // may send the next request: an upload's, the form that names the picture).
+    bool waitForTransfers(double timeout = kGenerousWait);
 
 private:
     std::unique_ptr<LoopbackServer> server_;

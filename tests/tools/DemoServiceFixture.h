@@ -118,8 +118,8 @@ protected:
             headers.emplace("token", token);
         }
         httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), headers, items);
-        return res ? platform::Json::parse(res->body, nullptr, false) : platform::Json();
+        waitGenerously(client);
+        return standinReply(client.Post(("/a2a/" + path).c_str(), headers, items), "the upload to /a2a/" + path);
     }
 
     // Every row the world kept in the state folder's store, as "part/id=json", in the order written.

@@ -44,6 +44,7 @@ protected:
     std::string get(const std::string& path)
     {
         httplib::Client client("127.0.0.1", service_->port());
+        waitGenerously(client);
         auto res = client.Get(path.c_str());
         return res && res->status == 200 ? res->body : std::string("<" + std::to_string(res ? res->status : 0) + ">");
     }
@@ -300,8 +301,9 @@ TEST_F(StandinGatesTest, UploadsThatCannotBeCheckedAreRefusedWithNothingKept)
                                                       {"sign", std::string(32, 'A'), "", ""},
                                                       {"imgs", picture(), "a.jpg", "image/*"}};
              httplib::Client client("127.0.0.1", service_->port());
-             auto res = client.Post("/a2a/img/uploads", {{"token", demoToken()}}, items);
-             return res ? Json::parse(res->body, nullptr, false) : Json();
+             waitGenerously(client);
+             return standinReply(client.Post("/a2a/img/uploads", {{"token", demoToken()}}, items),
+                                 "the unsigned upload");
          },
          "签名错误"},
         {"an avatar that is no picture",
@@ -336,6 +338,7 @@ TEST_F(StandinGatesTest, UploadsThatCannotBeCheckedAreRefusedWithNothingKept)
         const auto rows = keptRows(state_);
         const auto files = keptFiles();
         const Json reply = c.send();
+        ASSERT_TRUE(reply.is_object()) << reply.dump();
         EXPECT_EQ(reply.value("success", 1), 0) << reply.dump();
         EXPECT_EQ(reply.value("message", ""), c.message);
         EXPECT_EQ(keptRows(state_), rows);

@@ -10,6 +10,30 @@
 #include "tools/standin/StandinService.h"
 
 // A signed form POST to "/a2a/PATH" of the stand-in service at `port` (with
+// How long a test waits for a reply of the stand-in service. Generous: on a
+// loaded machine (sanitizers, many tests and builds at once) the service may
+// take many seconds to answer a large upload; only a hung service runs it out.
+inline constexpr time_t kStandinReplySeconds = 120;
+
+// A client of the stand-in service at `port` that waits for its replies that long.
+inline void waitGenerously(httplib::Client& client)
+{
+    client.set_connection_timeout(kStandinReplySeconds);
+    client.set_read_timeout(kStandinReplySeconds);
+    client.set_write_timeout(kStandinReplySeconds);
+}
+
+// The reply's JSON (discarded when it is none); no reply at all fails the
+// test, saying what was awaited and why it did not come.
+inline platform::Json standinReply(const httplib::Result& res, const std::string& what)
+{
+    if (!res) {
+        ADD_FAILURE() << "no reply from the stand-in service to " << what << ": " << httplib::to_string(res.error());
+        return platform::Json();
+    }
+    return platform::Json::parse(res->body, nullptr, false);
+}
+
 // the "token" header when one is given); the reply's JSON, null when there is none.
 inline platform::Json postToStandin(int port, const std::string& path,
                                     std::vector<std::pair<std::string, std::string>> params,
@@ -26,6 +50,7 @@ inline platform::Json postToStandin(int port, const std::string& path,
         headers.emplace("token", token);
     }
     httplib::Client client("127.0.0.1", port);
-    auto res = client.Post(("/a2a/" + path).c_str(), headers, body, "application/x-www-form-urlencoded");
-    return res ? platform::Json::parse(res->body, nullptr, false) : platform::Json();
+    waitGenerously(client);
+    return standinReply(client.Post(("/a2a/" + path).c_str(), headers, body, "application/x-www-form-urlencoded"),
+                        "POST /a2a/" + path);
 }

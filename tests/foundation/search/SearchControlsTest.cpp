@@ -10,6 +10,7 @@
 #include "foundation/search/SearchViewHelper.h"
 #include "platform/core/RunLoop.h"
 #include "tests/platform/ui/UiTest.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -80,7 +81,9 @@ TEST_F(SearchControlsTest, FilterMatchesAnywhereIgnoringCaseAndOnlyItemsWithText
         RealtimeSearchUtil::currentUtil().realtimeSearchWithSource(
             source, c.text, c.withSelector ? userName() : nullptr,
             [&](std::shared_ptr<const Items> results) { collected.add(results); });
-        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return collected.count() == 1; }, 5)) << c.text;
+        ASSERT_TRUE(
+            platform::RunLoop::main().runUntil([&] { return collected.count() == 1; }, testing_support::kGenerousWait))
+            << c.text;
         EXPECT_EQ(collected.reports.front(), c.expected) << c.text;
     }
 }
@@ -122,7 +125,7 @@ TEST_F(SearchControlsTest, AnOlderQueryFinishingLateNeverReportsItsMatches)
                                                                [&](auto results) { newer.add(results); });
     RealtimeSearchUtil::currentUtil().realtimeSearchStop();
     release.set_value();
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return newer.count() == 1; }, 5));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return newer.count() == 1; }, testing_support::kGenerousWait));
     RealtimeSearchUtil::currentUtil().searchQueue()->waitUntilIdle();
     EXPECT_EQ(older.count(), 0u) << "stale matches are dropped";
     EXPECT_EQ(newer.reports.front(), std::vector<std::string>{"bob"});

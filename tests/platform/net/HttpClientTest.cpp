@@ -404,6 +404,73 @@ TEST_F(HttpClientTest, ACancelledTaskReachesOnlyItsFailure)
     }
 }
 
+// Transfers whose progress nobody is shown have no progress function:
+// libcurl's own deadline and low-speed limit end a silent one, and the
+// engine drops a cancelled one, on the main loop's engine (a form) and on
+// the worker's (an upload, a download to a file) alike.
+TEST_F(HttpClientTest, WithoutAProgressFunctionASilentTransferTimesOutAndACancelledOneEndsAtOnce)
+{
+    struct Kind {
+        const char* name;
+        const char* method;
+        std::function<platform::HttpTaskPtr(HttpClient&, const std::string&, Result&)> send;
+    };
+    const std::string destination = home() + "/silent.bin";
+    const Kind kinds[] = {
+        {"form", "POST",
+         [&](HttpClient& client, const std::string& url, Result& result) {
+             return client.postForm(url, {{"a", "1"}}, jsonInto(result), failureInto(result));
+         }},
+        {"upload", "POST",
+         [&](HttpClient& client, const std::string& url, Result& result) {
+             return client.postMultipart(
+                 url, {{"a", "1"}}, {{"imgs", "a.jpg", "image/*", std::string(1000, 'j')}}, nullptr,
+                 [&result](const std::string& bytes) {
+                     ++result.successes;
+                     result.bytes = bytes;
+                 },
+                 failureInto(result));
+         }},
+        {"download", "GET",
+         [&](HttpClient& client, const std::string& url, Result& result) {
+             return client.downloadToFile(
+                 url, destination, nullptr,
+                 [&result](const std::string& path) {
+                     ++result.successes;
+                     result.path = path;
+                 },
+                 failureInto(result));
+         }},
+    };
+    for (const auto& kind : kinds) {
+        for (bool cancelled : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (cancelled ? " cancelled" : " silent"));
+            server().reply(kind.method, "/silent", CannedReply::json("{}").heldBack());
+            HttpClient client;
+            client.timeoutInterval = cancelled ? 60 : 0.3;
+            Result result;
+            auto task = kind.send(client, server().url("/silent"), result);
+            ASSERT_TRUE(server().waitForRequests(1));
+            const auto started = std::chrono::steady_clock::now();
+            if (cancelled) {
+                task->cancel();
+            }
+            ASSERT_TRUE(waitFor([&] { return result.done(); }, testing_support::kGenerousWait, "the transfer's end"));
+            // Far below the other bound (a minute): the end did not wait for it.
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+            EXPECT_EQ(result.successes, 0);
+            ASSERT_EQ(result.failures, 1);
+            EXPECT_EQ(result.error.kind, cancelled ? HttpError::Kind::Cancelled : HttpError::Kind::TimedOut)
+                << result.error.description;
+            EXPECT_FALSE(std::filesystem::exists(destination));
+            server().releaseHeld();
+            ASSERT_TRUE(waitForTransfers());
+            server().clearRequests();
+            server().holdAgain();
+        }
+    }
+}
+
 TEST_F(HttpClientTest, MultipartSendsFieldsThenFilePartsWithUploadProgress)
 {
     server().reply("POST", "/a2a/upload", CannedReply::text("stored/a.jpg", "text/html"));

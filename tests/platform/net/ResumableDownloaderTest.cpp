@@ -124,9 +124,9 @@ protected:
         });
     }
 
-    bool waitUntilEnded(const Reports& reports, double timeout = 10.0)
+    bool waitUntilEnded(const Reports& reports, double timeout = testing_support::kGenerousWait)
     {
-        return waitFor([&] { return reports.ended(); }, timeout);
+        return waitFor([&] { return reports.ended(); }, timeout, "the download to end");
     }
 
     DownloadRecordPtr record(const std::string& path = "/files/talk.mp3")
@@ -462,7 +462,7 @@ TEST_F(ResumableDownloaderTest, ARangeResetOnAKeptConnectionIsAskedOnceMoreAndAp
     peer.redirectServiceHost(server().hostPort());
     peer.handle([&](const RecordedRequest& request, int onConnection) {
         if (request.path != "/files/talk.mp3") {
-            peer.waitForRequests(2, 5);  // both warm-ups get a connection of their own
+            peer.waitForRequests(2);  // both warm-ups get a connection of their own
         }
         return onConnection > 1 ? testing_support::RawAnswer::reset()
                                 : testing_support::RawAnswer::answer(CannedReply::byteRange(bytes, request));
@@ -505,7 +505,7 @@ TEST_F(ResumableDownloaderTest, ATricklingTransferFailsAfterTheStallAndResumesLa
     auto download = record();
     Reports reports;
     downloader().start(download, reports.progressBlock(), reports.stateBlock());
-    ASSERT_TRUE(waitUntilEnded(reports, 20));
+    ASSERT_TRUE(waitUntilEnded(reports));
     EXPECT_TRUE(reports.failedWith(platform::HttpError::Kind::TimedOut));
     EXPECT_FALSE(downloader().isRunning(download));
 

@@ -155,11 +155,7 @@ std::string OlderMeTest::topName() const
 
 bool OlderMeTest::hintShown(const std::string& text) const
 {
-    // Shown, or given behind another hint and waiting its turn.
-    const auto shown = driver.hints();
-    const auto waiting = waitingHints();
-    return std::find(shown.begin(), shown.end(), text) != shown.end() ||
-           std::find(waiting.begin(), waiting.end(), text) != waiting.end();
+    return hintShownOrWaiting(text);
 }
 
 void OlderMeTest::clearHints()

@@ -194,10 +194,8 @@ TEST_F(AccountRoadsTest, TheWeChatButtonLogsInWithTheCodeOfAConfirmedAuthorisati
     EXPECT_FALSE(TvuserInfoTool::isLogin());
 
     ui::Application::shared().handleIncomingURL(weChat.confirmAuthorisation());
-    ASSERT_TRUE(run("wait 3\n")) << out_.str();
-    if (shows("你已加入群组")) {
-        ASSERT_TRUE(run("tap \"确定\"\nwait 1\n"));
-    }
+    // Her first chat login on this service: the partner's riding group takes her in.
+    ASSERT_TRUE(run("wait 3\nexpect \"你已加入群组 周末骑行群\"\ntap \"确定\"\nwait 1\n")) << out_.str();
     EXPECT_TRUE(shows("首页")) << out_.str();
     EXPECT_TRUE(TvuserInfoTool::isLogin());
     EXPECT_TRUE(TvuserInfoTool::isWeChatLogin());
@@ -390,19 +388,23 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
         "tap \"我的\"\nwait 2\ntap \"@me_setting_bg\"\nwait 1\n"
         "tap \"退出登录\"\ntap \"确定\"\nexpect \"退出成功\"\nwait 1\nwait 1\n"
         "tap \"切换其他账号\"\nwait 1\n";
-    auto logIn = [&](const std::string& phone, const std::string& password) {
+    // An account's first chat login takes it into the partner's riding group,
+    // with its alert; any later login shows none (the demo account's first
+    // one came before the launch, with --login).
+    auto logIn = [&](const std::string& phone, const std::string& password, bool firstChatLogin) {
         if (!run(toOtherAccount + "type \"手机号\" \"" + phone + "\"\ntype \"密码\" \"" + password +
                  "\"\ntap \"登录\"\nwait 3\n")) {
             return false;
         }
-        // Only the demo account's first chat login joins the demo's groups,
-        // and hers came before the launch (--login): no welcome to a group.
+        if (firstChatLogin) {
+            EXPECT_TRUE(run("expect \"你已加入群组 周末骑行群\"\ntap \"确定\"\nwait 1\n")) << phone;
+        }
         EXPECT_FALSE(showsNow("你已加入群组")) << phone;
         return run("expect \"首页\"\n");
     };
 
     // B after a logout and a login in the same run.
-    ASSERT_TRUE(logIn(b, "bpass123")) << out_.str();
+    ASSERT_TRUE(logIn(b, "bpass123", true)) << out_.str();
     EXPECT_EQ(TvuserInfoTool::loginPomar(), bPomar);
     EXPECT_TRUE(questionnaireOf("开始填写")) << out_.str();
     ASSERT_TRUE(run("open-screen ResumeViewController\nwait 1\nexpect \"开始填写\"\n"));
@@ -417,7 +419,7 @@ TEST_F(AccountRoadsTest, TheNextAccountOnThePhoneSeesNothingOfTheFirst)
     ASSERT_TRUE(run("back\nwait 1\n"));
 
     // A again: her step, and none of B's requests.
-    ASSERT_TRUE(logIn("13800138000", "123456")) << out_.str();
+    ASSERT_TRUE(logIn("13800138000", "123456", false)) << out_.str();
     EXPECT_TRUE(questionnaireOf("1/5")) << out_.str();
     ASSERT_TRUE(run("open-screen ApplyViewController\nwait 1\n"));
     EXPECT_FALSE(showsNow("你好，交个朋友"));

@@ -155,6 +155,9 @@ private:
     void requestFloors(const ListPager::Request& request);
     void receiveFloors(const platform::Json& reply, const ListPager::Request& request);
     void finishPublish(const platform::Json& reply);
+    // Counts the member's own floor published (1) or deleted (-1): the head's
+    // "回帖 (N)", the topic's record and every row that lists the topic.
+    void followReplies(int64_t delta);
 
     // Set while this screen's own upload is being started (the uploader
     // announces a refused picture to everyone, at once, on this thread).

@@ -74,18 +74,24 @@ TEST_F(TopicRepliesCountTest, TheReplyCountFollowsTheMembersOwnFloors)
         const int before = std::stoi(shown.substr(std::string("回帖 (").size()));
         const int64_t id = topicId();
 
+        auto publish = [&](const std::string& text) {
+            return run("type \"都别闹，听朕说一句\" \"" + text + "\"\ntap \"发送\"\nexpect \"发表成功\"\nwait 3\n");
+        };
+        // Back to the list, whose row shows `count`, and the topic opened again, which starts from it.
+        auto listAndTopicShow = [&](int count) {
+            ASSERT_TRUE(run("back\nwait 2\n")) << out_.str();
+            EXPECT_EQ(rowCount(id), std::to_string(count));
+            ASSERT_TRUE(run(std::string("tap \"") + kTopic + "\"\nwait 2\n")) << out_.str();
+            EXPECT_EQ(heading(), replies(count));
+        };
+
         // Her floor: counted at once; the list's row and the topic opened again follow.
-        ASSERT_TRUE(run("type \"都别闹，听朕说一句\" \"恭喜恭喜\"\ntap \"发送\"\nexpect \"发表成功\"\nwait 3\n"))
-            << out_.str();
+        ASSERT_TRUE(publish("恭喜恭喜")) << out_.str();
         EXPECT_EQ(heading(), replies(before + 1));
-        ASSERT_TRUE(run("back\nwait 2\n")) << out_.str();
-        EXPECT_EQ(rowCount(id), std::to_string(before + 1));
-        ASSERT_TRUE(run(std::string("tap \"") + kTopic + "\"\nwait 2\n")) << out_.str();
-        EXPECT_EQ(heading(), replies(before + 1));
+        listAndTopicShow(before + 1);
 
         // A second floor, then deleted from its own page (after a reply the newest floor comes first).
-        ASSERT_TRUE(run("type \"都别闹，听朕说一句\" \"再说一句\"\ntap \"发送\"\nexpect \"发表成功\"\nwait 3\n"))
-            << out_.str();
+        ASSERT_TRUE(publish("再说一句")) << out_.str();
         EXPECT_EQ(heading(), replies(before + 2));
         // The topic's head fills the page: her floor, the first, is scrolled into view as she would.
         auto* page = top<ForumDetailViewController>();
@@ -95,10 +101,7 @@ TEST_F(TopicRepliesCountTest, TheReplyCountFollowsTheMembersOwnFloors)
                         "tap \"确定\"\nexpect \"删除成功\"\nwait 3\n"))
             << out_.str();
         EXPECT_EQ(heading(), replies(before + 1));
-        ASSERT_TRUE(run("back\nwait 2\n")) << out_.str();
-        EXPECT_EQ(rowCount(id), std::to_string(before + 1));
-        ASSERT_TRUE(run(std::string("tap \"") + kTopic + "\"\nwait 2\n")) << out_.str();
-        EXPECT_EQ(heading(), replies(before + 1));
+        listAndTopicShow(before + 1);
         ASSERT_TRUE(run("back\nwait 2\n")) << out_.str();
     }
 }

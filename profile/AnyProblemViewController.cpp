@@ -1,5 +1,7 @@
 #include "profile/AnyProblemViewController.h"
 
+#include <algorithm>
+
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvuserInfoTool.h"
@@ -7,7 +9,10 @@
 #include "foundation/text/BlankText.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "profile/ProfileColors.h"
 
@@ -28,13 +33,52 @@ void AnyProblemViewController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     AllController();
     CreateSubmit();
+    std::weak_ptr<ui::ViewController> weak = sharedController();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    keyboardShown_ = center.observe(this, ui::kKeyboardWillShowNotification, [weak](const platform::Notification& note) {
+        const ui::Rect keyboard = ui::keyboardFrameFromInfo(note.info(), ui::kKeyboardFrameEndUserInfoKey);
+        // Once every observer has answered: the keyboard's bar shows by then.
+        platform::RunLoop::main().post([weak, keyboard] {
+            if (auto self = std::static_pointer_cast<AnyProblemViewController>(weak.lock())) {
+                self->keepSubmitAboveKeyboard(keyboard);
+            }
+        });
+    });
+    keyboardHidden_ = center.observe(this, ui::kKeyboardWillHideNotification, [weak](const platform::Notification&) {
+        if (auto self = std::static_pointer_cast<AnyProblemViewController>(weak.lock())) {
+            self->commentsView->setContentInset(ui::EdgeInsets{});
+        }
+    });
+}
+
+void AnyProblemViewController::keepSubmitAboveKeyboard(const ui::Rect& keyboard)
+{
+    if (!commentsView || !submitButton || !commentsView->window() || !ui::Keyboard::shared().isVisible()) {
+        return;
+    }
+    // What the keyboard covers, with the bar on top of it when one shows.
+    double coverTop = keyboard.minY();
+    if (auto bar = ui::KeyboardAvoider::shared().toolbar(); bar && bar->window()) {
+        coverTop = std::min(coverTop, bar->window()->frame().minY());
+    }
+    const ui::Rect table = commentsView->convertRectToView(commentsView->bounds(), nullptr);
+    const double covered = std::max(0.0, table.maxY() - coverTop);
+    // The table scrolls past "提交" by as much as is covered, and shows it whole.
+    commentsView->setContentInset(ui::EdgeInsets{0, 0, covered, 0});
+    const double visibleHeight = commentsView->bounds().height() - covered;
+    const double needed = submitButton->frame().maxY() + kSubmitGap / 2 - visibleHeight;
+    const ui::Point offset = commentsView->contentOffset();
+    if (needed > offset.y) {
+        commentsView->setContentOffset({offset.x, needed}, false);
+    }
 }
 
 void AnyProblemViewController::AllController()
 {
-    const ui::Rect screen = ui::Screen::bounds();
-    commentsView = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()),
-                                                   ui::TableViewStyle::Grouped);
+    // The page below the navigation bar, not the whole screen: the form's
+    // lower part stays on the page.
+    commentsView = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
+    commentsView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     auto me = sharedController();
     commentsView->setDataSource(
         std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
@@ -74,6 +118,10 @@ void AnyProblemViewController::CreateSubmit()
         },
         ui::ControlEventTouchUpInside);
     commentsView->addSubview(submitButton);
+    // The table's content reaches past the button, so that it scrolls into view.
+    auto room = std::make_shared<ui::View>(ui::Rect(0, 0, commentsView->width(), kSubmitGap + 40 + kSubmitGap));
+    room->setUserInteractionEnabled(false);
+    commentsView->setTableFooterView(room);
 }
 
 void AnyProblemViewController::makeInputs()

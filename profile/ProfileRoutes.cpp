@@ -2,6 +2,7 @@
 
 #include "foundation/routes/ScreenRegistry.h"
 #include "foundation/routes/ScreenRoutes.h"
+#include "profile/AnyProblemViewController.h"
 #include "profile/CommentsAndFeedbackViewController.h"
 #include "profile/album/MinePhotoAlbumVC.h"
 #include "profile/certification/CertificationViewController.h"
@@ -48,6 +49,13 @@ void registerProfileRoutes()
         auto picker = std::make_shared<CommentsAndFeedbackViewController>();
         picker->setTitle("意见与反馈");
         return picker;
+    });
+    // Opened by the feedback picker's rows; the opening value is the category's type ("1" when none is given).
+    ScreenRegistry::add("AnyProblemViewController", [](const std::string& type) {
+        auto form = std::make_shared<AnyProblemViewController>();
+        form->setTitle("意见反馈");
+        form->setComplainNumber(type.empty() ? "1" : type);
+        return form;
     });
     // Opened by the settings (and the older Me screen and settings).
     ScreenRegistry::add("SystemMessageViewController", [](const std::string&) {

@@ -8,6 +8,7 @@
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "profile/CommentsAndFeedbackViewController.h"
@@ -52,6 +53,8 @@ void WJMineViewController::viewDidLoad()
     tableView->setBackgroundColor(profile_colors::kPageGrey);
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView->setShowsVerticalScrollIndicator(false);
+    // The tab bar lies over the table's foot: the last row scrolls up past it.
+    tableView->setContentInset(ui::EdgeInsets{0, 0, ui::TabBar::kHeight, 0});
     view()->addSubview(tableView);
 
     headerView = WJMineHeaderView::create();

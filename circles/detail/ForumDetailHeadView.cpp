@@ -203,11 +203,18 @@ void ForumDetailHeadView::setModel(const ForumListDataModelPtr& record)
     bandMarker->setClipsToBounds(true);
     addSubview(bandMarker);
     replyHeadingLabel = makeLabel(platform::Font::systemFont(17), platform::Color::rgb(74, 74, 74));
-    replyHeadingLabel->setText("回帖 (" + record->replyTimes + ")");
     addSubview(replyHeadingLabel);
+    showReplyCount();
 
     startPraiseAnimation();
     setNeedsLayout();
+}
+
+void ForumDetailHeadView::showReplyCount()
+{
+    if (replyHeadingLabel && model) {
+        replyHeadingLabel->setText("回帖 (" + model->replyTimes + ")");
+    }
 }
 
 void ForumDetailHeadView::layoutSubviews()

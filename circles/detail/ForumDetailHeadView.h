@@ -67,6 +67,8 @@ public:
     std::shared_ptr<ui::Label> contentLabel;
 
     void setModel(const ForumListDataModelPtr& record);
+    // "回帖 (N)" with the topic's reply count as it is now.
+    void showReplyCount();
     void setDelegate(std::weak_ptr<detailHeadDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<detailHeadDelegate> delegate() const { return delegate_.lock(); }
     void setHeartsEmitter(std::shared_ptr<ui::EmitterLayer> emitter) { heartsEmitter = std::move(emitter); }

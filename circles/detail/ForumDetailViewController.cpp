@@ -507,6 +507,7 @@ std::shared_ptr<ForumFloorDetailVc> ForumDetailViewController::makeFloorPage(int
         screen->floorDataSourceArray.erase(screen->floorDataSourceArray.begin() + deleted);
         screen->rowHeights.invalidateAll();
         screen->tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(deleted)}}, ui::TableViewRowAnimation::Fade);
+        screen->followReplies(-1);
     });
     page->setModelBlock([weak, index](const FloorDataModelPtr& floor) {
         auto screen = weak.lock();
@@ -639,6 +640,7 @@ void ForumDetailViewController::finishPublish(const platform::Json& reply)
         return;
     }
     showHint("发表成功");
+    followReplies(1);
     if (postView) {
         postView->textView->setText("");
         postView->clearChooseImage();
@@ -649,6 +651,20 @@ void ForumDetailViewController::finishPublish(const platform::Json& reply)
         titleMenuImageArr[0] = platform::Image::named(menuImageName(0, true));
     }
     restartList();
+}
+
+void ForumDetailViewController::followReplies(int64_t delta)
+{
+    if (!model) {
+        return;
+    }
+    model->addReplies(delta);
+    if (headView) {
+        headView->showReplyCount();
+    }
+    platform::NotificationCenter::defaultCenter().post(
+        ForumListDataModel::kRepliesChangedNotification, {},
+        std::make_shared<platform::Json>(platform::Json{{"id", model->ID}, {"replyTimes", model->replyTimes}}));
 }
 
 // ---- Table ------------------------------------------------------------------------------------

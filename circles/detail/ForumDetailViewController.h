@@ -158,6 +158,9 @@ private:
     void requestFloors(const ListPager::Ticket& page);
     void receiveFloors(const platform::Json& reply, const ListPager::Ticket& page);
     void finishPublish(const platform::Json& reply);
+    // Counts the member's own floor published (1) or deleted (-1): the head's
+    // "回帖 (N)", the topic's record and every row that lists the topic.
+    void followReplies(int64_t delta);
 
     // Set while this screen's own upload is being started (the uploader
     // announces a refused picture to everyone, at once, on this thread).

@@ -6,6 +6,7 @@
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/controls/TvShowImageView.h"
 #include "foundation/account/TvTools.h"
+#include "platform/core/Json.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -37,6 +38,12 @@ double ForumTopicCardCell::pictureSide()
 
 void ForumTopicCardCell::setupCard()
 {
+    // The member's own floor published or deleted on the topic page: the
+    // row shows the page's count (the token ends with the cell).
+    repliesObserver_ = platform::NotificationCenter::defaultCenter().observe(
+        this, ForumListDataModel::kRepliesChangedNotification,
+        [this](const platform::Notification& note) { followReplies(note.info()); });
+
     backGroundView = std::make_shared<ui::View>();
     backGroundView->setBackgroundColor(platform::Color::white());
     backGroundView->setCornerRadius(5);
@@ -112,6 +119,19 @@ void ForumTopicCardCell::layoutSubviews()
     ui::Size replies = replyTimesLabel->sizeThatFits({0, 21});
     replyTimesLabel->setFrame(ui::Rect(cw - 20 - replies.width, ch - 10 - 21, replies.width, 21));
     commentBtn->setFrame(ui::Rect(replyTimesLabel->left() - 5 - 22, ch - 8.5 - 22, 22, 22));
+}
+
+void ForumTopicCardCell::followReplies(const platform::Json& info)
+{
+    const auto id = info.find("id");
+    const auto count = info.find("replyTimes");
+    if (!model || id == info.end() || !id->is_number_integer() || id->get<int64_t>() != model->ID ||
+        count == info.end() || !count->is_string()) {
+        return;
+    }
+    model->replyTimes = count->get<std::string>();
+    replyTimesLabel->setText(model->replyTimes);
+    setNeedsLayout();
 }
 
 void ForumTopicCardCell::fillCard(const ForumListDataModelPtr& record)

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "circles/records/ForumListDataModel.h"
+#include "platform/core/JsonFwd.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -56,4 +58,9 @@ protected:
     // Places what sits left of the reply count at the card's bottom (card
     // width and height given).
     virtual void layoutBottomLeft(double cardWidth, double cardHeight) = 0;
+
+private:
+    // A topic page counted the member's own floor: this row's topic takes its count.
+    void followReplies(const platform::Json& info);
+    platform::ObserverToken repliesObserver_;
 };

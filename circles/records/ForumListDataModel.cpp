@@ -1,12 +1,27 @@
 #include "circles/records/ForumListDataModel.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/text/TvUtilities.h"
 #include "platform/core/ModelMapper.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Window.h"
+
+void ForumListDataModel::addReplies(int64_t delta)
+{
+    int64_t count = 0;
+    const char* text = replyTimes.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (end != text && errno == 0 && parsed > 0) {
+        count = parsed;
+    }
+    replyTimes = std::to_string(std::max<int64_t>(0, count + delta));
+}
 
 void ForumListDataModel::setContent(std::string text)
 {

@@ -48,6 +48,15 @@ public:
     std::string phone;
     double detailPhotosViewHeight = 0;
 
+    // Posted (with {"id", "replyTimes"}) when the member's own floor was
+    // published or deleted on the topic page: every row of that topic shows
+    // the count the page now holds.
+    static constexpr const char* kRepliesChangedNotification = "ForumTopicRepliesChanged";
+
+    // Counts floors the member added (1) or deleted (-1): `replyTimes` as
+    // decimal text, never below 0 (a text without a number counts as 0).
+    void addReplies(int64_t delta);
+
     // Stores the text; its list height (`contentHeight`) is measured when first asked for.
     void setContent(std::string text);
     // The list text's height: one line as measured, more lines as kTwoLineHeight.

@@ -14,12 +14,19 @@ void TvSetImageWithUrl(const std::shared_ptr<ui::ImageView>& view, const std::st
     std::weak_ptr<ui::ImageView> weak = view;
     platform::RemoteImageLoader::shared().load(
         url,
-        [weak, complete = std::move(complete)](const platform::ImagePtr& image,
-                                               const std::optional<platform::ImageLoadError>& error,
-                                               platform::ImageCacheType cacheType, const std::string& loadedUrl) {
-            if (auto v = weak.lock(); v && image) {
+        [weak, url, complete = std::move(complete)](const platform::ImagePtr& image,
+                                                    const std::optional<platform::ImageLoadError>& error,
+                                                    platform::ImageCacheType cacheType, const std::string& loadedUrl) {
+            auto v = weak.lock();
+            // A view reused for another address (a cell given its next row), or
+            // given a picture of its own since, no longer wants this one: a
+            // picture finishing late must not cover the one it asked for last.
+            if (v && v->imageURL() != url) {
+                return;
+            }
+            if (v && image) {
                 v->setImage(image);
-                v->setImageURL(loadedUrl);
+                v->setImageURL(url);
             }
             if (complete) {
                 complete(image, error, cacheType, loadedUrl);

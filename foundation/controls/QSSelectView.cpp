@@ -36,6 +36,31 @@ std::vector<std::shared_ptr<ui::Button>> QSSelectView::tagButtons() const
     return out;
 }
 
+std::optional<std::pair<size_t, size_t>> QSSelectView::chosenTagRange(const std::string& text, const std::string& title)
+{
+    if (title.empty()) {
+        return std::nullopt;
+    }
+    for (size_t at = text.find(title); at != std::string::npos; at = text.find(title, at + 1)) {
+        const bool startsWord = at == 0 || text[at - 1] == ' ' || text[at - 1] == '\n';
+        const size_t end = at + title.size();
+        if (!startsWord) {
+            continue;
+        }
+        if (end != text.size() && text[end] != ' ') {
+            continue;
+        }
+        size_t first = at;
+        size_t last = end == text.size() ? end : end + 1;
+        // The last word of the text takes the space before it as well.
+        if (last == text.size() && first > 0 && text[first - 1] == ' ') {
+            --first;
+        }
+        return std::make_pair(first, last - first);
+    }
+    return std::nullopt;
+}
+
 void QSSelectView::addAllButtonWithDataArray(const std::vector<std::string>& titles, const std::string& selectStr)
 {
     for (const auto& button : tagButtons()) {
@@ -68,7 +93,7 @@ void QSSelectView::addAllButtonWithDataArray(const std::vector<std::string>& tit
                 self->btnClick(static_cast<ui::Button&>(control));
             }
         });
-        if (!selectStr.empty() && selectStr.find(title) != std::string::npos) {
+        if (!selectStr.empty() && chosenTagRange(selectStr, title)) {
             button->setSelected(true);
             button->setBackgroundColor(color);
             selectArray_.push_back(button);

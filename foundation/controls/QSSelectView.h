@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Button.h"
@@ -21,7 +23,9 @@ public:
 // Short texts as a flowing grid of rounded tags in a vertically growing
 // scroll area. One tag at a time, or several up to `maxNumber` (a tap beyond
 // the maximum is refused with a hint); the delegate may refuse a tag too.
-// Tags named in the pre-selection text start selected.
+// Tags named in the pre-selection text start selected: a chosen tag writes
+// its title as a word of its own (see chosenTagRange), so a title that only
+// shows inside other text ("爬山" in "还有爬山") is not a choice.
 class QSSelectView : public ui::ScrollView {
 public:
     static constexpr double kTagHeight = 31;
@@ -50,6 +54,15 @@ public:
     std::vector<std::shared_ptr<ui::Button>> tagButtons() const;
 
     void addAllButtonWithDataArray(const std::vector<std::string>& titles, const std::string& selectStr);
+
+    // Where a chosen tag's title stands in an answer text: as a word of its
+    // own, at the start or after a space or line break, and followed by its
+    // separating space or by the end of the text. The range takes the title
+    // with its separators: the space after it and, when it is the last word of
+    // the text, the space before it (what appending it after typed text
+    // added); nullopt when the title is not there as a word (only inside other
+    // text, or not at all).
+    static std::optional<std::pair<size_t, size_t>> chosenTagRange(const std::string& text, const std::string& title);
     void btnClick(ui::Button& button);
 
 private:

@@ -1,5 +1,7 @@
 #include "friends/blacklist/PromptBlackListView.h"
 
+#include <algorithm>
+
 #include "foundation/account/TvClaimTools.h"
 #include "foundation/controls/ViewUtils.h"
 #include "platform/graphics/Image.h"
@@ -8,6 +10,9 @@
 #include "platform/ui/Window.h"
 
 namespace {
+
+// Between the bar, the picture and the first text.
+constexpr double kGap = 10;
 
 platform::Color grey(int level)
 {
@@ -42,12 +47,15 @@ PromptBlackListView::PromptBlackListView(ui::Rect frame) : ui::View(frame)
     nameLabel->setFont(platform::Font::boldSystemFont(16));
     bar->addSubview(nameLabel);
 
-    pictureView = std::make_shared<ui::ImageView>(ui::Rect(W / 2 - 100, H / 2 - 200 - 100 + 64, 200, 200));
+    // The picture above the texts, never under the top bar (at 568 points it would
+    // start 16 points under it); the texts follow below the picture at every height.
+    const double pictureTop = std::max(64.0 + kGap, H / 2 - 200 - 100 + 64);
+    pictureView = std::make_shared<ui::ImageView>(ui::Rect(W / 2 - 100, pictureTop, 200, 200));
     pictureView->setContentMode(platform::ContentMode::ScaleToFill);
     pictureView->setImage(platform::Image::named("addBlackList"));
     addSubview(pictureView);
 
-    firstLabel = std::make_shared<ui::Label>(ui::Rect(W / 2 - 75, H / 2 - 160 + 64, 150, 60));
+    firstLabel = std::make_shared<ui::Label>(ui::Rect(W / 2 - 75, pictureView->bottom() + kGap, 150, 60));
     firstLabel->setFont(platform::Font::systemFont(15));
     firstLabel->setLineBreakMode(ui::LineBreakMode::CharWrap);
     firstLabel->setNumberOfLines(0);

@@ -11,7 +11,7 @@
 // The tile of one member's impression in the home page's impression strip:
 // the member's picture filling the tile, darkened towards the bottom, with
 // name and age in white over it. Built in code, laid out in proportion to
-// the tile's bounds when it is created.
+// the tile's bounds whenever they change.
 class OthersApplyCollectionViewCell : public ui::CollectionViewCell {
 public:
     static constexpr const char* kIdentifier = "OthersApplyCell";
@@ -21,6 +21,7 @@ public:
     std::string className() const override { return "OthersApplyCollectionViewCell"; }
 
     void setUI();
+    void layoutSubviews() override;
     void updateCellWithQSFriendInfoModel(const QSFriendInfoModelPtr& model);
 
     const std::shared_ptr<ui::ImageView>& userImage() const { return userImage_; }
@@ -31,7 +32,11 @@ public:
     void setUserAgeLab(std::shared_ptr<ui::Label> label) { userAgeLab_ = std::move(label); }
 
 private:
+    void placeViews();
+
     std::shared_ptr<ui::ImageView> userImage_;
+    std::shared_ptr<ui::ImageView> mask_;
+    std::shared_ptr<ui::ImageView> lowerMask_;
     std::shared_ptr<ui::Label> userNameLab_;
     std::shared_ptr<ui::Label> userAgeLab_;
 };

@@ -145,9 +145,13 @@ void QSFriendsNearbyTableViewCell::layoutSubviews()
     lblIndustry->setFrame(ui::Rect(left, 72, textWidth, 18));
     const double buttonTop = kCardHeight - kButtonHeight - 6;
     btnLike->setFrame(ui::Rect(left - 6, buttonTop, kButtonWidth, kButtonHeight));
-    btnComment->setFrame(ui::Rect(0, buttonTop, kButtonWidth, kButtonHeight));
-    btnComment->setCenterX(width / 2 + btnCommentCenterX.constant);
     btnAdd->setFrame(ui::Rect(width - kButtonHeight - 10, buttonTop, kButtonHeight, kButtonHeight));
+    // The comment count at its place in the right half, but never over the
+    // like count or the add button (the half is narrow on small screens).
+    const double centred = width / 2 + btnCommentCenterX.constant - kButtonWidth / 2;
+    const double commentX =
+        std::max(btnLike->right() + 4, std::min(centred, btnAdd->left() - 4 - kButtonWidth));
+    btnComment->setFrame(ui::Rect(commentX, buttonTop, kButtonWidth, kButtonHeight));
 }
 
 void QSFriendsNearbyTableViewCell::updateTableViewCellWithFriendInfoModel(const QSFriendInfoModelPtr& record)

@@ -32,6 +32,13 @@ Tags idolNames()
             "方知秋", "唐小笑", "晴空信号乐队", "北极光组合", "七月航线"};
 }
 
+// What goes between an answer and a tag's title appended to it: nothing
+// after a space or a line break (or at the start), else a space.
+std::string separatorBefore(const std::string& answer)
+{
+    return answer.empty() || answer.back() == ' ' || answer.back() == '\n' ? std::string() : std::string(" ");
+}
+
 }  // namespace
 
 GXProblemView::GXProblemView(ui::Rect frame) : ui::View(frame) {}
@@ -282,11 +289,18 @@ void GXProblemView::qsSelectViewDidSelectButton(QSSelectView& view, ui::Button& 
     std::string answer = textView_->text();
     const std::string title = button.titleForState(ui::ControlStateNormal).value_or("");
     if (view.isMultipleSelect()) {
-        const std::string piece = title + " ";
         if (button.isSelected()) {
-            answer += piece;
-        } else if (auto at = answer.find(piece); at != std::string::npos) {
-            answer.erase(at, piece.size());
+            // The title stands as a word of its own, so that the step shows it
+            // chosen when it opens again: after a space when typed text ends
+            // the answer, and followed by its separating space when that fits
+            // (the limit counts what the member sees: a title that fits is
+            // never refused for the space after it).
+            answer += separatorBefore(answer) + title;
+            if (fitsLimit(answer + " ", kMaxLength)) {
+                answer += " ";
+            }
+        } else if (auto range = QSSelectView::chosenTagRange(answer, title)) {
+            answer.erase(range->first, range->second);
         }
     } else {
         answer = button.isSelected() ? title : std::string();
@@ -299,8 +313,10 @@ void GXProblemView::qsSelectViewDidSelectButton(QSSelectView& view, ui::Button& 
 bool GXProblemView::qsSelectViewShouldSelectButton(QSSelectView& view, ui::Button& button)
 {
     const std::string title = button.titleForState(ui::ControlStateNormal).value_or("");
-    // One tag at a time replaces the answer; several append their titles to it.
-    const std::string grown = view.isMultipleSelect() ? textView_->text() + title + " " : title;
+    // One tag at a time replaces the answer; several append their titles to
+    // it (the separator after the title is left out when it alone does not fit).
+    const std::string& text = textView_->text();
+    const std::string grown = view.isMultipleSelect() ? text + separatorBefore(text) + title : title;
     if (fitsLimit(grown, kMaxLength)) {
         return true;
     }

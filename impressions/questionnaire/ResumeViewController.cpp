@@ -508,6 +508,8 @@ const std::shared_ptr<YearView>& ResumeViewController::yearView()
 
 void ResumeViewController::currnView(int64_t step)
 {
+    // The home-town step's tip belongs to it: any move, on or back, takes it away.
+    hidePop();
     currnIndex = step;
     changeBtnTitle();
     if (ui::Screen::bounds().height() > 568) {
@@ -714,8 +716,24 @@ void ResumeViewController::headImageclick(const std::string& pomar)
     profile.push(navigationController(), true);
 }
 
+void ResumeViewController::hidePop()
+{
+    if (popTimer_) {
+        popTimer_->invalidate();
+        popTimer_ = nullptr;
+    }
+    if (popLabel_ && popBgView_) {
+        popLabel_->setHidden(true);
+        popBgView_->setHidden(true);
+    }
+}
+
 void ResumeViewController::dismissShowPop()
 {
+    // Members found for a home town the member has left already are no tip for the step she is on.
+    if (currnIndex != kHomeTownStep) {
+        return;
+    }
     popLabel_->setHidden(false);
     popBgView_->setHidden(false);
     if (popTimer_) {

@@ -37,6 +37,8 @@ public:
     static constexpr int64_t kFirstStep = 1;
     static constexpr int64_t kPhotoStep = 13;
     static constexpr int64_t kUnreachableStep = 5;
+    // The step whose members found for the home town bring the tip "点击头像，看看你的老乡吧".
+    static constexpr int64_t kHomeTownStep = 6;
     static constexpr int kLeastPictures = 3;
     static constexpr double kPopSeconds = 6;
     static constexpr double kCloseDelay = 1.0;
@@ -81,6 +83,8 @@ public:
 
     void headImageclick(const std::string& pomar) override;
     void dismissShowPop() override;
+    // Takes the tip away at once.
+    void hidePop();
 
     void getAnswer();
     void getProblemIndex();

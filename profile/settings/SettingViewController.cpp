@@ -1,5 +1,7 @@
 #include "profile/settings/SettingViewController.h"
 
+#include <algorithm>
+
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/text/TvUtilities.h"
@@ -123,13 +125,26 @@ void SettingViewController::CreateControll()
         },
         ui::ControlEventTouchUpInside);
     tableView->addSubview(logoutButton);
-    std::shared_ptr<ui::View> table = tableView;
-    ui::LayoutBuilder::makeConstraints(logoutButton, [&](ui::ConstraintMaker& make) {
-        make.centerY().equalTo(ui::anchors(table).centerY()).offset(95);
-        make.height().equalTo(50);
-        make.width().equalTo(ui::anchors(table).width()).offset(-30);
-        make.centerX().equalTo(ui::anchors(table).centerX());
-    });
+    placeLogoutButton();
+}
+
+void SettingViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    placeLogoutButton();
+}
+
+void SettingViewController::placeLogoutButton()
+{
+    if (!tableView || !logoutButton) {
+        return;
+    }
+    // 95 points below the table's middle, but never over the last row: on a
+    // short screen it comes 10 points below it.
+    const double width = tableView->bounds().width();
+    const double lastRow = tableView->rectForSection(tableView->numberOfSections() - 1).maxY();
+    const double centerY = std::max(tableView->bounds().height() / 2 + 95, lastRow + 10 + 25);
+    logoutButton->setFrame(ui::Rect(15, centerY - 25, width - 30, 50));
 }
 
 int SettingViewController::numberOfSectionsInTableView(ui::TableView&)

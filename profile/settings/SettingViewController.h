@@ -48,6 +48,7 @@ public:
     static const std::vector<std::string>& invitationTargets();
 
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
     void getDataSource();
     void CreateControll();
@@ -71,6 +72,8 @@ public:
     void onShareFinished(const platform::ShareResponse& response) override {}
 
 private:
+    // The logout button under the rows (see viewDidLayoutSubviews).
+    void placeLogoutButton();
     std::shared_ptr<SettingViewController> self();
     void push(const std::shared_ptr<ui::ViewController>& screen, const std::string& title);
 

@@ -1,5 +1,7 @@
 #include "shell/account/LoginViewController.h"
 
+#include <algorithm>
+
 #include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -126,10 +128,14 @@ void LoginViewController::viewDidLayoutSubviews()
     registerLink_->setFrame(
         ui::Rect(registerPrompt_->right() + 26 - linkSize.width, h - 20 - linkSize.height / 2, linkSize.width,
                  linkSize.height));
-    leftRule_->setFrame(ui::Rect(0, loginBtn->bottom() + 64, 106, 1));
-    rightRule_->setFrame(ui::Rect(w - 106, loginBtn->bottom() + 64, 106, 1));
+    // The other-accounts block 56 points below the login button; on a short
+    // page it comes up so that its button stays clear of the register line.
+    const double room = registerPrompt_->top() - 8 - (loginBtn->bottom() + 13 + 26 + 65);
+    const double gap = std::max(16.0, std::min(56.0, room));
+    leftRule_->setFrame(ui::Rect(0, loginBtn->bottom() + gap + 8, 106, 1));
+    rightRule_->setFrame(ui::Rect(w - 106, loginBtn->bottom() + gap + 8, 106, 1));
     ui::Size caption = fittingSize(*wechatCaption_);
-    wechatCaption_->setFrame(ui::Rect(w / 2 - caption.width / 2, loginBtn->bottom() + 56, caption.width, 13));
+    wechatCaption_->setFrame(ui::Rect(w / 2 - caption.width / 2, loginBtn->bottom() + gap, caption.width, 13));
     wechatBtn->setFrame(ui::Rect(w / 2 - 32.5, wechatCaption_->bottom() + 26, 65, 65));
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/Runner.h"
 #include "circles/detail/ForumDetailHeadView.h"
+#include "chat/MessageViewController.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "foundation/routes/ScreenRegistry.h"
 #include "foundation/screens/NqNavigationController.h"
@@ -25,7 +26,10 @@
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
@@ -192,25 +196,334 @@ TEST_F(RunnerVisitsTest, NetworkNoneFailsEveryRequestUntilTheNetworkIsBack)
     EXPECT_EQ(ask(), "answered");
 }
 
-// Every screen the runner opens below the navigation bar: a table (or any
-// scrolling view) it lays over its page ends within the page, so the end of
-// what it scrolls can be reached.
-TEST_F(RunnerVisitsTest, EveryScreensScrollingViewsEndWithinThePageBelowTheBar)
+// ---- Reaching what a screen shows ------------------------------------------------------------
+
+// A view's frame in screen points.
+ui::Rect onScreen(const ui::View& view)
 {
-    ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
-    auto* window = ui::Application::shared().keyWindow();
-    auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
-    ASSERT_NE(tabs, nullptr);
-    std::vector<std::string> past;
-    size_t checked = 0;
-    for (const auto& name : ScreenRegistry::classNames()) {
-        run("open-screen " + name + "\n");
-        auto* screen = top<ui::ViewController>();
-        if (screen && screen->className() != "QSHomeViewController" && screen->isViewLoaded()) {
-            const auto& page = *screen->view();
+    const ui::Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
+    const ui::Rect window = view.window() ? view.window()->frame() : ui::Rect();
+    return inWindow.offsetBy(window.x(), window.y());
+}
+
+bool shown(const ui::View& view)
+{
+    for (const ui::View* v = &view; v; v = v->superview()) {
+        if (v->isHidden() || v->alpha() < 0.01) {
+            return false;
+        }
+    }
+    return view.window() && view.bounds().width() > 0.5 && view.bounds().height() > 0.5;
+}
+
+// Whether a touch at a screen point reaches `inside` (the view itself, one of
+// its subviews or, where it takes no touches of its own, its ancestor), with
+// no keyboard, no other window and no other view over it.
+std::string touchAt(ui::View& inside, ui::Point point)
+{
+    ui::Window* window = inside.window();
+    if (ui::Keyboard::shared().isVisible() && ui::Keyboard::shared().frame().contains(point)) {
+        return "under the keyboard";
+    }
+    if (ui::Window* top = ui::Window::windowAt(point); top && top != window) {
+        return "under another window " + ui::Driver::dump(*top).substr(0, 60);
+    }
+    const ui::Rect frame = window->frame();
+    ui::View* hit = window->hitTest({point.x - frame.x(), point.y - frame.y()});
+    // A table's section index takes only the touches along its edge, and the
+    // forum's floating post button slides away as the list scrolls on.
+    const bool stepsAside = hit && (hit->className() == "TableViewIndex" || hit->className() == "PostBtnHiddenTool");
+    if (hit && !stepsAside && hit != &inside && !hit->isDescendantOf(&inside) && !inside.isDescendantOf(hit)) {
+        return "under " + hit->className() + (ui::Driver::textOf(*hit).empty() ? "" : " \"" + ui::Driver::textOf(*hit) + "\"");
+    }
+    return "";
+}
+
+// Why the screen part `part` of `view` cannot be seen and tapped where it
+// stands now ("" when it can): off the screen, cut off by a clipping
+// ancestor, or something over it at its middle or near a corner.
+std::string coveredAt(ui::View& view, const ui::Rect& part)
+{
+    if (!view.window()) {
+        return "not in a window";
+    }
+    const ui::Rect screen = ui::Screen::bounds();
+    auto outside = [](const ui::Rect& inner, const ui::Rect& outer) {
+        return inner.minX() < outer.minX() - 0.5 || inner.maxX() > outer.maxX() + 0.5 ||
+               inner.minY() < outer.minY() - 0.5 || inner.maxY() > outer.maxY() + 0.5;
+    };
+    if (outside(part, screen)) {
+        return "off the screen";
+    }
+    for (const ui::View* a = view.superview(); a; a = a->superview()) {
+        if (a->clipsToBounds() && outside(part, onScreen(*a))) {
+            return "cut off by " + a->className();
+        }
+    }
+    const double dx = std::min(2.0, part.width() / 4);
+    const double dy = std::min(2.0, part.height() / 4);
+    for (const ui::Point p : {ui::Point{part.midX(), part.midY()}, ui::Point{part.minX() + dx, part.minY() + dy},
+                              ui::Point{part.maxX() - dx, part.minY() + dy}, ui::Point{part.minX() + dx, part.maxY() - dy},
+                              ui::Point{part.maxX() - dx, part.maxY() - dy}}) {
+        if (auto why = touchAt(view, p); !why.empty()) {
+            return why;
+        }
+    }
+    return "";
+}
+
+// The stretch of a scrolling view nothing covers, along its middle line, in
+// screen points: [first, last) across the axis asked for.
+std::pair<double, double> openStretch(ui::ScrollView& scroll, bool vertical)
+{
+    const ui::Rect frame = onScreen(scroll).intersection(ui::Screen::bounds());
+    std::pair<double, double> best{0, 0};
+    double runStart = -1;
+    const double from = vertical ? frame.minY() : frame.minX();
+    const double to = vertical ? frame.maxY() : frame.maxX();
+    for (double at = from + 1; at <= to + 1; at += 2) {
+        const bool open = at < to && touchAt(scroll, vertical ? ui::Point{frame.midX(), at} : ui::Point{at, frame.midY()})
+                                         .empty();
+        if (open && runStart < 0) {
+            runStart = at - 1;
+        } else if (!open && runStart >= 0) {
+            const double end = std::min(at - 1, to);
+            if (end - runStart > best.second - best.first) {
+                best = {runStart, end};
+            }
+            runStart = -1;
+        }
+    }
+    return best;
+}
+
+// Scrolls `scroll` so that the screen rectangle `rect` of its content stands
+// in its open stretch: its top (or left) at the stretch's start, or its
+// bottom at the stretch's end when `toEnd`.
+void bringInto(ui::ScrollView& scroll, const ui::Rect& rect, bool toEnd, double topMargin = 0)
+{
+    ui::Point offset = scroll.contentOffset();
+    for (const bool vertical : {true, false}) {
+        auto [first, last] = openStretch(scroll, vertical);
+        if (vertical) {
+            first += topMargin;
+        }
+        const double lo = vertical ? rect.minY() : rect.minX();
+        const double hi = vertical ? rect.maxY() : rect.maxX();
+        if (lo >= first - 0.5 && hi <= last + 0.5) {
+            continue;
+        }
+        const double shift = toEnd ? hi - last : lo - first;
+        (vertical ? offset.y : offset.x) += shift;
+    }
+    scroll.setContentOffset(scroll.clampedContentOffset(offset), false);
+    if (auto* window = scroll.window()) {
+        window->layoutIfNeeded();
+    }
+}
+
+// The scrolling views around a view, the outermost first.
+std::vector<ui::ScrollView*> scrollingAround(const ui::View& view)
+{
+    std::vector<ui::ScrollView*> chain;
+    for (ui::View* a = view.superview(); a; a = a->superview()) {
+        if (auto* scroll = dynamic_cast<ui::ScrollView*>(a); scroll && scroll->isScrollEnabled()) {
+            chain.insert(chain.begin(), scroll);
+        }
+    }
+    return chain;
+}
+
+// What of a tile (a grid's cell) is drawn past its edge onto its
+// neighbours ("" when it fits its cell).
+std::string spillsOver(const ui::View& tile)
+{
+    if (!dynamic_cast<const ui::CollectionViewCell*>(&tile) || tile.clipsToBounds()) {
+        return "";
+    }
+    const ui::Rect bounds = onScreen(tile);
+    std::function<std::string(const ui::View&)> look = [&](const ui::View& view) -> std::string {
+        for (const auto& sub : view.subviews()) {
+            if (!shown(*sub)) {
+                continue;
+            }
+            const ui::Rect r = onScreen(*sub);
+            if (r.minX() < bounds.minX() - 0.5 || r.maxX() > bounds.maxX() + 0.5 || r.minY() < bounds.minY() - 0.5 ||
+                r.maxY() > bounds.maxY() + 0.5) {
+                return "its " + sub->className() + " " + testing::PrintToString(r.size.width) + "x" +
+                       testing::PrintToString(r.size.height) + " reaches past the tile " +
+                       testing::PrintToString(bounds.size.width) + "x" + testing::PrintToString(bounds.size.height);
+            }
+            if (!sub->clipsToBounds()) {
+                if (auto why = look(*sub); !why.empty()) {
+                    return why;
+                }
+            }
+        }
+        return "";
+    };
+    return look(tile);
+}
+
+// Why `view` cannot be scrolled whole into view and tapped ("" when it can).
+// A view taller or wider than the open stretch is brought in twice, by its
+// start and by its end; a tile must fit its cell.
+std::string reach(ui::View& view)
+{
+    if (auto why = spillsOver(view); !why.empty()) {
+        return why;
+    }
+    std::string why = coveredAt(view, onScreen(view));
+    if (why.empty()) {
+        return why;
+    }
+    const auto keep = view.sharedView();
+    for (const bool toEnd : {false, true}) {
+        for (auto* scroll : scrollingAround(view)) {
+            bringInto(*scroll, onScreen(view), toEnd);
+        }
+        why = coveredAt(view, onScreen(view));
+        if (why.empty()) {
+            return why;
+        }
+    }
+    return why;
+}
+
+// What a member taps: the buttons, and the rows and tiles of tables and
+// grids (a picture drawn as a button that takes no touches is none).
+bool tappable(const ui::View& view)
+{
+    if (!dynamic_cast<const ui::Button*>(&view) && !dynamic_cast<const ui::TableViewCell*>(&view) &&
+        !dynamic_cast<const ui::CollectionViewCell*>(&view)) {
+        return false;
+    }
+    for (const ui::View* v = &view; v; v = v->superview()) {
+        if (!v->isUserInteractionEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void collectTappable(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<ui::View>>& out)
+{
+    if (!shown(*view)) {
+        return;
+    }
+    if (tappable(*view)) {
+        out.push_back(view);
+    }
+    for (const auto& sub : view->subviews()) {
+        collectTappable(sub, out);
+    }
+}
+
+// The rows of the tables on a screen: each table's first and last twenty,
+// brought into view one by one (a row's cell exists while it shows).
+void reachRows(ui::View& page, const std::string& name, std::vector<std::string>& unreached)
+{
+    std::vector<std::shared_ptr<ui::TableView>> tables;
+    std::function<void(const std::shared_ptr<ui::View>&)> find = [&](const std::shared_ptr<ui::View>& view) {
+        if (!shown(*view)) {
+            return;
+        }
+        if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
+            tables.push_back(table);
+        }
+        for (const auto& sub : view->subviews()) {
+            find(sub);
+        }
+    };
+    find(page.sharedView());
+    for (const auto& table : tables) {
+        for (int section = 0; section < table->numberOfSections(); ++section) {
+            const int rows = table->numberOfRowsInSection(section);
+            for (int row = 0; row < rows; ++row) {
+                if (row >= 20 && row < rows - 20) {
+                    continue;
+                }
+                const ui::IndexPath path{section, row};
+                const ui::Rect content = table->rectForRowAtIndexPath(path);
+                if (content.height() < 0.5) {
+                    continue;
+                }
+                const ui::Rect shownAt = onScreen(*table).offsetBy(content.x() - table->contentOffset().x,
+                                                                  content.y() - table->contentOffset().y);
+                // A plain table's section header stays at its top while its rows pass under it.
+                const double header = table->style() == ui::TableViewStyle::Plain
+                                          ? table->rectForHeaderInSection(section).height()
+                                          : 0;
+                bringInto(*table, ui::Rect(shownAt.origin, content.size), false, header);
+                auto cell = table->cellForRowAtIndexPath(path);
+                if (!cell) {
+                    continue;
+                }
+                std::vector<std::shared_ptr<ui::View>> inside;
+                collectTappable(cell, inside);
+                for (const auto& target : inside) {
+                    if (auto why = reach(*target); !why.empty()) {
+                        unreached.push_back(name + ": " + target->className() + " \"" + ui::Driver::textOf(*target) +
+                                            "\" of row " + std::to_string(row) + " of section " +
+                                            std::to_string(section) + ": " + why);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every button and tile of a screen outside the tables' rows.
+void reachButtons(ui::View& page, const std::string& name, std::vector<std::string>& unreached)
+{
+    std::vector<std::shared_ptr<ui::View>> targets;
+    collectTappable(page.sharedView(), targets);
+    for (const auto& target : targets) {
+        bool inRow = false;
+        for (const ui::View* a = target.get(); a && !inRow; a = a->superview()) {
+            inRow = dynamic_cast<const ui::TableViewCell*>(a) != nullptr;
+        }
+        if (inRow || !shown(*target)) {
+            continue;
+        }
+        if (auto why = reach(*target); !why.empty()) {
+            unreached.push_back(name + ": " + target->className() + " \"" + ui::Driver::textOf(*target) + "\" " +
+                                testing::PrintToString(onScreen(*target).origin.y) + ": " + why);
+        }
+    }
+}
+
+// Every screen the runner opens, and the three tabs' own screens, at the
+// three screen sizes. Below the navigation bar a table (or any scrolling
+// view) a screen lays over its page ends within the page, so the end of what
+// it scrolls can be reached; and each of a screen's rows, buttons and tiles
+// can be scrolled whole into view with nothing over it (a bar, the
+// keyboard's bar, another window).
+TEST_F(RunnerVisitsTest, EveryScreensRowsAndButtonsCanBeReachedAtEverySize)
+{
+    for (const auto& size : {std::pair{320.0, 568.0}, std::pair{375.0, 667.0}, std::pair{414.0, 736.0}}) {
+        const std::string at = std::to_string(int(size.first)) + "x" + std::to_string(int(size.second)) + " ";
+        SCOPED_TRACE(at);
+        stopRunner();
+        ui::resetUiState();
+        // The one messages screen of the process is built anew for this screen.
+        MessageViewController::resetSharedForTesting();
+        options_.screenWidth = size.first;
+        options_.screenHeight = size.second;
+        ASSERT_TRUE(startLoggedIn(home() + "/" + at.substr(0, at.size() - 1), true, 5));
+        ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
+        auto* window = ui::Application::shared().keyWindow();
+        auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+        ASSERT_NE(tabs, nullptr);
+        std::vector<std::string> past;
+        std::vector<std::string> unreached;
+        size_t checked = 0;
+        auto look = [&](const std::string& name, ui::ViewController& screen, bool pushed) {
+            const auto& page = *screen.view();
             for (const auto& sub : page.subviews()) {
                 const auto* scrolling = dynamic_cast<const ui::ScrollView*>(sub.get());
-                if (!scrolling || sub->isHidden() || page.frame().y() < 64) {
+                if (!pushed || !scrolling || sub->isHidden() || page.frame().y() < 64) {
                     continue;
                 }
                 // What lies under a bar below the page (the tab bar) and is inset by as much is reached.
@@ -218,23 +531,52 @@ TEST_F(RunnerVisitsTest, EveryScreensScrollingViewsEndWithinThePageBelowTheBar)
                 const double end = sub->bottom() - std::max(0.0, scrolling->contentInset().bottom);
                 if (end > page.bounds().height() + 0.5) {
                     std::ostringstream line;
-                    line << name << ": " << sub->className() << " ends at " << end << " in a page of "
+                    line << at << name << ": " << sub->className() << " ends at " << end << " in a page of "
                          << page.bounds().height();
                     past.push_back(line.str());
                 }
             }
+            // The buttons first, as the screen opens: the rows then scroll it.
+            reachButtons(*screen.view(), at + name, unreached);
+            reachRows(*screen.view(), at + name, unreached);
+        };
+        // The tabs' own screens, as the tab bar shows them.
+        for (const char* tab : {"首页", "论坛", "我的"}) {
+            ASSERT_TRUE(run(std::string("tap \"") + tab + "\"\nwait 2\n")) << out_.str();
+            if (auto* screen = top<ui::ViewController>(); screen && screen->isViewLoaded()) {
+                // A home row made as it first shows loads what it shows then (the
+                // impression tiles): every row once, their loads answered, then the look.
+                if (std::string(tab) == "首页") {
+                    std::vector<std::string> first;
+                    reachRows(*screen->view(), tab, first);
+                    ASSERT_TRUE(run("wait 2\n")) << out_.str();
+                }
+                look(std::string("tab ") + tab, *screen, false);
+            }
         }
-        if (tabs->presentedViewController()) {
-            tabs->dismissViewController(false);
+        ASSERT_TRUE(run("tap \"首页\"\nwait 1\n")) << out_.str();
+        for (const auto& name : ScreenRegistry::classNames()) {
+            run("open-screen " + name + "\n");
+            ui::ViewController* screen = tabs->presentedViewController();
+            if (!screen) {
+                screen = top<ui::ViewController>();
+            }
+            if (screen && screen->className() != "QSHomeViewController" && screen->isViewLoaded()) {
+                look(name, *screen, true);
+            }
+            if (tabs->presentedViewController()) {
+                tabs->dismissViewController(false);
+                run("settle\n");
+            }
+            if (auto* container = dynamic_cast<NqNavigationController*>(tabs->selectedViewController())) {
+                container->popToRootViewController(false);
+            }
             run("settle\n");
         }
-        if (auto* container = dynamic_cast<NqNavigationController*>(tabs->selectedViewController())) {
-            container->popToRootViewController(false);
-        }
-        run("settle\n");
+        EXPECT_TRUE(past.empty()) << testing::PrintToString(past);
+        EXPECT_TRUE(unreached.empty()) << unreached.size() << " not reached:\n" << testing::PrintToString(unreached);
+        EXPECT_GT(checked, 40u) << "the screens' scrolling views were looked at";
     }
-    EXPECT_TRUE(past.empty()) << testing::PrintToString(past);
-    EXPECT_GT(checked, 40u) << "the screens' scrolling views were looked at";
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ struct ScriptSetup {
     // registration) cannot run here; the test that runs it as a process on
     // the system clock is named instead.
     const char* runElsewhere = nullptr;
+    // The screen the script is written for (the runner's --screen).
+    double width = 375;
+    double height = 667;
 };
 
 // Scripts that do not start logged in on the manual clock; every other one does.
@@ -81,6 +84,9 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"second_day.txt", {Start::FreshHome}},
     // Registers a member and logs in and out through the screens: two members on one home.
     {"members_together.txt", {Start::FreshHome}},
+    // Logged in, on the smallest screen: the last row under the tab bar and the keyboard's bar over 提交.
+    {"feedback_narrow.txt", {Start::LoggedIn, nullptr, 320, 568}},
+    {"me_tab_last_row.txt", {Start::LoggedIn, nullptr, 320, 568}},
     // The next run on the home second_day.txt left.
     {"second_day_again.txt",
      {Start::FreshHome, "RunnerProcessTest.WhatARunChangedIsThereAfterALogoutAndInTheNextRun"}},
@@ -138,6 +144,8 @@ TEST_P(ScriptsTest, RunsToTheEnd)
     options.manualClock = true;
     // Each step waits for what it needs: a generous bound ends only a hung one.
     options.findTimeout = testing_support::kGenerousWait;
+    options.screenWidth = setup.width;
+    options.screenHeight = setup.height;
     if (setup.start == Start::LoggedIn) {
         // The documented logged-in start: the demo account's login before the launch.
         options.login = kDemoLogin;

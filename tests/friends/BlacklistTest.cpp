@@ -171,18 +171,29 @@ TEST_F(BlacklistTest, AFailedFetchShowsAnEmptyTableAndNoMessage)
 
 class PromptTest : public FriendsTest {};
 
-TEST_F(PromptTest, LaysItselfOutOnA320By568Screen)
+// The picture below the bar, the texts below the picture and the button
+// below them, all on screen, at every height.
+TEST_F(PromptTest, LaysItselfOutBelowThePictureAtEveryHeight)
 {
-    ui::Screen::setBounds(ui::Rect(0, 0, 320, 568));
-    auto prompt = PromptBlackListView::create(ui::Screen::bounds());
-    prompt->setUserName("王一帆");
-    EXPECT_EQ(prompt->nameLabel->text(), "王一帆");
-    EXPECT_EQ(prompt->nameLabel->frame(), ui::Rect(50, 30, 220, 30));
-    EXPECT_EQ(prompt->pictureView->frame().origin, ui::Point(60, 48));
-    EXPECT_EQ(prompt->firstLabel->frame().origin, ui::Point(85, 188));
-    EXPECT_EQ(prompt->secondLabel->frame().origin, ui::Point(85, 258));
-    EXPECT_EQ(prompt->removeBlackListBtn->frame(), ui::Rect(120, 333, 80, 30));
-    EXPECT_EQ(prompt->backgroundColor(), platform::Color::rgb(242, 242, 242));
+    struct Case {
+        ui::Size screen;
+        double pictureTop;
+    };
+    for (const Case& c : {Case{{320, 568}, 74}, Case{{375, 667}, 97.5}, Case{{414, 736}, 132}}) {
+        SCOPED_TRACE(testing::PrintToString(c.screen.width));
+        ui::Screen::setBounds(ui::Rect({0, 0}, c.screen));
+        auto prompt = PromptBlackListView::create(ui::Screen::bounds());
+        prompt->setUserName("王一帆");
+        const double w = c.screen.width;
+        EXPECT_EQ(prompt->nameLabel->text(), "王一帆");
+        EXPECT_EQ(prompt->nameLabel->frame(), ui::Rect(50, 30, w - 100, 30));
+        EXPECT_EQ(prompt->pictureView->frame(), ui::Rect(w / 2 - 100, c.pictureTop, 200, 200));
+        EXPECT_EQ(prompt->firstLabel->frame(), ui::Rect(w / 2 - 75, c.pictureTop + 210, 150, 60));
+        EXPECT_EQ(prompt->secondLabel->frame().origin, ui::Point(w / 2 - 75, c.pictureTop + 280));
+        EXPECT_EQ(prompt->removeBlackListBtn->frame(), ui::Rect(w / 2 - 40, c.pictureTop + 355, 80, 30));
+        EXPECT_LE(prompt->removeBlackListBtn->bottom(), c.screen.height);
+        EXPECT_EQ(prompt->backgroundColor(), platform::Color::rgb(242, 242, 242));
+    }
 }
 
 TEST_F(PromptTest, OneUnblockForTwoTapsRemovedOnSuccessKeptOnFailure)

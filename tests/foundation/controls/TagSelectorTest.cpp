@@ -120,16 +120,18 @@ TEST_F(TagSelectorTest, MultipleModeStopsAtTheMaximumWithAHint)
     EXPECT_EQ(selector->selectArray().back()->currentTitle(), "f");
 }
 
-TEST_F(TagSelectorTest, PreSelectionBySubstringMayExceedTheMaximum)
+// The pre-selection text names a tag only as a word of its own (its title
+// at the start or after a space, then a space or the end): a title inside
+// another tag's title or inside typed text is no choice.
+TEST_F(TagSelectorTest, PreSelectionTakesTheTagsNamedAsWholeWords)
 {
     selector->setIsMultipleSelect(true);
     selector->setMaxNumber(2);
     selector->setDataArray({"运动", "户外运动", "音乐", "读书"});
     selector->setSelectStr("户外运动 音乐 ");
-    EXPECT_EQ(selected(), (std::vector<std::string>{"运动", "户外运动", "音乐"})) << "运动 is inside 户外运动";
+    EXPECT_EQ(selected(), (std::vector<std::string>{"户外运动", "音乐"})) << "运动 is only inside 户外运动";
     tap("读书");
-    EXPECT_EQ(selected().size(), 3u) << "refused until fewer than the maximum remain";
-    tap("运动");
+    EXPECT_EQ(selected().size(), 2u) << "refused at the maximum";
     tap("音乐");
     tap("读书");
     EXPECT_EQ(selected(), (std::vector<std::string>{"户外运动", "读书"}));
@@ -137,6 +139,27 @@ TEST_F(TagSelectorTest, PreSelectionBySubstringMayExceedTheMaximum)
     EXPECT_EQ(selected(), (std::vector<std::string>{"户外运动", "读书"})) << "an empty text does not rebuild";
     selector->setDataArray({});
     EXPECT_EQ(selector->tagButtons().size(), 4u) << "an empty list leaves the old tags";
+
+    struct Case {
+        const char* text;
+        std::vector<std::string> chosen;
+    };
+    const Case cases[] = {
+        {"读书 还有音乐会", {"读书"}},
+        {"还有读书", {}},
+        {"我爱运动\n读书", {"读书"}},
+        {"户外运动", {"户外运动"}},
+        {"音乐读书 ", {}},
+    };
+    selector->setDataArray({"运动", "户外运动", "音乐", "读书"});
+    for (const auto& c : cases) {
+        selector->setSelectStr(c.text);
+        EXPECT_EQ(selected(), c.chosen) << c.text;
+    }
+    // The last word takes the space before it too: removing it gives back what was typed.
+    EXPECT_EQ(QSSelectView::chosenTagRange("跑步 还有爬山 爬山 ", "爬山"), (std::make_pair(size_t(19), size_t(8))));
+    EXPECT_EQ(QSSelectView::chosenTagRange("爬山 跑步 ", "爬山"), (std::make_pair(size_t(0), size_t(7))));
+    EXPECT_EQ(QSSelectView::chosenTagRange("跑步 还有爬山", "爬山"), std::nullopt);
 }
 
 TEST_F(TagSelectorTest, SingleModeMovesOrClearsTheOneSelection)

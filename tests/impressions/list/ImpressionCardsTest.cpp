@@ -140,6 +140,32 @@ TEST_F(OthersApplyCellTest, LabelsSitAtTheTilesFractions)
     EXPECT_EQ(pictureName(*std::dynamic_pointer_cast<ui::ImageView>(parts[2])), "home_user_mask2");
 }
 
+// The strip makes its tiles at the default size and then gives each a third
+// of the screen's width: at each width the picture, the masks and the labels
+// follow the tile and stay inside it, and a long name shows its start.
+TEST_F(OthersApplyCellTest, ATileLaysItselfOutAtTheSizeTheStripGivesIt)
+{
+    for (const double width : {320.0, 375.0, 414.0}) {
+        SCOPED_TRACE(width);
+        auto tile = std::make_shared<OthersApplyCollectionViewCell>();
+        tile->updateCellWithQSFriendInfoModel(record({{"userName", "晴空信号乐队主唱林晓川"}, {"userAge", "26"}}));
+        const ui::Size size{width / 3, width / 3 * 135 / 125};
+        tile->setFrame(ui::Rect(ui::Point{0, 0}, size));
+        tile->layoutIfNeeded();
+        for (const auto& part : tile->contentView()->subviews()) {
+            const ui::Rect r = part->frame();
+            EXPECT_GE(r.minX(), 0) << part->className();
+            EXPECT_GE(r.minY(), 0) << part->className();
+            EXPECT_LE(r.maxX(), size.width + 1e-9) << part->className();
+            EXPECT_LE(r.maxY(), size.height + 1e-9) << part->className();
+        }
+        EXPECT_EQ(tile->userImage()->frame(), ui::Rect(ui::Point{0, 0}, size));
+        EXPECT_EQ(tile->userNameLab()->frame(), ui::Rect(10, size.height - size.height * 56 / 270 - 15, size.width - 20, 15));
+        EXPECT_EQ(tile->userNameLab()->lineBreakMode(), platform::LineBreakMode::TruncateTail)
+            << "a name longer than the tile keeps its first characters";
+    }
+}
+
 TEST_F(OthersApplyCellTest, AnUpdateShowsTheRecordAndAReusedTileTheNewOne)
 {
     auto tile = OthersApplyCollectionViewCell::initWithFrame(ui::Rect(0, 0, 125, 135));

@@ -175,9 +175,11 @@ TEST_F(AnswersKeptTest, TagsAfterTypingStopAt180)
     const std::string z = "字";
     const Case cases[] = {
         {"at 180 no tag goes in", 8, 180, {"乐观开朗"}, repeated(z, 180), {}, "180/180", true},
-        {"a tag that ends at 180", 9, 177, {"跑步"}, repeated(z, 177) + "跑步 ", {"跑步"}, "180/180", false},
+        // After typed text a tag stands apart from it; the space after the
+        // last tag is left out when only the title fits.
+        {"a tag that ends at 180", 9, 177, {"跑步"}, repeated(z, 177) + " 跑步", {"跑步"}, "180/180", false},
         {"a tag one past 180", 9, 178, {"跑步"}, repeated(z, 178), {}, "178/180", true},
-        {"the third tag does not fit", 9, 174, {"跑步", "游泳", "篮球"}, repeated(z, 174) + "跑步 游泳 ",
+        {"the third tag does not fit", 9, 173, {"跑步", "游泳", "篮球"}, repeated(z, 173) + " 跑步 游泳 ",
          {"跑步", "游泳"}, "180/180", true},
         {"a single choice replaces the answer", 11, 180, {"自由职业"}, "自由职业", {"自由职业"}, "4/180", false},
     };

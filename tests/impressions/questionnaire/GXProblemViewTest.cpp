@@ -136,6 +136,89 @@ TEST_F(GXProblemViewTest, TagsAppendTheirTitlesAndDeselectingRemovesThem)
     EXPECT_EQ(driver.hints(), std::vector<std::string>{"最多只能选5个"});
 }
 
+// At each width: a tag chosen, then text typed that holds another tag's
+// title; after 上一题 and back only the chosen tag shows chosen, and the other
+// tag, tapped twice, comes and goes as a word of its own. A tag tapped after
+// typed text stands apart from it and shows chosen when the step opens again.
+TEST_F(GXProblemViewTest, AfterLastOnlyTheChosenTagsShowChosen)
+{
+    for (const platform::Size size : {platform::Size{320, 568}, platform::Size{375, 667}, platform::Size{414, 736}}) {
+        SCOPED_TRACE(testing::PrintToString(size.width));
+        useScreen(size);
+        auto view = openAt(9);
+        ASSERT_TRUE(view);
+        tapTag("跑步");
+        driver.type(*view->textView(), "还有爬山");
+        EXPECT_EQ(view->textView()->text(), "跑步 还有爬山");
+        putKeyboardAway();
+        tapNext();
+        ASSERT_EQ(screen->currnIndex, 10);
+        tapLast();
+        ASSERT_EQ(screen->currnIndex, 9);
+        EXPECT_EQ(view->textView()->text(), "跑步 还有爬山");
+        EXPECT_EQ(selectedTags(*view), std::vector<std::string>{"跑步"});
+
+        tapTag("爬山");
+        EXPECT_EQ(view->textView()->text(), "跑步 还有爬山 爬山 ");
+        EXPECT_EQ(selectedTags(*view), (std::vector<std::string>{"跑步", "爬山"}));
+        tapTag("爬山");
+        EXPECT_EQ(view->textView()->text(), "跑步 还有爬山");
+        EXPECT_EQ(selectedTags(*view), std::vector<std::string>{"跑步"});
+
+        // Typed text, then a tag: the tag is its own word.
+        driver.type(*view->textView(), "和游泳馆");
+        tapTag("游泳");
+        EXPECT_EQ(view->textView()->text(), "跑步 还有爬山和游泳馆 游泳 ");
+        putKeyboardAway();
+        tapNext();
+        tapLast();
+        EXPECT_EQ(selectedTags(*view), (std::vector<std::string>{"跑步", "游泳"}));
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+    }
+}
+
+// The limit counts what the member sees: a tag that brings the answer to
+// exactly 180 characters is taken (the separating space left out), one that
+// passes it is refused with the hint.
+TEST_F(GXProblemViewTest, ATagThatFitsIsTakenUpToTheLastCharacter)
+{
+    auto view = openAt(9);
+    ASSERT_TRUE(view);
+    std::string text;
+    for (int i = 0; i < 175; ++i) {
+        text += "字";
+    }
+    driver.type(*view->textView(), text + " ");
+    ASSERT_EQ(view->countLabel()->text(), "176/180");
+    tapTag("羽毛球");
+    EXPECT_EQ(view->textView()->text(), text + " 羽毛球 ");
+    EXPECT_EQ(view->countLabel()->text(), "180/180");
+    // The last word leaves with the spaces around it.
+    tapTag("羽毛球");
+    EXPECT_EQ(view->textView()->text(), text);
+    tapTag("乒乓球");
+    tapTag("跑步");
+    EXPECT_EQ(view->textView()->text(), text + " 乒乓球 ");
+    EXPECT_EQ(driver.hints(), std::vector<std::string>{GXProblemView::kTooLongHint});
+    clearHints();
+    tapTag("乒乓球");
+    EXPECT_EQ(view->textView()->text(), text);
+
+    // After typed text the tag stands apart; the space and the title are the
+    // last four shown characters, taken without the separator after them.
+    driver.clearText(*view->textView());
+    driver.type(*view->textView(), text + "字");
+    ASSERT_EQ(view->countLabel()->text(), "176/180");
+    tapTag("羽毛球");
+    EXPECT_TRUE(driver.hints().empty());
+    EXPECT_EQ(view->textView()->text(), text + "字 羽毛球");
+    EXPECT_EQ(view->countLabel()->text(), "180/180");
+    EXPECT_EQ(selectedTags(*view), std::vector<std::string>{"羽毛球"});
+    tapTag("羽毛球");
+    EXPECT_EQ(view->textView()->text(), text + "字");
+}
+
 TEST_F(GXProblemViewTest, StepElevenTakesOneTagAndATagReplacesTypedText)
 {
     auto view = openAt(11);

@@ -605,6 +605,31 @@ TEST_F(ResumeViewControllerTest, TheHomeTownMembersShowTheBubbleForSixSecondsAnd
     EXPECT_EQ(openedProfiles(), std::vector<std::string>{"20002"});
 }
 
+// The tip over the home-town step's members belongs to that step: going back
+// takes it away on every step before, at each width, and members found for
+// the home town after she left the step bring no tip.
+TEST_F(ResumeViewControllerTest, TheHomeTownTipStaysOnItsOwnStep)
+{
+    for (const platform::Size size : {platform::Size{320, 568}, platform::Size{375, 667}, platform::Size{414, 736}}) {
+        SCOPED_TRACE(testing::PrintToString(size.width));
+        useScreen(size);
+        seed(fullAnswers(), 6);
+        openResume();
+        answerRegion(*screen->homeTownView(), 0, 1, 1);
+        ASSERT_TRUE(shows(*screen->popLabel()));
+        for (const int64_t step : {4, 3, 2, 1}) {
+            tapLast();
+            ASSERT_EQ(screen->currnIndex, step);
+            EXPECT_FALSE(driver.hasText("点击头像，看看你的老乡吧")) << step;
+            EXPECT_FALSE(shows(*screen->popBgView())) << step;
+        }
+        screen->dismissShowPop();
+        EXPECT_FALSE(shows(*screen->popLabel())) << "a late answer for the home town";
+        root->navigationController()->popToRootViewController(false);
+        driver.settle();
+    }
+}
+
 TEST_F(ResumeViewControllerTest, TheSecretToggleStartsOffAndTheCloseButtonPops)
 {
     seed(fullAnswers(), 13);

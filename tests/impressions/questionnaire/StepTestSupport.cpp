@@ -41,6 +41,16 @@ void StepTest::SetUp()
         profiles.push_back(profile);
         return routes::made<routes::OtherPeopleViewController>(profile);
     });
+    useScreen(ui::Screen::bounds().size);
+}
+
+void StepTest::useScreen(platform::Size size)
+{
+    if (window) {
+        window->setRootViewController(nullptr);
+        window->setVisible(false);
+    }
+    ui::Screen::setBounds(ui::Rect({0, 0}, size));
     window = std::make_shared<ui::Window>();
     root = std::make_shared<ui::ViewController>();
     root->setTitle("首页");

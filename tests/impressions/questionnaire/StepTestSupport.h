@@ -72,6 +72,9 @@ protected:
     // The profiles opened so far, in order.
     std::vector<std::string> openedProfiles() const;
 
+    // A screen of that size: a new window and container of its size, with a new root.
+    void useScreen(platform::Size size);
+
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::ViewController> root;
     std::shared_ptr<ResumeStepHostViewController> host;

@@ -3,6 +3,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/LoadingOverlay.h"
+#include "platform/ui/Toolbar.h"
 #include "profile/AnyProblemViewController.h"
 #include "profile/CommentsAndFeedbackViewController.h"
 #include "tests/profile/me/MeTabTest.h"
@@ -22,6 +23,14 @@ protected:
         MeTabTest::SetUp();
         replyJson("feedback/add", R"({"success": 1, "message": "反馈成功"})");
         showMeTab();
+        openFeedback();
+    }
+
+    // "意见反馈", the Me tab's last row, scrolled up into view first as a member would.
+    void openFeedback()
+    {
+        driver.swipe(*me().tableView, ui::SwipeUp);
+        driver.settle();
         driver.tap("意见反馈");
         finish();
     }
@@ -82,8 +91,7 @@ TEST_F(FeedbackTest, EachCategorySendsItsTypeAndGoesBackToTheMeTab)
         const auto& c = cases[i];
         SCOPED_TRACE(c.title);
         if (i > 0) {
-            driver.tap("意见反馈");
-            finish();
+            openFeedback();
         }
         auto& form = openForm(c.title);
         EXPECT_EQ(form.title(), c.title);
@@ -156,9 +164,20 @@ TEST_F(FeedbackTest, ATextOfBlanksIsNoFeedback)
     EXPECT_EQ(sent()[0].parameter("tel"), "");
 }
 
+// The form at one screen size.
+class FeedbackAtSizeTest : public FeedbackTest, public testing::WithParamInterface<platform::Size> {
+protected:
+    void SetUp() override
+    {
+        screenSize = GetParam();
+        FeedbackTest::SetUp();
+    }
+};
+
 // While the member types a long text the keyboard and its bar stay up: "提交"
-// is whole above them and takes the tap, with either keyboard.
-TEST_F(FeedbackTest, WithALongTextBeingTypedSubmitStaysWholeAboveTheKeyboardsBar)
+// is whole above them and takes the tap, with either keyboard, at every
+// height; the form's table lies within its page.
+TEST_P(FeedbackAtSizeTest, WithALongTextBeingTypedSubmitStaysWholeAboveTheKeyboardsBar)
 {
     auto& avoider = ui::KeyboardAvoider::shared();
     avoider.setEnabled(true);
@@ -172,12 +191,17 @@ TEST_F(FeedbackTest, WithALongTextBeingTypedSubmitStaysWholeAboveTheKeyboardsBar
         SCOPED_TRACE(language);
         ui::Keyboard::shared().setInputLanguage(language);
         auto& form = openForm("程序有问题");
+        EXPECT_LE(form.commentsView->bottom(), form.view()->bounds().height()) << "the table within its page";
         driver.type(*form.comments, text);
         ASSERT_TRUE(form.comments->isEditing());
         ASSERT_TRUE(ui::Keyboard::shared().isVisible());
         ASSERT_TRUE(avoider.toolbar());
         const ui::Rect button = form.submitButton->convertRectToView(form.submitButton->bounds(), nullptr);
+        ASSERT_TRUE(avoider.toolbar()->window());
+        const ui::Rect bar = avoider.toolbar()->window()->frame();
         EXPECT_LE(button.maxY(), ui::Keyboard::shared().frame().minY() - ui::KeyboardAvoider::kToolbarHeight);
+        EXPECT_LE(button.maxY(), bar.minY());
+        EXPECT_GE(button.minY(), 64) << "below the navigation bar";
         EXPECT_GE(button.minY(), form.commentsView->convertRectToView(form.commentsView->rectForSection(1), nullptr).maxY());
         // The tap reaches it with the keyboard still up.
         driver.tap("提交");
@@ -187,12 +211,18 @@ TEST_F(FeedbackTest, WithALongTextBeingTypedSubmitStaysWholeAboveTheKeyboardsBar
         EXPECT_EQ(sent().back().parameter("content"), text);
         driver.advance(1.1);
         driver.settle();
-        driver.tap("意见反馈");
-        finish();
+        openFeedback();
     }
     ui::Keyboard::shared().reset();
     avoider.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FeedbackAtSizeTest,
+                         testing::Values(platform::Size{320, 568}, platform::Size{375, 667}, platform::Size{414, 736}),
+                         [](const testing::TestParamInfo<platform::Size>& info) {
+                             return std::to_string(int(info.param.width)) + "x" +
+                                    std::to_string(int(info.param.height));
+                         });
 
 TEST_F(FeedbackTest, PlaceholderHidesWhileThereIsTextAndReturnOnlyClosesTheKeyboard)
 {

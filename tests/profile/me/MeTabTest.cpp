@@ -45,6 +45,9 @@ void MeTabTest::SetUp()
                  {"emotionStage", "1"},
                  {"occupation", "产品经理"}});
     logInIm();
+    if (screenSize) {
+        ui::Screen::setBounds(ui::Rect({0, 0}, *screenSize));
+    }
     launch();
     // After the launch, which fills every route with the real screens.
     routes::fill<routes::ForumDetailViewController>([this] {

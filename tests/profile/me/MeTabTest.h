@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +63,9 @@ protected:
     size_t cardCount() const;
     // The parameters of topics request `index` as "name=value", signing left out.
     std::vector<std::string> topicsParameters(size_t index);
+
+    // The screen the launch lays out for (the default one when not set).
+    std::optional<platform::Size> screenSize;
 
     std::vector<std::shared_ptr<RecordingTopicPage>> topicPages;
     std::vector<std::shared_ptr<ui::ViewController>> followingScreens;

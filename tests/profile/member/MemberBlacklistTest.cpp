@@ -67,6 +67,42 @@ TEST_F(MemberBlacklistTest, BlockedMemberIsCoveredAtViewLoadBeforeAnyReplyAndUnb
     EXPECT_FALSE(blocked(kOtherPomar));
 }
 
+// A blocked member's page at each width: the crossed-out picture below the
+// prompt's bar, its two texts below the picture and the button below them,
+// all on screen; the button takes the member off the list.
+TEST_F(MemberBlacklistTest, ThePromptsTextsSitBelowThePictureAtEveryHeight)
+{
+    for (const ui::Size size : {ui::Size{320, 568}, ui::Size{375, 667}, ui::Size{414, 736}}) {
+        SCOPED_TRACE(testing::PrintToString(size.width));
+        ui::Screen::setBounds(ui::Rect({0, 0}, size));
+        window->setRootViewController(nullptr);
+        window->setVisible(false);
+        window = std::make_shared<ui::Window>();
+        blockOnService(kOtherPomar);
+        auto page = openProfile(kOtherPomar);
+        ASSERT_TRUE(overlayOn(*page));
+        auto onScreen = [](const std::shared_ptr<ui::View>& view) {
+            return view ? view->convertRectToView(view->bounds(), nullptr) : ui::Rect();
+        };
+        auto prompt = driver.findOf<::PromptBlackListView>();
+        ASSERT_TRUE(prompt) << driver.dump();
+        const ui::Rect picture = onScreen(prompt->pictureView);
+        const ui::Rect first = onScreen(driver.find(::PromptBlackListView::kFirstText));
+        const ui::Rect second = onScreen(driver.find(::PromptBlackListView::kSecondText));
+        const ui::Rect button = onScreen(driver.find(::PromptBlackListView::kButtonTitle));
+        EXPECT_GE(picture.minY(), 64) << "below the bar";
+        EXPECT_GE(first.minY(), picture.maxY()) << "the first text below the picture";
+        EXPECT_GE(second.minY(), first.maxY());
+        EXPECT_GE(button.minY(), second.maxY());
+        EXPECT_LE(button.maxY(), size.height);
+        EXPECT_FALSE(first.intersects(picture));
+        driver.tap(::PromptBlackListView::kButtonTitle);
+        finish();
+        EXPECT_FALSE(overlayOn(*page));
+        EXPECT_FALSE(blocked(kOtherPomar));
+    }
+}
+
 TEST_F(MemberBlacklistTest, MemberNotBlockedOrAFailingFetchPutsNoOverlay)
 {
     blockOnService(kFewPomar);

@@ -54,9 +54,11 @@ TEST_F(DemoMeTest, OwnTopicsAreTheTokensMembersNewestFirstPageByPage)
 TEST_F(DemoMeTest, FeedbackIsTakenButTheDocumentedContentIsRefused)
 {
     Fields feedback = {{"type", "3"}, {"userName", "林小月"}, {"tel", ""}, {"content", "希望头像可以换个边框"}};
-    EXPECT_EQ(post("feedback/add", feedback)["success"], 1);
+    const Json taken = post("feedback/add", feedback, demoToken());
+    EXPECT_EQ(taken["success"], 1);
+    EXPECT_EQ(taken["message"], "反馈成功");
     feedback[3].second = standin::kRefusedFeedbackContent;
-    Json refused = post("feedback/add", feedback);
+    Json refused = post("feedback/add", feedback, demoToken());
     EXPECT_EQ(refused["success"], 0);
     EXPECT_EQ(refused["message"], standin::kRefusedFeedbackMessage);
 }

@@ -61,6 +61,15 @@ protected:
         return post("forum/allTypeList", {{"forumType", ""}, {"sort", "2"}, {"page", "1"}, {"pageSize", "20"}}, token)
             ["data"];
     }
+    // The rows the world's store keeps under `part`, as [id, value] pairs.
+    Json keptPart(const char* part) const
+    {
+        Json rows = Json::array();
+        for (const auto& [id, value] : world_->store()->rows(part)) {
+            rows.push_back({id, value});
+        }
+        return rows;
+    }
     // The first record of `list` for the member, null when there is none.
     static Json recordOf(const Json& list, const std::string& pomar)
     {
@@ -99,6 +108,14 @@ TEST_F(StandinGatesTest, AChangeWithoutATokenTheServiceGaveIsRefusedAndChangesNo
          [&] { return post("sysUser/allUserInfo", {{"pomar", "10086"}})["data"]["userName"]; }},
         {"a certification", "home/info/change/authentication", {{"realNameUrl", ""}, {"jobUrl", photo}},
          [&] { return post("authentication/self", {}, demoToken())["data"]["jobUrl"]; }},
+        {"a feedback", "feedback/add", {{"type", "3"}, {"userName", "林小月"}, {"tel", ""}, {"content", "冒名反馈"}},
+         [&] { return keptPart("feedback"); }},
+        {"a friend request", "friend/applyRecord", {{"hxKey", standin::demoHxKey("100003")}, {"status", "0"}},
+         [&] { return keptPart("friendApplications"); }},
+        {"a friend added", "friend/addByKey", {{"hxKey", standin::demoHxKey("100003")}},
+         [&] { return keptPart("friendsAdded"); }},
+        {"a share", "share/out", {{"shareType", "1"}, {"shareWith", "1"}, {"typeId", "101"}},
+         [&] { return keptPart("shares"); }},
     };
     const std::string tokens[] = {"", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",
                                   "demo-token-10086", "10086"};

@@ -1,19 +1,59 @@
 #include "tools/standin/DemoApplications.h"
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "platform/im/ImService.h"
 #include "tools/standin/DemoMembers.h"
+#include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
 
-void installDemoApplications(StandinService& service)
+namespace {
+
+// The refusal of a request about the chat account `hxKey` that the member
+// of the request cannot make, or "": the account is no member's, or hers.
+std::string otherAccountRefusal(const DemoWorld& world, const ServiceRequest& request, const std::string& hxKey)
 {
-    auto succeed = [](const ServiceRequest&, platform::Json& reply) {
-        reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", platform::Json::object()}};
-    };
-    service.setHandler("friend/applyRecord", succeed);
-    service.setHandler("friend/addByKey", succeed);
+    const std::optional<DemoMember> other = world.memberByHxKey(hxKey);
+    if (!other) {
+        return kDemoUnknownAccount;
+    }
+    return other->pomar == request.member ? kDemoOwnAccount : "";
+}
+
+}  // namespace
+
+void installDemoApplications(StandinService& service, std::shared_ptr<DemoWorld> world)
+{
+    service.setMemberHandler("friend/applyRecord", [world](const ServiceRequest& request, platform::Json& reply) {
+        const std::string hxKey = request.parameter("hxKey");
+        const std::string refusal = otherAccountRefusal(*world, request, hxKey);
+        if (!refusal.empty()) {
+            refuse(reply, refusal);
+            return;
+        }
+        const int64_t status = number(request.parameter("status"), -1);
+        if (status < 0 || status > 2) {
+            refuse(reply, kDemoApplicationStatusWrong);
+            return;
+        }
+        world->store()->put("friendApplications", request.member + ":" + hxKey,
+                            platform::Json{{"hxKey", hxKey}, {"status", status}, {"time", nowMilliseconds()}});
+        succeed(reply, platform::Json::object());
+    });
+    service.setMemberHandler("friend/addByKey", [world](const ServiceRequest& request, platform::Json& reply) {
+        const std::string hxKey = request.parameter("hxKey");
+        const std::string refusal = otherAccountRefusal(*world, request, hxKey);
+        if (!refusal.empty()) {
+            refuse(reply, refusal);
+            return;
+        }
+        world->store()->put("friendsAdded", request.member + ":" + hxKey,
+                            platform::Json{{"hxKey", hxKey}, {"time", nowMilliseconds()}});
+        succeed(reply, platform::Json::object());
+    });
 }
 
 void installDemoApplications(const std::shared_ptr<platform::ImService>& service)

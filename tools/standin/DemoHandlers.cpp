@@ -326,8 +326,8 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     standin::installDemoColumns(service, world);
     standin::installDemoAlbum(service, world);
     standin::installDemoReports(service, world);
-    standin::installDemoMe(service);
-    standin::installDemoApplications(service);
+    standin::installDemoMe(service, world);
+    standin::installDemoApplications(service, world);
     standin::installDemoMemberProfile(service, world);
     standin::installDemoEditors(service, world);
     standin::installDemoImpressions(service, world);

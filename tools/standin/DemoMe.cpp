@@ -1,20 +1,87 @@
 #include "tools/standin/DemoMe.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
+#include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
 namespace standin {
 
 using platform::Json;
 
-void installDemoMe(StandinService& service)
+namespace {
+
+// The characters of a text (a malformed byte counts as one), and whether any
+// of them shows: white space and invisible format characters do not.
+struct TextMeasure {
+    size_t characters = 0;
+    bool shows = false;
+};
+
+TextMeasure measure(const std::string& text)
 {
-    service.setHandler("feedback/add", [](const ServiceRequest& request, Json& reply) {
-        if (request.parameter("content") == kRefusedFeedbackContent) {
-            reply = {{"success", 0}, {"code", 0}, {"message", kRefusedFeedbackMessage}, {"data", nullptr}};
+    TextMeasure measured;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = int32_t(text.size());
+    for (int32_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        ++measured.characters;
+        if (c < 0 || (!u_isUWhiteSpace(c) && u_charType(c) != U_FORMAT_CHAR)) {
+            measured.shows = true;
+        }
+    }
+    return measured;
+}
+
+}  // namespace
+
+void installDemoMe(StandinService& service, std::shared_ptr<DemoWorld> world)
+{
+    service.setMemberHandler("feedback/add", [world](const ServiceRequest& request, Json& reply) {
+        const int64_t type = number(request.parameter("type"), 0);
+        if (type < 1 || type > 5) {
+            refuse(reply, kFeedbackTypeWrong);
             return;
         }
-        reply = {{"success", 1}, {"code", 1}, {"message", "反馈成功"}, {"data", nullptr}};
+        const std::string content = request.parameter("content");
+        const TextMeasure measured = measure(content);
+        if (!measured.shows) {
+            refuse(reply, kFeedbackEmpty);
+            return;
+        }
+        if (content == kRefusedFeedbackContent) {
+            refuse(reply, kRefusedFeedbackMessage);
+            return;
+        }
+        if (measured.characters > kFeedbackContentLimit) {
+            refuse(reply, kFeedbackTooLong);
+            return;
+        }
+        Json feedback = {{"type", type}, {"content", content}, {"time", nowMilliseconds()}};
+        for (const char* name : {"userName", "tel"}) {
+            const std::string value = request.parameter(name);
+            if (measure(value).characters > kFeedbackFieldLimit) {
+                refuse(reply, kFeedbackFieldTooLong);
+                return;
+            }
+            feedback[name] = value;
+        }
+        // The member's latest, oldest first.
+        Json kept = world->store()->row("feedback", request.member).value_or(Json::array());
+        if (!kept.is_array()) {
+            kept = Json::array();
+        }
+        kept.push_back(std::move(feedback));
+        if (kept.size() > kFeedbackKept) {
+            kept.erase(kept.begin(), kept.begin() + std::ptrdiff_t(kept.size() - kFeedbackKept));
+        }
+        world->store()->put("feedback", request.member, kept);
+        succeed(reply, nullptr, "反馈成功");
     });
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoColumns.h"
 #include "tools/standin/DemoHome.h"
 #include "tools/standin/DemoImpressions.h"
@@ -188,7 +189,35 @@ void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world)
     service.setMemberHandler("impressApi/star", [like](const ServiceRequest& request, platform::Json& reply) {
         like(DemoNewsKind::Impression, request.parameter("impressEditId"), request, reply);
     });
-    service.setHandler("share/out", [](const ServiceRequest&, platform::Json& reply) { succeed(reply, nullptr); });
+    service.setMemberHandler("share/out", [world](const ServiceRequest& request, platform::Json& reply) {
+        if (number(request.parameter("shareType"), 0) != 1) {
+            refuse(reply, kDemoShareTypeWrong);
+            return;
+        }
+        const int64_t shareWith = number(request.parameter("shareWith"), 0);
+        if (shareWith < 1 || shareWith > 5) {
+            refuse(reply, kDemoShareTargetWrong);
+            return;
+        }
+        // The report names the item by its id alone, whatever its kind.
+        const int64_t typeId = number(request.parameter("typeId"), 0);
+        const DemoNewsKind kinds[] = {DemoNewsKind::Headline, DemoNewsKind::Interview, DemoNewsKind::SlowLife,
+                                      DemoNewsKind::Impression, DemoNewsKind::Subject};
+        if (std::none_of(std::begin(kinds), std::end(kinds),
+                         [typeId](DemoNewsKind kind) { return demoNewsItem(kind, typeId) != nullptr; })) {
+            refuse(reply, "内容不存在");
+            return;
+        }
+        const std::string id = request.member + ":" + std::to_string(typeId) + ":" + std::to_string(shareWith);
+        const auto kept = world->store()->row("shares", id);
+        const int64_t times = kept ? int64Member(*kept, "times") : 0;
+        world->store()->put("shares", id,
+                            {{"typeId", typeId},
+                             {"shareWith", shareWith},
+                             {"times", times + 1},
+                             {"time", nowMilliseconds()}});
+        succeed(reply, nullptr);
+    });
 }
 
 }  // namespace standin

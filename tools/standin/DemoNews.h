@@ -58,8 +58,15 @@ platform::Json demoNewsRecord(const DemoNewsItem& item, const DemoWorld& world);
 // Answers "news/star" and "impressApi/star" (the first like of the member
 // behind the request raises the item's count, kept by `world`; a second one
 // is refused with kDemoAlreadyLiked, an unknown id with "内容不存在") and
-// "share/out". The column
+// "share/out", the report of a share the member made: "shareType" 1
+// (kDemoShareTypeWrong), "shareWith" the target's code 1 to 5
+// (kDemoShareTargetWrong) and "typeId" an item of any kind ("内容不存在");
+// kept in the world's store, part "shares", one row a member, item and
+// target counting her shares. Each acts for the member of the token (any
+// other request is refused with StandinService::kLoginFirst). The column
 // lists are answered by installDemoColumns.
 void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world);
+inline constexpr const char* kDemoShareTypeWrong = "分享类型不正确";
+inline constexpr const char* kDemoShareTargetWrong = "分享平台不正确";
 
 }  // namespace standin

@@ -4,6 +4,7 @@
 // every other request while it decodes one upload's pictures.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <httplib.h>
 
@@ -408,14 +409,8 @@ TEST_F(StandinBoundsTest, FourHundredOverlappingRangesOfABroadcastAnswerItOnce)
 
 uint32_t crc32Of(const std::string& bytes)
 {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 std::string bigEndian(uint32_t value)

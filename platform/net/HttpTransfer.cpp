@@ -300,8 +300,11 @@ void Transfer::cancel()
 
 void Transfer::deliver(const Outcome& outcome)
 {
-
     if (delivered_.exchange(true)) {
+        // An answer that came after a cancel's: its file goes with it.
+        if (!outcome.written.empty()) {
+            ::unlink(outcome.written.c_str());
+        }
         return;
     }
     auto onFailure = std::move(failure);
@@ -314,6 +317,9 @@ void Transfer::deliver(const Outcome& outcome)
     fileSuccess = nullptr;
 
     if (cancelled_.load()) {
+        if (!outcome.written.empty()) {
+            ::unlink(outcome.written.c_str());
+        }
         if (onFailure) {
             onFailure(makeError(HttpError::Kind::Cancelled, "cancelled"));
         }
@@ -337,11 +343,24 @@ void Transfer::deliver(const Outcome& outcome)
             onData(outcome.bytes);
         }
         break;
-    case Reply::File:
+    case Reply::File: {
+        // Moved on the main thread, where a cancel is answered too: a file is
+        // at its destination only when its success is delivered.
+        std::error_code ec;
+        std::filesystem::rename(outcome.written, outcome.path, ec);
+        if (ec) {
+            ::unlink(outcome.written.c_str());
+            if (onFailure) {
+                onFailure(makeError(HttpError::Kind::File,
+                                    "The file couldn't be saved: " + ec.message() + " at " + outcome.path));
+            }
+            break;
+        }
         if (onFile) {
             onFile(outcome.path);
         }
         break;
+    }
     }
 }
 
@@ -788,18 +807,14 @@ void Engine::complete(Transfer* transfer, CURLcode result)
         written = ::fsync(::fileno(t.file)) == 0 && written;
         written = std::fclose(t.file) == 0 && written;
         t.file = nullptr;
-        std::error_code ec;
-        if (written) {
-            std::filesystem::rename(t.tempPath, t.destination, ec);
-        }
-        if (!written || ec) {
-            outcome.error = makeError(HttpError::Kind::File, "The file couldn't be saved: " +
-                                                                 (ec ? ec.message() : std::string("write error")) +
-                                                                 " at " + t.destination);
+        if (!written) {
+            outcome.error = makeError(HttpError::Kind::File, "The file couldn't be saved: write error at " + t.destination);
         } else {
-            t.tempPath.clear();
+            // The delivery moves it to the destination (or drops it, cancelled).
             outcome.ok = true;
             outcome.path = t.destination;
+            outcome.written = std::move(t.tempPath);
+            t.tempPath.clear();
         }
     }
     finish(transfer, std::move(outcome), true);

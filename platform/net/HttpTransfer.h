@@ -43,6 +43,9 @@ struct Outcome {
     std::shared_ptr<const Json> json;
     std::string bytes;
     std::string path;
+    // A file reply's finished temporary file: the delivery moves it to the
+    // destination, or removes it when the transfer was cancelled meanwhile.
+    std::string written;
 };
 
 class Transfer : public HttpTask, public std::enable_shared_from_this<Transfer> {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/RemoteImageLoader.h"
 #include "tests/support/FileLimits.h"
@@ -178,7 +179,16 @@ TEST_F(RemoteImageLoaderTest, FailuresKeepThePlaceholder)
     }
     EXPECT_EQ(server().requestsTo("/img/missing.png").front().method, "GET");
     ASSERT_TRUE(waitForTransfers());
-    EXPECT_EQ(loader_->diskFileCount(), 0u) << "nothing but pictures is kept";
+    // A download that came whole before its progress ended it (a picture too
+    // large) has its part file removed by the background work that reads it.
+    platform::DispatchQueue::global().waitUntilIdle();
+    std::string left;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(loader_->diskFolder(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        left += " " + it->path().filename().string();
+    }
+    EXPECT_EQ(loader_->diskFileCount(), 0u) << "nothing but pictures is kept:" << left;
     EXPECT_EQ(loader_->memoryCost(), 0u);
 }
 

@@ -75,7 +75,9 @@ protected:
 
 TEST_F(QSResumeImpressionTest, ShowsTheOwnImpressionAndKeepsTheCacheModelAtZeroAfterEveryLoad)
 {
-    server().reply("GET", "/h/me", CannedReply::text("<p>我的印象 <a href=\"/h/more\">更多</a></p>", "text/html"));
+    // Held until the HUD is read: the load is out for as long as the test looks.
+    server().reply("GET", "/h/me",
+                   CannedReply::text("<p>我的印象 <a href=\"/h/more\">更多</a></p>", "text/html").heldBack());
     server().reply("GET", "/h/more", CannedReply::text("<p>更多内容</p>", "text/html"));
     auto& defaults = platform::UserDefaults::standard();
     defaults.setInteger(WebPageLoading::kCacheModelKey, 3);
@@ -86,6 +88,7 @@ TEST_F(QSResumeImpressionTest, ShowsTheOwnImpressionAndKeepsTheCacheModelAtZeroA
     EXPECT_TRUE(page->webView->scalesPageToFit());
     ASSERT_NE(HUD(*page), nullptr);
     EXPECT_FALSE(HUD(*page)->isHidden()) << "the load started";
+    server().releaseHeld();
     finish();
     EXPECT_TRUE(HUD(*page)->isHidden());
     EXPECT_EQ(defaults.integerForKey(WebPageLoading::kCacheModelKey), 0);

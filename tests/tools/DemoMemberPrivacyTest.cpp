@@ -294,20 +294,12 @@ TEST_F(DemoMemberPrivacyTest, TheDemoAnonymousTopicNamesItsAuthorOnlyToHerself)
 // member herself only: not to another member, not to a request without a token.
 TEST_F(DemoMemberPrivacyTest, TheLegalNameGoesOnlyToTheMemberHerself)
 {
-    const std::string hxKey = standin::demoHxKey("10086");
-    struct Reader {
-        const char* path;
-        Fields fields;
-    };
-    const Reader readers[] = {
-        {"pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", "10086"}}},
-        {"pomar/user/query", {{"id", ""}, {"hxKey", hxKey}, {"pomar", ""}}},
-        {"sysUser/allUserInfo", {{"pomar", "10086"}}},
-        {"friend/usersInfo", {{"hxkeys", hxKey + "," + standin::demoHxKey("100002")}}},
-        {"attention/list", {{"pomar", "100003"}}},
-        {"friend/online", {}},
-        {"friend/twenty", {}},
-    };
+    // The readers of the demo account's record, and those that list other members too.
+    auto readers = demoAccountReaders();
+    readers.push_back(
+        {"friend/usersInfo", {{"hxkeys", standin::demoHxKey("10086") + "," + standin::demoHxKey("100002")}}});
+    readers.push_back({"friend/online", {}});
+    readers.push_back({"friend/twenty", {}});
     size_t ownSeen = 0;
     for (const auto& reader : readers) {
         SCOPED_TRACE(reader.path);

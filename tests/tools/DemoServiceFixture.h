@@ -17,6 +17,7 @@
 #include "tests/support/LoopTest.h"
 #include "tests/tools/StandinPost.h"
 #include "tools/standin/DemoHandlers.h"
+#include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -25,6 +26,24 @@
 class DemoServiceFixture : public ::testing::Test {
 protected:
     using Fields = std::vector<std::pair<std::string, std::string>>;
+
+    // A request that gives member records, and its fields.
+    struct MemberReader {
+        const char* path;
+        Fields fields;
+    };
+    // The requests that give the demo account's record, by number or by chat account.
+    static std::vector<MemberReader> demoAccountReaders()
+    {
+        const std::string hxKey = standin::demoHxKey("10086");
+        return {
+            {"pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", "10086"}}},
+            {"pomar/user/query", {{"id", ""}, {"hxKey", hxKey}, {"pomar", ""}}},
+            {"sysUser/allUserInfo", {{"pomar", "10086"}}},
+            {"friend/usersInfo", {{"hxkeys", hxKey}}},
+            {"attention/list", {{"pomar", "100003"}}},
+        };
+    }
 
     void SetUp() override { startService(); }
     void TearDown() override

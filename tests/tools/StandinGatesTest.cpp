@@ -176,20 +176,8 @@ TEST_F(StandinGatesTest, TwoLoginsGiveTokensThatShareNoPattern)
 // Every reader of member records gives the phone number to its owner only.
 TEST_F(StandinGatesTest, AMemberReaderGivesThePhoneNumberOnlyToItsOwner)
 {
-    const std::string hxKey = standin::demoHxKey("10086");
-    struct Reader {
-        const char* path;
-        Fields fields;
-    };
-    const Reader readers[] = {
-        {"pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", "10086"}}},
-        {"pomar/user/query", {{"id", ""}, {"hxKey", hxKey}, {"pomar", ""}}},
-        {"sysUser/allUserInfo", {{"pomar", "10086"}}},
-        {"friend/usersInfo", {{"hxkeys", hxKey}}},
-        {"attention/list", {{"pomar", "100003"}}},
-    };
     const std::string others[] = {"", tokenOf("100002"), "demo-token-10086"};
-    for (const auto& reader : readers) {
+    for (const auto& reader : demoAccountReaders()) {
         SCOPED_TRACE(reader.path);
         auto record = [&](const std::string& token) {
             const Json data = post(reader.path, reader.fields, token)["data"];

@@ -179,6 +179,38 @@ public:
         return out;
     }
 
+    // Marks read every notice whose text carries the marker, as the member it
+    // is for; answers their ids.
+    std::set<int64_t> readNoticesWith(const std::string& marker)
+    {
+        std::set<int64_t> read;
+        for (const std::string member : {"10086", "100002", "100003"}) {
+            const Json notices = as(member, "forumMsgPush/pushOut", {})["data"];
+            for (const auto& notice : notices) {
+                if (notice.dump().find(marker) != std::string::npos) {
+                    const int64_t id = notice["fmpId"].get<int64_t>();
+                    EXPECT_EQ(as(member, "forumMsgPush/changeStatus", {{"fmpId", std::to_string(id)}})["success"], 1);
+                    read.insert(id);
+                }
+            }
+        }
+        return read;
+    }
+    // The notice ids the store keeps as read, of every member.
+    std::set<int64_t> keptReadMarks() const
+    {
+        std::set<int64_t> read;
+        for (const auto& row : keptRows(state_)) {
+            if (row.rfind("notices/", 0) == 0) {
+                const Json kept = Json::parse(row.substr(row.find('=') + 1), nullptr, false);
+                for (const auto& id : kept.value("read", Json::array())) {
+                    read.insert(id.get<int64_t>());
+                }
+            }
+        }
+        return read;
+    }
+
     // The rows of the state folder's store that hold the text.
     std::vector<std::string> keptWith(const std::string& marker) const
     {
@@ -370,6 +402,7 @@ TEST_F(DemoDeletionsTest, WhatIsDeletedStaysDeletedAndItsIdIsNeverGivenAgain)
     findHost();
     ASSERT_FALSE(host_.empty());
     int round = 0;
+    size_t noticesRead = 0;
     for (const auto& thing : deletables()) {
         SCOPED_TRACE(thing.name);
         const std::string marker = "gone" + std::to_string(++round) + "x";
@@ -380,12 +413,17 @@ TEST_F(DemoDeletionsTest, WhatIsDeletedStaysDeletedAndItsIdIsNeverGivenAgain)
         ASSERT_NE(everyRoute(made.topics, made.floors).find(marker), std::string::npos)
             << "what was made shows before it is deleted";
 
+        const std::set<int64_t> readNotices = readNoticesWith(marker);
+        noticesRead += readNotices.size();
         const Json removed = thing.remove(*this, made);
         ASSERT_EQ(removed["success"], 1) << removed.dump();
         EXPECT_EQ(thing.remove(*this, made)["success"], 0) << "a second delete finds nothing";
         EXPECT_EQ(everyRoute(made.topics, made.floors).find(marker), std::string::npos);
         EXPECT_EQ(counts(), before);
         EXPECT_TRUE(keptWith(marker).empty()) << keptWith(marker).front();
+        for (int64_t notice : keptReadMarks()) {
+            EXPECT_FALSE(readNotices.count(notice)) << "the read mark of the notice " << notice << " is kept";
+        }
         for (const auto& key : thing.rowKeys(made)) {
             for (const auto& row : keptRows(state_)) {
                 EXPECT_NE(row.rfind(key, 0), 0u) << row;
@@ -404,6 +442,8 @@ TEST_F(DemoDeletionsTest, WhatIsDeletedStaysDeletedAndItsIdIsNeverGivenAgain)
         ASSERT_EQ(thing.remove(*this, later)["success"], 1);
         EXPECT_EQ(counts(), before) << "after the restart";
     }
+    // The topic's, the floor's and the sub-reply's notices (two, two and one) were read before they went.
+    EXPECT_EQ(noticesRead, 5u);
 }
 
 // The demo account publishes an anonymous topic, writes a floor on it and

@@ -45,8 +45,12 @@ public:
     std::string publishTopic(const std::string& member, const std::string& title, bool anonymous)
     {
         const Json published = as(member, "forum/publish",
-                                  {{"anonymous", anonymous ? "1" : "0"}, {"content", title + "的内容"},
-                                   {"forumType", "14"}, {"imgs", ""}, {"phoneType", "1"}, {"title", title}});
+                                  {{"anonymous", anonymous ? "1" : "0"},
+                                   {"content", title + "的内容"},
+                                   {"forumType", "14"},
+                                   {"imgs", ""},
+                                   {"phoneType", "1"},
+                                   {"title", title}});
         EXPECT_EQ(published["success"], 1) << published.dump();
         for (const auto& topic : newestTopics(member)) {
             if (topic["title"] == title) {
@@ -58,8 +62,8 @@ public:
     }
     Json newestTopics(const std::string& member)
     {
-        return as(member, "forum/allTypeList", {{"forumType", ""}, {"sort", "2"}, {"page", "1"}, {"pageSize", "100"}})
-            ["data"];
+        return as(member, "forum/allTypeList",
+                  {{"forumType", ""}, {"sort", "2"}, {"page", "1"}, {"pageSize", "100"}})["data"];
     }
     std::string publishFloor(const std::string& member, const std::string& topic, const std::string& content)
     {
@@ -110,13 +114,15 @@ public:
                   {{"page", "1"}, {"pageSize", "100"}, {"impressEditId", impressionItem()}});
     }
     Json reviews() { return as("", "oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "100"}}); }
-    Json album() { return as("100002", "friend/album/index", {{"page", "1"}, {"pageSize", "100"}, {"pomar", "10086"}}); }
+    Json album()
+    {
+        return as("100002", "friend/album/index", {{"page", "1"}, {"pageSize", "100"}, {"pomar", "10086"}});
+    }
 
     // The addresses of a picture uploaded as the demo account's.
     std::string uploadPicture()
     {
-        const std::string photo =
-            platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
+        const std::string photo = platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
         const Json uploaded = postFiles("img/uploads", {}, {{"imgs", photo}}, demoToken());
         EXPECT_EQ(uploaded["success"], 1) << uploaded.dump();
         return idText(uploaded["message"]);
@@ -135,10 +141,12 @@ public:
             shown += as(member, "forum/myForum", {{"pomar", member}, {"page", "1"}, {"pageSize", "100"}}).dump();
         }
         for (const auto& topic : topics) {
-            shown += as("", "forumReply/detailedShow", {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "100"}})
-                         .dump();
-            shown += as("10086", "forumReply/showOwner", {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "100"}})
-                         .dump();
+            shown +=
+                as("", "forumReply/detailedShow", {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "100"}})
+                    .dump();
+            shown +=
+                as("10086", "forumReply/showOwner", {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "100"}})
+                    .dump();
         }
         for (const auto& floor : floors) {
             shown += as("", "forumReply/floorShow", {{"forumReplyId", floor}}).dump();
@@ -272,7 +280,9 @@ std::vector<DeletableThing> deletables()
              made.given = {made.id, theirs, mine, answer};
              return made;
          },
-         [=](T& t, const MadeThing& made) { return as(t, "10086", "forum/delForum", {{"forumId", made.id}}); },
+         [=](T& t, const MadeThing& made) {
+             return as(t, "10086", "forum/delForum", {{"forumId", made.id}});
+         },
          [](const MadeThing& made) {
              return std::vector<std::string>{"likes/topic:" + made.id + "=", "likers/topic:" + made.id + "="};
          }},
@@ -287,7 +297,9 @@ std::vector<DeletableThing> deletables()
              made.given = {made.id, answer};
              return made;
          },
-         [=](T& t, const MadeThing& made) { return as(t, "10086", "forumReply/delReply", {{"forumReplyId", made.id}}); }},
+         [=](T& t, const MadeThing& made) {
+             return as(t, "10086", "forumReply/delReply", {{"forumReplyId", made.id}});
+         }},
         {"sub-reply: the notice it makes for the floor's author",
          [=](T& t, const std::string& marker) {
              auto& f = self(t);
@@ -305,7 +317,8 @@ std::vector<DeletableThing> deletables()
          [=](T& t, const std::string& marker) {
              auto& f = self(t);
              MadeThing made;
-             EXPECT_EQ(as(t, "10086", "news/publish", {{"id", f.newsItem()}, {"content", marker + "评论"}})["success"], 1);
+             EXPECT_EQ(as(t, "10086", "news/publish", {{"id", f.newsItem()}, {"content", marker + "评论"}})["success"],
+                       1);
              made.id = idText(f.newsComments()["data"][0]["id"]);
              const Json answer = as(t, "100003", "newsReplyMutual/publish",
                                     {{"newsReplyId", made.id}, {"toPomar", "10086"}, {"content", marker + "回复"}});
@@ -313,7 +326,9 @@ std::vector<DeletableThing> deletables()
              made.given = {made.id, idText(answer["data"]["nrmId"])};
              return made;
          },
-         [=](T& t, const MadeThing& made) { return as(t, "10086", "news/comment/delete", {{"commentId", made.id}}); }},
+         [=](T& t, const MadeThing& made) {
+             return as(t, "10086", "news/comment/delete", {{"commentId", made.id}});
+         }},
         {"news reply",
          [=](T& t, const std::string& marker) {
              auto& f = self(t);
@@ -326,7 +341,9 @@ std::vector<DeletableThing> deletables()
              made.given = {made.id};
              return made;
          },
-         [=](T& t, const MadeThing& made) { return as(t, "10086", "news/reply/delete", {{"replyId", made.id}}); }},
+         [=](T& t, const MadeThing& made) {
+             return as(t, "10086", "news/reply/delete", {{"replyId", made.id}});
+         }},
         {"impression comment: a reply by another member",
          [=](T& t, const std::string& marker) {
              auto& f = self(t);
@@ -365,7 +382,8 @@ std::vector<DeletableThing> deletables()
          [=](T& t, const std::string& marker) {
              auto& f = self(t);
              const std::string review = idText(f.reviews()["data"][0]["oecmtId"]);
-             const Json answer = as(t, "10086", "oeyApi/comment/reply", {{"oecmtId", review}, {"content", marker + "回复"}});
+             const Json answer =
+                 as(t, "10086", "oeyApi/comment/reply", {{"oecmtId", review}, {"content", marker + "回复"}});
              EXPECT_EQ(answer["success"], 1) << answer.dump();
              MadeThing made;
              made.id = idText(answer["data"]["oecmtrId"]);
@@ -384,12 +402,15 @@ std::vector<DeletableThing> deletables()
              MadeThing made;
              made.id = idText(f.album()["data"][0]["id"]);
              EXPECT_EQ(as(t, "100002", "friend/album/star", {{"id", made.id}})["success"], 1);
-             EXPECT_EQ(as(t, "100002", "friend/album/publish", {{"id", made.id}, {"content", marker + "评论"}})["success"],
-                       1);
+             EXPECT_EQ(
+                 as(t, "100002", "friend/album/publish", {{"id", made.id}, {"content", marker + "评论"}})["success"],
+                 1);
              made.given = {made.id};
              return made;
          },
-         [=](T& t, const MadeThing& made) { return as(t, "10086", "friend/album/del", {{"id", made.id}}); }},
+         [=](T& t, const MadeThing& made) {
+             return as(t, "10086", "friend/album/del", {{"id", made.id}});
+         }},
     };
 }
 

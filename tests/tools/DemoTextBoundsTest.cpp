@@ -67,13 +67,12 @@ protected:
 
     std::string firstFloor(const std::string& topic)
     {
-        return shownText(as("forumReply/detailedShow", {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}})
-                             ["data"][0]["id"]);
+        return shownText(as("forumReply/detailedShow",
+                            {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}})["data"][0]["id"]);
     }
     std::string uploadPicture()
     {
-        const std::string photo =
-            platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
+        const std::string photo = platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
         return shownText(postFiles("img/uploads", {}, {{"imgs", photo}}, demoToken())["message"]);
     }
     static std::string itemOf(standin::DemoNewsKind kind)
@@ -107,11 +106,12 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
     const std::string newsComment =
         shownText(as("news/comment", {{"page", "1"}, {"pageSize", "20"}, {"newsId", news}})["data"][0]["id"]);
     const std::string impressionComment = shownText(
-        as("impressCommentApi/list", {{"page", "1"}, {"pageSize", "20"}, {"impressEditId", impression}})["data"][0]
-          ["impressCommentId"]);
-    const std::string review = shownText(as("oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["oecmtId"]);
-    const std::string post = shownText(
-        as("friend/album/index", {{"page", "1"}, {"pageSize", "20"}, {"pomar", "10086"}})["data"][0]["id"]);
+        as("impressCommentApi/list",
+           {{"page", "1"}, {"pageSize", "20"}, {"impressEditId", impression}})["data"][0]["impressCommentId"]);
+    const std::string review =
+        shownText(as("oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["oecmtId"]);
+    const std::string post =
+        shownText(as("friend/album/index", {{"page", "1"}, {"pageSize", "20"}, {"pomar", "10086"}})["data"][0]["id"]);
     ASSERT_FALSE(floor.empty() || newsComment.empty() || impressionComment.empty() || review.empty() || post.empty());
 
     using Fields = FormFields;
@@ -119,21 +119,29 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
         {"forum/publish", standin::kDemoTitleBound,
          [](const std::string& text) {
              return Fields{{"anonymous", "0"}, {"content", "内容"}, {"forumType", "14"},
-                           {"imgs", ""},       {"phoneType", "1"},   {"title", text}};
+                           {"imgs", ""},       {"phoneType", "1"},  {"title", text}};
          }},
         {"forum/publish", standin::kDemoTopicBound,
          [](const std::string& text) {
-             return Fields{{"anonymous", "0"}, {"content", text}, {"forumType", "14"},
+             return Fields{{"anonymous", "0"}, {"content", text},  {"forumType", "14"},
                            {"imgs", ""},       {"phoneType", "1"}, {"title", "标题"}};
          }},
         {"forumReply/publish", standin::kDemoReplyBound,
-         [&](const std::string& text) { return Fields{{"id", topic}, {"content", text}, {"imgs", ""}}; }},
+         [&](const std::string& text) {
+             return Fields{{"id", topic}, {"content", text}, {"imgs", ""}};
+         }},
         {"forumReplyMutual/publish", standin::kDemoReplyBound,
-         [&](const std::string& text) { return Fields{{"forumReplyId", floor}, {"toPomar", ""}, {"content", text}}; }},
+         [&](const std::string& text) {
+             return Fields{{"forumReplyId", floor}, {"toPomar", ""}, {"content", text}};
+         }},
         {"news/publish", standin::kDemoCommentBound,
-         [&](const std::string& text) { return Fields{{"id", news}, {"content", text}}; }},
+         [&](const std::string& text) {
+             return Fields{{"id", news}, {"content", text}};
+         }},
         {"impressCommentApi/publish", standin::kDemoCommentBound,
-         [&](const std::string& text) { return Fields{{"impressEditId", impression}, {"content", text}}; }},
+         [&](const std::string& text) {
+             return Fields{{"impressEditId", impression}, {"content", text}};
+         }},
         {"newsReplyMutual/publish", standin::kDemoReplyBound,
          [&](const std::string& text) {
              return Fields{{"newsReplyId", newsComment}, {"toPomar", "100003"}, {"content", text}};
@@ -143,19 +151,33 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
              return Fields{{"impressCommentId", impressionComment}, {"toPomar", "100003"}, {"content", text}};
          }},
         {"oeyApi/comment/reply", standin::kDemoReplyBound,
-         [&](const std::string& text) { return Fields{{"oecmtId", review}, {"content", text}}; }},
+         [&](const std::string& text) {
+             return Fields{{"oecmtId", review}, {"content", text}};
+         }},
         {"friend/album/publish", standin::kDemoCommentBound,
-         [&](const std::string& text) { return Fields{{"id", post}, {"content", text}}; }},
+         [&](const std::string& text) {
+             return Fields{{"id", post}, {"content", text}};
+         }},
         {"friend/album/add", standin::kDemoAlbumPostBound,
-         [&](const std::string& text) { return Fields{{"content", text}, {"imgs", uploadPicture()}}; }},
+         [&](const std::string& text) {
+             return Fields{{"content", text}, {"imgs", uploadPicture()}};
+         }},
         {"home/info/change/userInfo", standin::kDemoNameBound,
-         [](const std::string& text) { return Fields{{"userName", text}}; }},
+         [](const std::string& text) {
+             return Fields{{"userName", text}};
+         }},
         {"home/info/change/userInfo", standin::kDemoIntroductionBound,
-         [](const std::string& text) { return Fields{{"workDescript", text}}; }},
+         [](const std::string& text) {
+             return Fields{{"workDescript", text}};
+         }},
         {"home/info/change/userInfo", standin::kDemoOccupationBound,
-         [](const std::string& text) { return Fields{{"occId", "3"}, {"occupation", text}}; }},
+         [](const std::string& text) {
+             return Fields{{"occId", "3"}, {"occupation", text}};
+         }},
         {"home/info/change/is", standin::kDemoSignatureBound,
-         [](const std::string& text) { return Fields{{"is", text}}; }},
+         [](const std::string& text) {
+             return Fields{{"is", text}};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.route) + " " + c.bound.refusal);
@@ -186,12 +208,13 @@ TEST_F(DemoTextBoundsService, AFloorIsARowOfItsOwn)
     };
     const std::string first = publish("第一层的话");
     const std::string second = publish("第二层的话");
-    const Json sub = as("forumReplyMutual/publish", {{"forumReplyId", first}, {"toPomar", ""}, {"content", "楼中的话"}});
+    const Json sub =
+        as("forumReplyMutual/publish", {{"forumReplyId", first}, {"toPomar", ""}, {"content", "楼中的话"}});
     ASSERT_EQ(sub["success"], 1) << sub.dump();
     const std::string subId = shownText(sub["data"]["id"]);
-    for (const auto& [text, row] : {std::pair{"第一层的话", "floor/" + first + "="},
-                                    std::pair{"第二层的话", "floor/" + second + "="},
-                                    std::pair{"楼中的话", "floorReply/" + subId + "="}}) {
+    for (const auto& [text, row] :
+         {std::pair{"第一层的话", "floor/" + first + "="}, std::pair{"第二层的话", "floor/" + second + "="},
+          std::pair{"楼中的话", "floorReply/" + subId + "="}}) {
         std::vector<std::string> holding;
         for (const auto& kept : keptRows(state_)) {
             if (kept.find(text) != std::string::npos) {
@@ -210,13 +233,22 @@ TEST_F(DemoTextBoundsService, AnOlderStoresFloorsAreConvertedWhenOpened)
     stopService();
     {
         auto store = platform::JsonRowStore::open(state_ + "/world.db");
-        const Json floors = Json::array(
-            {{{"id", 950001}, {"pomar", "100002"}, {"content", "旧的一楼"}, {"pictures", Json::array()},
-              {"createTime", 1700000000000},
-              {"replies", Json::array({{{"id", 950003}, {"fromPomar", "100003"}, {"toPomar", ""},
-                                        {"content", "旧的回复"}, {"createTime", 1700000001000}}})}},
-             {{"id", 950002}, {"pomar", "10086"}, {"content", "旧的二楼"}, {"pictures", Json::array()},
-              {"createTime", 1700000002000}, {"replies", Json::array()}}});
+        const Json floors = Json::array({{{"id", 950001},
+                                          {"pomar", "100002"},
+                                          {"content", "旧的一楼"},
+                                          {"pictures", Json::array()},
+                                          {"createTime", 1700000000000},
+                                          {"replies", Json::array({{{"id", 950003},
+                                                                    {"fromPomar", "100003"},
+                                                                    {"toPomar", ""},
+                                                                    {"content", "旧的回复"},
+                                                                    {"createTime", 1700000001000}}})}},
+                                         {{"id", 950002},
+                                          {"pomar", "10086"},
+                                          {"content", "旧的二楼"},
+                                          {"pictures", Json::array()},
+                                          {"createTime", 1700000002000},
+                                          {"replies", Json::array()}}});
         ASSERT_TRUE(store->put("floors", "1060", floors));
         ASSERT_TRUE(store->put("counters", "nextFloorId", 950003));
     }
@@ -234,8 +266,9 @@ TEST_F(DemoTextBoundsService, AnOlderStoresFloorsAreConvertedWhenOpened)
         }
         const auto rows = keptRows(state_);
         for (const std::string key : {"floor/950001=", "floor/950002=", "floorReply/950003=", "floorTopics/1060="}) {
-            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(key, 0) == 0; }))
-                << key;
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) {
+                return r.rfind(key, 0) == 0;
+            })) << key;
         }
         stopService();
     }

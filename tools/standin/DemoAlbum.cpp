@@ -241,9 +241,9 @@ void deletePost(Albums& albums, const ServiceRequest& request, Json& reply)
         refuse(reply, "只能删除自己的动态");
         return;
     }
-    albums.posts.erase(std::remove_if(albums.posts.begin(), albums.posts.end(),
-                                      [id](const DemoAlbumPost& p) { return p.id == id; }),
-                       albums.posts.end());
+    albums.posts.erase(
+        std::remove_if(albums.posts.begin(), albums.posts.end(), [id](const DemoAlbumPost& p) { return p.id == id; }),
+        albums.posts.end());
     albums.store->erase(kAlbumPart, std::to_string(id));
     succeedWithMessage(reply, "删除成功");
 }
@@ -326,8 +326,8 @@ void addPost(Albums& albums, const ServiceRequest& request, Json& reply)
 }
 
 const DemoRoute<Albums> kAlbumRoutes[] = {
-    {"friend/album/index", false, listPosts},  {"friend/album/star", true, likePost},
-    {"friend/album/del", true, deletePost},    {"friend/album/publish", true, commentPost},
+    {"friend/album/index", false, listPosts}, {"friend/album/star", true, likePost},
+    {"friend/album/del", true, deletePost},   {"friend/album/publish", true, commentPost},
     {"friend/album/add", true, addPost},
 };
 

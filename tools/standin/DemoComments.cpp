@@ -377,7 +377,7 @@ bool isNewsItem(int64_t id)
 }
 
 using CommentAnswer = void (*)(DemoCommentStore& store, int kind, const char* idName, const ServiceRequest& request,
-                                Json& reply);
+                               Json& reply);
 
 // "news/comment" and "impressCommentApi/list": a page of the item's comments.
 void listComments(DemoCommentStore& store, int kind, const char* idName, const ServiceRequest& request, Json& reply)
@@ -557,17 +557,17 @@ const CommentRoute kCommentRoutes[] = {
 // Every record of an item counts the comments its list holds now.
 void countCommentsFor(DemoWorld& world, const std::shared_ptr<DemoCommentStore>& store)
 {
-    world.setCommentCounter([weak = std::weak_ptr<DemoCommentStore>(store)](int kind,
-                                                                         int64_t itemId) -> std::optional<int> {
-        auto store = weak.lock();
-        if (!store) {
-            return std::nullopt;
-        }
-        const auto lock = store->open();
-        // An item without a list (a column's own item nobody commented on) has none.
-        auto it = store->lists.find({kind, itemId});
-        return it == store->lists.end() ? 0 : int(it->second.size());
-    });
+    world.setCommentCounter(
+        [weak = std::weak_ptr<DemoCommentStore>(store)](int kind, int64_t itemId) -> std::optional<int> {
+            auto store = weak.lock();
+            if (!store) {
+                return std::nullopt;
+            }
+            const auto lock = store->open();
+            // An item without a list (a column's own item nobody commented on) has none.
+            auto it = store->lists.find({kind, itemId});
+            return it == store->lists.end() ? 0 : int(it->second.size());
+        });
 }
 
 }  // namespace

@@ -294,9 +294,10 @@ std::string addresseeOf(const ServiceRequest& request, const DemoFloor& floor, c
     // makes it an answer to the floor, so that no guess of who she is
     // comes back different from a guess of anyone else.
     if (topic.anonymous && !to.empty()) {
-        const bool seen = !demoAuthorHidden(topic, to, member) &&
-                          (floor.pomar == to || std::any_of(floor.replies.begin(), floor.replies.end(),
-                                                            [&](const DemoFloorReply& r) { return r.fromPomar == to; }));
+        const bool seen =
+            !demoAuthorHidden(topic, to, member) &&
+            (floor.pomar == to || std::any_of(floor.replies.begin(), floor.replies.end(),
+                                              [&](const DemoFloorReply& r) { return r.fromPomar == to; }));
         if (!seen) {
             return "";
         }
@@ -433,20 +434,16 @@ void showTopicAndFloor(FloorPage& page, const ServiceRequest& request, Json& rep
         return;
     }
     Json topic = demoTopicRecord(*found.topic, *page.world, requester(request));
-    topic["frList"] = Json::array(
-        {demoFloorRecord(found.floor(), *found.topic, found.index + 1, *page.world, requester(request))});
+    topic["frList"] =
+        Json::array({demoFloorRecord(found.floor(), *found.topic, found.index + 1, *page.world, requester(request))});
     succeed(reply, std::move(topic));
 }
 
 const DemoRoute<FloorPage> kFloorPageRoutes[] = {
-    {"forumReply/floorShow", false, showFloor},
-    {"forumReplyMutual/publish", true, publishSubReply},
-    {"forumReplyMutual/delMutual", true, deleteSubReply},
-    {"forumReply/delReply", true, deleteFloor},
-    {"forumMsgPush/pushOut", true, listNotices},
-    {"forumMsgPush/count", true, countNotices},
-    {"forumMsgPush/changeStatus", true, markNoticeRead},
-    {"forum/forumAndFloor", false, showTopicAndFloor},
+    {"forumReply/floorShow", false, showFloor},           {"forumReplyMutual/publish", true, publishSubReply},
+    {"forumReplyMutual/delMutual", true, deleteSubReply}, {"forumReply/delReply", true, deleteFloor},
+    {"forumMsgPush/pushOut", true, listNotices},          {"forumMsgPush/count", true, countNotices},
+    {"forumMsgPush/changeStatus", true, markNoticeRead},  {"forum/forumAndFloor", false, showTopicAndFloor},
 };
 
 void loadNotices(Notices& notices, platform::JsonRowStore& store)
@@ -478,7 +475,7 @@ void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStor
     auto page = std::make_shared<FloorPage>(FloorPage{forum, floors, world, notices});
     // The floors' lock is held when a floor or sub-reply goes; the read marks follow.
     floors->forgotten = [weak = std::weak_ptr<FloorPage>(page)](const std::vector<int64_t>& floorIds,
-                                                                 const std::vector<int64_t>& replyIds) {
+                                                                const std::vector<int64_t>& replyIds) {
         if (auto page = weak.lock()) {
             forgetReadMarks(*page, floorIds, replyIds);
         }

@@ -172,7 +172,7 @@ void installDemoRoutes(StandinService& service, const std::shared_ptr<State>& st
 {
     for (const auto& route : routes) {
         StandinService::Handler handler = [state, answer = route.answer](const ServiceRequest& request,
-                                                                          platform::Json& reply) {
+                                                                         platform::Json& reply) {
             answer(*state, request, reply);
         };
         if (route.forMember) {

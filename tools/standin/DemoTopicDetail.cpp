@@ -346,8 +346,9 @@ std::vector<DemoFloor>& demoFloorsOf(DemoFloorStore& store, const DemoTopic& top
     auto it = store.byTopic.find(topic.id);
     if (it == store.byTopic.end()) {
         // Only the topics the forum starts with have floors it did not keep.
-        it = store.byTopic.emplace(topic.id, topic.id < kDemoFirstPublishedTopicId ? makeDemoFloors(topic)
-                                                                                    : std::vector<DemoFloor>())
+        it = store.byTopic
+                 .emplace(topic.id,
+                          topic.id < kDemoFirstPublishedTopicId ? makeDemoFloors(topic) : std::vector<DemoFloor>())
                  .first;
     }
     return it->second;

@@ -130,8 +130,8 @@ std::vector<Item> loadKeptItems(platform::JsonRowStore& store, const char* part,
 // The ids of one kind of thing the members make (topics, floors, comments,
 // album posts): each id is given once, in this run or any later one. The last
 // id given is kept in the store's part "counters" under `name`, written by
-// take() in the batch of the request that makes the thing, so an undone
-// request gives its id back only with the thing itself.
+// take() in the batch of the request that makes the thing, so the counter is
+// kept exactly when the thing is; in memory it only grows.
 struct DemoIdCounter {
     std::string name;
     int64_t last = 0;  // the last id given (or the highest of those the service made itself)

@@ -53,6 +53,9 @@ TEST(DemoTextBounds, CharactersAreCountedWholeWithEachFaceCodeOne)
     for (const auto& [text, count] : cases) {
         EXPECT_EQ(standin::demoCharacterCount(text), count) << text;
     }
+    // Bytes that are no UTF-8 are counted, not trusted.
+    EXPECT_GE(standin::demoCharacterCount("\xFF\xFE\xFD"), 1u);
+    EXPECT_FALSE(standin::demoTextFits(std::string(3000, '\xFF'), standin::kDemoTopicBound));
     EXPECT_TRUE(standin::demoTextFits(textOf(20), standin::kDemoNameBound));
     EXPECT_FALSE(standin::demoTextFits(textOf(21), standin::kDemoNameBound));
     // A text far over its bound is refused by its size alone.

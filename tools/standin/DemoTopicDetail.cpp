@@ -279,7 +279,10 @@ void DemoFloorStore::convertOlderRows()
     platform::JsonRowStore::Batch batch(store);
     for (const auto& [topicKey, kept] : older) {
         const int64_t topicId = numberOrZero(topicKey);
-        if (topicId > 0 && !keptTopics.count(topicId)) {
+        if (topicId <= 0 || !kept.is_array()) {
+            continue;  // no floors of a topic: left as it was found
+        }
+        if (!keptTopics.count(topicId)) {
             byTopic[topicId] = olderFloorsFromJson(kept);
             keepTopic(topicId);
         }

@@ -392,9 +392,11 @@ void ImService::logout(const std::string& name, const ImClient* client)
 ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
 {
     {
-        Change change(*this);
-        if (state_.failingLogoffs.erase(name)) {
-            // The failure is used up.
+        // Only a failure asked for changes the service (it is used up).
+        const Reading reading(*this);
+        if (state_.failingLogoffs.count(name)) {
+            Change change(*this);
+            state_.failingLogoffs.erase(name);
             change.done();
             return error(ImErrorGeneral, "logoff failed");
         }
@@ -521,35 +523,32 @@ void ImService::removeAccount(const std::string& account)
 
 void ImService::injectServersChanged()
 {
-    Change change(*this);
+    const Reading reading(*this);
     for (const auto& [name, session] : state_.sessions) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
             c.receiveAccountEvent(account, [](ImChatDelegate& d) { d.onImServersChanged(); });
         });
     }
-    change.done();
 }
 
 void ImService::injectAppKeyChanged()
 {
-    Change change(*this);
+    const Reading reading(*this);
     for (const auto& [name, session] : state_.sessions) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
             c.receiveAccountEvent(account, [](ImChatDelegate& d) { d.onImAppKeyChanged(); });
         });
     }
-    change.done();
 }
 
 void ImService::injectRemoteNotification(const std::string& account, const JsonPtr& userInfo)
 {
-    Change change(*this);
+    const Reading reading(*this);
     sendEvent(account, [account, userInfo](ImClient& c) {
         c.receiveAccountEvent(account, [userInfo](ImChatDelegate& d) { d.onImRemoteNotification(userInfo); });
     });
-    change.done();
 }
 
 }  // namespace platform

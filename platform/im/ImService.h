@@ -197,12 +197,12 @@ private:
     // writes the store refuses, is undone whole, with a store or without
     // one: the service's memory is as it was when the change began, the
     // store's writes are rolled back, nothing it would send goes out. The
-    // undo puts back what the change wrote (state_'s journal), so it costs
-    // by the change's size, and it cannot throw. Calls made inside another (keepTogether's changes,
-    // a first login's handler) join it: what such a call keeps is written
-    // when the outer change is done, and one that is undone undoes its own
-    // changes only. The id counter is never taken back: an id handed out
-    // once is not handed out again.
+    // undo puts back only what the change wrote (journal_ records it), so
+    // it costs by the change's own size, and it cannot throw. Calls made
+    // inside another (keepTogether's changes, a first login's handler) join
+    // it: what such a call keeps is written when the outer change is done,
+    // and one that is undone undoes its own changes only. The id counter is
+    // never taken back: an id handed out once is not handed out again.
     class Change {
     public:
         explicit Change(ImService& service);
@@ -300,7 +300,8 @@ private:
     std::vector<ImRobot> robots() const;
 
     // Runs `task` on the main run loop once the change that sends it is
-    // kept (mutex_ held); hands `event` to the client, while it lives.
+    // kept, or now from a call that changes nothing (mutex_ held); hands
+    // `event` to the client, while it lives.
     void post(std::function<void()> task);
     void postToClient(const std::weak_ptr<ImClient>& client, ClientEvent event);
     // The waiting messages and events handed to `name`'s client by
@@ -316,7 +317,8 @@ private:
     // The call of `name`'s client a kept event makes (nothing for a kind it does not know).
     static ClientEvent clientEvent(const std::string& name, const OfflineEvent& event);
     void deliverMessage(const std::string& name, const Json& message, bool forceOffline);
-    void memberAdded(const Group& group, const std::string& name, const std::string& inviter, const std::string& welcome);
+    void memberAdded(const Group& group, const std::string& name, const std::string& inviter,
+                     const std::string& welcome);
     void groupRemoved(const std::string& name, const std::string& groupId, const ImGroup::Fields& fields,
                       ImGroupLeaveReason reason);
     void sendGroupInfoChanged(const Group& group);
@@ -350,7 +352,7 @@ private:
     // thread's batch while holding it.
     mutable std::recursive_mutex mutex_;
     std::vector<std::function<void()>> unsent_;  // what the open change sends
-    uint64_t nextId_ = 1;  // never taken back: an id handed out once is not handed out again
+    uint64_t nextId_ = 1;                        // never taken back (Change)
 
     // Everything a change may alter. Each member is an undoable container
     // (ImServiceUndo.h) bound to journal_: a change's writes record what
@@ -359,7 +361,7 @@ private:
     // covered by the undo by being declared.
     struct State {
         UndoableMap<std::string, std::string> accounts;  // name -> password
-        UndoableSet<std::string> loggedInBefore;        // accounts that have had a session
+        UndoableSet<std::string> loggedInBefore;         // accounts that have had a session
         UndoableValue<std::function<void(const std::string& name)>> firstLoginHandler;
         UndoableMap<std::string, Session> sessions;
         UndoableMap<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages;

@@ -18,7 +18,8 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     }
     Change change(*this);
     if (auto mine = state_.relations.find(from); mine != state_.relations.end()) {
-        if (auto it = mine->second.find(to); it != mine->second.end() && it->second.state == ImFollowStateFollowedBoth) {
+        if (auto it = mine->second.find(to);
+            it != mine->second.end() && it->second.state == ImFollowStateFollowedBoth) {
             return error(ImErrorAlreadyMember, "already a buddy");
         }
     }

@@ -55,9 +55,7 @@ void BM_FriendRequest(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    state.PauseTiming();
     RunLoop::main().runUntilIdle();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_FriendRequest)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

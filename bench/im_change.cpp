@@ -5,12 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bench/ChatBench.h"
 #include "platform/core/RunLoop.h"
 #include "platform/im/ImService.h"
+#include "tests/support/LoopTest.h"
 
 namespace {
 
@@ -63,19 +65,22 @@ BENCHMARK(BM_FriendRequest)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_RegisterTogether(benchmark::State& state)
 {
     const int accounts = static_cast<int>(state.range(0));
+    const std::string folder = testing_support::makeTempFolder("lunavy-bench-im-register");
     for (auto _ : state) {
         state.PauseTiming();
-        auto service = std::make_unique<bench_support::ChatSetup>("lunavy-bench-im-register", false);
+        auto service = ImService::create(folder + "/service");
         state.ResumeTiming();
-        service->service->keepTogether([&] {
+        service->keepTogether([&] {
             for (int i = 0; i < accounts; ++i) {
-                service->service->registerAccount("member" + std::to_string(i), "secret");
+                service->registerAccount("member" + std::to_string(i), "secret");
             }
         });
         state.PauseTiming();
         service.reset();
         state.ResumeTiming();
     }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_RegisterTogether)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 

@@ -342,6 +342,7 @@ constexpr std::size_t memberCount(std::index_sequence<N...>)
     return count;
 }
 
+// Counted up to 63 members.
 template <typename S>
 constexpr std::size_t memberCountOf = memberCount<S>(std::make_index_sequence<64>());
 
@@ -355,6 +356,7 @@ template <typename S>
 S bindToJournal(UndoJournal& journal)
 {
     static_assert(std::is_aggregate_v<S>);
+    static_assert(undo_detail::memberCountOf<S> < 63, "a state of more members than bindToJournal counts");
     static_assert(undo_detail::everyMemberUndoable<S>,
                   "every member of the state is an undoable container (UndoableValue, UndoableVector, UndoableMap, "
                   "UndoableSet), so that an undone change puts it back");

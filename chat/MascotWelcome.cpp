@@ -6,16 +6,26 @@
 #include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/im/ImChatDelegate.h"
 #include "platform/im/ImClient.h"
 
 namespace mascot_welcome {
 
 namespace {
 
+// Hears the chat logins, the automatic one of a relaunch included.
+class LoginListener : public platform::ImChatDelegate {
+public:
+    void onImLoginFinished(const platform::ImLoginInfo&, const platform::ImErrorOpt& error) override;
+    void onImAutoLoginFinished(const platform::ImLoginInfo&, const platform::ImErrorOpt& error) override;
+};
+
 struct Following {
     std::mutex mutex;
     platform::ObserverToken registered;
     platform::ObserverToken loggedIn;
+    // Held weakly by the chat client: letting it go ends the listening.
+    std::shared_ptr<LoginListener> logins;
 };
 
 Following& following()
@@ -52,6 +62,20 @@ void storeOwedWelcome()
     }
     defaults.setString(kWelcomedKey, owed);
     defaults.removeObjectForKey(kOwedKey);
+}
+
+void LoginListener::onImLoginFinished(const platform::ImLoginInfo&, const platform::ImErrorOpt& error)
+{
+    if (!error) {
+        storeOwedWelcome();
+    }
+}
+
+void LoginListener::onImAutoLoginFinished(const platform::ImLoginInfo&, const platform::ImErrorOpt& error)
+{
+    if (!error) {
+        storeOwedWelcome();
+    }
 }
 
 // A registration ended: its member is owed a welcome, unless she has had it
@@ -91,6 +115,8 @@ void start()
                 storeOwedWelcome();
             }
         });
+        one.logins = std::make_shared<LoginListener>();
+        platform::ImClient::shared().addImListener(one.logins);
     }
     storeOwedWelcome();
 }
@@ -101,6 +127,7 @@ void stop()
     std::lock_guard lock(one.mutex);
     one.registered.reset();
     one.loggedIn.reset();
+    one.logins.reset();
 }
 
 }  // namespace mascot_welcome

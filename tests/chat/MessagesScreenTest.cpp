@@ -384,13 +384,13 @@ TEST_F(MascotWelcomeTest, AWelcomeOwedWaitsForItsMembersChatLogin)
     center.post("registerSuccessful", true);
     EXPECT_EQ(UserDefaults::standard().stringForKey(mascot_welcome::kOwedKey), kMe);
 
-    // Relaunched before the chat login finished.
+    // Relaunched before the chat login: the login brings it, once.
     mascot_welcome::stop();
     mascot_welcome::start();
-    me->loginImAccount(account, account);
-    settle();
     center.post("loginStateChange", false);
     EXPECT_FALSE(UserDefaults::standard().stringForKey(mascot_welcome::kOwedKey).empty());
+    me->loginImAccount(account, account);
+    EXPECT_EQ(welcomes().size(), 1u);
     center.post("loginStateChange", true);
     EXPECT_EQ(welcomes().size(), 1u);
     EXPECT_TRUE(UserDefaults::standard().stringForKey(mascot_welcome::kOwedKey).empty());

@@ -270,13 +270,17 @@ TEST_F(GroupSettingsTest, TheBannedAreNamedNeverShownByTheirChatAccounts)
     settle();
     auto screen = std::make_shared<GroupBansViewController>(group);
     push(screen);
-    auto tiles = screen->tiles();
-    ASSERT_EQ(tiles.size(), 2u);
-    std::map<std::string, std::string> captions;
-    for (const auto& tile : tiles) {
-        captions[tile->member()] = tile->remark();
-    }
-    EXPECT_EQ(captions, (std::map<std::string, std::string>{{hx("100003"), "苏晴"}, {hx("100004"), ""}}));
+    ASSERT_EQ(screen->tiles().size(), 2u);
+    auto captions = [&] {
+        std::map<std::string, std::string> byMember;
+        for (const auto& tile : screen->tiles()) {
+            byMember[tile->member()] = tile->remark();
+        }
+        return byMember;
+    };
+    waitUntil([&] { return requestsTo("pomar/user/query").size() == 2u; });
+    finishRequests();
+    EXPECT_EQ(captions(), (std::map<std::string, std::string>{{hx("100003"), "苏晴"}, {hx("100004"), ""}}));
     EXPECT_FALSE(driver.findContaining(hx("100003")));
     EXPECT_FALSE(driver.findContaining(hx("100004")));
 }

@@ -372,7 +372,8 @@ TEST_F(PublicGroupsTest, TheDetailsShowTheGroupWithRowsSizedByTheDescription)
         auto details = openDetails(id);
         ASSERT_NE(details->group, nullptr);
         EXPECT_EQ(details->nameLabel()->text(), "骑行");
-        EXPECT_EQ(detailOfRow(*details, 0), "周知远") << "the owner by her name";
+        // The owner by her name, once her profile is found.
+        waitUntil([&] { return detailOfRow(*details, 0) == "周知远"; });
         EXPECT_FALSE(driver.hasText(hx("100002"))) << "never by her chat account";
         EXPECT_EQ(details->headerView()->height(), 90);
         EXPECT_EQ(details->nameLabel()->frame(), ui::Rect(80, 20, ui::Screen::width() - 100, 30));
@@ -399,7 +400,8 @@ TEST_F(PublicGroupsTest, AnOwnerNotFoundLeavesTheRowEmpty)
     const std::string id = imService->createGroupAs(hx("100005"), "读书", {}, setting, "简介");
     auto details = openDetails(id);
     ASSERT_NE(details->group, nullptr);
-    EXPECT_EQ(requestsTo("pomar/user/query").size(), 1u);
+    waitUntil([&] { return requestsTo("pomar/user/query").size() == 1u; });
+    finishRequests();
     EXPECT_EQ(detailOfRow(*details, 0), "");
     EXPECT_FALSE(driver.findContaining(hx("100005"))) << driver.dump();
 }

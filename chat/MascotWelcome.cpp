@@ -95,11 +95,12 @@ void registered()
 
 std::string text()
 {
-    return std::string("欢迎来到Lunavy，我是萌萌哒的Corisa\n\n"
-                       "Lunavy是一个教你捕获心仪的对象，解决恋爱中的疑难杂症，让你更好恋爱的App\n\n"
-                       "Lunavy每天都有精选的论坛内容，实用性强的两性恋爱百科，一则感动你我的爱情故事，"
-                       "如你有任何关于恋爱方面的问题，可以随时联系Corisa或在对应的论坛板块发帖求助\n\n"
-                       "欢迎关注我们的公众号“Lunavy”，也可以加入我们QQ群大家庭：") +
+    return std::string(
+               "欢迎来到Lunavy，我是萌萌哒的Corisa\n\n"
+               "Lunavy是一个教你捕获心仪的对象，解决恋爱中的疑难杂症，让你更好恋爱的App\n\n"
+               "Lunavy每天都有精选的论坛内容，实用性强的两性恋爱百科，一则感动你我的爱情故事，"
+               "如你有任何关于恋爱方面的问题，可以随时联系Corisa或在对应的论坛板块发帖求助\n\n"
+               "欢迎关注我们的公众号“Lunavy”，也可以加入我们QQ群大家庭：") +
            kCommunityQQGroup;
 }
 
@@ -109,7 +110,8 @@ void start()
     {
         std::lock_guard lock(one.mutex);
         auto& center = platform::NotificationCenter::defaultCenter();
-        one.registered = center.observe(&one, "registerSuccessful", [](const platform::Notification&) { registered(); });
+        one.registered =
+            center.observe(&one, "registerSuccessful", [](const platform::Notification&) { registered(); });
         one.loggedIn = center.observe(&one, "loginStateChange", [](const platform::Notification& note) {
             if (note.objectAs<bool>(false)) {
                 storeOwedWelcome();

@@ -84,6 +84,8 @@ const std::map<std::string, ScriptSetup> kSetups = {
     {"second_day.txt", {Start::FreshHome}},
     // Registers a member and logs in and out through the screens: two members on one home.
     {"members_together.txt", {Start::FreshHome}},
+    // Registers a member on a fresh install: the welcome in her conversations.
+    {"welcome_fresh_install.txt", {Start::FreshHome}},
     // Logged in, on the smallest screen: the last row under the tab bar and the keyboard's bar over 提交.
     {"feedback_narrow.txt", {Start::LoggedIn, nullptr, 320, 568}},
     {"me_tab_last_row.txt", {Start::LoggedIn, nullptr, 320, 568}},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <string>
@@ -25,6 +26,17 @@ inline void waitGenerously(httplib::Client& client)
 // The reply's JSON object. No reply at all, or one that is no JSON object,
 // fails the test, saying what was awaited and why it did not come, and gives
 // a refusal that says so: a test reads its fields without throwing.
+// Whether the stand-in service answered `res`: an assertion that says what
+// was awaited and why it did not come.
+inline ::testing::AssertionResult answered(const httplib::Result& res, const std::string& what)
+{
+    if (res) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no reply from the stand-in service to " << what << ": "
+                                         << httplib::to_string(res.error());
+}
+
 inline platform::Json noReply(const std::string& why)
 {
     return {{"success", 0}, {"code", 0}, {"message", "(" + why + ")"}, {"data", nullptr}};

@@ -758,8 +758,11 @@ struct StandinService::Impl {
     // The folders served as files, by the URL prefix they are served at.
     std::vector<std::pair<std::string, std::string>> mounts;
 
-    // The server: libmicrohttpd polled on `thread` (every callback of the
-    // library runs there), with the whole requests answered on `workers`.
+    // The server: libmicrohttpd polled on `thread`, with the whole requests
+    // answered on `workers`. The library runs under `serving`, on the
+    // thread or on a worker that has just answered a request (it sends the
+    // answer at once, instead of waking the thread to send it); every
+    // callback of the library runs under it too.
     struct Exchange;
     struct Connection;
     MHD_Daemon* daemon = nullptr;
@@ -770,9 +773,11 @@ struct StandinService::Impl {
     std::atomic<int64_t> deadlineMs{std::chrono::milliseconds(kRequestDeadline).count()};
     Workers workers{kWorkers};
     int port = 0;
-    // Only on the server's thread:
+    std::mutex serving;
+    // Under `serving`:
     std::unordered_set<Connection*> connections;
     size_t suspended = 0;  // requests waiting aside for a worker's answer
+    Clock::time_point threadWakes = Clock::time_point::max();  // when the waiting thread wakes by itself
 
     // The served file a GET of `path` reads, "" for none.
     std::string servedFile(const std::string& path) const;
@@ -793,6 +798,7 @@ struct StandinService::Impl {
 
     // The server's thread and the library's callbacks.
     void run();
+    int serve();
     int sweep();
     void wakeUp() const;
     static Connection* connectionOf(MHD_Connection* connection);
@@ -822,8 +828,9 @@ struct StandinService::Impl::Exchange {
     bool memberKnown = false;       // request.member was looked up already
     bool uploadsTaken = false;      // its file parts are read
     // Reading the body, or aside: at the gate, past it (the library calls
-    // again as it did when the head came), answered by a worker.
-    enum class Stage { Body, Gate, Gated, Work, Answer } stage = Stage::Body;
+    // again as it did when the head came), answered by a worker; then its
+    // answer queued.
+    enum class Stage { Body, Gate, Gated, Work, Answer, Queued } stage = Stage::Body;
     bool suspended = false;
     Answer answer;
 };
@@ -1103,22 +1110,35 @@ void StandinService::Impl::wakeUp() const
 
 void StandinService::Impl::run()
 {
-    int wait = -1;
+    std::unique_lock lock(serving);
+    int wait = serve();
+    // Until every request a worker answers is answered.
     while (!(stopping && suspended == 0)) {
-        MHD_UNSIGNED_LONG_LONG timeout = 0;
-        if (MHD_get_timeout(daemon, &timeout) == MHD_YES) {
-            const int library = int(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX));
-            wait = wait < 0 ? library : std::min(wait, library);
-        }
+        threadWakes = wait < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(wait);
+        lock.unlock();
         epoll_event events[4];
         if (epoll_wait(poll, events, 4, wait) < 0 && errno != EINTR) {
             platform::debugLog(platform::LogLevel::Warning, "standin: the server cannot wait: %s", strerror(errno));
         }
         uint64_t wakes = 0;
         [[maybe_unused]] const ssize_t read = ::read(wake, &wakes, sizeof(wakes));
-        MHD_run(daemon);
-        wait = sweep();
+        lock.lock();
+        wait = serve();
     }
+}
+
+// Runs the library over what is ready (under `serving`); the milliseconds
+// until it must run again, -1 for none.
+int StandinService::Impl::serve()
+{
+    MHD_run(daemon);
+    int wait = sweep();
+    MHD_UNSIGNED_LONG_LONG timeout = 0;
+    if (MHD_get_timeout(daemon, &timeout) == MHD_YES) {
+        const int library = int(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX));
+        wait = wait < 0 ? library : std::min(wait, library);
+    }
+    return wait;
 }
 
 // Closes each connection whose request did not come whole in time; the
@@ -1134,8 +1154,8 @@ int StandinService::Impl::sweep()
         }
         const auto end = connection->since + deadline;
         if (end <= now) {
-            // The library reads its end and closes it (this thread is the
-            // only one that closes sockets, so it is still this one's).
+            // The library reads its end and closes it (only it closes
+            // sockets, under `serving`: the socket is still this one's).
             shutdown(connection->socket, SHUT_RDWR);
             connection->awaited = false;
             continue;
@@ -1154,11 +1174,20 @@ void StandinService::Impl::suspend(Exchange& exchange, std::function<void(Exchan
     workers.post([this, &exchange, work = std::move(work)] {
         MHD_Connection* connection = exchange.connection->connection;
         work(exchange);
-        // The last touch of the request: once resumed, the server's thread
-        // has it again (woken here: the library polled from outside runs
-        // only when its poller calls it).
+        // The last touch of the request: once resumed, the library has it
+        // again. It runs only when called: here, when no one else runs it,
+        // so the answer goes at once; else on the server's thread, woken.
         MHD_resume_connection(connection);
-        wakeUp();
+        std::unique_lock lock(serving, std::try_to_lock);
+        if (!lock.owns_lock() || !daemon) {
+            wakeUp();
+            return;
+        }
+        const int wait = serve();
+        // The thread's wait may have become too long for what came meanwhile.
+        if (wait >= 0 && Clock::now() + std::chrono::milliseconds(wait) < threadWakes) {
+            wakeUp();
+        }
     });
 }
 
@@ -1198,6 +1227,7 @@ MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url,
         return queue(*exchange, std::move(exchange->answer));
     case Exchange::Stage::Gate:
     case Exchange::Stage::Work:
+    case Exchange::Stage::Queued:
         break;
     }
     return MHD_YES;
@@ -1424,7 +1454,7 @@ MHD_Result StandinService::Impl::onBodyEnd(Exchange& exchange)
 
 MHD_Result StandinService::Impl::queue(Exchange& exchange, Answer answer)
 {
-    exchange.stage = Exchange::Stage::Answer;
+    exchange.stage = Exchange::Stage::Queued;
     MHD_Response* response = nullptr;
     if (answer.file >= 0) {
         response = MHD_create_response_from_fd_at_offset64(answer.length, answer.file, answer.offset);
@@ -1605,6 +1635,7 @@ void StandinService::stop()
         impl.thread.join();
     }
     if (impl.daemon) {
+        std::lock_guard lock(impl.serving);
         MHD_stop_daemon(impl.daemon);
         impl.daemon = nullptr;
     }

@@ -345,7 +345,7 @@ std::string contentRange(int64_t first, int64_t last, uint64_t size)
 // ---------------------------------------------------------------------------
 // What a request is answered with
 
-// Made on a worker (or on the server's thread for a refusal of the head),
+// Made on a worker (or where the library runs, for a refusal of the head),
 // handed to the connection as the answer is queued.
 struct Answer {
     unsigned status = 200;

@@ -53,10 +53,10 @@ struct ServiceRequest {
 // "/pictures/..." and "/files/...", with byte ranges.
 //
 // The server is event-driven (libmicrohttpd on one thread polling every
-// connection): a request's head and body are read as they come, by that
-// thread, so a slow client holds no worker; only a whole request goes to a
-// worker (at most kWorkers at once), which answers it while its connection
-// waits aside. Each connection is bounded: kConnectionLimit of them at
+// connection): a request's head and body are read as they come, without a
+// thread for the connection, so a slow client holds no worker; only a whole
+// request goes to a worker (at most kWorkers at once), which answers it
+// while its connection waits aside, then sends the answer. Each connection is bounded: kConnectionLimit of them at
 // once, kConnectionMemory for a head, kConnectionTimeout without a byte,
 // and kRequestDeadline for a request's head and body to come whole.
 //

@@ -20,7 +20,7 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
 {
     // Pictures for a topic, a floor, an album post or an impression
     // application: all of them pictures that decode, or none kept.
-    service.setMemberHandler("img/uploads", [world](const ServiceRequest& request, Json& reply) {
+    service.setMemberUploadHandler("img/uploads", [world](const ServiceRequest& request, Json& reply) {
         std::vector<const UploadedFile*> parts;
         for (const auto& file : request.files) {
             if (file.name == "imgs") {

@@ -697,11 +697,14 @@ TEST_F(DemoKeptWorldTest, ApplicationsAreKept)
     const std::string prefix = std::string("http://") + standin::kDemoServiceHost;
     auto served = client.Get(onRecord.substr(prefix.size()).c_str());
     ASSERT_TRUE(served);
-    EXPECT_EQ(served->body, bytes);
+    // The picture as the service encodes it again from its pixels.
+    EXPECT_TRUE(served->body == platform::Image::fromData(bytes)->pngData());
 }
 
 // Registered accounts of the state file an older service kept are taken
-// over; a world whose store cannot be read is set aside and starts afresh.
+// over, and the file, which held each password's MD5, goes once the store
+// kept them; a world whose store cannot be read is set aside and starts
+// afresh, taking over an older file that is there again.
 TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetAside)
 {
     stopService();
@@ -709,14 +712,16 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     fs::create_directories(state_);
     auto upperMd5 = [](const std::string& text) { return platform::crypto::hex(platform::crypto::md5(text), true); };
     const std::string md5 = upperMd5("abc123");
-    std::ofstream(state_ + "/accounts.json") << Json{
+    const std::string olderFile = Json{
         {"accounts", Json::array({{{"phone", "13900139000"},
                                    {"pomar", "20481"},
                                    {"passwordMd5", md5},
                                    {"token", "demo-token-20481"},
                                    {"userName", "小月亮"}}})},
         {"nextPomar", 20482}}.dump();
+    std::ofstream(state_ + "/accounts.json") << olderFile;
     startService(state_);
+    EXPECT_FALSE(fs::exists(state_ + "/accounts.json")) << "the older file goes once the store took it over";
     const Json login = post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}});
     ASSERT_EQ(login.value("success", 0), 1);
     EXPECT_EQ(login["data"].value("userName", ""), "小月亮");
@@ -726,7 +731,14 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     EXPECT_EQ(registerAccount("13900139001", "secret", "b")["data"].value(
                   "pomar", ""),
               "20482");
+    for (const auto& row : keptRows()) {
+        EXPECT_EQ(row.find(md5), std::string::npos) << row;
+    }
+    // The next run has the accounts from the store alone.
+    restart();
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
 
+    // A damaged store is set aside: what only it held is gone.
     stopService();
     std::ofstream(state_ + "/world.db", std::ios::trunc) << "not a database at all, and long enough to be read";
     startService(state_);
@@ -734,10 +746,28 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     EXPECT_EQ(
         post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}}).value("success", 0),
         1);
-    // What only the damaged store held is gone; the older file's accounts are taken over again.
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139001"}, {"password", upperMd5("secret")}}).value("success", 1),
               0);
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 1), 0);
+
+    // An older file there again (put back from a copy) is taken over by the new store, and goes.
+    stopService();
+    std::ofstream(state_ + "/world.db", std::ios::trunc) << "damaged again, and long enough to be read too";
+    std::ofstream(state_ + "/accounts.json") << olderFile;
+    startService(state_);
+    EXPECT_TRUE(fs::exists(state_ + "/world.db.corrupt-2"));
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
+    EXPECT_FALSE(fs::exists(state_ + "/accounts.json"));
+
+    // A store that cannot be opened keeps nothing in the folder: the run
+    // starts from the older file, which stays for a run that can keep it.
+    stopService();
+    fs::remove(state_ + "/world.db");
+    fs::create_directories(state_ + "/world.db");
+    std::ofstream(state_ + "/accounts.json") << olderFile;
+    startService(state_);
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
+    EXPECT_TRUE(fs::exists(state_ + "/accounts.json"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <semaphore>
 #include <thread>
 
 #include "platform/core/Json.h"
@@ -181,6 +182,11 @@ struct StandinService::Impl {
     std::shared_ptr<platform::JsonRowStore> store;
     std::function<void()> undo;
     std::mutex requestMutex;
+    // Work done before a path's handler, outside the lock, a few at once.
+    std::map<std::string, Preparation> preparations;
+    std::counting_semaphore<kPreparations> preparing{kPreparations};
+    std::function<void(const ServiceRequest&)> preparationHook;
+    void prepare(ServiceRequest& request);
     // The folders served as files, by the URL prefix they are served at.
     std::vector<std::pair<std::string, std::string>> mounts;
 
@@ -269,6 +275,7 @@ platform::Json StandinService::Impl::reply(ServiceRequest& request, bool& found)
         if (const char* refused = checkPictures(request.files)) {
             return {{"success", 0}, {"code", 0}, {"message", refused}, {"data", nullptr}};
         }
+        prepare(request);
     }
     const Handler& handler = route.handler;
     platform::Json body = platform::Json::object();
@@ -331,6 +338,30 @@ platform::Json StandinService::Impl::reply(ServiceRequest& request, bool& found)
     }
     found = false;
     return {{"success", 0}, {"code", 0}, {"message", kNotFound}, {"data", nullptr}};
+}
+
+void StandinService::Impl::prepare(ServiceRequest& request)
+{
+    Preparation preparation;
+    std::function<void(const ServiceRequest&)> hook;
+    {
+        std::lock_guard lock(mutex);
+        auto it = preparations.find(request.path);
+        if (it == preparations.end()) {
+            return;
+        }
+        preparation = it->second;
+        hook = preparationHook;
+    }
+    preparing.acquire();
+    struct Turn {
+        std::counting_semaphore<kPreparations>& bound;
+        ~Turn() { bound.release(); }
+    } turn{preparing};
+    if (hook) {
+        hook(request);
+    }
+    preparation(request);
 }
 
 namespace {
@@ -543,6 +574,7 @@ void StandinService::Impl::log(ServiceRequest request)
     for (auto& file : request.files) {
         std::string().swap(file.content);
     }
+    request.prepared.reset();
     std::lock_guard lock(mutex);
     requests.push_back(std::move(request));
     while (requests.size() > kLoggedRequests) {
@@ -712,6 +744,18 @@ void StandinService::setMemberHandler(const std::string& path, Handler handler)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->handlers[path] = {std::move(handler), true};
+}
+
+void StandinService::setPreparation(const std::string& path, Preparation prepare)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->preparations[path] = std::move(prepare);
+}
+
+void StandinService::setPreparationHook(std::function<void(const ServiceRequest&)> hook)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->preparationHook = std::move(hook);
 }
 
 void StandinService::setMemberLookup(std::function<std::string(const std::string& token)> lookup)

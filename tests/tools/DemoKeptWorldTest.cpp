@@ -701,6 +701,51 @@ TEST_F(DemoKeptWorldTest, ApplicationsAreKept)
     EXPECT_TRUE(served->body == platform::Image::fromData(bytes)->pngData());
 }
 
+// An upload is kept as the service encodes its picture again from its
+// pixels: whatever the file carried after it is neither kept nor served, and
+// the picture is served with its type. A member's uploads together stay
+// within the quota; past it one is refused, another member's is not.
+TEST_F(DemoKeptWorldTest, AnUploadIsKeptAsItsPictureAloneWithinTheMembersQuota)
+{
+    const std::string png = platform::Image::solid(platform::Color::rgb(200, 40, 40), {16, 16}, 1)->pngData();
+    const std::string clean = platform::Image::fromData(png)->pngData();
+    const std::string sent = png + std::string(8'000'000, 'x');
+    auto avatar = [&](const std::string& token) {
+        return postFiles("home/info/change/head", {}, {{"head", sent}}, token);
+    };
+    const Json reply = avatar(demoToken());
+    ASSERT_EQ(reply.value("success", 0), 1) << reply.dump();
+    const std::string url = reply.value("message", "");
+    const std::string prefix = std::string("http://") + standin::kDemoServiceHost;
+    httplib::Client client("127.0.0.1", service_->port());
+    auto served = client.Get(url.substr(prefix.size()).c_str());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(served->body.size(), clean.size());
+    EXPECT_TRUE(served->body == clean);
+    uint64_t onDisk = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(state_ + "/uploads")) {
+        onDisk += entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    EXPECT_EQ(onDisk, clean.size());
+    EXPECT_EQ(world_->uploadedBytes("10086"), clean.size());
+
+    // Uploads of an earlier run fill the member's quota but for one more such picture.
+    stopService();
+    platform::JsonRowStore::open(state_ + "/world.db")
+        ->put("uploads", prefix + "/uploads/earlier.png",
+              Json{{"owner", "10086"}, {"width", 4000}, {"height", 3000},
+                   {"bytes", standin::DemoWorld::kUploadQuota - 2 * clean.size()}});
+    restart();
+    EXPECT_EQ(avatar(demoToken()).value("success", 0), 1) << "the quota is reached, not passed";
+    EXPECT_EQ(world_->uploadedBytes("10086"), standin::DemoWorld::kUploadQuota);
+    const Json refused = avatar(demoToken());
+    EXPECT_EQ(refused.value("success", -1), 0);
+    EXPECT_EQ(refused.value("message", ""), standin::DemoWorld::kUploadQuotaFull);
+    EXPECT_EQ(world_->uploadedBytes("10086"), standin::DemoWorld::kUploadQuota);
+    EXPECT_EQ(avatar(tokenOf("100003")).value("success", 0), 1) << "another member has her own quota";
+}
+
 // Registered accounts of the state file an older service kept are taken
 // over, and the file, which held each password's MD5, goes once the store
 // kept them; a world whose store cannot be read is set aside and starts

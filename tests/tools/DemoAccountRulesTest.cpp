@@ -575,6 +575,27 @@ TEST_F(DemoAccountDoorsTest, WrongOldPasswordsCountTowardsTheLoginsLimit)
     }
 }
 
+// A password hashed before its handler against a kept password that changed
+// in between (another request's reset or change) gets no verdict: the call
+// is refused without counting a wrong try, and changes nothing.
+TEST_F(DemoAccountDoorsTest, APasswordHashedBeforeAChangeGetsNoVerdict)
+{
+    const std::string md5 = upperMd5("123456");
+    const DemoWorld::PreparedPasswords login = world_->prepareLogin(kDemoPhone, md5);
+    const DemoWorld::PreparedPasswords change = world_->prepareChange("10086", md5, "newpass2");
+    ASSERT_TRUE(login.sentMatches);
+    ASSERT_TRUE(change.sentMatches);
+    ASSERT_EQ(world_->resetPassword(kDemoPhone, world_->prepareNewPassword("123456")), "");
+    for (int i = 0; i < DemoWorld::kLoginTries + 1; ++i) {
+        Json record;
+        EXPECT_EQ(world_->login(kDemoPhone, login, record), DemoWorld::kChangedMeanwhile);
+        EXPECT_TRUE(record.is_null());
+        EXPECT_EQ(world_->changePassword("10086", "", change), DemoWorld::kChangedMeanwhile);
+    }
+    EXPECT_TRUE(logsIn(kDemoPhone, "123456")) << "nothing was counted, and the password is the reset's";
+    EXPECT_FALSE(logsIn(kDemoPhone, "newpass2"));
+}
+
 // A login, a registration or a WeChat login whose random source fails (no
 // token, no salt) is refused and changes nothing: never a success with an
 // empty token.

@@ -64,7 +64,9 @@ struct ServiceRequest {
 // the lock the handlers answer under: their sizes read from their headers,
 // a request whose pictures together have more than kUploadPixelLimit pixels
 // refused (kUploadPixelsTooMany) before any is decoded, then each decoded
-// once (UploadedFile::decodes). A refused request reaches no handler.
+// once (UploadedFile::decodes). A refused request reaches no handler. Work
+// a path's handler needs first (a password's hash) is done by its
+// preparation, after those checks and outside every lock (setPreparation).
 class StandinService {
 public:
     using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;

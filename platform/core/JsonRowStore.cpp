@@ -382,8 +382,10 @@ bool JsonRowStore::Batch::wrote() const
 void JsonRowStore::failTransactionLocked() noexcept
 {
     if (!failed_) {
-        debugLog(LogLevel::Warning, "JsonRowStore: a batch of %s ended before one opened inside it; none of their "
-                 "transaction is kept", path_.c_str());
+        debugLog(LogLevel::Warning,
+                 "JsonRowStore: a batch of %s ended before one opened inside it; none of their "
+                 "transaction is kept",
+                 path_.c_str());
     }
     failed_ = true;
     if (db_ && !sqlite3_get_autocommit(db_)) {

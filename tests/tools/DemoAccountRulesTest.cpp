@@ -539,8 +539,7 @@ TEST_F(DemoAccountDoorsTest, WrongOldPasswordsCountTowardsTheLoginsLimit)
         const char* oldKey;
         const char* newKey;
     };
-    const Path paths[] = {{"home/info/change/pwd", "old", "new"},
-                          {"secret/changePassword", "oldPassword", "password"}};
+    const Path paths[] = {{"home/info/change/pwd", "old", "new"}, {"secret/changePassword", "oldPassword", "password"}};
     for (const auto& p : paths) {
         SCOPED_TRACE(p.path);
         const std::string token = loginToken(kDemoPhone, "123456");
@@ -569,8 +568,7 @@ TEST_F(DemoAccountDoorsTest, WrongOldPasswordsCountTowardsTheLoginsLimit)
             EXPECT_EQ(change("wrong1").value("message", ""), "原密码错误");
         }
         ASSERT_EQ(change("123456").value("success", 0), 1);
-        EXPECT_EQ(post(p.path, {{p.oldKey, upperMd5("newpass1")}, {p.newKey, "123456"}}, token).value("success", 0),
-                  1);
+        EXPECT_EQ(post(p.path, {{p.oldKey, upperMd5("newpass1")}, {p.newKey, "123456"}}, token).value("success", 0), 1);
         EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
     }
 }

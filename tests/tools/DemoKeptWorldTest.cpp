@@ -734,7 +734,9 @@ TEST_F(DemoKeptWorldTest, AnUploadIsKeptAsItsPictureAloneWithinTheMembersQuota)
     stopService();
     platform::JsonRowStore::open(state_ + "/world.db")
         ->put("uploads", prefix + "/uploads/earlier.png",
-              Json{{"owner", "10086"}, {"width", 4000}, {"height", 3000},
+              Json{{"owner", "10086"},
+                   {"width", 4000},
+                   {"height", 3000},
                    {"bytes", standin::DemoWorld::kUploadQuota - 2 * clean.size()}});
     restart();
     EXPECT_EQ(avatar(demoToken()).value("success", 0), 1) << "the quota is reached, not passed";

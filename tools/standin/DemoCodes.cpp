@@ -11,9 +11,9 @@ namespace {
 
 void dropExpired(std::vector<double>& times, double now)
 {
-    times.erase(std::remove_if(times.begin(), times.end(),
-                               [now](double at) { return now - at > DemoCodes::kLifetime; }),
-                times.end());
+    times.erase(
+        std::remove_if(times.begin(), times.end(), [now](double at) { return now - at > DemoCodes::kLifetime; }),
+        times.end());
 }
 
 }  // namespace

@@ -101,26 +101,27 @@ void answerAccount(Json& reply, Json record)
 // the member is. Without a place to keep it, the member's demo avatar.
 void installAvatar(const Family& family)
 {
-    family.service.setMemberHandler("home/info/change/head", [world = family.world](const Request& request, Json& reply) {
-        const std::string member = standin::requester(request);
-        if (request.files.empty()) {
-            refuse(reply, "请选择头像");
-            return;
-        }
-        DemoWorld::Upload upload;
-        const std::string refusal = world->keepUpload(member, request.files.front(), "", upload);
-        std::string url = upload.url;
-        if (!refusal.empty() && !world->uploadFolder().empty()) {
-            refuse(reply, refusal);
-            return;
-        }
-        if (url.empty()) {
-            url = world->memberOrDemo(member).avatarURL();
-        } else {
-            world->changeProfile(member, Json{{"avatar", url}});
-        }
-        reply = {{"success", 1}, {"code", 1}, {"message", url}, {"data", Json::object()}};
-    });
+    family.service.setMemberHandler(
+        "home/info/change/head", [world = family.world](const Request& request, Json& reply) {
+            const std::string member = standin::requester(request);
+            if (request.files.empty()) {
+                refuse(reply, "请选择头像");
+                return;
+            }
+            DemoWorld::Upload upload;
+            const std::string refusal = world->keepUpload(member, request.files.front(), "", upload);
+            std::string url = upload.url;
+            if (!refusal.empty() && !world->uploadFolder().empty()) {
+                refuse(reply, refusal);
+                return;
+            }
+            if (url.empty()) {
+                url = world->memberOrDemo(member).avatarURL();
+            } else {
+                world->changeProfile(member, Json{{"avatar", url}});
+            }
+            reply = {{"success", 1}, {"code", 1}, {"message", url}, {"data", Json::object()}};
+        });
 }
 
 // A login by phone and password, its password hashed before the handler.
@@ -178,7 +179,7 @@ void installCodes(const Family& family)
     });
     for (const char* path : {"home/fp/newMsg", "home/fp/msg"}) {
         family.service.setHandler(path, [world = family.world, codes = family.codes](const Request& request,
-                                                                                    Json& reply) {
+                                                                                     Json& reply) {
             const std::string phone = request.parameter("no");
             if (!account_rules::isMobileNumber(phone)) {
                 refuse(reply, "请输入正确格式的手机号码");
@@ -210,8 +211,8 @@ void installRegistration(const Family& family)
     family.service.setPreparation("home/register/newConfirm", [world = family.world, prepare](Request& request) {
         request.prepared = prepare(*world, request);
     });
-    family.service.setHandler("home/register/newConfirm", [world = family.world, codes = family.codes,
-                                                           prepare](const Request& request, Json& reply) {
+    family.service.setHandler("home/register/newConfirm", [world = family.world, codes = family.codes, prepare](
+                                                              const Request& request, Json& reply) {
         const std::string phone = request.parameter("no");
         if (!account_rules::isMobileNumber(phone)) {
             refuse(reply, "请输入正确的手机号码");
@@ -254,33 +255,33 @@ void installReset(const Family& family)
     family.service.setPreparation("home/fp/change", [world = family.world, prepare](Request& request) {
         request.prepared = prepare(*world, request);
     });
-    family.service.setHandler("home/fp/change", [world = family.world, codes = family.codes,
-                                                 prepare](const Request& request, Json& reply) {
-        const std::string phone = request.parameter("no");
-        if (!account_rules::isMobileNumber(phone)) {
-            refuse(reply, "请输入正确格式的手机号码");
-            return;
-        }
-        if (!account_rules::isPasswordLength(request.parameter("new"))) {
-            refuse(reply, kPasswordRefusal);
-            return;
-        }
-        if (!world->hasAccount(phone)) {
-            refuse(reply, "该手机号尚未注册");
-            return;
-        }
-        if (!codes->take(DemoCodes::Purpose::Reset, phone, request.parameter("code"))) {
-            refuse(reply, kCodeRefusal);
-            return;
-        }
-        const std::string refusal =
-            world->resetPassword(phone, preparedOf(request, [&] { return prepare(*world, request); }));
-        if (!refusal.empty()) {
-            refuse(reply, refusal);
-            return;
-        }
-        succeed(reply, Json::object(), "修改成功");
-    });
+    family.service.setHandler(
+        "home/fp/change", [world = family.world, codes = family.codes, prepare](const Request& request, Json& reply) {
+            const std::string phone = request.parameter("no");
+            if (!account_rules::isMobileNumber(phone)) {
+                refuse(reply, "请输入正确格式的手机号码");
+                return;
+            }
+            if (!account_rules::isPasswordLength(request.parameter("new"))) {
+                refuse(reply, kPasswordRefusal);
+                return;
+            }
+            if (!world->hasAccount(phone)) {
+                refuse(reply, "该手机号尚未注册");
+                return;
+            }
+            if (!codes->take(DemoCodes::Purpose::Reset, phone, request.parameter("code"))) {
+                refuse(reply, kCodeRefusal);
+                return;
+            }
+            const std::string refusal =
+                world->resetPassword(phone, preparedOf(request, [&] { return prepare(*world, request); }));
+            if (!refusal.empty()) {
+                refuse(reply, refusal);
+                return;
+            }
+            succeed(reply, Json::object(), "修改成功");
+        });
 }
 
 // A password changed by the member of the token, with her old one (its
@@ -300,25 +301,24 @@ void installPasswordChanges(const Family& family)
                        ? world.prepareChange(standin::requester(request), request.parameter(keys.first), password)
                        : DemoWorld::PreparedPasswords{};
         };
-        family.service.setPreparation(path, [world = family.world, prepare](Request& request) {
-            request.prepared = prepare(*world, request);
-        });
-        family.service.setMemberHandler(path, [world = family.world, keys, prepare](const Request& request,
-                                                                                   Json& reply) {
-            if (!account_rules::isPasswordLength(request.parameter(keys.second))) {
-                refuse(reply, kPasswordRefusal);
-                return;
-            }
-            // The request's own token names the one session that goes on.
-            const std::string refusal =
-                world->changePassword(standin::requester(request), request.header("token"),
-                                      preparedOf(request, [&] { return prepare(*world, request); }));
-            if (!refusal.empty()) {
-                refuse(reply, refusal);
-                return;
-            }
-            succeed(reply, Json::object(), "修改成功");
-        });
+        family.service.setPreparation(
+            path, [world = family.world, prepare](Request& request) { request.prepared = prepare(*world, request); });
+        family.service.setMemberHandler(
+            path, [world = family.world, keys, prepare](const Request& request, Json& reply) {
+                if (!account_rules::isPasswordLength(request.parameter(keys.second))) {
+                    refuse(reply, kPasswordRefusal);
+                    return;
+                }
+                // The request's own token names the one session that goes on.
+                const std::string refusal =
+                    world->changePassword(standin::requester(request), request.header("token"),
+                                          preparedOf(request, [&] { return prepare(*world, request); }));
+                if (!refusal.empty()) {
+                    refuse(reply, refusal);
+                    return;
+                }
+                succeed(reply, Json::object(), "修改成功");
+            });
     }
 }
 
@@ -425,9 +425,8 @@ void installOtherParts(const Family& family)
 
 // The families of handlers, in the order they are installed.
 constexpr void (*kFamilies[])(const Family&) = {
-    installAvatar,  installLogin,  installWeChatLogin,     installCodes,          installRegistration,
-    installReset,   installPasswordChanges, installFollows, installMemberRecords, installForumParts,
-    installOtherParts,
+    installAvatar,          installLogin,   installWeChatLogin,   installCodes,      installRegistration, installReset,
+    installPasswordChanges, installFollows, installMemberRecords, installForumParts, installOtherParts,
 };
 
 }  // namespace

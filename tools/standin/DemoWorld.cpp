@@ -133,8 +133,7 @@ bool passwordMatches(const std::string& kept, const std::string& sent)
 // process (its password is the demo's, known to all).
 const std::string& demoStartingPassword()
 {
-    static const std::string kept =
-        keptPasswordWithSalt(upperMd5("123456"), platform::crypto::randomBytes(kSaltBytes));
+    static const std::string kept = keptPasswordWithSalt(upperMd5("123456"), platform::crypto::randomBytes(kSaltBytes));
     return kept;
 }
 
@@ -1004,9 +1003,9 @@ std::string DemoWorld::keepUpload(const std::string& member, const std::string& 
                                     : "uploads/" + (kind.empty() ? "" : kind + "/") + file;
     upload = Upload{demoServiceURL(path), member, image->pixelWidth(), image->pixelHeight(), encoded.size()};
     uploads_[upload.url] = upload;
-    store_->put(kUploadPart, upload.url,
-                Json{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height},
-                     {"bytes", upload.bytes}});
+    store_->put(
+        kUploadPart, upload.url,
+        Json{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height}, {"bytes", upload.bytes}});
     return change.keep() ? std::string() : std::string(StandinService::kNotKeptMessage);
 }
 

@@ -125,8 +125,7 @@ public:
     // A password changed by the member herself, checked against the old one's
     // MD5 (prepareChange): every session of hers but the one of `token` (the
     // request's) ends.
-    std::string changePassword(const std::string& member, const std::string& token,
-                               const PreparedPasswords& prepared);
+    std::string changePassword(const std::string& member, const std::string& token, const PreparedPasswords& prepared);
 
     // For tests: the source of random bytes (tokens, salts, upload names),
     // answering "" when it fails; null for the system's cryptographic one.
@@ -265,8 +264,8 @@ private:
     std::string keptPassword(const std::string& sent) const;
     // The verdict of a prepared check against `account`: "" when it matched,
     // else the refusal, counting a wrong password towards the number's lock.
-    std::string checkPreparedLocked(const std::string& phone, const Account& account,
-                                    const PreparedPasswords& prepared, const char* wrongMessage, double now);
+    std::string checkPreparedLocked(const std::string& phone, const Account& account, const PreparedPasswords& prepared,
+                                    const char* wrongMessage, double now);
     // Whether the number's logins are locked now.
     bool lockedLocked(const std::string& phone, double now) const;
     // A hashed sent password against the kept `kept` (nothing hashed when `kept` is "").

@@ -343,8 +343,8 @@ TEST_F(JsonRowStoreTest, ABatchEndedOutOfOrderFailsItsWholeTransaction)
         int depth;
         std::vector<int> order;
         std::vector<bool> commits;
-        std::vector<bool> answers;          // what each commit() answered, in the order ended
-        std::vector<std::string> kept;      // the rows kept besides "before"
+        std::vector<bool> answers;      // what each commit() answered, in the order ended
+        std::vector<std::string> kept;  // the rows kept besides "before"
     };
     const std::vector<Case> cases = {
         {"in order, all committed", 2, {1, 0}, {true, true}, {true, true}, {"b0", "b1"}},
@@ -354,8 +354,7 @@ TEST_F(JsonRowStoreTest, ABatchEndedOutOfOrderFailsItsWholeTransaction)
         {"the outer one committed before the inner one is dropped", 2, {0, 1}, {true, false}, {false, false}, {}},
         {"the middle one committed before the innermost", 3, {1, 2, 0}, {true, true, true}, {false, false, false}, {}},
         {"the outermost committed first of three", 3, {0, 2, 1}, {true, true, true}, {false, false, false}, {}},
-        {"the innermost in order, then the outer one before the middle", 3, {2, 0, 1}, {true, true, true},
-         {true, false, false}, {}},
+        {"innermost, then outer before middle", 3, {2, 0, 1}, {true, true, true}, {true, false, false}, {}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -397,8 +396,9 @@ TEST_F(JsonRowStoreTest, ABatchEndedOutOfOrderFailsItsWholeTransaction)
         }
         // The late writes belong to the batches still open: kept only with them.
         auto rows = ids(JsonRowStore::open(file)->rows("album"));
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const std::string& id) { return id.rfind("late", 0) == 0; }),
-                   rows.end());
+        rows.erase(
+            std::remove_if(rows.begin(), rows.end(), [](const std::string& id) { return id.rfind("late", 0) == 0; }),
+            rows.end());
         EXPECT_EQ(rows, expected);
         // The store goes on: a batch of its own is kept.
         {

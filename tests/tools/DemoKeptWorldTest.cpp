@@ -730,14 +730,20 @@ TEST_F(DemoKeptWorldTest, AnUploadIsKeptAsItsPictureAloneWithinTheMembersQuota)
     EXPECT_EQ(onDisk, clean.size());
     EXPECT_EQ(world_->uploadedBytes("10086"), clean.size());
 
-    // Uploads of an earlier run fill the member's quota but for one more such picture.
+    // Uploads of earlier runs fill the member's quota but for one more such
+    // picture: one kept with its size, one from before sizes were kept (its file's size counts).
     stopService();
-    platform::JsonRowStore::open(state_ + "/world.db")
-        ->put("uploads", prefix + "/uploads/earlier.png",
-              Json{{"owner", "10086"},
-                   {"width", 4000},
-                   {"height", 3000},
-                   {"bytes", standin::DemoWorld::kUploadQuota - 2 * clean.size()}});
+    const uint64_t olderSize = 1000;
+    std::ofstream(state_ + "/uploads/older.jpg", std::ios::binary) << std::string(olderSize, 'j');
+    {
+        auto store = platform::JsonRowStore::open(state_ + "/world.db");
+        store->put("uploads", prefix + "/uploads/earlier.png",
+                   Json{{"owner", "10086"},
+                        {"width", 4000},
+                        {"height", 3000},
+                        {"bytes", standin::DemoWorld::kUploadQuota - 2 * clean.size() - olderSize}});
+        store->put("uploads", prefix + "/uploads/older.jpg", Json{{"owner", "10086"}, {"width", 1}, {"height", 1}});
+    }
     restart();
     EXPECT_EQ(avatar(demoToken()).value("success", 0), 1) << "the quota is reached, not passed";
     EXPECT_EQ(world_->uploadedBytes("10086"), standin::DemoWorld::kUploadQuota);

@@ -317,10 +317,34 @@ void DemoWorld::readStoreLocked()
     for (const auto& [url, row] : store_->rows(kUploadPart)) {
         Upload upload{url, textMember(row, "owner"), intMember(row, "width"), intMember(row, "height"),
                       static_cast<uint64_t>(std::max<int64_t>(0, int64Member(row, "bytes")))};
+        if (!row.contains("bytes")) {
+            // Kept before uploads counted their bytes: its file's size counts.
+            upload.bytes = uploadFileSize(url);
+        }
         if (!upload.owner.empty()) {
             uploads_[url] = upload;
         }
     }
+}
+
+uint64_t DemoWorld::uploadFileSize(const std::string& url) const
+{
+    const std::string host = demoServiceURL("");
+    if (url.rfind(host, 0) != 0) {
+        return 0;
+    }
+    const std::string path = url.substr(host.size());
+    std::string file;
+    for (const auto& [served, folder] : {std::pair<std::string, const std::string*>{"uploads/", &uploadFolder_},
+                                         std::pair<std::string, const std::string*>{
+                                             std::string(kPrivateUploads) + "/", &privateFolder_}}) {
+        if (!folder->empty() && path.rfind(served, 0) == 0 && path.find("..") == std::string::npos) {
+            file = *folder + "/" + path.substr(served.size());
+        }
+    }
+    std::error_code ec;
+    const auto size = file.empty() ? 0 : std::filesystem::file_size(file, ec);
+    return ec ? 0 : size;
 }
 
 void DemoWorld::reload()

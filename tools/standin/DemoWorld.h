@@ -287,6 +287,8 @@ private:
     std::optional<Account> accountOfRow(const platform::Json& row, bool& converted) const;
     int followerCountLocked(const std::string& pomar) const;
     uint64_t uploadedBytesLocked(const std::string& member) const;
+    // The size of the file of the upload at `url`, 0 when it has none.
+    uint64_t uploadFileSize(const std::string& url) const;
 
     std::shared_ptr<platform::JsonRowStore> store_;
     bool keeps_ = false;  // whether the store keeps its rows (read once: asking it takes its turn)

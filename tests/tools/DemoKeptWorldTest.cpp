@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -713,8 +714,14 @@ TEST_F(DemoKeptWorldTest, AnUploadIsKeptAsItsPictureAloneWithinTheMembersQuota)
     auto avatar = [&](const std::string& token) {
         return postFiles("home/info/change/head", {}, {{"head", sent}}, token);
     };
+    // Encoded again by the path's preparation, before the handler and outside its lock.
+    std::atomic<int> prepared{0};
+    service_->setPreparationHook([&](const standin::ServiceRequest& request) {
+        prepared += request.path == "home/info/change/head" ? 1 : 0;
+    });
     const Json reply = avatar(demoToken());
     ASSERT_EQ(reply.value("success", 0), 1) << reply.dump();
+    EXPECT_EQ(prepared, 1);
     const std::string url = reply.value("message", "");
     const std::string prefix = std::string("http://") + standin::kDemoServiceHost;
     httplib::Client client("127.0.0.1", service_->port());

@@ -423,10 +423,22 @@ void installOtherParts(const Family& family)
     standin::installDemoClientReports(service, world);
 }
 
+// The pictures of the upload paths are encoded again before their handler,
+// outside every lock (DemoWorld::prepareUploads), a few requests at once.
+void installUploadPreparations(const Family& family)
+{
+    for (const char* path : {"home/info/change/head", "img/uploads", "img/upload"}) {
+        family.service.setPreparation(path, [world = family.world](Request& request) {
+            world->prepareUploads(request.files);
+        });
+    }
+}
+
 // The families of handlers, in the order they are installed.
 constexpr void (*kFamilies[])(const Family&) = {
     installAvatar,          installLogin,   installWeChatLogin,   installCodes,      installRegistration, installReset,
     installPasswordChanges, installFollows, installMemberRecords, installForumParts, installOtherParts,
+    installUploadPreparations,
 };
 
 }  // namespace

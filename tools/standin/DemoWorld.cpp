@@ -129,6 +129,19 @@ bool passwordMatches(const std::string& kept, const std::string& sent)
     return platform::crypto::sameBytes(scryptKey(sent, salt, cost), key);
 }
 
+// The picture of `content` encoded again from its pixels (a PNG as a PNG,
+// any other picture as a JPEG) with its size; "" when it does not decode.
+std::string encodedAgain(const std::string& content, int& width, int& height)
+{
+    const auto image = platform::Image::fromData(content);
+    if (!image) {
+        return {};
+    }
+    width = image->pixelWidth();
+    height = image->pixelHeight();
+    return content.rfind("\x89PNG", 0) == 0 ? image->pngData() : image->jpegData(kUploadJpegQuality);
+}
+
 // The kept password of the demo account's starting one, made once for the
 // process (its password is the demo's, known to all).
 const std::string& demoStartingPassword()
@@ -988,7 +1001,30 @@ std::string DemoWorld::keepUpload(const std::string& member, const UploadedFile&
     if (!picture.decodes) {
         return "图片格式不正确";
     }
+    if (picture.encodedAgain) {
+        return keepEncodedUpload(member, picture.content, picture.pixelWidth, picture.pixelHeight, kind, upload);
+    }
     return keepUpload(member, picture.content, kind, upload);
+}
+
+void DemoWorld::prepareUploads(std::vector<UploadedFile>& files) const
+{
+    for (auto& file : files) {
+        if (!file.decodes || file.encodedAgain) {
+            continue;
+        }
+        int width = 0;
+        int height = 0;
+        std::string encoded = encodedAgain(file.content, width, height);
+        if (encoded.empty()) {
+            file.decodes = false;
+            continue;
+        }
+        file.content = std::move(encoded);
+        file.pixelWidth = width;
+        file.pixelHeight = height;
+        file.encodedAgain = true;
+    }
 }
 
 std::string DemoWorld::keepUpload(const std::string& member, const std::string& content, const std::string& kind,
@@ -996,17 +1032,24 @@ std::string DemoWorld::keepUpload(const std::string& member, const std::string& 
 {
     // Encoded again from its pixels before the world's lock: whatever the
     // sent file carried after or inside its picture is left behind.
-    const auto image = platform::Image::fromData(content);
-    if (!image) {
+    int width = 0;
+    int height = 0;
+    const std::string encoded = encodedAgain(content, width, height);
+    if (encoded.empty()) {
         return "图片格式不正确";
     }
-    const bool png = content.rfind("\x89PNG", 0) == 0;
-    const std::string encoded = png ? image->pngData() : image->jpegData(kUploadJpegQuality);
+    return keepEncodedUpload(member, encoded, width, height, kind, upload);
+}
+
+std::string DemoWorld::keepEncodedUpload(const std::string& member, const std::string& encoded, int width, int height,
+                                         const std::string& kind, Upload& upload)
+{
+    const bool png = encoded.rfind("\x89PNG", 0) == 0;
     const std::string name = randomHex(16);
     const bool hidden = kind == kPrivateUploads;
     Change change(*this);
     const std::string& root = hidden ? privateFolder_ : uploadFolder_;
-    if (root.empty() || member.empty() || name.empty() || encoded.empty()) {
+    if (root.empty() || member.empty() || name.empty()) {
         return "图片保存失败";
     }
     if (uploadedBytesLocked(member) + encoded.size() > kUploadQuota) {
@@ -1025,11 +1068,11 @@ std::string DemoWorld::keepUpload(const std::string& member, const std::string& 
     }
     const std::string path = hidden ? std::string(kPrivateUploads) + "/" + file
                                     : "uploads/" + (kind.empty() ? "" : kind + "/") + file;
-    upload = Upload{demoServiceURL(path), member, image->pixelWidth(), image->pixelHeight(), encoded.size()};
+    upload = Upload{demoServiceURL(path), member, width, height, encoded.size()};
     uploads_[upload.url] = upload;
-    store_->put(
-        kUploadPart, upload.url,
-        Json{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height}, {"bytes", upload.bytes}});
+    store_->put(kUploadPart, upload.url,
+                Json{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height},
+                     {"bytes", upload.bytes}});
     return change.keep() ? std::string() : std::string(StandinService::kNotKeptMessage);
 }
 

@@ -223,9 +223,14 @@ public:
     std::string keepUpload(const std::string& member, const std::string& content, const std::string& kind,
                            Upload& upload);
     // The same for a file part of a request, refused at once when the
-    // service's check found no picture in it (UploadedFile::decodes).
+    // service's check found no picture in it (UploadedFile::decodes); one
+    // that prepareUploads encoded again is not encoded a second time.
     std::string keepUpload(const std::string& member, const UploadedFile& file, const std::string& kind,
                            Upload& upload);
+    // Encodes the pictures of a request's file parts again from their pixels
+    // (UploadedFile::encodedAgain), before its handler and outside every
+    // lock: what an upload path's preparation does.
+    void prepareUploads(std::vector<UploadedFile>& files) const;
     // The bytes a member's kept uploads may take together (about two hundred
     // phone photos as the app sends them), and the refusal past them.
     static constexpr uint64_t kUploadQuota = 64ull * 1024 * 1024;
@@ -287,6 +292,9 @@ private:
     std::optional<Account> accountOfRow(const platform::Json& row, bool& converted) const;
     int followerCountLocked(const std::string& pomar) const;
     uint64_t uploadedBytesLocked(const std::string& member) const;
+    // Keeps a picture encoded again (`png`: a PNG, else a JPEG) of the given size.
+    std::string keepEncodedUpload(const std::string& member, const std::string& encoded, int width, int height,
+                                  const std::string& kind, Upload& upload);
     // The size of the file of the upload at `url`, 0 when it has none.
     uint64_t uploadFileSize(const std::string& url) const;
 

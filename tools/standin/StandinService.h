@@ -28,6 +28,9 @@ struct UploadedFile {
     bool decodes = false;
     int pixelWidth = 0;
     int pixelHeight = 0;
+    // The content is the picture as encoded again from its pixels, by the
+    // path's preparation (DemoWorld::prepareUploads), outside the lock.
+    bool encodedAgain = false;
 };
 
 // One request as the stand-in service saw it.

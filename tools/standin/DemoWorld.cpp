@@ -964,6 +964,16 @@ bool DemoWorld::like(const std::string& member, const std::string& item)
     return true;
 }
 
+void DemoWorld::forgetLikes(const std::string& item)
+{
+    Change change(*this);
+    if (likes_.erase(item) + likers_.erase(item) > 0) {
+        store_->erase("likers", item);
+        store_->erase("likes", item);
+    }
+    static_cast<void>(change.keep());  // as changeProfile
+}
+
 // ---------------------------------------------------------------------------
 // Impression applications and reports
 

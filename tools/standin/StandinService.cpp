@@ -24,6 +24,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <semaphore>
 #include <string_view>
 #include <thread>
 #include <unordered_set>
@@ -755,6 +756,11 @@ struct StandinService::Impl {
     std::shared_ptr<platform::JsonRowStore> store;
     std::function<void()> undo;
     std::mutex requestMutex;
+    // Work done before a path's handler, outside the lock, a few at once.
+    std::map<std::string, Preparation> preparations;
+    std::counting_semaphore<kPreparations> preparing{kPreparations};
+    std::function<void(const ServiceRequest&)> preparationHook;
+    void prepare(ServiceRequest& request);
     // The folders served as files, by the URL prefix they are served at.
     std::vector<std::pair<std::string, std::string>> mounts;
 
@@ -920,6 +926,11 @@ platform::Json StandinService::Impl::reply(ServiceRequest& request, bool& found)
             return {{"success", 0}, {"code", 0}, {"message", refused}, {"data", nullptr}};
         }
     }
+    // What the path needs before its handler (a password's hash, pictures
+    // encoded again), outside every lock too.
+    if (route.handler) {
+        prepare(request);
+    }
     const Handler& handler = route.handler;
     platform::Json body = platform::Json::object();
     if (handler && store) {
@@ -981,6 +992,30 @@ platform::Json StandinService::Impl::reply(ServiceRequest& request, bool& found)
     }
     found = false;
     return {{"success", 0}, {"code", 0}, {"message", kNotFound}, {"data", nullptr}};
+}
+
+void StandinService::Impl::prepare(ServiceRequest& request)
+{
+    Preparation preparation;
+    std::function<void(const ServiceRequest&)> hook;
+    {
+        std::lock_guard lock(mutex);
+        auto it = preparations.find(request.path);
+        if (it == preparations.end()) {
+            return;
+        }
+        preparation = it->second;
+        hook = preparationHook;
+    }
+    preparing.acquire();
+    struct Turn {
+        std::counting_semaphore<kPreparations>& bound;
+        ~Turn() { bound.release(); }
+    } turn{preparing};
+    if (hook) {
+        hook(request);
+    }
+    preparation(request);
 }
 
 std::string StandinService::Impl::servedFile(const std::string& path) const
@@ -1082,6 +1117,7 @@ void StandinService::Impl::log(ServiceRequest request)
         cutText(file.filename, kLoggedText);
         cutText(file.contentType, kLoggedText);
     }
+    request.prepared.reset();
     cutText(request.path, kLoggedText);
     const size_t bytes = summaryBytes(request);
     std::lock_guard lock(mutex);
@@ -1680,6 +1716,18 @@ void StandinService::setMemberUploadHandler(const std::string& path, Handler han
 {
     std::lock_guard lock(impl_->mutex);
     impl_->handlers[path] = {std::move(handler), true, true};
+}
+
+void StandinService::setPreparation(const std::string& path, Preparation prepare)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->preparations[path] = std::move(prepare);
+}
+
+void StandinService::setPreparationHook(std::function<void(const ServiceRequest&)> hook)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->preparationHook = std::move(hook);
 }
 
 void StandinService::setMemberLookup(std::function<std::string(const std::string& token)> lookup)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,9 @@ struct UploadedFile {
     bool decodes = false;
     int pixelWidth = 0;
     int pixelHeight = 0;
+    // The content is the picture as encoded again from its pixels, by the
+    // path's preparation (DemoWorld::prepareUploads), outside the lock.
+    bool encodedAgain = false;
 };
 
 // One request as the stand-in service saw it.
@@ -41,6 +45,10 @@ struct ServiceRequest {
     // The member whose token the request carries (the service's member
     // lookup, setMemberLookup), "" for none or a token nobody was given.
     std::string member;
+    // What the path's preparation (StandinService::setPreparation) made of
+    // the request before its handler ran; empty for a path without one.
+    // Not kept in the request log.
+    std::any prepared;
     std::string header(const std::string& name) const;
     std::string parameter(const std::string& name) const;
 };
@@ -72,7 +80,9 @@ struct ServiceRequest {
 // the lock the handlers answer under: their sizes read from their headers,
 // a request whose pictures together have more than kUploadPixelLimit pixels
 // refused (kUploadPixelsTooMany) before any is decoded, then each decoded
-// once (UploadedFile::decodes). A refused request reaches no handler.
+// once (UploadedFile::decodes). A refused request reaches no handler. Work
+// a path's handler needs first (a password's hash) is done by its
+// preparation, after those checks and outside every lock (setPreparation).
 class StandinService {
 public:
     using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;
@@ -109,6 +119,19 @@ public:
     // The answer (HTTP 404) to a signed request whose path has neither a
     // handler nor a demo reply.
     static constexpr const char* kNotFound = "not found";
+
+    // Work that a path's requests need before their handler and that must
+    // hold no other request (a password's salted hash, about 100 ms and
+    // 16 MiB): `prepare` runs once the request passed every check, before
+    // the lock the handlers answer under and outside every other lock of the
+    // service, and leaves what it made in ServiceRequest::prepared for the
+    // handler. At most kPreparations run at once; more wait for their turn.
+    // Call before start().
+    using Preparation = std::function<void(ServiceRequest& request)>;
+    void setPreparation(const std::string& path, Preparation prepare);
+    static constexpr int kPreparations = 3;
+    // For tests: runs as each preparation begins (inside the bound), with its request.
+    void setPreparationHook(std::function<void(const ServiceRequest&)> hook);
 
     // Finds the member of a request's "token" header ("" for none). Call before start().
     void setMemberLookup(std::function<std::string(const std::string& token)> lookup);

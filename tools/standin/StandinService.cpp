@@ -808,6 +808,10 @@ struct StandinService::Impl {
     int sweep();
     void wakeUp() const;
     static Connection* connectionOf(MHD_Connection* connection);
+    // Starts the library's daemon on `address` (not yet polled); false when it cannot.
+    bool startDaemon(const sockaddr_in& address);
+    // Polls the daemon's connections and the wake-up on the server's own epoll.
+    bool pollDaemon();
     MHD_Result onRequest(MHD_Connection* connection, const char* url, const char* method, const char* data,
                          size_t* size, void** context);
     MHD_Result onHead(Connection& connection, Exchange& exchange, const char* url, const char* method);
@@ -1549,23 +1553,8 @@ StandinService::~StandinService()
     stop();
 }
 
-bool StandinService::start(int port)
+bool StandinService::Impl::startDaemon(const sockaddr_in& address)
 {
-    Impl& impl = *impl_;
-    if (impl.daemon) {
-        return true;
-    }
-    // Pictures and files of the demo, served as files (byte ranges included).
-    for (const char* folder : {"pictures", "files"}) {
-        std::string path = impl.demoFolder + "/" + folder;
-        if (std::filesystem::is_directory(path)) {
-            impl.mounts.emplace_back(std::string("/") + folder, path);
-        }
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port > 0 ? port : 0));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
     using Completed = void (*)(void*, MHD_Connection*, void**, MHD_RequestTerminationCode);
     using UriLog = void* (*)(void*, const char*, MHD_Connection*);
@@ -1623,30 +1612,55 @@ bool StandinService::start(int port)
                                                 void** requestContext) {
         return static_cast<Impl*>(context)->onRequest(connection, url, method, data, size, requestContext);
     };
-    impl.daemon = MHD_start_daemon(
-        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access, &impl,
+    daemon = MHD_start_daemon(
+        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access, this,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT,
         kConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
         unsigned(kConnectionTimeout.count()), MHD_OPTION_LISTEN_BACKLOG_SIZE, 256u, MHD_OPTION_NOTIFY_CONNECTION,
-        notify, &impl, MHD_OPTION_NOTIFY_COMPLETED, completed, &impl, MHD_OPTION_URI_LOG_CALLBACK, uriLog, &impl,
-        MHD_OPTION_EXTERNAL_LOGGER, logger, &impl, MHD_OPTION_END);
-    if (!impl.daemon) {
-        impl.port = -1;
-        return false;
-    }
-    const MHD_DaemonInfo* bound = MHD_get_daemon_info(impl.daemon, MHD_DAEMON_INFO_BIND_PORT);
-    const MHD_DaemonInfo* polled = MHD_get_daemon_info(impl.daemon, MHD_DAEMON_INFO_EPOLL_FD);
-    impl.port = bound ? bound->port : -1;
-    impl.poll = epoll_create1(EPOLL_CLOEXEC);
-    impl.wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    bool ready = impl.port > 0 && polled && impl.poll >= 0 && impl.wake >= 0;
-    for (const int fd : {polled ? polled->epoll_fd : -1, impl.wake}) {
+        notify, this, MHD_OPTION_NOTIFY_COMPLETED, completed, this, MHD_OPTION_URI_LOG_CALLBACK, uriLog, this,
+        MHD_OPTION_EXTERNAL_LOGGER, logger, this, MHD_OPTION_END);
+    return daemon != nullptr;
+}
+
+bool StandinService::Impl::pollDaemon()
+{
+    const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+    const MHD_DaemonInfo* polled = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    port = bound ? bound->port : -1;
+    poll = epoll_create1(EPOLL_CLOEXEC);
+    wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    bool ready = port > 0 && polled && poll >= 0 && wake >= 0;
+    for (const int fd : {polled ? polled->epoll_fd : -1, wake}) {
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = fd;
-        ready = ready && epoll_ctl(impl.poll, EPOLL_CTL_ADD, fd, &event) == 0;
+        ready = ready && epoll_ctl(poll, EPOLL_CTL_ADD, fd, &event) == 0;
     }
-    if (!ready) {
+    return ready;
+}
+
+bool StandinService::start(int port)
+{
+    Impl& impl = *impl_;
+    if (impl.daemon) {
+        return true;
+    }
+    // Pictures and files of the demo, served as files (byte ranges included).
+    for (const char* folder : {"pictures", "files"}) {
+        std::string path = impl.demoFolder + "/" + folder;
+        if (std::filesystem::is_directory(path)) {
+            impl.mounts.emplace_back(std::string("/") + folder, path);
+        }
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port > 0 ? port : 0));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!impl.startDaemon(address)) {
+        impl.port = -1;
+        return false;
+    }
+    if (!impl.pollDaemon()) {
         platform::debugLog(platform::LogLevel::Warning, "standin: the server cannot poll its connections");
         stop();
         impl.port = -1;

@@ -36,6 +36,8 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadingOverlay.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
@@ -686,6 +688,81 @@ TEST_F(RunnerVisitsTest, WithoutANetworkEveryScreenSpeaksChinese)
     }
     EXPECT_TRUE(english.empty()) << english.size() << " English texts:\n" << testing::PrintToString(english);
     EXPECT_GT(offlineHints, 10u) << "screens said the network is missing";
+}
+
+// Whether a navigation bar shows inside `view`.
+bool holdsNavigationBar(const ui::View& view)
+{
+    if (view.isHidden()) {
+        return false;
+    }
+    if (dynamic_cast<const ui::NavigationBar*>(&view)) {
+        return true;
+    }
+    for (const auto& sub : view.subviews()) {
+        if (holdsNavigationBar(*sub)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every screen the runner opens, with its loads: the loading overlays it
+// put up (they stay in their views, hidden, once the load is answered) lie
+// over its page, never over a view that holds a navigation bar, so back
+// works while a load is awaited.
+TEST_F(RunnerVisitsTest, EveryScreensLoadingOverlaysLeaveTheNavigationBarFree)
+{
+    ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
+    auto* window = ui::Application::shared().keyWindow();
+    auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    std::vector<std::string> overBars;
+    size_t overlays = 0;
+    // Every overlay under a view, hidden ones too.
+    std::function<void(const ui::View&, std::vector<const ui::LoadingOverlay*>&)> collect =
+        [&](const ui::View& view, std::vector<const ui::LoadingOverlay*>& found) {
+            if (auto* overlay = dynamic_cast<const ui::LoadingOverlay*>(&view)) {
+                found.push_back(overlay);
+            }
+            for (const auto& sub : view.subviews()) {
+                collect(*sub, found);
+            }
+        };
+    auto look = [&](const std::string& name) {
+        std::vector<const ui::LoadingOverlay*> found;
+        for (ui::Window* shown : ui::Window::visibleWindows()) {
+            collect(*shown, found);
+        }
+        for (const auto* overlay : found) {
+            // A hint lets touches through; an overlay that waits takes them.
+            if (!overlay->isUserInteractionEnabled() || !overlay->superview()) {
+                continue;
+            }
+            ++overlays;
+            if (holdsNavigationBar(*overlay->superview())) {
+                overBars.push_back(name + ": over " + overlay->superview()->className());
+            }
+        }
+    };
+    for (const char* tab : {"首页", "论坛", "我的"}) {
+        ASSERT_TRUE(run(std::string("tap \"") + tab + "\"\nwait 2\n")) << out_.str();
+        look(std::string("tab ") + tab);
+    }
+    ASSERT_TRUE(run("tap \"首页\"\nwait 1\n")) << out_.str();
+    for (const auto& name : ScreenRegistry::classNames()) {
+        run("open-screen " + name + "\n");
+        look(name);
+        if (tabs->presentedViewController()) {
+            tabs->dismissViewController(false);
+        }
+        if (auto* container = dynamic_cast<NqNavigationController*>(tabs->selectedViewController())) {
+            container->popToRootViewController(false);
+        }
+        run("settle\n");
+    }
+    EXPECT_TRUE(overBars.empty()) << testing::PrintToString(overBars);
+    EXPECT_GT(overlays, 10u) << "screens put up loading overlays";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Testing.h"
 #include "tests/support/LoopTest.h"
@@ -289,6 +290,23 @@ TEST(ScriptStartTest, TheFirstLineGivesTheOptionsOrSaysWhyNot)
             EXPECT_FALSE(why.empty());
         }
     }
+}
+
+// `network none` is documented with the words the screens show for it.
+TEST(ScriptsReadmeTest, TheHelpAndTheReadmeGiveTheOfflineErrorAsTheScreensShowIt)
+{
+    const std::string offline = platform::offlineError().description;
+    EXPECT_EQ(offline, "似乎已断开与互联网的连接。");
+    EXPECT_NE(std::string(runner::usage()).find(offline), std::string::npos) << runner::usage();
+    std::ifstream readme(fs::path(LUNAVY_SOURCE_PATH) / "README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    const std::string all = text.str();
+    const auto row = all.find("| `network wifi");
+    ASSERT_NE(row, std::string::npos);
+    const std::string line = all.substr(row, all.find('\n', row) - row);
+    EXPECT_NE(line.find(offline), std::string::npos) << line;
+    EXPECT_EQ(line.find("The Internet connection"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -619,21 +619,8 @@ TEST_F(RunnerVisitsTest, EveryScreensRowsAndButtonsCanBeReachedAtEverySize)
             placedFor320.push_back(part);
         }
     }
-    // Laid out from its screen on another branch (the public groups'
-    // details); until that is merged its parts are found here, and once it
-    // is, this set is emptied.
-    const std::set<std::string> mendedElsewhere = {"PublicGroupDetailViewController"};
-    std::vector<std::string> stillThere;
-    std::erase_if(placedFor320, [&](const std::string& part) {
-        const bool elsewhere = mendedElsewhere.count(part.substr(0, part.find(':'))) > 0;
-        if (elsewhere) {
-            stillThere.push_back(part);
-        }
-        return elsewhere;
-    });
     EXPECT_TRUE(placedFor320.empty()) << placedFor320.size() << " placed for 320 points:\n"
                                       << testing::PrintToString(placedFor320);
-    EXPECT_FALSE(stillThere.empty()) << "the screens mended elsewhere are mended here too: empty mendedElsewhere";
 }
 
 // Two English words in a row ("The Internet", "timed out"): what a Chinese

@@ -97,7 +97,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     // A new avatar (a picture that decodes): kept with the uploads, answered
     // with its address on the service host and shown from then on wherever
     // the member is. Without a place to keep it, the member's demo avatar.
-    service.setMemberHandler("home/info/change/head", [world](const Request& request, Json& reply) {
+    service.setMemberUploadHandler("home/info/change/head", [world](const Request& request, Json& reply) {
         const std::string member = standin::requester(request);
         if (request.files.empty()) {
             refuse(reply, "请选择头像");

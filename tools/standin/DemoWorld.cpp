@@ -755,6 +755,15 @@ bool DemoWorld::like(const std::string& member, const std::string& item)
     return true;
 }
 
+void DemoWorld::forgetLikes(const std::string& item)
+{
+    std::lock_guard lock(mutex_);
+    if (likes_.erase(item) + likers_.erase(item) > 0) {
+        store_->erase("likers", item);
+        store_->erase("likes", item);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Impression applications and reports
 

@@ -139,6 +139,8 @@ public:
     // The member's like: one more for the item, or false, counting nothing,
     // when the member liked it before.
     bool like(const std::string& member, const std::string& item);
+    // Forgets the likes of an item that was deleted, and who gave them.
+    void forgetLikes(const std::string& item);
 
     // ---- Impression applications, by member
     void keepImpressionApplication(const std::string& pomar, const platform::Json& application);

@@ -245,7 +245,9 @@ const char* usage()
            "          open-url URL | push-notification JSON | network wifi|cellular|none | camera on|off | pick-date yyyy.MM.dd |\n"
            "          open-screen NAME [TEXT] | share-result ok|cancel|fail | wechat confirm|cancel | fail-next-logoff |\n"
            "          audio-route REASON |\n"
-           "          background | foreground | quit\n";
+           "          background | foreground | quit\n"
+           "network none: every request, picture load and download fails at once with the offline error,\n"
+           "          \"似乎已断开与互联网的连接。\", until `network wifi` or `network cellular`\n";
 }
 
 const char* versionText()

@@ -62,6 +62,24 @@ PageRequest listPost(std::string path, platform::Json parameters)
     };
 }
 
+PageRequest hidingOnAnswer(PageRequest request, std::shared_ptr<ui::LoadingOverlay> indicator)
+{
+    if (!request || !indicator) {
+        return request;
+    }
+    return [request = std::move(request), indicator](PageReply reply, PageFailure failure) {
+        request(
+            [indicator, reply = std::move(reply)](const platform::Json& answer) {
+                indicator->hide(true);
+                reply(answer);
+            },
+            [indicator, failure = std::move(failure)](const platform::HttpError& error) {
+                indicator->hide(true);
+                failure(error);
+            });
+    };
+}
+
 }  // namespace page_requests
 
 PageLoop::PageLoop(int64_t pageSize, End end)

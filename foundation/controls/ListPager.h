@@ -13,6 +13,7 @@
 
 #include "platform/core/JsonFwd.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/LoadMoreControl.h"
 #include "platform/ui/PullRefreshControl.h"
 
@@ -86,6 +87,9 @@ namespace page_requests {
 PageRequest post(std::string path, platform::Json parameters);
 // A POST of the service with parameters in list form.
 PageRequest listPost(std::string path, platform::Json parameters);
+// `request`, hiding `indicator` (its own progress overlay) when it is
+// answered, whether or not its screen is still there.
+PageRequest hidingOnAnswer(PageRequest request, std::shared_ptr<ui::LoadingOverlay> indicator);
 
 }  // namespace page_requests
 
@@ -217,6 +221,17 @@ private:
     std::weak_ptr<ui::LoadMoreControl> footer_;
 };
 
+// How the replies of a list are read.
+template <class Row>
+struct PageRules {
+    // Whether a reply brings a page (none: every reply does).
+    std::function<bool(const platform::Json& reply)> isSuccess;
+    // The records of a reply that brings a page.
+    std::function<std::vector<Row>(const platform::Json& reply)> rowsOf;
+    // A record's id ("" for none: such a record is left out).
+    std::function<std::string(const Row& row)> idOf;
+};
+
 // A paged list of `Row`s.
 template <class Row>
 class ListPager : public PageLoop {
@@ -225,14 +240,25 @@ public:
         int64_t pageSize = 20;
         ListEnd end = ListEnd::ShortPage;
         std::function<PageRequest(const PageTicket& page)> fetch;
-        std::function<bool(const platform::Json& reply)> isSuccess;
-        std::function<std::vector<Row>(const platform::Json& reply)> rowsOf;
-        // A record's id ("" for none: such a record is left out).
-        std::function<std::string(const Row& row)> idOf;
+        PageRules<Row> rules;
         std::function<void(const PageAnswer& answer)> answered;
     };
 
     explicit ListPager(Source source) : PageLoop(source.pageSize, source.end), source_(std::move(source)) {}
+    // The pager of a screen that sends a page's request with
+    // `screen.requestPage(page)` and hears what became of it in
+    // `screen.pageAnswered(answer)`. The screen holds the pager.
+    template <class Screen>
+    ListPager(int64_t pageSize, ListEnd end, PageRules<Row> rules, Screen& screen)
+        : ListPager(Source{
+              .pageSize = pageSize,
+              .end = end,
+              .fetch = [&screen](const PageTicket& page) { return screen.requestPage(page); },
+              .rules = std::move(rules),
+              .answered = [&screen](const PageAnswer& answer) { screen.pageAnswered(answer); },
+          })
+    {
+    }
     ~ListPager() override { unlink(); }
 
     const std::vector<Row>& rows() const { return rows_; }
@@ -243,7 +269,7 @@ public:
         if (id.empty()) {
             return std::nullopt;
         }
-        auto shown = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return source_.idOf(row) == id; });
+        auto shown = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return source_.rules.idOf(row) == id; });
         return shown == rows_.end() ? std::nullopt : std::optional<size_t>(size_t(shown - rows_.begin()));
     }
     // The member removed the record `id` from the service's list: it leaves
@@ -282,12 +308,12 @@ private:
 
     void take(const PageTicket& ticket, const platform::Json& reply) override
     {
-        if (source_.isSuccess && !source_.isSuccess(reply)) {
+        if (source_.rules.isSuccess && !source_.rules.isSuccess(reply)) {
             failed(ticket);
             tell({PageAnswer::Kind::Refused, ticket, &reply, nullptr, 0});
             return;
         }
-        std::vector<Row> page = source_.rowsOf ? source_.rowsOf(reply) : std::vector<Row>();
+        std::vector<Row> page = source_.rules.rowsOf ? source_.rules.rowsOf(reply) : std::vector<Row>();
         const size_t records = page.size();
         const bool shown = merge(ticket, std::move(page));
         tell({shown ? PageAnswer::Kind::Shown : PageAnswer::Kind::Dropped, ticket, &reply, nullptr, records});
@@ -315,7 +341,7 @@ private:
         }
         size_t at = rows_.size();
         for (auto& record : page) {
-            std::string id = source_.idOf(record);
+            std::string id = source_.rules.idOf(record);
             if (id.empty() || removedSince(ticket, id)) {
                 continue;
             }

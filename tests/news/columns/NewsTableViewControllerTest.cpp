@@ -375,19 +375,19 @@ TEST_F(NewsTableViewControllerTest, RewritesOfATableRunInOrderOnTheRowsAsTheySto
     first->title = "第一次";
     auto second = std::make_shared<newsDataModel>();
     second->title = "第二次";
-    list->NewsArr = {first, first, first};
+    list->pager.standIn({first, first, first});
     list->insertJsonIntoNewsListTable();
     first->title = "改过的";
-    list->NewsArr = {second};
+    list->pager.standIn({second});
     list->insertJsonIntoNewsListTable();
-    list->NewsArr = {first, second};
+    list->pager.standIn({first, second});
     list->insertJsonIntoNewsHeaderTable();
     NewsCache::waitForRewrites();
     const TableRows rows = readTable("newslist_Tabel");
     EXPECT_EQ(rows.ids, ids(0, 0));
     EXPECT_EQ(rows.records[0]["title"], "第二次");
 
-    list->NewsArr = {first, first};
+    list->pager.standIn({first, first});
     list->insertJsonIntoNewsListTable();
     first->title = "再改";
     NewsCache::waitForRewrites();

@@ -415,7 +415,7 @@ TEST_F(CommentsScreenTest, TheDetailsCallbacksFindTheirRowByTheComment)
     EXPECT_TRUE(driver.hasText(isolatedText("新人") + ":" + isolatedText("新回复")));
 
     // The list moved on (row 0 removed): the row is found by the comment.
-    screen->dataArr.erase(screen->dataArr.begin());
+    screen->pager.remove(std::to_string(ids(*screen).front()));
     screen->heightCache.reloadData(*screen->tableView);
     deleteBlock(1);
     driver.settle();

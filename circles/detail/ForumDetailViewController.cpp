@@ -296,24 +296,7 @@ PageRequest ForumDetailViewController::requestPage(const PageTicket& page)
     const std::string path = isShowOwner ? "forumReply/showOwner" : "forumReply/detailedShow";
     showHudInView(*this, *view(), "");
     // Each request hides its own indicator, so a later request's stays up.
-    std::shared_ptr<ui::LoadingOverlay> indicator = HUD(*this);
-    auto request = page_requests::post(path, std::move(parameters));
-    return [request, indicator](PageReply reply, PageFailure failure) {
-        auto hide = [indicator] {
-            if (indicator) {
-                indicator->hide(true);
-            }
-        };
-        request(
-            [hide, reply](const platform::Json& answer) {
-                hide();
-                reply(answer);
-            },
-            [hide, failure](const platform::HttpError& error) {
-                hide();
-                failure(error);
-            });
-    };
+    return page_requests::hidingOnAnswer(page_requests::post(path, std::move(parameters)), HUD(*this));
 }
 
 void ForumDetailViewController::pageAnswered(const PageAnswer& answer)

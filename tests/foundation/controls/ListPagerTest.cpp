@@ -69,9 +69,9 @@ ListPager<int>::Source sourceOf(int64_t pageSize, ListEnd end, std::vector<Sent>
                     sent.push_back({page, std::move(reply), std::move(failure)});
                 };
             },
-        .isSuccess = [](const platform::Json& reply) { return reply.contains("data"); },
-        .rowsOf = [](const platform::Json& reply) { return reply["data"].get<std::vector<int>>(); },
-        .idOf = idOf,
+        .rules = {.isSuccess = [](const platform::Json& reply) { return reply.contains("data"); },
+                  .rowsOf = [](const platform::Json& reply) { return reply["data"].get<std::vector<int>>(); },
+                  .idOf = idOf},
         .answered = std::move(answered),
     };
 }
@@ -475,8 +475,8 @@ TEST_F(ListPagerTest, ARecordOnTwoPagesShowsOnceAndOneWithoutAnIdNever)
                     asked.push_back({page, std::move(reply), std::move(failure)});
                 };
             },
-        .rowsOf = [](const platform::Json& reply) { return reply.get<std::vector<std::string>>(); },
-        .idOf = [](const std::string& record) { return record; },
+        .rules = {.rowsOf = [](const platform::Json& reply) { return reply.get<std::vector<std::string>>(); },
+                  .idOf = [](const std::string& record) { return record; }},
     });
     ASSERT_TRUE(words.loadMore());
     asked.back().reply(platform::Json{"a", "b", "", "c", "d", "e"});
@@ -536,7 +536,7 @@ TEST_F(ListPagerTest, APageWithoutAnAnswerChangesNothingAndTheNextLoadAsksForItA
                 pager.emplace(ListPager<int>::Source{
                     .pageSize = 5,
                     .fetch = [](const PageTicket&) { return PageRequest(); },
-                    .idOf = idOf,
+                    .rules = {.idOf = idOf},
                     .answered = [this](const PageAnswer& answer) { answers.push_back(answer.kind); },
                 });
                 pager->attach(owner, header, footer);

@@ -102,14 +102,8 @@ const PageRules<ForumNoticeDataModelPtr>& ForumNoticeViewController::noticePages
 {
     static const PageRules<ForumNoticeDataModelPtr> rules{
         .isSuccess =
-            [](const platform::Json& reply) {
-                return TvReply::intValue(reply, "success") == 1 && reply.contains("data") && reply["data"].is_array();
-            },
-        .rowsOf =
-            [](const platform::Json& reply) {
-                auto envelope = ForumNoticeModel::fromJson(reply);
-                return envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>();
-            },
+            [](const platform::Json& reply) { return TvReply::isSuccess(reply) && page_rules::hasList(reply); },
+        .rowsOf = page_rules::dataOf<ForumNoticeModel>,
         .idOf = [](const ForumNoticeDataModelPtr& notice) { return notice ? std::to_string(notice->fmpId) : ""; },
     };
     return rules;

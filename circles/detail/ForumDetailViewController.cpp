@@ -275,16 +275,8 @@ void ForumDetailViewController::loadData()
 const PageRules<FloorDataModelPtr>& ForumDetailViewController::floorPages()
 {
     static const PageRules<FloorDataModelPtr> rules{
-        .isSuccess =
-            [](const platform::Json& reply) {
-                auto envelope = ForumFloorModel::fromJson(reply);
-                return envelope && envelope->success && reply.contains("data") && reply["data"].is_array();
-            },
-        .rowsOf =
-            [](const platform::Json& reply) {
-                auto envelope = ForumFloorModel::fromJson(reply);
-                return envelope ? envelope->data : std::vector<FloorDataModelPtr>();
-            },
+        .isSuccess = page_rules::isSuccessfulList<ForumFloorModel>,
+        .rowsOf = page_rules::dataOf<ForumFloorModel>,
         .idOf = [](const FloorDataModelPtr& floor) { return floor ? std::to_string(floor->ID) : std::string(); },
     };
     return rules;

@@ -10,16 +10,8 @@ namespace circles {
 const PageRules<ForumListDataModelPtr>& topicPages()
 {
     static const PageRules<ForumListDataModelPtr> rules{
-        .isSuccess =
-            [](const platform::Json& reply) {
-                auto envelope = ForumListModel::fromJson(reply);
-                return envelope && envelope->success && reply.contains("data") && reply["data"].is_array();
-            },
-        .rowsOf =
-            [](const platform::Json& reply) {
-                auto envelope = ForumListModel::fromJson(reply);
-                return envelope ? envelope->data : std::vector<ForumListDataModelPtr>();
-            },
+        .isSuccess = page_rules::isSuccessfulList<ForumListModel>,
+        .rowsOf = page_rules::dataOf<ForumListModel>,
         .idOf = topicId,
     };
     return rules;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/requests/TvHttpTool.h"
+#include "platform/core/Json.h"
 
 // What the requests out hold of the pager: they reach it only while it lives.
 struct PageLoop::Link {
@@ -45,6 +46,16 @@ private:
     PageTicket ticket_;
     bool answered_ = false;
 };
+
+namespace page_rules {
+
+bool hasList(const platform::Json& reply)
+{
+    auto data = reply.is_object() ? reply.find("data") : reply.end();
+    return data != reply.end() && data->is_array();
+}
+
+}  // namespace page_rules
 
 namespace page_requests {
 

@@ -232,6 +232,29 @@ struct PageRules {
     std::function<std::string(const Row& row)> idOf;
 };
 
+namespace page_rules {
+
+// Whether a reply is a dictionary whose "data" is a list.
+bool hasList(const platform::Json& reply);
+
+// The records under "data" of a reply as `Envelope` reads it (none when it does not).
+template <class Envelope>
+auto dataOf(const platform::Json& reply)
+{
+    auto envelope = Envelope::fromJson(reply);
+    return envelope ? envelope->data : decltype(envelope->data)();
+}
+
+// Whether `Envelope` reads the reply as a success, with a list under "data".
+template <class Envelope>
+bool isSuccessfulList(const platform::Json& reply)
+{
+    auto envelope = Envelope::fromJson(reply);
+    return envelope && envelope->success && hasList(reply);
+}
+
+}  // namespace page_rules
+
 // A paged list of `Row`s.
 template <class Row>
 class ListPager : public PageLoop {

@@ -14,14 +14,9 @@ PageRules<QSFriendInfoModelPtr> makeRules(bool judgesSuccess)
     return {
         .isSuccess =
             [judgesSuccess](const platform::Json& reply) {
-                const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
-                return hasList && (!judgesSuccess || TvReply::isSuccess(reply));
+                return page_rules::hasList(reply) && (!judgesSuccess || TvReply::isSuccess(reply));
             },
-        .rowsOf =
-            [](const platform::Json& reply) {
-                auto envelope = QSImpressionFriendModel::fromJson(reply);
-                return envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>();
-            },
+        .rowsOf = page_rules::dataOf<QSImpressionFriendModel>,
         .idOf = [](const QSFriendInfoModelPtr& record) { return record ? record->impressEditId : std::string(); },
     };
 }

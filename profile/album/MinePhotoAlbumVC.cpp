@@ -236,11 +236,7 @@ const PageRules<dataModelPtr>& MinePhotoAlbumVC::postPages()
 {
     static const PageRules<dataModelPtr> rules{
         .isSuccess = TvReply::isSuccess,
-        .rowsOf =
-            [](const platform::Json& reply) {
-                auto envelope = AlbumModel::fromJson(reply);
-                return envelope ? envelope->data : std::vector<dataModelPtr>();
-            },
+        .rowsOf = page_rules::dataOf<AlbumModel>,
         .idOf = [](const dataModelPtr& post) { return post ? std::to_string(post->Id) : std::string(); },
     };
     return rules;

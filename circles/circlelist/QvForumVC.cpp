@@ -358,4 +358,3 @@ void QvForumVC::gotoFloorDetailWithFloorId(int64_t row)
     const auto& topic = dataArray[size_t(row)];
     section_topics::openTopic(*this, topic, "主题帖", topic->forumType, std::nullopt, nullptr);
 }
-

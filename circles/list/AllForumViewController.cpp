@@ -21,9 +21,9 @@ void AllForumViewController::prepare()
 PageRequest AllForumViewController::loadData(const PageTicket& page)
 {
     return requestTopics("forum/allTypeList", platform::Json::array({
-                                           {{"forumType", forumType}},
-                                           {{"sort", sort}},
-                                           {{"page", page.page()}},
-                                           {{"pageSize", kPageSize}},
-                                       }));
+                                                  {{"forumType", forumType}},
+                                                  {{"sort", sort}},
+                                                  {{"page", page.page()}},
+                                                  {{"pageSize", kPageSize}},
+                                              }));
 }

@@ -41,10 +41,10 @@ PageRequest HandpickForumViewController::loadHandpickDate(const PageTicket&)
     char stage[16];
     std::snprintf(stage, sizeof stage, "%d", loginUserEmotionStage);
     return requestTopics("forum/recommend/withIndexImg", platform::Json::array({
-                                                      {{"emotionStage", stage}},
-                                                      {{"page", "1"}},
-                                                      {{"pageSize", "12"}},
-                                                  }));
+                                                             {{"emotionStage", stage}},
+                                                             {{"page", "1"}},
+                                                             {{"pageSize", "12"}},
+                                                         }));
 }
 
 void HandpickForumViewController::changeLoginUserEmotionStage(const platform::Notification& note)
@@ -63,11 +63,11 @@ PageRequest HandpickForumViewController::load(const PageTicket& page)
     char path[48];
     std::snprintf(path, sizeof path, "forum/push/%d", loginUserEmotionStage);
     return requestTopics(path, platform::Json::array({
-                            {{"forumType", forumType_}},
-                            {{"sort", sort_}},
-                            {{"page", page.page()}},
-                            {{"pageSize", kPageSize}},
-                        }));
+                                   {{"forumType", forumType_}},
+                                   {{"sort", sort_}},
+                                   {{"page", page.page()}},
+                                   {{"pageSize", kPageSize}},
+                               }));
 }
 
 void HandpickForumViewController::loadData()

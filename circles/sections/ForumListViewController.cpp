@@ -375,4 +375,3 @@ void ForumListViewController::gotoFloorDetailWithFloorId(int64_t row)
     const auto& topic = forumListArr[size_t(row)];
     section_topics::openTopic(*this, topic, "主题帖", topic->forumType, std::nullopt, nullptr);
 }
-

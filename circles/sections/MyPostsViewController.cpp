@@ -137,4 +137,3 @@ void MyPostsViewController::gotoFloorDetailWithFloorId(int64_t row)
     const auto& topic = mineDataArr[size_t(row)];
     section_topics::openTopic(*this, topic, "主题帖", topic->forumType, std::nullopt, nullptr);
 }
-

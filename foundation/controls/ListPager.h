@@ -292,7 +292,8 @@ public:
         if (id.empty()) {
             return std::nullopt;
         }
-        auto shown = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return source_.rules.idOf(row) == id; });
+        auto shown =
+            std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return source_.rules.idOf(row) == id; });
         return shown == rows_.end() ? std::nullopt : std::optional<size_t>(size_t(shown - rows_.begin()));
     }
     // The member removed the record `id` from the service's list: it leaves

@@ -134,8 +134,9 @@ PageRequest MoreContactsViewController::requestPage(const PageTicket& page)
     // One indicator at a time: a request sent while another runs takes it over.
     hideHud(*this);
     showHudInView(*this, *view(), "");
-    auto request = page_requests::post("impressApi/i1/otherApplyUsers",
-                                       platform::Json{{"page", page.page()}, {"pageSize", kPageSize}, {"gender", gender}});
+    auto request =
+        page_requests::post("impressApi/i1/otherApplyUsers",
+                            platform::Json{{"page", page.page()}, {"pageSize", kPageSize}, {"gender", gender}});
     // The reply says which filter it answers.
     std::weak_ptr<MoreContactsViewController> weak = self();
     return [request, weak, gender](PageReply reply, PageFailure failure) {

@@ -63,12 +63,11 @@ ListPager<int>::Source sourceOf(int64_t pageSize, ListEnd end, std::vector<Sent>
     return {
         .pageSize = pageSize,
         .end = end,
-        .fetch =
-            [&sent](const PageTicket& page) -> PageRequest {
-                return [&sent, page](PageReply reply, PageFailure failure) {
-                    sent.push_back({page, std::move(reply), std::move(failure)});
-                };
-            },
+        .fetch = [&sent](const PageTicket& page) -> PageRequest {
+            return [&sent, page](PageReply reply, PageFailure failure) {
+                sent.push_back({page, std::move(reply), std::move(failure)});
+            };
+        },
         .rules = {.isSuccess = [](const platform::Json& reply) { return reply.contains("data"); },
                   .rowsOf = [](const platform::Json& reply) { return reply["data"].get<std::vector<int>>(); },
                   .idOf = idOf},
@@ -93,9 +92,8 @@ protected:
         pager.reset();
         sent.clear();
         answers.clear();
-        pager.emplace(sourceOf(pageSize, end, sent, [this](const PageAnswer& answer) {
-            answers.push_back(answer.kind);
-        }));
+        pager.emplace(
+            sourceOf(pageSize, end, sent, [this](const PageAnswer& answer) { answers.push_back(answer.kind); }));
         pager->attach(owner, header, footer);
     }
     const std::vector<int>& rows() const { return pager->rows(); }
@@ -469,12 +467,11 @@ TEST_F(ListPagerTest, ARecordOnTwoPagesShowsOnceAndOneWithoutAnIdNever)
     std::vector<Sent> asked;
     ListPager<std::string> words({
         .pageSize = 6,
-        .fetch =
-            [&asked](const PageTicket& page) -> PageRequest {
-                return [&asked, page](PageReply reply, PageFailure failure) {
-                    asked.push_back({page, std::move(reply), std::move(failure)});
-                };
-            },
+        .fetch = [&asked](const PageTicket& page) -> PageRequest {
+            return [&asked, page](PageReply reply, PageFailure failure) {
+                asked.push_back({page, std::move(reply), std::move(failure)});
+            };
+        },
         .rules = {.rowsOf = [](const platform::Json& reply) { return reply.get<std::vector<std::string>>(); },
                   .idOf = [](const std::string& record) { return record; }},
     });

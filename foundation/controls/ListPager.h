@@ -46,13 +46,12 @@
 //   the list (what a cache kept, fixed rows): until a page 1 of that list
 //   arrives and replaces them, loading more asks for page 1.
 // - Rows are merged by id: a record shown already is not shown twice.
-// - A record of the list removed by the member (her own comment or post)
-//   shifts the service's pages by one: the next load-more asks again for the
-//   page the shift touched, so the record that moved onto it is not skipped.
-//   A page on its way while the member removed a record may have been read
-//   before or after the removal: the next load-more goes back a page more,
-//   and a reply never brings a record back that was removed after it was
-//   asked for.
+// - A record that left the service's list (`remove`) shifts the service's
+//   pages by one: the next load-more asks again for the page the shift
+//   touched, so the record that moved onto it is not skipped. A page on its
+//   way while a record was removed may have been read before or after the
+//   removal: the next load-more goes back a page more, and a reply never
+//   brings a record back that was removed after it was asked for.
 // - Requests belong to the pager: their answers reach it weakly, so a screen
 //   closed with a request out is freed at once and the late reply does
 //   nothing; while the pager takes a reply it keeps its owner (the screen
@@ -143,7 +142,7 @@ public:
     // The first load: the header opens and asks as a pull-down does; without
     // a header, page 1 is asked for at once.
     void begin();
-    // Asks for page 1 of the list shown (a pull-down, a post published).
+    // Asks for page 1 of the list shown, which replaces the rows when it arrives.
     void reload();
     // Asks at once for page 1 of another list than the one shown (another
     // order, filter or search text), whose pages on their way are dropped;
@@ -296,8 +295,8 @@ public:
             std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return source_.rules.idOf(row) == id; });
         return shown == rows_.end() ? std::nullopt : std::optional<size_t>(size_t(shown - rows_.begin()));
     }
-    // The member removed the record `id` from the service's list: it leaves
-    // the rows. Where it was, or nothing when it is not shown.
+    // The record `id` left the service's list: it leaves the rows, and the
+    // pages after it move up. Where it was, or nothing when it is not shown.
     std::optional<size_t> remove(const std::string& id)
     {
         const auto index = indexOf(id);

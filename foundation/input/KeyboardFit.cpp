@@ -36,10 +36,10 @@ void KeyboardFit::attach(ui::ViewController& screen, const std::shared_ptr<ui::S
     target_ = std::move(target);
     ui::KeyboardAvoider::shared().disableDistanceHandling(screen.className());
     auto& center = platform::NotificationCenter::defaultCenter();
-    shownObserver_ = center.observe(this, ui::kKeyboardDidShowNotification,
-                                    [this](const platform::Notification&) { shown(); });
-    goneObserver_ = center.observe(this, ui::kKeyboardWillHideNotification,
-                                   [this](const platform::Notification&) { gone(); });
+    shownObserver_ =
+        center.observe(this, ui::kKeyboardDidShowNotification, [this](const platform::Notification&) { shown(); });
+    goneObserver_ =
+        center.observe(this, ui::kKeyboardWillHideNotification, [this](const platform::Notification&) { gone(); });
 }
 
 void KeyboardFit::shown()

@@ -153,10 +153,8 @@ protected:
 TEST_F(AccountFormsKeyboardTest, TheButtonNeededNextSitsWholeAboveTheBarAndTakesTheTap)
 {
     const std::pair<const char*, std::function<OpenedForm()>> forms[] = {
-        {"registration", [this] { return registration(); }},
-        {"reset", [this] { return reset(); }},
-        {"remembered login", [this] { return rememberedLogin(); }},
-        {"basics", [this] { return basics(); }},
+        {"registration", [this] { return registration(); }},        {"reset", [this] { return reset(); }},
+        {"remembered login", [this] { return rememberedLogin(); }}, {"basics", [this] { return basics(); }},
         {"password change", [this] { return passwordChange(); }},
     };
     auto& avoider = ui::KeyboardAvoider::shared();

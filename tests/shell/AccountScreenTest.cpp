@@ -43,7 +43,6 @@ void partsInside(const ui::View& view, const ui::Rect& band, ui::Rect clip, std:
     }
 }
 
-
 const char* const kPomar = "10086";
 const char* const kToken = "tok-8f3a";
 const char* const kLoginReply = R"({"success": 1, "code": 1, "message": "tok-8f3a",

@@ -408,9 +408,10 @@ TEST_F(LoginScreenTest, TheRulesBesideTheOtherAccountsCaptionStopShortOfItsText)
         // The text as drawn: as wide as it measures, placed in its label as aligned.
         const double textWidth = platform::measureText(caption.text(), caption.font(), {0, 0}).width;
         const ui::Rect label = caption.convertRectToView(caption.textRectForBounds(caption.bounds(), 1), root);
-        const double textLeft = caption.textAlignment() == platform::TextAlignment::Center ? label.midX() - textWidth / 2
+        const double textLeft = caption.textAlignment() == platform::TextAlignment::Center
+                                    ? label.midX() - textWidth / 2
                                 : caption.textAlignment() == platform::TextAlignment::Right ? label.maxX() - textWidth
-                                                                                             : label.minX();
+                                                                                            : label.minX();
         const ui::Rect text(textLeft, label.minY(), textWidth, label.height());
         const ui::Rect left = screen->leftRule()->convertRectToView(screen->leftRule()->bounds(), root);
         const ui::Rect right = screen->rightRule()->convertRectToView(screen->rightRule()->bounds(), root);

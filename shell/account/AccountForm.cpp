@@ -242,6 +242,11 @@ std::shared_ptr<ui::TableView> FormScreen::addFormTable()
     return table;
 }
 
+void FormScreen::fitToKeyboard(const std::shared_ptr<ui::TableView>& form, KeyboardFit::Target target)
+{
+    keyboardFit_.attach(*this, form, std::move(target));
+}
+
 void FormScreen::popFromNavigation()
 {
     auto keep = sharedController();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/input/KeyboardFit.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -104,6 +105,14 @@ protected:
     std::shared_ptr<ui::TableView> addFormTable();
     // Pops the screen from its navigation stack.
     void popFromNavigation();
+    // From now on, with the keyboard up, `form` ends at the keyboard's bar and
+    // scrolls so that what `target` names for the input being typed in (the
+    // button the member needs next) sits whole above the bar. `target` is
+    // called only while the screen lives.
+    void fitToKeyboard(const std::shared_ptr<ui::TableView>& form, KeyboardFit::Target target);
+
+private:
+    KeyboardFit keyboardFit_;
 };
 
 // The screen's typed references for callbacks, which only ever hold it weakly.

@@ -52,6 +52,9 @@ void BasicsViewController::viewDidLoad()
     careerName = "选择你的职业";
     AllController();
     CreateNavigation();
+    // After the nickname come the choices below it: the gender and the
+    // relationship stage, the lowest row of them.
+    fitToKeyboard(basicstable, [this](ui::View&) -> ui::View* { return unSingleEmotionBtn.get(); });
 }
 
 void BasicsViewController::CreateNavigation()

@@ -11,6 +11,13 @@
 
 using namespace account_form;
 
+namespace {
+
+// Between the form's last row and 提交.
+constexpr double kSubmitGap = 40;
+
+}  // namespace
+
 bool ForgetPassWordViewController::checkTel(const std::string& text)
 {
     return account_rules::isMobileNumber(text);
@@ -20,6 +27,11 @@ void ForgetPassWordViewController::viewDidLoad()
 {
     AllController();
     CreateNavigation();
+    // After the number the code is asked for; after the code and the new
+    // password the reset is sent.
+    fitToKeyboard(forgetpwtable, [this](ui::View& input) -> ui::View* {
+        return &input == inputNumField.get() ? securityMessage.get() : submit_.get();
+    });
 }
 
 void ForgetPassWordViewController::CreateNavigation()
@@ -51,8 +63,10 @@ void ForgetPassWordViewController::viewDidLayoutSubviews()
         return;
     }
     const double w = view()->bounds().width();
-    const double h = view()->bounds().height();
-    placeCentred(*submit_, 14 + (w - 30) / 2, h / 2 + 70, {w - 30, 50});
+    // Right under the form, not at the page's middle: on a short screen the
+    // keyboard's bar would cover it while the member types.
+    const double top = forgetpwtable->rectForSection(1).maxY() + kSubmitGap;
+    submit_->setFrame(ui::Rect(14, top, w - 30, 50));
 }
 
 int ForgetPassWordViewController::numberOfSectionsInTableView(ui::TableView&)

@@ -23,6 +23,7 @@ void LoggedUserViewController::viewDidLoad()
 {
     AllController();
     navigationItem().setTitle("登录");
+    fitToKeyboard(loggedtable, [this](ui::View&) -> ui::View* { return loginButton_.get(); });
 }
 
 void LoggedUserViewController::AllController()

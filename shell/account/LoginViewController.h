@@ -76,6 +76,11 @@ public:
     uint64_t lastViewVc = 0;
     std::weak_ptr<LoggedUserViewController> logged;
 
+    // The rules left and right of the other-accounts caption, and the caption.
+    const std::shared_ptr<ui::View>& leftRule() const { return leftRule_; }
+    const std::shared_ptr<ui::View>& rightRule() const { return rightRule_; }
+    const std::shared_ptr<ui::Label>& otherAccountsCaption() const { return wechatCaption_; }
+
     // Whether the screen still listens for WeChat's answer.
     bool observesWeChat() const { return bool(wechatObserver_.id()); }
 

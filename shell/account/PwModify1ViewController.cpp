@@ -16,6 +16,8 @@ void PwModify1ViewController::viewDidLoad()
 {
     AllController();
     CreateNavigation();
+    // The form is saved from the navigation bar: the input alone stays in view.
+    fitToKeyboard(pwmessage, nullptr);
 }
 
 void PwModify1ViewController::AllController()

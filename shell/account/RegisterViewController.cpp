@@ -44,6 +44,11 @@ void RegisterViewController::viewDidLoad()
     AllController();
     CreateNavigation();
     initlocationFunc();
+    // After the number the code is asked for; after the code and the password
+    // the registration is made.
+    fitToKeyboard(registertable, [this](ui::View& input) -> ui::View* {
+        return &input == registerUser.get() ? securityMessage.get() : finishButton_.get();
+    });
 }
 
 void RegisterViewController::initlocationFunc()

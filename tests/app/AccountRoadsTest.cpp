@@ -230,7 +230,7 @@ TEST_F(AccountRoadsTest, ARegistrationNeedsTheCodeOfItsNumber)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startOver();
-        ASSERT_TRUE(run(kToRegistration + c.steps + "tap-at 40 150\ntap \"完成注册\"\n")) << out_.str();
+        ASSERT_TRUE(run(kToRegistration + c.steps + "tap-at 40 100\ntap \"完成注册\"\n")) << out_.str();
         if (c.refusal) {
             expectAlert(c.refusal);
         } else {
@@ -306,7 +306,7 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
         {"registration",
          std::string(kToRegistration) + "type \"输入用于注册的手机号\" \"13900139031\"\ntap \"获取验证码\"\n"
                                         "type \"输入验证码\" \"123456\"\n",
-         "设置密码", "", "tap-at 40 150\ntap \"完成注册\"\n", "请输入密码", "注册成功", "13900139031", ""},
+         "设置密码", "", "tap-at 40 100\ntap \"完成注册\"\n", "请输入密码", "注册成功", "13900139031", ""},
         {"reset",
          std::string(kToReset) + "type \"输入您注册时的手机号\" \"13800138000\"\ntap \"获取验证码\"\n"
                                  "type \"输入验证码\" \"123456\"\n",

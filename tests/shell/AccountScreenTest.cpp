@@ -12,11 +12,36 @@
 #include "platform/ui/AdaptiveWebView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 
 namespace account_testing {
+
+void partsInside(const ui::View& view, const ui::Rect& band, ui::Rect clip, std::vector<std::string>& found)
+{
+    if (view.isHidden() || view.alpha() < 0.01) {
+        return;
+    }
+    ui::Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    if (view.clipsToBounds()) {
+        clip = clip.intersection(frame);
+    }
+    const ui::Rect drawn = frame.intersection(clip).intersection(band);
+    const bool part = dynamic_cast<const ui::Label*>(&view) || dynamic_cast<const ui::Button*>(&view) ||
+                      dynamic_cast<const ui::ImageView*>(&view) || dynamic_cast<const ui::TextField*>(&view);
+    if (part && drawn.width() > 0.5 && drawn.height() > 0.5) {
+        found.push_back(view.className() + " \"" + ui::Driver::textOf(view) + "\"");
+        return;
+    }
+    for (const auto& sub : view.subviews()) {
+        partsInside(*sub, band, clip, found);
+    }
+}
 
 const char* const kPomar = "10086";
 const char* const kToken = "tok-8f3a";

@@ -15,6 +15,10 @@
 
 namespace account_testing {
 
+// The parts of a page (texts, buttons, pictures, fields) that show inside
+// `band` on screen, clipped as they are drawn: class and text of each.
+void partsInside(const ui::View& view, const ui::Rect& band, ui::Rect clip, std::vector<std::string>& found);
+
 // A user record as the service returns it after a login or a registration.
 extern const char* const kLoginReply;
 // The member number and token in it.

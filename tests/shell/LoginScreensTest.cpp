@@ -18,6 +18,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/graphics/TextMeasure.h"
 #include "shell/account/ForgetPassWordViewController.h"
 #include "shell/account/LoggedUserViewController.h"
 #include "shell/account/LoginCompletion.h"
@@ -338,29 +339,6 @@ TEST_F(LoginScreenTest, TheCancelItemFollowsHowTheScreenWasOpened)
     EXPECT_EQ(driver.topScreen(), bottom.get());
 }
 
-// The parts of a page (texts, buttons, pictures) that show inside `band` on
-// screen, clipped as they are drawn.
-void partsInside(const ui::View& view, const ui::Rect& band, ui::Rect clip, std::vector<std::string>& found)
-{
-    if (view.isHidden() || view.alpha() < 0.01) {
-        return;
-    }
-    ui::Rect frame = view.convertRectToView(view.bounds(), nullptr);
-    if (view.clipsToBounds()) {
-        clip = clip.intersection(frame);
-    }
-    const ui::Rect drawn = frame.intersection(clip).intersection(band);
-    const bool part = dynamic_cast<const ui::Label*>(&view) || dynamic_cast<const ui::Button*>(&view) ||
-                      dynamic_cast<const ui::ImageView*>(&view) || dynamic_cast<const ui::TextField*>(&view);
-    if (part && drawn.width() > 0.5 && drawn.height() > 0.5) {
-        found.push_back(view.className() + " \"" + ui::Driver::textOf(view) + "\"");
-        return;
-    }
-    for (const auto& sub : view.subviews()) {
-        partsInside(*sub, band, clip, found);
-    }
-}
-
 // With the keyboard up on the smallest screen (and on the larger ones) the
 // form scrolls so that 登录 sits whole above the keyboard's bar and takes the
 // tap, the field typed in stays below the navigation bar, and nothing of the
@@ -410,6 +388,45 @@ TEST_F(LoginScreenTest, WithTheKeyboardUpLoginSitsWholeAboveTheBarAndNothingShow
     finishRequests();
     ui::Keyboard::shared().reset();
     avoider.reset();
+    ui::Screen::setBounds(ui::Rect(0, 0, 375, 667));
+}
+
+// At every width the rules beside "使用其他社交账号登录" end a few points
+// before its text and start a few points after it, on its middle line.
+TEST_F(LoginScreenTest, TheRulesBesideTheOtherAccountsCaptionStopShortOfItsText)
+{
+    constexpr double kFewPoints = 4;
+    for (const platform::Size size : {platform::Size{320, 568}, platform::Size{375, 667}, platform::Size{414, 736}}) {
+        SCOPED_TRACE(testing::PrintToString(size.width) + "x" + testing::PrintToString(size.height));
+        ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
+        window->setRootViewController(nullptr);
+        window = std::make_shared<ui::Window>(ui::Rect(0, 0, size.width, size.height));
+        auto screen = openLogin();
+        driver.settle();
+        ui::View* root = screen->view().get();
+        const auto& caption = *screen->otherAccountsCaption();
+        // The text as drawn: as wide as it measures, placed in its label as aligned.
+        const double textWidth = platform::measureText(caption.text(), caption.font(), {0, 0}).width;
+        const ui::Rect label = caption.convertRectToView(caption.textRectForBounds(caption.bounds(), 1), root);
+        const double textLeft = caption.textAlignment() == platform::TextAlignment::Center
+                                    ? label.midX() - textWidth / 2
+                                : caption.textAlignment() == platform::TextAlignment::Right ? label.maxX() - textWidth
+                                                                                            : label.minX();
+        const ui::Rect text(textLeft, label.minY(), textWidth, label.height());
+        const ui::Rect left = screen->leftRule()->convertRectToView(screen->leftRule()->bounds(), root);
+        const ui::Rect right = screen->rightRule()->convertRectToView(screen->rightRule()->bounds(), root);
+        EXPECT_GT(left.width(), 0);
+        EXPECT_GT(right.width(), 0);
+        EXPECT_GE(left.minX(), 0);
+        EXPECT_LE(right.maxX(), size.width);
+        EXPECT_LE(left.maxX(), text.minX() - kFewPoints) << "the left rule ends before the text";
+        EXPECT_GE(right.minX(), text.maxX() + kFewPoints) << "the right rule starts after the text";
+        EXPECT_NEAR(left.width(), right.width(), 0.5);
+        for (const ui::Rect& rule : {left, right}) {
+            EXPECT_GE(rule.minY(), text.minY());
+            EXPECT_LE(rule.maxY(), text.maxY());
+        }
+    }
     ui::Screen::setBounds(ui::Rect(0, 0, 375, 667));
 }
 

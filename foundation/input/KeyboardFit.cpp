@@ -1,0 +1,107 @@
+#include "foundation/input/KeyboardFit.h"
+
+#include <algorithm>
+
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoider.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// A view's frame in screen points.
+ui::Rect onScreen(const ui::View& view)
+{
+    const ui::Rect r = view.convertRectToView(view.bounds(), nullptr);
+    const ui::Rect w = view.window() ? view.window()->frame() : ui::Rect();
+    return r.offsetBy(w.x(), w.y());
+}
+
+bool isInside(const ui::View* view, const ui::View& ancestor)
+{
+    for (; view; view = view->superview()) {
+        if (view == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void KeyboardFit::attach(ui::ViewController& screen, const std::shared_ptr<ui::ScrollView>& form, Target target)
+{
+    form_ = form;
+    target_ = std::move(target);
+    ui::KeyboardAvoider::shared().disableDistanceHandling(screen.className());
+    auto& center = platform::NotificationCenter::defaultCenter();
+    shownObserver_ =
+        center.observe(this, ui::kKeyboardDidShowNotification, [this](const platform::Notification&) { shown(); });
+    goneObserver_ =
+        center.observe(this, ui::kKeyboardWillHideNotification, [this](const platform::Notification&) { gone(); });
+}
+
+void KeyboardFit::shown()
+{
+    auto form = form_.lock();
+    auto* input = dynamic_cast<ui::View*>(ui::Responder::currentFirstResponder());
+    if (!form || !form->window() || !input || !isInside(input, *form) || !ui::Keyboard::shared().isVisible()) {
+        return;
+    }
+    gone();
+    // The top of what covers the page: the keyboard, or the bar on it.
+    double coverTop = ui::Keyboard::shared().frame().minY();
+    if (auto bar = ui::KeyboardAvoider::shared().toolbar(); bar && bar->window()) {
+        coverTop = std::min(coverTop, bar->window()->frame().minY());
+    }
+    // The form ends where the bar begins: nothing of it shows through the bar.
+    const ui::Rect table = onScreen(*form);
+    const double covered = std::max(0.0, table.maxY() - coverTop);
+    if (covered > 0) {
+        cut_ = covered;
+        ui::Rect frame = form->frame();
+        frame.size.height -= covered;
+        form->setFrame(frame);
+    }
+    const double visibleBottom = std::min(table.maxY(), coverTop);
+    double lowest = onScreen(*input).maxY();
+    if (ui::View* next = target_ ? target_(*input) : nullptr; next && next->window() && !next->isHidden()) {
+        lowest = std::max(lowest, onScreen(*next).maxY());
+    }
+    double shift = lowest + kAboveTheBar - visibleBottom;
+    // Never so far that the input being typed in goes above the form's top.
+    shift = std::min(shift, onScreen(*input).minY() - table.minY());
+    if (shift <= 0) {
+        return;
+    }
+    ui::Point offset = form->contentOffset();
+    offset.y += shift;
+    // Room to scroll that far, however short the form's content.
+    ui::EdgeInsets inset = form->contentInset();
+    inset_ = std::max(0.0, offset.y + form->frame().height() - form->contentSize().height - inset.top - inset.bottom);
+    inset.bottom += inset_;
+    form->setContentInset(inset);
+    form->setContentOffset(form->clampedContentOffset(offset), false);
+}
+
+void KeyboardFit::gone()
+{
+    auto form = form_.lock();
+    if (!form) {
+        return;
+    }
+    if (inset_ > 0) {
+        ui::EdgeInsets inset = form->contentInset();
+        inset.bottom -= inset_;
+        inset_ = 0;
+        form->setContentInset(inset);
+    }
+    if (cut_ > 0) {
+        ui::Rect frame = form->frame();
+        frame.size.height += cut_;
+        cut_ = 0;
+        form->setFrame(frame);
+    }
+    form->setContentOffset(form->clampedContentOffset(form->contentOffset()), false);
+}

@@ -86,6 +86,10 @@ public:
     // The whole request's deadline in seconds (connecting, redirects and the
     // reply included) before it fails with TimedOut; a connection that moves
     // almost nothing for that long fails the same way. Default profile 60, Tuned 10.
+    // The deadline follows the run loop's clock: on the system clock it is
+    // libcurl's own, in wall time; on a manual clock (tests) it is a timer of
+    // that clock, so a request times out when the clock is moved past its
+    // deadline and never before, however long it takes in wall time.
     double timeoutInterval;
     // The largest JSON reply (or multipart upload's reply) taken, in bytes;
     // a larger one fails with TooLarge. At most kMaxJsonReplyBytes.

@@ -365,11 +365,13 @@ TEST_F(RunnerCommandsTest, WorkThatAnAnswerStartsIsWaitedForEvenWhenItEndsBetwee
 }
 
 // Work that never ends (a token kept by mistake) holds each step's settle for
-// the find timeout: the settle says so with --verbose and in the failure dump
-// of the step that fails next, naming what it still waited for.
+// its bound (short here, so that it runs out): the settle says so with
+// --verbose and in the failure dump of the step that fails next, naming what
+// it still waited for.
 TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
 {
     const std::string folder = testing_support::makeTempFolder("runner-settle");
+    options_.settleTimeout = 0.5;
     options_.verbose = true;
     options_.failureDump = folder + "/dump.txt";
     runner_ = std::make_unique<runner::Runner>(options_, out_, err_);

@@ -11,9 +11,8 @@ namespace runner {
 class Step;
 
 // A runner command: how it is written, what it takes and does, and the
-// function that runs it. The table is the one place that lists them: the
-// script check, the `help` text and the runner's dispatch read it, and the
-// README's command table is checked against its forms.
+// function that runs it. The table is the one list of the commands: the
+// check of a script line, the help and the step that runs come from it.
 struct RunnerCommand {
     using Arguments = std::vector<std::string>;
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/Runner.h"
@@ -362,6 +364,33 @@ TEST_F(RunnerCommandsTest, WorkThatAnAnswerStartsIsWaitedForEvenWhenItEndsBetwee
     EXPECT_EQ(answered, (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_EQ(platform::ImClient::workInFlight(), 0u);
     third.reset();
+}
+
+// On the manual clock a step's settle waits for the work under way for as long
+// as it takes a loaded machine (a generous bound), not for the find timeout:
+// here the work ends at the first look after the find timeout has passed.
+TEST_F(RunnerCommandsTest, OnTheManualClockASettleWaitsForWorkBeyondTheFindTimeout)
+{
+    auto hook = std::make_shared<AtEachLook>();
+    screen_->view()->addSubview(hook);
+    platform::RunLoop::main().runUntilIdle();
+
+    platform::ImClient::WorkToken work = platform::ImClient::beginWork();
+    const auto began = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> findTimeout(options_.findTimeout);
+    std::function<void()> look = [&] {
+        if (std::chrono::steady_clock::now() - began > findTimeout) {
+            work.reset();
+        } else {
+            hook->steps.push_back(look);
+        }
+    };
+    hook->steps.push_back(look);
+    hook->setNeedsLayout();
+    EXPECT_TRUE(runner_->settle("the slow work"));
+    EXPECT_FALSE(work) << "the settle ended with the work";
+    EXPECT_EQ(platform::ImClient::workInFlight(), 0u);
+    hook->steps.clear();
 }
 
 // Work that never ends (a token kept by mistake) holds each step's settle for

@@ -487,8 +487,8 @@ protected:
 
 // On a manual clock a request's deadline is that clock's: the request times
 // out when the clock passes it, and not before, however long it is out in
-// wall time (here far beyond its deadline of a millisecond: a whole other
-// request goes and comes back meanwhile, twice).
+// wall time (here several times its deadline of a millisecond, while other
+// requests go and come back).
 TEST_F(SilentTransferTest, OnAManualClockATransferTimesOutOnlyWhenTheClockPassesItsDeadline)
 {
     constexpr double kDeadline = 0.001;
@@ -500,8 +500,13 @@ TEST_F(SilentTransferTest, OnAManualClockATransferTimesOutOnlyWhenTheClockPasses
         const auto sent = std::chrono::steady_clock::now();
         auto task = kind.send(client, server().url("/silent"), result);
         ASSERT_TRUE(server().waitForRequests(1)) << "the request reaches the server";
-        sendAWitness();
-        EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), kDeadline);
+        // Whole requests go and come back until the request has been out for
+        // its deadline several times over in wall time.
+        auto outFor = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(); };
+        for (int witnesses = 0; witnesses < 1000 && outFor() <= 3 * kDeadline; ++witnesses) {
+            sendAWitness();
+        }
+        EXPECT_GT(outFor(), 3 * kDeadline);
         EXPECT_FALSE(result.done()) << result.error.description;
 
         advance(kDeadline / 2);

@@ -19,13 +19,10 @@
 #include "app/RunnerCommands.h"
 #include "chat/list/ChatListViewController.h"
 #include "foundation/alerts/HintTurns.h"
-#include "foundation/text/NSDate.h"
 #include "foundation/text/NSDateFormatter.h"
-#include "foundation/routes/ScreenRegistry.h"
 #include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
-#include "foundation/screens/NqNavigationController.h"
 #include "foundation/account/TvTools.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
@@ -35,29 +32,15 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/TextMeasure.h"
-#include "platform/ui/TableView.h"
 #include "tools/standin/DemoChat.h"
 #include "platform/im/ImClient.h"
 #include "platform/im/ImService.h"
-#include "platform/media/AudioSession.h"
 #include "platform/net/HttpClient.h"
-#include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Animation.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/DatePicker.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImagePickerController.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Render.h"
-#include "platform/ui/Responder.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/account/LoginCompletion.h"
 #include "shell/launch/Main.h"
@@ -168,10 +151,10 @@ std::string readValue(const std::string& arg, const std::string& value, RunnerOp
         }
         options.login = value;
     } else {
-        std::string RunnerOptions::*const field = arg == "--home"           ? &RunnerOptions::home
-                                                  : arg == "--script"       ? &RunnerOptions::script
-                                                  : arg == "--snapshots"    ? &RunnerOptions::snapshots
-                                                                            : &RunnerOptions::failureDump;
+        std::string RunnerOptions::*const field = arg == "--home"        ? &RunnerOptions::home
+                                                  : arg == "--script"    ? &RunnerOptions::script
+                                                  : arg == "--snapshots" ? &RunnerOptions::snapshots
+                                                                         : &RunnerOptions::failureDump;
         options.*field = value;
     }
     return {};
@@ -179,7 +162,8 @@ std::string readValue(const std::string& arg, const std::string& value, RunnerOp
 
 bool takesValue(const std::string& arg)
 {
-    for (const char* name : {"--home", "--service", "--screen", "--script", "--snapshots", "--failure-dump", "--login"}) {
+    for (const char* name :
+         {"--home", "--service", "--screen", "--script", "--snapshots", "--failure-dump", "--login"}) {
         if (arg == name) {
             return true;
         }

@@ -661,7 +661,8 @@ bool network(Step& step)
 bool audioRoute(Step& step)
 {
     // The audio route changes for a reason (2: the headphones were unplugged).
-    platform::AudioSession::shared().postRouteChange(static_cast<unsigned>(std::strtoul(step.args[0].c_str(), nullptr, 10)));
+    platform::AudioSession::shared().postRouteChange(
+        static_cast<unsigned>(std::strtoul(step.args[0].c_str(), nullptr, 10)));
     return true;
 }
 
@@ -675,9 +676,9 @@ bool camera(Step& step)
 bool shareResult(Step& step)
 {
     // The share target app answers the share in progress.
-    static const std::map<std::string, platform::ShareOutcome> outcomes = {
-        {"ok", platform::ShareOutcome::Ok}, {"cancel", platform::ShareOutcome::Cancel},
-        {"fail", platform::ShareOutcome::Fail}};
+    using Outcome = platform::ShareOutcome;
+    static const std::map<std::string, Outcome> outcomes = {
+        {"ok", Outcome::Ok}, {"cancel", Outcome::Cancel}, {"fail", Outcome::Fail}};
     const bool finished = platform::ShareService::shared().finishShare(outcomes.at(step.args[0]));
     return finished ? true : step.fail("no share in progress");
 }
@@ -741,12 +742,14 @@ constexpr size_t kRestOfLine = SIZE_MAX;
 
 const std::vector<RunnerCommand>& runnerCommands()
 {
-    // name, arguments (least, most, what they are, their check), forms, help line, function
+    // One command to a row: name, arguments (least, most, what they are,
+    // their check), forms, help line, function.
+    // clang-format off
     static const std::vector<RunnerCommand> table = {
         {"tap", 1, 1, "\"TEXT\" or \"@PICTURE\"", firstTextNotEmpty, {"tap \"TEXT\"", "tap \"@PICTURE\""},
-         "taps the control showing TEXT (before a plain label), or the one showing the named picture", tap},
+         "taps the control showing TEXT (before a plain label), or the named picture", tap},
         {"type", 1, 2, "[\"FIELD\"] \"TEXT\"", textsNotEmpty, {"type \"FIELD\" \"TEXT\"", "type \"TEXT\""},
-         "types into the field whose placeholder or text is FIELD, or into the field being edited", type},
+         "types into the field showing FIELD (text or placeholder), or the one being edited", type},
         {"clear", 1, 1, "\"FIELD\"", textsNotEmpty, {"clear \"FIELD\""}, "empties the field", clearField},
         {"return", 1, 1, "\"FIELD\"", textsNotEmpty, {"return \"FIELD\""}, "presses the return key in the field",
          pressReturn},
@@ -757,7 +760,7 @@ const std::vector<RunnerCommand>& runnerCommands()
          holdAtPoint},
         {"swipe", 1, 2, "left, right, up or down and an optional \"TEXT\"", swipeArguments,
          {"swipe left|right|up|down [\"TEXT\"]"},
-         "a one-finger swipe across the screen, or across the row (or column) of what shows TEXT", swipe},
+         "a one-finger swipe across the screen, or across the row of what shows TEXT", swipe},
         {"row", 1, 2, "N [SECTION]", rowNumbers, {"row N [SECTION]"}, "selects a table row", selectRow},
         {"swipe-row", 1, 2, "N [SECTION]", rowNumbers, {"swipe-row N [SECTION]"}, "opens a table row's swipe buttons",
          swipeRow},
@@ -797,6 +800,7 @@ const std::vector<RunnerCommand>& runnerCommands()
         {"quit", 0, 0, "nothing", nullptr, {"quit"}, "leaves", quit},
         {"help", 0, 0, "nothing", nullptr, {"help"}, "prints the options and commands", help},
     };
+    // clang-format on
     return table;
 }
 

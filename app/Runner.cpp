@@ -642,6 +642,14 @@ bool Runner::fail(const ScriptCommand& command, const std::string& why, bool wit
         err_ << "line " << command.line << ": ";
     }
     err_ << command.name << ": " << why << "\n";
+    // The settles that ran out since the last failure, and what they awaited
+    // (--verbose said so as they ran out): the step may have met work not done.
+    if (!options_.verbose) {
+        for (size_t i = settleRunOutsTold_; i < settleRunOuts_.size(); ++i) {
+            err_ << "  (" << settleRunOuts_[i] << ")\n";
+        }
+    }
+    settleRunOutsTold_ = settleRunOuts_.size();
     if (withDump) {
         if (options_.verbose) {
             err_ << ui::Driver().dump();

@@ -136,6 +136,7 @@ private:
     bool launchUnsettled_ = false;
     // Each settle that ran out, and what it still waited for.
     std::vector<std::string> settleRunOuts_;
+    size_t settleRunOutsTold_ = 0;  // those a failed step's message named
     double launchSeconds_ = 0;
     // The --login member (number, name) whose chat login follows the launch.
     std::optional<std::pair<std::string, std::string>> loggedInMember_;

@@ -426,6 +426,21 @@ TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
               std::string::npos);
     EXPECT_NE(rest.str().find("-- window level"), std::string::npos);
 
+    // Without --verbose the failed step's message names them, once.
+    options_.verbose = false;
+    options_.failureDump.clear();
+    runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
+    err_.str("");
+    EXPECT_FALSE(run("dump\nexpect \"不在屏幕上\"\n"));
+    EXPECT_FALSE(run("expect \"不在屏幕上\"\n"));
+    const std::string notShown = "expect: \"不在屏幕上\" is not on the screen\n";
+    auto ranOut = [](const std::string& after) {
+        return "  (the wait for the application to settle after " + after +
+               " ran out after 0.5 s: still under way: 1 chat work item(s))\n";
+    };
+    EXPECT_EQ(err_.str(), "line 2: " + notShown + ranOut("line 1: dump") + "line 1: " + notShown +
+                              ranOut("line 2: expect"));
+
     leaked.reset();
     err_.str("");
     EXPECT_TRUE(runner_->settle());

@@ -88,7 +88,7 @@ protected:
     void relaunch()
     {
         startOverOnTheHome();
-        ASSERT_TRUE(launch());
+        ASSERT_TRUE(launch()) << out_.str();
     }
     static std::string me() { return platform::ImClient::shared().currentImAccountName(); }
     static std::string hx(const std::string& pomar) { return TvTools::GetHxKey(pomar); }
@@ -125,7 +125,7 @@ protected:
 // switch off and 群聊名称 filled.
 TEST_P(RunnerMembersTest, GroupsThatAreNoLongerHersKeepTheirNamesInRowsAndTitles)
 {
-    ASSERT_TRUE(launch());
+    ASSERT_TRUE(launch()) << out_.str();
     const std::string riding = [] {
         for (const auto& group : platform::ImClient::shared().myImGroups()) {
             if (group->groupSubject() == "周末骑行群") {
@@ -186,7 +186,7 @@ TEST_P(RunnerMembersTest, GroupsThatAreNoLongerHersKeepTheirNamesInRowsAndTitles
 // and a picture.
 TEST_P(RunnerMembersTest, TheWelcomesRowNamesItsSenderAndShowsTheMessage)
 {
-    ASSERT_TRUE(launch());
+    ASSERT_TRUE(launch()) << out_.str();
     // What the registration's last step posts.
     platform::NotificationCenter::defaultCenter().post("registerSuccessful");
     ASSERT_TRUE(run(kToConversations)) << out_.str();
@@ -218,7 +218,7 @@ TEST_P(RunnerMembersTest, TheWelcomesRowNamesItsSenderAndShowsTheMessage)
 // order they were made.
 TEST_P(RunnerMembersTest, AGroupApplicationNamesTheApplicant)
 {
-    ASSERT_TRUE(launch());
+    ASSERT_TRUE(launch()) << out_.str();
     const std::string reading = ownGroup("读书会");
     ASSERT_FALSE(reading.empty());
     auto service = platform::ImService::shared();
@@ -240,7 +240,7 @@ TEST_P(RunnerMembersTest, AGroupApplicationNamesTheApplicant)
 // came, one darkened background.
 TEST_P(RunnerMembersTest, AlertsGivenTogetherShowOneAfterAnother)
 {
-    ASSERT_TRUE(launch());
+    ASSERT_TRUE(launch()) << out_.str();
     auto service = platform::ImService::shared();
     platform::ImGroupSetting open;
     for (const char* subject : {"周末露营群", "摄影外拍", "桌游之夜"}) {
@@ -289,7 +289,7 @@ TEST_F(RunnerFirstChatLoginTest, AFriendRequestThatWaitedReachesTheScreens)
         service->sendBuddyRequestAs(TvTools::GetHxKey("100004"), demoAccount, "我是陈默，交个朋友");
     }
     startOverOnTheHome();
-    ASSERT_TRUE(startLoggedIn(home_, true, 10));
+    ASSERT_TRUE(startLoggedIn(home_, true, 10)) << out_.str();
     ASSERT_TRUE(run("open-screen ApplyViewController\nexpect \"我是陈默，交个朋友\"\nexpect \"陈默\"\n")) << out_.str();
     // The first login's groups came before the launch, without their alerts.
     EXPECT_FALSE(ui::Driver().isAlertShown());

@@ -438,8 +438,8 @@ TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
         return "  (the wait for the application to settle after " + after +
                " ran out after 0.5 s: still under way: 1 chat work item(s))\n";
     };
-    EXPECT_EQ(err_.str(), "line 2: " + notShown + ranOut("line 1: dump") + "line 1: " + notShown +
-                              ranOut("line 2: expect"));
+    EXPECT_EQ(err_.str(),
+              "line 2: " + notShown + ranOut("line 1: dump") + "line 1: " + notShown + ranOut("line 2: expect"));
 
     leaked.reset();
     err_.str("");

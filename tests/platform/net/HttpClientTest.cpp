@@ -438,7 +438,8 @@ protected:
              }},
             {"bytes with progress", "GET",
              [&, bytesInto](HttpClient& client, const std::string& url, Result& result) {
-                 return client.fetchData(url, {}, [](int64_t, int64_t) {}, bytesInto(result), failureInto(result));
+                 return client.fetchData(
+                     url, {}, [](int64_t, int64_t) {}, bytesInto(result), failureInto(result));
              }},
             {"download", "GET",
              [&](HttpClient& client, const std::string& url, Result& result) {

@@ -778,7 +778,9 @@ const std::vector<RunnerCommand>& runnerCommands()
         {"push-notification", 1, kRestOfLine, "a JSON object", nullptr, {"push-notification JSON"},
          "hands a remote notification (a JSON object) to the application", pushNotification},
         {"network", 1, 1, "wifi, cellular or none", networkKind, {"network wifi|cellular|none"},
-         "switches the device's network (none: every request fails at once)", network},
+         "switches the device's network; none: every request, picture load and download fails at once with the "
+         "offline error, \"似乎已断开与互联网的连接。\", until wifi or cellular",
+         network},
         {"camera", 1, 1, "on or off", onOrOff, {"camera on|off"}, "whether the picture pickers offer a camera",
          camera},
         {"pick-date", 1, 1, "a date as yyyy.MM.dd", date, {"pick-date yyyy.MM.dd"},

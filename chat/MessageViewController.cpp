@@ -41,16 +41,6 @@ const Color kPlainTitle = Color::rgb(148, 148, 148);
 
 }  // namespace
 
-std::string MessageViewController::welcomeText()
-{
-    return std::string("欢迎来到Lunavy，我是萌萌哒的Corisa\n\n"
-                       "Lunavy是一个教你捕获心仪的对象，解决恋爱中的疑难杂症，让你更好恋爱的App\n\n"
-                       "Lunavy每天都有精选的论坛内容，实用性强的两性恋爱百科，一则感动你我的爱情故事，"
-                       "如你有任何关于恋爱方面的问题，可以随时联系Corisa或在对应的论坛板块发帖求助\n\n"
-                       "欢迎关注我们的公众号“Lunavy”，也可以加入我们QQ群大家庭：") +
-           kCommunityQQGroup;
-}
-
 std::shared_ptr<MessageViewController> MessageViewController::shareIntance()
 {
     std::lock_guard lock(messagesScreenMutex);
@@ -61,13 +51,6 @@ std::shared_ptr<MessageViewController> MessageViewController::shareIntance()
     if (!one || one->owner_ != owner) {
         one = std::make_shared<MessageViewController>();
         one->owner_ = owner;
-        std::weak_ptr<MessageViewController> weak = one;
-        one->registerObserver_ = platform::NotificationCenter::defaultCenter().observe(
-            one.get(), "registerSuccessful", [weak](const platform::Notification& note) {
-                if (auto self = weak.lock()) {
-                    self->registerSuccessful(note);
-                }
-            });
     }
     return one;
 }
@@ -530,15 +513,4 @@ void MessageViewController::onImGroupListChanged(const std::vector<platform::ImG
 void MessageViewController::onImOfflineMessagesReceived(const std::vector<platform::ImMessagePtr>&)
 {
     refreshDataSource();
-}
-
-void MessageViewController::registerSuccessful(const platform::Notification&)
-{
-    auto& im = ImClient::shared();
-    auto message = platform::makeImMessage(im.currentImAccountName(), {platform::makeImTextBody(welcomeText())});
-    message->to = im.currentImAccountName();
-    message->from = TvTools::GetHxKey(kMascotPomar);
-    message->messageType = platform::ImConversationTypeChat;
-    message->deliveryState = platform::ImDeliveryStateDelivered;
-    im.insertLocalImMessage(message);
 }

@@ -20,7 +20,8 @@ class ChatListCell;
 // members and groups under a first row that stands for every stranger, and
 // the forum replies in a second segment. It answers the chat screens it opens
 // with the members' profiles, shows a header while the instant-messaging
-// connection is lost, and stores the mascot's welcome after a registration.
+// connection is lost. The mascot's welcome to a new member is one of its
+// conversations (stored by mascot_welcome, from the launch on).
 class MessageViewController : public ui::ViewController,
                               public ui::TableViewDataSource,
                               public ui::TableViewDelegate,
@@ -28,12 +29,6 @@ class MessageViewController : public ui::ViewController,
                               public ChatViewControllerDelegate,
                               public ui::ElasticRefreshViewDelegate {
 public:
-    // The member number of the mascot account that greets new members.
-    static constexpr const char* kMascotPomar = "520";
-    // The community's QQ group, the last words of the welcome.
-    static constexpr const char* kCommunityQQGroup = "452316789";
-    static std::string welcomeText();
-
     static std::shared_ptr<MessageViewController> shareIntance();
     static void resetSharedForTesting();
     MessageViewController();
@@ -63,7 +58,6 @@ public:
 
     void loadDataSource();
     void removeEmptyConversationsFromDB();
-    void registerSuccessful(const platform::Notification& notification);
     void conversationBtnClick();
     void replyBtnClick();
     void registerNotifications();
@@ -117,7 +111,6 @@ private:
     bool isDragToReply_ = false;
     bool showingReplies_ = false;
     bool cleanedUp_ = false;
-    platform::ObserverToken registerObserver_;
     // The member number of the account the screen was made for.
     std::string owner_;
 };

@@ -4,10 +4,10 @@
 
 namespace anonymous_author {
 
-void show(const std::shared_ptr<ui::ImageView>& avatar, ui::Label& name, bool anonymous, const std::string& avatarUrl,
-          const std::string& placeholder, const std::string& memberName)
+void show(const std::shared_ptr<ui::ImageView>& avatar, ui::Label& name, const std::string& pomar,
+          const std::string& avatarUrl, const std::string& placeholder, const std::string& memberName)
 {
-    if (anonymous) {
+    if (isAnonymous(pomar)) {
         avatar->setImage(platform::Image::named(kPicture));
         avatar->setImageURL("");
         avatar->setUserInteractionEnabled(false);

@@ -170,6 +170,12 @@ std::shared_ptr<ui::TableViewCell> AnyProblemViewController::cellForRowAtIndexPa
         if (iphonenumber->superview() == content) {
             iphonenumber->removeFromSuperview();
         }
+        // The placeholder and the text fill the row less a margin each side,
+        // placed for the row as it is now (they grow with it): the typed text
+        // wraps where the box ends, on every screen.
+        const ui::Rect row = content->bounds();
+        commentsview->setFrame(ui::Rect(10, 0, row.width() - 20, row.height() - 14));
+        comments->setFrame(ui::Rect(10, 0, row.width() - 20, row.height() - 4));
         content->addSubview(commentsview);
         content->addSubview(comments);
     } else {

@@ -135,6 +135,10 @@ void WJMineHeaderView::setLoginUserData(const FriendDataPtr& record)
 void WJMineHeaderView::setFollowBtn(ui::Button&)
 {
     auto following = routes::open<routes::QvFollowingUserViewController>();
+    // Titled as another member's followed users are ("Ta的关注").
+    if (following.screen()) {
+        following.screen()->setTitle(kFollowingTitle);
+    }
     ui::ViewController* owner = view_utils::ViewController(*this);
     following.push(owner ? owner->navigationController() : nullptr, true);
 }

@@ -20,6 +20,8 @@ public:
     // The name shown before the first record arrives.
     static constexpr const char* kSampleName = "昵称";
     static constexpr const char* kSampleFollowTitle = "131514";
+    // The title of the followed users it opens.
+    static constexpr const char* kFollowingTitle = "我的关注";
 
     explicit WJMineHeaderView(ui::Rect frame = ui::Rect());
     static std::shared_ptr<WJMineHeaderView> create(ui::Rect frame = ui::Rect());

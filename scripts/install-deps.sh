@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build lld pkg-config ccache
-  libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libssl-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libmicrohttpd-dev nlohmann-json3-dev libsqlite3-dev libssl-dev
   libicu-dev libopencore-amrnb-dev libpango1.0-dev libcairo2-dev
   fonts-noto-cjk fonts-noto-color-emoji libjpeg-dev libpng-dev liblitehtml-dev
   libgtest-dev libgmock-dev libbenchmark-dev libedit-dev libsndfile1-dev

@@ -52,16 +52,6 @@ constexpr MenuRow kMenuRows[] = {{"发起群聊", "msg_navbar_dropdown_groupchat
 
 }  // namespace
 
-std::string ChatListViewController::welcomeText()
-{
-    return "欢迎来到Pomar！我是萌萌哒的红娘—Miravel！\nPomar—专IT、金融、媒体等行业的单身白领，打造的高品质婚恋平台。\n\n"
-           "Pomar目前已有84%的用户来自互联网行业\n而其他APP的互联网行业用户平均只到11%\n"
-           "这意味着您可以在Pomar找到更多从事高薪行业的单身白领们。\n\n"
-           "您可以在线填写Pomar印象问卷，私人定制个性化形象\nPomar自带1000＋话题和游戏，让你和TA的聊天不再冷场!\n"
-           "别忘了参加Pomar每周举办的主题联谊聚会趴，让你的恋爱更靠谱！\n\n"
-           "关注微信公众号“Pomar”，了解每周的主题联谊活动\n\n\n申请Pomar印象，定制属于你的个人专访吧！";
-}
-
 std::shared_ptr<ChatListViewController> ChatListViewController::shareIntance()
 {
     std::lock_guard lock(chatListMutex);
@@ -79,12 +69,6 @@ std::shared_ptr<ChatListViewController> ChatListViewController::shareIntance()
                 self->loginStateChanged(note);
             }
         });
-        one->registerObserver_ =
-            center.observe(one.get(), "registerSuccessful", [weak](const platform::Notification& note) {
-                if (auto self = weak.lock()) {
-                    self->registerSuccessful(note);
-                }
-            });
     }
     return one;
 }
@@ -552,15 +536,4 @@ void ChatListViewController::onImOfflineMessagesReceived(const std::vector<platf
 void ChatListViewController::onImBuddyRequest(const std::string&, const std::string&)
 {
     reloadApplyView();
-}
-
-void ChatListViewController::registerSuccessful(const platform::Notification&)
-{
-    auto& im = ImClient::shared();
-    auto message = platform::makeImMessage(im.currentImAccountName(), {platform::makeImTextBody(welcomeText())});
-    message->to = im.currentImAccountName();
-    message->from = TvTools::GetHxKey(MessageViewController::kMascotPomar);
-    message->messageType = platform::ImConversationTypeChat;
-    message->deliveryState = platform::ImDeliveryStateDelivered;
-    im.insertLocalImMessage(message);
 }

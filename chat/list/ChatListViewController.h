@@ -35,7 +35,6 @@ public:
     static constexpr double kBadgeHeight = 18;
     static constexpr const char* kCreatingHint = "正在创群";
     static constexpr const char* kCreateFailedHint = "创建群聊失败，请重新操作";
-    static std::string welcomeText();
 
     static std::shared_ptr<ChatListViewController> shareIntance();
     static void resetSharedForTesting();
@@ -63,7 +62,6 @@ public:
     static double badgeWidth(const std::string& text);
     void MyFriends();
     void moreFunc(const std::shared_ptr<ui::View>& sender);
-    void registerSuccessful(const platform::Notification& notification);
     void loginStateChanged(const platform::Notification& notification) {}
     void registerNotifications();
     void unregisterNotifications();
@@ -115,7 +113,6 @@ private:
     std::shared_ptr<ui::Label> unapplyCountLabel_;
     std::shared_ptr<QvEmptyView> emptyView_;
     std::shared_ptr<ui::View> rightButton_;
-    platform::ObserverToken registerObserver_;
     platform::ObserverToken loginObserver_;
     // The member number of the account the screen was made for.
     std::string owner_;

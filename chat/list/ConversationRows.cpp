@@ -144,35 +144,13 @@ void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::
         [notFound](const platform::HttpError&) { notFound(); });
 }
 
-namespace {
-
-// The text of a conversation extension key when it holds one.
-std::optional<std::string> extText(const platform::JsonPtr& ext, const char* key)
-{
-    if (ext && ext->is_object() && ext->contains(key) && (*ext)[key].is_string()) {
-        return (*ext)[key].get<std::string>();
-    }
-    return std::nullopt;
-}
-
-bool extHas(const platform::JsonPtr& ext, const char* key)
-{
-    return ext && ext->is_object() && ext->contains(key);
-}
-
-}  // namespace
-
 void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConversation& conversation,
                   const std::string& cachedPicture)
 {
     conversation_rows::bind(*cell, "group:" + conversation.chatter());
-    std::string name = conversation.chatter();
-    auto ext = conversation.imConversationExt();
+    const bool kept = !kept_group_names::keptName(conversation).empty();
     auto found = kept_group_names::myGroup(conversation.chatter());
-    const bool kept = extHas(ext, "groupSubject") && extHas(ext, "isPublic");
     if (kept) {
-        // A kept subject of another type leaves the group id.
-        name = extText(ext, "groupSubject").value_or(name);
         cell->setPlaceholderImage(platform::Image::named(cachedPicture));
     } else if (found) {
         cell->setPlaceholderImage(platform::Image::named("group_headportrai"));
@@ -181,28 +159,19 @@ void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConvers
     }
     // The group's own subject as it is now (a renamed group shows its new
     // name), kept with the conversation for when the group is gone.
-    if (found && (!kept || name != found->groupSubject())) {
-        name = found->groupSubject();
-        auto copy = std::make_shared<platform::Json>(ext && ext->is_object() ? *ext : platform::Json::object());
-        (*copy)["groupSubject"] = found->groupSubject();
-        (*copy)["isPublic"] = found->isPublic();
-        conversation.setImConversationExt(copy);
+    if (found) {
+        kept_group_names::keepWith(conversation, found->groupSubject(), found->isPublic());
     }
-    cell->setName(name);
+    cell->setName(groupTitle(conversation));
     cell->setImageURL("");
     cell->setDetailMsg(conversation_summary::subTitleMessageByConversation(conversation));
     cell->setTime(conversation_summary::lastMessageTimeByConversation(conversation));
     cell->setUnreadCount(conversation_summary::unreadMessageCountByConversation(conversation));
 }
 
-void keepGroupSubject(const platform::ImGroup& group)
-{
-    kept_group_names::keep(group);
-}
-
 std::string groupTitle(const platform::ImConversation& conversation)
 {
-    const std::string name = kept_group_names::lastName(conversation.chatter());
+    const std::string name = kept_group_names::lastName(conversation);
     return name.empty() ? conversation.chatter() : name;
 }
 

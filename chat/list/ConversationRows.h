@@ -47,18 +47,15 @@ void fillOneToOneRow(const std::shared_ptr<ChatListCell>& cell, const platform::
 // The partner's name kept with a one-to-one conversation ("userName" in its extension), "" when none.
 std::string keptPartnerName(const platform::ImConversation& conversation);
 
-// A group row: the subject of the account's group as it is now (stored in the
-// conversation's extension, "groupSubject" with "isPublic"), else the subject
-// kept there, else the group id; the placeholder `cachedPicture` when a
-// subject was kept, else "group_headportrai" for one of the account's groups,
-// else "group_headportrait". Then the subtitle, time and badge.
+// A group row, named as its chat's title is (groupTitle), the subject of the
+// account's group as it is now kept with the conversation
+// (kept_group_names); the placeholder `cachedPicture` when a name was kept,
+// else "group_headportrai" for one of the account's groups, else
+// "group_headportrait". Then the subtitle, time and badge.
 void fillGroupRow(const std::shared_ptr<ChatListCell>& cell, platform::ImConversation& conversation,
                   const std::string& cachedPicture);
-// Keeps the group's subject with its conversation, when there is one: the
-// row and the chat's title show it once the group is no longer the account's.
-void keepGroupSubject(const platform::ImGroup& group);
-// A group chat's title: the subject of the account's group, else the kept
-// subject when it is a non-empty text, else the group id.
+// A group chat's title: the group's last name (kept_group_names::lastName),
+// else the group id.
 std::string groupTitle(const platform::ImConversation& conversation);
 
 // Creates the chat of a stored conversation for `delegate`; a one-to-one chat

@@ -98,8 +98,8 @@ void FloorCell::showFloor(const FloorDataModelPtr& floor)
         return;
     }
     phoneModelLabel->setText(floor->phone);
-    anonymous_author::show(replyUserAvatar, *nameLabel, anonymous_author::isAnonymous(floor->pomar), floor->headImg,
-                           "PlaceHolder", ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->userName));
+    anonymous_author::show(replyUserAvatar, *nameLabel, floor->pomar, floor->headImg, "PlaceHolder",
+                           ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->userName));
     floorLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->floor));
     replyContentLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(floor->content));
     timesLabel->setText(lastMessageTimeByCreateTime(floor->createTime));

@@ -122,14 +122,14 @@ void ForumDetailHeadView::setModel(const ForumListDataModelPtr& record)
         chatBtn->setImage(platform::Image::named("community_detail_delete"));
         chatBtn->setImage(platform::Image::named("community_detail_delete_pressed"), ui::ControlStateHighlighted);
         chatBtn->setHidden(false);
-    } else if (record->anonymous != 0) {
+    } else if (anonymous_author::isAnonymous(record->pomar)) {
         chatBtn->setHidden(true);
     } else {
         chatBtn->setImage(platform::Image::named("community_detail_sendmsg"));
         chatBtn->setHidden(false);
     }
-    anonymous_author::show(ownerAvatarImageView, *ownerNameLabel, record->anonymous != 0, record->headImg,
-                           "PlaceHolder", record->userName);
+    anonymous_author::show(ownerAvatarImageView, *ownerNameLabel, record->pomar, record->headImg, "PlaceHolder",
+                           record->userName);
     titleLabel->setText(record->shownTitle());
     timeLabel->setText(TvTools::lastMessageTimeByCreateTime(record->createTime));
 
@@ -371,7 +371,7 @@ void ForumDetailHeadView::chatBtnClick()
 
 void ForumDetailHeadView::tapTheAvatar()
 {
-    if (!model || model->anonymous != 0) {
+    if (!model || anonymous_author::isAnonymous(model->pomar)) {
         return;
     }
     ui::ViewController* screen = view_utils::ViewController(*this);

@@ -111,11 +111,12 @@ void ForumNoticeCell::setDataModel(const ForumNoticeDataModelPtr& notice)
     }
     timeLabel->setText(TvTools::lastMessageTimeByCreateTime(notice->createTime));
     typeLabel->setText(ForumSections::noticeLabel(notice->forumType));
-    const bool anonymous = anonymous_author::isAnonymous(notice->fromPomar);
-    anonymous_author::show(headImageView, *nameLabel, anonymous, notice->fromUserImg, "AvatarPlaceHolder",
+    // A named replier's avatar waits on the same placeholder an anonymous one shows.
+    anonymous_author::show(headImageView, *nameLabel, notice->fromPomar, notice->fromUserImg,
+                           anonymous_author::kPicture,
                            ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(notice->fromUserName));
     // An anonymous author has no chat to open.
-    sendMessageBtn->setHidden(anonymous);
+    sendMessageBtn->setHidden(anonymous_author::isAnonymous(notice->fromPomar));
     messageContextLabel->setText(ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(notice->childMsg));
     noticeLabel->setText(noticeText(*notice));
     setNeedsLayout();

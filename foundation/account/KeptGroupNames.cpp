@@ -8,30 +8,54 @@ namespace kept_group_names {
 
 namespace {
 
+constexpr const char* kSubjectKey = "groupSubject";
+constexpr const char* kPublicKey = "isPublic";
+
+bool isGroupConversation(const platform::ImConversation& conversation)
+{
+    return conversation.conversationType() != platform::ImConversationTypeChat;
+}
+
 void keepSubject(const std::string& groupId, const std::string& subject, bool isPublic)
 {
-    if (subject.empty()) {
-        return;
-    }
     for (auto& conversation : platform::ImClient::shared().allImConversations()) {
-        if (!conversation || conversation->chatter() != groupId ||
-            conversation->conversationType() == platform::ImConversationTypeChat) {
-            continue;
+        if (conversation && conversation->chatter() == groupId) {
+            keepWith(*conversation, subject, isPublic);
         }
-        auto ext = conversation->imConversationExt();
-        const bool hasExt = ext && ext->is_object();
-        if (hasExt && ext->value("groupSubject", platform::Json()) == subject &&
-            ext->value("isPublic", platform::Json()) == isPublic) {
-            continue;
-        }
-        auto copy = std::make_shared<platform::Json>(hasExt ? *ext : platform::Json::object());
-        (*copy)["groupSubject"] = subject;
-        (*copy)["isPublic"] = isPublic;
-        conversation->setImConversationExt(copy);
     }
 }
 
 }  // namespace
+
+std::string keptName(const platform::ImConversation& conversation)
+{
+    if (!isGroupConversation(conversation)) {
+        return {};
+    }
+    auto ext = conversation.imConversationExt();
+    if (!ext || !ext->is_object()) {
+        return {};
+    }
+    auto found = ext->find(kSubjectKey);
+    return found != ext->end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+void keepWith(platform::ImConversation& conversation, const std::string& subject, bool isPublic)
+{
+    if (subject.empty() || !isGroupConversation(conversation)) {
+        return;
+    }
+    auto ext = conversation.imConversationExt();
+    const bool hasExt = ext && ext->is_object();
+    if (hasExt && ext->value(kSubjectKey, platform::Json()) == subject &&
+        ext->value(kPublicKey, platform::Json()) == isPublic) {
+        return;
+    }
+    auto copy = std::make_shared<platform::Json>(hasExt ? *ext : platform::Json::object());
+    (*copy)[kSubjectKey] = subject;
+    (*copy)[kPublicKey] = isPublic;
+    conversation.setImConversationExt(copy);
+}
 
 platform::ImGroupPtr myGroup(const std::string& groupId)
 {
@@ -51,12 +75,10 @@ void keep(const platform::ImGroup& group)
 std::string kept(const std::string& groupId)
 {
     for (auto& conversation : platform::ImClient::shared().allImConversations()) {
-        if (!conversation || conversation->chatter() != groupId) {
-            continue;
-        }
-        auto ext = conversation->imConversationExt();
-        if (ext && ext->is_object() && ext->contains("groupSubject") && (*ext)["groupSubject"].is_string()) {
-            return (*ext)["groupSubject"].get<std::string>();
+        if (conversation && conversation->chatter() == groupId) {
+            if (std::string name = keptName(*conversation); !name.empty()) {
+                return name;
+            }
         }
     }
     return {};
@@ -68,6 +90,17 @@ std::string lastName(const std::string& groupId)
         return group->groupSubject();
     }
     return kept(groupId);
+}
+
+std::string lastName(const platform::ImConversation& conversation)
+{
+    if (!isGroupConversation(conversation)) {
+        return {};
+    }
+    if (auto group = myGroup(conversation.chatter()); group && !group->groupSubject().empty()) {
+        return group->groupSubject();
+    }
+    return keptName(conversation);
 }
 
 Keeper::Keeper()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/im/ImChatDelegate.h"
+#include "platform/im/ImConversation.h"
 
 // The names of the account's groups kept with their conversations, so that a
 // group that is no longer hers (she left it, dissolved it, was removed, or
@@ -13,16 +14,25 @@
 // conversation's extension: "groupSubject" (text) with "isPublic".
 namespace kept_group_names {
 
+// The one rule of a kept name: a group conversation (never a one-to-one
+// chat) keeps the extension's "groupSubject" when it is a text that is not
+// empty; anything else keeps no name.
+std::string keptName(const platform::ImConversation& conversation);
+// Keeps `subject` (with the group's public flag) in the group conversation's
+// extension: an empty subject, a one-to-one chat or an unchanged name writes
+// nothing.
+void keepWith(platform::ImConversation& conversation, const std::string& subject, bool isPublic);
+
 // The account's group with the id, null when it is not hers (now).
 platform::ImGroupPtr myGroup(const std::string& groupId);
-// Keeps the group's subject with its conversation, when it has one and the
-// subject is not empty (an unchanged one writes nothing).
+// Keeps the group's subject with its conversations.
 void keep(const platform::ImGroup& group);
-// The subject kept with the group's conversation, "" when none.
+// The name kept with the group's conversation, "" when none.
 std::string kept(const std::string& groupId);
-// The name of the group as she last saw it: the subject of her group now,
-// else the kept one, else "".
+// The name of the group as she last saw it: the subject of her group now
+// when it has one, else the kept one, else "".
 std::string lastName(const std::string& groupId);
+std::string lastName(const platform::ImConversation& conversation);
 
 // Follows the account's group list and keeps the last name of every group
 // that leaves it, whichever way it goes (her own leave or dissolution

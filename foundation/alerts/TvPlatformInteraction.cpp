@@ -24,6 +24,7 @@ void TvPlatformInteraction::showHud(const std::string& hint)
         platform::debugLog("hud without a root screen: %s", hint.c_str());
         return;
     }
+    // Kept as the root's overlay; it goes over the page in front, below its bar.
     ::showHudInView(*root, *root->view(), hint);
 }
 

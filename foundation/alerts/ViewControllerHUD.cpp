@@ -11,6 +11,9 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -147,6 +150,67 @@ void showHintFor(const std::string& text, double seconds, double extraOffset)
     turns.waiting.push_back(PendingHint{text, seconds, extraOffset});
 }
 
+// Whether a navigation bar shows inside `view`.
+bool holdsNavigationBar(const ui::View& view)
+{
+    if (view.isHidden()) {
+        return false;
+    }
+    if (dynamic_cast<const ui::NavigationBar*>(&view)) {
+        return true;
+    }
+    for (const auto& sub : view.subviews()) {
+        if (holdsNavigationBar(*sub)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The screen in front inside a container: the one it presents, its selected
+// tab, the top of its stack, or the child in its window last added (a
+// wrapper's one-screen stack).
+ui::ViewController* frontScreenIn(ui::ViewController& container)
+{
+    if (auto* presented = container.presentedViewController()) {
+        return presented;
+    }
+    if (auto* tabs = dynamic_cast<ui::TabBarController*>(&container)) {
+        return tabs->selectedViewController();
+    }
+    if (auto* stack = dynamic_cast<ui::NavigationController*>(&container)) {
+        return stack->topViewController();
+    }
+    const auto& children = container.childViewControllers();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->isViewLoaded() && (*it)->viewIfLoaded()->window()) {
+            return it->get();
+        }
+    }
+    return nullptr;
+}
+
+// Where a screen's overlay goes: over the page, never over a navigation bar,
+// so that back always works while it waits. A view that holds a bar (the
+// window, a navigation container's view) gives way to the view of the
+// screen in front under it: the screen itself, or the one a container shows.
+ui::View& overlayHost(ui::ViewController& screen, ui::View& view)
+{
+    if (!holdsNavigationBar(view)) {
+        return view;
+    }
+    ui::ViewController* front = &screen;
+    for (int depth = 0; depth < 16 && front->viewIfLoaded() && holdsNavigationBar(*front->viewIfLoaded()); ++depth) {
+        ui::ViewController* next = frontScreenIn(*front);
+        if (!next || !next->viewIfLoaded()) {
+            break;
+        }
+        front = next;
+    }
+    ui::View* host = front->viewIfLoaded();
+    return host && !holdsNavigationBar(*host) ? *host : view;
+}
+
 }  // namespace
 
 std::shared_ptr<ui::LoadingOverlay> HUD(const ui::ViewController& screen)
@@ -168,9 +232,10 @@ void setHUD(ui::ViewController& screen, std::shared_ptr<ui::LoadingOverlay> over
 
 void showHudInView(ui::ViewController& screen, ui::View& view, const std::string& hint)
 {
-    auto overlay = std::make_shared<ui::LoadingOverlay>(view);
+    ui::View& host = overlayHost(screen, view);
+    auto overlay = std::make_shared<ui::LoadingOverlay>(host);
     overlay->setLabelText(hint);
-    view.addSubview(overlay);
+    host.addSubview(overlay);
     overlay->show(true);
     setHUD(screen, std::move(overlay));
 }

@@ -2,59 +2,10 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
-#include <mutex>
-#include <sstream>
-#include <unordered_map>
 
-#include "platform/core/Json.h"
-#include "platform/core/Log.h"
-#include "platform/core/Sandbox.h"
+#include "platform/core/LocalizedStrings.h"
 
 namespace {
-
-struct Table {
-    std::mutex mutex;
-    bool loaded = false;
-    std::unordered_map<std::string, std::string> texts;
-};
-
-Table& table()
-{
-    static Table t;
-    return t;
-}
-
-void fill(Table& t, const std::string& jsonText)
-{
-    t.texts.clear();
-    auto json = platform::parseJson(jsonText);
-    if (!json.is_object()) {
-        platform::debugLog("Localized: the string table is not a JSON object");
-        return;
-    }
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        if (it.value().is_string()) {
-            t.texts[it.key()] = it.value().get<std::string>();
-        }
-    }
-}
-
-void loadFile(Table& t)
-{
-    t.loaded = true;
-    std::string folder = platform::BundleInfo::resourcePath();
-    if (folder.empty()) {
-        return;
-    }
-    std::ifstream in(folder + "/strings/Localizable.json", std::ios::binary);
-    if (!in) {
-        return;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    fill(t, buffer.str());
-}
 
 enum class Kind { None, Text, Integer, Real, Percent };
 
@@ -180,13 +131,7 @@ std::string substitute(const std::string& format, Fill fill)
 
 std::string Localized(const std::string& key)
 {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    if (!t.loaded) {
-        loadFile(t);
-    }
-    auto it = t.texts.find(key);
-    return it == t.texts.end() ? key : it->second;
+    return platform::localizedString(key);
 }
 
 std::string formatWithText(const std::string& format, const std::string& argument)
@@ -224,16 +169,10 @@ std::string formatWithDouble(const std::string& format, double argument)
 
 void setLocalizedTable(const std::string& jsonText)
 {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    t.loaded = true;
-    fill(t, jsonText);
+    platform::setLocalizedStrings(jsonText);
 }
 
 void reloadLocalizedTable()
 {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    t.loaded = false;
-    t.texts.clear();
+    platform::reloadLocalizedStrings();
 }

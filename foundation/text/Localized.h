@@ -5,9 +5,9 @@
 
 // The localized string table: texts looked up by fixed keys ("friend.repeat",
 // "NSDateCategory.text8", ...). A key missing from the table reads as the key itself.
-// The table is strings/Localizable.json in the bundle's resource folder
-// (resources/ of the source tree by default): one JSON object of key to text,
-// read once on first use.
+// The table is the bundle's (platform::localizedString): strings/Localizable.json
+// in the bundle's resource folder (resources/ of the source tree by default),
+// read once on first use; the platform's own messages read the same table.
 std::string Localized(const std::string& key);
 
 // Fills the one argument of a format the way the platform's string formatting

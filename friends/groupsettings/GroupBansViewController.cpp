@@ -127,7 +127,7 @@ void GroupBansViewController::reloadGrid()
                                                  double(i / kTilesPerRow) * kTileSize, kTileSize, kTileSize));
         tile->index = int64_t(i);
         tile->setImage(picture);
-        tile->setRemark(bans[i]);
+        tile->showMember(bans[i]);
         if (bans[i] != me) {
             tile->setEditing(isEditing_);
         }
@@ -145,7 +145,7 @@ void GroupBansViewController::setEditing(bool on)
     isEditing_ = on;
     const std::string me = platform::ImClient::shared().currentImAccountName();
     for (const auto& tile : tiles()) {
-        if (tile->remark() != me) {
+        if (tile->member() != me) {
             tile->setEditing(on);
         }
     }

@@ -1,5 +1,6 @@
 #include "friends/publicgroups/PublicGroupDetailViewController.h"
 
+#include "foundation/account/TvTools.h"
 #include "foundation/text/Localized.h"
 #include "foundation/text/TvUtilities.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -9,10 +10,13 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
 const platform::Color kLine = platform::Color::lightGray();
+// The join button's margins on either side.
+constexpr double kButtonMargin = 40;
 
 }  // namespace
 
@@ -33,11 +37,18 @@ double PublicGroupDetailViewController::descriptionRowHeight(const std::string& 
     return height > 30 ? height + 20 : kRowHeight;
 }
 
+double PublicGroupDetailViewController::pageWidth() const
+{
+    const ui::View* page = viewIfLoaded();
+    return page && page->bounds().width() > 0 ? page->bounds().width() : ui::Screen::width();
+}
+
 const std::shared_ptr<ui::Label>& PublicGroupDetailViewController::nameLabel()
 {
     if (!nameLabel_) {
-        nameLabel_ = std::make_shared<ui::Label>(ui::Rect(80, 20, 320 - 100, 30));
+        nameLabel_ = std::make_shared<ui::Label>(ui::Rect(80, 20, pageWidth() - 100, 30));
         nameLabel_->setBackgroundColor(platform::Color::clear());
+        nameLabel_->setAutoresizingMask(ui::FlexibleWidth);
     }
     return nameLabel_;
 }
@@ -45,7 +56,7 @@ const std::shared_ptr<ui::Label>& PublicGroupDetailViewController::nameLabel()
 const std::shared_ptr<ui::View>& PublicGroupDetailViewController::headerView()
 {
     if (!headerView_) {
-        headerView_ = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 90));
+        headerView_ = std::make_shared<ui::View>(ui::Rect(0, 0, pageWidth(), 90));
         headerView_->setBackgroundColor(platform::Color::white());
         auto picture = std::make_shared<ui::ImageView>(ui::Rect(20, 20, 50, 50));
         picture->setImage(platform::Image::named(kHeaderPicture));
@@ -54,6 +65,7 @@ const std::shared_ptr<ui::View>& PublicGroupDetailViewController::headerView()
         headerView_->addSubview(nameLabel());
         auto line = std::make_shared<ui::View>(ui::Rect(0, headerView_->height() - 0.5, headerView_->width(), 0.5));
         line->setBackgroundColor(kLine);
+        line->setAutoresizingMask(ui::FlexibleWidth);
         headerView_->addSubview(line);
     }
     return headerView_;
@@ -62,7 +74,9 @@ const std::shared_ptr<ui::View>& PublicGroupDetailViewController::headerView()
 const std::shared_ptr<ui::Button>& PublicGroupDetailViewController::footerButton()
 {
     if (!footerButton_) {
-        footerButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect(40, 20, 320 - 80, 40));
+        footerButton_ = ui::Button::create(ui::ButtonType::Custom,
+                                           ui::Rect(kButtonMargin, 20, pageWidth() - 2 * kButtonMargin, 40));
+        footerButton_->setAutoresizingMask(ui::FlexibleWidth);
         footerButton_->setBackgroundColor(platform::Color::rgb(87, 186, 205));
         footerButton_->setTitleColor(platform::Color::white());
         footerButton_->setTitle(Localized("group.join"), ui::ControlStateNormal);
@@ -80,12 +94,13 @@ const std::shared_ptr<ui::Button>& PublicGroupDetailViewController::footerButton
 const std::shared_ptr<ui::View>& PublicGroupDetailViewController::footerView()
 {
     if (!footerView_) {
-        footerView_ = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 80));
+        footerView_ = std::make_shared<ui::View>(ui::Rect(0, 0, pageWidth(), 80));
         footerView_->setBackgroundColor(platform::Color::white());
         auto line = std::make_shared<ui::View>(ui::Rect(0, 0, footerView_->width(), 0.5));
         line->setBackgroundColor(kLine);
+        line->setAutoresizingMask(ui::FlexibleWidth);
         footerView_->addSubview(line);
-        footerButton()->setFrame(ui::Rect(40, 20, footerView_->width() - 80, 40));
+        footerButton()->setFrame(ui::Rect(kButtonMargin, 20, footerView_->width() - 2 * kButtonMargin, 40));
         footerView_->addSubview(footerButton());
     }
     return footerView_;
@@ -118,7 +133,7 @@ std::shared_ptr<ui::TableViewCell> PublicGroupDetailViewController::cellForRowAt
     }
     if (indexPath.row == 0) {
         cell->textLabel()->setText(Localized("group.owner"));
-        cell->detailTextLabel()->setText(group ? group->owner() : std::string());
+        cell->detailTextLabel()->setText(group ? ownerName : std::string());
     } else {
         cell->textLabel()->setText(Localized("group.describe"));
         cell->detailTextLabel()->setText(group ? group->groupDescription() : std::string());
@@ -151,7 +166,34 @@ void PublicGroupDetailViewController::fetchGroupInfo()
             self->group = error ? nullptr : fetched;
             self->reloadSubviewsInfo();
             hideHud(*self);
+            self->lookUpOwner();
         });
+}
+
+void PublicGroupDetailViewController::lookUpOwner()
+{
+    ownerName.clear();
+    if (!group || group->owner().empty()) {
+        return;
+    }
+    // The owner by her name, looked up as a group application's applicant is;
+    // never by her chat account. An answer for an owner no longer shown is dropped.
+    const std::string owner = group->owner();
+    std::weak_ptr<PublicGroupDetailViewController> weak = weakSelf();
+    auto named = [weak, owner](const std::string& name) {
+        auto self = weak.lock();
+        if (!self || !self->group || self->group->owner() != owner) {
+            return;
+        }
+        self->ownerName = name;
+        self->tableView()->reloadData();
+    };
+    TvTools::getOneUserInfomationByHxKey(
+        owner,
+        [named](const FriendDataPtr& record, const std::optional<std::string>&) {
+            named(record ? record->userName.value_or("") : std::string());
+        },
+        [named](const platform::HttpError&) { named({}); });
 }
 
 void PublicGroupDetailViewController::reloadSubviewsInfo()

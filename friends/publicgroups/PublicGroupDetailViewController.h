@@ -9,7 +9,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewController.h"
 
-// One public group (picture, name, owner, description) with its join button:
+// One public group (picture, name, owner by her name, description) with its
+// join button, laid out at the width of the screen it is on:
 // a group open to everyone is joined at once, one that needs the owner's
 // approval gets an application with a message.
 class PublicGroupDetailViewController : public ui::TableViewController, public ui::AlertViewDelegate {
@@ -24,6 +25,8 @@ public:
     const std::string& groupId() const { return groupId_; }
     // The group as fetched; nothing until the fetch completes or after a failed one.
     platform::ImGroupPtr group;
+    // The owner's name once her profile is found, "" until then or when it cannot be.
+    std::string ownerName;
 
     const std::shared_ptr<ui::View>& headerView();
     const std::shared_ptr<ui::View>& footerView();
@@ -34,6 +37,8 @@ public:
     static double descriptionRowHeight(const std::string& description);
 
     void fetchGroupInfo();
+    // Looks up the fetched group's owner and shows her name.
+    void lookUpOwner();
     void reloadSubviewsInfo();
     // Whether the account's group list holds `group` (same id and public flag).
     bool isJoined(const platform::ImGroupPtr& group) const;
@@ -53,6 +58,8 @@ public:
 
 private:
     std::weak_ptr<PublicGroupDetailViewController> weakSelf();
+    // The width of the page: the view's once loaded, else the screen's.
+    double pageWidth() const;
 
     std::string groupId_;
     std::shared_ptr<ui::View> headerView_;

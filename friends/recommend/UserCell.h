@@ -24,5 +24,6 @@ public:
     FriendDataPtr model;
 
     void setModel(const FriendDataPtr& record);
-    void layoutSubviews() override {}
+    // The cell's own parts keep their places; the content view follows the cell's size.
+    void layoutSubviews() override { ui::TableViewCell::layoutSubviews(); }
 };

@@ -123,8 +123,7 @@ void ReplyViewController::requestPage(const ListPager::Ticket& page)
         return;
     }
     hideHud(*this);
-    ui::View* window = ui::Window::keyWindow();
-    showHudInView(*this, window ? *window : *view(), "");
+    showHudInView(*this, *view(), "");
     // The request keeps the screen until its reply has been handled.
     auto screen = self();
     TvHttpTool::requestPOSTWithURL(

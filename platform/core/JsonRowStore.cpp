@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/Json.h"
@@ -91,6 +92,18 @@ std::shared_ptr<JsonRowStore> JsonRowStore::open(const std::string& path)
     return store;
 }
 
+std::shared_ptr<JsonRowStore> JsonRowStore::inMemory()
+{
+    auto store = std::shared_ptr<JsonRowStore>(new JsonRowStore(std::string()));
+    std::lock_guard lock(store->mutex_);
+    int failure = SQLITE_OK;
+    if (!store->openDatabase(true, failure)) {
+        debugLog(LogLevel::Warning, "JsonRowStore: cannot make a store in memory (%s); nothing is kept",
+                 sqlite3_errstr(failure));
+    }
+    return store;
+}
+
 JsonRowStore::JsonRowStore(std::string path) : path_(std::move(path)) {}
 
 JsonRowStore::~JsonRowStore()
@@ -112,7 +125,13 @@ void JsonRowStore::closeLocked()
 bool JsonRowStore::openFile(int& failure)
 {
     files::makePrivateFile(path_);
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    return openDatabase(false, failure);
+}
+
+bool JsonRowStore::openDatabase(bool inMemory, int& failure)
+{
+    if (sqlite3_open_v2(inMemory ? ":memory:" : path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         failure = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
         closeLocked();
         return false;
@@ -121,8 +140,8 @@ bool JsonRowStore::openFile(int& failure)
     // A file that is not a database fails at its first read. Making a new
     // file (WAL, the tables) needs no syncs: a crash leaves an empty store.
     // Commits in WAL then sync only at checkpoints.
-    if (!execLocked("PRAGMA synchronous=OFF") || !execLocked("PRAGMA journal_mode=WAL") || !execLocked(kRowSchema) ||
-        !execLocked("PRAGMA synchronous=NORMAL")) {
+    if (!execLocked("PRAGMA synchronous=OFF") || (!inMemory && !execLocked("PRAGMA journal_mode=WAL")) ||
+        !execLocked(kRowSchema) || !execLocked("PRAGMA synchronous=NORMAL")) {
         failure = sqlite3_extended_errcode(db_);
         closeLocked();
         return false;
@@ -153,9 +172,9 @@ std::unique_lock<std::mutex> JsonRowStore::turn() const
 {
     std::unique_lock lock(mutex_);
     const auto self = std::this_thread::get_id();
-    if (batches_ > 0 && owner_ != self) {
+    if (!batches_.empty() && owner_ != self) {
         ++waiting_;
-        batchEnded_.wait(lock, [this] { return batches_ == 0; });
+        batchEnded_.wait(lock, [this] { return batches_.empty(); });
         --waiting_;
     }
     return lock;
@@ -163,7 +182,7 @@ std::unique_lock<std::mutex> JsonRowStore::turn() const
 
 bool JsonRowStore::noteLocked(bool done)
 {
-    if (!done && batches_ > 0) {
+    if (!done && !batches_.empty()) {
         failed_ = true;
     }
     return done;
@@ -232,7 +251,7 @@ bool JsonRowStore::put(const std::string& part, const std::string& id, const Jso
 {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     const auto lock = turn();
-    if (!db_ || (batches_ > 0 && failed_)) {
+    if (!db_ || (!batches_.empty() && failed_)) {
         return false;
     }
     if (!putLocked(part, id, text)) {
@@ -265,7 +284,7 @@ bool JsonRowStore::putLocked(const std::string& part, const std::string& id, con
 bool JsonRowStore::erase(const std::string& part, const std::string& id)
 {
     const auto lock = turn();
-    if (!db_ || (batches_ > 0 && failed_)) {
+    if (!db_ || (!batches_.empty() && failed_)) {
         return false;
     }
     Statement remove(db_, "DELETE FROM kept WHERE part = ? AND id = ?", {&part, &id});
@@ -285,7 +304,7 @@ bool JsonRowStore::fill(const std::string& part, const std::vector<Row>& rows)
         texts.emplace_back(&id, value.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
     const auto lock = turn();
-    if (!db_ || (batches_ > 0 && failed_)) {
+    if (!db_ || (!batches_.empty() && failed_)) {
         return false;
     }
     // A savepoint: a transaction of its own, or a part of a batch's.
@@ -310,6 +329,15 @@ bool JsonRowStore::fill(const std::string& part, const std::vector<Row>& rows)
     return noteLocked(execLocked("RELEASE fill"));
 }
 
+namespace {
+
+std::string savepointSql(const char* verb, uint64_t id)
+{
+    return std::string(verb) + " batch" + std::to_string(id);
+}
+
+}  // namespace
+
 JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::move(store))
 {
     if (!store_) {
@@ -317,13 +345,15 @@ JsonRowStore::Batch::Batch(std::shared_ptr<JsonRowStore> store) : store_(std::mo
     }
     const auto lock = store_->turn();
     changesAtOpen_ = store_->db_ ? sqlite3_total_changes64(store_->db_) : 0;
-    if (store_->batches_++ == 0) {
+    id_ = ++store_->batchesMade_;
+    if (store_->batches_.empty()) {
         store_->owner_ = std::this_thread::get_id();
         store_->failed_ = store_->db_ && !store_->execLocked("BEGIN");
     } else if (store_->db_ && !store_->failed_) {
-        // An inner batch is a savepoint of its thread's transaction.
-        store_->failed_ = !store_->execLocked("SAVEPOINT batch");
+        // An inner batch is a savepoint of its thread's transaction, named after the batch.
+        store_->failed_ = !store_->execLocked(savepointSql("SAVEPOINT", id_).c_str());
     }
+    store_->batches_.push_back(id_);
 }
 
 JsonRowStore::Batch::~Batch()
@@ -349,6 +379,20 @@ bool JsonRowStore::Batch::wrote() const
     return store_->db_ && sqlite3_total_changes64(store_->db_) != changesAtOpen_;
 }
 
+void JsonRowStore::failTransactionLocked() noexcept
+{
+    if (!failed_) {
+        debugLog(LogLevel::Warning,
+                 "JsonRowStore: a batch of %s ended before one opened inside it; none of their "
+                 "transaction is kept",
+                 path_.c_str());
+    }
+    failed_ = true;
+    if (db_ && !sqlite3_get_autocommit(db_)) {
+        execLocked("ROLLBACK");
+    }
+}
+
 bool JsonRowStore::Batch::end(bool keep) noexcept
 {
     if (!store_ || ended_) {
@@ -357,13 +401,28 @@ bool JsonRowStore::Batch::end(bool keep) noexcept
     ended_ = true;
     JsonRowStore& store = *store_;
     std::lock_guard lock(store.mutex_);  // the batch's own thread: no turn to wait for
-    if (--store.batches_ > 0) {
+    auto& open = store.batches_;
+    const auto place = std::find(open.begin(), open.end(), id_);
+    if (place == open.end()) {
+        return false;  // not this thread's (cannot happen): nothing to end
+    }
+    if (place + 1 != open.end()) {
+        // Ended while a batch opened inside it is still open: half of one
+        // transaction cannot be kept, so none of it is.
+        open.erase(place);
+        store.failTransactionLocked();
+        kept_ = false;
+        return false;
+    }
+    open.pop_back();
+    if (!open.empty()) {
         // An inner batch: released into the outer one, or rolled back to where it began.
         if (store.db_ && !store.failed_) {
             if (keep) {
-                store.failed_ = !store.execLocked("RELEASE batch");
+                store.failed_ = !store.execLocked(savepointSql("RELEASE", id_).c_str());
             } else {
-                store.failed_ = !(store.execLocked("ROLLBACK TO batch") && store.execLocked("RELEASE batch"));
+                store.failed_ = !(store.execLocked(savepointSql("ROLLBACK TO", id_).c_str()) &&
+                                  store.execLocked(savepointSql("RELEASE", id_).c_str()));
             }
         }
         kept_ = keep && !store.failed_;
@@ -392,6 +451,5 @@ bool JsonRowStore::Batch::end(bool keep) noexcept
     kept_ = kept;
     return kept;
 }
-
 
 }  // namespace platform

@@ -39,13 +39,17 @@ public:
     // The store in the file `path` (its folder is made when missing); an
     // empty path gives a store that keeps nothing.
     static std::shared_ptr<JsonRowStore> open(const std::string& path);
+    // A store in memory only: it keeps its rows, and undoes a batch not
+    // committed, as a file's store does, for as long as it lives (path()
+    // is ""). What a service without a folder keeps while it runs.
+    static std::shared_ptr<JsonRowStore> inMemory();
 
     ~JsonRowStore();
     JsonRowStore(const JsonRowStore&) = delete;
     JsonRowStore& operator=(const JsonRowStore&) = delete;
 
     const std::string& path() const { return path_; }
-    // Whether writes reach a file.
+    // Whether writes are kept (in a file, or in memory for inMemory()).
     bool keeps() const;
     // Where an unreadable file was moved at the open ("" when none was).
     const std::string& movedAside() const { return movedAside_; }
@@ -76,6 +80,10 @@ public:
     // only, and the batch around it goes on. A write that fails inside a
     // batch fails the outermost one: the writes after it are refused, and
     // none of the thread's writes since the outermost batch began are kept.
+    // Each batch knows its place: one that ends (committed or not) while a
+    // batch opened after it is still open fails the whole transaction at
+    // once: every write since the outermost batch began is undone, the
+    // writes after it are refused, and every commit() of it answers false.
     //
     // A batch belongs to its thread: calls of other threads wait until it
     // ends (and then write on their own), so a write that answered true is
@@ -96,7 +104,7 @@ public:
         // disk), none of it is kept and the answer is false. An inner one
         // answers whether the writes so far went well. A store that keeps
         // nothing answers true. A second call answers as the first did.
-        bool commit();
+        [[nodiscard]] bool commit();
         // Whether a write was made since the batch was opened (kept or not).
         bool wrote() const;
 
@@ -107,6 +115,7 @@ public:
         std::shared_ptr<JsonRowStore> store_;
         bool ended_ = false;
         bool kept_ = false;
+        uint64_t id_ = 0;            // its place among the thread's open batches
         int64_t changesAtOpen_ = 0;  // the file's count of changed rows when the batch was opened
     };
 
@@ -116,6 +125,10 @@ public:
 private:
     explicit JsonRowStore(std::string path);
     bool openFile(int& failure);
+    // Opens the file, or with `inMemory` an in-memory database; what failed in `failure`.
+    bool openDatabase(bool inMemory, int& failure);
+    // Ends the open transaction at once, undoing every write of it (a batch ended out of order).
+    void failTransactionLocked() noexcept;
     // The store's lock, once no other thread's batch is open.
     std::unique_lock<std::mutex> turn() const;
     // Notes a write's outcome (a failure fails the open batch); answers `done`.
@@ -130,7 +143,9 @@ private:
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* put_ = nullptr;
-    int batches_ = 0;  // batches alive; a transaction is open while there are any
+    // The open batches, outermost first (their ids); a transaction is open while there are any.
+    std::vector<uint64_t> batches_;
+    uint64_t batchesMade_ = 0;
     std::thread::id owner_;  // the thread whose batches they are
     bool failed_ = false;    // a write of the open batch failed
     mutable std::condition_variable batchEnded_;

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include "platform/core/DispatchQueue.h"
@@ -53,8 +51,9 @@ void ImService::setShared(std::shared_ptr<ImService> service)
     sharedServiceSlot() = std::move(service);
 }
 
-ImService::ImService(std::string folder) : folder_(std::move(folder))
+ImService::ImService(std::string folder) : folder_(std::move(folder)), state_(bindToJournal<State>(journal_))
 {
+    state_.progressSteps.edit() = {0.5f, 1.0f};
     std::error_code ec;
     fs::create_directories(folder_ + "/files", ec);
 }
@@ -62,45 +61,11 @@ ImService::ImService(std::string folder) : folder_(std::move(folder))
 // ---------------------------------------------------------------------------
 // Changes: written whole, or undone in memory as well
 
-namespace {
-
-template <typename... T>
-std::tuple<T...> copiesOf(const std::tuple<T&...>& members)
-{
-    return std::tuple<T...>(members);
-}
-
-}  // namespace
-
-struct ImService::Memory {
-    decltype(copiesOf(std::declval<ImService&>().memory())) values;
-
-    // Puts the values back (swapping, so that the undo cannot throw).
-    void restore(ImService& service) noexcept
-    {
-        auto members = service.memory();
-        std::apply(
-            [&](auto&... kept) {
-                std::apply(
-                    [&](auto&... current) {
-                        using std::swap;
-                        static_assert((std::is_nothrow_swappable_v<std::decay_t<decltype(kept)>> && ...));
-                        (swap(current, kept), ...);
-                    },
-                    members);
-            },
-            values);
-    }
-};
-
-ImService::Change::Change(ImService& service)
-    : service_(service),
-      lock_(service.mutex_),
-      before_(std::make_unique<Memory>(Memory{copiesOf(service.memory())}))
+ImService::Change::Change(ImService& service) : service_(service), lock_(service.mutex_)
 {
     batch_.emplace(service_.kept_);
     unsentBefore_ = service_.unsent_.size();
-    ++service_.changes_;
+    mark_ = service_.journal_.begin();
 }
 
 ImService::Change::~Change()
@@ -122,7 +87,8 @@ ImErrorOpt ImService::Change::done(ImErrorOpt answer)
     }
     ended_ = true;
     ImService& service = service_;
-    if (--service.changes_ > 0) {
+    service.journal_.keep();
+    if (service.journal_.recording()) {
         // The outermost change sends what the calls inside it send.
         return answer;
     }
@@ -138,15 +104,20 @@ void ImService::Change::undo() noexcept
 {
     ended_ = true;
     batch_.reset();  // the batch not committed rolls its writes back
-    before_->restore(service_);
+    service_.journal_.undoTo(mark_);
     auto& unsent = service_.unsent_;
     unsent.erase(unsent.begin() + static_cast<std::ptrdiff_t>(std::min(unsentBefore_, unsent.size())), unsent.end());
-    --service_.changes_;
+}
+
+std::size_t ImService::recordedWrites() const
+{
+    const Reading reading(*this);
+    return journal_.recordedCount();
 }
 
 void ImService::post(std::function<void()> task)
 {
-    if (changes_ > 0) {
+    if (journal_.recording()) {
         unsent_.push_back(std::move(task));
     } else {
         RunLoop::main().post(std::move(task));
@@ -167,8 +138,8 @@ void ImService::postToClient(const std::weak_ptr<ImClient>& client, ClientEvent 
 
 void ImService::sendEvent(const std::string& name, ClientEvent event)
 {
-    auto it = sessions_.find(name);
-    if (it != sessions_.end() && it->second.state == ImConnectionConnected && !it->second.client.expired()) {
+    auto it = state_.sessions.find(name);
+    if (it != state_.sessions.end() && it->second.state == ImConnectionConnected && !it->second.client.expired()) {
         postToClient(it->second.client, std::move(event));
     }
 }
@@ -176,49 +147,57 @@ void ImService::sendEvent(const std::string& name, ClientEvent event)
 void ImService::sendKeptEvent(const std::string& name, const std::string& kind, const Json& args)
 {
     OfflineEvent event{kind, std::make_shared<const Json>(args)};
-    auto it = sessions_.find(name);
-    if (it != sessions_.end() && it->second.state == ImConnectionConnected && !it->second.client.expired()) {
+    auto it = state_.sessions.find(name);
+    if (it != state_.sessions.end() && it->second.state == ImConnectionConnected && !it->second.client.expired()) {
         postToClient(it->second.client, clientEvent(name, event));
         return;
     }
-    offlineEvents_[name].push_back(std::move(event));
+    state_.offlineEvents.edit(name).push_back(std::move(event));
     keepOfflineLocked(name);
 }
 
 void ImService::deliverMessage(const std::string& name, const Json& message, bool forceOffline)
 {
-    auto it = sessions_.find(name);
-    if (!forceOffline && it != sessions_.end() && it->second.state == ImConnectionConnected &&
+    auto it = state_.sessions.find(name);
+    if (!forceOffline && it != state_.sessions.end() && it->second.state == ImConnectionConnected &&
         !it->second.client.expired()) {
         auto wire = std::make_shared<Json>(message);
         postToClient(it->second.client, [name, wire](ImClient& client) { client.receiveMessage(name, *wire); });
         return;
     }
-    offlineMessages_[name].push_back(std::make_shared<Json>(message));
+    state_.offlineMessages.edit(name).push_back(std::make_shared<Json>(message));
     keepOfflineLocked(name);
 }
 
 void ImService::flushOffline(const std::string& name)
 {
-    Change change(*this);
-    auto it = sessions_.find(name);
-    if (it == sessions_.end() || it->second.state != ImConnectionConnected) {
+    const Reading reading(*this);
+    auto it = state_.sessions.find(name);
+    auto waitingMessages = state_.offlineMessages.find(name);
+    auto waitingEvents = state_.offlineEvents.find(name);
+    if (it == state_.sessions.end() || it->second.state != ImConnectionConnected ||
+        (waitingMessages == state_.offlineMessages.end() && waitingEvents == state_.offlineEvents.end())) {
         return;
     }
+    Change change(*this);
     // What waits stays in the queue (and the store) until the client took
     // it; what was handed over already is not handed over twice.
     std::vector<std::shared_ptr<Json>> messages;
-    for (const auto& message : offlineMessages_[name]) {
-        if (handedOver_.insert(message.get()).second) {
-            messages.push_back(message);
+    if (waitingMessages != state_.offlineMessages.end()) {
+        for (const auto& message : waitingMessages->second) {
+            if (state_.handedOver.insert(message.get())) {
+                messages.push_back(message);
+            }
         }
     }
     std::vector<OfflineEvent> events;
     std::vector<JsonPtr> eventArgs;
-    for (const auto& event : offlineEvents_[name]) {
-        if (event.args && handedOver_.insert(event.args.get()).second) {
-            events.push_back(event);
-            eventArgs.push_back(event.args);
+    if (waitingEvents != state_.offlineEvents.end()) {
+        for (const auto& event : waitingEvents->second) {
+            if (event.args && state_.handedOver.insert(event.args.get())) {
+                events.push_back(event);
+                eventArgs.push_back(event.args);
+            }
         }
     }
     if (messages.empty() && events.empty()) {
@@ -256,22 +235,24 @@ void ImService::offlineHandedOver(const std::string& name, const std::vector<std
         handed.insert(args.get());
     }
     for (const Json* value : handed) {
-        handedOver_.erase(value);
+        state_.handedOver.erase(value);
     }
     if (!taken) {
         change.done();
         return;
     }
-    if (auto queue = offlineMessages_.find(name); queue != offlineMessages_.end()) {
-        std::erase_if(queue->second, [&](const auto& message) { return handed.count(message.get()) > 0; });
-        if (queue->second.empty()) {
-            offlineMessages_.erase(queue);
+    if (state_.offlineMessages.count(name)) {
+        auto& queue = state_.offlineMessages.edit(name);
+        std::erase_if(queue, [&](const auto& message) { return handed.count(message.get()) > 0; });
+        if (queue.empty()) {
+            state_.offlineMessages.erase(name);
         }
     }
-    if (auto queue = offlineEvents_.find(name); queue != offlineEvents_.end()) {
-        std::erase_if(queue->second, [&](const auto& event) { return handed.count(event.args.get()) > 0; });
-        if (queue->second.empty()) {
-            offlineEvents_.erase(queue);
+    if (state_.offlineEvents.count(name)) {
+        auto& queue = state_.offlineEvents.edit(name);
+        std::erase_if(queue, [&](const auto& event) { return handed.count(event.args.get()) > 0; });
+        if (queue.empty()) {
+            state_.offlineEvents.erase(name);
         }
     }
     keepOfflineLocked(name);
@@ -307,7 +288,7 @@ std::vector<ImService::OfflineEvent> ImService::withoutStaleJoins(const std::vec
 void ImService::registerAccount(const std::string& name, const std::string& password)
 {
     Change change(*this);
-    accounts_[name] = password;
+    state_.accounts.edit(name) = password;
     keepAccountLocked(name);
     change.done();
 }
@@ -315,27 +296,27 @@ void ImService::registerAccount(const std::string& name, const std::string& pass
 bool ImService::hasAccount(const std::string& name) const
 {
     const Reading reading(*this);
-    return accounts_.count(name) > 0;
+    return state_.accounts.count(name) > 0;
 }
 
 bool ImService::hasLoggedInBefore(const std::string& name) const
 {
     const Reading reading(*this);
-    return loggedInBefore_.count(name) > 0;
+    return state_.loggedInBefore.count(name) > 0;
 }
 
 bool ImService::isOnline(const std::string& name) const
 {
     const Reading reading(*this);
-    auto it = sessions_.find(name);
-    return it != sessions_.end() && it->second.state == ImConnectionConnected;
+    auto it = state_.sessions.find(name);
+    return it != state_.sessions.end() && it->second.state == ImConnectionConnected;
 }
 
 std::size_t ImService::offlineMessageCount(const std::string& name) const
 {
     const Reading reading(*this);
-    auto it = offlineMessages_.find(name);
-    return it == offlineMessages_.end() ? 0 : it->second.size();
+    auto it = state_.offlineMessages.find(name);
+    return it == state_.offlineMessages.end() ? 0 : it->second.size();
 }
 
 ImErrorOpt ImService::login(const std::string& name, const std::string& password,
@@ -345,27 +326,27 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
         return error(ImErrorInvalidArgument, "empty account name");
     }
     Change change(*this);
-    auto account = accounts_.find(name);
-    const bool registered = account == accounts_.end();
+    auto account = state_.accounts.find(name);
+    const bool registered = account == state_.accounts.end();
     if (registered) {
-        accounts_[name] = password;
+        state_.accounts.edit(name) = password;
     } else if (account->second != password) {
         return error(ImErrorInvalidPassword, "invalid user name or password");
     }
     // An account registered ahead (the demo members are) still has its first login.
-    const bool first = loggedInBefore_.insert(name).second;
+    const bool first = state_.loggedInBefore.insert(name);
     if (first || registered) {
         keepAccountLocked(name);
     }
-    if (auto it = sessions_.find(name); it != sessions_.end()) {
+    if (auto it = state_.sessions.find(name); it != state_.sessions.end()) {
         auto other = it->second.client.lock();
         if (other && other != client) {
             postToClient(other, [name](ImClient& c) { c.receiveSessionEnded(name, false); });
         }
     }
-    sessions_[name] = Session{client, ImConnectionConnected};
+    state_.sessions.edit(name) = Session{client, ImConnectionConnected};
     // Inside the login's change: what the handler keeps is kept with the login, or none of it.
-    if (auto handler = first ? firstLoginHandler_ : nullptr) {
+    if (auto handler = first ? state_.firstLoginHandler.get() : nullptr) {
         handler(name);
     }
     // A login the store refuses leaves the sessions as they were, with the rest.
@@ -375,15 +356,16 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
 void ImService::setFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
     Change change(*this);
-    firstLoginHandler_ = std::move(handler);
+    state_.firstLoginHandler.edit() = std::move(handler);
     change.done();
 }
 
 void ImService::addFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
     Change change(*this);
-    auto before = std::move(firstLoginHandler_);
-    firstLoginHandler_ = [before, handler](const std::string& name) {
+    auto& current = state_.firstLoginHandler.edit();
+    auto before = std::move(current);
+    current = [before, handler](const std::string& name) {
         if (before) {
             before(name);
         }
@@ -397,11 +379,11 @@ void ImService::addFirstLoginHandler(std::function<void(const std::string& name)
 void ImService::logout(const std::string& name, const ImClient* client)
 {
     Change change(*this);
-    auto it = sessions_.find(name);
-    if (it != sessions_.end()) {
+    auto it = state_.sessions.find(name);
+    if (it != state_.sessions.end()) {
         auto current = it->second.client.lock();
         if (!current || current.get() == client) {
-            sessions_.erase(it);
+            state_.sessions.erase(name);
         }
     }
     change.done();
@@ -410,9 +392,11 @@ void ImService::logout(const std::string& name, const ImClient* client)
 ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
 {
     {
-        Change change(*this);
-        if (failingLogoffs_.erase(name) > 0) {
-            // The failure is used up.
+        // Only a failure asked for changes the service (it is used up).
+        const Reading reading(*this);
+        if (state_.failingLogoffs.count(name)) {
+            Change change(*this);
+            state_.failingLogoffs.erase(name);
             change.done();
             return error(ImErrorGeneral, "logoff failed");
         }
@@ -424,8 +408,8 @@ ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
 ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* client) const
 {
     const Reading reading(*this);
-    auto it = sessions_.find(name);
-    if (it == sessions_.end() || it->second.client.lock().get() != client) {
+    auto it = state_.sessions.find(name);
+    if (it == state_.sessions.end() || it->second.client.lock().get() != client) {
         return error(ImErrorNotLoggedIn, "not logged in");
     }
     if (it->second.state != ImConnectionConnected) {
@@ -440,14 +424,14 @@ ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* clie
 ImPushOptions ImService::pushOptions(const std::string& name) const
 {
     const Reading reading(*this);
-    auto it = pushOptions_.find(name);
-    return it == pushOptions_.end() ? ImPushOptions{} : it->second;
+    auto it = state_.pushOptions.find(name);
+    return it == state_.pushOptions.end() ? ImPushOptions{} : it->second;
 }
 
 void ImService::setPushOptions(const std::string& name, const ImPushOptions& options)
 {
     Change change(*this);
-    pushOptions_[name] = options;
+    state_.pushOptions.edit(name) = options;
     keepAccountLocked(name);
     change.done();
 }
@@ -455,8 +439,8 @@ void ImService::setPushOptions(const std::string& name, const ImPushOptions& opt
 ImErrorOpt ImService::updatePushOptions(const std::string& name, const ImPushOptions& options)
 {
     Change change(*this);
-    pushOptions_[name] = options;
-    pushOptionsUpdates_[name].push_back(options);
+    state_.pushOptions.edit(name) = options;
+    state_.pushOptionsUpdates.edit(name).push_back(options);
     keepAccountLocked(name);
     return change.done();
 }
@@ -464,20 +448,20 @@ ImErrorOpt ImService::updatePushOptions(const std::string& name, const ImPushOpt
 std::vector<ImPushOptions> ImService::pushOptionsUpdates(const std::string& account) const
 {
     const Reading reading(*this);
-    auto it = pushOptionsUpdates_.find(account);
-    return it == pushOptionsUpdates_.end() ? std::vector<ImPushOptions>{} : it->second;
+    auto it = state_.pushOptionsUpdates.find(account);
+    return it == state_.pushOptionsUpdates.end() ? std::vector<ImPushOptions>{} : it->second;
 }
 
 std::vector<ImRobot> ImService::robots() const
 {
     const Reading reading(*this);
-    return robots_;
+    return state_.robots.get();
 }
 
 void ImService::addRobot(const std::string& name, const std::string& nickname)
 {
     Change change(*this);
-    robots_.push_back(ImRobot{name, nickname});
+    state_.robots.push_back(ImRobot{name, nickname});
     change.done();
 }
 
@@ -487,7 +471,7 @@ void ImService::addRobot(const std::string& name, const std::string& nickname)
 void ImService::failNextLogoff(const std::string& account)
 {
     Change change(*this);
-    failingLogoffs_.insert(account);
+    state_.failingLogoffs.insert(account);
     change.done();
 }
 
@@ -496,13 +480,14 @@ void ImService::setConnectionState(const std::string& account, ImConnectionState
     bool reconnected = false;
     {
         Change change(*this);
-        auto it = sessions_.find(account);
-        if (it == sessions_.end() || it->second.state == state) {
+        auto it = state_.sessions.find(account);
+        if (it == state_.sessions.end() || it->second.state == state) {
             return;
         }
-        it->second.state = state;
+        Session& session = state_.sessions.edit(account);
+        session.state = state;
         reconnected = state == ImConnectionConnected;
-        postToClient(it->second.client, [account, state](ImClient& c) { c.receiveConnection(account, state); });
+        postToClient(session.client, [account, state](ImClient& c) { c.receiveConnection(account, state); });
         change.done();
     }
     if (reconnected) {
@@ -513,60 +498,57 @@ void ImService::setConnectionState(const std::string& account, ImConnectionState
 void ImService::injectLoggedInElsewhere(const std::string& account)
 {
     Change change(*this);
-    auto it = sessions_.find(account);
-    if (it == sessions_.end()) {
+    auto it = state_.sessions.find(account);
+    if (it == state_.sessions.end()) {
         return;
     }
     postToClient(it->second.client, [account](ImClient& c) { c.receiveSessionEnded(account, false); });
-    sessions_.erase(it);
+    state_.sessions.erase(account);
     change.done();
 }
 
 void ImService::removeAccount(const std::string& account)
 {
     Change change(*this);
-    accounts_.erase(account);
-    loggedInBefore_.erase(account);
+    state_.accounts.erase(account);
+    state_.loggedInBefore.erase(account);
     keepAccountLocked(account);
-    auto it = sessions_.find(account);
-    if (it != sessions_.end()) {
+    auto it = state_.sessions.find(account);
+    if (it != state_.sessions.end()) {
         postToClient(it->second.client, [account](ImClient& c) { c.receiveSessionEnded(account, true); });
-        sessions_.erase(it);
+        state_.sessions.erase(account);
     }
     change.done();
 }
 
 void ImService::injectServersChanged()
 {
-    Change change(*this);
-    for (auto& [name, session] : sessions_) {
+    const Reading reading(*this);
+    for (const auto& [name, session] : state_.sessions) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
             c.receiveAccountEvent(account, [](ImChatDelegate& d) { d.onImServersChanged(); });
         });
     }
-    change.done();
 }
 
 void ImService::injectAppKeyChanged()
 {
-    Change change(*this);
-    for (auto& [name, session] : sessions_) {
+    const Reading reading(*this);
+    for (const auto& [name, session] : state_.sessions) {
         auto account = name;
         postToClient(session.client, [account](ImClient& c) {
             c.receiveAccountEvent(account, [](ImChatDelegate& d) { d.onImAppKeyChanged(); });
         });
     }
-    change.done();
 }
 
 void ImService::injectRemoteNotification(const std::string& account, const JsonPtr& userInfo)
 {
-    Change change(*this);
+    const Reading reading(*this);
     sendEvent(account, [account, userInfo](ImClient& c) {
         c.receiveAccountEvent(account, [userInfo](ImChatDelegate& d) { d.onImRemoteNotification(userInfo); });
     });
-    change.done();
 }
 
 }  // namespace platform

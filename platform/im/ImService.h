@@ -8,11 +8,11 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
 #include "platform/core/JsonRowStore.h"
+#include "platform/im/ImServiceUndo.h"
 #include "platform/im/ImTypes.h"
 
 namespace platform {
@@ -117,8 +117,9 @@ public:
     // `name` puts `other` on its blacklist (as its client would).
     void blockAs(const std::string& name, const std::string& other);
     // Runs when an account logs in for the first time on this service, on the
-    // thread of that login, before its client reads its lists (the runner's
-    // demo gives each new account its groups and blacklist there).
+    // thread of that login, before its client reads its lists: a handler may
+    // give the new account its groups, contacts or blacklist, and what it
+    // changes is kept with the login, or none of it.
     void setFirstLoginHandler(std::function<void(const std::string& name)> handler);
     // Runs `handler` at first logins too, after the handlers set before it.
     void addFirstLoginHandler(std::function<void(const std::string& name)> handler);
@@ -140,6 +141,12 @@ public:
     std::size_t heldPublicPageCount() const;
     // Lets the held answers go, the newest first when `newestFirst`.
     void releasePublicPages(bool newestFirst = false);
+
+    // ---- Measuring
+    // How many writes the changes so far recorded to be able to undo them
+    // (one an entry of an account, a group or a queue, or a setting): what
+    // one change costs is the count it adds, whatever the service holds.
+    std::size_t recordedWrites() const;
 
 private:
     friend class ImClient;
@@ -182,10 +189,6 @@ private:
 
     explicit ImService(std::string folder);
 
-    // What a change may alter, taken when it begins so that it can be undone
-    // (ImService.cpp).
-    struct Memory;
-
     // The service's lock for one call that changes it, as a database's
     // transaction guard: nothing the call changes is kept unless it says it
     // is done. done() writes all the call changed in the store together (all
@@ -194,11 +197,12 @@ private:
     // writes the store refuses, is undone whole, with a store or without
     // one: the service's memory is as it was when the change began, the
     // store's writes are rolled back, nothing it would send goes out. The
-    // undo cannot throw. Calls made inside another (keepTogether's changes,
-    // a first login's handler) join it: what such a call keeps is written
-    // when the outer change is done, and one that is undone undoes its own
-    // changes only. The id counter is never taken back: an id handed out
-    // once is not handed out again.
+    // undo puts back only what the change wrote (journal_ records it), so
+    // it costs by the change's own size, and it cannot throw. Calls made
+    // inside another (keepTogether's changes, a first login's handler) join
+    // it: what such a call keeps is written when the outer change is done,
+    // and one that is undone undoes its own changes only. The id counter is
+    // never taken back: an id handed out once is not handed out again.
     class Change {
     public:
         explicit Change(ImService& service);
@@ -217,9 +221,9 @@ private:
 
         ImService& service_;
         std::unique_lock<std::recursive_mutex> lock_;
-        std::unique_ptr<Memory> before_;
         std::optional<JsonRowStore::Batch> batch_;
         std::size_t unsentBefore_ = 0;
+        std::size_t mark_ = 0;  // the journal's length when the change began
         bool ended_ = false;
     };
     // The service's lock for a call that only reads it.
@@ -281,7 +285,7 @@ private:
     ImErrorOpt joinPublic(const std::string& name, const std::string& groupId);
     ImErrorOpt applyToJoin(const std::string& name, const std::string& groupId, const std::string& message);
     // Notes the applicant and tells the owner (mutex_ held).
-    void applyLocked(Group& group, const std::string& applicant, const std::string& message);
+    void applyLocked(const std::string& groupId, const std::string& applicant, const std::string& message);
     ImErrorOpt answerApplication(const std::string& name, const std::string& groupId, const std::string& applicant,
                                  bool accept, const std::string& reason);
     ImErrorOpt rejectInvitation(const std::string& name, const std::string& groupId, const std::string& inviter);
@@ -296,7 +300,8 @@ private:
     std::vector<ImRobot> robots() const;
 
     // Runs `task` on the main run loop once the change that sends it is
-    // kept (mutex_ held); hands `event` to the client, while it lives.
+    // kept, or now from a call that changes nothing (mutex_ held); hands
+    // `event` to the client, while it lives.
     void post(std::function<void()> task);
     void postToClient(const std::weak_ptr<ImClient>& client, ClientEvent event);
     // The waiting messages and events handed to `name`'s client by
@@ -312,18 +317,23 @@ private:
     // The call of `name`'s client a kept event makes (nothing for a kind it does not know).
     static ClientEvent clientEvent(const std::string& name, const OfflineEvent& event);
     void deliverMessage(const std::string& name, const Json& message, bool forceOffline);
-    void memberAdded(Group& group, const std::string& name, const std::string& inviter, const std::string& welcome);
+    void memberAdded(const Group& group, const std::string& name, const std::string& inviter,
+                     const std::string& welcome);
     void groupRemoved(const std::string& name, const std::string& groupId, const ImGroup::Fields& fields,
                       ImGroupLeaveReason reason);
     void sendGroupInfoChanged(const Group& group);
     ImErrorOpt routeLocked(const std::string& from, const Json& message, bool forceOffline);
     // Whether either account has the other on its blacklist.
     bool blockedBetweenLocked(const std::string& a, const std::string& b) const;
-    // Group look-ups that also check the caller's standing: the owner, a member, or someone who may join.
-    using GroupIt = std::map<std::string, Group>::iterator;
-    ImErrorOpt ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly, GroupIt& it);
-    ImErrorOpt memberGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it);
-    ImErrorOpt newcomerGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it);
+    // Whether a buddy request of `from` waits for `to`'s answer.
+    bool hasBuddyRequestLocked(const std::string& to, const std::string& from) const;
+    // Group look-ups that also check the caller's standing: the owner, a
+    // member, or someone who may join. They change nothing: a call writes
+    // the group (state_.groups.edit) once it is past its refusals.
+    ImErrorOpt ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly,
+                                const Group*& group) const;
+    ImErrorOpt memberGroupLocked(const std::string& name, const std::string& groupId, const Group*& group) const;
+    ImErrorOpt newcomerGroupLocked(const std::string& name, const std::string& groupId, const Group*& group) const;
 
     // What lasts, in the store of an opened service (mutex_ held); nothing
     // without one.
@@ -341,42 +351,41 @@ private:
     // Every store write happens under it, so no call waits for another
     // thread's batch while holding it.
     mutable std::recursive_mutex mutex_;
-    std::map<std::string, std::string> accounts_;
-    std::set<std::string> loggedInBefore_;  // accounts that have had a session
-    std::function<void(const std::string& name)> firstLoginHandler_;
-    std::map<std::string, Session> sessions_;
-    std::map<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages_;
-    std::map<std::string, std::vector<OfflineEvent>> offlineEvents_;
-    // Waiting messages and events (by their kept value) handed to a client, not yet taken.
-    std::set<const Json*> handedOver_;
-    int changes_ = 0;  // Changes open on the thread that holds mutex_
     std::vector<std::function<void()>> unsent_;  // what the open change sends
-    std::map<std::string, std::deque<ImError>> forcedResults_;
-    std::map<std::string, std::map<std::string, Relation>> relations_;
-    std::map<std::string, std::map<std::string, std::string>> buddyRequests_;  // to -> from -> message
-    std::map<std::string, std::set<std::string>> blacklists_;
-    std::map<std::string, Group> groups_;
-    std::vector<std::string> groupOrder_;
-    std::map<std::string, Room> rooms_;
-    std::map<std::string, ImPushOptions> pushOptions_;
-    std::map<std::string, std::vector<ImPushOptions>> pushOptionsUpdates_;
-    std::set<std::string> failingLogoffs_;
-    std::vector<ImRobot> robots_;
-    bool holdPublicPages_ = false;
-    std::vector<std::function<void()>> heldPublicPages_;
-    int failDownloads_ = 0;
-    std::vector<float> progressSteps_{0.5f, 1.0f};
-    uint64_t nextId_ = 1;
+    uint64_t nextId_ = 1;                        // never taken back (Change)
 
-    // Every member a change may alter, which an undone change puts back
-    // (a member added above that calls change belongs here too).
-    auto memory()
-    {
-        return std::tie(accounts_, loggedInBefore_, firstLoginHandler_, sessions_, offlineMessages_, offlineEvents_,
-                        handedOver_, forcedResults_, relations_, buddyRequests_, blacklists_, groups_, groupOrder_,
-                        rooms_, pushOptions_, pushOptionsUpdates_, failingLogoffs_, robots_, holdPublicPages_,
-                        heldPublicPages_, failDownloads_, progressSteps_);
-    }
+    // Everything a change may alter. Each member is an undoable container
+    // (ImServiceUndo.h) bound to journal_: a change's writes record what
+    // they replace, and an undone change puts that back. A member of any
+    // other type does not compile (bindToJournal), so a member added here is
+    // covered by the undo by being declared.
+    struct State {
+        UndoableMap<std::string, std::string> accounts;  // name -> password
+        UndoableSet<std::string> loggedInBefore;         // accounts that have had a session
+        UndoableValue<std::function<void(const std::string& name)>> firstLoginHandler;
+        UndoableMap<std::string, Session> sessions;
+        UndoableMap<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages;
+        UndoableMap<std::string, std::vector<OfflineEvent>> offlineEvents;
+        // Waiting messages and events (by their kept value) handed to a client, not yet taken.
+        UndoableSet<const Json*> handedOver;
+        UndoableMap<std::string, std::deque<ImError>> forcedResults;
+        UndoableMap<std::string, std::map<std::string, Relation>> relations;
+        UndoableMap<std::string, std::map<std::string, std::string>> buddyRequests;  // to -> from -> message
+        UndoableMap<std::string, std::set<std::string>> blacklists;
+        UndoableMap<std::string, Group> groups;
+        UndoableVector<std::string> groupOrder;
+        UndoableMap<std::string, Room> rooms;
+        UndoableMap<std::string, ImPushOptions> pushOptions;
+        UndoableMap<std::string, std::vector<ImPushOptions>> pushOptionsUpdates;
+        UndoableSet<std::string> failingLogoffs;
+        UndoableVector<ImRobot> robots;
+        UndoableValue<bool> holdPublicPages;
+        UndoableVector<std::function<void()>> heldPublicPages;
+        UndoableValue<int> failDownloads;
+        UndoableValue<std::vector<float>> progressSteps;
+    };
+    UndoJournal journal_;
+    State state_;
 };
 
 }  // namespace platform

@@ -17,18 +17,20 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
         return error(ImErrorInvalidArgument, "cannot add yourself");
     }
     Change change(*this);
-    auto& mine = relations_[from][to];
-    if (mine.state == ImFollowStateFollowedBoth) {
-        return error(ImErrorAlreadyMember, "already a buddy");
+    if (auto mine = state_.relations.find(from); mine != state_.relations.end()) {
+        if (auto it = mine->second.find(to);
+            it != mine->second.end() && it->second.state == ImFollowStateFollowedBoth) {
+            return error(ImErrorAlreadyMember, "already a buddy");
+        }
     }
     // A request between blocked accounts cannot reach its receiver: it is
     // refused at once and leaves nothing waiting on either side.
     if (blockedBetweenLocked(from, to)) {
         return error(ImErrorBlocked, "blocked");
     }
-    mine.pending = true;
+    state_.relations.edit(from)[to].pending = true;
     keepAccountLocked(from);
-    buddyRequests_[to][from] = message;
+    state_.buddyRequests.edit(to)[from] = message;
     keepAccountLocked(to);
     sendKeptEvent(to, "buddyRequest", Json{{"from", from}, {"message", message}});
     return change.done();
@@ -37,12 +39,12 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
 ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& requester)
 {
     Change change(*this);
-    auto requests = buddyRequests_.find(name);
-    if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
+    if (!hasBuddyRequestLocked(name, requester)) {
         return error(ImErrorNotFound, "no such buddy request");
     }
-    relations_[name][requester] = Relation{ImFollowStateFollowedBoth, false};
-    relations_[requester][name] = Relation{ImFollowStateFollowedBoth, false};
+    state_.buddyRequests.edit(name).erase(requester);
+    state_.relations.edit(name)[requester] = Relation{ImFollowStateFollowedBoth, false};
+    state_.relations.edit(requester)[name] = Relation{ImFollowStateFollowedBoth, false};
     keepAccountLocked(name);
     keepAccountLocked(requester);
     sendKeptEvent(requester, "buddyAccepted", Json{{"by", name}});
@@ -52,16 +54,19 @@ ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& re
 ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& requester, const std::string& reason)
 {
     Change change(*this);
-    auto requests = buddyRequests_.find(name);
-    if (requests == buddyRequests_.end() || !requests->second.erase(requester)) {
+    if (!hasBuddyRequestLocked(name, requester)) {
         return error(ImErrorNotFound, "no such buddy request");
     }
-    auto& theirs = relations_[requester];
-    auto it = theirs.find(name);
-    if (it != theirs.end() && it->second.state == ImFollowStateNotFollowed) {
-        theirs.erase(it);
-    } else if (it != theirs.end()) {
-        it->second.pending = false;
+    state_.buddyRequests.edit(name).erase(requester);
+    if (auto theirs = state_.relations.find(requester);
+        theirs != state_.relations.end() && theirs->second.count(name)) {
+        auto& relations = state_.relations.edit(requester);
+        auto it = relations.find(name);
+        if (it->second.state == ImFollowStateNotFollowed) {
+            relations.erase(it);
+        } else {
+            it->second.pending = false;
+        }
     }
     keepAccountLocked(name);
     keepAccountLocked(requester);
@@ -72,10 +77,14 @@ ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& re
 ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& buddy)
 {
     Change change(*this);
-    if (!relations_[name].erase(buddy)) {
+    auto mine = state_.relations.find(name);
+    if (mine == state_.relations.end() || !mine->second.count(buddy)) {
         return error(ImErrorNotFound, "not a buddy");
     }
-    relations_[buddy].erase(name);
+    state_.relations.edit(name).erase(buddy);
+    if (auto theirs = state_.relations.find(buddy); theirs != state_.relations.end() && theirs->second.count(name)) {
+        state_.relations.edit(buddy).erase(name);
+    }
     keepAccountLocked(name);
     keepAccountLocked(buddy);
     sendKeptEvent(buddy, "removedByBuddy", Json{{"by", name}});
@@ -86,9 +95,9 @@ std::vector<ImBuddy> ImService::buddies(const std::string& name) const
 {
     const Reading reading(*this);
     std::vector<ImBuddy> list;
-    auto it = relations_.find(name);
-    if (it != relations_.end()) {
-        for (auto& [other, relation] : it->second) {
+    auto it = state_.relations.find(name);
+    if (it != state_.relations.end()) {
+        for (const auto& [other, relation] : it->second) {
             list.emplace_back(other, relation.state, relation.pending);
         }
     }
@@ -98,17 +107,23 @@ std::vector<ImBuddy> ImService::buddies(const std::string& name) const
 bool ImService::blockedBetweenLocked(const std::string& a, const std::string& b) const
 {
     auto blocks = [this](const std::string& name, const std::string& other) {
-        auto it = blacklists_.find(name);
-        return it != blacklists_.end() && it->second.count(other) > 0;
+        auto it = state_.blacklists.find(name);
+        return it != state_.blacklists.end() && it->second.count(other) > 0;
     };
     return blocks(a, b) || blocks(b, a);
+}
+
+bool ImService::hasBuddyRequestLocked(const std::string& to, const std::string& from) const
+{
+    auto requests = state_.buddyRequests.find(to);
+    return requests != state_.buddyRequests.end() && requests->second.count(from) > 0;
 }
 
 std::vector<std::string> ImService::blocked(const std::string& name) const
 {
     const Reading reading(*this);
-    auto it = blacklists_.find(name);
-    return it == blacklists_.end() ? std::vector<std::string>() : std::vector<std::string>(it->second.begin(), it->second.end());
+    auto it = state_.blacklists.find(name);
+    return it == state_.blacklists.end() ? std::vector<std::string>() : std::vector<std::string>(it->second.begin(), it->second.end());
 }
 
 ImErrorOpt ImService::block(const std::string& name, const std::string& other, bool blocking)
@@ -117,23 +132,28 @@ ImErrorOpt ImService::block(const std::string& name, const std::string& other, b
         return error(ImErrorInvalidArgument, "cannot block this name");
     }
     Change change(*this);
-    if (blocking) {
-        blacklists_[name].insert(other);
-    } else if (!blacklists_[name].erase(other)) {
+    auto mine = state_.blacklists.find(name);
+    const bool listed = mine != state_.blacklists.end() && mine->second.count(other);
+    if (!blocking && !listed) {
         return error(ImErrorNotFound, "not on the blacklist");
+    }
+    if (blocking) {
+        state_.blacklists.edit(name).insert(other);
+    } else {
+        state_.blacklists.edit(name).erase(other);
     }
     keepAccountLocked(name);
     // A request the other sent while blocked (kept by an earlier run, which
     // took it without passing it on) no longer waits: the other may ask again.
-    if (!blocking) {
-        auto theirs = relations_.find(other);
-        auto requests = buddyRequests_.find(name);
-        const bool received = requests != buddyRequests_.end() && requests->second.count(other);
-        if (theirs != relations_.end() && !received) {
+    if (!blocking && !hasBuddyRequestLocked(name, other)) {
+        auto theirs = state_.relations.find(other);
+        if (theirs != state_.relations.end()) {
             if (auto it = theirs->second.find(name); it != theirs->second.end() && it->second.pending) {
-                it->second.pending = false;
-                if (it->second.state == ImFollowStateNotFollowed) {
-                    theirs->second.erase(it);
+                auto& relations = state_.relations.edit(other);
+                auto& relation = relations[name];
+                relation.pending = false;
+                if (relation.state == ImFollowStateNotFollowed) {
+                    relations.erase(name);
                 }
                 keepAccountLocked(other);
             }

@@ -36,8 +36,8 @@ std::vector<std::pair<std::string, ImGroup::Fields>> ImService::groupsOf(const s
 {
     const Reading reading(*this);
     std::vector<std::pair<std::string, ImGroup::Fields>> list;
-    for (auto& id : groupOrder_) {
-        auto& g = groups_.at(id);
+    for (const auto& id : state_.groupOrder) {
+        const auto& g = state_.groups.at(id);
         if (containsName(g.members, name)) {
             list.emplace_back(id, groupFields(g, name, true));
         }
@@ -49,15 +49,15 @@ ImErrorOpt ImService::groupInfo(const std::string& groupId, const std::string& v
                                 ImGroup::Fields& out) const
 {
     const Reading reading(*this);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end()) {
+    auto it = state_.groups.find(groupId);
+    if (it == state_.groups.end()) {
         return error(ImErrorNotFound, "no such group");
     }
     out = groupFields(it->second, viewer, withOccupants);
     return std::nullopt;
 }
 
-void ImService::memberAdded(Group& group, const std::string& name, const std::string& inviter,
+void ImService::memberAdded(const Group& group, const std::string& name, const std::string& inviter,
                             const std::string& welcome)
 {
     sendKeptEvent(name, "groupInvitation",
@@ -110,8 +110,8 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
         return error(ImErrorGroupFull, "too many members");
     }
     groupId = g.id;
-    groupOrder_.push_back(g.id);
-    auto& stored = groups_[g.id] = std::move(g);
+    state_.groupOrder.push_back(g.id);
+    const auto& stored = state_.groups.edit(groupId) = std::move(g);
     keepGroupLocked(stored);
     keepCounterLocked();
     for (std::size_t i = 1; i < stored.members.size(); ++i) {
@@ -121,31 +121,35 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
 }
 
 ImErrorOpt ImService::ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly,
-                                       GroupIt& it)
+                                       const Group*& group) const
 {
-    it = groups_.find(groupId);
-    if (it == groups_.end()) {
+    auto it = state_.groups.find(groupId);
+    if (it == state_.groups.end()) {
         return error(ImErrorNotFound, "no such group");
     }
     if (it->second.owner != name) {
         return error(ImErrorPermissionDenied, ownerOnly);
     }
+    group = &it->second;
     return std::nullopt;
 }
 
-ImErrorOpt ImService::memberGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it)
+ImErrorOpt ImService::memberGroupLocked(const std::string& name, const std::string& groupId,
+                                        const Group*& group) const
 {
-    it = groups_.find(groupId);
-    if (it == groups_.end() || !containsName(it->second.members, name)) {
+    auto it = state_.groups.find(groupId);
+    if (it == state_.groups.end() || !containsName(it->second.members, name)) {
         return error(ImErrorNotFound, "not a member of this group");
     }
+    group = &it->second;
     return std::nullopt;
 }
 
-ImErrorOpt ImService::newcomerGroupLocked(const std::string& name, const std::string& groupId, GroupIt& it)
+ImErrorOpt ImService::newcomerGroupLocked(const std::string& name, const std::string& groupId,
+                                          const Group*& group) const
 {
-    it = groups_.find(groupId);
-    if (it == groups_.end()) {
+    auto it = state_.groups.find(groupId);
+    if (it == state_.groups.end()) {
         return error(ImErrorNotFound, "no such group");
     }
     if (containsName(it->second.members, name)) {
@@ -154,19 +158,21 @@ ImErrorOpt ImService::newcomerGroupLocked(const std::string& name, const std::st
     if (it->second.bans.count(name)) {
         return error(ImErrorBanned, "banned from this group");
     }
+    group = &it->second;
     return std::nullopt;
 }
 
 ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& groupId, const std::string& subject)
 {
     Change change(*this);
-    GroupIt it;
-    if (auto problem = ownedGroupLocked(name, groupId, "only the owner changes the subject", it)) {
+    const Group* found = nullptr;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner changes the subject", found)) {
         return problem;
     }
-    it->second.subject = subject;
-    keepGroupLocked(it->second);
-    Group others = it->second;
+    Group& g = state_.groups.edit(groupId);
+    g.subject = subject;
+    keepGroupLocked(g);
+    Group others = g;
     others.members.erase(std::remove(others.members.begin(), others.members.end(), name), others.members.end());
     sendGroupInfoChanged(others);
     return change.done();
@@ -175,52 +181,55 @@ ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& 
 ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& groupId, bool ignore)
 {
     Change change(*this);
-    GroupIt it;
-    if (auto problem = memberGroupLocked(name, groupId, it)) {
+    const Group* found = nullptr;
+    if (auto problem = memberGroupLocked(name, groupId, found)) {
         return problem;
     }
+    Group& g = state_.groups.edit(groupId);
     if (ignore) {
-        it->second.pushDisabled.insert(name);
+        g.pushDisabled.insert(name);
     } else {
-        it->second.pushDisabled.erase(name);
+        g.pushDisabled.erase(name);
     }
-    keepGroupLocked(it->second);
+    keepGroupLocked(g);
     return change.done();
 }
 
 ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string& groupId, bool blocked)
 {
     Change change(*this);
-    GroupIt it;
-    if (auto problem = memberGroupLocked(name, groupId, it)) {
+    const Group* found = nullptr;
+    if (auto problem = memberGroupLocked(name, groupId, found)) {
         return problem;
     }
-    if (it->second.owner == name && blocked) {
+    if (found->owner == name && blocked) {
         return error(ImErrorPermissionDenied, "the owner cannot block the group");
     }
+    Group& g = state_.groups.edit(groupId);
     if (blocked) {
-        it->second.blockedBy.insert(name);
+        g.blockedBy.insert(name);
     } else {
-        it->second.blockedBy.erase(name);
+        g.blockedBy.erase(name);
     }
-    keepGroupLocked(it->second);
+    keepGroupLocked(g);
     return change.done();
 }
 
 ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& groupId)
 {
     Change change(*this);
-    GroupIt it;
-    if (auto problem = ownedGroupLocked(name, groupId, "only the owner destroys the group", it)) {
+    const Group* found = nullptr;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner destroys the group", found)) {
         return problem;
     }
-    for (auto& member : it->second.members) {
+    for (const auto& member : found->members) {
         if (member != name) {
-            groupRemoved(member, groupId, groupFields(it->second, member, true), ImGroupLeaveDestroyed);
+            groupRemoved(member, groupId, groupFields(*found, member, true), ImGroupLeaveDestroyed);
         }
     }
-    groups_.erase(it);
-    groupOrder_.erase(std::remove(groupOrder_.begin(), groupOrder_.end(), groupId), groupOrder_.end());
+    state_.groups.erase(groupId);
+    auto& order = state_.groupOrder.edit();
+    order.erase(std::remove(order.begin(), order.end(), groupId), order.end());
     forgetGroupLocked(groupId);
     return change.done();
 }
@@ -228,16 +237,16 @@ ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& g
 ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& groupId)
 {
     Change change(*this);
-    GroupIt it;
-    if (auto problem = memberGroupLocked(name, groupId, it)) {
+    const Group* found = nullptr;
+    if (auto problem = memberGroupLocked(name, groupId, found)) {
         return problem;
     }
-    if (it->second.owner == name) {
+    if (found->owner == name) {
         return error(ImErrorPermissionDenied, "the owner cannot leave the group");
     }
-    auto& members = it->second.members;
-    members.erase(std::remove(members.begin(), members.end(), name), members.end());
-    keepGroupLocked(it->second);
+    Group& g = state_.groups.edit(groupId);
+    g.members.erase(std::remove(g.members.begin(), g.members.end(), name), g.members.end());
+    keepGroupLocked(g);
     return change.done();
 }
 
@@ -245,29 +254,30 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
                                  const std::vector<std::string>& names, const std::string& welcome)
 {
     Change change(*this);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end()) {
+    auto it = state_.groups.find(groupId);
+    if (it == state_.groups.end()) {
         return error(ImErrorNotFound, "no such group");
     }
-    auto& g = it->second;
-    if (!containsName(g.members, name)) {
+    const Group& found = it->second;
+    if (!containsName(found.members, name)) {
         return error(ImErrorPermissionDenied, "not a member of this group");
     }
-    if (g.owner != name && g.setting.groupStyle != ImGroupStylePrivateMemberCanInvite) {
+    if (found.owner != name && found.setting.groupStyle != ImGroupStylePrivateMemberCanInvite) {
         return error(ImErrorPermissionDenied, "only the owner invites");
     }
     std::vector<std::string> added;
-    for (auto& n : names) {
-        if (g.bans.count(n)) {
+    for (const auto& n : names) {
+        if (found.bans.count(n)) {
             return error(ImErrorBanned, "a member is banned from this group");
         }
-        if (!n.empty() && !containsName(g.members, n) && !containsName(added, n)) {
+        if (!n.empty() && !containsName(found.members, n) && !containsName(added, n)) {
             added.push_back(n);
         }
     }
-    if (static_cast<int>(g.members.size() + added.size()) > g.setting.maxUsersCount) {
+    if (static_cast<int>(found.members.size() + added.size()) > found.setting.maxUsersCount) {
         return error(ImErrorGroupFull, "the group is full");
     }
+    Group& g = state_.groups.edit(groupId);
     for (auto& n : added) {
         g.members.push_back(n);
     }
@@ -281,14 +291,15 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
 ImErrorOpt ImService::unban(const std::string& name, const std::string& groupId, const std::vector<std::string>& names)
 {
     Change change(*this);
-    GroupIt it;
-    if (auto problem = ownedGroupLocked(name, groupId, "only the owner lifts bans", it)) {
+    const Group* found = nullptr;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner lifts bans", found)) {
         return problem;
     }
-    for (auto& n : names) {
-        it->second.bans.erase(n);
+    Group& g = state_.groups.edit(groupId);
+    for (const auto& n : names) {
+        g.bans.erase(n);
     }
-    keepGroupLocked(it->second);
+    keepGroupLocked(g);
     return change.done();
 }
 
@@ -308,8 +319,8 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
     }
     const Reading reading(*this);
     std::vector<const Group*> all;
-    for (auto& id : groupOrder_) {
-        auto& g = groups_.at(id);
+    for (const auto& id : state_.groupOrder) {
+        const auto& g = state_.groups.at(id);
         if (g.setting.groupStyle == ImGroupStylePublicJoinNeedApproval ||
             g.setting.groupStyle == ImGroupStylePublicOpenJoin) {
             all.push_back(&g);
@@ -327,14 +338,14 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
 void ImService::holdPublicPages(bool hold)
 {
     Change change(*this);
-    holdPublicPages_ = hold;
+    state_.holdPublicPages.edit() = hold;
     change.done();
 }
 
 std::size_t ImService::heldPublicPageCount() const
 {
     const Reading reading(*this);
-    return heldPublicPages_.size();
+    return state_.heldPublicPages.size();
 }
 
 void ImService::releasePublicPages(bool newestFirst)
@@ -342,7 +353,7 @@ void ImService::releasePublicPages(bool newestFirst)
     std::vector<std::function<void()>> answers;
     {
         Change change(*this);
-        answers.swap(heldPublicPages_);
+        answers.swap(state_.heldPublicPages.edit());
         change.done();
     }
     if (newestFirst) {
@@ -356,9 +367,11 @@ void ImService::releasePublicPages(bool newestFirst)
 void ImService::answerPublicPage(std::function<void()> answer)
 {
     {
-        Change change(*this);
-        if (holdPublicPages_) {
-            heldPublicPages_.push_back(std::move(answer));
+        // Only an answer that is held changes the service.
+        const Reading reading(*this);
+        if (state_.holdPublicPages.get()) {
+            Change change(*this);
+            state_.heldPublicPages.push_back(std::move(answer));
             change.done();
             return;
         }
@@ -369,20 +382,20 @@ void ImService::answerPublicPage(std::function<void()> answer)
 ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& groupId)
 {
     Change change(*this);
-    GroupIt it;
-    if (auto problem = newcomerGroupLocked(name, groupId, it)) {
+    const Group* found = nullptr;
+    if (auto problem = newcomerGroupLocked(name, groupId, found)) {
         return problem;
     }
-    auto& g = it->second;
-    if (g.setting.groupStyle == ImGroupStylePublicJoinNeedApproval) {
+    if (found->setting.groupStyle == ImGroupStylePublicJoinNeedApproval) {
         return error(ImErrorNeedsApproval, "joining needs the owner's approval");
     }
-    if (g.setting.groupStyle != ImGroupStylePublicOpenJoin) {
+    if (found->setting.groupStyle != ImGroupStylePublicOpenJoin) {
         return error(ImErrorPermissionDenied, "not a public group");
     }
-    if (static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
+    if (static_cast<int>(found->members.size()) >= found->setting.maxUsersCount) {
         return error(ImErrorGroupFull, "the group is full");
     }
+    Group& g = state_.groups.edit(groupId);
     g.members.push_back(name);
     keepGroupLocked(g);
     return change.done();
@@ -391,26 +404,25 @@ ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& gro
 ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& groupId, const std::string& message)
 {
     Change change(*this);
-    GroupIt it;
-    if (auto problem = newcomerGroupLocked(name, groupId, it)) {
+    const Group* found = nullptr;
+    if (auto problem = newcomerGroupLocked(name, groupId, found)) {
         return problem;
     }
-    auto& g = it->second;
-    if (g.setting.groupStyle != ImGroupStylePublicJoinNeedApproval &&
-        g.setting.groupStyle != ImGroupStylePublicOpenJoin) {
+    if (found->setting.groupStyle != ImGroupStylePublicJoinNeedApproval &&
+        found->setting.groupStyle != ImGroupStylePublicOpenJoin) {
         return error(ImErrorPermissionDenied, "not a public group");
     }
-    applyLocked(g, name, message);
+    applyLocked(groupId, name, message);
     return change.done();
 }
 
-void ImService::applyLocked(Group& group, const std::string& applicant, const std::string& message)
+void ImService::applyLocked(const std::string& groupId, const std::string& applicant, const std::string& message)
 {
+    Group& group = state_.groups.edit(groupId);
     group.applicants.insert(applicant);
     keepGroupLocked(group);
     auto owner = group.owner;
     auto subject = group.subject;
-    auto groupId = group.id;
     sendKeptEvent(owner, "joinApplication",
                   Json{{"group", groupId}, {"subject", subject}, {"applicant", applicant}, {"message", message}});
 }
@@ -418,11 +430,11 @@ void ImService::applyLocked(Group& group, const std::string& applicant, const st
 void ImService::applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message)
 {
     Change change(*this);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end() || containsName(it->second.members, applicant)) {
+    auto it = state_.groups.find(groupId);
+    if (it == state_.groups.end() || containsName(it->second.members, applicant)) {
         return;
     }
-    applyLocked(it->second, applicant, message);
+    applyLocked(groupId, applicant, message);
     change.done();
 }
 
@@ -430,7 +442,7 @@ std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) co
 {
     const Reading reading(*this);
     std::vector<std::string> ids;
-    for (const auto& [id, group] : groups_) {
+    for (const auto& [id, group] : state_.groups) {
         if (group.owner == owner) {
             ids.push_back(id);
         }
@@ -442,7 +454,7 @@ std::string ImService::groupOwnedBy(const std::string& owner, const std::string&
 {
     const Reading reading(*this);
     std::string oldest;
-    for (const auto& [id, group] : groups_) {
+    for (const auto& [id, group] : state_.groups) {
         // Ids are counted up, so the shorter id, or the smaller of one length, came first.
         if (group.owner == owner && group.subject == subject &&
             (oldest.empty() || id.size() < oldest.size() || (id.size() == oldest.size() && id < oldest))) {
@@ -462,20 +474,20 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
                                         const std::string& applicant, bool accept, const std::string& reason)
 {
     Change change(*this);
-    GroupIt it;
-    if (auto problem = ownedGroupLocked(name, groupId, "only the owner answers applications", it)) {
+    const Group* found = nullptr;
+    if (auto problem = ownedGroupLocked(name, groupId, "only the owner answers applications", found)) {
         return problem;
     }
-    auto& g = it->second;
-    if (!g.applicants.count(applicant)) {
+    if (!found->applicants.count(applicant)) {
         return error(ImErrorNotFound, "no such application");
     }
     // A full group refuses the acceptance before anything changes: the
     // application stays, for the owner to reject or to accept once there is room.
-    if (accept && !containsName(g.members, applicant) &&
-        static_cast<int>(g.members.size()) >= g.setting.maxUsersCount) {
+    if (accept && !containsName(found->members, applicant) &&
+        static_cast<int>(found->members.size()) >= found->setting.maxUsersCount) {
         return error(ImErrorGroupFull, "the group is full");
     }
+    Group& g = state_.groups.edit(groupId);
     g.applicants.erase(applicant);
     keepGroupLocked(g);
     if (!accept) {
@@ -496,13 +508,13 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
 ImErrorOpt ImService::rejectInvitation(const std::string& name, const std::string& groupId, const std::string& inviter)
 {
     Change change(*this);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end() || !containsName(it->second.members, name) || it->second.owner == name) {
+    auto it = state_.groups.find(groupId);
+    if (it == state_.groups.end() || !containsName(it->second.members, name) || it->second.owner == name) {
         return error(ImErrorNotFound, "no such invitation");
     }
-    auto& members = it->second.members;
-    members.erase(std::remove(members.begin(), members.end(), name), members.end());
-    keepGroupLocked(it->second);
+    Group& g = state_.groups.edit(groupId);
+    g.members.erase(std::remove(g.members.begin(), g.members.end(), name), g.members.end());
+    keepGroupLocked(g);
     return change.done();
 }
 
@@ -519,7 +531,7 @@ std::string ImService::createGroupAs(const std::string& owner, const std::string
     }
     Change change(*this);
     sendKeptEvent(owner, "groupUpdate",
-                  Json{{"group", id}, {"fields", keptFields(groupFields(groups_.at(id), owner, true))}});
+                  Json{{"group", id}, {"fields", keptFields(groupFields(state_.groups.at(id), owner, true))}});
     change.done();
     return id;
 }
@@ -527,12 +539,11 @@ std::string ImService::createGroupAs(const std::string& owner, const std::string
 void ImService::removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
 {
     Change change(*this);
-    auto it = groups_.find(groupId);
-    if (it == groups_.end()) {
+    if (!state_.groups.count(groupId)) {
         return;
     }
-    auto& g = it->second;
-    for (auto& name : names) {
+    Group& g = state_.groups.edit(groupId);
+    for (const auto& name : names) {
         if (name != g.owner && containsName(g.members, name)) {
             g.members.erase(std::remove(g.members.begin(), g.members.end(), name), g.members.end());
             keepGroupLocked(g);
@@ -547,17 +558,17 @@ void ImService::banGroupMembers(const std::string& groupId, const std::vector<st
     std::vector<std::string> members;
     {
         Change change(*this);
-        auto it = groups_.find(groupId);
-        if (it == groups_.end()) {
+        if (!state_.groups.count(groupId)) {
             return;
         }
-        for (auto& name : names) {
-            if (name != it->second.owner) {
-                it->second.bans.insert(name);
+        Group& g = state_.groups.edit(groupId);
+        for (const auto& name : names) {
+            if (name != g.owner) {
+                g.bans.insert(name);
                 members.push_back(name);
             }
         }
-        keepGroupLocked(it->second);
+        keepGroupLocked(g);
         change.done();
     }
     removeGroupMembers(groupId, members);
@@ -571,11 +582,11 @@ ImErrorOpt ImService::destroyGroupAs(const std::string& owner, const std::string
 void ImService::changeGroupSubjectAs(const std::string& groupId, const std::string& subject)
 {
     Change change(*this);
-    auto it = groups_.find(groupId);
-    if (it != groups_.end()) {
-        it->second.subject = subject;
-        keepGroupLocked(it->second);
-        sendGroupInfoChanged(it->second);
+    if (state_.groups.count(groupId)) {
+        Group& g = state_.groups.edit(groupId);
+        g.subject = subject;
+        keepGroupLocked(g);
+        sendGroupInfoChanged(g);
     }
     change.done();
 }

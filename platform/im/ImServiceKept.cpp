@@ -167,26 +167,28 @@ void ImService::loadKeptLocked()
             continue;
         }
         if (auto password = row.find("password"); password != row.end() && password->is_string()) {
-            accounts_[name] = password->get<std::string>();
+            state_.accounts.edit(name) = password->get<std::string>();
         }
         if (auto before = row.find("loggedInBefore");
             before != row.end() && before->is_boolean() && before->get<bool>()) {
-            loggedInBefore_.insert(name);
+            state_.loggedInBefore.insert(name);
         }
         if (auto relations = row.find("relations"); relations != row.end() && relations->is_object()) {
+            auto& mine = state_.relations.edit(name);
             for (const auto& [other, relation] : relations->items()) {
-                auto& kept = relations_[name][other];
+                auto& kept = mine[other];
                 kept.state = static_cast<ImFollowState>(intMember(relation, "state", ImFollowStateNotFollowed));
                 kept.pending = boolMember(relation, "pending", false);
             }
         }
         if (auto requests = row.find("buddyRequests"); requests != row.end() && requests->is_object()) {
+            auto& waiting = state_.buddyRequests.edit(name);
             for (const auto& [from, message] : requests->items()) {
-                buddyRequests_[name][from] = message.is_string() ? message.get<std::string>() : std::string();
+                waiting[from] = message.is_string() ? message.get<std::string>() : std::string();
             }
         }
         if (auto blocked = keptNameSet(row, "blacklist"); !blocked.empty()) {
-            blacklists_[name] = std::move(blocked);
+            state_.blacklists.edit(name) = std::move(blocked);
         }
         if (auto push = row.find("pushOptions"); push != row.end() && push->is_object()) {
             ImPushOptions options;
@@ -195,7 +197,7 @@ void ImService::loadKeptLocked()
             options.noDisturbing = boolMember(*push, "noDisturbing", false);
             options.noDisturbingStartHour = intMember(*push, "noDisturbingStartHour", -1);
             options.noDisturbingEndHour = intMember(*push, "noDisturbingEndHour", -1);
-            pushOptions_[name] = options;
+            state_.pushOptions.edit(name) = options;
         }
     }
     for (const auto& [id, row] : kept_->rows(kKeptGroups)) {
@@ -203,7 +205,7 @@ void ImService::loadKeptLocked()
         group.id = id;
         group.owner = textMember(row, "owner");
         group.members = textsMember(row, "members");
-        if (id.empty() || group.owner.empty() || groups_.count(id)) {
+        if (id.empty() || group.owner.empty() || state_.groups.count(id)) {
             continue;
         }
         group.subject = textMember(row, "subject");
@@ -214,14 +216,14 @@ void ImService::loadKeptLocked()
         group.blockedBy = keptNameSet(row, "blockedBy");
         group.pushDisabled = keptNameSet(row, "pushDisabled");
         group.applicants = keptNameSet(row, "applicants");
-        groupOrder_.push_back(id);
-        groups_[id] = std::move(group);
+        state_.groupOrder.push_back(id);
+        state_.groups.edit(id) = std::move(group);
     }
     for (const auto& [name, row] : kept_->rows(kKeptOffline)) {
         if (name.empty() || !row.is_array()) {
             continue;
         }
-        auto& waiting = offlineMessages_[name];
+        auto& waiting = state_.offlineMessages.edit(name);
         for (const auto& message : row) {
             if (message.is_object()) {
                 waiting.push_back(std::make_shared<Json>(message));
@@ -232,7 +234,7 @@ void ImService::loadKeptLocked()
         if (name.empty() || !row.is_array()) {
             continue;
         }
-        auto& waiting = offlineEvents_[name];
+        auto& waiting = state_.offlineEvents.edit(name);
         for (const auto& event : row) {
             const std::string kind = textMember(event, "kind");
             if (!kind.empty() && event.contains("args")) {
@@ -251,27 +253,27 @@ void ImService::keepAccountLocked(const std::string& name) const
         return;
     }
     Json row = Json::object();
-    if (auto account = accounts_.find(name); account != accounts_.end()) {
+    if (auto account = state_.accounts.find(name); account != state_.accounts.end()) {
         row["password"] = account->second;
     }
-    row["loggedInBefore"] = loggedInBefore_.count(name) > 0;
+    row["loggedInBefore"] = state_.loggedInBefore.count(name) > 0;
     Json relations = Json::object();
-    if (auto it = relations_.find(name); it != relations_.end()) {
+    if (auto it = state_.relations.find(name); it != state_.relations.end()) {
         for (const auto& [other, relation] : it->second) {
             relations[other] = {{"state", static_cast<int>(relation.state)}, {"pending", relation.pending}};
         }
     }
     row["relations"] = std::move(relations);
     Json requests = Json::object();
-    if (auto it = buddyRequests_.find(name); it != buddyRequests_.end()) {
+    if (auto it = state_.buddyRequests.find(name); it != state_.buddyRequests.end()) {
         for (const auto& [from, message] : it->second) {
             requests[from] = message;
         }
     }
     row["buddyRequests"] = std::move(requests);
-    auto blocked = blacklists_.find(name);
-    row["blacklist"] = blocked == blacklists_.end() ? Json::array() : Json(blocked->second);
-    if (auto push = pushOptions_.find(name); push != pushOptions_.end()) {
+    auto blocked = state_.blacklists.find(name);
+    row["blacklist"] = blocked == state_.blacklists.end() ? Json::array() : Json(blocked->second);
+    if (auto push = state_.pushOptions.find(name); push != state_.pushOptions.end()) {
         const ImPushOptions& options = push->second;
         row["pushOptions"] = {{"nickname", options.nickname},
                               {"displayStyle", options.displayStyle},
@@ -312,8 +314,8 @@ void ImService::keepOfflineLocked(const std::string& name) const
     if (!kept_ || !kept_->keeps() || name.empty()) {
         return;
     }
-    auto messages = offlineMessages_.find(name);
-    if (messages == offlineMessages_.end() || messages->second.empty()) {
+    auto messages = state_.offlineMessages.find(name);
+    if (messages == state_.offlineMessages.end() || messages->second.empty()) {
         kept_->erase(kKeptOffline, name);
     } else {
         Json list = Json::array();
@@ -322,8 +324,8 @@ void ImService::keepOfflineLocked(const std::string& name) const
         }
         kept_->put(kKeptOffline, name, list);
     }
-    auto events = offlineEvents_.find(name);
-    if (events == offlineEvents_.end() || events->second.empty()) {
+    auto events = state_.offlineEvents.find(name);
+    if (events == state_.offlineEvents.end() || events->second.empty()) {
         kept_->erase(kKeptOfflineEvents, name);
     } else {
         Json list = Json::array();

@@ -58,10 +58,11 @@ ImErrorOpt ImService::routeMessage(const std::string& from, const Json& message)
 
 ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, bool forceOffline)
 {
-    auto forced = forcedResults_.find(from);
-    if (forced != forcedResults_.end() && !forced->second.empty()) {
-        ImError result = forced->second.front();
-        forced->second.pop_front();
+    auto forced = state_.forcedResults.find(from);
+    if (forced != state_.forcedResults.end() && !forced->second.empty()) {
+        auto& results = state_.forcedResults.edit(from);
+        ImError result = results.front();
+        results.pop_front();
         return result;
     }
     Json wire = message;
@@ -79,8 +80,8 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
         return error(ImErrorInvalidArgument, "an attachment outside the service's files");
     }
     if (chatType == ImConversationTypeGroupChat) {
-        auto group = groups_.find(to);
-        if (group == groups_.end()) {
+        auto group = state_.groups.find(to);
+        if (group == state_.groups.end()) {
             return error(ImErrorNotFound, "no such group");
         }
         if (!containsName(group->second.members, from)) {
@@ -88,7 +89,7 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
         }
         wire["chatter"] = to;
         wire["groupSender"] = from;
-        for (auto& member : group->second.members) {
+        for (const auto& member : group->second.members) {
             if (member != from && !group->second.blockedBy.count(member)) {
                 deliverMessage(member, wire, forceOffline);
             }
@@ -96,8 +97,8 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
         return std::nullopt;
     }
     if (chatType == ImConversationTypeChatRoom) {
-        auto room = rooms_.find(to);
-        if (room == rooms_.end()) {
+        auto room = state_.rooms.find(to);
+        if (room == state_.rooms.end()) {
             return error(ImErrorNotFound, "no such chat room");
         }
         if (!containsName(room->second.members, from)) {
@@ -106,9 +107,9 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
         wire["chatter"] = to;
         wire["groupSender"] = from;
         // Chat rooms keep nothing for members who are away.
-        for (auto& member : room->second.members) {
-            auto session = sessions_.find(member);
-            if (member != from && session != sessions_.end() && session->second.state == ImConnectionConnected) {
+        for (const auto& member : room->second.members) {
+            auto session = state_.sessions.find(member);
+            if (member != from && session != state_.sessions.end() && session->second.state == ImConnectionConnected) {
                 deliverMessage(member, wire, false);
             }
         }
@@ -157,10 +158,12 @@ std::string ImService::upload(const std::string& localPath)
 ImErrorOpt ImService::download(const std::string& remotePath, const std::string& destination)
 {
     {
-        Change change(*this);
-        if (failDownloads_ > 0) {
-            --failDownloads_;
-            change.done();  // the failure is used up
+        // Only a failure asked for changes the service (it is used up).
+        const Reading reading(*this);
+        if (state_.failDownloads.get() > 0) {
+            Change change(*this);
+            --state_.failDownloads.edit();
+            change.done();
             return error(ImErrorAttachmentFailed, "download failed");
         }
     }
@@ -196,7 +199,7 @@ bool ImService::attachmentsInsideFiles(const Json& message) const
 std::vector<float> ImService::downloadProgressSteps() const
 {
     const Reading reading(*this);
-    return progressSteps_;
+    return state_.progressSteps.get();
 }
 
 // ---------------------------------------------------------------------------
@@ -230,8 +233,9 @@ void ImService::injectMessage(const ImMessage& message, bool offline)
 void ImService::forceSendResult(const std::string& account, const ImError& result, int times)
 {
     Change change(*this);
+    auto& results = state_.forcedResults.edit(account);
     for (int i = 0; i < times; ++i) {
-        forcedResults_[account].push_back(result);
+        results.push_back(result);
     }
     change.done();
 }
@@ -250,14 +254,14 @@ void ImService::injectReadReceipt(const std::string& reader, const std::string& 
 void ImService::failNextDownloads(int count)
 {
     Change change(*this);
-    failDownloads_ = count;
+    state_.failDownloads.edit() = count;
     change.done();
 }
 
 void ImService::setDownloadProgressSteps(std::vector<float> steps)
 {
     Change change(*this);
-    progressSteps_ = std::move(steps);
+    state_.progressSteps.edit() = std::move(steps);
     change.done();
 }
 

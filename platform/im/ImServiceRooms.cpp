@@ -20,14 +20,16 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
         return error(ImErrorInvalidArgument, "no chat room id");
     }
     Change change(*this);
-    auto& room = rooms_[roomId];
-    room.id = roomId;
     out.chatroomId = roomId;
-    out.chatroomSubject = room.subject;
-    if (containsName(room.members, name)) {
-        out.occupants = room.members;
+    if (auto known = state_.rooms.find(roomId);
+        known != state_.rooms.end() && containsName(known->second.members, name)) {
+        out.chatroomSubject = known->second.subject;
+        out.occupants = known->second.members;
         return error(ImErrorAlreadyInChatRoom, "already in the chat room");
     }
+    auto& room = state_.rooms.edit(roomId);
+    room.id = roomId;
+    out.chatroomSubject = room.subject;
     room.members.push_back(name);
     out.occupants = room.members;
     for (auto& member : room.members) {
@@ -45,14 +47,15 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
 ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& roomId, ImChatRoom& out)
 {
     Change change(*this);
-    auto it = rooms_.find(roomId);
+    auto it = state_.rooms.find(roomId);
     out.chatroomId = roomId;
-    if (it == rooms_.end() || !containsName(it->second.members, name)) {
+    if (it == state_.rooms.end() || !containsName(it->second.members, name)) {
         return error(ImErrorNotFound, "not in the chat room");
     }
-    auto& members = it->second.members;
+    auto& room = state_.rooms.edit(roomId);
+    auto& members = room.members;
     members.erase(std::remove(members.begin(), members.end(), name), members.end());
-    out.chatroomSubject = it->second.subject;
+    out.chatroomSubject = room.subject;
     out.occupants = members;
     for (auto& member : members) {
         auto snapshot = std::make_shared<ImChatRoom>(out);
@@ -69,7 +72,7 @@ ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& room
 void ImService::createChatRoom(const std::string& roomId, const std::string& subject)
 {
     Change change(*this);
-    auto& room = rooms_[roomId];
+    auto& room = state_.rooms.edit(roomId);
     room.id = roomId;
     room.subject = subject;
     change.done();
@@ -90,13 +93,14 @@ void ImService::leaveChatRoomAs(const std::string& roomId, const std::string& na
 void ImService::removeFromChatRoom(const std::string& roomId, const std::string& name)
 {
     Change change(*this);
-    auto it = rooms_.find(roomId);
-    if (it == rooms_.end() || !containsName(it->second.members, name)) {
+    auto it = state_.rooms.find(roomId);
+    if (it == state_.rooms.end() || !containsName(it->second.members, name)) {
         return;
     }
-    auto& members = it->second.members;
+    auto& room = state_.rooms.edit(roomId);
+    auto& members = room.members;
     members.erase(std::remove(members.begin(), members.end(), name), members.end());
-    auto snapshot = std::make_shared<ImChatRoom>(roomId, it->second.subject);
+    auto snapshot = std::make_shared<ImChatRoom>(roomId, room.subject);
     snapshot->occupants = members;
     sendEvent(name, [name, snapshot](ImClient& c) {
         c.receiveAccountEvent(name, [snapshot](ImChatDelegate& d) {

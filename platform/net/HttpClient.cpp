@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/core/Log.h"
+#include "platform/net/HttpErrorText.h"
 #include "platform/net/HttpTransfer.h"
 
 namespace platform {
@@ -203,7 +204,7 @@ std::string formEncode(const HttpFields& fields)
 
 HttpError offlineError()
 {
-    return {HttpError::Kind::Network, 0, "The Internet connection appears to be offline."};
+    return {HttpError::Kind::Network, 0, describeHttpFailure(HttpFailure::NotConnectedToInternet)};
 }
 
 HttpClient::HttpClient(Profile profile)

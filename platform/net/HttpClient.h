@@ -29,7 +29,7 @@ struct HttpError {
     };
     Kind kind = Kind::Network;
     int status = 0;           // the HTTP status when one arrived
-    std::string description;  // readable, shown in hints ("网络错误" is the screens' own text)
+    std::string description;  // readable, in the interface's language (HttpErrorText.h), shown in hints
 };
 
 // What every request fails with while the device has no network

@@ -14,12 +14,16 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/net/HttpErrorText.h"
 #include "platform/net/ReachabilityMonitor.h"
 
 namespace platform::net {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Redirects a request follows before it fails.
+constexpr int kMaxRedirects = 10;
 
 HttpError makeError(HttpError::Kind kind, std::string description, int status = 0)
 {
@@ -28,37 +32,6 @@ HttpError makeError(HttpError::Kind kind, std::string description, int status = 
     error.status = status;
     error.description = std::move(description);
     return error;
-}
-
-std::string statusReason(long status)
-{
-    switch (status) {
-    case 400: return "bad request";
-    case 401: return "unauthorized";
-    case 403: return "forbidden";
-    case 404: return "not found";
-    case 405: return "method not allowed";
-    case 408: return "request timed out";
-    case 409: return "conflict";
-    case 413: return "request too large";
-    case 429: return "too many requests";
-    case 500: return "internal server error";
-    case 501: return "unimplemented";
-    case 502: return "bad gateway";
-    case 503: return "service unavailable";
-    case 504: return "gateway timed out";
-    default: break;
-    }
-    if (status >= 500) {
-        return "server error";
-    }
-    if (status >= 400) {
-        return "client error";
-    }
-    if (status >= 300) {
-        return "redirected";
-    }
-    return "informational";
 }
 
 // "Application/JSON; charset=utf-8" -> "application/json".
@@ -340,7 +313,7 @@ void Transfer::deliver(const Outcome& outcome)
             ::unlink(outcome.written.c_str());
         }
         if (onFailure) {
-            onFailure(makeError(HttpError::Kind::Cancelled, "cancelled"));
+            onFailure(makeError(HttpError::Kind::Cancelled, describeHttpFailure(HttpFailure::Cancelled)));
         }
         return;
     }
@@ -370,8 +343,8 @@ void Transfer::deliver(const Outcome& outcome)
         if (ec) {
             ::unlink(outcome.written.c_str());
             if (onFailure) {
-                onFailure(makeError(HttpError::Kind::File,
-                                    "The file couldn't be saved: " + ec.message() + " at " + outcome.path));
+                debugLog("HTTP: the file cannot be moved to %s: %s", outcome.path.c_str(), ec.message().c_str());
+                onFailure(makeError(HttpError::Kind::File, describeHttpFailure(HttpFailure::CannotWriteToFile)));
             }
             break;
         }
@@ -660,7 +633,8 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
         return;
     }
     if (std::string reason = refusal(t); !reason.empty()) {
-        fail(makeError(HttpError::Kind::Refused, reason));
+        debugLog("HTTP: %s", reason.c_str());
+        fail(makeError(HttpError::Kind::Refused, describeHttpFailure(HttpFailure::RequestNotSent)));
         return;
     }
     if (ReachabilityMonitor::shared().offline()) {
@@ -669,7 +643,7 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     }
     t.easy = onLoop_ ? takeEasy() : curl_easy_init();
     if (!t.easy) {
-        fail(makeError(HttpError::Kind::Network, "The network connection could not be set up."));
+        fail(makeError(HttpError::Kind::Network, describeHttpFailure(HttpFailure::CannotStartRequest)));
         return;
     }
     CURL* easy = t.easy;
@@ -754,7 +728,8 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
                 ::close(fd);
                 ::unlink(pattern.c_str());
             }
-            fail(makeError(HttpError::Kind::File, "The file couldn't be saved: cannot write at " + t.destination));
+            debugLog("HTTP: cannot write at %s", t.destination.c_str());
+            fail(makeError(HttpError::Kind::File, describeHttpFailure(HttpFailure::CannotWriteToFile)));
             return;
         }
         t.tempPath = pattern;
@@ -763,7 +738,7 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     active_.emplace(&t, shared);
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
         Outcome outcome;
-        outcome.error = makeError(HttpError::Kind::Network, "The request could not be started.");
+        outcome.error = makeError(HttpError::Kind::Network, describeHttpFailure(HttpFailure::CannotStartRequest));
         finish(&t, std::move(outcome), true);
     }
 }
@@ -774,19 +749,16 @@ Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool chec
     Outcome outcome;
     const std::string type = mimeType(contentType);
     if (status < 200 || status > 299) {
-        outcome.error = makeError(HttpError::Kind::BadStatus,
-                                  "Request failed: " + statusReason(status) + " (" + std::to_string(status) + ")",
-                                  static_cast<int>(status));
+        outcome.error = makeError(HttpError::Kind::BadStatus, describeBadStatus(status), static_cast<int>(status));
     } else if (reply == Transfer::Reply::Json) {
         if (body.size() > maxReplyBytes) {
             outcome.error = makeError(HttpError::Kind::TooLarge,
-                                      "The reply is larger than " + std::to_string(maxReplyBytes) + " bytes.",
+                                      describeHttpFailure(HttpFailure::DataLengthExceedsMaximum),
                                       static_cast<int>(status));
         } else if (body.empty() && type.empty()) {
             outcome.ok = true;
         } else if (!acceptable(profile, type)) {
-            outcome.error = makeError(HttpError::Kind::UnacceptableContent,
-                                      "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
+            outcome.error = makeError(HttpError::Kind::UnacceptableContent, describeUnacceptableContentType(type),
                                       static_cast<int>(status));
         } else if (blank(body)) {
             outcome.ok = true;
@@ -797,13 +769,12 @@ Outcome judgeReply(Transfer::Reply reply, HttpClient::Profile profile, bool chec
                 outcome.json = std::move(parsed);
             } else {
                 outcome.error = makeError(HttpError::Kind::BadJson,
-                                          "The data couldn't be read because it isn't in the correct format.",
+                                          describeHttpFailure(HttpFailure::CannotParseResponse),
                                           static_cast<int>(status));
             }
         }
     } else if (reply == Transfer::Reply::Bytes && checkContentType && !acceptable(profile, type)) {
-        outcome.error = makeError(HttpError::Kind::UnacceptableContent,
-                                  "Request failed: unacceptable content-type: " + (type.empty() ? "(none)" : type),
+        outcome.error = makeError(HttpError::Kind::UnacceptableContent, describeUnacceptableContentType(type),
                                   static_cast<int>(status));
     } else {
         outcome.ok = true;
@@ -835,25 +806,30 @@ void Engine::complete(Transfer* transfer, CURLcode result)
         if (get && !t.sentAgain && sendOnFreshConnection(t)) {
             return;
         }
-        outcome.error = makeError(HttpError::Kind::Network, "The network connection was lost.");
+        outcome.error = makeError(HttpError::Kind::Network, describeHttpFailure(HttpFailure::NetworkConnectionLost));
         finish(transfer, std::move(outcome), true);
         return;
     }
     if (result == CURLE_OK && redirectStatus(status) && followRedirect(t, status)) {
         return;
     }
+    if (result == CURLE_OK && redirectStatus(status) && t.redirects >= kMaxRedirects) {
+        outcome.error = makeError(HttpError::Kind::BadStatus, describeHttpFailure(HttpFailure::HttpTooManyRedirects),
+                                  static_cast<int>(status));
+        finish(transfer, std::move(outcome), true);
+        return;
+    }
     if (t.tooLarge) {
         outcome.error = makeError(HttpError::Kind::TooLarge,
-                                  "The reply is larger than " + std::to_string(t.maxReplyBytes) + " bytes.",
-                                  static_cast<int>(status));
+                                  describeHttpFailure(HttpFailure::DataLengthExceedsMaximum), static_cast<int>(status));
     } else if (result != CURLE_OK) {
         if (result == CURLE_OPERATION_TIMEDOUT) {
-            outcome.error = makeError(HttpError::Kind::TimedOut, "The request timed out.");
+            outcome.error = makeError(HttpError::Kind::TimedOut, describeHttpFailure(HttpFailure::TimedOut));
         } else if (result == CURLE_WRITE_ERROR && t.file) {
-            outcome.error = makeError(HttpError::Kind::File, "The file couldn't be saved: write error at " + t.destination);
+            outcome.error = makeError(HttpError::Kind::File, describeHttpFailure(HttpFailure::CannotWriteToFile));
         } else {
-            std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
-            outcome.error = makeError(HttpError::Kind::Network, "The network connection failed: " + detail);
+            debugLog("HTTP: %s failed: %s", t.currentUrl.c_str(), t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result));
+            outcome.error = makeError(HttpError::Kind::Network, describeHttpFailure(failureOfCurlCode(result)));
         }
         outcome.error.status = static_cast<int>(status);
     } else if (t.reply != Transfer::Reply::File || status < 200 || status > 299) {
@@ -865,7 +841,7 @@ void Engine::complete(Transfer* transfer, CURLcode result)
         written = std::fclose(t.file) == 0 && written;
         t.file = nullptr;
         if (!written) {
-            outcome.error = makeError(HttpError::Kind::File, "The file couldn't be saved: write error at " + t.destination);
+            outcome.error = makeError(HttpError::Kind::File, describeHttpFailure(HttpFailure::CannotWriteToFile));
         } else {
             // The delivery moves it to the destination (or drops it, cancelled).
             outcome.ok = true;
@@ -882,7 +858,6 @@ void Engine::complete(Transfer* transfer, CURLcode result)
 // GET without body. Anything else is left to fail with its 3xx status.
 bool Engine::followRedirect(Transfer& t, long status)
 {
-    constexpr int kMaxRedirects = 10;
     char* location = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
     if (!location || t.redirects >= kMaxRedirects) {

@@ -20,6 +20,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SafeFiles.h"
 #include "platform/core/Sandbox.h"
+#include "platform/net/HttpErrorText.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/net/HttpTransfer.h"
 
@@ -419,7 +420,7 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     const std::shared_ptr<ConnectionShare> share = ConnectionShare::current();
     CURL* easy = curl_easy_init();
     if (!easy) {
-        error = {HttpError::Kind::Network, 0, "the transfer could not be set up"};
+        error = {HttpError::Kind::Network, 0, describeHttpFailure(HttpFailure::CannotStartRequest)};
         return Verdict::Done;
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -479,37 +480,37 @@ DownloadTask::Verdict DownloadTask::attempt(bool allowResume, HttpError& error, 
     }
     if (tooLarge_) {
         error = {HttpError::Kind::TooLarge, static_cast<int>(status_),
-                 "the file is larger than " + std::to_string(limits.largestFileBytes) + " bytes"};
+                 describeHttpFailure(HttpFailure::DataLengthExceedsMaximum)};
         return Verdict::Done;
     }
     if (restart_ || (status_ == 416 && resumeFrom_ > 0)) {
         return Verdict::Restart;
     }
     if (fileError_) {
-        error = {HttpError::Kind::File, 0, "the file cannot be written"};
+        error = {HttpError::Kind::File, 0, describeHttpFailure(HttpFailure::CannotWriteToFile)};
         return Verdict::Done;
     }
     if (badStatus_ || (result == CURLE_OK && status_ != 200 && status_ != 206)) {
-        error = {HttpError::Kind::BadStatus, static_cast<int>(status_),
-                 "the server answered " + std::to_string(status_)};
+        error = {HttpError::Kind::BadStatus, static_cast<int>(status_), describeBadStatus(status_)};
         return Verdict::Done;
     }
     if (result != CURLE_OK) {
         const bool timedOut = result == CURLE_OPERATION_TIMEDOUT;
+        debugLog("download of %s failed: %s", url.c_str(), errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
         error = {timedOut ? HttpError::Kind::TimedOut : HttpError::Kind::Network, static_cast<int>(status_),
-                 errorBuffer[0] ? errorBuffer : curl_easy_strerror(result)};
+                 describeHttpFailure(failureOfCurlCode(result))};
         return Verdict::Done;
     }
     if (expected_ <= 0 && written_ > 0) {
         // No length was announced: what arrived in full is the file.
         expected_ = written_;
         if (!storeExpectedSize(path, expected_)) {
-            error = {HttpError::Kind::File, 0, "the file's size cannot be kept"};
+            error = {HttpError::Kind::File, 0, describeHttpFailure(HttpFailure::CannotWriteToFile)};
             return Verdict::Done;
         }
     }
     if (expected_ <= 0 || written_ != expected_) {
-        error = {HttpError::Kind::Network, static_cast<int>(status_), "the file arrived incomplete"};
+        error = {HttpError::Kind::Network, static_cast<int>(status_), describeHttpFailure(HttpFailure::NetworkConnectionLost)};
         return Verdict::Done;
     }
     ok = true;
@@ -532,7 +533,7 @@ void DownloadTask::run()
         storeExpectedSize(path, 0);  // a failure here leaves a size the fresh attempt replaces
         verdict = attempt(false, error, ok);
         if (verdict == Verdict::Restart) {
-            error = {HttpError::Kind::BadStatus, static_cast<int>(status_), "the server's ranges do not fit"};
+            error = {HttpError::Kind::BadStatus, static_cast<int>(status_), describeHttpFailure(HttpFailure::BadServerResponse)};
             ok = false;
         }
     }

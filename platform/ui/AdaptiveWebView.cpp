@@ -7,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/HtmlDocument.h"
+#include "platform/net/HttpErrorText.h"
 #include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
@@ -289,7 +290,9 @@ void AdaptiveWebView::startFetch(uint64_t id)
         WebLoadError error;
         error.url = url;
         error.code = url.empty() || scheme.empty() ? WebLoadError::kBadURL : WebLoadError::kUnsupportedURL;
-        error.description = url.empty() ? "bad URL" : "unsupported URL: " + url;
+        error.description = platform::describeHttpFailure(error.code == WebLoadError::kBadURL
+                                                            ? platform::HttpFailure::BadURL
+                                                            : platform::HttpFailure::UnsupportedURL);
         failLoad(id, error);
         return;
     }
@@ -396,7 +399,7 @@ void AdaptiveWebView::cancelCurrent()
         if (auto d = delegate()) {
             WebLoadError error;
             error.code = WebLoadError::kCancelled;
-            error.description = "cancelled";
+            error.description = platform::describeHttpFailure(platform::HttpFailure::Cancelled);
             error.url = url_;
             d->webViewDidFailLoadWithError(*this, error);
         }

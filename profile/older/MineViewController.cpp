@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "profile/CommentsAndFeedbackViewController.h"
+#include "profile/WJMineHeaderView.h"
 #include "profile/editors/MySignatureViewController.h"
 #include "profile/older/MineDataTableViewController.h"
 #include "profile/older/MineTableViewCell.h"
@@ -147,8 +148,14 @@ void MineViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui:
         open(std::make_shared<MineDataTableViewController>(), "资料编辑");
         break;
     case 1:
-        // A followed-users screen of its own each time.
-        routes::open<routes::QvFollowingUserViewController>().push(nav, true);
+        // A followed-users screen of its own each time, titled as from the Me tab's header.
+        {
+            auto following = routes::open<routes::QvFollowingUserViewController>();
+            if (following.screen()) {
+                following.screen()->setTitle(WJMineHeaderView::kFollowingTitle);
+            }
+            following.push(nav, true);
+        }
         break;
     case 2:
         if (row == 0) {

@@ -9,6 +9,9 @@
 #include "platform/core/Json.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoider.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -32,6 +35,85 @@ void LoginViewController::viewDidLoad()
                 screen->wechatLogin(note);
             }
         });
+    keyboardShownObserver_ = platform::NotificationCenter::defaultCenter().observe(
+        this, ui::kKeyboardDidShowNotification, [weak](const platform::Notification&) {
+            if (auto screen = weak.lock()) {
+                screen->keyboardShown();
+            }
+        });
+    keyboardGoneObserver_ = platform::NotificationCenter::defaultCenter().observe(
+        this, ui::kKeyboardWillHideNotification, [weak](const platform::Notification&) {
+            if (auto screen = weak.lock()) {
+                screen->keyboardGone();
+            }
+        });
+}
+
+void LoginViewController::keyboardShown()
+{
+    auto* window = view() ? view()->window() : nullptr;
+    const bool editing = (loginPhoneField && loginPhoneField->isFirstResponder()) ||
+                         (loginPwdField && loginPwdField->isFirstResponder());
+    if (!login || !loginBtn || !window || !editing || !ui::Keyboard::shared().isVisible()) {
+        return;
+    }
+    keyboardGone();
+    // The top of what covers the page: the keyboard, or the bar on it.
+    double coverTop = ui::Keyboard::shared().frame().minY();
+    if (auto bar = ui::KeyboardAvoider::shared().toolbar(); bar && bar->window()) {
+        coverTop = std::min(coverTop, bar->window()->frame().minY());
+    }
+    auto onScreen = [](const ui::View& v) {
+        const ui::Rect r = v.convertRectToView(v.bounds(), nullptr);
+        const ui::Rect w = v.window() ? v.window()->frame() : ui::Rect();
+        return r.offsetBy(w.x(), w.y());
+    };
+    // The form ends where the keyboard's bar begins: nothing of it shows through the bar.
+    const ui::Rect table = onScreen(*login);
+    const double covered = std::max(0.0, table.maxY() - coverTop);
+    if (covered <= 0) {
+        return;
+    }
+    keyboardCut_ = covered;
+    ui::Rect frame = login->frame();
+    frame.size.height -= covered;
+    login->setFrame(frame);
+    constexpr double kAboveTheBar = 10;
+    double shift = onScreen(*loginBtn).maxY() + kAboveTheBar - coverTop;
+    // Never so far that the field being typed in goes under the navigation bar.
+    ui::TextField* field = loginPhoneField->isFirstResponder() ? loginPhoneField.get() : loginPwdField.get();
+    shift = std::min(shift, onScreen(*field).minY() - table.minY());
+    if (shift <= 0) {
+        return;
+    }
+    ui::Point offset = login->contentOffset();
+    offset.y += shift;
+    // Room to scroll that far, however short the form's content.
+    ui::EdgeInsets inset = login->contentInset();
+    keyboardInset_ = std::max(0.0, offset.y + frame.height() - login->contentSize().height - inset.top - inset.bottom);
+    inset.bottom += keyboardInset_;
+    login->setContentInset(inset);
+    login->setContentOffset(login->clampedContentOffset(offset), false);
+}
+
+void LoginViewController::keyboardGone()
+{
+    if (!login) {
+        return;
+    }
+    if (keyboardInset_ > 0) {
+        ui::EdgeInsets inset = login->contentInset();
+        inset.bottom -= keyboardInset_;
+        keyboardInset_ = 0;
+        login->setContentInset(inset);
+    }
+    if (keyboardCut_ > 0) {
+        ui::Rect frame = login->frame();
+        frame.size.height += keyboardCut_;
+        keyboardCut_ = 0;
+        login->setFrame(frame);
+    }
+    login->setContentOffset(login->clampedContentOffset(login->contentOffset()), false);
 }
 
 void LoginViewController::CreateNavigation()

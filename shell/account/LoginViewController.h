@@ -89,4 +89,13 @@ private:
     std::shared_ptr<ui::View> rightRule_;
     std::shared_ptr<ui::Label> wechatCaption_;
     platform::ObserverToken wechatObserver_;
+
+    // With the keyboard up the form scrolls so that 登录 sits whole above the
+    // keyboard and its bar; it scrolls back when the keyboard goes.
+    void keyboardShown();
+    void keyboardGone();
+    platform::ObserverToken keyboardShownObserver_;
+    platform::ObserverToken keyboardGoneObserver_;
+    double keyboardCut_ = 0;    // taken off the form's height
+    double keyboardInset_ = 0;  // added below its content
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "chat/MascotWelcome.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/DispatchQueue.h"
@@ -92,6 +93,9 @@ void ThirdPartSevice::resetForTesting()
 bool launchApplication(const platform::Json& launchOptions)
 {
     registerAllRoutes();
+    // The welcome of a member who registers follows her from the launch on,
+    // before any conversation list is made.
+    mascot_welcome::start();
     // Every screen that loads its view sends the daily login report when
     // none went out today.
     TvTools::installViewLoadingHook();

@@ -1,7 +1,7 @@
 // Members' screens through the whole application against the runner's
-// stand-in: group names that outlive the group, the welcome's row, group
-// applications named by the applicant, alerts one at a time, and what
-// waited for an account before its first chat login.
+// stand-in: group names that outlive the group, the welcome's row on a fresh
+// install, group applications named by the applicant, alerts one at a time,
+// and what waited for an account before its first chat login.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include "chat/screen/ChatViewController.h"
 #include "foundation/account/TvTools.h"
 #include "friends/applications/ApplyViewController.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/im/ImClient.h"
@@ -40,6 +39,18 @@ std::string sizeName(const ::testing::TestParamInfo<Size>& info)
 }
 
 constexpr const char* kToConversations = "tap \"论坛\"\ntap \"@community_newNotice\"\ntap \"会话\"\n";
+
+// A new member on a fresh install: past the welcome pages (their lower part
+// leads on at every height), registered with the SMS code the stand-in sends
+// (the keyboard put away with its bar's Done, which covers the next field at
+// 320 points), the basics filled in, then the tab bar with its swipe guide put away.
+constexpr const char* kRegisterANewMember =
+    "swipe left\nswipe left\nswipe left\ntap-at 160 550\nwait 3\ntap \"注册\"\nwait 1\n"
+    "type \"输入用于注册的手机号\" \"13900139088\"\ntap \"获取验证码\"\ntype \"输入验证码\" \"123456\"\n"
+    "tap \"Done\"\ntype \"设置密码\" \"abc123\"\ntap \"Done\"\ntap \"完成注册\"\nwait 3\nexpect \"基本资料\"\n"
+    "expect \"你已加入群组 周末骑行群\"\ntap \"确定\"\ntap \"@logo\"\nwait 1\ntap \"从相册选择\"\nwait 1\n"
+    "tap \"选取\"\nwait 1\ntype \"例如：小月亮\" \"小岚\"\ntap \"Done\"\ntap \"男\"\n"
+    "tap \"太棒了，现在开启发现之旅\"\nwait 3\nexpect \"首页\"\ntap-at 160 300\nwait 1\n";
 
 // A runner over a home of its own, on the manual clock.
 class RunnerHome : public testing_support::LoggedInRunner {
@@ -84,6 +95,17 @@ protected:
         options_.screenWidth = GetParam().width;
         options_.screenHeight = GetParam().height;
         return startLoggedIn(home_, true, 10);
+    }
+    // A fresh install at the test's size: nobody logged in, the welcome pages first.
+    bool launchFresh()
+    {
+        options_.screenWidth = GetParam().width;
+        options_.screenHeight = GetParam().height;
+        options_.home = home_;
+        options_.manualClock = true;
+        options_.findTimeout = 10;
+        app_ = std::make_unique<runner::Runner>(options_, out_);
+        return app_->start();
     }
     void relaunch()
     {
@@ -181,14 +203,14 @@ TEST_P(RunnerMembersTest, GroupsThatAreNoLongerHersKeepTheirNamesInRowsAndTitles
     }
 }
 
-// A new account's welcome comes from the mascot: row 0 of 会话 shows her
-// name and the welcome at once, and inside 未关注人消息 her row has a name
-// and a picture.
+// A new member's welcome comes from the mascot, on a fresh install through
+// the registration screens: row 0 of 会话 shows her name and the welcome at
+// once, inside 未关注人消息 her row has a name and a picture, and the older
+// list of every conversation shows it too.
 TEST_P(RunnerMembersTest, TheWelcomesRowNamesItsSenderAndShowsTheMessage)
 {
-    ASSERT_TRUE(launch()) << out_.str();
-    // What the registration's last step posts.
-    platform::NotificationCenter::defaultCenter().post("registerSuccessful");
+    ASSERT_TRUE(launchFresh()) << out_.str();
+    ASSERT_TRUE(run(kRegisterANewMember)) << out_.str();
     ASSERT_TRUE(run(kToConversations)) << out_.str();
     auto screen = MessageViewController::shareIntance();
     auto first = std::dynamic_pointer_cast<ChatListCell>(
@@ -198,6 +220,7 @@ TEST_P(RunnerMembersTest, TheWelcomesRowNamesItsSenderAndShowsTheMessage)
     EXPECT_NE(first->detailMsg().find("Corisa"), std::string::npos) << first->detailMsg();
     EXPECT_NE(first->detailMsg().find("欢迎来到Lunavy"), std::string::npos) << first->detailMsg();
     EXPECT_FALSE(first->time().empty());
+    EXPECT_EQ(driver.findContaining("暂无消息"), nullptr) << driver.dump();
 
     ASSERT_TRUE(run("tap \"未关注人消息\"\nexpect \"Corisa\"\n")) << out_.str();
     bool found = false;
@@ -211,6 +234,11 @@ TEST_P(RunnerMembersTest, TheWelcomesRowNamesItsSenderAndShowsTheMessage)
         }
     }
     EXPECT_TRUE(found) << driver.dump();
+    // One welcome, though the registration and its basics step both announced it.
+    EXPECT_EQ(driver.findAllByClassName("ChatListCell").size(), 1u) << driver.dump();
+
+    ASSERT_TRUE(run("back\nback\nopen-screen ChatListViewController\nexpect \"Corisa\"\n")) << out_.str();
+    EXPECT_EQ(driver.findContaining("还没有会话"), nullptr) << driver.dump();
 }
 
 // An application to join her group names the applicant as the other rows of

@@ -512,17 +512,17 @@ TEST_F(RunnerDemoAccountTest, TheTopicPageShowsAReplyTheServiceCouldNotKeep)
     ASSERT_TRUE(run("expect \"论坛\"\ntap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\n"
                     "tap \"第一次牵手是什么感觉\"\nwait 2\nexpect \"主题帖\"\n"))
         << out.str();
-    const int floors = keptRows("floors");
+    const int floors = keptRows("floorTopics");
     onTheStore("CREATE TRIGGER full BEFORE UPDATE ON kept WHEN NEW.part = 'topics' "
                "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     ASSERT_TRUE(run("type \"都别闹，听朕说一句\" \"楼主说得对\"\ntap \"发送\"\nwait 1\n"
                     "expect \"服务器忙，请稍后再试\"\n"))
         << out.str();
-    EXPECT_EQ(keptRows("floors"), floors) << "the new floor is not kept without its topic";
+    EXPECT_EQ(keptRows("floorTopics"), floors) << "the new floor is not kept without its topic";
 
     onTheStore("DROP TRIGGER full");
     ASSERT_TRUE(run("wait 3\ntap \"发送\"\nwait 1\nexpect \"发表成功\"\n")) << out.str();
-    EXPECT_EQ(keptRows("floors"), floors + 1);
+    EXPECT_EQ(keptRows("floorTopics"), floors + 1);
 }
 
 TEST_F(RunnerScreensTest, OpenScreenPushesARegisteredScreenOnTheSelectedTabWithItsOpeningValue)

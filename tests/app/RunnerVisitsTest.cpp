@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "circles/detail/ForumDetailHeadView.h"
 #include "chat/MessageViewController.h"
 #include "circles/detail/ForumDetailViewController.h"
+#include "foundation/alerts/HintTurns.h"
 #include "foundation/routes/ScreenRegistry.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "impressions/older/MoreContactsViewController.h"
@@ -31,6 +36,8 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadingOverlay.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
@@ -184,8 +191,8 @@ TEST_F(RunnerVisitsTest, NetworkNoneFailsEveryRequestUntilTheNetworkIsBack)
     };
     ASSERT_EQ(ask(), "answered");
 
-    ASSERT_TRUE(run("network none\nswipe down\nwait 1\nswipe down\nexpect \"The Internet connection appears to be "
-                    "offline.\"\nexpect \"第一次牵手是什么感觉\"\n"))
+    ASSERT_TRUE(run("network none\nswipe down\nwait 1\nswipe down\nexpect \"似乎已断开与互联网的连接。\"\n"
+                    "expect \"第一次牵手是什么感觉\"\n"))
         << out_.str();
     // Both pull-downs failed while the first failure still showed: one readable hint, never two on top of each other.
     EXPECT_EQ(ui::Driver().hints(), std::vector<std::string>{platform::offlineError().description});
@@ -494,6 +501,29 @@ void reachButtons(ui::View& page, const std::string& name, std::vector<std::stri
     }
 }
 
+// The parts of a page that end at 320 points on a wider screen, each as
+// "screen: class "text" at x X, W wide". One placed for a 320-point screen
+// ends there on every wider screen (a part centred or placed from the right
+// edge ends there on one width only).
+void endingAt320(const ui::View& view, const std::string& name, std::set<std::string>& found)
+{
+    // A hairline (a row's or a header's line) counts: only what is hidden does not.
+    if (view.isHidden() || view.alpha() < 0.01 || !view.window()) {
+        return;
+    }
+    const ui::Rect frame = onScreen(view);
+    if (ui::Screen::bounds().width() > 320.5 && frame.width() > 0.5 && frame.height() > 0 &&
+        std::fabs(frame.maxX() - 320) < 0.5) {
+        found.insert(name + ": " + view.className() +
+                     (ui::Driver::textOf(view).empty() ? "" : " \"" + ui::Driver::textOf(view) + "\"") + " at x " +
+                     testing::PrintToString(frame.minX()) + ", " + testing::PrintToString(frame.width()) + " wide");
+        return;
+    }
+    for (const auto& sub : view.subviews()) {
+        endingAt320(*sub, name, found);
+    }
+}
+
 // Every screen the runner opens, and the three tabs' own screens, at the
 // three screen sizes. Below the navigation bar a table (or any scrolling
 // view) a screen lays over its page ends within the page, so the end of what
@@ -502,6 +532,7 @@ void reachButtons(ui::View& page, const std::string& name, std::vector<std::stri
 // keyboard's bar, another window).
 TEST_F(RunnerVisitsTest, EveryScreensRowsAndButtonsCanBeReachedAtEverySize)
 {
+    std::map<std::string, std::set<std::string>> endingAt320BySize;
     for (const auto& size : {std::pair{320.0, 568.0}, std::pair{375.0, 667.0}, std::pair{414.0, 736.0}}) {
         const std::string at = std::to_string(int(size.first)) + "x" + std::to_string(int(size.second)) + " ";
         SCOPED_TRACE(at);
@@ -518,6 +549,7 @@ TEST_F(RunnerVisitsTest, EveryScreensRowsAndButtonsCanBeReachedAtEverySize)
         ASSERT_NE(tabs, nullptr);
         std::vector<std::string> past;
         std::vector<std::string> unreached;
+        std::set<std::string>& narrow = endingAt320BySize[at];
         size_t checked = 0;
         auto look = [&](const std::string& name, ui::ViewController& screen, bool pushed) {
             const auto& page = *screen.view();
@@ -539,6 +571,7 @@ TEST_F(RunnerVisitsTest, EveryScreensRowsAndButtonsCanBeReachedAtEverySize)
             // The buttons first, as the screen opens: the rows then scroll it.
             reachButtons(*screen.view(), at + name, unreached);
             reachRows(*screen.view(), at + name, unreached);
+            endingAt320(*screen.view(), name, narrow);
         };
         // The tabs' own screens, as the tab bar shows them.
         for (const char* tab : {"首页", "论坛", "我的"}) {
@@ -577,6 +610,146 @@ TEST_F(RunnerVisitsTest, EveryScreensRowsAndButtonsCanBeReachedAtEverySize)
         EXPECT_TRUE(unreached.empty()) << unreached.size() << " not reached:\n" << testing::PrintToString(unreached);
         EXPECT_GT(checked, 40u) << "the screens' scrolling views were looked at";
     }
+    // Every screen takes its sizes from the screen it is on: nothing stands
+    // where a 320-point screen would have put it on both wider screens.
+    std::vector<std::string> placedFor320;
+    const auto& at375 = endingAt320BySize["375x667 "];
+    for (const auto& part : endingAt320BySize["414x736 "]) {
+        if (at375.count(part)) {
+            placedFor320.push_back(part);
+        }
+    }
+    EXPECT_TRUE(placedFor320.empty()) << placedFor320.size() << " placed for 320 points:\n"
+                                      << testing::PrintToString(placedFor320);
+}
+
+// Two English words in a row ("The Internet", "timed out"): what a Chinese
+// interface shows has none.
+bool englishSentence(const std::string& text)
+{
+    static const std::regex words(R"([A-Za-z]{2,}[ ,:]+[A-Za-z]{2,})");
+    return std::regex_search(text, words);
+}
+
+// A phone without a network: every screen the runner opens, pulled down (a
+// list with a refresh header reloads), says what failed in the interface's
+// language; no label and no hint shows the platform's English words.
+TEST_F(RunnerVisitsTest, WithoutANetworkEveryScreenSpeaksChinese)
+{
+    ASSERT_TRUE(run("expect \"首页\"\nnetwork none\n")) << out_.str();
+    auto* window = ui::Application::shared().keyWindow();
+    auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    std::vector<std::string> english;
+    size_t offlineHints = 0;
+    auto look = [&](const std::string& name) {
+        std::vector<std::string> texts = ui::Driver().visibleTexts();
+        const auto hints = hintsShownOrWaiting();
+        texts.insert(texts.end(), hints.begin(), hints.end());
+        for (const auto& text : texts) {
+            if (englishSentence(text)) {
+                english.push_back(name + ": \"" + text + "\"");
+            }
+        }
+        offlineHints += static_cast<size_t>(std::count(hints.begin(), hints.end(), "似乎已断开与互联网的连接。"));
+    };
+    for (const char* tab : {"首页", "论坛", "我的"}) {
+        ASSERT_TRUE(run(std::string("tap \"") + tab + "\"\nswipe down\n")) << out_.str();
+        look(std::string("tab ") + tab);
+        ASSERT_TRUE(run("wait 3\n")) << out_.str();
+    }
+    ASSERT_TRUE(run("tap \"首页\"\nwait 1\n")) << out_.str();
+    for (const auto& name : ScreenRegistry::classNames()) {
+        run("open-screen " + name + "\n");
+        look(name);
+        run("swipe down\n");
+        look(name + " pulled down");
+        if (tabs->presentedViewController()) {
+            tabs->dismissViewController(false);
+        }
+        if (auto* container = dynamic_cast<NqNavigationController*>(tabs->selectedViewController())) {
+            container->popToRootViewController(false);
+        }
+        // The hints of this screen go before the next one opens.
+        run("wait 3\n");
+    }
+    EXPECT_TRUE(english.empty()) << english.size() << " English texts:\n" << testing::PrintToString(english);
+    EXPECT_GT(offlineHints, 10u) << "screens said the network is missing";
+}
+
+// Whether a navigation bar shows inside `view`.
+bool holdsNavigationBar(const ui::View& view)
+{
+    if (view.isHidden()) {
+        return false;
+    }
+    if (dynamic_cast<const ui::NavigationBar*>(&view)) {
+        return true;
+    }
+    for (const auto& sub : view.subviews()) {
+        if (holdsNavigationBar(*sub)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every screen the runner opens, with its loads: the loading overlays it
+// put up (they stay in their views, hidden, once the load is answered) lie
+// over its page, never over a view that holds a navigation bar, so back
+// works while a load is awaited.
+TEST_F(RunnerVisitsTest, EveryScreensLoadingOverlaysLeaveTheNavigationBarFree)
+{
+    ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
+    auto* window = ui::Application::shared().keyWindow();
+    auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    std::vector<std::string> overBars;
+    size_t overlays = 0;
+    // Every overlay under a view, hidden ones too.
+    std::function<void(const ui::View&, std::vector<const ui::LoadingOverlay*>&)> collect =
+        [&](const ui::View& view, std::vector<const ui::LoadingOverlay*>& found) {
+            if (auto* overlay = dynamic_cast<const ui::LoadingOverlay*>(&view)) {
+                found.push_back(overlay);
+            }
+            for (const auto& sub : view.subviews()) {
+                collect(*sub, found);
+            }
+        };
+    auto look = [&](const std::string& name) {
+        std::vector<const ui::LoadingOverlay*> found;
+        for (ui::Window* shown : ui::Window::visibleWindows()) {
+            collect(*shown, found);
+        }
+        for (const auto* overlay : found) {
+            // A hint lets touches through; an overlay that waits takes them.
+            if (!overlay->isUserInteractionEnabled() || !overlay->superview()) {
+                continue;
+            }
+            ++overlays;
+            if (holdsNavigationBar(*overlay->superview())) {
+                overBars.push_back(name + ": over " + overlay->superview()->className());
+            }
+        }
+    };
+    for (const char* tab : {"首页", "论坛", "我的"}) {
+        ASSERT_TRUE(run(std::string("tap \"") + tab + "\"\nwait 2\n")) << out_.str();
+        look(std::string("tab ") + tab);
+    }
+    ASSERT_TRUE(run("tap \"首页\"\nwait 1\n")) << out_.str();
+    for (const auto& name : ScreenRegistry::classNames()) {
+        run("open-screen " + name + "\n");
+        look(name);
+        if (tabs->presentedViewController()) {
+            tabs->dismissViewController(false);
+        }
+        if (auto* container = dynamic_cast<NqNavigationController*>(tabs->selectedViewController())) {
+            container->popToRootViewController(false);
+        }
+        run("settle\n");
+    }
+    EXPECT_TRUE(overBars.empty()) << testing::PrintToString(overBars);
+    EXPECT_GT(overlays, 10u) << "screens put up loading overlays";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chat/MascotWelcome.h"
 #include "chat/list/ChatListCell.h"
 #include "chat/list/ChatListViewController.h"
 #include "chat/screen/ChatViewController.h"
@@ -595,25 +596,21 @@ TEST_F(ChatListScreenTest, TheNetworkHeaderFollowsTheConnection)
     EXPECT_FALSE(screen->isNetworkHeaderShown());
 }
 
-// Each registration stores this list's own welcome from the mascot, never sent.
-TEST_F(ChatListScreenTest, EachRegistrationStoresTheWelcome)
+// A registration before the list was ever made: the list, made afterwards,
+// shows the mascot's welcome (stored from the launch on) as its one row,
+// never "还没有会话".
+TEST_F(ChatListScreenTest, TheWelcomeOfARegistrationBeforeTheListIsItsRow)
 {
-    auto screen = ChatListViewController::shareIntance();
+    mascot_welcome::start();
+    platform::NotificationCenter::defaultCenter().post("registerSuccessful", true);
     platform::NotificationCenter::defaultCenter().post("registerSuccessful");
-    settle();
-    auto conversations = me->allImConversations();
-    ASSERT_FALSE(conversations.empty());
-    bool found = false;
-    for (const auto& conversation : conversations) {
-        auto latest = conversation->imLatestMessage();
-        if (latest && im_test::bodyText(latest) == ChatListViewController::welcomeText()) {
-            found = true;
-            EXPECT_EQ(latest->deliveryState, ImDeliveryStateDelivered);
-            EXPECT_EQ(latest->to, hxKeyOf(kMe));
-        }
-    }
-    EXPECT_TRUE(found);
-    EXPECT_EQ(ChatListViewController::welcomeText().rfind("欢迎来到Pomar！", 0), 0u);
+    auto screen = showList();
+    mascot_welcome::stop();
+    EXPECT_EQ(chattersOf(screen->dataSource), std::vector<std::string>{hxKeyOf(mascot_welcome::kMascotPomar)});
+    EXPECT_FALSE(emptyViewShown(*screen));
+    auto cells = listCells(*screen->tableView());
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0]->detailMsg().rfind("欢迎来到Lunavy", 0), 0u) << cells[0]->detailMsg();
 }
 
 TEST(ChatListGroupSubjectTest, OwnNameAndTheFirstTwoChosen)

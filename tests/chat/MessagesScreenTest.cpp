@@ -7,11 +7,14 @@
 #include "chat/list/ConversationRows.h"
 #include "foundation/text/IsolatedText.h"
 #include "chat/list/ConversationSummary.h"
+#include "chat/MascotWelcome.h"
 #include "chat/MessageViewController.h"
 #include "chat/list/QvUnFollwingMsgViewController.h"
 #include "chat/screen/ChatViewController.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/account/TvTools.h"
+#include "foundation/account/TvuserInfoTool.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Label.h"
@@ -323,26 +326,81 @@ TEST_F(MessagesScreenTest, TheNetworkHeaderFollowsTheConnection)
     EXPECT_EQ(screen->tableView()->tableHeaderView(), nullptr);
 }
 
-// One welcome per notification, stored as an incoming message from the mascot.
-TEST_F(MessagesScreenTest, EachRegistrationStoresOneWelcome)
+// The mascot's welcome, followed from the launch on: the welcome messages
+// stored in my conversation with the mascot.
+class MascotWelcomeTest : public MessagesScreenTest {
+protected:
+    void SetUp() override
+    {
+        MessagesScreenTest::SetUp();
+        mascot_welcome::start();
+    }
+    void TearDown() override
+    {
+        mascot_welcome::stop();
+        MessagesScreenTest::TearDown();
+    }
+    std::vector<ImMessagePtr> welcomes()
+    {
+        settle();
+        const std::string mascot = TvTools::GetHxKey(mascot_welcome::kMascotPomar);
+        return me->openImConversation(mascot, ImConversationTypeChat)->loadEarlierImMessages(nowMs() + 1, 5);
+    }
+};
+
+// A registration posts twice (the registration screen, then the basics
+// step), before any conversation list exists: one welcome, an incoming
+// message from the mascot, which the messages screen made afterwards lists.
+TEST_F(MascotWelcomeTest, OneWelcomePerRegistrationWithoutAnyScreen)
 {
     auto& center = NotificationCenter::defaultCenter();
-    center.post("registerSuccessful");  // no screen yet: nothing stored
-    const std::string mascot = TvTools::GetHxKey("520");
-    EXPECT_TRUE(me->openImConversation(mascot, ImConversationTypeChat)->loadEarlierImMessages(nowMs() + 1, 5).empty());
+    center.post("registerSuccessful", true);
+    center.post("registerSuccessful");
+    auto stored = welcomes();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->from, TvTools::GetHxKey("520"));
+    EXPECT_EQ(stored[0]->to, me->currentImAccountName());
+    EXPECT_EQ(stored[0]->deliveryState, ImDeliveryStateDelivered);
+    EXPECT_EQ(im_test::bodyText(stored[0]), mascot_welcome::text());
 
-    MessageViewController::shareIntance();
+    auto screen = showMessages();
+    auto rows = listCells(*screen->tableView());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows[0]->detailMsg().find("欢迎来到Lunavy"), std::string::npos) << rows[0]->detailMsg();
+    // A later notice of the same member's registration adds nothing.
     center.post("registerSuccessful");
-    center.post("registerSuccessful");
+    EXPECT_EQ(welcomes().size(), 1u);
+}
+
+// A registration that ends before its chat login owes the welcome until that
+// login, over a relaunch too; a welcome owed to another member never lands
+// in this account's conversations.
+TEST_F(MascotWelcomeTest, AWelcomeOwedWaitsForItsMembersChatLogin)
+{
+    auto& center = NotificationCenter::defaultCenter();
+    const std::string account = me->currentImAccountName();
+    me->logoutImAccount(false);
     settle();
-    auto stored = me->openImConversation(mascot, ImConversationTypeChat)->loadEarlierImMessages(nowMs() + 1, 5);
-    ASSERT_EQ(stored.size(), 2u);
-    for (const auto& message : stored) {
-        EXPECT_EQ(message->from, mascot);
-        EXPECT_EQ(message->to, me->currentImAccountName());
-        EXPECT_EQ(message->deliveryState, ImDeliveryStateDelivered);
-        EXPECT_EQ(im_test::bodyText(message), MessageViewController::welcomeText());
-    }
+    center.post("registerSuccessful", true);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(mascot_welcome::kOwedKey), kMe);
+
+    // Relaunched before the chat login: the login brings it, once.
+    mascot_welcome::stop();
+    mascot_welcome::start();
+    center.post("loginStateChange", false);
+    EXPECT_FALSE(UserDefaults::standard().stringForKey(mascot_welcome::kOwedKey).empty());
+    me->loginImAccount(account, account);
+    EXPECT_EQ(welcomes().size(), 1u);
+    center.post("loginStateChange", true);
+    EXPECT_EQ(welcomes().size(), 1u);
+    EXPECT_TRUE(UserDefaults::standard().stringForKey(mascot_welcome::kOwedKey).empty());
+
+    // Another member registers on the phone while this account is still logged in to chat.
+    TvuserInfoTool::SaveUserInfo({{"pomar", kOther}, {"userName", nameOf(kOther)}, {"message", "TOKEN"}});
+    center.post("registerSuccessful", true);
+    center.post("loginStateChange", true);
+    EXPECT_EQ(welcomes().size(), 1u);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(mascot_welcome::kOwedKey), kOther);
 }
 
 // A look-up answering after its cell went to another row writes nothing there;

@@ -5,6 +5,7 @@
 // she can still delete them.
 #include <gtest/gtest.h>
 
+#include "circles/AnonymousAuthor.h"
 #include "circles/ForumNoticeViewController.h"
 #include "circles/detail/ForumDetailCommentCell.h"
 #include "circles/floor/FloorDetailCell.h"
@@ -192,8 +193,10 @@ TEST_F(AnonymousAuthorScreenTest, AnotherMemberSeesTheAnonymousAuthorOnHerFloors
 TEST_F(AnonymousAuthorScreenTest, TheAuthorSeesHerselfNamedAndDeletesHerPosts)
 {
     openTopic(true);
-    // The head of an anonymous topic is anonymous to her too; its button deletes it.
-    EXPECT_EQ(detail->headView->ownerNameLabel->text(), "匿名");
+    // Her topic comes with her number: its head is hers as her floors are,
+    // under the name the service gives it; its button deletes it.
+    EXPECT_EQ(detail->headView->ownerNameLabel->text(), "匿名用户");
+    EXPECT_TRUE(detail->headView->ownerAvatarImageView->isUserInteractionEnabled());
     EXPECT_EQ(detail->headView->chatBtn->imageForState(ui::ControlStateNormal)->name(), "community_detail_delete");
 
     auto hers = floorCell(1);
@@ -226,6 +229,62 @@ TEST_F(AnonymousAuthorScreenTest, TheAuthorSeesHerselfNamedAndDeletesHerPosts)
     EXPECT_EQ(sheet->title(), "删除评论?");
     sheet->choose(ui::PopupSheet::kCancelIndex);
     driver.settle();
+}
+
+// The head and the floors follow one rule: an author is anonymous when the
+// service sent the post without her member number, whatever the topic's
+// anonymity mark says.
+TEST_F(AnonymousAuthorScreenTest, TheHeadAndTheFloorsShowAnAnonymousAuthorByOneRule)
+{
+    struct Case {
+        const char* what;
+        int mark;           // the topic's "anonymous"
+        std::string pomar;  // the author's number as sent, on the topic and her floor
+        bool anonymous;
+    };
+    const std::vector<Case> cases = {
+        {"an anonymous topic sent without her number", 1, "", true},
+        {"a topic sent without its author's number", 0, "", true},
+        {"an anonymous topic sent with her number", 1, "100003", false},
+        {"a member's topic", 0, "100003", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json topic = forum_testing::topicJson(9);
+        topic["anonymous"] = c.mark;
+        topic["pomar"] = c.pomar;
+        topic["userName"] = "苏晴";
+        topic["headImg"] = kAvatar;
+        FloorSpec spec;
+        spec.pomar = c.pomar;
+        Json floor = floorJson(spec);
+        floor["userName"] = "苏晴";
+        floor["headImg"] = kAvatar;
+        replyFloors({{"success", 1}, {"code", 1}, {"message", ""}, {"data", Json::array({floor})}});
+        open(topic);
+        ASSERT_EQ(detail->floorDataSourceArray.size(), 1u);
+        auto& head = *detail->headView;
+        auto cell = floorCell(0);
+        ASSERT_TRUE(cell);
+        const std::string name = c.anonymous ? "匿名" : "苏晴";
+        EXPECT_EQ(head.ownerNameLabel->text(), name);
+        EXPECT_EQ(cell->nameLabel->text(), name);
+        for (const auto* avatar : {head.ownerAvatarImageView.get(), cell->replyUserAvatar.get()}) {
+            EXPECT_EQ(avatar->isUserInteractionEnabled(), !c.anonymous);
+            if (c.anonymous) {
+                ASSERT_TRUE(avatar->image());
+                EXPECT_EQ(avatar->image()->name(), anonymous_author::kPicture);
+            } else {
+                EXPECT_EQ(avatar->imageURL(), kAvatar);
+            }
+        }
+        EXPECT_EQ(head.chatBtn->isHidden(), c.anonymous) << "no chat with an anonymous author";
+        if (c.anonymous) {
+            expectAnonymous(head.ownerAvatarImageView, *head.ownerNameLabel);
+        }
+        nav()->popViewController(false);
+        driver.settle();
+    }
 }
 
 // The notice of her answer, as the member she answered is sent it: "匿名", the

@@ -9,6 +9,15 @@
 #include "platform/im/ImService.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/KeyboardAvoider.h"
+#include "platform/ui/Keyboard.h"
 #include "shell/account/ForgetPassWordViewController.h"
 #include "shell/account/LoggedUserViewController.h"
 #include "shell/account/LoginCompletion.h"
@@ -327,6 +336,81 @@ TEST_F(LoginScreenTest, TheCancelItemFollowsHowTheScreenWasOpened)
     driver.tap("取消");
     driver.settle();
     EXPECT_EQ(driver.topScreen(), bottom.get());
+}
+
+// The parts of a page (texts, buttons, pictures) that show inside `band` on
+// screen, clipped as they are drawn.
+void partsInside(const ui::View& view, const ui::Rect& band, ui::Rect clip, std::vector<std::string>& found)
+{
+    if (view.isHidden() || view.alpha() < 0.01) {
+        return;
+    }
+    ui::Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    if (view.clipsToBounds()) {
+        clip = clip.intersection(frame);
+    }
+    const ui::Rect drawn = frame.intersection(clip).intersection(band);
+    const bool part = dynamic_cast<const ui::Label*>(&view) || dynamic_cast<const ui::Button*>(&view) ||
+                      dynamic_cast<const ui::ImageView*>(&view) || dynamic_cast<const ui::TextField*>(&view);
+    if (part && drawn.width() > 0.5 && drawn.height() > 0.5) {
+        found.push_back(view.className() + " \"" + ui::Driver::textOf(view) + "\"");
+        return;
+    }
+    for (const auto& sub : view.subviews()) {
+        partsInside(*sub, band, clip, found);
+    }
+}
+
+// With the keyboard up on the smallest screen (and on the larger ones) the
+// form scrolls so that 登录 sits whole above the keyboard's bar and takes the
+// tap, the field typed in stays below the navigation bar, and nothing of the
+// form shows through the bar; with the keyboard gone the form is whole again.
+TEST_F(LoginScreenTest, WithTheKeyboardUpLoginSitsWholeAboveTheBarAndNothingShowsThroughIt)
+{
+    auto& avoider = ui::KeyboardAvoider::shared();
+    avoider.setEnabled(true);
+    avoider.setAutoToolbarEnabled(true);
+    for (const platform::Size size : {platform::Size{320, 568}, platform::Size{375, 667}, platform::Size{414, 736}}) {
+        SCOPED_TRACE(testing::PrintToString(size.width) + "x" + testing::PrintToString(size.height));
+        ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
+        window->setRootViewController(nullptr);
+        window = std::make_shared<ui::Window>(ui::Rect(0, 0, size.width, size.height));
+        auto screen = openLogin();
+        const double pageHeight = screen->login->frame().height();
+        for (ui::TextField* field : {screen->loginPhoneField.get(), screen->loginPwdField.get()}) {
+            SCOPED_TRACE(field->placeholder());
+            driver.tap(*field);
+            driver.type(*field, field == screen->loginPhoneField.get() ? "13912345678" : "abc123");
+            driver.settle();
+            ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+            ASSERT_TRUE(avoider.toolbar() && avoider.toolbar()->window());
+            const ui::Rect bar = avoider.toolbar()->window()->frame();
+            const ui::Rect button = screen->loginBtn->convertRectToView(screen->loginBtn->bounds(), nullptr);
+            EXPECT_LE(button.maxY(), bar.minY()) << "登录 whole above the bar";
+            EXPECT_GE(button.minY(), 64) << "below the navigation bar";
+            const ui::Rect typed = field->convertRectToView(field->bounds(), nullptr);
+            EXPECT_GE(typed.minY(), 64) << "the field typed in stays in view";
+            EXPECT_LE(typed.maxY(), bar.minY());
+            std::vector<std::string> through;
+            partsInside(*screen->view(), ui::Rect(0, bar.minY(), size.width, size.height - bar.minY()),
+                        ui::Rect(0, 0, size.width, size.height), through);
+            EXPECT_TRUE(through.empty()) << testing::PrintToString(through);
+            if (field == screen->loginPhoneField.get()) {
+                // The tap reaches 登录 with the keyboard up: the form asks for the password.
+                const auto tapped = driver.tryTap(*screen->loginBtn);
+                EXPECT_TRUE(tapped.ok) << tapped.reason;
+                EXPECT_EQ(dismissAlert(), "请输入密码");
+            }
+        }
+        screen->view()->endEditing(true);
+        driver.settle();
+        EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+        EXPECT_DOUBLE_EQ(screen->login->frame().height(), pageHeight) << "the form whole again";
+    }
+    finishRequests();
+    ui::Keyboard::shared().reset();
+    avoider.reset();
+    ui::Screen::setBounds(ui::Rect(0, 0, 375, 667));
 }
 
 TEST_F(LoginScreenTest, TheLinksOpenTheResetAndTheRegistration)

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "chat/device/EMCDDeviceManager.h"
+#include "chat/MascotWelcome.h"
 #include "chat/MessageViewController.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/text/Localized.h"
@@ -81,6 +82,8 @@ void ShellTest::TearDown()
     finishWork();
     ui::resetUiState();
     routes::resetAll();
+    // The launch started following registrations: the next test starts its own.
+    mascot_welcome::stop();
     MessageViewController::resetSharedForTesting();
     QvFollowingUserViewController::resetSharedForTesting();
     ApplyViewController::resetSharedForTesting();

@@ -13,6 +13,7 @@
 #include "platform/services/Crypto.h"
 #include "tests/support/LoopTest.h"
 #include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoCodes.h"
 
 namespace {
 
@@ -467,9 +468,151 @@ TEST_F(DemoAccountDoorsTest, ACodeIsSpentAfterFiveWrongTries)
             ASSERT_EQ(reset(kDemoPhone, "123456", kCode).value("success", 0), 1);
         }
     }
-    // A new code gives the number its tries again.
+    // A new code does not give the number its tries again: the wrong ones
+    // count over the window, whatever code they were for.
+    post("home/fp/newMsg", {{"no", kDemoPhone}});
+    EXPECT_EQ(reset(kDemoPhone, "newpass1", kCode).value("success", -1), 0);
+    passSeconds(standin::DemoCodes::kLifetime + 1);
     post("home/fp/newMsg", {{"no", kDemoPhone}});
     EXPECT_EQ(reset(kDemoPhone, "newpass1", kCode).value("success", -1), 1);
+}
+
+// Wrong codes count per number over the window, not per code: asking for a
+// new code after each few wrong ones gives no more tries. A code taken
+// starts the count again.
+TEST_F(DemoAccountDoorsTest, WrongCodesCountAcrossNewCodes)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> wrongBetweenCodes;  // wrong codes after each new code
+        bool rightOneWorks;
+    };
+    const Case cases[] = {
+        {"four over two codes", {2, 2}, true},
+        {"five over three codes", {2, 2, 1}, false},
+        {"sixteen over four codes", {4, 4, 4, 4}, false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string phone = "1390013901" + std::to_string(number++);
+        for (int wrong : c.wrongBetweenCodes) {
+            ASSERT_EQ(post("home/register/newIndex", {{"no", phone}}).value("success", 0), 1);
+            for (int i = 0; i < wrong; ++i) {
+                EXPECT_EQ(registration(phone, "000000").value("success", -1), 0);
+            }
+        }
+        post("home/register/newIndex", {{"no", phone}});
+        EXPECT_EQ(registration(phone, kCode).value("success", -1), c.rightOneWorks ? 1 : 0);
+    }
+    // The count starts again with a code taken: four more wrong ones leave the next code good.
+    post("home/fp/newMsg", {{"no", "13900139010"}});
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(reset("13900139010", "newpass1", "000000").value("success", -1), 0);
+    }
+    EXPECT_EQ(reset("13900139010", "newpass1", kCode).value("success", -1), 1);
+}
+
+// The code table forgets a number whose codes and wrong tries are past their time.
+TEST_F(DemoAccountDoorsTest, TheCodeTableForgetsWhatIsPastItsTime)
+{
+    standin::DemoCodes codes;
+    for (int i = 0; i < 500; ++i) {
+        codes.send(standin::DemoCodes::Purpose::Registration, "139" + std::to_string(10000000 + i));
+        codes.take(standin::DemoCodes::Purpose::Reset, "139" + std::to_string(10000000 + i), "000000");
+    }
+    EXPECT_EQ(codes.held(), 500u);
+    EXPECT_FALSE(codes.take(standin::DemoCodes::Purpose::Registration, "13910000001", "000000"));
+    passSeconds(standin::DemoCodes::kLifetime + 1);
+    codes.send(standin::DemoCodes::Purpose::Reset, kDemoPhone);
+    EXPECT_EQ(codes.held(), 1u);
+    EXPECT_TRUE(codes.take(standin::DemoCodes::Purpose::Reset, kDemoPhone, kCode));
+    EXPECT_EQ(codes.held(), 0u);
+}
+
+// A wrong old password of either password change counts towards the same
+// limit as a wrong login, and a locked number's change is refused too.
+TEST_F(DemoAccountDoorsTest, WrongOldPasswordsCountTowardsTheLoginsLimit)
+{
+    struct Path {
+        const char* path;
+        const char* oldKey;
+        const char* newKey;
+    };
+    const Path paths[] = {{"home/info/change/pwd", "old", "new"}, {"secret/changePassword", "oldPassword", "password"}};
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        const std::string token = loginToken(kDemoPhone, "123456");
+        ASSERT_FALSE(token.empty());
+        auto change = [&](const char* old) {
+            return post(p.path, {{p.oldKey, upperMd5(old)}, {p.newKey, "newpass1"}}, token);
+        };
+        // Two wrong logins and two wrong old passwords: the fifth of either kind locks.
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(post("home/login/index", {{"staffCode", kDemoPhone}, {"password", upperMd5("wrong1")}})
+                          .value("message", ""),
+                      "密码错误");
+            EXPECT_EQ(change("wrong1").value("message", ""), "原密码错误");
+        }
+        EXPECT_EQ(change("wrong1").value("message", ""), DemoWorld::kLoginLocked);
+        // Locked: the right old password changes nothing, and the login is refused as well.
+        const Json locked = change("123456");
+        EXPECT_EQ(locked.value("success", -1), 0);
+        EXPECT_EQ(locked.value("message", ""), DemoWorld::kLoginLocked);
+        EXPECT_FALSE(logsIn(kDemoPhone, "123456"));
+        EXPECT_FALSE(logsIn(kDemoPhone, "newpass1"));
+        passSeconds(DemoWorld::kLoginLockSeconds + 1);
+        EXPECT_TRUE(acts(token));
+        // A right old password starts the count again.
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(change("wrong1").value("message", ""), "原密码错误");
+        }
+        ASSERT_EQ(change("123456").value("success", 0), 1);
+        EXPECT_EQ(post(p.path, {{p.oldKey, upperMd5("newpass1")}, {p.newKey, "123456"}}, token).value("success", 0), 1);
+        EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
+    }
+}
+
+// A password hashed before its handler against a kept password that changed
+// in between (another request's reset or change) gets no verdict: the call
+// is refused without counting a wrong try, and changes nothing.
+TEST_F(DemoAccountDoorsTest, APasswordHashedBeforeAChangeGetsNoVerdict)
+{
+    const std::string md5 = upperMd5("123456");
+    const DemoWorld::PreparedPasswords login = world_->prepareLogin(kDemoPhone, md5);
+    const DemoWorld::PreparedPasswords change = world_->prepareChange("10086", md5, "newpass2");
+    ASSERT_TRUE(login.sentMatches);
+    ASSERT_TRUE(change.sentMatches);
+    ASSERT_EQ(world_->resetPassword(kDemoPhone, world_->prepareNewPassword("123456")), "");
+    for (int i = 0; i < DemoWorld::kLoginTries + 1; ++i) {
+        Json record;
+        EXPECT_EQ(world_->login(kDemoPhone, login, record), DemoWorld::kChangedMeanwhile);
+        EXPECT_TRUE(record.is_null());
+        EXPECT_EQ(world_->changePassword("10086", "", change), DemoWorld::kChangedMeanwhile);
+    }
+    EXPECT_TRUE(logsIn(kDemoPhone, "123456")) << "nothing was counted, and the password is the reset's";
+    EXPECT_FALSE(logsIn(kDemoPhone, "newpass2"));
+}
+
+// A login, a registration or a WeChat login whose random source fails (no
+// token, no salt) is refused and changes nothing: never a success with an
+// empty token.
+TEST_F(DemoAccountDoorsTest, NoRandomSourceNoAccountAndNoLogin)
+{
+    const std::string weChat = weChatCode();
+    world_->setRandomSource([](size_t) { return std::string(); });
+    const Json login = post("home/login/index", {{"staffCode", kDemoPhone}, {"password", upperMd5("123456")}});
+    post("home/register/newIndex", {{"no", "13900139020"}});
+    const Json registered = registration("13900139020", kCode);
+    const Json byWeChat = weChatLogin(weChat);
+    for (const Json* reply : {&login, &registered, &byWeChat}) {
+        EXPECT_EQ(reply->value("success", -1), 0) << reply->dump();
+        EXPECT_FALSE(reply->value("message", "").empty()) << reply->dump();
+    }
+    EXPECT_EQ(world_->issueToken("10086"), "");
+    world_->setRandomSource(nullptr);
+    EXPECT_FALSE(world_->hasAccount("13900139020"));
+    EXPECT_TRUE(logsIn(kDemoPhone, "123456"));
 }
 
 // What the store holds opens no account: no token, no password as a login

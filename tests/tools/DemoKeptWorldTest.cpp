@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -697,11 +698,73 @@ TEST_F(DemoKeptWorldTest, ApplicationsAreKept)
     const std::string prefix = std::string("http://") + standin::kDemoServiceHost;
     auto served = client.Get(onRecord.substr(prefix.size()).c_str());
     ASSERT_TRUE(served);
-    EXPECT_EQ(served->body, bytes);
+    // The picture as the service encodes it again from its pixels.
+    EXPECT_TRUE(served->body == platform::Image::fromData(bytes)->pngData());
+}
+
+// An upload is kept as the service encodes its picture again from its
+// pixels: whatever the file carried after it is neither kept nor served, and
+// the picture is served with its type. A member's uploads together stay
+// within the quota; past it one is refused, another member's is not.
+TEST_F(DemoKeptWorldTest, AnUploadIsKeptAsItsPictureAloneWithinTheMembersQuota)
+{
+    const std::string png = platform::Image::solid(platform::Color::rgb(200, 40, 40), {16, 16}, 1)->pngData();
+    const std::string clean = platform::Image::fromData(png)->pngData();
+    const std::string sent = png + std::string(8'000'000, 'x');
+    auto avatar = [&](const std::string& token) {
+        return postFiles("home/info/change/head", {}, {{"head", sent}}, token);
+    };
+    // Encoded again by the path's preparation, before the handler and outside its lock.
+    std::atomic<int> prepared{0};
+    service_->setPreparationHook([&](const standin::ServiceRequest& request) {
+        prepared += request.path == "home/info/change/head" ? 1 : 0;
+    });
+    const Json reply = avatar(demoToken());
+    ASSERT_EQ(reply.value("success", 0), 1) << reply.dump();
+    EXPECT_EQ(prepared, 1);
+    const std::string url = reply.value("message", "");
+    const std::string prefix = std::string("http://") + standin::kDemoServiceHost;
+    httplib::Client client("127.0.0.1", service_->port());
+    auto served = client.Get(url.substr(prefix.size()).c_str());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(served->body.size(), clean.size());
+    EXPECT_TRUE(served->body == clean);
+    uint64_t onDisk = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(state_ + "/uploads")) {
+        onDisk += entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    EXPECT_EQ(onDisk, clean.size());
+    EXPECT_EQ(world_->uploadedBytes("10086"), clean.size());
+
+    // Uploads of earlier runs fill the member's quota but for one more such
+    // picture: one kept with its size, one from before sizes were kept (its file's size counts).
+    stopService();
+    const uint64_t olderSize = 1000;
+    std::ofstream(state_ + "/uploads/older.jpg", std::ios::binary) << std::string(olderSize, 'j');
+    {
+        auto store = platform::JsonRowStore::open(state_ + "/world.db");
+        store->put("uploads", prefix + "/uploads/earlier.png",
+                   Json{{"owner", "10086"},
+                        {"width", 4000},
+                        {"height", 3000},
+                        {"bytes", standin::DemoWorld::kUploadQuota - 2 * clean.size() - olderSize}});
+        store->put("uploads", prefix + "/uploads/older.jpg", Json{{"owner", "10086"}, {"width", 1}, {"height", 1}});
+    }
+    restart();
+    EXPECT_EQ(avatar(demoToken()).value("success", 0), 1) << "the quota is reached, not passed";
+    EXPECT_EQ(world_->uploadedBytes("10086"), standin::DemoWorld::kUploadQuota);
+    const Json refused = avatar(demoToken());
+    EXPECT_EQ(refused.value("success", -1), 0);
+    EXPECT_EQ(refused.value("message", ""), standin::DemoWorld::kUploadQuotaFull);
+    EXPECT_EQ(world_->uploadedBytes("10086"), standin::DemoWorld::kUploadQuota);
+    EXPECT_EQ(avatar(tokenOf("100003")).value("success", 0), 1) << "another member has her own quota";
 }
 
 // Registered accounts of the state file an older service kept are taken
-// over; a world whose store cannot be read is set aside and starts afresh.
+// over, and the file, which held each password's MD5, goes once the store
+// kept them; a world whose store cannot be read is set aside and starts
+// afresh, taking over an older file that is there again.
 TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetAside)
 {
     stopService();
@@ -709,14 +772,16 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     fs::create_directories(state_);
     auto upperMd5 = [](const std::string& text) { return platform::crypto::hex(platform::crypto::md5(text), true); };
     const std::string md5 = upperMd5("abc123");
-    std::ofstream(state_ + "/accounts.json") << Json{
+    const std::string olderFile = Json{
         {"accounts", Json::array({{{"phone", "13900139000"},
                                    {"pomar", "20481"},
                                    {"passwordMd5", md5},
                                    {"token", "demo-token-20481"},
                                    {"userName", "小月亮"}}})},
         {"nextPomar", 20482}}.dump();
+    std::ofstream(state_ + "/accounts.json") << olderFile;
     startService(state_);
+    EXPECT_FALSE(fs::exists(state_ + "/accounts.json")) << "the older file goes once the store took it over";
     const Json login = post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}});
     ASSERT_EQ(login.value("success", 0), 1);
     EXPECT_EQ(login["data"].value("userName", ""), "小月亮");
@@ -726,7 +791,14 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     EXPECT_EQ(registerAccount("13900139001", "secret", "b")["data"].value(
                   "pomar", ""),
               "20482");
+    for (const auto& row : keptRows()) {
+        EXPECT_EQ(row.find(md5), std::string::npos) << row;
+    }
+    // The next run has the accounts from the store alone.
+    restart();
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
 
+    // A damaged store is set aside: what only it held is gone.
     stopService();
     std::ofstream(state_ + "/world.db", std::ios::trunc) << "not a database at all, and long enough to be read";
     startService(state_);
@@ -734,10 +806,28 @@ TEST_F(DemoKeptWorldTest, AccountsOfTheOlderFileAreTakenOverAndADamagedStoreSetA
     EXPECT_EQ(
         post("home/login/index", {{"staffCode", "13800138000"}, {"password", kDemoPasswordMd5}}).value("success", 0),
         1);
-    // What only the damaged store held is gone; the older file's accounts are taken over again.
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139001"}, {"password", upperMd5("secret")}}).value("success", 1),
               0);
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 1), 0);
+
+    // An older file there again (put back from a copy) is taken over by the new store, and goes.
+    stopService();
+    std::ofstream(state_ + "/world.db", std::ios::trunc) << "damaged again, and long enough to be read too";
+    std::ofstream(state_ + "/accounts.json") << olderFile;
+    startService(state_);
+    EXPECT_TRUE(fs::exists(state_ + "/world.db.corrupt-2"));
     EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
+    EXPECT_FALSE(fs::exists(state_ + "/accounts.json"));
+
+    // A store that cannot be opened keeps nothing in the folder: the run
+    // starts from the older file, which stays for a run that can keep it.
+    stopService();
+    fs::remove(state_ + "/world.db");
+    fs::create_directories(state_ + "/world.db");
+    std::ofstream(state_ + "/accounts.json") << olderFile;
+    startService(state_);
+    EXPECT_EQ(post("home/login/index", {{"staffCode", "13900139000"}, {"password", md5}}).value("success", 0), 1);
+    EXPECT_TRUE(fs::exists(state_ + "/accounts.json"));
 }
 
 }  // namespace

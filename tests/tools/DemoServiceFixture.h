@@ -74,7 +74,7 @@ protected:
     }
 
     // A signed form POST to "/a2a/PATH" (with the "token" header when one is
-    // given); the reply's JSON, null when there is none.
+    // given); the reply's JSON (standinReply).
     platform::Json post(const std::string& path, Fields params, const std::string& token = {})
     {
         return postToStandin(service_->port(), path, std::move(params), token);
@@ -119,7 +119,7 @@ protected:
     std::string tokenOf(const std::string& pomar) { return world_->issueToken(pomar); }
 
     // A signed multipart POST to "/a2a/PATH": the fields, then the file
-    // parts (form field, content); the reply's JSON, null when there is none.
+    // parts (form field, content); the reply's JSON (standinReply).
     platform::Json postFiles(const std::string& path, Fields fields,
                           const std::vector<std::pair<std::string, std::string>>& files, const std::string& token)
     {

@@ -200,13 +200,14 @@ TEST_F(StandinBoundsTest, EveryPagingHandlerAnswersAnyPageAndSize)
 TEST_F(StandinBoundsTest, APathWithNoHandlerIsNotFound)
 {
     httplib::Client client("127.0.0.1", service_->port());
+    waitGenerously(client);
     for (const char* path : {"anything", "a2a/anything", "forum/push/1", "home/login/index/more", "../resources"}) {
         SCOPED_TRACE(path);
         Fields fields = {{"ts", "1700000001"}};
         fields.emplace_back("sign", StandinService::expectedSign(fields));
         auto res = client.Post((std::string("/a2a/") + path).c_str(),
                                "ts=1700000001&sign=" + fields.back().second, "application/x-www-form-urlencoded");
-        ASSERT_TRUE(res);
+        ASSERT_TRUE(answered(res, path));
         EXPECT_EQ(res->status, 404);
         const Json reply = Json::parse(res->body, nullptr, false);
         EXPECT_EQ(reply["success"], 0);
@@ -355,10 +356,11 @@ TEST_F(StandinRangesTest, AFewRangesThatDoNotOverlapAreAnsweredAndAnythingElseIs
         {"bytes=0-9,20-29", 206, ""},
     };
     httplib::Client client("127.0.0.1", service_->port());
+    waitGenerously(client);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range.substr(0, 40));
         auto res = client.Get("/files/a.bin", httplib::Headers{{"Range", c.range}});
-        ASSERT_TRUE(res);
+        ASSERT_TRUE(answered(res, "the file's ranges"));
         EXPECT_EQ(res->status, c.status);
         if (c.status == 416) {
             EXPECT_EQ(res->get_header_value("Content-Range"), "bytes */1000");
@@ -372,7 +374,7 @@ TEST_F(StandinRangesTest, AFewRangesThatDoNotOverlapAreAnsweredAndAnythingElseIs
         }
     }
     auto whole = client.Get("/files/a.bin");
-    ASSERT_TRUE(whole);
+    ASSERT_TRUE(answered(whole, "the whole file"));
     EXPECT_EQ(whole->status, 200);
     EXPECT_EQ(whole->body, content_);
 
@@ -383,7 +385,7 @@ TEST_F(StandinRangesTest, AFewRangesThatDoNotOverlapAreAnsweredAndAnythingElseIs
     }
     service_->setPage("/files/page.html", page);
     auto pageRes = client.Get("/files/page.html", httplib::Headers{{"Range", overlapping}});
-    ASSERT_TRUE(pageRes);
+    ASSERT_TRUE(answered(pageRes, "the page's ranges"));
     EXPECT_EQ(pageRes->status, 200);
     EXPECT_EQ(pageRes->body, page);
 }
@@ -395,11 +397,12 @@ TEST_F(StandinBoundsTest, FourHundredOverlappingRangesOfABroadcastAnswerItOnce)
         ranges += ",0-";
     }
     httplib::Client client("127.0.0.1", service_->port());
+    waitGenerously(client);
     auto whole = client.Get("/files/broadcast/3.wav");
-    ASSERT_TRUE(whole);
+    ASSERT_TRUE(answered(whole, "the whole broadcast"));
     ASSERT_EQ(whole->status, 200);
     auto res = client.Get("/files/broadcast/3.wav", httplib::Headers{{"Range", ranges}});
-    ASSERT_TRUE(res);
+    ASSERT_TRUE(answered(res, "the broadcast's ranges"));
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body.size(), whole->body.size());
 }
@@ -475,6 +478,58 @@ TEST_F(StandinUploadTest, PicturesTooLargeTogetherAreRefusedFromTheirHeadersBefo
     const Json huge = postFiles("img/uploads", {}, {{"imgs", pngHeaderOf(0x7FFFFFFF)}}, token);
     EXPECT_EQ(huge["success"], 0);
     EXPECT_EQ(huge["message"], "图片格式不正确");
+}
+
+// File parts are read only on a path that takes uploads, after its gate:
+// three pictures sent to a path that takes none (with a token or without),
+// or to a member's upload with no token she was given, are refused unread:
+// none is decoded and the log keeps no file of them. A member's upload is
+// read and checked as before.
+TEST_F(StandinUploadTest, FilePartsAreReadOnlyOnAPathThatTakesUploadsAfterItsGate)
+{
+    std::mutex mutex;
+    int decodings = 0;
+    service_->setPictureCheckHook([&] {
+        std::lock_guard lock(mutex);
+        ++decodings;
+    });
+    const std::string token = demoToken();
+    const struct {
+        const char* path;
+        std::string token;
+        const char* field;
+        const char* message;
+    } cases[] = {
+        {"forum/counts", "", "imgs", StandinService::kUploadNotTaken},
+        {"forum/counts", token, "imgs", StandinService::kUploadNotTaken},
+        {"home/info/change/userInfo", token, "imgs", StandinService::kUploadNotTaken},
+        {"not/there", "", "imgs", StandinService::kUploadNotTaken},
+        {"img/uploads", "", "imgs", StandinService::kLoginFirst},
+        {"img/uploads", "demo-token-10086", "imgs", StandinService::kLoginFirst},
+        {"img/upload", "", "img", StandinService::kLoginFirst},
+        {"home/info/change/head", "", "head", StandinService::kLoginFirst},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + ", token \"" + c.token + "\"");
+        const std::vector<std::pair<std::string, std::string>> three(3, {c.field, pngHeaderOf(7000)});
+        const Json reply = postFiles(c.path, {}, three, c.token);
+        EXPECT_EQ(reply.value("success", 1), 0);
+        EXPECT_EQ(reply.value("message", ""), c.message);
+        const auto logged = service_->requests();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.back().path, c.path);
+        EXPECT_TRUE(logged.back().files.empty()) << "a file part was read";
+    }
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(decodings, 0);
+    }
+    const std::string picture = platform::Image::solid(platform::Color::rgb(40, 90, 160), {64, 48}, 1)->pngData();
+    const Json uploaded = postFiles("img/uploads", {}, {{"imgs", picture}}, token);
+    EXPECT_EQ(uploaded.value("success", 0), 1) << uploaded.dump();
+    EXPECT_EQ(service_->requests().back().files.size(), 1u);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(decodings, 1);
 }
 
 // While one upload's pictures are checked, another request (a change, which

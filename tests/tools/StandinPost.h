@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <string>
@@ -9,7 +10,6 @@
 #include "platform/core/Json.h"
 #include "tools/standin/StandinService.h"
 
-// A signed form POST to "/a2a/PATH" of the stand-in service at `port` (with
 // How long a test waits for a reply of the stand-in service. Generous: on a
 // loaded machine (sanitizers, many tests and builds at once) the service may
 // take many seconds to answer a large upload; only a hung service runs it out.
@@ -23,18 +23,41 @@ inline void waitGenerously(httplib::Client& client)
     client.set_write_timeout(kStandinReplySeconds);
 }
 
-// The reply's JSON (discarded when it is none); no reply at all fails the
-// test, saying what was awaited and why it did not come.
+// The reply's JSON object. No reply at all, or one that is no JSON object,
+// fails the test, saying what was awaited and why it did not come, and gives
+// a refusal that says so: a test reads its fields without throwing.
+// Whether the stand-in service answered `res`: an assertion that says what
+// was awaited and why it did not come.
+inline ::testing::AssertionResult answered(const httplib::Result& res, const std::string& what)
+{
+    if (res) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no reply from the stand-in service to " << what << ": "
+                                         << httplib::to_string(res.error());
+}
+
+inline platform::Json noReply(const std::string& why)
+{
+    return {{"success", 0}, {"code", 0}, {"message", "(" + why + ")"}, {"data", nullptr}};
+}
 inline platform::Json standinReply(const httplib::Result& res, const std::string& what)
 {
     if (!res) {
         ADD_FAILURE() << "no reply from the stand-in service to " << what << ": " << httplib::to_string(res.error());
-        return platform::Json();
+        return noReply("no reply");
     }
-    return platform::Json::parse(res->body, nullptr, false);
+    platform::Json reply = platform::Json::parse(res->body, nullptr, false);
+    if (!reply.is_object()) {
+        ADD_FAILURE() << "the stand-in service's reply to " << what << " (HTTP " << res->status
+                      << ") is no JSON object: " << res->body.substr(0, 200);
+        return noReply("no JSON object");
+    }
+    return reply;
 }
 
-// the "token" header when one is given); the reply's JSON, null when there is none.
+// A signed form POST to "/a2a/PATH" of the stand-in service at `port` (with
+// the "token" header when one is given); the reply's JSON (standinReply).
 inline platform::Json postToStandin(int port, const std::string& path,
                                     std::vector<std::pair<std::string, std::string>> params,
                                     const std::string& token = {})

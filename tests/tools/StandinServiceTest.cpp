@@ -16,6 +16,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tests/support/LoopTest.h"
+#include "tests/tools/StandinPost.h"
 #include "tools/standin/StandinService.h"
 
 using platform::Json;
@@ -54,9 +55,10 @@ protected:
             body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
         }
         httplib::Client client("127.0.0.1", service_->port());
-        auto res = client.Post(("/a2a/" + path).c_str(), {{"PMR", "dev#x86_64#1.0#1.0"}}, body,
-                               "application/x-www-form-urlencoded");
-        return res ? Json::parse(res->body, nullptr, false) : Json();
+        waitGenerously(client);
+        return standinReply(client.Post(("/a2a/" + path).c_str(), {{"PMR", "dev#x86_64#1.0#1.0"}}, body,
+                                        "application/x-www-form-urlencoded"),
+                            "POST /a2a/" + path);
     }
 
     std::string folder_;
@@ -103,8 +105,9 @@ TEST_F(StandinServiceTest, RefusesRequestsWithAMissingOrWrongSign)
 TEST_F(StandinServiceTest, ServesTheAgreementPageAsAPlainWebPage)
 {
     httplib::Client client("127.0.0.1", service_->port());
+    waitGenerously(client);
     auto res = client.Get("/a2a/h/i/pomar/agreement");
-    ASSERT_TRUE(res);
+    ASSERT_TRUE(answered(res, "the agreement page"));
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u);
     EXPECT_NE(res->body.find("<title>Lunavy用户协议</title>"), std::string::npos);
@@ -117,15 +120,16 @@ TEST_F(StandinServiceTest, WebPagesAnswerAtTheirExactPathOnly)
 {
     service_->setPage("/files/news/n1.html", "<p>第一篇</p>");
     httplib::Client client("127.0.0.1", service_->port());
+    waitGenerously(client);
     const std::pair<const char*, int> cases[] = {
         {"/files/news/n1.html", 200}, {"/files/news/n1xhtml", 404}, {"/files/news/n1.html/", 404}, {"/nowhere", 404}};
     for (const auto& [path, status] : cases) {
         auto res = client.Get(path);
-        ASSERT_TRUE(res) << path;
+        ASSERT_TRUE(answered(res, path));
         EXPECT_EQ(res->status, status) << path;
         EXPECT_EQ(res->body == "<p>第一篇</p>", status == 200) << path;
     }
-    EXPECT_EQ(Json::parse(client.Get("/a2a/not/there")->body, nullptr, false)["message"], "签名错误");
+    EXPECT_EQ(standinReply(client.Get("/a2a/not/there"), "an unsigned GET")["message"], "签名错误");
 }
 
 // A page given by its maker is made by the first request for it, once.
@@ -138,9 +142,10 @@ TEST_F(StandinServiceTest, APageMadeWhenFirstAskedForIsMadeOnce)
     });
     EXPECT_EQ(made, 0);
     httplib::Client client("127.0.0.1", service_->port());
+    waitGenerously(client);
     for (int i = 0; i < 3; ++i) {
         auto res = client.Get("/files/news/n2.html");
-        ASSERT_TRUE(res);
+        ASSERT_TRUE(answered(res, "the page made when first asked for"));
         EXPECT_EQ(res->status, 200);
         EXPECT_EQ(res->body, "<p>第二篇</p>");
     }
@@ -156,15 +161,15 @@ size_t threadsOfTheProcess()
     return count;
 }
 
-// The service makes its workers as connections come: none before the first,
-// and one for every connection it holds at once (eight requests are all in
-// their handler together).
-TEST_F(StandinServiceTest, EveryConnectionHeldAtOnceHasAWorkerOfItsOwn)
+// The service makes its workers as requests come: none before the first
+// (one thread polls every connection), and as many as the requests it
+// answers at once (eight requests are all in their handler together).
+TEST_F(StandinServiceTest, WorkersAreMadeAsRequestsComeAndAnswerThemTogether)
 {
     const size_t before = threadsOfTheProcess();
     StandinService second(folder_);
     ASSERT_TRUE(second.start());
-    EXPECT_LE(threadsOfTheProcess(), before + 1);  // the thread that listens
+    EXPECT_LE(threadsOfTheProcess(), before + 1);  // the thread that polls
     second.stop();
 
     std::mutex mutex;
@@ -250,6 +255,7 @@ TEST(StandinKeptRequestTest, AHandlerKeepsItsWritesOnlyWhenItAnswersSuccess)
         });
         ASSERT_TRUE(service.start());
         httplib::Client client("127.0.0.1", service.port());
+        waitGenerously(client);
         auto send = [&](const std::string& end) {
             Fields params = {{"end", end}, {"ts", "1700000001"}};
             params.emplace_back("sign", StandinService::expectedSign(params));
@@ -263,12 +269,12 @@ TEST(StandinKeptRequestTest, AHandlerKeepsItsWritesOnlyWhenItAnswersSuccess)
             SCOPED_TRACE(c.end);
             undone = 0;
             auto res = send(c.end);
-            ASSERT_TRUE(res);
+            ASSERT_TRUE(answered(res, std::string("the request that ends with ") + c.end));
             if (std::string(c.end) == "throw") {
                 EXPECT_NE(res->status, 200);
             } else {
                 EXPECT_EQ(res->status, 200);
-                EXPECT_EQ(Json::parse(res->body).value("message", "") == "相册已满", !c.kept)
+                EXPECT_EQ(Json::parse(res->body, nullptr, false).value("message", "") == "相册已满", !c.kept)
                     << "a refusal answers as its handler did";
             }
             EXPECT_EQ(undone, c.undone);

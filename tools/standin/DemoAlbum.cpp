@@ -9,6 +9,7 @@
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoRequestNumbers.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
@@ -44,8 +45,9 @@ constexpr const char* kAlbumPart = "album";
 struct Albums {
     std::mutex mutex;
     std::vector<DemoAlbumPost> posts;  // newest first
-    int64_t nextId = 1;
     std::shared_ptr<platform::JsonRowStore> store;
+    std::shared_ptr<DemoWorld> world;
+    DemoIdCounter postIds{"nextAlbumPostId"};
 
     DemoAlbumPost* find(int64_t id)
     {
@@ -182,143 +184,180 @@ Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer, const
             {"createTime", post.createTime}};
 }
 
+namespace {
+
+// "friend/album/index": a page of the member's posts, newest first.
+void listPosts(Albums& albums, const ServiceRequest& request, Json& reply)
+{
+    const std::string viewer = albums.world->memberOf(request);
+    const std::string owner = request.parameter("pomar");
+    const DemoPage page = demoPage(request, 20);
+    std::lock_guard lock(albums.mutex);
+    std::vector<const DemoAlbumPost*> owned;
+    for (const auto& post : albums.posts) {
+        if (post.owner == owner) {
+            owned.push_back(&post);
+        }
+    }
+    Json data = Json::array();
+    for (size_t i = page.first(owned.size()); i < page.last(owned.size()); ++i) {
+        data.push_back(demoAlbumRecord(*owned[i], viewer, *albums.world));
+    }
+    reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}};
+}
+
+// "friend/album/star": a like, once per member.
+void likePost(Albums& albums, const ServiceRequest& request, Json& reply)
+{
+    const std::string viewer = albums.world->memberOf(request);
+    std::lock_guard lock(albums.mutex);
+    DemoAlbumPost* post = albums.find(number(request.parameter("id"), -1));
+    if (!post) {
+        refuse(reply, "动态不存在");
+        return;
+    }
+    if (std::find(post->starredBy.begin(), post->starredBy.end(), viewer) != post->starredBy.end()) {
+        refuse(reply, kDemoAlreadyLiked);
+        return;
+    }
+    post->starredBy.push_back(viewer);
+    post->star += 1;
+    albums.keep(*post);
+    succeedWithMessage(reply, "点赞成功");
+}
+
+// "friend/album/del": the owner's post, its comments and likes with it (they are in its row).
+void deletePost(Albums& albums, const ServiceRequest& request, Json& reply)
+{
+    const std::string viewer = albums.world->memberOf(request);
+    std::lock_guard lock(albums.mutex);
+    const int64_t id = number(request.parameter("id"), -1);
+    DemoAlbumPost* post = albums.find(id);
+    if (!post) {
+        refuse(reply, "动态不存在");
+        return;
+    }
+    if (post->owner != viewer) {
+        refuse(reply, "只能删除自己的动态");
+        return;
+    }
+    albums.posts.erase(
+        std::remove_if(albums.posts.begin(), albums.posts.end(), [id](const DemoAlbumPost& p) { return p.id == id; }),
+        albums.posts.end());
+    albums.store->erase(kAlbumPart, std::to_string(id));
+    succeedWithMessage(reply, "删除成功");
+}
+
+// "friend/album/publish": a comment of the member under the post.
+void commentPost(Albums& albums, const ServiceRequest& request, Json& reply)
+{
+    const std::string viewer = albums.world->memberOf(request);
+    const std::string content = request.parameter("content");
+    std::lock_guard lock(albums.mutex);
+    DemoAlbumPost* post = albums.find(number(request.parameter("id"), -1));
+    if (!post) {
+        refuse(reply, "动态不存在");
+        return;
+    }
+    if (content.empty()) {
+        refuse(reply, "评论内容不能为空");
+        return;
+    }
+    if (!demoTextFits(content, kDemoCommentBound)) {
+        refuse(reply, kDemoCommentBound.refusal);
+        return;
+    }
+    post->comments.push_back({viewer, content});
+    albums.keep(*post);
+    succeedWithMessage(reply, "评论成功");
+}
+
+std::vector<std::string> splitUrls(const std::string& imgs)
+{
+    std::vector<std::string> urls;
+    size_t start = 0;
+    while (start <= imgs.size()) {
+        size_t comma = imgs.find(',', start);
+        if (comma == std::string::npos) {
+            comma = imgs.size();
+        }
+        if (comma > start) {
+            urls.push_back(imgs.substr(start, comma - start));
+        }
+        start = comma + 1;
+    }
+    return urls;
+}
+
+// "friend/album/add": a new post of the member with its uploaded pictures, newest first.
+void addPost(Albums& albums, const ServiceRequest& request, Json& reply)
+{
+    const std::string viewer = albums.world->memberOf(request);
+    const std::string content = request.parameter("content");
+    std::vector<std::string> urls = splitUrls(request.parameter("imgs"));
+    if (urls.empty()) {
+        refuse(reply, "请上传图片");
+        return;
+    }
+    for (const auto& url : urls) {
+        if (!albums.world->uploadOf(viewer, url)) {
+            refuse(reply, kDemoNotOwnUpload);
+            return;
+        }
+    }
+    if (content == kRefusedAlbumText) {
+        refuse(reply, kRefusedAlbumMessage);
+        return;
+    }
+    if (!demoTextFits(content, kDemoAlbumPostBound)) {
+        refuse(reply, kDemoAlbumPostBound.refusal);
+        return;
+    }
+    std::lock_guard lock(albums.mutex);
+    DemoAlbumPost post;
+    post.id = albums.postIds.take(*albums.store);
+    post.owner = viewer;
+    post.content = content;
+    post.uploadedPictures = std::move(urls);
+    post.createTime = nowMilliseconds();
+    albums.keep(post);
+    albums.posts.insert(albums.posts.begin(), std::move(post));
+    succeedWithMessage(reply, "发表成功");
+}
+
+const DemoRoute<Albums> kAlbumRoutes[] = {
+    {"friend/album/index", false, listPosts}, {"friend/album/star", true, likePost},
+    {"friend/album/del", true, deletePost},   {"friend/album/publish", true, commentPost},
+    {"friend/album/add", true, addPost},
+};
+
+void loadAlbums(Albums& albums)
+{
+    albums.posts = loadKeptItems<DemoAlbumPost>(
+        *albums.store, kAlbumPart, [] { return makeDemoAlbumPosts(nowMilliseconds()); }, demoAlbumPostToJson,
+        demoAlbumPostFromJson);
+    int64_t highest = 0;
+    for (const auto& post : albums.posts) {
+        highest = std::max(highest, post.id);
+    }
+    albums.postIds.load(*albums.store, highest);
+}
+
+}  // namespace
+
 void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     auto albums = std::make_shared<Albums>();
     albums->store = world->store();
-    auto load = [](Albums& albums) {
-        albums.posts = loadKeptItems<DemoAlbumPost>(
-            *albums.store, kAlbumPart, [] { return makeDemoAlbumPosts(nowMilliseconds()); }, demoAlbumPostToJson,
-            demoAlbumPostFromJson);
-        albums.nextId = 1;
-        for (const auto& post : albums.posts) {
-            albums.nextId = std::max(albums.nextId, post.id + 1);
-        }
-    };
-    load(*albums);
-    world->addReloader([load, weak = std::weak_ptr<Albums>(albums)] {
+    albums->world = world;
+    loadAlbums(*albums);
+    world->addReloader([weak = std::weak_ptr<Albums>(albums)] {
         if (auto albums = weak.lock()) {
             std::lock_guard lock(albums->mutex);
-            load(*albums);
+            loadAlbums(*albums);
         }
     });
-    auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
-
-    service.setHandler("friend/album/index", [albums, world, memberOf](const ServiceRequest& request, Json& reply) {
-        const std::string viewer = memberOf(request);
-        const std::string owner = request.parameter("pomar");
-        const DemoPage page = demoPage(request, 20);
-        std::lock_guard lock(albums->mutex);
-        std::vector<const DemoAlbumPost*> owned;
-        for (const auto& post : albums->posts) {
-            if (post.owner == owner) {
-                owned.push_back(&post);
-            }
-        }
-        Json data = Json::array();
-        for (size_t i = page.first(owned.size()); i < page.last(owned.size()); ++i) {
-            data.push_back(demoAlbumRecord(*owned[i], viewer, *world));
-        }
-        reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", data}};
-    });
-
-    service.setMemberHandler("friend/album/star", [albums, memberOf](const ServiceRequest& request, Json& reply) {
-        const std::string viewer = memberOf(request);
-        std::lock_guard lock(albums->mutex);
-        DemoAlbumPost* post = albums->find(number(request.parameter("id"), -1));
-        if (!post) {
-            refuse(reply, "动态不存在");
-            return;
-        }
-        if (std::find(post->starredBy.begin(), post->starredBy.end(), viewer) != post->starredBy.end()) {
-            refuse(reply, kDemoAlreadyLiked);
-            return;
-        }
-        post->starredBy.push_back(viewer);
-        post->star += 1;
-        albums->keep(*post);
-        succeedWithMessage(reply, "点赞成功");
-    });
-
-    service.setMemberHandler("friend/album/del", [albums, memberOf](const ServiceRequest& request, Json& reply) {
-        const std::string viewer = memberOf(request);
-        std::lock_guard lock(albums->mutex);
-        const int64_t id = number(request.parameter("id"), -1);
-        DemoAlbumPost* post = albums->find(id);
-        if (!post) {
-            refuse(reply, "动态不存在");
-            return;
-        }
-        if (post->owner != viewer) {
-            refuse(reply, "只能删除自己的动态");
-            return;
-        }
-        albums->posts.erase(std::remove_if(albums->posts.begin(), albums->posts.end(),
-                                           [id](const DemoAlbumPost& p) { return p.id == id; }),
-                            albums->posts.end());
-        albums->store->erase(kAlbumPart, std::to_string(id));
-        succeedWithMessage(reply, "删除成功");
-    });
-
-    service.setMemberHandler("friend/album/publish", [albums, memberOf](const ServiceRequest& request, Json& reply) {
-        const std::string viewer = memberOf(request);
-        const std::string content = request.parameter("content");
-        std::lock_guard lock(albums->mutex);
-        DemoAlbumPost* post = albums->find(number(request.parameter("id"), -1));
-        if (!post) {
-            refuse(reply, "动态不存在");
-            return;
-        }
-        if (content.empty()) {
-            refuse(reply, "评论内容不能为空");
-            return;
-        }
-        post->comments.push_back({viewer, content});
-        albums->keep(*post);
-        succeedWithMessage(reply, "评论成功");
-    });
-
-    service.setMemberHandler("friend/album/add", [albums, memberOf, world](const ServiceRequest& request, Json& reply) {
-        const std::string viewer = memberOf(request);
-        const std::string content = request.parameter("content");
-        std::vector<std::string> urls;
-        const std::string imgs = request.parameter("imgs");
-        size_t start = 0;
-        while (start <= imgs.size()) {
-            size_t comma = imgs.find(',', start);
-            if (comma == std::string::npos) {
-                comma = imgs.size();
-            }
-            if (comma > start) {
-                urls.push_back(imgs.substr(start, comma - start));
-            }
-            start = comma + 1;
-        }
-        if (urls.empty()) {
-            refuse(reply, "请上传图片");
-            return;
-        }
-        for (const auto& url : urls) {
-            if (!world->uploadOf(viewer, url)) {
-                refuse(reply, kDemoNotOwnUpload);
-                return;
-            }
-        }
-        if (content == kRefusedAlbumText) {
-            refuse(reply, kRefusedAlbumMessage);
-            return;
-        }
-        std::lock_guard lock(albums->mutex);
-        DemoAlbumPost post;
-        post.id = albums->nextId++;
-        post.owner = viewer;
-        post.content = content;
-        post.uploadedPictures = std::move(urls);
-        post.createTime = nowMilliseconds();
-        albums->keep(post);
-        albums->posts.insert(albums->posts.begin(), std::move(post));
-        succeedWithMessage(reply, "发表成功");
-    });
+    installDemoRoutes(service, albums, kAlbumRoutes);
 }
 
 }  // namespace standin

@@ -126,7 +126,7 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
                  {"data", certificationRecord(member, certifications->byMember[member])}};
     });
 
-    service.setMemberHandler("img/upload", [world](const ServiceRequest& request, Json& reply) {
+    service.setMemberUploadHandler("img/upload", [world](const ServiceRequest& request, Json& reply) {
         const UploadedFile* part = nullptr;
         for (const auto& file : request.files) {
             if (file.name == "img") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,9 +13,12 @@ namespace standin {
 // machine: every code is the demo's one, kDemoCode. What counts is that a
 // code was asked for that number, for that purpose, in the last ten minutes,
 // and has not been used: a code is good once, for the number it went to.
-// After kWrongTries wrong codes for a number and purpose its codes are
-// spent: only a new code (send) gives it tries again.
-// Kept in memory only: a code outlives no restart of the service.
+// Wrong codes count per number and purpose over the last kLifetime seconds,
+// whatever code they were meant for: after kWrongTries of them the number's
+// codes are spent, and no code (a new one neither) is taken until the
+// oldest of them is past its window. A code taken starts the count again.
+// Kept in memory only: a code outlives no restart of the service; a number
+// whose codes and wrong tries are all past their time is forgotten.
 //
 // Times are the project's clock (the main run loop's), so a test moves them.
 // Thread-safe.
@@ -23,31 +27,42 @@ public:
     enum class Purpose { Registration, Reset };
 
     static constexpr const char* kDemoCode = "123456";
-    // Seconds a code stays good.
+    // Seconds a code stays good, and the window wrong codes are counted over.
     static constexpr double kLifetime = 600;
     // Codes to one number after which the registration waives the code.
     static constexpr int kWaiverCount = 3;
-    // Wrong codes after which a number's codes for a purpose are spent.
+    // Wrong codes within the window after which a number's codes for a purpose are spent.
     static constexpr int kWrongTries = 5;
 
     // A code sent to `phone` now; answers the code.
     std::string send(Purpose purpose, const std::string& phone);
     // Uses up the code `code` sent to `phone` for the purpose: true when it
-    // was sent in the last ten minutes and not used yet. A wrong code counts
-    // as a try against the number's codes.
+    // was sent in the last ten minutes, not used yet, and the number's codes
+    // are not spent. A wrong code counts as a try against the number.
     bool take(Purpose purpose, const std::string& phone, const std::string& code);
     // The registration's waiver: true (and the number's codes used up) when
-    // at least three unused codes went to `phone` in the last ten minutes.
+    // at least three unused codes went to `phone` in the last ten minutes
+    // and its codes are not spent.
     bool takeWaiver(const std::string& phone);
+    // How many numbers and purposes the table holds (those with a code or a
+    // wrong try still in its time).
+    size_t held() const;
 
 private:
     using Key = std::pair<Purpose, std::string>;
-    // The times of the unused codes of a number, oldest first, without those past their time.
-    std::vector<double>& liveLocked(const Key& key, double now);
+    struct Held {
+        std::vector<double> sent;   // the times of the unused codes, oldest first
+        std::vector<double> wrong;  // the times of the wrong codes
+    };
+    // The number's entry without the times past their window; nullptr when nothing of it is left.
+    Held* liveLocked(const Key& key, double now);
+    // Drops every number whose times are all past their window.
+    void forgetExpiredLocked(double now);
+    static bool spent(const Held& held) { return held.wrong.size() >= size_t(kWrongTries); }
 
-    std::mutex mutex_;
-    std::map<Key, std::vector<double>> sent_;
-    std::map<Key, int> wrongTries_;  // wrong codes since the last one sent
+    mutable std::mutex mutex_;
+    std::map<Key, Held> held_;
+    double lastSweep_ = 0;
 };
 
 }  // namespace standin

@@ -17,6 +17,7 @@
 #include "tools/standin/DemoNews.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoRequestNumbers.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -77,8 +78,8 @@ struct DemoCommentStore {
     // lists, unless they are there.
     void keepReviewsOf(int64_t reviewId);
 
-    // A new id for a comment or a reply (the counter kept with the lists).
-    int64_t newId();
+    // A new id for a comment or a reply: above those of the made comments and their replies.
+    int64_t newId() { return ids.take(*store); }
     // Writes the list of the kind and item as it is now.
     void keep(int kind, int64_t itemId) const;
 
@@ -87,7 +88,7 @@ struct DemoCommentStore {
     int64_t madeAt = 0;  // the time the made lists' ages count back from (the same when made again)
     std::map<std::pair<int, int64_t>, std::vector<DemoComment>> lists;
     std::set<int64_t> reviewsMade;
-    int64_t nextId = 900000;
+    DemoIdCounter ids{"nextCommentId", 100'000'000};
     std::shared_ptr<DemoWorld> world;
     std::shared_ptr<platform::JsonRowStore> store;
 };
@@ -147,13 +148,6 @@ std::vector<DemoComment> commentsFromJson(const Json& kept)
         comments.push_back(std::move(comment));
     }
     return comments;
-}
-
-int64_t DemoCommentStore::newId()
-{
-    ++nextId;
-    store->put("counters", "nextCommentId", nextId);
-    return nextId;
 }
 
 void DemoCommentStore::keep(int kind, int64_t itemId) const
@@ -252,9 +246,7 @@ std::unique_lock<std::mutex> DemoCommentStore::open()
                 reviewsMade.insert(itemId);
             }
         }
-        if (auto next = store->row("counters", "nextCommentId"); next && next->is_number_integer()) {
-            nextId = std::max(nextId, next->get<int64_t>());
-        }
+        ids.load(*store, 0);
     }
     return lock;
 }
@@ -384,6 +376,200 @@ bool isNewsItem(int64_t id)
     return false;
 }
 
+using CommentAnswer = void (*)(DemoCommentStore& store, int kind, const char* idName, const ServiceRequest& request,
+                               Json& reply);
+
+// "news/comment" and "impressCommentApi/list": a page of the item's comments.
+void listComments(DemoCommentStore& store, int kind, const char* idName, const ServiceRequest& request, Json& reply)
+{
+    const auto lock = store.open();
+    const int64_t itemId = numberOrZero(request.parameter(idName));
+    Json data = Json::array();
+    auto it = store.lists.find({kind, itemId});
+    if (it != store.lists.end()) {
+        const auto [first, last] = pageRange(request, it->second.size());
+        for (size_t i = first; i < last; ++i) {
+            data.push_back(kind == 1 ? impressionComment(it->second[i], itemId, *store.world)
+                                     : newsComment(it->second[i], *store.world));
+        }
+    }
+    answer(reply, true, std::move(data), "");
+}
+
+// "news/publish" and "impressCommentApi/publish": a new comment of the member at the top of the item's list.
+void publishComment(DemoCommentStore& store, int kind, const char* idName, const ServiceRequest& request, Json& reply)
+{
+    const int64_t itemId = numberOrZero(request.parameter(idName));
+    const std::string content = request.parameter("content");
+    if (content.empty()) {
+        answer(reply, false, nullptr, "评论内容不能为空");
+        return;
+    }
+    if (!demoTextFits(content, kDemoCommentBound)) {
+        answer(reply, false, nullptr, kDemoCommentBound.refusal);
+        return;
+    }
+    const bool known = kind == 1 ? demoNewsItem(DemoNewsKind::Impression, itemId) != nullptr : isNewsItem(itemId);
+    if (!known) {
+        answer(reply, false, nullptr, "内容不存在");
+        return;
+    }
+    const auto lock = store.open();
+    DemoComment comment;
+    comment.id = store.newId();
+    comment.author = store.world->memberOf(request);
+    comment.content = content;
+    comment.time = nowMilliseconds();
+    auto& comments = store.lists[{kind, itemId}];
+    comments.insert(comments.begin(), std::move(comment));
+    store.keep(kind, itemId);
+    answer(reply, true, Json::object(), "发表成功");
+}
+
+// "oeyApi/comment/list/<id>": a page of the event's reviews. A read keeps
+// nothing: the reviews of an event are made as they are asked for until one
+// of them changes; an event the service does not have has none.
+void listReviews(DemoCommentStore& store, int, const char*, const ServiceRequest& request, Json& reply)
+{
+    const auto lock = store.open();
+    const int64_t eventId = boundedNumber(request.path.substr(request.path.rfind('/') + 1), 0,
+                                          std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    std::vector<DemoComment> made;
+    auto kept = store.lists.find({2, eventId});
+    if (kept == store.lists.end() && eventId >= 1 && eventId <= kEventCount) {
+        made = makeReviews(eventId, store.madeAt);
+    }
+    const std::vector<DemoComment>& reviews = kept != store.lists.end() ? kept->second : made;
+    const auto [first, last] = pageRange(request, reviews.size());
+    Json data = Json::array();
+    for (size_t i = first; i < last; ++i) {
+        data.push_back(reviewComment(reviews[i], eventId, *store.world));
+    }
+    answer(reply, true, std::move(data), "");
+}
+
+// A reply of each kind: by the member, to "toPomar", at the end of the comment's replies.
+void publishReply(DemoCommentStore& store, int kind, const char* idName, const ServiceRequest& request, Json& reply)
+{
+    const std::string content = request.parameter("content");
+    if (content.empty()) {
+        answer(reply, false, nullptr, "回复内容不能为空");
+        return;
+    }
+    if (!demoTextFits(content, kDemoReplyBound)) {
+        answer(reply, false, nullptr, kDemoReplyBound.refusal);
+        return;
+    }
+    const std::string member = store.world->memberOf(request);
+    const auto lock = store.open();
+    const auto found = store.findComment(kind, numberOrZero(request.parameter(idName)));
+    if (!found) {
+        answer(reply, false, nullptr, "评论不存在");
+        return;
+    }
+    DemoComment& comment = *found->comment;
+    DemoReply added;
+    added.id = store.newId();
+    added.from = member;
+    added.to = request.parameter("toPomar").empty() ? comment.author : request.parameter("toPomar");
+    added.content = content;
+    added.time = nowMilliseconds();
+    comment.replies.push_back(added);
+    store.keep(kind, found->itemId);
+    answer(reply, true, replyJson(kind, comment, added, *store.world), "回复成功");
+}
+
+// The member's own comment of each kind, its replies with it.
+void deleteComment(DemoCommentStore& store, int kind, const char* idName, const ServiceRequest& request, Json& reply)
+{
+    const std::string member = store.world->memberOf(request);
+    const auto lock = store.open();
+    const auto found = store.findComment(kind, numberOrZero(request.parameter(idName)));
+    if (!found) {
+        answer(reply, false, nullptr, "评论不存在");
+        return;
+    }
+    if (found->comment->author != member) {
+        answer(reply, false, nullptr, "只能删除自己的评论");
+        return;
+    }
+    found->list->erase(found->list->begin() + (found->comment - found->list->data()));
+    store.keep(kind, found->itemId);
+    answer(reply, true, nullptr, "删除成功");
+}
+
+// The member's own reply of each kind.
+void deleteReply(DemoCommentStore& store, int kind, const char* idName, const ServiceRequest& request, Json& reply)
+{
+    const std::string member = store.world->memberOf(request);
+    const int64_t replyId = numberOrZero(request.parameter(idName));
+    const auto lock = store.open();
+    for (auto& [key, comments] : store.lists) {
+        if (key.first != kind) {
+            continue;
+        }
+        for (auto& comment : comments) {
+            auto it = std::find_if(comment.replies.begin(), comment.replies.end(),
+                                   [replyId](const DemoReply& r) { return r.id == replyId; });
+            if (it == comment.replies.end()) {
+                continue;
+            }
+            if (it->from != member) {
+                answer(reply, false, nullptr, "只能删除自己的回复");
+                return;
+            }
+            comment.replies.erase(it);
+            store.keep(kind, key.second);
+            answer(reply, true, nullptr, "删除成功");
+            return;
+        }
+    }
+    answer(reply, false, nullptr, "回复不存在");
+}
+
+// The routes of the comments: kind 0 news, 1 impression, 2 offline-event
+// review, each with the name of its id parameter.
+struct CommentRoute {
+    const char* path;
+    bool forMember;
+    CommentAnswer answer;
+    int kind;
+    const char* idName;
+};
+
+const CommentRoute kCommentRoutes[] = {
+    {"news/comment", false, listComments, 0, "newsId"},
+    {"impressCommentApi/list", false, listComments, 1, "impressEditId"},
+    {"oeyApi/comment/list/*", false, listReviews, 2, ""},
+    {"news/publish", true, publishComment, 0, "id"},
+    {"impressCommentApi/publish", true, publishComment, 1, "impressEditId"},
+    {"newsReplyMutual/publish", true, publishReply, 0, "newsReplyId"},
+    {"impressReplyApi/publish", true, publishReply, 1, "impressCommentId"},
+    {"oeyApi/comment/reply", true, publishReply, 2, "oecmtId"},
+    {"news/comment/delete", true, deleteComment, 0, "commentId"},
+    {"impressCommentApi/delete", true, deleteComment, 1, "impressCommentId"},
+    {"oeyApi/delete/comment", true, deleteComment, 2, "oecmtId"},
+    {"news/reply/delete", true, deleteReply, 0, "replyId"},
+    {"impressReplyApi/delete", true, deleteReply, 1, "impressReplyId"},
+    {"oeyApi/delete/comment/reply", true, deleteReply, 2, "oecmtrId"},
+};
+
+// Every record of an item counts the comments its list holds now.
+void countCommentsFor(DemoWorld& world, const std::shared_ptr<DemoCommentStore>& store)
+{
+    world.setCommentCounter(
+        [weak = std::weak_ptr<DemoCommentStore>(store)](int kind, int64_t itemId) -> std::optional<int> {
+            auto store = weak.lock();
+            if (!store) {
+                return std::nullopt;
+            }
+            const auto lock = store->open();
+            // An item without a list (a column's own item nobody commented on) has none.
+            auto it = store->lists.find({kind, itemId});
+            return it == store->lists.end() ? 0 : int(it->second.size());
+        });
+}
+
 }  // namespace
 
 std::function<size_t()> installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> world)
@@ -398,195 +584,19 @@ std::function<size_t()> installDemoComments(StandinService& service, std::shared
             store->made = false;
             store->lists.clear();
             store->reviewsMade.clear();
-            store->nextId = DemoCommentStore().nextId;
         }
     });
-    // Every record of an item counts the comments its list holds now.
-    world->setCommentCounter([weak = std::weak_ptr<DemoCommentStore>(store)](int kind,
-                                                                          int64_t itemId) -> std::optional<int> {
-        auto store = weak.lock();
-        if (!store) {
-            return std::nullopt;
+    countCommentsFor(*world, store);
+    for (const auto& route : kCommentRoutes) {
+        StandinService::Handler handler = [store, route](const ServiceRequest& request, Json& reply) {
+            route.answer(*store, route.kind, route.idName, request, reply);
+        };
+        if (route.forMember) {
+            service.setMemberHandler(route.path, std::move(handler));
+        } else {
+            service.setHandler(route.path, std::move(handler));
         }
-        const auto lock = store->open();
-        // An item without a list (a column's own item nobody commented on) has none.
-        auto it = store->lists.find({kind, itemId});
-        return it == store->lists.end() ? 0 : int(it->second.size());
-    });
-    auto memberOf = [world](const ServiceRequest& request) { return world->memberOf(request); };
-
-    auto list = [store](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
-        const auto lock = store->open();
-        const int64_t itemId = numberOrZero(request.parameter(idName));
-        Json data = Json::array();
-        auto it = store->lists.find({kind, itemId});
-        if (it != store->lists.end()) {
-            const auto [first, last] = pageRange(request, it->second.size());
-            for (size_t i = first; i < last; ++i) {
-                data.push_back(kind == 1 ? impressionComment(it->second[i], itemId, *store->world)
-                                         : newsComment(it->second[i], *store->world));
-            }
-        }
-        answer(reply, true, std::move(data), "");
-    };
-    service.setHandler("news/comment", [list](const ServiceRequest& request, Json& reply) {
-        list(0, request, "newsId", reply);
-    });
-    service.setHandler("impressCommentApi/list", [list](const ServiceRequest& request, Json& reply) {
-        list(1, request, "impressEditId", reply);
-    });
-
-    auto publish = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName, Json& reply) {
-        const int64_t itemId = numberOrZero(request.parameter(idName));
-        const std::string content = request.parameter("content");
-        if (content.empty()) {
-            answer(reply, false, nullptr, "评论内容不能为空");
-            return;
-        }
-        const bool known = kind == 1 ? demoNewsItem(DemoNewsKind::Impression, itemId) != nullptr : isNewsItem(itemId);
-        if (!known) {
-            answer(reply, false, nullptr, "内容不存在");
-            return;
-        }
-        const auto lock = store->open();
-        DemoComment comment;
-        comment.id = store->newId();
-        comment.author = memberOf(request);
-        comment.content = content;
-        comment.time = nowMilliseconds();
-        auto& comments = store->lists[{kind, itemId}];
-        comments.insert(comments.begin(), std::move(comment));
-        store->keep(kind, itemId);
-        answer(reply, true, Json::object(), "发表成功");
-    };
-    service.setMemberHandler("news/publish", [publish](const ServiceRequest& request, Json& reply) {
-        publish(0, request, "id", reply);
-    });
-    service.setMemberHandler("impressCommentApi/publish", [publish](const ServiceRequest& request, Json& reply) {
-        publish(1, request, "impressEditId", reply);
-    });
-
-    service.setHandler("oeyApi/comment/list/*", [store](const ServiceRequest& request, Json& reply) {
-        const auto lock = store->open();
-        // A read keeps nothing: the reviews of an event are made as they
-        // are asked for until one of them changes; an event the service
-        // does not have has none.
-        const int64_t eventId = boundedNumber(request.path.substr(request.path.rfind('/') + 1), 0,
-                                            std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-        std::vector<DemoComment> made;
-        auto kept = store->lists.find({2, eventId});
-        if (kept == store->lists.end() && eventId >= 1 && eventId <= kEventCount) {
-            made = makeReviews(eventId, store->madeAt);
-        }
-        const std::vector<DemoComment>& reviews = kept != store->lists.end() ? kept->second : made;
-        const auto [first, last] = pageRange(request, reviews.size());
-        Json data = Json::array();
-        for (size_t i = first; i < last; ++i) {
-            data.push_back(reviewComment(reviews[i], eventId, *store->world));
-        }
-        answer(reply, true, std::move(data), "");
-    });
-
-    // Replies: by the requesting member, to "toPomar", at the end of the comment's replies.
-    auto publishReply = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
-                                          Json& reply) {
-        const std::string content = request.parameter("content");
-        if (content.empty()) {
-            answer(reply, false, nullptr, "回复内容不能为空");
-            return;
-        }
-        const std::string member = memberOf(request);
-        const auto lock = store->open();
-        const auto found = store->findComment(kind, numberOrZero(request.parameter(idName)));
-        if (!found) {
-            answer(reply, false, nullptr, "评论不存在");
-            return;
-        }
-        DemoComment& comment = *found->comment;
-        DemoReply added;
-        added.id = store->newId();
-        added.from = member;
-        added.to = request.parameter("toPomar").empty() ? comment.author : request.parameter("toPomar");
-        added.content = content;
-        added.time = nowMilliseconds();
-        comment.replies.push_back(added);
-        store->keep(kind, found->itemId);
-        answer(reply, true, replyJson(kind, comment, added, *store->world), "回复成功");
-    };
-    service.setMemberHandler("newsReplyMutual/publish", [publishReply](const ServiceRequest& request, Json& reply) {
-        publishReply(0, request, "newsReplyId", reply);
-    });
-    service.setMemberHandler("impressReplyApi/publish", [publishReply](const ServiceRequest& request, Json& reply) {
-        publishReply(1, request, "impressCommentId", reply);
-    });
-    service.setMemberHandler("oeyApi/comment/reply", [publishReply](const ServiceRequest& request, Json& reply) {
-        publishReply(2, request, "oecmtId", reply);
-    });
-
-    // Deleting: only the member's own comments and replies.
-    auto deleteComment = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
-                                           Json& reply) {
-        const std::string member = memberOf(request);
-        const auto lock = store->open();
-        const auto found = store->findComment(kind, numberOrZero(request.parameter(idName)));
-        if (!found) {
-            answer(reply, false, nullptr, "评论不存在");
-            return;
-        }
-        if (found->comment->author != member) {
-            answer(reply, false, nullptr, "只能删除自己的评论");
-            return;
-        }
-        found->list->erase(found->list->begin() + (found->comment - found->list->data()));
-        store->keep(kind, found->itemId);
-        answer(reply, true, nullptr, "删除成功");
-    };
-    service.setMemberHandler("news/comment/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
-        deleteComment(0, request, "commentId", reply);
-    });
-    service.setMemberHandler("impressCommentApi/delete", [deleteComment](const ServiceRequest& request, Json& reply) {
-        deleteComment(1, request, "impressCommentId", reply);
-    });
-    service.setMemberHandler("oeyApi/delete/comment", [deleteComment](const ServiceRequest& request, Json& reply) {
-        deleteComment(2, request, "oecmtId", reply);
-    });
-
-    auto deleteReply = [store, memberOf](int kind, const ServiceRequest& request, const std::string& idName,
-                                         Json& reply) {
-        const std::string member = memberOf(request);
-        const int64_t replyId = numberOrZero(request.parameter(idName));
-        const auto lock = store->open();
-        for (auto& [key, comments] : store->lists) {
-            if (key.first != kind) {
-                continue;
-            }
-            for (auto& comment : comments) {
-                auto it = std::find_if(comment.replies.begin(), comment.replies.end(),
-                                       [replyId](const DemoReply& r) { return r.id == replyId; });
-                if (it == comment.replies.end()) {
-                    continue;
-                }
-                if (it->from != member) {
-                    answer(reply, false, nullptr, "只能删除自己的回复");
-                    return;
-                }
-                comment.replies.erase(it);
-                store->keep(kind, key.second);
-                answer(reply, true, nullptr, "删除成功");
-                return;
-            }
-        }
-        answer(reply, false, nullptr, "回复不存在");
-    };
-    service.setMemberHandler("news/reply/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
-        deleteReply(0, request, "replyId", reply);
-    });
-    service.setMemberHandler("impressReplyApi/delete", [deleteReply](const ServiceRequest& request, Json& reply) {
-        deleteReply(1, request, "impressReplyId", reply);
-    });
-    service.setMemberHandler("oeyApi/delete/comment/reply", [deleteReply](const ServiceRequest& request, Json& reply) {
-        deleteReply(2, request, "oecmtrId", reply);
-    });
+    }
     return [weak = std::weak_ptr<DemoCommentStore>(store)] {
         auto store = weak.lock();
         if (!store) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -126,6 +127,10 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
                 refuse(reply, kRefusedNameMessage);
                 return;
             }
+            if (!demoTextFits(name, kDemoNameBound)) {
+                refuse(reply, kDemoNameBound.refusal);
+                return;
+            }
             changes["userName"] = name;
         }
         // The gender and the relationship stage each take "1" or "2".
@@ -142,11 +147,19 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         }
         const std::string occupation = request.parameter("occId");
         if (!occupation.empty()) {
+            if (!demoTextFits(request.parameter("occupation"), kDemoOccupationBound)) {
+                refuse(reply, kDemoOccupationBound.refusal);
+                return;
+            }
             changes["occId"] = occupation;
             changes["occupation"] = request.parameter("occupation");
         }
         // The one-line introduction may be emptied.
         if (has(request, "workDescript")) {
+            if (!demoTextFits(request.parameter("workDescript"), kDemoIntroductionBound)) {
+                refuse(reply, kDemoIntroductionBound.refusal);
+                return;
+            }
             changes["workDescript"] = request.parameter("workDescript");
         }
         if (changes.empty()) {
@@ -161,6 +174,8 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
             refuse(reply, "没有要修改的资料");
         } else if (request.parameter("is") == kRefusedSignature) {
             refuse(reply, kRefusedSignatureMessage);
+        } else if (!demoTextFits(request.parameter("is"), kDemoSignatureBound)) {
+            refuse(reply, kDemoSignatureBound.refusal);
         } else {
             keep(request, reply, Json{{"signature", request.parameter("is")}}, Json{{"is", request.parameter("is")}});
         }

@@ -12,6 +12,7 @@
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
@@ -121,276 +122,365 @@ Json noticeRecord(const Notice& notice, const DemoWorld& world)
             {"status", 1}};
 }
 
+// What the floor page's handlers share.
+struct FloorPage {
+    std::shared_ptr<DemoForumStore> forum;
+    std::shared_ptr<DemoFloorStore> floors;
+    std::shared_ptr<DemoWorld> world;
+    std::shared_ptr<Notices> notices;
+};
+
+// The floor with the id among the topics opened so far, and its topic; both locks held.
+struct Found {
+    DemoTopic* topic = nullptr;
+    std::vector<DemoFloor>* list = nullptr;
+    size_t index = 0;
+
+    DemoFloor& floor() const { return (*list)[index]; }
+};
+
+Found findFloor(const FloorPage& page, int64_t id)
+{
+    for (auto& [topicId, list] : page.floors->byTopic) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].id != id) {
+                continue;
+            }
+            for (auto& topic : page.forum->topics) {
+                if (topic.id == topicId) {
+                    return {&topic, &list, i};
+                }
+            }
+        }
+    }
+    return {};
+}
+
+constexpr const char* kNoFloor = "该楼层不存在或已删除";
+
+// The notices of a member's topics (every floor by someone else) and of her
+// floors (every sub-reply by someone else), in the forum's order.
+std::vector<Notice> madeNotices(const FloorPage& page, const std::string& member)
+{
+    std::vector<Notice> made;
+    for (const auto& topic : page.forum->topics) {
+        const bool ownTopic = topic.pomar == member;
+        for (const auto& floor : demoFloorsOf(*page.floors, topic)) {
+            const std::string floorText = floor.content.empty() ? "[图片]" : floor.content;
+            if (ownTopic && floor.pomar != member) {
+                Notice n;
+                n.fmpId = noticeId(1, floor.id);
+                n.msgType = 1;
+                n.floorId = floor.id;
+                n.forumType = topic.forumType;
+                n.fromPomar = floor.pomar;
+                n.fromHidden = demoAuthorHidden(topic, floor.pomar, member);
+                n.childMsg = floorText;
+                n.parentMsg = topic.title;
+                n.createTime = floor.createTime;
+                made.push_back(n);
+            }
+            if (floor.pomar != member) {
+                continue;
+            }
+            for (const auto& reply : floor.replies) {
+                if (reply.fromPomar == member) {
+                    continue;
+                }
+                Notice n;
+                n.fmpId = noticeId(2, reply.id);
+                n.msgType = 2;
+                n.floorId = floor.id;
+                n.forumType = topic.forumType;
+                n.fromPomar = reply.fromPomar;
+                n.fromHidden = demoAuthorHidden(topic, reply.fromPomar, member);
+                n.childMsg = reply.content;
+                n.parentMsg = floorText;
+                n.createTime = reply.createTime;
+                made.push_back(n);
+            }
+        }
+    }
+    return made;
+}
+
+// The member's notices as the forum is now: the newest of each kind, half
+// the list each at most, newest first, each with the member's read mark (an
+// earlier run's marks taken over on the way). All three locks held.
+std::vector<Notice> noticesOf(const FloorPage& page, const std::string& member)
+{
+    std::vector<Notice> made = madeNotices(page, member);
+    auto newest = [](const Notice& a, const Notice& b) { return a.createTime > b.createTime; };
+    std::stable_sort(made.begin(), made.end(), newest);
+    std::vector<Notice> kept;
+    size_t topicReplies = 0, commentReplies = 0;
+    for (const auto& n : made) {
+        size_t& taken = n.msgType == 1 ? topicReplies : commentReplies;
+        if (taken < kMostNotices / 2) {
+            ++taken;
+            kept.push_back(n);
+        }
+    }
+    Notices& notices = *page.notices;
+    std::set<int64_t>& read = notices.readByMember[member];
+    if (auto it = notices.olderRead.find(member); it != notices.olderRead.end()) {
+        for (const auto& was : it->second) {
+            for (const auto& n : kept) {
+                if (n.msgType == was.msgType && n.floorId == was.floorId && n.fromPomar == was.fromPomar &&
+                    n.createTime == was.createTime) {
+                    read.insert(n.fmpId);
+                }
+            }
+        }
+        if (page.world->store()->put(kNoticePart, member, readToJson(read))) {
+            notices.olderRead.erase(it);
+        }
+    }
+    for (auto& n : kept) {
+        n.toPomar = member;
+        n.read = read.count(n.fmpId) > 0;
+    }
+    return kept;
+}
+
+// Forgets the read marks of the notices of floors and sub-replies that went.
+void forgetReadMarks(const FloorPage& page, const std::vector<int64_t>& floorIds, const std::vector<int64_t>& replyIds)
+{
+    std::lock_guard lock(page.notices->mutex);
+    for (auto& [member, read] : page.notices->readByMember) {
+        size_t erased = 0;
+        for (int64_t id : floorIds) {
+            erased += read.erase(noticeId(1, id));
+        }
+        for (int64_t id : replyIds) {
+            erased += read.erase(noticeId(2, id));
+        }
+        if (erased > 0) {
+            page.world->store()->put(kNoticePart, member, readToJson(read));
+        }
+    }
+}
+
+// "forumReply/floorShow": the floor's sub-replies.
+void showFloor(FloorPage& page, const ServiceRequest& request, Json& reply)
+{
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex);
+    const Found found = findFloor(page, number(request.parameter("forumReplyId"), 0));
+    if (!found.list) {
+        refuse(reply, kNoFloor);
+        return;
+    }
+    const DemoFloor& floor = found.floor();
+    Json data = Json::array();
+    for (const auto& sub : floor.replies) {
+        data.push_back(demoFloorReplyRecord(sub, floor, *found.topic, *page.world, requester(request)));
+    }
+    succeed(reply, std::move(data));
+    reply["height"] = 0;
+    reply["width"] = 0;
+}
+
+// Whom a sub-reply of `member` in the floor goes to: "toPomar", unless that
+// is herself, or in an anonymous topic someone she does not see in the floor.
+std::string addresseeOf(const ServiceRequest& request, const DemoFloor& floor, const DemoTopic& topic,
+                        const std::string& member)
+{
+    std::string to = request.parameter("toPomar");
+    if (to == member) {
+        return "";
+    }
+    // In an anonymous topic an answer goes only to someone its sender sees
+    // in the floor; any other number (her author's, unseen, among them)
+    // makes it an answer to the floor, so that no guess of who she is
+    // comes back different from a guess of anyone else.
+    if (topic.anonymous && !to.empty()) {
+        const bool seen =
+            !demoAuthorHidden(topic, to, member) &&
+            (floor.pomar == to || std::any_of(floor.replies.begin(), floor.replies.end(),
+                                              [&](const DemoFloorReply& r) { return r.fromPomar == to; }));
+        if (!seen) {
+            return "";
+        }
+    }
+    return to;
+}
+
+// "forumReplyMutual/publish": a sub-reply of the member at the end of the floor's.
+void publishSubReply(FloorPage& page, const ServiceRequest& request, Json& reply)
+{
+    const std::string member = requester(request);
+    const std::string content = request.parameter("content");
+    if (content.empty()) {
+        refuse(reply, "回复内容不能为空");
+        return;
+    }
+    if (!demoTextFits(content, kDemoReplyBound)) {
+        refuse(reply, kDemoReplyBound.refusal);
+        return;
+    }
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex);
+    const Found found = findFloor(page, number(request.parameter("forumReplyId"), 0));
+    if (!found.list) {
+        refuse(reply, kNoFloor);
+        return;
+    }
+    DemoFloor& floor = found.floor();
+    DemoFloorReply sub;
+    sub.id = page.floors->newId();
+    sub.fromPomar = member;
+    sub.toPomar = addresseeOf(request, floor, *found.topic, member);
+    sub.content = content;
+    sub.createTime = nowMilliseconds();
+    floor.replies.push_back(sub);
+    page.floors->keepReply(found.topic->id, floor.replies.back(), floor);
+    succeed(reply, demoFloorReplyRecord(floor.replies.back(), floor, *found.topic, *page.world, member), "回复成功");
+}
+
+// "forumReplyMutual/delMutual": the member's own sub-reply, with its notice.
+void deleteSubReply(FloorPage& page, const ServiceRequest& request, Json& reply)
+{
+    const std::string member = requester(request);
+    const int64_t id = number(request.parameter("forumReplyMutualId"), 0);
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex);
+    for (auto& [topicId, list] : page.floors->byTopic) {
+        for (auto& floor : list) {
+            auto it = std::find_if(floor.replies.begin(), floor.replies.end(),
+                                   [id](const DemoFloorReply& r) { return r.id == id; });
+            if (it == floor.replies.end()) {
+                continue;
+            }
+            if (member.empty() || it->fromPomar != member) {
+                refuse(reply, "只能删除自己的回复");
+                return;
+            }
+            const DemoFloorReply gone = *it;
+            floor.replies.erase(it);
+            page.floors->forgetReply(topicId, gone);
+            succeed(reply, Json::object(), "删除成功");
+            return;
+        }
+    }
+    refuse(reply, "该回复不存在或已删除");
+}
+
+// "forumReply/delReply": the member's own floor, with its sub-replies and
+// their notices, the topic's reply count lowered.
+void deleteFloor(FloorPage& page, const ServiceRequest& request, Json& reply)
+{
+    const std::string member = requester(request);
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex);
+    const Found found = findFloor(page, number(request.parameter("forumReplyId"), 0));
+    if (!found.list) {
+        refuse(reply, kNoFloor);
+        return;
+    }
+    if (member.empty() || found.floor().pomar != member) {
+        refuse(reply, "只能删除自己的回复");
+        return;
+    }
+    const DemoFloor gone = std::move(found.floor());
+    found.list->erase(found.list->begin() + std::ptrdiff_t(found.index));
+    found.topic->replyTimes = std::max(0, found.topic->replyTimes - 1);
+    page.floors->forgetFloor(found.topic->id, gone);
+    page.forum->keep(*found.topic);
+    succeed(reply, Json::object(), "删除成功");
+}
+
+// "forumMsgPush/pushOut": the member's notices (the service's gate refuses any other request).
+void listNotices(FloorPage& page, const ServiceRequest& request, Json& reply)
+{
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex, page.notices->mutex);
+    Json data = Json::array();
+    for (const auto& notice : noticesOf(page, requester(request))) {
+        data.push_back(noticeRecord(notice, *page.world));
+    }
+    succeed(reply, std::move(data));
+}
+
+// "forumMsgPush/count": how many of them are unread.
+void countNotices(FloorPage& page, const ServiceRequest& request, Json& reply)
+{
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex, page.notices->mutex);
+    const auto list = noticesOf(page, requester(request));
+    succeed(reply, int64_t(std::count_if(list.begin(), list.end(), [](const Notice& n) { return !n.read; })));
+}
+
+// "forumMsgPush/changeStatus": one of them read.
+void markNoticeRead(FloorPage& page, const ServiceRequest& request, Json& reply)
+{
+    const std::string member = requester(request);
+    const int64_t id = number(request.parameter("fmpId"), 0);
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex, page.notices->mutex);
+    for (const auto& notice : noticesOf(page, member)) {
+        if (notice.fmpId == id) {
+            std::set<int64_t>& read = page.notices->readByMember[member];
+            if (read.insert(id).second) {
+                page.world->store()->put(kNoticePart, member, readToJson(read));
+            }
+            succeed(reply, Json::object());
+            return;
+        }
+    }
+    refuse(reply, "消息不存在");
+}
+
+// "forum/forumAndFloor": a floor's topic with the floor alone.
+void showTopicAndFloor(FloorPage& page, const ServiceRequest& request, Json& reply)
+{
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex);
+    const Found found = findFloor(page, number(request.parameter("forumReplyId"), 0));
+    if (!found.list) {
+        refuse(reply, "帖子不存在或已删除");
+        return;
+    }
+    Json topic = demoTopicRecord(*found.topic, *page.world, requester(request));
+    topic["frList"] =
+        Json::array({demoFloorRecord(found.floor(), *found.topic, found.index + 1, *page.world, requester(request))});
+    succeed(reply, std::move(topic));
+}
+
+const DemoRoute<FloorPage> kFloorPageRoutes[] = {
+    {"forumReply/floorShow", false, showFloor},           {"forumReplyMutual/publish", true, publishSubReply},
+    {"forumReplyMutual/delMutual", true, deleteSubReply}, {"forumReply/delReply", true, deleteFloor},
+    {"forumMsgPush/pushOut", true, listNotices},          {"forumMsgPush/count", true, countNotices},
+    {"forumMsgPush/changeStatus", true, markNoticeRead},  {"forum/forumAndFloor", false, showTopicAndFloor},
+};
+
+void loadNotices(Notices& notices, platform::JsonRowStore& store)
+{
+    notices.readByMember.clear();
+    notices.olderRead.clear();
+    for (const auto& [member, kept] : store.rows(kNoticePart)) {
+        KeptRead read = readFromJson(kept);
+        notices.readByMember[member] = std::move(read.ids);
+        if (!read.older.empty()) {
+            notices.olderRead[member] = std::move(read.older);
+        }
+    }
+}
+
 }  // namespace
 
 void installDemoFloorPage(StandinService& service, std::shared_ptr<DemoForumStore> forum,
                           std::shared_ptr<DemoFloorStore> floors, std::shared_ptr<DemoWorld> world)
 {
     auto notices = std::make_shared<Notices>();
-    auto load = [store = world->store()](Notices& notices) {
-        notices.readByMember.clear();
-        notices.olderRead.clear();
-        for (const auto& [member, kept] : store->rows(kNoticePart)) {
-            KeptRead read = readFromJson(kept);
-            notices.readByMember[member] = std::move(read.ids);
-            if (!read.older.empty()) {
-                notices.olderRead[member] = std::move(read.older);
-            }
-        }
-    };
-    load(*notices);
-    world->addReloader([load, weak = std::weak_ptr<Notices>(notices)] {
+    loadNotices(*notices, *world->store());
+    world->addReloader([store = world->store(), weak = std::weak_ptr<Notices>(notices)] {
         if (auto notices = weak.lock()) {
             std::lock_guard lock(notices->mutex);
-            load(*notices);
+            loadNotices(*notices, *store);
         }
     });
-
-    // The floor with the id among the topics opened so far, and its topic; both locks held.
-    struct Found {
-        DemoTopic* topic = nullptr;
-        std::vector<DemoFloor>* list = nullptr;
-        size_t index = 0;
+    auto page = std::make_shared<FloorPage>(FloorPage{forum, floors, world, notices});
+    // The floors' lock is held when a floor or sub-reply goes; the read marks follow.
+    floors->forgotten = [weak = std::weak_ptr<FloorPage>(page)](const std::vector<int64_t>& floorIds,
+                                                                const std::vector<int64_t>& replyIds) {
+        if (auto page = weak.lock()) {
+            forgetReadMarks(*page, floorIds, replyIds);
+        }
     };
-    auto findFloor = [forum, floors](int64_t id) -> Found {
-        for (auto& [topicId, list] : floors->byTopic) {
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (list[i].id != id) {
-                    continue;
-                }
-                for (auto& topic : forum->topics) {
-                    if (topic.id == topicId) {
-                        return {&topic, &list, i};
-                    }
-                }
-            }
-        }
-        return {};
-    };
-
-    // The member's notices as the forum is now: every floor by someone else in
-    // the member's topics, and every sub-reply by someone else in the member's
-    // floors, newest first, each with the member's read mark. All three locks held.
-    auto noticesOf = [forum, floors, notices, world](const std::string& member) -> std::vector<Notice> {
-        std::vector<Notice> made;
-        for (const auto& topic : forum->topics) {
-            const bool ownTopic = topic.pomar == member;
-            for (const auto& floor : demoFloorsOf(*floors, topic)) {
-                if (ownTopic && floor.pomar != member) {
-                    Notice n;
-                    n.fmpId = noticeId(1, floor.id);
-                    n.msgType = 1;
-                    n.floorId = floor.id;
-                    n.forumType = topic.forumType;
-                    n.fromPomar = floor.pomar;
-                    n.fromHidden = demoAuthorHidden(topic, floor.pomar, member);
-                    n.childMsg = floor.content.empty() ? "[图片]" : floor.content;
-                    n.parentMsg = topic.title;
-                    n.createTime = floor.createTime;
-                    made.push_back(n);
-                }
-                if (floor.pomar != member) {
-                    continue;
-                }
-                for (const auto& reply : floor.replies) {
-                    if (reply.fromPomar == member) {
-                        continue;
-                    }
-                    Notice n;
-                    n.fmpId = noticeId(2, reply.id);
-                    n.msgType = 2;
-                    n.floorId = floor.id;
-                    n.forumType = topic.forumType;
-                    n.fromPomar = reply.fromPomar;
-                    n.fromHidden = demoAuthorHidden(topic, reply.fromPomar, member);
-                    n.childMsg = reply.content;
-                    n.parentMsg = floor.content.empty() ? "[图片]" : floor.content;
-                    n.createTime = reply.createTime;
-                    made.push_back(n);
-                }
-            }
-        }
-        // The newest of each kind, half the list each at most, then newest first.
-        auto newest = [](const Notice& a, const Notice& b) { return a.createTime > b.createTime; };
-        std::stable_sort(made.begin(), made.end(), newest);
-        std::vector<Notice> kept;
-        size_t topicReplies = 0, commentReplies = 0;
-        for (const auto& n : made) {
-            size_t& taken = n.msgType == 1 ? topicReplies : commentReplies;
-            if (taken < kMostNotices / 2) {
-                ++taken;
-                kept.push_back(n);
-            }
-        }
-        std::set<int64_t>& read = notices->readByMember[member];
-        if (auto it = notices->olderRead.find(member); it != notices->olderRead.end()) {
-            for (const auto& was : it->second) {
-                for (const auto& n : kept) {
-                    if (n.msgType == was.msgType && n.floorId == was.floorId && n.fromPomar == was.fromPomar &&
-                        n.createTime == was.createTime) {
-                        read.insert(n.fmpId);
-                    }
-                }
-            }
-            if (world->store()->put(kNoticePart, member, readToJson(read))) {
-                notices->olderRead.erase(it);
-            }
-        }
-        for (auto& n : kept) {
-            n.toPomar = member;
-            n.read = read.count(n.fmpId) > 0;
-        }
-        return kept;
-    };
-
-    service.setHandler("forumReply/floorShow", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
-        std::scoped_lock lock(forum->mutex, floors->mutex);
-        const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
-        if (!found.list) {
-            refuse(reply, "该楼层不存在或已删除");
-            return;
-        }
-        const DemoFloor& floor = (*found.list)[found.index];
-        Json data = Json::array();
-        for (const auto& sub : floor.replies) {
-            data.push_back(demoFloorReplyRecord(sub, floor, *found.topic, *world, requester(request)));
-        }
-        succeed(reply, std::move(data));
-        reply["height"] = 0;
-        reply["width"] = 0;
-    });
-
-    service.setMemberHandler("forumReplyMutual/publish", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
-        const std::string member = requester(request);
-        const std::string content = request.parameter("content");
-        if (content.empty()) {
-            refuse(reply, "回复内容不能为空");
-            return;
-        }
-        std::scoped_lock lock(forum->mutex, floors->mutex);
-        const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
-        if (!found.list) {
-            refuse(reply, "该楼层不存在或已删除");
-            return;
-        }
-        DemoFloor& floor = (*found.list)[found.index];
-        DemoFloorReply sub;
-        sub.id = floors->newId();
-        sub.fromPomar = member;
-        sub.toPomar = request.parameter("toPomar");
-        if (sub.toPomar == member) {
-            sub.toPomar.clear();
-        }
-        // In an anonymous topic an answer goes only to someone its sender sees
-        // in the floor; any other number (her author's, unseen, among them)
-        // makes it an answer to the floor, so that no guess of who she is
-        // comes back different from a guess of anyone else.
-        if (found.topic->anonymous && !sub.toPomar.empty()) {
-            const bool seen = !demoAuthorHidden(*found.topic, sub.toPomar, member) &&
-                              (floor.pomar == sub.toPomar ||
-                               std::any_of(floor.replies.begin(), floor.replies.end(),
-                                           [&](const DemoFloorReply& r) { return r.fromPomar == sub.toPomar; }));
-            if (!seen) {
-                sub.toPomar.clear();
-            }
-        }
-        sub.content = content;
-        sub.createTime = nowMilliseconds();
-        floor.replies.push_back(sub);
-        floors->keep(found.topic->id);
-        succeed(reply, demoFloorReplyRecord(floor.replies.back(), floor, *found.topic, *world, member), "回复成功");
-    });
-
-    service.setMemberHandler("forumReplyMutual/delMutual", [forum, floors](const ServiceRequest& request, Json& reply) {
-        const std::string member = requester(request);
-        const int64_t id = number(request.parameter("forumReplyMutualId"), 0);
-        std::scoped_lock lock(forum->mutex, floors->mutex);
-        for (auto& [topicId, list] : floors->byTopic) {
-            for (auto& floor : list) {
-                auto it = std::find_if(floor.replies.begin(), floor.replies.end(),
-                                       [id](const DemoFloorReply& r) { return r.id == id; });
-                if (it == floor.replies.end()) {
-                    continue;
-                }
-                if (member.empty() || it->fromPomar != member) {
-                    refuse(reply, "只能删除自己的回复");
-                    return;
-                }
-                floor.replies.erase(it);
-                floors->keep(topicId);
-                succeed(reply, Json::object(), "删除成功");
-                return;
-            }
-        }
-        refuse(reply, "该回复不存在或已删除");
-    });
-
-    service.setMemberHandler("forumReply/delReply", [forum, floors, findFloor](const ServiceRequest& request, Json& reply) {
-        const std::string member = requester(request);
-        std::scoped_lock lock(forum->mutex, floors->mutex);
-        const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
-        if (!found.list) {
-            refuse(reply, "该楼层不存在或已删除");
-            return;
-        }
-        if (member.empty() || (*found.list)[found.index].pomar != member) {
-            refuse(reply, "只能删除自己的回复");
-            return;
-        }
-        found.list->erase(found.list->begin() + std::ptrdiff_t(found.index));
-        found.topic->replyTimes = std::max(0, found.topic->replyTimes - 1);
-        floors->keep(found.topic->id);
-        forum->keep(*found.topic);
-        succeed(reply, Json::object(), "删除成功");
-    });
-
-    // The notices are the member's own: the service's gate refuses any other request.
-    service.setMemberHandler("forumMsgPush/pushOut", [forum, floors, notices, noticesOf, world](const ServiceRequest& request, Json& reply) {
-        const std::string member = requester(request);
-        std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
-        Json data = Json::array();
-        for (const auto& notice : noticesOf(member)) {
-            data.push_back(noticeRecord(notice, *world));
-        }
-        succeed(reply, std::move(data));
-    });
-
-    service.setMemberHandler("forumMsgPush/count", [forum, floors, notices, noticesOf](const ServiceRequest& request, Json& reply) {
-        const std::string member = requester(request);
-        std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
-        const auto list = noticesOf(member);
-        succeed(reply, int64_t(std::count_if(list.begin(), list.end(), [](const Notice& n) { return !n.read; })));
-    });
-
-    service.setMemberHandler("forumMsgPush/changeStatus", [forum, floors, notices, noticesOf, world](const ServiceRequest& request, Json& reply) {
-        const std::string member = requester(request);
-        const int64_t id = number(request.parameter("fmpId"), 0);
-        std::scoped_lock lock(forum->mutex, floors->mutex, notices->mutex);
-        for (const auto& notice : noticesOf(member)) {
-            if (notice.fmpId == id) {
-                std::set<int64_t>& read = notices->readByMember[member];
-                if (read.insert(id).second) {
-                    world->store()->put(kNoticePart, member, readToJson(read));
-                }
-                succeed(reply, Json::object());
-                return;
-            }
-        }
-        refuse(reply, "消息不存在");
-    });
-
-    service.setHandler("forum/forumAndFloor", [forum, floors, findFloor, world](const ServiceRequest& request, Json& reply) {
-        std::scoped_lock lock(forum->mutex, floors->mutex);
-        const Found found = findFloor(number(request.parameter("forumReplyId"), 0));
-        if (!found.list) {
-            refuse(reply, "帖子不存在或已删除");
-            return;
-        }
-        Json topic = demoTopicRecord(*found.topic, *world, requester(request));
-        topic["frList"] = Json::array(
-            {demoFloorRecord((*found.list)[found.index], *found.topic, found.index + 1, *world, requester(request))});
-        succeed(reply, std::move(topic));
-    });
+    installDemoRoutes(service, page, kFloorPageRoutes);
 }
 
 }  // namespace standin

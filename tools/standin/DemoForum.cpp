@@ -66,6 +66,10 @@ Json topicListReply(const std::vector<const DemoTopic*>& topics, const DemoWorld
 
 constexpr const char* kTopicPart = "topics";
 
+// The topics the forum starts with, numbered up to the first id of a published one.
+constexpr int kMadeTopics = 64;
+constexpr int64_t kFirstMadeTopicId = kDemoFirstPublishedTopicId - kMadeTopics;
+
 }  // namespace
 
 void DemoForumStore::keep(const DemoTopic& topic) const
@@ -174,11 +178,10 @@ std::vector<DemoTopic> makeDemoTopics(int64_t now)
     std::vector<DemoTopic> topics;
     const auto& members = demoMembers();
     const size_t pictureKinds = demoForumPictures().size();
-    constexpr int kTopics = 64;
-    for (int i = 0; i < kTopics; ++i) {
+    for (int i = 0; i < kMadeTopics; ++i) {
         const TopicText& text = kTopicTexts[size_t(i) % std::size(kTopicTexts)];
         DemoTopic topic;
-        topic.id = 1000 + kTopics - i;  // the newest topic has the highest id
+        topic.id = kFirstMadeTopicId + kMadeTopics - 1 - i;  // the newest topic has the highest id
         topic.forumType = text.forumType;
         topic.title = i < int(std::size(kTopicTexts)) ? text.title : std::string(text.title) + "（" + std::to_string(i / 20 + 1) + "）";
         topic.content = text.content;
@@ -259,6 +262,11 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
         forum.topics = loadKeptItems<DemoTopic>(
             *forum.store, kTopicPart, [] { return makeDemoTopics(nowMilliseconds()); }, demoTopicToJson,
             demoTopicFromJson);
+        int64_t highest = kFirstMadeTopicId + kMadeTopics - 1;
+        for (const auto& topic : forum.topics) {
+            highest = std::max(highest, topic.id);
+        }
+        forum.topicIds.load(*forum.store, highest);
     };
     load(*forum);
     world->addReloader([load, weak = std::weak_ptr<DemoForumStore>(forum)] {

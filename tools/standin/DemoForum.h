@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoRequestNumbers.h"
 
 namespace platform {
@@ -62,10 +63,13 @@ struct DemoForumStore {
     std::vector<DemoTopic> topics;  // newest first
     std::shared_ptr<DemoWorld> world;
     std::shared_ptr<platform::JsonRowStore> store;
+    DemoIdCounter topicIds{"nextTopicId"};
 
     // Writes the topic as it is now; forgets a deleted one.
     void keep(const DemoTopic& topic) const;
     void forget(int64_t id) const;
+    // The id of a new topic: above every topic's there has been, deleted ones too.
+    int64_t newTopicId() { return topicIds.take(*store); }
 };
 
 // A topic as the forum keeps it, and back (false when `kept` is no topic).
@@ -90,6 +94,16 @@ platform::Json demoTopicPageReply(const std::vector<const DemoTopic*>& topics, c
 // now. An anonymous topic names its author ("pomar", "userId") to the author
 // herself only (what her own delete needs); to anyone else it has none.
 platform::Json demoTopicRecord(const DemoTopic& topic, const DemoWorld& world, const std::string& viewer);
+
+// The ids of the topics published during a run start here; the forum's own
+// topics come before it.
+inline constexpr int64_t kDemoFirstPublishedTopicId = 1065;
+
+// The item a topic's likes are kept under (DemoWorld::like).
+inline std::string demoTopicLikeKey(int64_t topicId)
+{
+    return "topic:" + std::to_string(topicId);
+}
 
 // The name an anonymous author is given in what the service sends.
 inline constexpr const char* kDemoAnonymousName = "匿名用户";

@@ -1,5 +1,6 @@
 #include "tools/standin/DemoHandlers.h"
 
+#include <any>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/core/AccountRules.h"
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
+#include "platform/core/Log.h"
 #include "tools/standin/DemoAlbum.h"
 #include "tools/standin/DemoApplications.h"
 #include "tools/standin/DemoCards.h"
@@ -65,76 +67,92 @@ constexpr const char* kPasswordRefusal = "请输入6-20个字符";
 // What the service says of a WeChat code it did not give, or gave before.
 constexpr const char* kWeChatRefusal = "微信授权已失效，请重新授权";
 
-}  // namespace
+using Request = standin::ServiceRequest;
+using Json = platform::Json;
 
-std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service, const std::string& stateFolder)
+// What the families of handlers below share.
+struct Family {
+    standin::StandinService& service;
+    std::shared_ptr<DemoWorld> world;
+    // The SMS codes: a registration's to any mobile number, a reset's to the number of an account.
+    std::shared_ptr<DemoCodes> codes;
+};
+
+// The passwords the path's preparation hashed for the request (outside every
+// lock), or those `make` hashes now for a request that came without them.
+template <class Make>
+DemoWorld::PreparedPasswords preparedOf(const Request& request, Make make)
 {
-    auto world = std::make_shared<DemoWorld>(stateFolder);
-    // The demo's parts made in the first run are written at once.
-    platform::JsonRowStore::Batch firstRows(world->store());
-    // A request whose changes cannot be written leaves the world as the store has it.
-    service.keepRequestsWhole(world->store(), [weak = std::weak_ptr<DemoWorld>(world)] {
-        if (auto world = weak.lock()) {
-            world->reload();
-        }
-    });
-    using Request = standin::ServiceRequest;
-    using Json = platform::Json;
-    // A member is found only by looking her token up.
-    service.setMemberLookup([weak = std::weak_ptr<DemoWorld>(world)](const std::string& token) {
-        auto world = weak.lock();
-        return world ? world->memberOfToken(token) : std::string();
-    });
-
-    if (!world->uploadFolder().empty()) {
-        service.serveFolder("/uploads", world->uploadFolder());
+    if (const auto* prepared = std::any_cast<DemoWorld::PreparedPasswords>(&request.prepared)) {
+        return *prepared;
     }
-    // Private uploads (certification photos) are served by their random names only.
-    if (!world->privateFolder().empty()) {
-        service.serveFolder(std::string("/") + DemoWorld::kPrivateUploads, world->privateFolder());
-    }
+    return make();
+}
 
-    // A new avatar (a picture that decodes): kept with the uploads, answered
-    // with its address on the service host and shown from then on wherever
-    // the member is. Without a place to keep it, the member's demo avatar.
-    service.setMemberHandler("home/info/change/head", [world](const Request& request, Json& reply) {
-        const std::string member = standin::requester(request);
-        if (request.files.empty()) {
-            refuse(reply, "请选择头像");
-            return;
-        }
-        DemoWorld::Upload upload;
-        const std::string refusal = world->keepUpload(member, request.files.front(), "", upload);
-        std::string url = upload.url;
-        if (!refusal.empty() && !world->uploadFolder().empty()) {
-            refuse(reply, refusal);
-            return;
-        }
-        if (url.empty()) {
-            url = world->memberOrDemo(member).avatarURL();
-        } else {
-            world->changeProfile(member, Json{{"avatar", url}});
-        }
-        reply = {{"success", 1}, {"code", 1}, {"message", url}, {"data", Json::object()}};
+// A login's or registration's reply: the account's record, its new token as the message.
+void answerAccount(Json& reply, Json record)
+{
+    const std::string token = record.value("message", std::string());
+    succeed(reply, std::move(record), token);
+}
+
+// A new avatar (a picture that decodes): kept with the uploads, answered
+// with its address on the service host and shown from then on wherever
+// the member is. Without a place to keep it, the member's demo avatar.
+void installAvatar(const Family& family)
+{
+    family.service.setMemberUploadHandler(
+        "home/info/change/head", [world = family.world](const Request& request, Json& reply) {
+            const std::string member = standin::requester(request);
+            if (request.files.empty()) {
+                refuse(reply, "请选择头像");
+                return;
+            }
+            DemoWorld::Upload upload;
+            const std::string refusal = world->keepUpload(member, request.files.front(), "", upload);
+            std::string url = upload.url;
+            if (!refusal.empty() && !world->uploadFolder().empty()) {
+                refuse(reply, refusal);
+                return;
+            }
+            if (url.empty()) {
+                url = world->memberOrDemo(member).avatarURL();
+            } else {
+                world->changeProfile(member, Json{{"avatar", url}});
+            }
+            reply = {{"success", 1}, {"code", 1}, {"message", url}, {"data", Json::object()}};
+        });
+}
+
+// A login by phone and password, its password hashed before the handler.
+void installLogin(const Family& family)
+{
+    const auto prepare = [](const DemoWorld& world, const Request& request) {
+        return world.prepareLogin(request.parameter("staffCode"), request.parameter("password"));
+    };
+    family.service.setPreparation("home/login/index", [world = family.world, prepare](Request& request) {
+        request.prepared = prepare(*world, request);
     });
-
-    service.setHandler("home/login/index", [world](const Request& request, Json& reply) {
+    family.service.setHandler("home/login/index", [world = family.world, prepare](const Request& request, Json& reply) {
         Json record;
-        const std::string refusal = world->login(request.parameter("staffCode"), request.parameter("password"), record);
+        const std::string refusal = world->login(request.parameter("staffCode"),
+                                                 preparedOf(request, [&] { return prepare(*world, request); }), record);
         if (!refusal.empty()) {
             refuse(reply, refusal);
             return;
         }
-        const std::string token = record.value("message", std::string());
-        succeed(reply, std::move(record), token);
+        answerAccount(reply, std::move(record));
     });
+}
 
-    // A login through WeChat needs the code WeChat gave the phone for an
-    // authorisation its member confirmed: good once, for a few minutes, and
-    // it logs in the member whose WeChat it is.
+// A login through WeChat needs the code WeChat gave the phone for an
+// authorisation its member confirmed: good once, for a few minutes, and
+// it logs in the member whose WeChat it is.
+void installWeChatLogin(const Family& family)
+{
     auto weChat = std::make_shared<standin::DemoWeChat>();
     standin::connectPhoneWeChat(weChat);
-    service.setHandler("home/wechat/login", [world, weChat](const Request& request, Json& reply) {
+    family.service.setHandler("home/wechat/login", [world = family.world, weChat](const Request& request, Json& reply) {
         const std::string member = weChat->take(request.parameter("code"));
         Json record;
         const std::string refusal = member.empty() ? kWeChatRefusal : world->loginMember(member, record);
@@ -142,14 +160,15 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
             refuse(reply, refusal);
             return;
         }
-        const std::string token = record.value("message", std::string());
-        succeed(reply, std::move(record), token);
+        answerAccount(reply, std::move(record));
     });
+}
 
-    // The SMS codes: a registration's to any mobile number, a reset's to
-    // the number of an account (the older reset screen asks on "home/fp/msg").
-    auto codes = std::make_shared<DemoCodes>();
-    service.setHandler("home/register/newIndex", [codes](const Request& request, Json& reply) {
+// The SMS codes: a registration's to any mobile number, a reset's to
+// the number of an account (the older reset screen asks on "home/fp/msg").
+void installCodes(const Family& family)
+{
+    family.service.setHandler("home/register/newIndex", [codes = family.codes](const Request& request, Json& reply) {
         const std::string phone = request.parameter("no");
         if (!account_rules::isMobileNumber(phone)) {
             refuse(reply, "请输入正确的手机号码");
@@ -159,7 +178,8 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
                  {"data", nullptr}};
     });
     for (const char* path : {"home/fp/newMsg", "home/fp/msg"}) {
-        service.setHandler(path, [world, codes](const Request& request, Json& reply) {
+        family.service.setHandler(path, [world = family.world, codes = family.codes](const Request& request,
+                                                                                     Json& reply) {
             const std::string phone = request.parameter("no");
             if (!account_rules::isMobileNumber(phone)) {
                 refuse(reply, "请输入正确格式的手机号码");
@@ -173,10 +193,26 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
                      {"data", nullptr}};
         });
     }
+}
 
-    // A registration needs the code sent to its number, or three codes to
-    // that number for the waiver.
-    service.setHandler("home/register/newConfirm", [world, codes](const Request& request, Json& reply) {
+// A registration needs the code sent to its number, or three codes to
+// that number for the waiver. Its password is hashed before the handler
+// (for a request that can be one).
+void installRegistration(const Family& family)
+{
+    const auto prepare = [](const DemoWorld& world, const Request& request) {
+        const std::string phone = request.parameter("no");
+        const std::string password = request.parameter("pwd");
+        return account_rules::isMobileNumber(phone) && account_rules::isPasswordLength(password) &&
+                       !world.hasAccount(phone)
+                   ? world.prepareNewPassword(password)
+                   : DemoWorld::PreparedPasswords{};
+    };
+    family.service.setPreparation("home/register/newConfirm", [world = family.world, prepare](Request& request) {
+        request.prepared = prepare(*world, request);
+    });
+    family.service.setHandler("home/register/newConfirm", [world = family.world, codes = family.codes, prepare](
+                                                              const Request& request, Json& reply) {
         const std::string phone = request.parameter("no");
         if (!account_rules::isMobileNumber(phone)) {
             refuse(reply, "请输入正确的手机号码");
@@ -196,70 +232,101 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
             return;
         }
         Json record;
-        const std::string refusal = world->registerAccount(request.parameter("no"), request.parameter("pwd"),
-                                                           request.parameter("userName"), record);
+        const std::string refusal =
+            world->registerAccount(phone, preparedOf(request, [&] { return prepare(*world, request); }),
+                                   request.parameter("userName"), record);
         if (!refusal.empty()) {
             refuse(reply, refusal);
             return;
         }
-        const std::string token = record.value("message", std::string());
-        succeed(reply, std::move(record), token);
+        answerAccount(reply, std::move(record));
     });
+}
 
-    // A reset needs the code sent to the account's number, once.
-    service.setHandler("home/fp/change", [world, codes](const Request& request, Json& reply) {
-        const std::string phone = request.parameter("no");
-        if (!account_rules::isMobileNumber(phone)) {
-            refuse(reply, "请输入正确格式的手机号码");
-            return;
-        }
-        if (!account_rules::isPasswordLength(request.parameter("new"))) {
-            refuse(reply, kPasswordRefusal);
-            return;
-        }
-        if (!world->hasAccount(phone)) {
-            refuse(reply, "该手机号尚未注册");
-            return;
-        }
-        if (!codes->take(DemoCodes::Purpose::Reset, phone, request.parameter("code"))) {
-            refuse(reply, kCodeRefusal);
-            return;
-        }
-        const std::string refusal = world->resetPassword(request.parameter("no"), request.parameter("new"));
-        if (!refusal.empty()) {
-            refuse(reply, refusal);
-            return;
-        }
-        succeed(reply, Json::object(), "修改成功");
-    });
-
-    // A password changed by the member of the token, with her old one (its
-    // MD5) and the new one; her other sessions end. The password screen sends
-    // it on either path, with its own names for the two.
-    const std::pair<const char*, std::pair<const char*, const char*>> passwordChanges[] = {
-        {"home/info/change/pwd", {"old", "new"}},
-        {"secret/changePassword", {"oldPassword", "password"}},
+// A reset needs the code sent to the account's number, once.
+void installReset(const Family& family)
+{
+    const auto prepare = [](const DemoWorld& world, const Request& request) {
+        const std::string password = request.parameter("new");
+        return account_rules::isPasswordLength(password) && world.hasAccount(request.parameter("no"))
+                   ? world.prepareNewPassword(password)
+                   : DemoWorld::PreparedPasswords{};
     };
-    for (const auto& [path, keys] : passwordChanges) {
-        service.setMemberHandler(path, [world, keys](const Request& request, Json& reply) {
-            const std::string password = request.parameter(keys.second);
-            if (!account_rules::isPasswordLength(password)) {
+    family.service.setPreparation("home/fp/change", [world = family.world, prepare](Request& request) {
+        request.prepared = prepare(*world, request);
+    });
+    family.service.setHandler(
+        "home/fp/change", [world = family.world, codes = family.codes, prepare](const Request& request, Json& reply) {
+            const std::string phone = request.parameter("no");
+            if (!account_rules::isMobileNumber(phone)) {
+                refuse(reply, "请输入正确格式的手机号码");
+                return;
+            }
+            if (!account_rules::isPasswordLength(request.parameter("new"))) {
                 refuse(reply, kPasswordRefusal);
                 return;
             }
-            // The request's own token names the one session that goes on.
-            const std::string refusal = world->changePassword(standin::requester(request), request.header("token"),
-                                                              request.parameter(keys.first), password);
+            if (!world->hasAccount(phone)) {
+                refuse(reply, "该手机号尚未注册");
+                return;
+            }
+            if (!codes->take(DemoCodes::Purpose::Reset, phone, request.parameter("code"))) {
+                refuse(reply, kCodeRefusal);
+                return;
+            }
+            const std::string refusal =
+                world->resetPassword(phone, preparedOf(request, [&] { return prepare(*world, request); }));
             if (!refusal.empty()) {
                 refuse(reply, refusal);
                 return;
             }
             succeed(reply, Json::object(), "修改成功");
         });
-    }
+}
 
-    // The followed users of a member (the one named, else the requester).
-    service.setHandler("attention/list", [world](const Request& request, Json& reply) {
+// A password changed by the member of the token, with her old one (its
+// MD5) and the new one; her other sessions end. The password screen sends
+// it on either path, with its own names for the two. Both are hashed before
+// the handler; wrong old ones count towards the number's lock.
+void installPasswordChanges(const Family& family)
+{
+    const std::pair<const char*, std::pair<const char*, const char*>> passwordChanges[] = {
+        {"home/info/change/pwd", {"old", "new"}},
+        {"secret/changePassword", {"oldPassword", "password"}},
+    };
+    for (const auto& [path, keys] : passwordChanges) {
+        const auto prepare = [keys](const DemoWorld& world, const Request& request) {
+            const std::string password = request.parameter(keys.second);
+            return account_rules::isPasswordLength(password)
+                       ? world.prepareChange(standin::requester(request), request.parameter(keys.first), password)
+                       : DemoWorld::PreparedPasswords{};
+        };
+        family.service.setPreparation(
+            path, [world = family.world, prepare](Request& request) { request.prepared = prepare(*world, request); });
+        family.service.setMemberHandler(
+            path, [world = family.world, keys, prepare](const Request& request, Json& reply) {
+                if (!account_rules::isPasswordLength(request.parameter(keys.second))) {
+                    refuse(reply, kPasswordRefusal);
+                    return;
+                }
+                // The request's own token names the one session that goes on.
+                const std::string refusal =
+                    world->changePassword(standin::requester(request), request.header("token"),
+                                          preparedOf(request, [&] { return prepare(*world, request); }));
+                if (!refusal.empty()) {
+                    refuse(reply, refusal);
+                    return;
+                }
+                succeed(reply, Json::object(), "修改成功");
+            });
+    }
+}
+
+// Following: the followed users of a member (the one named, else the
+// requester), a follow and its end.
+void installFollows(const Family& family)
+{
+    family.service.setHandler("attention/list", [world = family.world](const Request& request, Json& reply) {
         const std::string viewer = standin::requester(request);
         const std::string pomar = request.parameter("pomar").empty() ? viewer : request.parameter("pomar");
         if (pomar.empty()) {
@@ -275,8 +342,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         }
         succeed(reply, std::move(list));
     });
-
-    service.setMemberHandler("attention/add", [world](const Request& request, Json& reply) {
+    family.service.setMemberHandler("attention/add", [world = family.world](const Request& request, Json& reply) {
         const std::string refusal = world->follow(standin::requester(request), request.parameter("friend"));
         if (!refusal.empty()) {
             refuse(reply, refusal);
@@ -284,13 +350,16 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         }
         succeed(reply, Json::object(), "关注成功");
     });
-
-    service.setMemberHandler("attention/del", [world](const Request& request, Json& reply) {
+    family.service.setMemberHandler("attention/del", [world = family.world](const Request& request, Json& reply) {
         world->unfollow(standin::requester(request), request.parameter("friend"));
         succeed(reply, Json::object(), "已取消关注");
     });
+}
 
-    service.setHandler("pomar/user/query", [world](const Request& request, Json& reply) {
+// A member's record by number or chat account, and several by chat account.
+void installMemberRecords(const Family& family)
+{
+    family.service.setHandler("pomar/user/query", [world = family.world](const Request& request, Json& reply) {
         const std::string pomar = request.parameter("pomar");
         const std::string viewer = standin::requester(request);
         Json record = !pomar.empty() ? world->record(pomar, viewer) : Json(nullptr);
@@ -303,8 +372,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         }
         succeed(reply, std::move(record));
     });
-
-    service.setHandler("friend/usersInfo", [world](const Request& request, Json& reply) {
+    family.service.setHandler("friend/usersInfo", [world = family.world](const Request& request, Json& reply) {
         Json list = Json::array();
         for (const auto& name : splitNames(request.parameter("hxkeys"), ',')) {
             Json record = world->recordByHxKey(name, standin::requester(request));
@@ -314,13 +382,25 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         }
         succeed(reply, std::move(list));
     });
+}
 
-    // The forum's topics, publishing into them (with the pictures' uploads),
-    // the topic page's floors and replies, the floor page and the notices.
-    auto forum = standin::installDemoForum(service, world);
-    standin::installDemoPublish(service, forum, world);
-    standin::installDemoFloorPage(service, forum, standin::installDemoTopicDetail(service, forum, world), world);
+// The forum's topics, publishing into them (with the pictures' uploads),
+// the topic page's floors and replies, the floor page and the notices.
+void installForumParts(const Family& family)
+{
+    auto& service = family.service;
+    auto forum = standin::installDemoForum(service, family.world);
+    standin::installDemoPublish(service, forum, family.world);
+    standin::installDemoFloorPage(service, forum, standin::installDemoTopicDetail(service, forum, family.world),
+                                  family.world);
     standin::installDemoSections(service, forum);
+}
+
+// Every other part of the demo, each installing its own handlers.
+void installOtherParts(const Family& family)
+{
+    auto& service = family.service;
+    const auto& world = family.world;
     standin::installDemoHome(service, world);
     standin::installDemoNews(service, world);
     standin::installDemoColumns(service, world);
@@ -341,6 +421,60 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     standin::installDemoOlderImpressions(service, world);
     standin::installDemoUnreached(service, world);
     standin::installDemoClientReports(service, world);
-    firstRows.commit();
+}
+
+// The pictures of the upload paths are encoded again before their handler,
+// outside every lock (DemoWorld::prepareUploads), a few requests at once.
+void installUploadPreparations(const Family& family)
+{
+    for (const char* path : {"home/info/change/head", "img/uploads", "img/upload"}) {
+        family.service.setPreparation(path, [world = family.world](Request& request) {
+            world->prepareUploads(request.files);
+        });
+    }
+}
+
+// The families of handlers, in the order they are installed.
+constexpr void (*kFamilies[])(const Family&) = {
+    installAvatar,          installLogin,   installWeChatLogin,   installCodes,      installRegistration, installReset,
+    installPasswordChanges, installFollows, installMemberRecords, installForumParts, installOtherParts,
+    installUploadPreparations,
+};
+
+}  // namespace
+
+std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service, const std::string& stateFolder)
+{
+    auto world = std::make_shared<DemoWorld>(stateFolder);
+    // The demo's parts made in the first run are written at once.
+    platform::JsonRowStore::Batch firstRows(world->store());
+    // A request whose changes cannot be written leaves the world as the store has it.
+    service.keepRequestsWhole(world->store(), [weak = std::weak_ptr<DemoWorld>(world)] {
+        if (auto world = weak.lock()) {
+            world->reload();
+        }
+    });
+    // A member is found only by looking her token up.
+    service.setMemberLookup([weak = std::weak_ptr<DemoWorld>(world)](const std::string& token) {
+        auto world = weak.lock();
+        return world ? world->memberOfToken(token) : std::string();
+    });
+    if (!world->uploadFolder().empty()) {
+        service.serveFolder("/uploads", world->uploadFolder());
+    }
+    // Private uploads (certification photos) are served by their random names only.
+    if (!world->privateFolder().empty()) {
+        service.serveFolder(std::string("/") + DemoWorld::kPrivateUploads, world->privateFolder());
+    }
+    const Family family{service, world, std::make_shared<DemoCodes>()};
+    for (const auto install : kFamilies) {
+        install(family);
+    }
+    if (!firstRows.commit()) {
+        // Each part goes on from the starting rows it holds in memory; a later
+        // run that can write them makes them again.
+        platform::debugLog(platform::LogLevel::Warning,
+                           "standin: the demo's starting rows could not be kept; this run keeps them in memory only");
+    }
     return world;
 }

@@ -17,10 +17,14 @@ class StandinService;
 //
 // With a state folder everything a member changes is kept in it (the
 // world's store "world.db" and the uploads), so the next run of the service
-// starts where this one ended; without one nothing outlives the service.
-// Each request is kept whole (StandinService::keepRequestsWhole): what a
-// request answered with success changes is written at once or not at all
-// (and then refused); a refused request keeps nothing. Answers the
-// world the handlers share.
+// starts where this one ended; without one the store lives in memory and
+// nothing outlives the service. Each request is kept whole
+// (StandinService::keepRequestsWhole): what a request answered with success
+// changes is written at once or not at all (and then refused); a refused
+// request keeps nothing, in the store or in memory. The passwords of a
+// login, a registration, a reset and a password change are hashed by the
+// path's preparation (StandinService::setPreparation), outside every lock.
+// The handlers are installed by families, each a function of its own.
+// Answers the world the handlers share.
 std::shared_ptr<standin::DemoWorld> installDemoHandlers(standin::StandinService& service,
                                                         const std::string& stateFolder = {});

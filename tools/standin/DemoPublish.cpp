@@ -7,6 +7,7 @@
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -19,7 +20,7 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
 {
     // Pictures for a topic, a floor, an album post or an impression
     // application: all of them pictures that decode, or none kept.
-    service.setMemberHandler("img/uploads", [world](const ServiceRequest& request, Json& reply) {
+    service.setMemberUploadHandler("img/uploads", [world](const ServiceRequest& request, Json& reply) {
         std::vector<const UploadedFile*> parts;
         for (const auto& file : request.files) {
             if (file.name == "imgs") {
@@ -55,6 +56,12 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
             refuse(reply, "标题和内容不能为空");
             return;
         }
+        for (const auto& [text, bound] : {std::pair{&title, kDemoTitleBound}, std::pair{&content, kDemoTopicBound}}) {
+            if (!demoTextFits(*text, bound)) {
+                refuse(reply, bound.refusal);
+                return;
+            }
+        }
         if (section < 1 || section > 15) {
             refuse(reply, "请选择版块");
             return;
@@ -78,11 +85,7 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
         topic.createTime = nowMilliseconds();
         topic.updateTime = topic.createTime;
         std::lock_guard lock(forum->mutex);
-        int64_t newest = 0;
-        for (const auto& known : forum->topics) {
-            newest = std::max(newest, known.id);
-        }
-        topic.id = newest + 1;
+        topic.id = forum->newTopicId();
         forum->keep(topic);
         forum->topics.insert(forum->topics.begin(), std::move(topic));
         reply = {{"success", 1}, {"code", 1}, {"message", "发表成功"}, {"data", nullptr}};

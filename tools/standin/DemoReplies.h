@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,62 @@ std::vector<Item> loadKeptItems(platform::JsonRowStore& store, const char* part,
         return a.createTime != b.createTime ? a.createTime > b.createTime : a.id > b.id;
     });
     return items;
+}
+
+// The ids of one kind of thing the members make (topics, floors, comments,
+// album posts): each id is given once, in this run or any later one. The last
+// id given is kept in the store's part "counters" under `name`, written by
+// take() in the batch of the request that makes the thing, so the counter is
+// kept exactly when the thing is; in memory it only grows.
+struct DemoIdCounter {
+    std::string name;
+    int64_t last = 0;  // the last id given (or the highest of those the service made itself)
+
+    // Reads the counter again: above `made` (the highest id of what the
+    // service made itself or found kept) and above every id given before.
+    void load(const platform::JsonRowStore& store, int64_t made)
+    {
+        last = std::max(last, made);
+        if (auto kept = store.row(kCounterPart, name); kept && kept->is_number_integer()) {
+            last = std::max(last, kept->get<int64_t>());
+        }
+    }
+    // A new id, the counter written with it.
+    int64_t take(platform::JsonRowStore& store)
+    {
+        ++last;
+        store.put(kCounterPart, name, last);
+        return last;
+    }
+
+    static constexpr const char* kCounterPart = "counters";
+};
+
+// One route of a family of handlers that share `State`: its path, whether
+// it acts for a member (StandinService::setMemberHandler), and its handler.
+template <class State>
+struct DemoRoute {
+    const char* path;
+    bool forMember;
+    void (*answer)(State& state, const ServiceRequest& request, platform::Json& reply);
+};
+
+// Installs each route of the table, its handler given the shared state.
+template <class State, size_t N>
+void installDemoRoutes(StandinService& service, const std::shared_ptr<State>& state,
+                       const DemoRoute<State> (&routes)[N])
+{
+    for (const auto& route : routes) {
+        StandinService::Handler handler = [state, answer = route.answer](const ServiceRequest& request,
+                                                                         platform::Json& reply) {
+            answer(*state, request, reply);
+        };
+        if (route.forMember) {
+            service.setMemberHandler(route.path, std::move(handler));
+        } else {
+            service.setHandler(route.path, std::move(handler));
+        }
+    }
 }
 
 inline std::string escapeHtml(const std::string& text)

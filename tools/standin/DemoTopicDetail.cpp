@@ -8,10 +8,12 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
+#include "platform/core/Log.h"
 #include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoRequestNumbers.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -39,7 +41,12 @@ std::string nameOf(const std::string& pomar, const DemoWorld& world)
     return member ? member->userName : "会员" + pomar;
 }
 
-constexpr const char* kFloorPart = "floors";
+// The parts of the store the floors are kept in.
+constexpr const char* kFloorTopicPart = "floorTopics";
+constexpr const char* kFloorPart = "floor";
+constexpr const char* kFloorReplyPart = "floorReply";
+// An older run's part: one row a topic, its floors with their sub-replies in it.
+constexpr const char* kOlderFloorPart = "floors";
 
 Json floorReplyToJson(const DemoFloorReply& reply)
 {
@@ -50,21 +57,38 @@ Json floorReplyToJson(const DemoFloorReply& reply)
             {"createTime", reply.createTime}};
 }
 
+bool floorReplyFromJson(const Json& kept, DemoFloorReply& reply)
+{
+    reply.id = int64Member(kept, "id", -1);
+    reply.fromPomar = textMember(kept, "fromPomar");
+    reply.toPomar = textMember(kept, "toPomar");
+    reply.content = textMember(kept, "content");
+    reply.createTime = int64Member(kept, "createTime");
+    return reply.id >= 0 && !reply.fromPomar.empty();
+}
+
+// A floor's row, without its sub-replies (rows of their own).
 Json floorToJson(const DemoFloor& floor)
 {
-    Json replies = Json::array();
-    for (const auto& reply : floor.replies) {
-        replies.push_back(floorReplyToJson(reply));
-    }
     return {{"id", floor.id},
             {"pomar", floor.pomar},
             {"content", floor.content},
             {"pictures", floor.pictures},
-            {"replies", std::move(replies)},
             {"createTime", floor.createTime}};
 }
 
-std::vector<DemoFloor> floorsFromJson(const Json& kept)
+bool floorFromJson(const Json& kept, DemoFloor& floor)
+{
+    floor.id = int64Member(kept, "id", -1);
+    floor.pomar = textMember(kept, "pomar");
+    floor.content = textMember(kept, "content");
+    floor.pictures = textsMember(kept, "pictures");
+    floor.createTime = int64Member(kept, "createTime");
+    return floor.id >= 0 && !floor.pomar.empty();
+}
+
+// The floors of an older run's row, their sub-replies in them.
+std::vector<DemoFloor> olderFloorsFromJson(const Json& kept)
 {
     std::vector<DemoFloor> floors;
     if (!kept.is_array()) {
@@ -72,26 +96,15 @@ std::vector<DemoFloor> floorsFromJson(const Json& kept)
     }
     for (const auto& row : kept) {
         DemoFloor floor;
-        floor.id = int64Member(row, "id", -1);
-        floor.pomar = textMember(row, "pomar");
-        if (floor.id < 0 || floor.pomar.empty()) {
+        if (!floorFromJson(row, floor)) {
             continue;
         }
-        floor.content = textMember(row, "content");
-        floor.pictures = textsMember(row, "pictures");
-        floor.createTime = int64Member(row, "createTime");
         if (auto replies = row.find("replies"); replies != row.end() && replies->is_array()) {
-            for (const auto& kept : *replies) {
+            for (const auto& keptReply : *replies) {
                 DemoFloorReply reply;
-                reply.id = int64Member(kept, "id", -1);
-                reply.fromPomar = textMember(kept, "fromPomar");
-                if (reply.id < 0 || reply.fromPomar.empty()) {
-                    continue;
+                if (floorReplyFromJson(keptReply, reply)) {
+                    floor.replies.push_back(std::move(reply));
                 }
-                reply.toPomar = textMember(kept, "toPomar");
-                reply.content = textMember(kept, "content");
-                reply.createTime = int64Member(kept, "createTime");
-                floor.replies.push_back(std::move(reply));
             }
         }
         floors.push_back(std::move(floor));
@@ -152,24 +165,164 @@ std::vector<DemoFloor> makeDemoFloors(const DemoTopic& topic)
     return floors;
 }
 
-int64_t DemoFloorStore::newId()
+void DemoFloorStore::putFloor(int64_t topicId, const DemoFloor& floor) const
 {
-    ++nextFloorId;
-    store->put("counters", "nextFloorId", nextFloorId);
-    return nextFloorId;
+    Json row = floorToJson(floor);
+    row["topicId"] = topicId;
+    store->put(kFloorPart, std::to_string(floor.id), row);
 }
 
-void DemoFloorStore::keep(int64_t topicId) const
+void DemoFloorStore::putReply(int64_t topicId, const DemoFloorReply& reply, const DemoFloor& floor) const
 {
-    auto it = byTopic.find(topicId);
-    if (it == byTopic.end()) {
+    Json row = floorReplyToJson(reply);
+    row["topicId"] = topicId;
+    row["floorId"] = floor.id;
+    store->put(kFloorReplyPart, std::to_string(reply.id), row);
+}
+
+void DemoFloorStore::keepTopic(int64_t topicId)
+{
+    keptTopics.insert(topicId);
+    store->put(kFloorTopicPart, std::to_string(topicId), Json::object());
+    for (const auto& floor : byTopic[topicId]) {
+        putFloor(topicId, floor);
+        for (const auto& reply : floor.replies) {
+            putReply(topicId, reply, floor);
+        }
+    }
+}
+
+void DemoFloorStore::keepFloor(int64_t topicId, const DemoFloor& floor)
+{
+    if (!keptTopics.count(topicId)) {
+        keepTopic(topicId);
+    } else {
+        putFloor(topicId, floor);
+    }
+}
+
+void DemoFloorStore::keepReply(int64_t topicId, const DemoFloorReply& reply, const DemoFloor& floor)
+{
+    if (!keptTopics.count(topicId)) {
+        keepTopic(topicId);
+    } else {
+        putReply(topicId, reply, floor);
+    }
+}
+
+void DemoFloorStore::forgetFloor(int64_t topicId, const DemoFloor& floor)
+{
+    std::vector<int64_t> replyIds;
+    for (const auto& reply : floor.replies) {
+        replyIds.push_back(reply.id);
+    }
+    if (!keptTopics.count(topicId)) {
+        // The made floors that stay are kept from now on.
+        keepTopic(topicId);
+    } else {
+        store->erase(kFloorPart, std::to_string(floor.id));
+        for (int64_t id : replyIds) {
+            store->erase(kFloorReplyPart, std::to_string(id));
+        }
+    }
+    if (forgotten) {
+        forgotten({floor.id}, replyIds);
+    }
+}
+
+void DemoFloorStore::forgetReply(int64_t topicId, const DemoFloorReply& reply)
+{
+    if (!keptTopics.count(topicId)) {
+        keepTopic(topicId);
+    } else {
+        store->erase(kFloorReplyPart, std::to_string(reply.id));
+    }
+    if (forgotten) {
+        forgotten({}, {reply.id});
+    }
+}
+
+void DemoFloorStore::forgetTopic(int64_t topicId)
+{
+    std::vector<int64_t> floorIds;
+    std::vector<int64_t> replyIds;
+    if (auto it = byTopic.find(topicId); it != byTopic.end()) {
+        for (const auto& floor : it->second) {
+            floorIds.push_back(floor.id);
+            for (const auto& reply : floor.replies) {
+                replyIds.push_back(reply.id);
+            }
+        }
+        byTopic.erase(it);
+    }
+    if (keptTopics.erase(topicId)) {
+        store->erase(kFloorTopicPart, std::to_string(topicId));
+        for (int64_t id : floorIds) {
+            store->erase(kFloorPart, std::to_string(id));
+        }
+        for (int64_t id : replyIds) {
+            store->erase(kFloorReplyPart, std::to_string(id));
+        }
+    }
+    if (forgotten && !(floorIds.empty() && replyIds.empty())) {
+        forgotten(floorIds, replyIds);
+    }
+}
+
+void DemoFloorStore::convertOlderRows()
+{
+    const auto older = store->rows(kOlderFloorPart);
+    if (older.empty()) {
         return;
     }
-    Json floors = Json::array();
-    for (const auto& floor : it->second) {
-        floors.push_back(floorToJson(floor));
+    // All of it or none: an older row goes only with its floors written as rows.
+    platform::JsonRowStore::Batch batch(store);
+    for (const auto& [topicKey, kept] : older) {
+        const int64_t topicId = numberOrZero(topicKey);
+        if (topicId <= 0 || !kept.is_array()) {
+            continue;  // no floors of a topic: left as it was found
+        }
+        if (!keptTopics.count(topicId)) {
+            byTopic[topicId] = olderFloorsFromJson(kept);
+            keepTopic(topicId);
+        }
+        store->erase(kOlderFloorPart, topicKey);
     }
-    store->put(kFloorPart, std::to_string(topicId), floors);
+    if (!batch.commit()) {
+        platform::debugLog(platform::LogLevel::Warning, "standin: the older floors could not be converted");
+    }
+}
+
+void DemoFloorStore::load()
+{
+    byTopic.clear();
+    keptTopics.clear();
+    for (const auto& [topicKey, kept] : store->rows(kFloorTopicPart)) {
+        if (const int64_t topicId = numberOrZero(topicKey); topicId > 0) {
+            keptTopics.insert(topicId);
+            byTopic[topicId];
+        }
+    }
+    std::map<int64_t, std::pair<int64_t, size_t>> floorPlaces;  // floor id -> (topic, place in its list)
+    for (const auto& [id, kept] : store->rows(kFloorPart)) {
+        DemoFloor floor;
+        const int64_t topicId = int64Member(kept, "topicId");
+        if (floorFromJson(kept, floor) && keptTopics.count(topicId)) {
+            auto& list = byTopic[topicId];
+            floorPlaces[floor.id] = {topicId, list.size()};
+            list.push_back(std::move(floor));
+        }
+    }
+    for (const auto& [id, kept] : store->rows(kFloorReplyPart)) {
+        DemoFloorReply reply;
+        auto place = floorPlaces.find(int64Member(kept, "floorId", -1));
+        if (floorReplyFromJson(kept, reply) && place != floorPlaces.end()) {
+            byTopic[place->second.first][place->second.second].replies.push_back(std::move(reply));
+        }
+    }
+    convertOlderRows();
+    // The made floors' ids, and their sub-replies', stay below the first id given.
+    ids.load(*store, 0);
 }
 
 Json demoFloorReplyRecord(const DemoFloorReply& reply, const DemoFloor& floor, const DemoTopic& topic,
@@ -195,7 +348,11 @@ std::vector<DemoFloor>& demoFloorsOf(DemoFloorStore& store, const DemoTopic& top
 {
     auto it = store.byTopic.find(topic.id);
     if (it == store.byTopic.end()) {
-        it = store.byTopic.emplace(topic.id, makeDemoFloors(topic)).first;
+        // Only the topics the forum starts with have floors it did not keep.
+        it = store.byTopic
+                 .emplace(topic.id,
+                          topic.id < kDemoFirstPublishedTopicId ? makeDemoFloors(topic) : std::vector<DemoFloor>())
+                 .first;
     }
     return it->second;
 }
@@ -234,145 +391,171 @@ Json demoFloorRecord(const DemoFloor& floor, const DemoTopic& topic, size_t plac
             {"phone", "iPhone"}};
 }
 
-std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, std::shared_ptr<DemoForumStore> forum,
-                                                       std::shared_ptr<DemoWorld> world)
-{
-    auto floors = std::make_shared<DemoFloorStore>();
-    floors->store = world->store();
-    auto load = [](DemoFloorStore& floors) {
-        floors.byTopic.clear();
-        for (const auto& [topicId, kept] : floors.store->rows(kFloorPart)) {
-            const int64_t id = numberOrZero(topicId);
-            if (id > 0 && kept.is_array()) {
-                floors.byTopic[id] = floorsFromJson(kept);
-            }
-        }
-        if (auto next = floors.store->row("counters", "nextFloorId"); next && next->is_number_integer()) {
-            floors.nextFloorId = std::max(DemoFloorStore().nextFloorId, next->get<int64_t>());
-        }
-    };
-    load(*floors);
-    world->addReloader([load, weak = std::weak_ptr<DemoFloorStore>(floors)] {
-        if (auto floors = weak.lock()) {
-            std::lock_guard lock(floors->mutex);
-            load(*floors);
-        }
-    });
+namespace {
 
-    // The floors of a topic (made on first use); both locks held by the caller.
-    auto floorsOf = [floors](const DemoTopic& topic) -> std::vector<DemoFloor>& { return demoFloorsOf(*floors, topic); };
-    auto topicOf = [forum](int64_t id) -> DemoTopic* {
+// What the topic page's handlers share.
+struct TopicPage {
+    std::shared_ptr<DemoForumStore> forum;
+    std::shared_ptr<DemoFloorStore> floors;
+    std::shared_ptr<DemoWorld> world;
+
+    DemoTopic* topicOf(int64_t id) const
+    {
         for (auto& topic : forum->topics) {
             if (topic.id == id) {
                 return &topic;
             }
         }
         return nullptr;
-    };
+    }
+};
 
-    auto showFloors = [forum, floors, floorsOf, topicOf, world](bool ownerOnly) {
-        return [=](const ServiceRequest& request, Json& reply) {
-            std::scoped_lock lock(forum->mutex, floors->mutex);
-            const DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
-            if (!topic) {
-                refuse(reply, "帖子不存在或已删除");
-                return;
-            }
-            const auto& all = floorsOf(*topic);
-            std::vector<std::pair<size_t, const DemoFloor*>> chosen;  // (number from the oldest, floor)
-            for (size_t i = 0; i < all.size(); ++i) {
-                if (!ownerOnly || all[i].pomar == topic->pomar) {
-                    chosen.emplace_back(i + 1, &all[i]);
-                }
-            }
-            if (number(request.parameter("sort"), 1) == 2) {
-                std::reverse(chosen.begin(), chosen.end());
-            }
-            const DemoPage page = demoPage(request, 20);
-            Json data = Json::array();
-            for (size_t i = page.first(chosen.size()); i < page.last(chosen.size()); ++i) {
-                data.push_back(
-                    demoFloorRecord(*chosen[i].second, *topic, chosen[i].first, *world, requester(request)));
-            }
-            succeed(reply, std::move(data));
-        };
-    };
-    service.setHandler("forumReply/detailedShow", showFloors(false));
-    service.setHandler("forumReply/showOwner", showFloors(true));
+constexpr const char* kNoTopic = "帖子不存在或已删除";
 
-    service.setMemberHandler("forumReply/publish", [forum, floors, floorsOf, topicOf, world](const ServiceRequest& request, Json& reply) {
-        const std::string member = requester(request);
-        std::scoped_lock lock(forum->mutex, floors->mutex);
-        DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
-        if (!topic) {
-            refuse(reply, "帖子不存在或已删除");
+// "forumReply/detailedShow" (every floor) and "forumReply/showOwner" (the author's only).
+void showFloors(TopicPage& page, const ServiceRequest& request, Json& reply, bool ownerOnly)
+{
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex);
+    const DemoTopic* topic = page.topicOf(number(request.parameter("id"), 0));
+    if (!topic) {
+        refuse(reply, kNoTopic);
+        return;
+    }
+    const auto& all = demoFloorsOf(*page.floors, *topic);
+    std::vector<std::pair<size_t, const DemoFloor*>> chosen;  // (number from the oldest, floor)
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!ownerOnly || all[i].pomar == topic->pomar) {
+            chosen.emplace_back(i + 1, &all[i]);
+        }
+    }
+    if (number(request.parameter("sort"), 1) == 2) {
+        std::reverse(chosen.begin(), chosen.end());
+    }
+    const DemoPage wanted = demoPage(request, 20);
+    Json data = Json::array();
+    for (size_t i = wanted.first(chosen.size()); i < wanted.last(chosen.size()); ++i) {
+        data.push_back(demoFloorRecord(*chosen[i].second, *topic, chosen[i].first, *page.world, requester(request)));
+    }
+    succeed(reply, std::move(data));
+}
+
+void showAllFloors(TopicPage& page, const ServiceRequest& request, Json& reply)
+{
+    showFloors(page, request, reply, false);
+}
+
+void showOwnerFloors(TopicPage& page, const ServiceRequest& request, Json& reply)
+{
+    showFloors(page, request, reply, true);
+}
+
+// "forumReply/publish": a new floor, the topic's reply count raised.
+void publishFloor(TopicPage& page, const ServiceRequest& request, Json& reply)
+{
+    const std::string member = requester(request);
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex);
+    DemoTopic* topic = page.topicOf(number(request.parameter("id"), 0));
+    if (!topic) {
+        refuse(reply, kNoTopic);
+        return;
+    }
+    const std::string content = request.parameter("content");
+    const auto pictures = splitAddresses(request.parameter("imgs"));
+    if (content.empty() && pictures.empty()) {
+        refuse(reply, "回复内容不能为空");
+        return;
+    }
+    if (!demoTextFits(content, kDemoReplyBound)) {
+        refuse(reply, kDemoReplyBound.refusal);
+        return;
+    }
+    for (const auto& address : pictures) {
+        if (!page.world->uploadOf(member, address)) {
+            refuse(reply, kDemoNotOwnUpload);
             return;
         }
-        const std::string content = request.parameter("content");
-        const auto pictures = splitAddresses(request.parameter("imgs"));
-        if (content.empty() && pictures.empty()) {
-            refuse(reply, "回复内容不能为空");
-            return;
+    }
+    DemoFloor floor;
+    floor.id = page.floors->newId();
+    floor.pomar = member;
+    floor.content = content;
+    floor.pictures = pictures;
+    floor.createTime = nowMilliseconds();
+    auto& list = demoFloorsOf(*page.floors, *topic);
+    list.push_back(std::move(floor));
+    topic->replyTimes += 1;
+    topic->updateTime = list.back().createTime;
+    page.floors->keepFloor(topic->id, list.back());
+    page.forum->keep(*topic);
+    succeed(reply, demoFloorRecord(list.back(), *topic, list.size(), *page.world, member), "发表成功");
+}
+
+// "forum/star": a like, one for each member.
+void likeTopic(TopicPage& page, const ServiceRequest& request, Json& reply)
+{
+    std::lock_guard lock(page.forum->mutex);
+    DemoTopic* topic = page.topicOf(number(request.parameter("id"), 0));
+    if (!topic) {
+        refuse(reply, kNoTopic);
+        return;
+    }
+    if (!page.world->like(requester(request), demoTopicLikeKey(topic->id))) {
+        refuse(reply, kDemoAlreadyLiked);
+        return;
+    }
+    topic->nice += 1;
+    page.forum->keep(*topic);
+    succeed(reply, Json::object(), "点赞成功");
+}
+
+// "forum/delForum": the requester's own topic, with all that hangs off it
+// (its floors and their sub-replies, the notices they made, its likes).
+void deleteTopic(TopicPage& page, const ServiceRequest& request, Json& reply)
+{
+    const std::string member = requester(request);
+    std::scoped_lock lock(page.forum->mutex, page.floors->mutex);
+    const int64_t id = number(request.parameter("forumId"), 0);
+    DemoTopic* topic = page.topicOf(id);
+    if (!topic) {
+        refuse(reply, kNoTopic);
+        return;
+    }
+    if (member.empty() || topic->pomar != member) {
+        refuse(reply, "只能删除自己的帖子");
+        return;
+    }
+    auto& topics = page.forum->topics;
+    topics.erase(std::remove_if(topics.begin(), topics.end(), [id](const DemoTopic& t) { return t.id == id; }),
+                 topics.end());
+    page.forum->forget(id);
+    page.floors->forgetTopic(id);
+    page.world->forgetLikes(demoTopicLikeKey(id));
+    succeed(reply, Json::object(), "删除成功");
+}
+
+const DemoRoute<TopicPage> kTopicPageRoutes[] = {
+    {"forumReply/detailedShow", false, showAllFloors},
+    {"forumReply/showOwner", false, showOwnerFloors},
+    {"forumReply/publish", true, publishFloor},
+    {"forum/star", true, likeTopic},
+    {"forum/delForum", true, deleteTopic},
+};
+
+}  // namespace
+
+std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, std::shared_ptr<DemoForumStore> forum,
+                                                       std::shared_ptr<DemoWorld> world)
+{
+    auto floors = std::make_shared<DemoFloorStore>();
+    floors->store = world->store();
+    floors->load();
+    world->addReloader([weak = std::weak_ptr<DemoFloorStore>(floors)] {
+        if (auto floors = weak.lock()) {
+            std::lock_guard lock(floors->mutex);
+            floors->load();
         }
-        for (const auto& address : pictures) {
-            if (!world->uploadOf(member, address)) {
-                refuse(reply, kDemoNotOwnUpload);
-                return;
-            }
-        }
-        DemoFloor floor;
-        floor.id = floors->newId();
-        floor.pomar = member;
-        floor.content = content;
-        floor.pictures = pictures;
-        floor.createTime = nowMilliseconds();
-        auto& list = floorsOf(*topic);
-        list.push_back(std::move(floor));
-        topic->replyTimes += 1;
-        topic->updateTime = list.back().createTime;
-        floors->keep(topic->id);
-        forum->keep(*topic);
-        succeed(reply, demoFloorRecord(list.back(), *topic, list.size(), *world, member),
-                "发表成功");
     });
-
-    service.setMemberHandler("forum/star", [forum, topicOf, world](const ServiceRequest& request, Json& reply) {
-        std::lock_guard lock(forum->mutex);
-        DemoTopic* topic = topicOf(number(request.parameter("id"), 0));
-        if (!topic) {
-            refuse(reply, "帖子不存在或已删除");
-            return;
-        }
-        if (!world->like(requester(request), "topic:" + std::to_string(topic->id))) {
-            refuse(reply, kDemoAlreadyLiked);
-            return;
-        }
-        topic->nice += 1;
-        forum->keep(*topic);
-        succeed(reply, Json::object(), "点赞成功");
-    });
-
-    service.setMemberHandler("forum/delForum", [forum, floors, topicOf](const ServiceRequest& request, Json& reply) {
-        const std::string member = requester(request);
-        std::lock_guard lock(forum->mutex);
-        const int64_t id = number(request.parameter("forumId"), 0);
-        DemoTopic* topic = topicOf(id);
-        if (!topic) {
-            refuse(reply, "帖子不存在或已删除");
-            return;
-        }
-        if (member.empty() || topic->pomar != member) {
-            refuse(reply, "只能删除自己的帖子");
-            return;
-        }
-        forum->topics.erase(std::remove_if(forum->topics.begin(), forum->topics.end(),
-                                           [id](const DemoTopic& t) { return t.id == id; }),
-                            forum->topics.end());
-        forum->forget(id);
-        floors->store->erase(kFloorPart, std::to_string(id));
-        succeed(reply, Json::object(), "删除成功");
-    });
-
+    installDemoRoutes(service, std::make_shared<TopicPage>(TopicPage{forum, floors, world}), kTopicPageRoutes);
     return floors;
 }
 

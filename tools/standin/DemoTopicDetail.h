@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
+#include "tools/standin/DemoReplies.h"
 
 namespace platform {
 class JsonRowStore;
@@ -40,19 +43,46 @@ struct DemoFloor {
 };
 
 // The floors of the topics opened so far, made on first request; locked
-// after the forum's own lock. The floors of a topic that changed (a floor or
-// a sub-reply published or deleted) are written to the world's store (the
-// part "floors", one row a topic) and read from it in the next run.
+// after the forum's own lock. From the first change of a topic's floors (a
+// floor or a sub-reply published or deleted) they are kept in the world's
+// store, each floor a row of its own (the part "floor") and each sub-reply
+// too ("floorReply"), and read from it in the next run; the topic is noted
+// in "floorTopics". A store of an older run that kept a topic's floors in one
+// row (the part "floors") is converted when it is read.
 struct DemoFloorStore {
     std::mutex mutex;
     std::map<int64_t, std::vector<DemoFloor>> byTopic;
-    int64_t nextFloorId = 900000;
+    std::set<int64_t> keptTopics;  // the topics whose floors the store holds
     std::shared_ptr<platform::JsonRowStore> store;
+    // The ids of floors and sub-replies: above those of the floors the
+    // service makes itself and of their sub-replies.
+    DemoIdCounter ids{"nextFloorId", 100'000'000};
+    // Told the ids of the floors and sub-replies that went (a floor's
+    // sub-replies go with it, a topic's floors with the topic), with both
+    // locks held: what hangs off them goes too.
+    std::function<void(const std::vector<int64_t>& floorIds, const std::vector<int64_t>& replyIds)> forgotten;
 
-    // A new id for a floor or a sub-reply (the counter kept with the floors).
-    int64_t newId();
-    // Writes the floors of the topic as they are now.
-    void keep(int64_t topicId) const;
+    // A new id for a floor or a sub-reply.
+    int64_t newId() { return ids.take(*store); }
+    // Writes a floor of the topic (its row only, or the topic's floors at their first change).
+    void keepFloor(int64_t topicId, const DemoFloor& floor);
+    // Writes a sub-reply of the topic.
+    void keepReply(int64_t topicId, const DemoFloorReply& reply, const DemoFloor& floor);
+    // Forgets a floor, taken out of its topic's list, with its sub-replies.
+    void forgetFloor(int64_t topicId, const DemoFloor& floor);
+    // Forgets a sub-reply, taken out of its floor.
+    void forgetReply(int64_t topicId, const DemoFloorReply& reply);
+    // Forgets the floors of a deleted topic, their sub-replies with them.
+    void forgetTopic(int64_t topicId);
+    // Reads the floors again from the store (converting an older store's rows).
+    void load();
+
+private:
+    // Writes the topic's floors and sub-replies as they are now, and notes the topic as kept.
+    void keepTopic(int64_t topicId);
+    void putFloor(int64_t topicId, const DemoFloor& floor) const;
+    void putReply(int64_t topicId, const DemoFloorReply& reply, const DemoFloor& floor) const;
+    void convertOlderRows();
 };
 
 // The floors of a topic (made on first use); the caller holds both locks.

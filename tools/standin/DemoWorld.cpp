@@ -38,14 +38,9 @@ constexpr const char* kPlainSessionPart = "sessions";
 constexpr const char* kUploadPart = "uploads";
 constexpr const char* kAccountPart = "accounts";
 constexpr size_t kSaltBytes = 16;
+// The quality a JPEG upload is encoded again at.
+constexpr double kUploadJpegQuality = 0.9;
 constexpr size_t kPasswordKeyBytes = 32;
-
-// A random text of `bytes` bytes as hex digits, "" when the source fails.
-std::string randomHex(size_t bytes)
-{
-    const std::string random = platform::crypto::randomBytes(bytes);
-    return random.size() == bytes ? platform::crypto::hex(random, false) : std::string();
-}
 
 // Whether `token` has the form the world gives tokens (a kept token of
 // another form, such as one an older service made up, names nobody). A
@@ -67,13 +62,12 @@ std::string scryptKey(const std::string& secret, const std::string& salt, const 
     return platform::crypto::scrypt(secret, salt, cost.n, cost.r, cost.p, kPasswordKeyBytes);
 }
 
-// What the store keeps of what a login sends for a password:
-// "scrypt$N$r$p$<salt>$<key>", salt and key in hex ("" when the random
-// source fails).
-std::string keptPassword(const std::string& sent)
+// What the store keeps of what a login sends for a password, with the salt
+// `salt`: "scrypt$N$r$p$<salt>$<key>", salt and key in hex ("" for a salt
+// the random source did not give).
+std::string keptPasswordWithSalt(const std::string& sent, const std::string& salt)
 {
     const DemoWorld::PasswordCost cost = DemoWorld::kPasswordCost;
-    const std::string salt = platform::crypto::randomBytes(kSaltBytes);
     const std::string key = salt.size() == kSaltBytes ? scryptKey(sent, salt, cost) : std::string();
     if (key.empty()) {
         return {};
@@ -135,11 +129,24 @@ bool passwordMatches(const std::string& kept, const std::string& sent)
     return platform::crypto::sameBytes(scryptKey(sent, salt, cost), key);
 }
 
+// The picture of `content` encoded again from its pixels (a PNG as a PNG,
+// any other picture as a JPEG) with its size; "" when it does not decode.
+std::string encodedAgain(const std::string& content, int& width, int& height)
+{
+    const auto image = platform::Image::fromData(content);
+    if (!image) {
+        return {};
+    }
+    width = image->pixelWidth();
+    height = image->pixelHeight();
+    return content.rfind("\x89PNG", 0) == 0 ? image->pngData() : image->jpegData(kUploadJpegQuality);
+}
+
 // The kept password of the demo account's starting one, made once for the
 // process (its password is the demo's, known to all).
 const std::string& demoStartingPassword()
 {
-    static const std::string kept = keptPassword(upperMd5("123456"));
+    static const std::string kept = keptPasswordWithSalt(upperMd5("123456"), platform::crypto::randomBytes(kSaltBytes));
     return kept;
 }
 
@@ -150,13 +157,45 @@ Json accountRow(const std::string& pomar, const std::string& passwordHash, const
 
 }  // namespace
 
+// A change of the world: its store's batch is opened before the world's lock
+// is taken, whoever calls, so a call from outside a request waits for a
+// running request's batch without holding the world.
+class DemoWorld::Change {
+public:
+    explicit Change(const DemoWorld& world) : batch_(world.store_), lock_(world.mutex_) {}
+
+    // Lets the world go and keeps the change's writes (inside a request's
+    // batch they are handed to it); false when they could not be kept.
+    [[nodiscard]] bool keep()
+    {
+        lock_.unlock();
+        if (batch_.commit()) {
+            return true;
+        }
+        platform::debugLog(platform::LogLevel::Warning, "standin: a change of the world could not be kept");
+        return false;
+    }
+
+private:
+    platform::JsonRowStore::Batch batch_;
+    std::unique_lock<std::mutex> lock_;
+};
+
 DemoWorld::DemoWorld(const std::string& stateFolder) : nextPomar_(kFirstRegisteredPomar)
 {
     const DemoMember& demo = demoMembers().front();
     byPhone_[demo.tel] = Account{demo.pomar, demoStartingPassword(), demo.userName};
     follows_ = demoMemberFollows();
     follows_[demo.pomar] = {std::begin(kInitialFollows), std::end(kInitialFollows)};
-    store_ = platform::JsonRowStore::open(stateFolder.empty() ? std::string() : stateFolder + "/world.db");
+    if (!stateFolder.empty()) {
+        store_ = platform::JsonRowStore::open(stateFolder + "/world.db");
+    }
+    // Without a file that keeps them (none, or one that cannot be opened),
+    // the rows live in memory: a refusal is undone there as well.
+    const bool inFile = store_ && store_->keeps();
+    if (!inFile) {
+        store_ = platform::JsonRowStore::inMemory();
+    }
     if (!stateFolder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(stateFolder + "/uploads", ec);
@@ -167,24 +206,29 @@ DemoWorld::DemoWorld(const std::string& stateFolder) : nextPomar_(kFirstRegister
         if (!ec) {
             privateFolder_ = stateFolder + "/" + kPrivateUploads;
         }
-        load(stateFolder);
     }
+    load(stateFolder, inFile);
 }
 
 DemoWorld::~DemoWorld() = default;
 
-void DemoWorld::load(const std::string& stateFolder)
+void DemoWorld::load(const std::string& stateFolder, bool inFile)
 {
-    std::lock_guard lock(mutex_);
-    if (!store_->keeps()) {
-        // Nothing can be kept this run: it starts from what was kept before it had a store.
-        takeOverAccountsFile(stateFolder + "/accounts.json");
+    const std::string olderFile = stateFolder.empty() ? std::string() : stateFolder + "/accounts.json";
+    keeps_ = store_->keeps();
+    if (!keeps_) {
+        std::lock_guard lock(mutex_);
+        if (!olderFile.empty()) {
+            takeOverAccountsFile(olderFile);
+        }
         return;
     }
     // What the first run writes, and what a store from before converts, written at once.
-    platform::JsonRowStore::Batch batch(store_);
+    Change change(*this);
     if (!store_->filled(kAccountPart)) {
-        takeOverAccountsFile(stateFolder + "/accounts.json");
+        if (!olderFile.empty()) {
+            takeOverAccountsFile(olderFile);
+        }
         std::vector<platform::JsonRowStore::Row> rows;
         for (const auto& [phone, account] : byPhone_) {
             rows.emplace_back(phone, accountRow(account.pomar, account.passwordHash, account.userName));
@@ -200,7 +244,19 @@ void DemoWorld::load(const std::string& stateFolder)
         store_->fill("follows", rows);
     }
     readStoreLocked();
-    batch.commit();
+    if (!change.keep()) {
+        // The older file stays until a run keeps what it held.
+        platform::debugLog(platform::LogLevel::Warning, "standin: the world's first rows could not be kept this run");
+        return;
+    }
+    // The store's file holds the older file's accounts now (this run's or an
+    // earlier one's conversion): the file, with its passwords as sent, goes.
+    // A run that keeps nothing in a file starts from it and leaves it for a
+    // run that can keep it.
+    std::error_code ec;
+    if (inFile && !olderFile.empty() && std::filesystem::remove(olderFile, ec)) {
+        platform::debugLog("standin: %s was taken over by the store; removed", olderFile.c_str());
+    }
 }
 
 void DemoWorld::readStoreLocked()
@@ -272,21 +328,49 @@ void DemoWorld::readStoreLocked()
     }
     uploads_.clear();
     for (const auto& [url, row] : store_->rows(kUploadPart)) {
-        Upload upload{url, textMember(row, "owner"), intMember(row, "width"), intMember(row, "height")};
+        Upload upload{url, textMember(row, "owner"), intMember(row, "width"), intMember(row, "height"),
+                      static_cast<uint64_t>(std::max<int64_t>(0, int64Member(row, "bytes")))};
+        if (!row.contains("bytes")) {
+            // Kept before uploads counted their bytes: its file's size counts.
+            upload.bytes = uploadFileSize(url);
+        }
         if (!upload.owner.empty()) {
             uploads_[url] = upload;
         }
     }
 }
 
+uint64_t DemoWorld::uploadFileSize(const std::string& url) const
+{
+    const std::string host = demoServiceURL("");
+    if (url.rfind(host, 0) != 0) {
+        return 0;
+    }
+    const std::string path = url.substr(host.size());
+    std::string file;
+    for (const auto& [served, folder] : {std::pair<std::string, const std::string*>{"uploads/", &uploadFolder_},
+                                         std::pair<std::string, const std::string*>{
+                                             std::string(kPrivateUploads) + "/", &privateFolder_}}) {
+        if (!folder->empty() && path.rfind(served, 0) == 0 && path.find("..") == std::string::npos) {
+            file = *folder + "/" + path.substr(served.size());
+        }
+    }
+    std::error_code ec;
+    const auto size = file.empty() ? 0 : std::filesystem::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
 void DemoWorld::reload()
 {
+    if (!keeps_) {
+        return;
+    }
+    // The store's turn before the world's lock, and for every part's reading:
+    // one state of the store for all of them. Nothing is written to keep.
+    platform::JsonRowStore::Batch reading(store_);
     std::vector<std::function<void()>> reloaders;
     {
         std::lock_guard lock(mutex_);
-        if (!store_->keeps()) {
-            return;
-        }
         // Accounts are only ever added: those the store has not are dropped.
         const DemoMember& demo = demoMembers().front();
         const Account demoAccount = byPhone_[demo.tel];
@@ -382,14 +466,120 @@ void DemoWorld::keepAccountLocked(const std::string& phone) const
 }
 
 // ---------------------------------------------------------------------------
+// Random bytes and passwords
+
+void DemoWorld::setRandomSource(std::function<std::string(size_t)> source)
+{
+    std::lock_guard lock(randomMutex_);
+    random_ = std::move(source);
+}
+
+std::string DemoWorld::randomBytes(size_t count) const
+{
+    std::function<std::string(size_t)> source;
+    {
+        std::lock_guard lock(randomMutex_);
+        source = random_;
+    }
+    std::string bytes = source ? source(count) : platform::crypto::randomBytes(count);
+    return bytes.size() == count ? bytes : std::string();
+}
+
+std::string DemoWorld::randomHex(size_t bytes) const
+{
+    const std::string random = randomBytes(bytes);
+    return random.empty() ? std::string() : platform::crypto::hex(random, false);
+}
+
+std::string DemoWorld::keptPassword(const std::string& sent) const
+{
+    return keptPasswordWithSalt(sent, randomBytes(kSaltBytes));
+}
+
+DemoWorld::PreparedPasswords DemoWorld::hashAgainst(const std::string& kept, const std::string& sent)
+{
+    PreparedPasswords prepared;
+    prepared.checkedAgainst = kept;
+    prepared.sentMatches = !kept.empty() && passwordMatches(kept, sent);
+    return prepared;
+}
+
+bool DemoWorld::lockedLocked(const std::string& phone, double now) const
+{
+    auto it = loginTries_.find(phone);
+    return it != loginTries_.end() && now < it->second.lockedUntil;
+}
+
+DemoWorld::PreparedPasswords DemoWorld::prepareLogin(const std::string& phone, const std::string& passwordMd5) const
+{
+    const double now = platform::RunLoop::main().now();
+    std::string kept;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = byPhone_.find(phone);
+        if (it != byPhone_.end() && !lockedLocked(phone, now)) {
+            kept = it->second.passwordHash;
+        }
+    }
+    return hashAgainst(kept, passwordMd5);
+}
+
+DemoWorld::PreparedPasswords DemoWorld::prepareChange(const std::string& member, const std::string& oldMd5,
+                                                      const std::string& password) const
+{
+    const double now = platform::RunLoop::main().now();
+    std::string kept;
+    {
+        std::lock_guard lock(mutex_);
+        auto owned = std::find_if(byPhone_.begin(), byPhone_.end(),
+                                  [&](const auto& entry) { return !member.empty() && entry.second.pomar == member; });
+        if (owned != byPhone_.end() && !lockedLocked(owned->first, now)) {
+            kept = owned->second.passwordHash;
+        }
+    }
+    PreparedPasswords prepared = hashAgainst(kept, oldMd5);
+    // The new one is hashed only for an old one that matched.
+    if (prepared.sentMatches) {
+        prepared.newKept = keptPassword(upperMd5(password));
+    }
+    return prepared;
+}
+
+DemoWorld::PreparedPasswords DemoWorld::prepareNewPassword(const std::string& password) const
+{
+    PreparedPasswords prepared;
+    prepared.newKept = keptPassword(upperMd5(password));
+    return prepared;
+}
+
+std::string DemoWorld::checkPreparedLocked(const std::string& phone, const Account& account,
+                                           const PreparedPasswords& prepared, const char* wrongMessage, double now)
+{
+    if (lockedLocked(phone, now)) {
+        return kLoginLocked;
+    }
+    if (prepared.checkedAgainst != account.passwordHash) {
+        // Hashed against a password that changed since (or before a lock
+        // ended): no verdict on the sent one, and nothing counted.
+        return kChangedMeanwhile;
+    }
+    if (!prepared.sentMatches) {
+        LoginTries& tries = loginTries_[phone];
+        if (++tries.wrong >= kLoginTries) {
+            tries = LoginTries{0, now + kLoginLockSeconds};
+            return kLoginLocked;
+        }
+        return wrongMessage;
+    }
+    loginTries_.erase(phone);
+    return {};
+}
+
+// ---------------------------------------------------------------------------
 // Accounts
 
-std::string DemoWorld::issueTokenLocked(const std::string& pomar)
+void DemoWorld::keepSessionLocked(const std::string& pomar, const std::string& token)
 {
-    const std::string token = randomHex(kTokenBytes);
-    if (token.empty() || pomar.empty()) {
-        return {};
-    }
     // The member's oldest tokens beyond the latest ones name nobody any more.
     std::vector<std::pair<int64_t, std::string>> held;
     for (const auto& [kept, session] : sessions_) {
@@ -406,7 +596,6 @@ std::string DemoWorld::issueTokenLocked(const std::string& pomar)
     const std::string digest = tokenDigest(token);
     sessions_[digest] = session;
     store_->put(kSessionPart, digest, Json{{"pomar", session.pomar}, {"issued", session.issued}});
-    return token;
 }
 
 void DemoWorld::endSessionsLocked(const std::string& pomar, const std::string& kept)
@@ -423,8 +612,13 @@ void DemoWorld::endSessionsLocked(const std::string& pomar, const std::string& k
 
 std::string DemoWorld::issueToken(const std::string& pomar)
 {
-    std::lock_guard lock(mutex_);
-    return issueTokenLocked(pomar);
+    const std::string token = randomHex(kTokenBytes);
+    if (token.empty() || pomar.empty()) {
+        return {};
+    }
+    Change change(*this);
+    keepSessionLocked(pomar, token);
+    return change.keep() ? token : std::string();
 }
 
 std::string DemoWorld::memberOfToken(const std::string& token) const
@@ -443,50 +637,58 @@ std::string DemoWorld::memberOf(const ServiceRequest& request) const
     return memberOfToken(request.header("token"));
 }
 
-Json DemoWorld::accountRecordLocked(const std::string& phone, const Account& account)
+Json DemoWorld::accountRecordLocked(const std::string& phone, const Account& account, const std::string& token)
 {
     Json record = nullptr;
     if (auto member = memberLocked(account.pomar)) {
         record = recordLocked(*member, account.pomar);
     }
-    record["message"] = issueTokenLocked(account.pomar);
+    keepSessionLocked(account.pomar, token);
+    record["message"] = token;
     record["tel"] = phone;
     return record;
 }
 
-std::string DemoWorld::login(const std::string& phone, const std::string& passwordMd5, Json& record)
+std::string DemoWorld::login(const std::string& phone, const PreparedPasswords& prepared, Json& record)
 {
     const double now = platform::RunLoop::main().now();
-    std::lock_guard lock(mutex_);
+    const std::string token = randomHex(kTokenBytes);
+    Change change(*this);
     auto it = byPhone_.find(phone);
     if (it == byPhone_.end()) {
         return "该手机号尚未注册";
     }
-    LoginTries& tries = loginTries_[phone];
-    if (now < tries.lockedUntil) {
-        return kLoginLocked;
+    if (std::string refusal = checkPreparedLocked(phone, it->second, prepared, "密码错误", now); !refusal.empty()) {
+        return refusal;
     }
-    if (!passwordMatches(it->second.passwordHash, passwordMd5)) {
-        if (++tries.wrong >= kLoginTries) {
-            tries = LoginTries{0, now + kLoginLockSeconds};
-            return kLoginLocked;
-        }
-        return "密码错误";
+    if (token.empty()) {
+        return "登录失败，请稍后再试";
     }
-    loginTries_.erase(phone);
-    record = accountRecordLocked(it->first, it->second);
+    Json made = accountRecordLocked(it->first, it->second, token);
+    if (!change.keep()) {
+        return StandinService::kNotKeptMessage;
+    }
+    record = std::move(made);
     return {};
 }
 
 std::string DemoWorld::loginMember(const std::string& pomar, Json& record)
 {
-    std::lock_guard lock(mutex_);
+    const std::string token = randomHex(kTokenBytes);
+    Change change(*this);
     auto it = std::find_if(byPhone_.begin(), byPhone_.end(),
                            [&](const auto& entry) { return !pomar.empty() && entry.second.pomar == pomar; });
     if (it == byPhone_.end()) {
         return "该用户不存在";
     }
-    record = accountRecordLocked(it->first, it->second);
+    if (token.empty()) {
+        return "登录失败，请稍后再试";
+    }
+    Json made = accountRecordLocked(it->first, it->second, token);
+    if (!change.keep()) {
+        return StandinService::kNotKeptMessage;
+    }
+    record = std::move(made);
     return {};
 }
 
@@ -496,71 +698,76 @@ bool DemoWorld::hasAccount(const std::string& phone) const
     return byPhone_.count(phone) > 0;
 }
 
-std::string DemoWorld::registerAccount(const std::string& phone, const std::string& password,
+std::string DemoWorld::registerAccount(const std::string& phone, const PreparedPasswords& prepared,
                                        const std::string& userName, Json& record)
 {
     if (phone.empty()) {
         return "请输入手机号码";
     }
-    const std::string kept = keptPassword(upperMd5(password));
-    std::lock_guard lock(mutex_);
+    const std::string token = randomHex(kTokenBytes);
+    Change change(*this);
     if (byPhone_.count(phone)) {
         return "该手机号已注册";
     }
-    if (kept.empty()) {
+    if (prepared.newKept.empty() || token.empty()) {
         return "注册失败，请稍后再试";
     }
     Account account;
     account.pomar = std::to_string(nextPomar_++);
-    account.passwordHash = kept;
+    account.passwordHash = prepared.newKept;
     account.userName = userName;
     byPhone_[phone] = account;
     store_->put("counters", "nextPomar", nextPomar_);
     keepAccountLocked(phone);
-    record = accountRecordLocked(phone, account);
+    Json made = accountRecordLocked(phone, account, token);
+    if (!change.keep()) {
+        return StandinService::kNotKeptMessage;
+    }
+    record = std::move(made);
     return {};
 }
 
-std::string DemoWorld::resetPassword(const std::string& phone, const std::string& password)
+std::string DemoWorld::resetPassword(const std::string& phone, const PreparedPasswords& prepared)
 {
-    const std::string kept = keptPassword(upperMd5(password));
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     auto it = byPhone_.find(phone);
     if (it == byPhone_.end()) {
         return "该手机号尚未注册";
     }
-    if (kept.empty()) {
+    if (prepared.newKept.empty()) {
         return "修改失败，请稍后再试";
     }
-    it->second.passwordHash = kept;
+    it->second.passwordHash = prepared.newKept;
     keepAccountLocked(phone);
     endSessionsLocked(it->second.pomar, {});
     // The owner of the number proved it with its code: her logins start counting anew.
     loginTries_.erase(phone);
-    return {};
+    return change.keep() ? std::string() : std::string(StandinService::kNotKeptMessage);
 }
 
-std::string DemoWorld::changePassword(const std::string& member, const std::string& token, const std::string& oldMd5,
-                                      const std::string& password)
+std::string DemoWorld::changePassword(const std::string& member, const std::string& token,
+                                      const PreparedPasswords& prepared)
 {
-    const std::string kept = keptPassword(upperMd5(password));
-    std::lock_guard lock(mutex_);
+    const double now = platform::RunLoop::main().now();
+    Change change(*this);
     auto owned = std::find_if(byPhone_.begin(), byPhone_.end(),
                               [&](const auto& entry) { return !member.empty() && entry.second.pomar == member; });
     if (owned == byPhone_.end()) {
         return "该用户不存在";
     }
     Account& account = owned->second;
-    if (!passwordMatches(account.passwordHash, oldMd5)) {
-        return "原密码错误";
+    // Wrong old passwords count towards the number's lock, as wrong logins do.
+    if (std::string refusal = checkPreparedLocked(owned->first, account, prepared, "原密码错误", now);
+        !refusal.empty()) {
+        return refusal;
     }
-    if (kept.empty()) {
+    if (prepared.newKept.empty()) {
         return "修改失败，请稍后再试";
     }
-    account.passwordHash = kept;
+    account.passwordHash = prepared.newKept;
     keepAccountLocked(owned->first);
     endSessionsLocked(member, tokenDigest(token));
-    return {};
+    return change.keep() ? std::string() : std::string(StandinService::kNotKeptMessage);
 }
 
 // ---------------------------------------------------------------------------
@@ -680,13 +887,15 @@ void DemoWorld::changeProfile(const std::string& pomar, const Json& changes)
     if (pomar.empty() || !changes.is_object()) {
         return;
     }
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     Json& kept = profileChanges_[pomar];
     if (!kept.is_object()) {
         kept = Json::object();
     }
     kept.update(changes);
     store_->put("profiles", pomar, kept);
+    // Inside a request a write that failed fails the request, which undoes the change.
+    static_cast<void>(change.keep());
 }
 
 // ---------------------------------------------------------------------------
@@ -702,7 +911,7 @@ std::vector<std::string> DemoWorld::followed(const std::string& pomar) const
 
 std::string DemoWorld::follow(const std::string& member, const std::string& other)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     if (other.empty() || !memberLocked(other)) {
         return "该用户不存在";
     }
@@ -712,16 +921,17 @@ std::string DemoWorld::follow(const std::string& member, const std::string& othe
     auto& followed = follows_[member];
     followed.insert(other);
     store_->put("follows", member, Json(followed));
-    return {};
+    return change.keep() ? std::string() : std::string(StandinService::kNotKeptMessage);
 }
 
 void DemoWorld::unfollow(const std::string& member, const std::string& other)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     auto& followed = follows_[member];
     if (followed.erase(other)) {
         store_->put("follows", member, Json(followed));
     }
+    static_cast<void>(change.keep());  // as changeProfile
 }
 
 // ---------------------------------------------------------------------------
@@ -743,16 +953,25 @@ bool DemoWorld::liked(const std::string& member, const std::string& item) const
 
 bool DemoWorld::like(const std::string& member, const std::string& item)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     auto& likers = likers_[item];
     if (!likers.insert(member).second) {
         return false;
     }
-    platform::JsonRowStore::Batch batch(store_);
     store_->put("likers", item, Json(likers));
     store_->put("likes", item, ++likes_[item]);
-    batch.commit();
+    static_cast<void>(change.keep());  // as changeProfile
     return true;
+}
+
+void DemoWorld::forgetLikes(const std::string& item)
+{
+    Change change(*this);
+    if (likes_.erase(item) + likers_.erase(item) > 0) {
+        store_->erase("likers", item);
+        store_->erase("likes", item);
+    }
+    static_cast<void>(change.keep());  // as changeProfile
 }
 
 // ---------------------------------------------------------------------------
@@ -760,9 +979,10 @@ bool DemoWorld::like(const std::string& member, const std::string& item)
 
 void DemoWorld::keepImpressionApplication(const std::string& pomar, const Json& application)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     impressionApplications_.insert(pomar);
     store_->put("impressionApplications", pomar, application);
+    static_cast<void>(change.keep());  // as changeProfile
 }
 
 bool DemoWorld::hasImpressionApplication(const std::string& pomar) const
@@ -773,9 +993,10 @@ bool DemoWorld::hasImpressionApplication(const std::string& pomar) const
 
 void DemoWorld::keepReport(const Json& report)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     reports_.push_back(report);
     store_->put("reports", std::to_string(reports_.size()), report);
+    static_cast<void>(change.keep());  // as changeProfile
 }
 
 std::vector<Json> DemoWorld::reports() const
@@ -784,40 +1005,72 @@ std::vector<Json> DemoWorld::reports() const
     return reports_;
 }
 
-std::string DemoWorld::keepUpload(const std::string& member, const std::string& content, const std::string& kind,
-                                  Upload& upload)
-{
-    UploadedFile file;
-    file.content = content;
-    const auto image = platform::Image::fromData(content);
-    if (image) {
-        file.decodes = true;
-        file.pixelWidth = image->pixelWidth();
-        file.pixelHeight = image->pixelHeight();
-    }
-    return keepUpload(member, file, kind, upload);
-}
-
 std::string DemoWorld::keepUpload(const std::string& member, const UploadedFile& picture, const std::string& kind,
                                   Upload& upload)
 {
     if (!picture.decodes) {
         return "图片格式不正确";
     }
-    const std::string& content = picture.content;
-    const bool hidden = kind == kPrivateUploads;
-    std::lock_guard lock(mutex_);
-    const std::string& root = hidden ? privateFolder_ : uploadFolder_;
+    if (picture.encodedAgain) {
+        return keepEncodedUpload(member, picture.content, picture.pixelWidth, picture.pixelHeight, kind, upload);
+    }
+    return keepUpload(member, picture.content, kind, upload);
+}
+
+void DemoWorld::prepareUploads(std::vector<UploadedFile>& files) const
+{
+    for (auto& file : files) {
+        if (!file.decodes || file.encodedAgain) {
+            continue;
+        }
+        int width = 0;
+        int height = 0;
+        std::string encoded = encodedAgain(file.content, width, height);
+        if (encoded.empty()) {
+            file.decodes = false;
+            continue;
+        }
+        file.content = std::move(encoded);
+        file.pixelWidth = width;
+        file.pixelHeight = height;
+        file.encodedAgain = true;
+    }
+}
+
+std::string DemoWorld::keepUpload(const std::string& member, const std::string& content, const std::string& kind,
+                                  Upload& upload)
+{
+    // Encoded again from its pixels before the world's lock: whatever the
+    // sent file carried after or inside its picture is left behind.
+    int width = 0;
+    int height = 0;
+    const std::string encoded = encodedAgain(content, width, height);
+    if (encoded.empty()) {
+        return "图片格式不正确";
+    }
+    return keepEncodedUpload(member, encoded, width, height, kind, upload);
+}
+
+std::string DemoWorld::keepEncodedUpload(const std::string& member, const std::string& encoded, int width, int height,
+                                         const std::string& kind, Upload& upload)
+{
+    const bool png = encoded.rfind("\x89PNG", 0) == 0;
     const std::string name = randomHex(16);
+    const bool hidden = kind == kPrivateUploads;
+    Change change(*this);
+    const std::string& root = hidden ? privateFolder_ : uploadFolder_;
     if (root.empty() || member.empty() || name.empty()) {
         return "图片保存失败";
+    }
+    if (uploadedBytesLocked(member) + encoded.size() > kUploadQuota) {
+        return kUploadQuotaFull;
     }
     const std::string folder = hidden || kind.empty() ? root : root + "/" + kind;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string file = name + (content.rfind("\x89PNG", 0) == 0 ? ".png" : ".jpg");
+    const std::string file = name + (png ? ".png" : ".jpg");
     std::ofstream out(folder + "/" + file, std::ios::binary);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
     out.close();
     if (!out) {
         std::filesystem::remove(folder + "/" + file, ec);
@@ -825,11 +1078,27 @@ std::string DemoWorld::keepUpload(const std::string& member, const UploadedFile&
     }
     const std::string path = hidden ? std::string(kPrivateUploads) + "/" + file
                                     : "uploads/" + (kind.empty() ? "" : kind + "/") + file;
-    upload = Upload{demoServiceURL(path), member, picture.pixelWidth, picture.pixelHeight};
+    upload = Upload{demoServiceURL(path), member, width, height, encoded.size()};
     uploads_[upload.url] = upload;
     store_->put(kUploadPart, upload.url,
-                Json{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height}});
-    return {};
+                Json{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height},
+                     {"bytes", upload.bytes}});
+    return change.keep() ? std::string() : std::string(StandinService::kNotKeptMessage);
+}
+
+uint64_t DemoWorld::uploadedBytesLocked(const std::string& member) const
+{
+    uint64_t bytes = 0;
+    for (const auto& [url, upload] : uploads_) {
+        bytes += upload.owner == member ? upload.bytes : 0;
+    }
+    return bytes;
+}
+
+uint64_t DemoWorld::uploadedBytes(const std::string& member) const
+{
+    std::lock_guard lock(mutex_);
+    return uploadedBytesLocked(member);
 }
 
 std::optional<DemoWorld::Upload> DemoWorld::uploadOf(const std::string& member, const std::string& url) const

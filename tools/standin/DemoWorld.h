@@ -35,10 +35,19 @@ struct UploadedFile;
 // JsonRowStore, where the other parts of the demo keep theirs too), read
 // when the world is made and written as it changes; uploads are files in
 // "uploads/". Registered accounts of an older "accounts.json" are taken over
-// once. Without a state folder nothing outlives the world.
+// once: the file is removed as soon as the store that took them over was
+// written (it held each password's MD5, which logs in as sent). Without a
+// state folder the store is one in memory (JsonRowStore::inMemory): a
+// refused request is undone there too, and nothing outlives the world.
 //
-// Thread-safe: each call takes the world's own lock and, while it holds it,
-// calls nothing but its store, so handlers may call it under locks of their own.
+// Thread-safe, with one order of locks: a call that writes to the store
+// opens its batch (JsonRowStore::Batch) before it takes the world's own
+// lock, and while it holds that lock calls nothing but its store, so
+// handlers may call it under locks of their own, and a call from any
+// thread while a request's batch is open waits for that batch without
+// holding the world. No password is hashed under the world's lock: the
+// salted hashes are made by the prepare… calls, outside every lock (the
+// service runs them before the handler, StandinService::setPreparation).
 class DemoWorld {
 public:
     explicit DemoWorld(const std::string& stateFolder = {});
@@ -54,7 +63,8 @@ public:
     // ---- Accounts
     // Each answers "" when carried out, else the refusal's message; a login
     // and a registration fill `record` with the account's profile record,
-    // a new token (issueToken) under "message".
+    // a new token (issueToken) under "message". One whose random source
+    // fails (no token, no salt) is refused, changing nothing.
     //
     // What a login sends for a password (its upper-case MD5) is kept only as
     // a salted scrypt of it (kPasswordCost), and tokens only as their SHA-256:
@@ -64,8 +74,31 @@ public:
     // After kLoginTries wrong passwords in a row for a number, its logins are
     // refused (kLoginLocked) for kLoginLockSeconds of the service's clock (the
     // main run loop's); a login that succeeds starts the count again. Counted
-    // in memory, per number.
-    std::string login(const std::string& phone, const std::string& passwordMd5, platform::Json& record);
+    // in memory, per number. A wrong old password of a password change
+    // counts for the member's number the same way, and a locked number's
+    // change is refused as its login is.
+    //
+    // The salted hashes a call needs are made before it, outside every lock:
+    // `prepared` is what prepareLogin, prepareChange or prepareNewPassword
+    // made. When the kept password changed in between (another request's
+    // change), the call is refused with kChangedMeanwhile, counting nothing.
+    struct PreparedPasswords {
+        std::string checkedAgainst;  // the kept password the sent one was hashed with ("" none)
+        bool sentMatches = false;    // whether the sent one is that password
+        std::string newKept;         // what the store keeps of the new password ("" none, or no random source)
+    };
+    // The sent MD5 hashed with the salt of the number's kept password (a
+    // brief look under the world's lock; nothing hashed for a number without
+    // an account or one that is locked).
+    PreparedPasswords prepareLogin(const std::string& phone, const std::string& passwordMd5) const;
+    // The same for the member's old password, and the new one's kept form.
+    PreparedPasswords prepareChange(const std::string& member, const std::string& oldMd5,
+                                    const std::string& password) const;
+    // The kept form of a new password (a registration's, a reset's).
+    PreparedPasswords prepareNewPassword(const std::string& password) const;
+    static constexpr const char* kChangedMeanwhile = "服务器忙，请稍后再试";
+
+    std::string login(const std::string& phone, const PreparedPasswords& prepared, platform::Json& record);
     static constexpr int kLoginTries = 5;
     static constexpr double kLoginLockSeconds = 15 * 60;
     static constexpr const char* kLoginLocked = "密码错误次数过多，请15分钟后再试";
@@ -83,16 +116,20 @@ public:
     // it; refused when she has no account.
     std::string loginMember(const std::string& pomar, platform::Json& record);
     // A new account with the next member number; refused without a phone or for a phone taken.
-    std::string registerAccount(const std::string& phone, const std::string& password, const std::string& userName,
-                                platform::Json& record);
+    std::string registerAccount(const std::string& phone, const PreparedPasswords& prepared,
+                                const std::string& userName, platform::Json& record);
     // Whether an account has the phone (no token is made).
     bool hasAccount(const std::string& phone) const;
     // A forgotten password set anew by phone: every session of the member ends.
-    std::string resetPassword(const std::string& phone, const std::string& password);
+    std::string resetPassword(const std::string& phone, const PreparedPasswords& prepared);
     // A password changed by the member herself, checked against the old one's
-    // MD5: every session of hers but the one of `token` (the request's) ends.
-    std::string changePassword(const std::string& member, const std::string& token, const std::string& oldMd5,
-                               const std::string& password);
+    // MD5 (prepareChange): every session of hers but the one of `token` (the
+    // request's) ends.
+    std::string changePassword(const std::string& member, const std::string& token, const PreparedPasswords& prepared);
+
+    // For tests: the source of random bytes (tokens, salts, upload names),
+    // answering "" when it fails; null for the system's cryptographic one.
+    void setRandomSource(std::function<std::string(size_t)> source);
 
     // ---- Tokens
     // A token is 256 random bits from the cryptographic source, given to a
@@ -139,6 +176,8 @@ public:
     // The member's like: one more for the item, or false, counting nothing,
     // when the member liked it before.
     bool like(const std::string& member, const std::string& item);
+    // Forgets the likes of an item that was deleted, and who gave them.
+    void forgetLikes(const std::string& item);
 
     // ---- Impression applications, by member
     void keepImpressionApplication(const std::string& pomar, const platform::Json& application);
@@ -165,25 +204,41 @@ public:
     int commentCount(int kind, int64_t itemId, int fallback) const;
 
     // ---- Uploads
-    // A picture a member uploaded: its address, owner and size.
+    // A picture a member uploaded: its address, owner, size, and the bytes its file takes.
     struct Upload {
         std::string url;
         std::string owner;
         int width = 0;
         int height = 0;
+        uint64_t bytes = 0;
     };
     // Keeps a picture `member` uploaded, under a random name, in the upload
     // folder's `kind` subfolder ("" for the folder itself, served at
     // "/uploads/"), or for kPrivateUploads in the private folder served at
     // "/private/" (certification photos: only their owner is told the
-    // address). Answers the upload, or the refusal's message: the content is
-    // no picture that decodes ("图片格式不正确"), or cannot be kept.
+    // address). What is kept is the picture as the world encodes it again
+    // from its pixels (a PNG as a PNG, a JPEG as a JPEG), so nothing the
+    // sent file carried besides its picture is kept or served. Answers the
+    // upload, or the refusal's message: the content is no picture that
+    // decodes ("图片格式不正确"), the member's uploads would take more than
+    // kUploadQuota bytes (kUploadQuotaFull), or it cannot be kept.
     std::string keepUpload(const std::string& member, const std::string& content, const std::string& kind,
                            Upload& upload);
-    // The same for a file part of a request, as the service's check found
-    // it (UploadedFile::decodes): it is not decoded again.
+    // The same for a file part of a request, refused at once when the
+    // service's check found no picture in it (UploadedFile::decodes); one
+    // that prepareUploads encoded again is not encoded a second time.
     std::string keepUpload(const std::string& member, const UploadedFile& file, const std::string& kind,
                            Upload& upload);
+    // Encodes the pictures of a request's file parts again from their pixels
+    // (UploadedFile::encodedAgain), before its handler and outside every
+    // lock: what an upload path's preparation does.
+    void prepareUploads(std::vector<UploadedFile>& files) const;
+    // The bytes a member's kept uploads may take together (about two hundred
+    // phone photos as the app sends them), and the refusal past them.
+    static constexpr uint64_t kUploadQuota = 64ull * 1024 * 1024;
+    static constexpr const char* kUploadQuotaFull = "您的图片空间已满（64M），无法继续上传";
+    // The bytes of the member's kept uploads.
+    uint64_t uploadedBytes(const std::string& member) const;
     static constexpr const char* kPrivateUploads = "private";
     // The upload at `url` when `member` uploaded it.
     std::optional<Upload> uploadOf(const std::string& member, const std::string& url) const;
@@ -204,16 +259,33 @@ private:
         int wrong = 0;  // wrong passwords in a row
         double lockedUntil = 0;
     };
+    // A change of the world: its batch first, then the world's lock.
+    class Change;
 
-    void load(const std::string& stateFolder);
+    // `inFile`: the store keeps its rows in the state folder's file.
+    void load(const std::string& stateFolder, bool inFile);
+    // `count` random bytes ("" when the source fails).
+    std::string randomBytes(size_t count) const;
+    std::string randomHex(size_t bytes) const;
+    // What the store keeps of a password sent as `sent` ("" when the random source fails).
+    std::string keptPassword(const std::string& sent) const;
+    // The verdict of a prepared check against `account`: "" when it matched,
+    // else the refusal, counting a wrong password towards the number's lock.
+    std::string checkPreparedLocked(const std::string& phone, const Account& account, const PreparedPasswords& prepared,
+                                    const char* wrongMessage, double now);
+    // Whether the number's logins are locked now.
+    bool lockedLocked(const std::string& phone, double now) const;
+    // A hashed sent password against the kept `kept` (nothing hashed when `kept` is "").
+    static PreparedPasswords hashAgainst(const std::string& kept, const std::string& sent);
     // Takes the world's facts from the store's rows (over those it starts with).
     void readStoreLocked();
     void takeOverAccountsFile(const std::string& path);
     void keepAccountLocked(const std::string& phone) const;
-    std::string issueTokenLocked(const std::string& pomar);
+    // Keeps the session of `token` for the member.
+    void keepSessionLocked(const std::string& pomar, const std::string& token);
     std::optional<DemoMember> memberLocked(const std::string& pomar) const;
     platform::Json recordLocked(const DemoMember& member, const std::string& viewer) const;
-    platform::Json accountRecordLocked(const std::string& phone, const Account& account);
+    platform::Json accountRecordLocked(const std::string& phone, const Account& account, const std::string& token);
     // Ends the member's sessions but the one of the token digest `kept`.
     void endSessionsLocked(const std::string& pomar, const std::string& kept);
     // An account of a row of the store or of the older accounts file: its
@@ -221,8 +293,15 @@ private:
     // (`converted` says so). Nothing for a row that is no account.
     std::optional<Account> accountOfRow(const platform::Json& row, bool& converted) const;
     int followerCountLocked(const std::string& pomar) const;
+    uint64_t uploadedBytesLocked(const std::string& member) const;
+    // Keeps a picture encoded again (`png`: a PNG, else a JPEG) of the given size.
+    std::string keepEncodedUpload(const std::string& member, const std::string& encoded, int width, int height,
+                                  const std::string& kind, Upload& upload);
+    // The size of the file of the upload at `url`, 0 when it has none.
+    uint64_t uploadFileSize(const std::string& url) const;
 
     std::shared_ptr<platform::JsonRowStore> store_;
+    bool keeps_ = false;  // whether the store keeps its rows (read once: asking it takes its turn)
     std::string uploadFolder_;
     std::string privateFolder_;
     mutable std::mutex mutex_;
@@ -240,6 +319,8 @@ private:
     int64_t sessionsIssued_ = 0;
     std::map<std::string, Upload> uploads_;  // by address
     std::function<std::optional<int>(int, int64_t)> commentCounter_;
+    mutable std::mutex randomMutex_;
+    std::function<std::string(size_t)> random_;
 };
 
 }  // namespace standin

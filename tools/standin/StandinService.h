@@ -1,5 +1,7 @@
 #pragma once
 
+#include <any>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +29,9 @@ struct UploadedFile {
     bool decodes = false;
     int pixelWidth = 0;
     int pixelHeight = 0;
+    // The content is the picture as encoded again from its pixels, by the
+    // path's preparation (DemoWorld::prepareUploads), outside the lock.
+    bool encodedAgain = false;
 };
 
 // One request as the stand-in service saw it.
@@ -40,6 +45,10 @@ struct ServiceRequest {
     // The member whose token the request carries (the service's member
     // lookup, setMemberLookup), "" for none or a token nobody was given.
     std::string member;
+    // What the path's preparation (StandinService::setPreparation) made of
+    // the request before its handler ran; empty for a path without one.
+    // Not kept in the request log.
+    std::any prepared;
     std::string header(const std::string& name) const;
     std::string parameter(const std::string& name) const;
 };
@@ -47,19 +56,33 @@ struct ServiceRequest {
 // A small loopback HTTP server that plays the service: it answers paths under
 // "/a2a/" from handlers registered in code, or from canned replies kept as
 // JSON files (resources/demo/<path>.json; reads only), any other path with
-// kNotFound, and logs the latest requests. Pictures
+// kNotFound, and logs a summary of the latest requests. Pictures
 // and files below the demo folder's "pictures/" and "files/" are served at
 // "/pictures/..." and "/files/...", with byte ranges.
 //
-// What it checks before any handler runs: the signature of every request,
-// uploads included ("签名错误"); each file part of an upload as it arrives,
+// The server is event-driven (libmicrohttpd on one thread polling every
+// connection): a request's head and body are read as they come, without a
+// thread for the connection, so a slow client holds no worker; only a whole
+// request goes to a worker (at most kWorkers at once), which answers it
+// while its connection waits aside, then sends the answer. Each connection is bounded: kConnectionLimit of them at
+// once, kConnectionMemory for a head, kConnectionTimeout without a byte,
+// and kRequestDeadline for a request's head and body to come whole.
+//
+// What it checks before any handler runs: the head (at most kHeadLines
+// lines, none longer than kHeadLineLimit, else HTTP 431); the signature of
+// every request, uploads included ("签名错误"); the file parts of a request,
+// read only on a path that takes uploads (setUploadHandler), and for one
+// that acts for a member only when its token names one: sent anywhere else
+// they are refused unread (kUploadNotTaken); each file part as it arrives,
 // refusing one over kUploadLimit before it is read whole (kUploadTooLarge);
 // for a handler that acts for a member (setMemberHandler) a token the
 // member lookup knows (kLoginFirst); and the pictures of an upload, outside
 // the lock the handlers answer under: their sizes read from their headers,
 // a request whose pictures together have more than kUploadPixelLimit pixels
 // refused (kUploadPixelsTooMany) before any is decoded, then each decoded
-// once (UploadedFile::decodes). A refused request reaches no handler.
+// once (UploadedFile::decodes). A refused request reaches no handler. Work
+// a path's handler needs first (a password's hash) is done by its
+// preparation, after those checks and outside every lock (setPreparation).
 class StandinService {
 public:
     using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;
@@ -69,8 +92,10 @@ public:
     StandinService(const StandinService&) = delete;
     StandinService& operator=(const StandinService&) = delete;
 
-    // Listens on 127.0.0.1 at an ephemeral port (or `port`). Returns false when it cannot.
+    // Listens on 127.0.0.1 at an ephemeral port (or `port`), and returns once
+    // it does. Returns false when it cannot.
     bool start(int port = 0);
+    // Waits for the handlers running, then closes every connection.
     void stop();
     int port() const;
     // The folder the demo replies are read from.
@@ -83,10 +108,30 @@ public:
     // her own data): the handler runs only when the request's token names a
     // member (ServiceRequest::member); any other is refused with kLoginFirst.
     void setMemberHandler(const std::string& path, Handler handler);
+    // The same for a path that takes uploads: the file parts of a request to
+    // it are read (ServiceRequest::files) and its pictures checked; for a
+    // member's upload only once the token of the request's head names her.
+    void setUploadHandler(const std::string& path, Handler handler);
+    void setMemberUploadHandler(const std::string& path, Handler handler);
     static constexpr const char* kLoginFirst = "请先登录";
+    // The refusal of a file part sent to a path that takes no uploads.
+    static constexpr const char* kUploadNotTaken = "该请求不能上传文件";
     // The answer (HTTP 404) to a signed request whose path has neither a
     // handler nor a demo reply.
     static constexpr const char* kNotFound = "not found";
+
+    // Work that a path's requests need before their handler and that must
+    // hold no other request (a password's salted hash, about 100 ms and
+    // 16 MiB): `prepare` runs once the request passed every check, before
+    // the lock the handlers answer under and outside every other lock of the
+    // service, and leaves what it made in ServiceRequest::prepared for the
+    // handler. At most kPreparations run at once; more wait for their turn.
+    // Call before start().
+    using Preparation = std::function<void(ServiceRequest& request)>;
+    void setPreparation(const std::string& path, Preparation prepare);
+    static constexpr int kPreparations = 3;
+    // For tests: runs as each preparation begins (inside the bound), with its request.
+    void setPreparationHook(std::function<void(const ServiceRequest&)> hook);
 
     // Finds the member of a request's "token" header ("" for none). Call before start().
     void setMemberLookup(std::function<std::string(const std::string& token)> lookup);
@@ -94,9 +139,20 @@ public:
     // The largest file part an upload may carry, and the refusal of a larger one.
     static constexpr size_t kUploadLimit = 8 * 1024 * 1024;
     static constexpr const char* kUploadTooLarge = "单张上传图片不能超过8M";
-    // At most this many file parts in one upload; a form body no longer than kFormLimit.
+    // At most this many file parts in one upload; a form no longer than
+    // kFormLimit (its field names and values together) and of at most
+    // kFormFields fields, else kFormTooLong.
     static constexpr size_t kUploadParts = 12;
     static constexpr size_t kFormLimit = 1024 * 1024;
+    static constexpr size_t kFormFields = 1000;
+    static constexpr const char* kFormTooLong = "请求内容过长";
+    // A body longer than any upload may be is refused from its length, unread (kUploadTooLarge).
+    static constexpr uint64_t kBodyLimit = kUploadParts * kUploadLimit + 2 * kFormLimit;
+    // A request's head: at most this many header lines, none longer (name
+    // and value) than kHeadLineLimit; else it is refused with HTTP 431.
+    static constexpr size_t kHeadLines = 100;
+    static constexpr size_t kHeadLineLimit = 8 * 1024;
+    static constexpr const char* kHeadTooLarge = "请求头过长";
     // The pixels the pictures of one request may have together (twelve
     // pictures of 12.5 megapixels), and the refusal of more.
     static constexpr uint64_t kUploadPixelLimit = 150'000'000;
@@ -138,9 +194,30 @@ public:
     // web page, a reply) takes one range at most, or is answered whole.
     static constexpr size_t kRangeLimit = 8;
 
-    // The latest kLoggedRequests requests, oldest first, their files without content.
+    // The latest requests (at most kLoggedRequests, together at most
+    // kLoggedBytes), oldest first, each a summary: its first
+    // kLoggedParameters parameters and kLoggedHeaders headers, each name and
+    // value cut to kLoggedText bytes, its files without content.
     std::vector<ServiceRequest> requests() const;
     static constexpr size_t kLoggedRequests = 256;
+    static constexpr size_t kLoggedParameters = 64;
+    static constexpr size_t kLoggedHeaders = 32;
+    static constexpr size_t kLoggedText = 512;
+    static constexpr size_t kLoggedBytes = 4 * 1024 * 1024;
+    // The bytes the log's summaries hold (their texts and entries).
+    size_t loggedBytes() const;
+
+    // The bounds of the server's connections (see above). A connection
+    // whose request's head and body have not come whole within the deadline
+    // of its first line (or of its start, or of its last answer, while no
+    // request came) is closed. The deadline may be changed at any time.
+    static constexpr unsigned kConnectionLimit = 256;
+    static constexpr size_t kConnectionMemory = 64 * 1024;
+    static constexpr std::chrono::seconds kConnectionTimeout{30};
+    static constexpr std::chrono::seconds kRequestDeadline{60};
+    void setRequestDeadline(std::chrono::milliseconds deadline);
+    // The workers that answer whole requests, made as they are needed.
+    static constexpr size_t kWorkers = 32;
     // Log lines go through platform::debugLog when verbose.
     void setVerbose(bool verbose);
 

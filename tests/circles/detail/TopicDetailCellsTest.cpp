@@ -328,11 +328,14 @@ TEST_F(TopicHeadTest, OwnOtherAndAnonymousTopics)
         const char* shownName;
         bool avatarTaps;
     };
+    // The author is anonymous when the topic comes without her number (as
+    // another member's anonymous topic does), whatever its mark says.
     const Case cases[] = {
         {"own", "100001", 0, "community_detail_delete", "作者", true},
-        {"own and anonymous", "100001", 1, "community_detail_delete", "匿名", false},
+        {"own and anonymous", "100001", 1, "community_detail_delete", "作者", true},
         {"another member's", "100009", 0, "community_detail_sendmsg", "作者", true},
-        {"another member's anonymous", "100009", 1, nullptr, "匿名", false},
+        {"another member's anonymous", "", 1, nullptr, "匿名", false},
+        {"another member's, sent without her number", "", 0, nullptr, "匿名", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,7 +347,7 @@ TEST_F(TopicHeadTest, OwnOtherAndAnonymousTopics)
         EXPECT_EQ(head.ownerNameLabel->text(), c.shownName);
         EXPECT_FALSE(head.ownerTagLabel->isHidden());
         EXPECT_EQ(head.ownerAvatarImageView->isUserInteractionEnabled(), c.avatarTaps);
-        if (c.anonymous) {
+        if (!c.avatarTaps) {
             EXPECT_EQ(head.ownerAvatarImageView->image()->name(), "AvatarPlaceHolder");
         }
         if (c.buttonImage) {

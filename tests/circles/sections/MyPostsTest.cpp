@@ -117,7 +117,7 @@ TEST_F(MyPostsTest, FailuresKeepRowsPageAndPicture)
         {"data null", CannedReply::json(R"({"success":1,"data":null})"), {"网络错误"}},
         {"data not a list", CannedReply::json(R"({"success":1,"data":"none"})"), {"网络错误"}},
         {"network failure", CannedReply::dropped(), {}},
-        {"not JSON", CannedReply::malformedJson(), {"The data couldn't be read because it isn't in the correct format."}},
+        {"not JSON", CannedReply::malformedJson(), {"未能读取数据，因为它的格式不正确。"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -128,7 +128,7 @@ TEST_F(SectionTopicListTest, EachFailureStopsTheControlsAndKeepsRowsAndPage)
          CannedReply::json(topicsReply({})), true, {"置顶暂不可用"}, {}},
         {"pinned network failure", CannedReply::dropped(), CannedReply::json(topicsReply(idRange(7, 2))), false, {}, {501}},
         {"pinned not JSON", CannedReply::malformedJson(), CannedReply::json(topicsReply(idRange(7, 2))), false,
-         {"The data couldn't be read because it isn't in the correct format."}, {501}},
+         {"未能读取数据，因为它的格式不正确。"}, {501}},
         {"list unsuccessful", CannedReply::json(pinned), CannedReply::json(R"({"success":0,"message":"列表暂不可用"})"),
          true, {"列表暂不可用"}, {501}},
         {"list network failure", CannedReply::json(pinned), CannedReply::dropped(), true, {}, {501}},
@@ -137,7 +137,7 @@ TEST_F(SectionTopicListTest, EachFailureStopsTheControlsAndKeepsRowsAndPage)
         {"list data not a list", CannedReply::json(pinned), CannedReply::json(R"({"success":1,"data":{"id":1}})"),
          true, {"网络错误"}, {501}},
         {"list not JSON", CannedReply::json(pinned), CannedReply::malformedJson(), true,
-         {"The data couldn't be read because it isn't in the correct format."}, {501}},
+         {"未能读取数据，因为它的格式不正确。"}, {501}},
         {"empty page", CannedReply::json(pinned), CannedReply::json(topicsReply({})), true, {}, {501}},
     };
     for (const auto& c : cases) {

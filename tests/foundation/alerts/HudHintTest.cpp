@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "foundation/alerts/LoadingOverlayHints.h"
 #include "foundation/alerts/TvInteraction.h"
 #include "foundation/input/ViewControllerDismissKeyboard.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/screens/NqNavigationController.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -207,6 +209,57 @@ TEST_F(HudHintTest, DefaultInteractionDrawsTheRootScreensHudAndHints)
     driver.settle();
     EXPECT_FALSE(driver.hasText("正在举报..."));
     EXPECT_TRUE(driver.hasText("举报成功"));
+}
+
+// However a screen asks for its overlay (over the window, over its
+// navigation container's view, over its own page, or through the
+// interaction seam, which names the root screen), the overlay covers the
+// page below the bar: back works while it waits, and the screen pops.
+TEST_F(HudHintTest, AnOverlayCoversThePageNeverItsNavigationBar)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ui::ViewController& pushed, NqNavigationController& container)> show;
+    };
+    const Case cases[] = {
+        {"over the window", [this](ui::ViewController& pushed, NqNavigationController&) {
+             showHudInView(pushed, *window, "");
+         }},
+        {"over the container's view", [](ui::ViewController& pushed, NqNavigationController& container) {
+             showHudInView(pushed, *container.view(), "");
+         }},
+        {"over its page", [](ui::ViewController& pushed, NqNavigationController&) {
+             showHudInView(pushed, *pushed.view(), "");
+         }},
+        {"through the interaction seam", [](ui::ViewController&, NqNavigationController&) {
+             TvInteraction::current()->showHud("正在举报...");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<ui::ViewController>();
+        auto container = NqNavigationController::create(root);
+        show(container);
+        auto pushed = std::make_shared<ui::ViewController>();
+        pushed->navigationItem().setTitle("评论");
+        // As a screen pushes: through its own navigation controller.
+        ASSERT_TRUE(root->navigationController());
+        root->navigationController()->pushViewController(pushed, false);
+        driver.settle();
+        ASSERT_EQ(container->nq_viewControllers().size(), 2u);
+        c.show(*pushed, *container);
+        driver.settle();
+        auto overlays = driver.findAllOf<ui::LoadingOverlay>();
+        ASSERT_EQ(overlays.size(), 1u);
+        EXPECT_EQ(overlays.front()->superview(), pushed->view().get()) << "the overlay lies over the page";
+        EXPECT_TRUE(overlays.front()->isShowing());
+        const auto back = driver.tryPressBack();
+        EXPECT_TRUE(back.ok) << back.reason;
+        driver.settle();
+        EXPECT_EQ(container->nq_viewControllers().size(), 1u) << "the screen popped";
+        window->setRootViewController(nullptr);
+        driver.settle();
+    }
 }
 
 TEST_F(HudHintTest, ATapEndsEditingOnlyWhileTheKeyboardIsUp)

@@ -1,3 +1,5 @@
+#include <map>
+
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/BaseViewController.h"
 #include "friends/groupsettings/ContactView.h"
@@ -252,6 +254,37 @@ TEST_F(GroupSettingsTest, TheGridHasFiveTilesARowAndRoomForOneMore)
     }
 }
 
+// A banned member's tile names her once her profile is found, never by her
+// chat account: one the service cannot find keeps an empty caption.
+TEST_F(GroupSettingsTest, TheBannedAreNamedNeverShownByTheirChatAccounts)
+{
+    server().handle("POST", "/a2a/pomar/user/query", [](const testing_support::RecordedRequest& request) {
+        if (request.parameter("hxKey") == hx("100003")) {
+            return testing_support::CannedReply::json(
+                platform::Json{{"success", 1}, {"data", userJson("100003", "苏晴")}}.dump());
+        }
+        return testing_support::CannedReply::json(R"({"success":0,"message":"该用户不存在","data":null})");
+    });
+    auto group = groupOf("10086", {"100002"});
+    imService->banGroupMembers(group->groupId(), {hx("100003"), hx("100004")});
+    settle();
+    auto screen = std::make_shared<GroupBansViewController>(group);
+    push(screen);
+    ASSERT_EQ(screen->tiles().size(), 2u);
+    auto captions = [&] {
+        std::map<std::string, std::string> byMember;
+        for (const auto& tile : screen->tiles()) {
+            byMember[tile->member()] = tile->remark();
+        }
+        return byMember;
+    };
+    waitUntil([&] { return requestsTo("pomar/user/query").size() == 2u; });
+    finishRequests();
+    EXPECT_EQ(captions(), (std::map<std::string, std::string>{{hx("100003"), "苏晴"}, {hx("100004"), ""}}));
+    EXPECT_FALSE(driver.findContaining(hx("100003")));
+    EXPECT_FALSE(driver.findContaining(hx("100004")));
+}
+
 TEST_F(GroupSettingsTest, ALongPressEntersDeletionModeAndALiftedBanRebuildsTheGrid)
 {
     auto group = groupOf("10086", {"100002"});
@@ -266,14 +299,14 @@ TEST_F(GroupSettingsTest, ALongPressEntersDeletionModeAndALiftedBanRebuildsTheGr
     driver.settle();
     EXPECT_TRUE(screen->isEditing());
     for (const auto& tile : screen->tiles()) {
-        EXPECT_FALSE(tile->deleteButton()->isHidden()) << tile->remark();
+        EXPECT_FALSE(tile->deleteButton()->isHidden()) << tile->member();
     }
-    const std::string lifted = screen->tiles()[0]->remark();
+    const std::string lifted = screen->tiles()[0]->member();
     driver.tap(*screen->tiles()[0]->deleteButton());
     finishAll();
     EXPECT_TRUE(screen->isUpdate());
     ASSERT_EQ(screen->tiles().size(), 1u);
-    EXPECT_NE(screen->tiles()[0]->remark(), lifted);
+    EXPECT_NE(screen->tiles()[0]->member(), lifted);
     EXPECT_EQ(group->bans().size(), 1u);
     EXPECT_TRUE(screen->isEditing()) << "still in deletion mode after the rebuild";
     EXPECT_FALSE(screen->tiles()[0]->deleteButton()->isHidden());
@@ -302,7 +335,7 @@ TEST_F(GroupSettingsTest, TheOwnTileIsNeverDeletableAndAFailedLiftStillCountsOnL
     push(screen);
     auto tiles = screen->tiles();
     ASSERT_EQ(tiles.size(), 2u);
-    auto own = tiles[0]->remark() == me ? tiles[0] : tiles[1];
+    auto own = tiles[0]->member() == me ? tiles[0] : tiles[1];
     auto other = own == tiles[0] ? tiles[1] : tiles[0];
 
     screen->setEditing(true);

@@ -17,6 +17,24 @@ using platform::ImClient;
 
 class PublicGroupsTest : public GroupScreensTest {
 protected:
+    void SetUp() override
+    {
+        GroupScreensTest::SetUp();
+        // The service knows 周知远 (100002); anyone else is not found.
+        server().handle("POST", "/a2a/pomar/user/query", [](const testing_support::RecordedRequest& request) {
+            if (request.parameter("hxKey") == hx("100002")) {
+                return testing_support::CannedReply::json(
+                    platform::Json{{"success", 1}, {"data", userJson("100002", "周知远")}}.dump());
+            }
+            return testing_support::CannedReply::json(R"({"success":0,"message":"该用户不存在","data":null})");
+        });
+    }
+    // The detail text of the details' row `row` (0 the owner, 1 the description).
+    static std::string detailOfRow(PublicGroupDetailViewController& details, int row)
+    {
+        auto cell = details.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+        return cell && cell->detailTextLabel() ? cell->detailTextLabel()->text() : std::string();
+    }
     // `count` public groups of other members, open and approval by turns; answers their ids.
     std::vector<std::string> publicGroups(size_t count, const std::string& prefix = "公开群")
     {
@@ -354,9 +372,11 @@ TEST_F(PublicGroupsTest, TheDetailsShowTheGroupWithRowsSizedByTheDescription)
         auto details = openDetails(id);
         ASSERT_NE(details->group, nullptr);
         EXPECT_EQ(details->nameLabel()->text(), "骑行");
-        EXPECT_TRUE(driver.hasText(hx("100002"))) << "the owner";
+        // The owner by her name, once her profile is found.
+        waitUntil([&] { return detailOfRow(*details, 0) == "周知远"; });
+        EXPECT_FALSE(driver.hasText(hx("100002"))) << "never by her chat account";
         EXPECT_EQ(details->headerView()->height(), 90);
-        EXPECT_EQ(details->nameLabel()->frame(), ui::Rect(80, 20, 220, 30));
+        EXPECT_EQ(details->nameLabel()->frame(), ui::Rect(80, 20, ui::Screen::width() - 100, 30));
         auto& table = *details->tableView();
         EXPECT_EQ(table.rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(), 50);
         const double height = table.rectForRowAtIndexPath(ui::IndexPath::forRow(1, 0)).height();
@@ -368,6 +388,54 @@ TEST_F(PublicGroupsTest, TheDetailsShowTheGroupWithRowsSizedByTheDescription)
         }
         EXPECT_TRUE(details->footerButton()->isEnabled());
         EXPECT_EQ(details->footerButton()->currentTitle(), "group.join");
+    }
+}
+
+// An owner the service cannot find leaves the row empty, never her chat
+// account.
+TEST_F(PublicGroupsTest, AnOwnerNotFoundLeavesTheRowEmpty)
+{
+    platform::ImGroupSetting setting;
+    setting.groupStyle = platform::ImGroupStylePublicOpenJoin;
+    const std::string id = imService->createGroupAs(hx("100005"), "读书", {}, setting, "简介");
+    auto details = openDetails(id);
+    ASSERT_NE(details->group, nullptr);
+    waitUntil([&] { return requestsTo("pomar/user/query").size() == 1u; });
+    finishRequests();
+    EXPECT_EQ(detailOfRow(*details, 0), "");
+    EXPECT_FALSE(driver.findContaining(hx("100005"))) << driver.dump();
+}
+
+// At every width the header's line spans the screen, the name fills it to
+// its margin and the join button sits in the middle.
+TEST_F(PublicGroupsTest, TheDetailsTakeTheirSizesFromTheScreen)
+{
+    const auto ids = publicGroups(1);
+    for (const auto& size : {ui::Size(320, 568), ui::Size(375, 667), ui::Size(414, 736)}) {
+        SCOPED_TRACE(size.width);
+        ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
+        window->setRootViewController(nullptr);
+        window->setVisible(false);
+        window = std::make_shared<ui::Window>();
+        container.reset();
+        auto details = openDetails(ids[0]);
+        const auto inWindow = [](const ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); };
+        const ui::Rect button = inWindow(*details->footerButton());
+        EXPECT_DOUBLE_EQ(button.midX(), size.width / 2) << "the join button centred";
+        EXPECT_DOUBLE_EQ(button.width(), size.width - 80);
+        EXPECT_DOUBLE_EQ(inWindow(*details->nameLabel()).maxX(), size.width - 20);
+        for (const auto& part : {details->headerView(), details->footerView()}) {
+            EXPECT_DOUBLE_EQ(inWindow(*part).width(), size.width);
+            bool lineFound = false;
+            for (const auto& sub : part->subviews()) {
+                if (sub->height() == 0.5) {
+                    lineFound = true;
+                    EXPECT_DOUBLE_EQ(inWindow(*sub).minX(), 0);
+                    EXPECT_DOUBLE_EQ(inWindow(*sub).maxX(), size.width) << "the line spans the screen";
+                }
+            }
+            EXPECT_TRUE(lineFound);
+        }
     }
 }
 

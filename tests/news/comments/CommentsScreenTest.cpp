@@ -5,6 +5,7 @@
 #include "news/comments/ReplyDetailVC.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupOverlay.h"
 #include "tests/news/comments/CommentsTest.h"
@@ -80,6 +81,32 @@ TEST_F(CommentsScreenTest, OpeningShowsTheRefreshAndLoadsPageOne)
     EXPECT_EQ(bar->frame(), ui::Rect(0, screen->view()->bounds().height() - 44, bounds.width(), 44));
     EXPECT_EQ(bar->inputTextViewPlaceHolder(), "输入评论...");
     EXPECT_EQ(bar->backgroundColor(), platform::Color::rgb(242, 242, 242));
+}
+
+// While the first page is awaited, its loading overlay covers the list, not
+// the navigation bar: back works, and the screen goes; the late reply finds
+// nothing to fill.
+TEST_F(CommentsScreenTest, BackWorksWhileTheFirstPageIsAwaited)
+{
+    server().reply("POST", "/a2a/news/comment", CannedReply::json(commentPage(1, 3, 1)).heldBack());
+    std::weak_ptr<ReplyViewController> gone;
+    {
+        auto screen = openScreen("31", 0, false);
+        gone = screen;
+        ASSERT_TRUE(server().waitForRequests(1));
+        driver.settle();
+        auto overlays = driver.findAllOf<ui::LoadingOverlay>();
+        ASSERT_EQ(overlays.size(), 1u) << driver.dump();
+        EXPECT_TRUE(overlays.front()->isShowing());
+        EXPECT_EQ(overlays.front()->superview(), screen->view().get()) << "over the list, below the bar";
+        const auto back = driver.tryPressBack();
+        EXPECT_TRUE(back.ok) << back.reason;
+        driver.settle();
+        EXPECT_EQ(driver.topScreen(), root.get()) << "the comments screen popped";
+    }
+    server().releaseHeld();
+    finishRequests();
+    EXPECT_TRUE(gone.expired()) << "the screen went once its reply was handled";
 }
 
 TEST_F(CommentsScreenTest, PagesOfTwentyKeepLoadMoreAndAShortOrEmptyPageEndsTheList)

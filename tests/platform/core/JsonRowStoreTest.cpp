@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -282,7 +284,7 @@ TEST_F(JsonRowStoreTest, ABatchNotCommittedKeepsNothing)
         {
             JsonRowStore::Batch batch(store);
             store->put("album", "cleaned", 1);
-            batch.commit();
+            EXPECT_TRUE(batch.commit());
         }
     };
     auto store = JsonRowStore::open(path());
@@ -327,6 +329,109 @@ TEST_F(JsonRowStoreTest, AnInnerBatchNotCommittedUndoesOnlyItsOwn)
     auto reader = JsonRowStore::open(path());
     EXPECT_EQ(ids(reader->rows("album")), (std::vector<std::string>{"before", "outer", "inner", "after"}));
     EXPECT_FALSE(reader->filled("follows"));
+}
+
+// A batch knows its place among the open ones: one that ends while a batch
+// opened inside it is still open fails the whole transaction at once, so no
+// half of it is kept, whatever ends first and whatever commits later.
+TEST_F(JsonRowStoreTest, ABatchEndedOutOfOrderFailsItsWholeTransaction)
+{
+    // Three batches, outermost first, each writing its row when opened; then
+    // ended in `order` (indices), each committed or dropped as `commits` says.
+    struct Case {
+        const char* name;
+        int depth;
+        std::vector<int> order;
+        std::vector<bool> commits;
+        std::vector<bool> answers;      // what each commit() answered, in the order ended
+        std::vector<std::string> kept;  // the rows kept besides "before"
+    };
+    const std::vector<Case> cases = {
+        {"in order, all committed", 2, {1, 0}, {true, true}, {true, true}, {"b0", "b1"}},
+        {"in order, the inner one dropped", 2, {1, 0}, {false, true}, {false, true}, {"b0"}},
+        {"the outer one dropped before the inner one commits", 2, {0, 1}, {false, true}, {false, false}, {}},
+        {"the outer one committed before the inner one commits", 2, {0, 1}, {true, true}, {false, false}, {}},
+        {"the outer one committed before the inner one is dropped", 2, {0, 1}, {true, false}, {false, false}, {}},
+        {"the middle one committed before the innermost", 3, {1, 2, 0}, {true, true, true}, {false, false, false}, {}},
+        {"the outermost committed first of three", 3, {0, 2, 1}, {true, true, true}, {false, false, false}, {}},
+        {"innermost, then outer before middle", 3, {2, 0, 1}, {true, true, true}, {true, false, false}, {}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string file = home() + "/order/case" + std::to_string(i) + ".db";
+        auto store = JsonRowStore::open(file);
+        ASSERT_TRUE(store->put("album", "before", 1));
+        {
+            std::vector<std::unique_ptr<JsonRowStore::Batch>> batches;
+            for (int level = 0; level < c.depth; ++level) {
+                batches.push_back(std::make_unique<JsonRowStore::Batch>(store));
+                ASSERT_TRUE(store->put("album", "b" + std::to_string(level), level));
+            }
+            std::vector<bool> answers;
+            std::vector<int> open;
+            for (int level = 0; level < c.depth; ++level) {
+                open.push_back(level);
+            }
+            bool failed = false;
+            for (int index : c.order) {
+                failed = failed || index != open.back();
+                open.erase(std::find(open.begin(), open.end(), index));
+                if (c.commits[answers.size()]) {
+                    answers.push_back(batches[index]->commit());
+                } else {
+                    batches[index].reset();
+                    answers.push_back(false);
+                }
+                if (!open.empty()) {
+                    // A write while the rest are open: refused once the transaction failed.
+                    EXPECT_EQ(store->put("album", "late" + std::to_string(answers.size()), 0), !failed);
+                }
+            }
+            EXPECT_EQ(answers, c.answers);
+        }
+        std::vector<std::string> expected = {"before"};
+        for (const auto& id : c.kept) {
+            expected.push_back(id);
+        }
+        // The late writes belong to the batches still open: kept only with them.
+        auto rows = ids(JsonRowStore::open(file)->rows("album"));
+        rows.erase(
+            std::remove_if(rows.begin(), rows.end(), [](const std::string& id) { return id.rfind("late", 0) == 0; }),
+            rows.end());
+        EXPECT_EQ(rows, expected);
+        // The store goes on: a batch of its own is kept.
+        {
+            JsonRowStore::Batch batch(store);
+            EXPECT_TRUE(store->put("album", "after", 1));
+            EXPECT_TRUE(batch.commit());
+        }
+        EXPECT_TRUE(JsonRowStore::open(file)->row("album", "after"));
+    }
+}
+
+// Without a file, a store in memory keeps its rows and undoes a batch not
+// committed, as a file's store does.
+TEST_F(JsonRowStoreTest, AStoreInMemoryUndoesABatchNotCommitted)
+{
+    auto store = JsonRowStore::inMemory();
+    ASSERT_TRUE(store->keeps());
+    EXPECT_EQ(store->path(), "");
+    ASSERT_TRUE(store->put("album", "before", 1));
+    {
+        JsonRowStore::Batch refused(store);
+        ASSERT_TRUE(store->put("album", "refused", 1));
+        ASSERT_TRUE(store->erase("album", "before"));
+        EXPECT_TRUE(refused.wrote());
+    }
+    {
+        JsonRowStore::Batch kept(store);
+        ASSERT_TRUE(store->fill("follows", {{"x", 1}}));
+        EXPECT_TRUE(kept.commit());
+    }
+    EXPECT_EQ(ids(store->rows("album")), std::vector<std::string>{"before"});
+    EXPECT_TRUE(store->filled("follows"));
+    EXPECT_TRUE(JsonRowStore::inMemory()->rows("follows").empty()) << "each store in memory is its own";
 }
 
 // A batch belongs to the thread that opened it: a write of another thread

@@ -122,10 +122,11 @@ public:
 INSTANTIATE_TEST_SUITE_P(Service, ImChangeTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WithAStore" : "WithoutAStore"; });
 
-// Each refusal of the service leaves it as it was: what the call had
-// changed before it refused (an application taken off before the group was
-// found full, an entry made for the other side before the blacklist was
-// read) is not kept, and nobody is told anything.
+// Each refusal of the service leaves it as it was, and nobody is told
+// anything. A refusal is decided before the call writes anything, so it does
+// not rest on the undo: an application taken off before the group was found
+// full, or an entry made for the other side before the blacklist was read,
+// would be put back by the undo, but shows as a write recorded for it.
 TEST_P(ImChangeTest, ARefusedCallKeepsNothing)
 {
     auto alice = online("alice");
@@ -195,8 +196,10 @@ TEST_P(ImChangeTest, ARefusedCallKeepsNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clearTold();
+        const std::size_t writes = service->recordedWrites();
         EXPECT_EQ(errorText(c.call()), std::to_string(c.refusal));
         settle();
+        EXPECT_EQ(service->recordedWrites(), writes) << "the refusal came after a write";
         EXPECT_THAT(told(), ElementsAre()) << "a refusal tells nobody anything";
         EXPECT_EQ(picture(), before);
     }
@@ -263,6 +266,197 @@ TEST_P(ImChangeTest, AThrowInsideAChangeUndoesItWhole)
         EXPECT_NE(storeRows().find("\"kept\""), std::string::npos);
         EXPECT_EQ(storeRows().find("\"undone\""), std::string::npos);
     }
+}
+
+// An undone change puts back every part of the service it wrote, each read
+// afterwards as the clients and the injections read it: accounts and their
+// first logins, sessions, what waits for an account away and what of it was
+// handed over, forced results, contacts, requests and blacklists, groups in
+// their order, chat rooms, push options, robots, the held public pages and
+// the injections' settings, and the first login's handler.
+TEST_P(ImChangeTest, AnUndoneChangePutsBackEveryPartOfTheService)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    auto carol = online("carol");
+    service->registerAccount("dave", "secret-dave");
+    const std::string hikers =
+        service->createGroupAs("alice", "hikers", {"bob"}, setting(ImGroupStylePublicOpenJoin, 10));
+    const std::string club =
+        service->createGroupAs("alice", "club", {"carol"}, setting(ImGroupStylePrivateMemberCanInvite, 10));
+    service->createChatRoom("lobby", "the lobby");
+    service->joinChatRoomAs("lobby", "bob");
+    service->sendBuddyRequestAs("carol", "alice", "hello");
+    // Carol is away with a message waiting for her.
+    service->setConnectionState("carol", ImConnectionDisconnected);
+    ImMessage whileAway;
+    whileAway.messageId = "w1";
+    whileAway.from = "bob";
+    whileAway.to = "carol";
+    whileAway.bodies = {makeImTextBody("while you were away")};
+    service->injectMessage(whileAway);
+    int pagesAnswered = 0;
+    service->holdPublicPages(true);
+    bob->fetchPublicImGroups("", 10, [&](const ImPublicGroupPage&, const ImErrorOpt&) { ++pagesAnswered; });
+    std::vector<std::string> firstLogins;
+    service->setFirstLoginHandler([&](const std::string& name) { firstLogins.push_back(name); });
+    ImVoiceContent voice{"audio", writeFile("rec.amr", "#!AMR\n1234"), {}, 3};
+    bob->sendImMessage(makeImMessage("alice", {makeImVoiceBody(voice)}));
+    settle();
+    ASSERT_EQ(service->heldPublicPageCount(), 1u);
+    ASSERT_EQ(alice.events->messages.size(), 1u);
+    const auto voiceMessage = alice.events->messages[0];
+    const std::string before = picture();
+    clearTold();
+
+    EXPECT_THROW(service->keepTogether([&] {
+        service->registerAccount("zed", "secret-zed");
+        service->removeAccount("bob");
+        service->addFirstLoginHandler([&](const std::string& name) { firstLogins.push_back("also " + name); });
+        service->setConnectionState("carol", ImConnectionConnected);
+        ImMessage waiting;
+        waiting.messageId = "m1";
+        waiting.from = "alice";
+        waiting.to = "dave";
+        waiting.bodies = {makeImTextBody("are you there")};
+        service->injectMessage(waiting, true);
+        service->sendBuddyRequestAs("alice", "dave", "hi");
+        service->blockAs("alice", "erin");
+        service->forceSendResult("alice", ImError{ImErrorGeneral, "forced"});
+        EXPECT_FALSE(service->createGroupAs("alice", "undone", {"carol"}, ImGroupSetting{}).empty());
+        EXPECT_FALSE(service->destroyGroupAs("alice", hikers));
+        service->changeGroupSubjectAs(club, "renamed");
+        service->createChatRoom("attic", "the attic");
+        service->leaveChatRoomAs("lobby", "bob");
+        ImPushOptions options;
+        options.nickname = "undone";
+        alice->updateImPushOptions(options);
+        alice->fetchPublicImGroups("", 10, [&](const ImPublicGroupPage&, const ImErrorOpt&) { ++pagesAnswered; });
+        settle();  // the clients' calls join the change
+        EXPECT_EQ(service->pushOptionsUpdates("alice").size(), 1u);
+        EXPECT_EQ(service->heldPublicPageCount(), 2u);
+        service->holdPublicPages(false);
+        service->failNextLogoff("alice");
+        service->addRobot("robot", "Robbie");
+        service->failNextDownloads(1);
+        service->setDownloadProgressSteps({0.25f, 1.0f});
+        throw std::runtime_error("the set-up failed");
+    }),
+                 std::runtime_error);
+    settle();
+    EXPECT_THAT(told(), ElementsAre()) << "an undone change sends nothing";
+    EXPECT_EQ(picture(), before) << "groups in their order, contacts, blacklists, waiting messages, stored rows";
+
+    EXPECT_FALSE(service->hasAccount("zed"));
+    EXPECT_TRUE(service->hasAccount("bob"));
+    EXPECT_TRUE(service->hasLoggedInBefore("bob"));
+    EXPECT_TRUE(service->isOnline("bob"));
+    EXPECT_FALSE(service->isOnline("carol"));
+    EXPECT_TRUE(service->pushOptionsUpdates("alice").empty());
+    EXPECT_TRUE(alice->imRobots().empty());
+    EXPECT_EQ(service->heldPublicPageCount(), 1u) << "still held, the page asked inside undone";
+    EXPECT_EQ(pagesAnswered, 0);
+    service->releasePublicPages();
+    settle();
+    EXPECT_EQ(pagesAnswered, 1);
+
+    std::vector<std::string> rooms;
+    for (const char* room : {"lobby", "attic"}) {
+        alice->joinImChatRoom(room, [&](const ImChatRoomPtr& joined, const ImErrorOpt& e) {
+            std::string occupants;
+            for (const auto& name : joined->occupants) {
+                occupants += " " + name;
+            }
+            rooms.push_back(joined->chatroomId + ":" + joined->chatroomSubject + ":" + errorText(e) + ":" + occupants);
+        });
+        settle();
+    }
+    EXPECT_THAT(rooms, ElementsAre("lobby:the lobby:ok: bob alice", "attic::ok: alice"));
+
+    // No forced result is left: alice's next send goes through.
+    auto sent = sendText(alice, "bob", "after");
+    settle();
+    EXPECT_EQ(sent->deliveryState, ImDeliveryStateDelivered);
+
+    // The message waiting for carol was handed over inside only: her return hands it over.
+    service->setConnectionState("carol", ImConnectionConnected);
+    settle();
+    ASSERT_EQ(carol.events->messages.size(), 1u);
+    EXPECT_EQ(bodyText(carol.events->messages[0]), "while you were away");
+
+    // Dave's first login runs the handler as it was, and nothing waits for him.
+    auto dave = device("dave");
+    EXPECT_FALSE(login(dave));
+    EXPECT_THAT(firstLogins, ElementsAre("dave"));
+    EXPECT_FALSE(dave.events->saw("buddyRequest:alice:hi"));
+    EXPECT_TRUE(dave.events->messages.empty());
+
+    // The download neither fails nor reports the undone steps.
+    alice.events->clear();
+    alice->fetchImAttachment(voiceMessage);
+    settle();
+    EXPECT_THAT(alice.events->only("progress"), ElementsAre("progress:50", "progress:100"));
+    EXPECT_THAT(alice.events->only("attachment"), ElementsAre("attachment:ok"));
+
+    // The logoff is not made to fail.
+    std::vector<std::string> logoffs;
+    alice->logoutImAccount(true, [&](const ImErrorOpt& e) { logoffs.push_back(errorText(e)); });
+    settle();
+    EXPECT_THAT(logoffs, ElementsAre("ok"));
+}
+
+// A change records what it writes, not what the service holds: the same
+// calls record no more writes with 10,000 accounts than with ten, and
+// accounts registered together record one write each.
+TEST_P(ImChangeTest, AChangeRecordsWhatItWritesWhateverTheServiceHolds)
+{
+    auto alice = online("alice");
+    auto writesOf = [&](const std::function<void()>& calls) {
+        const std::size_t before = service->recordedWrites();
+        calls();
+        return service->recordedWrites() - before;
+    };
+    // A call of each kind, between two accounts made for it.
+    auto oneOfEach = [&](const std::string& tag) {
+        return writesOf([&] {
+            const std::string a = "a-" + tag;
+            const std::string b = "b-" + tag;
+            service->registerAccount(a, "secret");
+            service->registerAccount(b, "secret");
+            service->sendBuddyRequestAs(a, b, "hi");
+            service->blockAs(b, "spammer");
+            const std::string group = service->createGroupAs(a, "group " + tag, {b, "alice"}, ImGroupSetting{});
+            service->changeGroupSubjectAs(group, "renamed " + tag);
+            service->applyToJoinGroupAs("carol", group, "me too");
+            ImMessage waiting;
+            waiting.messageId = "m-" + tag;
+            waiting.from = a;
+            waiting.to = b;
+            waiting.bodies = {makeImTextBody("hello")};
+            service->injectMessage(waiting);
+        });
+    };
+    const std::size_t withTen = oneOfEach("few");
+    ASSERT_GT(withTen, 0u);
+
+    constexpr std::size_t kAccounts = 10000;
+    const std::size_t registered = writesOf([&] {
+        service->keepTogether([&] {
+            for (std::size_t i = 0; i < kAccounts; ++i) {
+                service->registerAccount("member" + std::to_string(i), "secret");
+            }
+        });
+    });
+    EXPECT_EQ(registered, kAccounts) << "one write an account";
+    service->keepTogether([&] {
+        for (std::size_t i = 0; i + 1 < kAccounts; i += 10) {
+            const std::string name = "member" + std::to_string(i);
+            service->sendBuddyRequestAs(name, "member" + std::to_string(i + 1), "hi");
+            service->createGroupAs(name, "group of " + name, {"member" + std::to_string(i + 2)}, ImGroupSetting{});
+        }
+    });
+
+    EXPECT_LE(oneOfEach("many"), withTen);
 }
 
 }  // namespace

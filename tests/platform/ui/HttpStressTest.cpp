@@ -27,6 +27,7 @@ struct Tally {
     int successes = 0;
     int failures = 0;
     bool cancelled = false;
+    HttpError::Kind kind = HttpError::Kind::Network;
     std::string error;
 };
 
@@ -51,6 +52,7 @@ public:
             auto onFailure = [weak, tally](const HttpError& error) {
                 ++tally->failures;
                 tally->cancelled = error.kind == HttpError::Kind::Cancelled;
+                tally->kind = error.kind;
                 tally->error = error.description;
                 if (auto screen = weak.lock()) {
                     ++screen->errors;
@@ -141,7 +143,8 @@ TEST_F(HttpStressTest, ManyRequestsCancellationsAndReleasedScreens)
             ++answered;
             succeeded += static_cast<size_t>(tally->successes);
             if (tally->failures > 0) {
-                EXPECT_NE(tally->error.find("network connection failed"), std::string::npos) << tally->error;
+                // A connection the machine could not keep up: no time-out, no refused reply.
+                EXPECT_EQ(tally->kind, HttpError::Kind::Network) << tally->error;
             }
         }
     }

@@ -217,6 +217,29 @@ TEST_P(FeedbackAtSizeTest, WithALongTextBeingTypedSubmitStaysWholeAboveTheKeyboa
     avoider.reset();
 }
 
+// The typed text wraps where its box ends: the text view and the
+// placeholder's box fill the row less the same margins, at every width.
+TEST_P(FeedbackAtSizeTest, TheTypedTextWrapsAtTheBoxsWidth)
+{
+    auto& form = openForm("程序有问题");
+    std::string text;
+    for (int i = 0; i < 12; ++i) {
+        text += "这个页面打开很慢，";
+    }
+    driver.type(*form.comments, text);
+    settle();
+    auto onScreen = [](const ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); };
+    const ui::Rect row = onScreen(*form.comments->superview());
+    const ui::Rect box = onScreen(*form.commentsview);
+    const ui::Rect typed = onScreen(*form.comments);
+    EXPECT_NEAR(row.width(), GetParam().width, 0.5) << "the row spans the screen";
+    EXPECT_NEAR(box.minX(), row.minX() + 10, 0.5);
+    EXPECT_NEAR(box.maxX(), row.maxX() - 10, 0.5);
+    EXPECT_NEAR(typed.minX(), box.minX(), 0.5);
+    EXPECT_NEAR(typed.maxX(), box.maxX(), 0.5) << "the text stops where its box does";
+    form.comments->resignFirstResponder();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, FeedbackAtSizeTest,
                          testing::Values(platform::Size{320, 568}, platform::Size{375, 667}, platform::Size{414, 736}),
                          [](const testing::TestParamInfo<platform::Size>& info) {

@@ -108,7 +108,7 @@ TEST_F(MeHeaderTest, SameRecordTwiceChangesNothingAnEqualNewOneRefreshes)
     EXPECT_EQ(header().followBtn->currentTitle(), "12");
 }
 
-TEST_F(MeHeaderTest, CaptionAndCountOpenANewFollowedUsersListEachTime)
+TEST_F(MeHeaderTest, CaptionAndCountOpenANewTitledFollowedUsersListEachTime)
 {
     showMeTab();
     for (const char* text : {"关注", "12", "关注"}) {
@@ -116,6 +116,7 @@ TEST_F(MeHeaderTest, CaptionAndCountOpenANewFollowedUsersListEachTime)
         driver.tap(text);
         finish();
         EXPECT_EQ(selectedTabScreens(), (std::vector<std::string>{"WJMineViewController", "QvFollowingUserViewController"}));
+        EXPECT_EQ(driver.topScreen()->title(), "我的关注");
         driver.pressBack();
         finish();
     }

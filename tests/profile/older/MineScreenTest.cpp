@@ -158,7 +158,7 @@ TEST_F(MineScreenTest, EveryRowOpensItsScreenWithItsTitleAndSetters)
     };
     const Case cases[] = {
         {0, 0, "MineDataTableViewController", "资料编辑"},
-        {1, 0, "QvFollowingUserViewController", ""},
+        {1, 0, "QvFollowingUserViewController", "我的关注"},
         {2, 0, "MyPostsViewController", "我的帖子"},
         {2, 1, "OccupationViewController", "我的职业"},
         {2, 2, "MySignatureViewController", "个人签名"},

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
+#include "platform/graphics/Image.h"
+#include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoNews.h"
+#include "tools/standin/DemoTextBounds.h"
+
+using platform::Json;
+
+namespace {
+
+std::string shownText(const Json& value)
+{
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// A text of exactly `count` whole characters as the app counts them, among
+// them a face code, an emoji with its skin tone, a flag and a letter with its
+// combining mark, each one character.
+std::string textOf(size_t count)
+{
+    const char* const special[] = {"[:D]", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3",
+                                   "e\xCC\x81"};
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        text += i < std::size(special) ? special[i] : "月";
+    }
+    return text;
+}
+
+TEST(DemoTextBounds, CharactersAreCountedWholeWithEachFaceCodeOne)
+{
+    const std::pair<std::string, size_t> cases[] = {
+        {"", 0},
+        {"月亮", 2},
+        {"[:D]", 1},
+        {"[:-o][(H)]好", 3},
+        {"[]", 2},
+        {"[a]", 3},
+        {"[abcd]", 6},
+        {"[:D", 3},
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1},
+        {"e\xCC\x81", 1},
+        {textOf(30), 30},
+    };
+    for (const auto& [text, count] : cases) {
+        EXPECT_EQ(standin::demoCharacterCount(text), count) << text;
+    }
+    // Bytes that are no UTF-8 are counted, not trusted.
+    EXPECT_GE(standin::demoCharacterCount("\xFF\xFE\xFD"), 1u);
+    EXPECT_FALSE(standin::demoTextFits(std::string(3000, '\xFF'), standin::kDemoTopicBound));
+    EXPECT_TRUE(standin::demoTextFits(textOf(20), standin::kDemoNameBound));
+    EXPECT_FALSE(standin::demoTextFits(textOf(21), standin::kDemoNameBound));
+    // A text far over its bound is refused by its size alone.
+    EXPECT_FALSE(standin::demoTextFits(std::string(900 * 1024, 'a'), standin::kDemoTopicBound));
+}
+
+// The texts members send, held to the bounds of the app's own inputs, against
+// the demo service on a state folder of its own, as the demo account.
+class DemoTextBoundsService : public DemoStateFixture {
+protected:
+    Json as(const std::string& path, Fields params) { return post(path, std::move(params), demoToken()); }
+
+    std::string firstFloor(const std::string& topic)
+    {
+        return shownText(as("forumReply/detailedShow",
+                            {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}})["data"][0]["id"]);
+    }
+    std::string uploadPicture()
+    {
+        const std::string photo = platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
+        return shownText(postFiles("img/uploads", {}, {{"imgs", photo}}, demoToken())["message"]);
+    }
+    static std::string itemOf(standin::DemoNewsKind kind)
+    {
+        for (const auto& item : standin::demoNewsItems()) {
+            if (item.kind == kind) {
+                return std::to_string(item.id);
+            }
+        }
+        return "";
+    }
+};
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+struct BoundedField {
+    const char* route;
+    standin::DemoTextBound bound;
+    // The request's fields with the text in its place.
+    std::function<FormFields(const std::string& text)> fields;
+};
+
+// Each text a member sends is taken at its bound and refused one character
+// over it, with the refusal's message, and nothing of the refused one is kept.
+TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
+{
+    const std::string topic = "1060";
+    const std::string floor = firstFloor(topic);
+    const std::string news = itemOf(standin::DemoNewsKind::SlowLife);
+    const std::string impression = itemOf(standin::DemoNewsKind::Impression);
+    const std::string newsComment =
+        shownText(as("news/comment", {{"page", "1"}, {"pageSize", "20"}, {"newsId", news}})["data"][0]["id"]);
+    const std::string impressionComment = shownText(
+        as("impressCommentApi/list",
+           {{"page", "1"}, {"pageSize", "20"}, {"impressEditId", impression}})["data"][0]["impressCommentId"]);
+    const std::string review =
+        shownText(as("oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["oecmtId"]);
+    const std::string post =
+        shownText(as("friend/album/index", {{"page", "1"}, {"pageSize", "20"}, {"pomar", "10086"}})["data"][0]["id"]);
+    ASSERT_FALSE(floor.empty() || newsComment.empty() || impressionComment.empty() || review.empty() || post.empty());
+
+    using Fields = FormFields;
+    const BoundedField cases[] = {
+        {"forum/publish", standin::kDemoTitleBound,
+         [](const std::string& text) {
+             return Fields{{"anonymous", "0"}, {"content", "内容"}, {"forumType", "14"},
+                           {"imgs", ""},       {"phoneType", "1"},  {"title", text}};
+         }},
+        {"forum/publish", standin::kDemoTopicBound,
+         [](const std::string& text) {
+             return Fields{{"anonymous", "0"}, {"content", text},  {"forumType", "14"},
+                           {"imgs", ""},       {"phoneType", "1"}, {"title", "标题"}};
+         }},
+        {"forumReply/publish", standin::kDemoReplyBound,
+         [&](const std::string& text) {
+             return Fields{{"id", topic}, {"content", text}, {"imgs", ""}};
+         }},
+        {"forumReplyMutual/publish", standin::kDemoReplyBound,
+         [&](const std::string& text) {
+             return Fields{{"forumReplyId", floor}, {"toPomar", ""}, {"content", text}};
+         }},
+        {"news/publish", standin::kDemoCommentBound,
+         [&](const std::string& text) {
+             return Fields{{"id", news}, {"content", text}};
+         }},
+        {"impressCommentApi/publish", standin::kDemoCommentBound,
+         [&](const std::string& text) {
+             return Fields{{"impressEditId", impression}, {"content", text}};
+         }},
+        {"newsReplyMutual/publish", standin::kDemoReplyBound,
+         [&](const std::string& text) {
+             return Fields{{"newsReplyId", newsComment}, {"toPomar", "100003"}, {"content", text}};
+         }},
+        {"impressReplyApi/publish", standin::kDemoReplyBound,
+         [&](const std::string& text) {
+             return Fields{{"impressCommentId", impressionComment}, {"toPomar", "100003"}, {"content", text}};
+         }},
+        {"oeyApi/comment/reply", standin::kDemoReplyBound,
+         [&](const std::string& text) {
+             return Fields{{"oecmtId", review}, {"content", text}};
+         }},
+        {"friend/album/publish", standin::kDemoCommentBound,
+         [&](const std::string& text) {
+             return Fields{{"id", post}, {"content", text}};
+         }},
+        {"friend/album/add", standin::kDemoAlbumPostBound,
+         [&](const std::string& text) {
+             return Fields{{"content", text}, {"imgs", uploadPicture()}};
+         }},
+        {"home/info/change/userInfo", standin::kDemoNameBound,
+         [](const std::string& text) {
+             return Fields{{"userName", text}};
+         }},
+        {"home/info/change/userInfo", standin::kDemoIntroductionBound,
+         [](const std::string& text) {
+             return Fields{{"workDescript", text}};
+         }},
+        {"home/info/change/userInfo", standin::kDemoOccupationBound,
+         [](const std::string& text) {
+             return Fields{{"occId", "3"}, {"occupation", text}};
+         }},
+        {"home/info/change/is", standin::kDemoSignatureBound,
+         [](const std::string& text) {
+             return Fields{{"is", text}};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + " " + c.bound.refusal);
+        // One character over, one no accepted text has.
+        const std::string over = textOf(c.bound.limit) + "溢";
+        const std::string huge(900 * 1024, 'x');
+        for (const std::string& refused : {over, huge}) {
+            const Json reply = as(c.route, c.fields(refused));
+            EXPECT_EQ(reply["success"], 0) << reply.dump();
+            EXPECT_EQ(reply["message"], c.bound.refusal);
+        }
+        const Json taken = as(c.route, c.fields(textOf(c.bound.limit)));
+        EXPECT_EQ(taken["success"], 1) << taken.dump();
+        for (const auto& row : keptRows(state_)) {
+            EXPECT_EQ(row.find(over), std::string::npos) << row.substr(0, 80);
+            EXPECT_EQ(row.find(huge.substr(0, 2000)), std::string::npos) << row.substr(0, 80);
+        }
+    }
+}
+
+// Each floor and each sub-reply is a row of its own: a new one writes its own
+// row, and neither the topic's row nor another floor's holds its text.
+TEST_F(DemoTextBoundsService, AFloorIsARowOfItsOwn)
+{
+    const std::string topic = "1060";
+    auto publish = [&](const std::string& content) {
+        return shownText(as("forumReply/publish", {{"id", topic}, {"content", content}, {"imgs", ""}})["data"]["id"]);
+    };
+    const std::string first = publish("第一层的话");
+    const std::string second = publish("第二层的话");
+    const Json sub =
+        as("forumReplyMutual/publish", {{"forumReplyId", first}, {"toPomar", ""}, {"content", "楼中的话"}});
+    ASSERT_EQ(sub["success"], 1) << sub.dump();
+    const std::string subId = shownText(sub["data"]["id"]);
+    for (const auto& [text, row] :
+         {std::pair{"第一层的话", "floor/" + first + "="}, std::pair{"第二层的话", "floor/" + second + "="},
+          std::pair{"楼中的话", "floorReply/" + subId + "="}}) {
+        std::vector<std::string> holding;
+        for (const auto& kept : keptRows(state_)) {
+            if (kept.find(text) != std::string::npos) {
+                holding.push_back(kept.substr(0, kept.find('=') + 1));
+            }
+        }
+        EXPECT_EQ(holding, std::vector<std::string>{row}) << text;
+    }
+}
+
+// A store of an older run that kept a topic's floors in one row is converted
+// when it is opened: the floors and their sub-replies show as they were, each
+// is a row of its own from then on, and new floors get ids above theirs.
+TEST_F(DemoTextBoundsService, AnOlderStoresFloorsAreConvertedWhenOpened)
+{
+    stopService();
+    {
+        auto store = platform::JsonRowStore::open(state_ + "/world.db");
+        const Json floors = Json::array({{{"id", 950001},
+                                          {"pomar", "100002"},
+                                          {"content", "旧的一楼"},
+                                          {"pictures", Json::array()},
+                                          {"createTime", 1700000000000},
+                                          {"replies", Json::array({{{"id", 950003},
+                                                                    {"fromPomar", "100003"},
+                                                                    {"toPomar", ""},
+                                                                    {"content", "旧的回复"},
+                                                                    {"createTime", 1700000001000}}})}},
+                                         {{"id", 950002},
+                                          {"pomar", "10086"},
+                                          {"content", "旧的二楼"},
+                                          {"pictures", Json::array()},
+                                          {"createTime", 1700000002000},
+                                          {"replies", Json::array()}}});
+        ASSERT_TRUE(store->put("floors", "1060", floors));
+        ASSERT_TRUE(store->put("counters", "nextFloorId", 950003));
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "converted" : "the next run");
+        startService(state_);
+        const Json shown =
+            as("forumReply/detailedShow", {{"id", "1060"}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}})["data"];
+        ASSERT_EQ(shown.size(), 2u) << shown.dump();
+        EXPECT_EQ(shown[0]["content"], "旧的一楼");
+        EXPECT_EQ(shown[0]["frmList"][0]["content"], "旧的回复");
+        EXPECT_EQ(shown[1]["content"], "旧的二楼");
+        for (const auto& row : keptRows(state_)) {
+            EXPECT_NE(row.rfind("floors/", 0), 0u) << "the older row stays: " << row;
+        }
+        const auto rows = keptRows(state_);
+        for (const std::string key : {"floor/950001=", "floor/950002=", "floorReply/950003=", "floorTopics/1060="}) {
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) {
+                return r.rfind(key, 0) == 0;
+            })) << key;
+        }
+        stopService();
+    }
+    startService(state_);
+    const Json added = as("forumReply/publish", {{"id", "1060"}, {"content", "新的一层"}, {"imgs", ""}});
+    ASSERT_EQ(added["success"], 1);
+    EXPECT_GT(added["data"]["id"].get<int64_t>(), 950003);
+}
+
+}  // namespace

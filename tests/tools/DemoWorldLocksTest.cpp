@@ -1,0 +1,159 @@
+// The stand-in's locks as any client meets them: a password's hash holds no
+// other request, a call of the world from another thread while a request is
+// inside its transaction waits for it without a deadlock, and a refusal
+// keeps nothing in memory even when the service keeps nothing in a folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
+#include "platform/services/Crypto.h"
+#include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
+#include "tools/standin/StandinService.h"
+
+namespace {
+
+using platform::Json;
+using namespace std::chrono_literals;
+
+// What a test waits for at most before it fails, saying what it awaited.
+constexpr auto kGenerously = 120s;
+
+class DemoWorldLocksTest : public DemoServiceFixture {
+protected:
+    // Waits until `ready` holds, yielding; false after kGenerously.
+    static bool eventually(const std::function<bool()>& ready)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kGenerously;
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+};
+
+// Twenty logins at once: while the first one's password is being prepared
+// (held there until the read is answered), another client's read is
+// answered, so no read waits for a hash. Every login then goes through.
+TEST_F(DemoWorldLocksTest, AReadAnswersWhileABurstOfLoginsIsHashing)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int preparations = 0;
+    bool readAnswered = false;
+    bool heldUntilGivenUp = false;
+    service_->setPreparationHook([&](const standin::ServiceRequest& request) {
+        std::unique_lock lock(mutex);
+        const bool first = preparations++ == 0;
+        changed.notify_all();
+        if (first && !changed.wait_for(lock, kGenerously, [&] { return readAnswered; })) {
+            // The read waited for this preparation: let the burst end, and fail below.
+            heldUntilGivenUp = true;
+        }
+    });
+    const std::string md5 = platform::crypto::hex(platform::crypto::md5("123456"), true);
+    std::vector<std::future<Json>> logins;
+    for (int i = 0; i < 20; ++i) {
+        logins.push_back(std::async(std::launch::async, [&] {
+            return post("home/login/index", {{"staffCode", "13800138000"}, {"password", md5}});
+        }));
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, kGenerously, [&] { return preparations > 0; }))
+            << "awaited the first login's preparation";
+    }
+    const Json read = post("forum/counts", {});
+    {
+        std::lock_guard lock(mutex);
+        readAnswered = true;
+        EXPECT_GE(preparations, 1);
+    }
+    changed.notify_all();
+    EXPECT_EQ(read.value("success", 0), 1) << read.dump();
+    for (auto& login : logins) {
+        const Json reply = login.get();
+        EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
+        EXPECT_FALSE(reply.value("message", "").empty());
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(preparations, 20);
+    EXPECT_FALSE(heldUntilGivenUp) << "the read was answered only once the held preparation gave up";
+}
+
+// A handler inside its request's transaction lets another thread call the
+// world (a token issued, as the in-process demo does): that call waits for
+// the request's batch without holding the world, so the handler's own call
+// of the world goes through, and then the other one does.
+TEST_F(DemoWorldLocksTest, AWorldCallFromAnotherThreadWhileAHandlerIsInsideItsBatchCompletes)
+{
+    std::promise<void> inside;
+    std::promise<void> otherCalled;
+    auto otherCall = otherCalled.get_future().share();
+    service_->setHandler("test/insideABatch", [&](const standin::ServiceRequest&, Json& reply) {
+        inside.set_value();
+        const auto store = world_->store();
+        // The other thread's call reaches the store, waiting for this batch.
+        if (!eventually([&] { return store->waiting() > 0; })) {
+            standin::refuse(reply, "the other thread's call never waited for the batch");
+            return;
+        }
+        const std::string refusal = world_->follow("100004", "100005");
+        if (!refusal.empty()) {
+            standin::refuse(reply, refusal);
+            return;
+        }
+        standin::succeed(reply, Json::object(), "ok");
+    });
+    auto request = std::async(std::launch::async, [&] { return post("test/insideABatch", {}); });
+    ASSERT_EQ(inside.get_future().wait_for(kGenerously), std::future_status::ready) << "awaited the handler";
+    auto token = std::async(std::launch::async, [&] { return world_->issueToken("100003"); });
+    ASSERT_EQ(request.wait_for(kGenerously), std::future_status::ready) << "awaited the request's answer";
+    ASSERT_EQ(token.wait_for(kGenerously), std::future_status::ready) << "awaited the other thread's call";
+    const Json reply = request.get();
+    EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
+    const std::string issued = token.get();
+    EXPECT_EQ(world_->memberOfToken(issued), "100003");
+    const auto followed = world_->followed("100004");
+    EXPECT_NE(std::find(followed.begin(), followed.end(), "100005"), followed.end());
+}
+
+// Without a state folder a refused request keeps nothing in memory either:
+// what its handler changed before it refused is undone, and a success keeps.
+TEST_F(DemoWorldLocksTest, ARefusalKeepsNothingWithoutAStateFolder)
+{
+    auto follows = [&](const std::string& member, const std::string& other) {
+        const auto followed = world_->followed(member);
+        return std::find(followed.begin(), followed.end(), other) != followed.end();
+    };
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "answered with success");
+        service_->setHandler("test/changeThenAnswer", [&, refused](const standin::ServiceRequest&, Json& reply) {
+            world_->follow("100004", "100006");
+            world_->changeProfile("100004", Json{{"signature", "changed"}});
+            if (refused) {
+                standin::refuse(reply, "refused after its changes");
+            } else {
+                standin::succeed(reply, Json::object(), "ok");
+            }
+        });
+        const Json reply = post("test/changeThenAnswer", {});
+        EXPECT_EQ(reply.value("success", -1), refused ? 0 : 1);
+        EXPECT_EQ(follows("100004", "100006"), !refused);
+        EXPECT_EQ(world_->record("100004", "100004").value("signature", "") == "changed", !refused);
+    }
+}
+
+}  // namespace

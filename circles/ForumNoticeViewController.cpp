@@ -65,8 +65,8 @@ void ForumNoticeViewController::viewDidLoad()
             screen->loadMore();
         }
     });
-    pager.attach(refreshHeader, loadMoreFooter);
-    refreshHeader->startRefreshing();
+    pager.attach(me, refreshHeader, loadMoreFooter);
+    pager.begin();
 }
 
 std::shared_ptr<QvCommentToolBar> ForumNoticeViewController::commentToolBar()
@@ -98,34 +98,31 @@ void ForumNoticeViewController::loadMore()
     pager.loadMore();
 }
 
-void ForumNoticeViewController::requestList(const ListPager::Ticket& page)
+const PageRules<ForumNoticeDataModelPtr>& ForumNoticeViewController::noticePages()
 {
-    auto screen = self();
-    TvHttpTool::requestPOSTWithURL(
-        kNoticesPath, platform::Json::object(),
-        [screen, page](const platform::Json& reply) { screen->receiveList(reply, page); },
-        [screen, page](const platform::HttpError& error) {
-            hideHud(*screen);
-            screen->pager.failed(page);
-            hintError(error);
-        });
+    static const PageRules<ForumNoticeDataModelPtr> rules{
+        .isSuccess =
+            [](const platform::Json& reply) { return TvReply::isSuccess(reply) && page_rules::hasList(reply); },
+        .rowsOf = page_rules::dataOf<ForumNoticeModel>,
+        .idOf = [](const ForumNoticeDataModelPtr& notice) { return notice ? std::to_string(notice->fmpId) : ""; },
+    };
+    return rules;
 }
 
-void ForumNoticeViewController::receiveList(const platform::Json& reply, const ListPager::Ticket& page)
+PageRequest ForumNoticeViewController::requestPage(const PageTicket&)
+{
+    return page_requests::post(kNoticesPath, platform::Json::object());
+}
+
+void ForumNoticeViewController::pageAnswered(const PageAnswer& answer)
 {
     hideHud(*this);
-    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
-    if (TvReply::intValue(reply, "success") != 1 || !hasList) {
+    if (answer.kind == PageAnswer::Kind::Refused) {
         // Refused, or no list in it: the rows stay.
-        pager.failed(page);
-        showHint(messageOr(reply, "网络错误"));
-        return;
-    }
-    auto envelope = ForumNoticeModel::fromJson(reply);
-    if (pager.arrived(page, dataArray, envelope ? envelope->data : std::vector<ForumNoticeDataModelPtr>{},
-                      [](const ForumNoticeDataModelPtr& notice) {
-                          return notice ? std::to_string(notice->fmpId) : std::string();
-                      })) {
+        showHint(messageOr(*answer.reply, "网络错误"));
+    } else if (answer.error) {
+        hintError(*answer.error);
+    } else if (answer.shown()) {
         tableView->reloadData();
     }
 }

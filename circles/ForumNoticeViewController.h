@@ -43,9 +43,14 @@ public:
 
     std::string className() const override { return "ForumNoticeViewController"; }
 
+    // How a reply of the notices is read: a successful one whose "data" is
+    // a list; a notice is listed once by its id.
+    static const PageRules<ForumNoticeDataModelPtr>& noticePages();
+
     // A short list ends the list; a full one, of a pull-down too, lets it load more.
-    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { requestList(page); }};
-    std::vector<ForumNoticeDataModelPtr> dataArray;
+    ListPager<ForumNoticeDataModelPtr> pager{kPageSize, ListEnd::ShortPage, noticePages(), *this};
+    // The notices, as the pager holds them.
+    const std::vector<ForumNoticeDataModelPtr>& dataArray = pager.rows();
     std::shared_ptr<ChatListTableView> tableView;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
@@ -62,6 +67,9 @@ public:
     // them); loading more adds the notices not listed yet.
     void reload();
     void loadMore();
+    // The pager's: a page's request (the whole list), and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
     // Marks the notice read at the service; only a failed connection shows (a hint).
     static void markRead(const ForumNoticeDataModel& notice);
     // A row: the floor page of the notice's floor.
@@ -84,8 +92,6 @@ public:
 
 private:
     std::shared_ptr<ForumNoticeViewController> self();
-    void requestList(const ListPager::Ticket& page);
-    void receiveList(const platform::Json& reply, const ListPager::Ticket& page);
     // Asks for the notice's topic and floor; `opened` runs only for a reply that holds them.
     void resolve(const ForumNoticeDataModelPtr& notice, bool needsFloor,
                  std::function<void(ForumNoticeViewController& screen, const QvCheckFloorDetailModel& resolved)> opened);

@@ -131,8 +131,8 @@ void QvForumVC::viewDidLoad()
             screen->loadMore();
         }
     });
-    pager.attach(refreshHeader, loadMoreFooter);
-    refreshHeader->startRefreshing();
+    pager.attach(me, refreshHeader, loadMoreFooter);
+    pager.begin();
 
     attachPopups();
 
@@ -254,37 +254,16 @@ void QvForumVC::reloadAnotherList()
     }
 }
 
-void QvForumVC::requestPage(const ListPager::Ticket& page)
+PageRequest QvForumVC::requestPage(const PageTicket& page)
 {
-    // The request keeps the screen alive until its reply has been handled.
-    auto screen = self();
-    TvHttpTool::requestPOSTWithURL(
+    return page_requests::post(
         "forum/allTypeList",
-        platform::Json{{"forumType", forumType}, {"sort", sort}, {"page", page.page()}, {"pageSize", kPageSize}},
-        [screen, page](const platform::Json& reply) { screen->receiveReply(reply, page); },
-        [screen, page](const platform::HttpError& error) { screen->receiveFailure(error, page); });
+        platform::Json{{"forumType", forumType}, {"sort", sort}, {"page", page.page()}, {"pageSize", kPageSize}});
 }
 
-void QvForumVC::receiveReply(const platform::Json& reply, const ListPager::Ticket& page)
+void QvForumVC::pageAnswered(const PageAnswer& answer)
 {
-    if (TvReply::intValue(reply, "success") == 1) {
-        auto envelope = ForumListModel::fromJson(reply);
-        if (!pager.arrived(page, dataArray, envelope ? envelope->data : std::vector<ForumListDataModelPtr>{},
-                           circles::topicId)) {
-            return;
-        }
-    } else {
-        pager.failed(page);
-        const std::string message = TvReply::text(reply, "message").value_or("");
-        showHint(message.empty() ? kBadReplyHint : message);
-    }
-    tableView->reloadData();
-}
-
-void QvForumVC::receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page)
-{
-    pager.failed(page);
-    showHint(error.description);
+    circles::showTopicPage(answer, *tableView);
 }
 
 // ---- The screening bar ------------------------------------------------------------------
@@ -368,14 +347,7 @@ void QvForumVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ind
     if (row < 0 || size_t(row) >= dataArray.size()) {
         return;
     }
-    const auto topic = dataArray[size_t(row)];
-    std::weak_ptr<QvForumVC> weak = self();
-    const int64_t topicId = topic->ID;
-    section_topics::openTopic(*this, topic, "主题帖", topic->forumType, row, [weak, topicId](int64_t deleted) {
-        if (auto screen = weak.lock()) {
-            screen->removeDeletedTopic(deleted, topicId);
-        }
-    });
+    section_topics::openListedTopic(*this, pager, *tableView, 0, row, dataArray[size_t(row)]->forumType);
 }
 
 void QvForumVC::gotoFloorDetailWithFloorId(int64_t row)
@@ -385,15 +357,4 @@ void QvForumVC::gotoFloorDetailWithFloorId(int64_t row)
     }
     const auto& topic = dataArray[size_t(row)];
     section_topics::openTopic(*this, topic, "主题帖", topic->forumType, std::nullopt, nullptr);
-}
-
-void QvForumVC::removeDeletedTopic(int64_t row, int64_t topicId)
-{
-    const auto index = circles::rowOfDeletedTopic(dataArray, row, topicId);
-    if (!index) {
-        return;
-    }
-    pager.removed(circles::topicId(dataArray[*index]));
-    dataArray.erase(dataArray.begin() + int64_t(*index));
-    tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(*index)}}, ui::TableViewRowAnimation::Fade);
 }

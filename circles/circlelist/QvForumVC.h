@@ -10,7 +10,7 @@
 #include "circles/screening/QSCommunityExchange.h"
 #include "circles/screening/QSCommunityScreeningView.h"
 #include "circles/screening/QSCommunitySortView.h"
-#include "foundation/controls/ListPager.h"
+#include "circles/list/TopicRows.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/JsonFwd.h"
@@ -49,10 +49,11 @@ public:
     std::string className() const override { return "QvForumVC"; }
 
     // A short page ends the list; a full one, page 1 of a reload too, lets it load more.
-    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { requestPage(page); }};
+    circles::TopicPager pager{kPageSize, ListEnd::ShortPage, circles::topicPages(), *this};
+    // The topics, as the pager holds them.
+    const std::vector<ForumListDataModelPtr>& dataArray = pager.rows();
     std::string forumType = "0";
     int64_t sort = 2;
-    std::vector<ForumListDataModelPtr> dataArray;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
@@ -71,6 +72,9 @@ public:
     // Page 1 of the list again, or the next page.
     void reload();
     void loadMore();
+    // The pager's: a page's request, and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
 
     // The bar's buttons.
     void qsCommunityScreeningViewLeftButtonPressed(ui::Button& button);
@@ -95,12 +99,8 @@ private:
     // and starts watching the tab bar.
     void attachPopups();
     void bringPopupsToFront();
-    void requestPage(const ListPager::Ticket& page);
-    void receiveReply(const platform::Json& reply, const ListPager::Ticket& page);
-    void receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page);
     // A new sort or section: page 1 of that list, shown by the pull-down.
     void reloadAnotherList();
-    void removeDeletedTopic(int64_t row, int64_t topicId);
 
     std::shared_ptr<QSCommunityScreeningView> screeningView_;
     std::shared_ptr<QSCommunitySortView> sortView_;

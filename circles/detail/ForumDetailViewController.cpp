@@ -81,7 +81,9 @@ void ForumDetailViewController::viewDidLoad()
     initializeData();
     initTableView();
     setToolBar();
-    loadData();
+    if (model) {
+        pager.begin();
+    }
 }
 
 void ForumDetailViewController::viewWillDisappear(bool animated)
@@ -163,7 +165,7 @@ void ForumDetailViewController::initTableView()
             screen->loadData();
         }
     });
-    pager.attach(nullptr, loadMoreFooter);
+    pager.attach(me, nullptr, loadMoreFooter);
 }
 
 void ForumDetailViewController::setToolBar()
@@ -270,49 +272,41 @@ void ForumDetailViewController::loadData()
     }
 }
 
-void ForumDetailViewController::requestFloors(const ListPager::Ticket& page)
+const PageRules<FloorDataModelPtr>& ForumDetailViewController::floorPages()
+{
+    static const PageRules<FloorDataModelPtr> rules{
+        .isSuccess = page_rules::isSuccessfulList<ForumFloorModel>,
+        .rowsOf = page_rules::dataOf<ForumFloorModel>,
+        .idOf = [](const FloorDataModelPtr& floor) { return floor ? std::to_string(floor->ID) : std::string(); },
+    };
+    return rules;
+}
+
+PageRequest ForumDetailViewController::requestPage(const PageTicket& page)
 {
     platform::Json parameters = {{"id", model->ID}, {"sort", sort}, {"page", page.page()}, {"pageSize", kPageSize}};
     const std::string path = isShowOwner ? "forumReply/showOwner" : "forumReply/detailedShow";
     showHudInView(*this, *view(), "");
     // Each request hides its own indicator, so a later request's stays up.
-    std::shared_ptr<ui::LoadingOverlay> indicator = HUD(*this);
-    auto screen = self();
-    TvHttpTool::requestPOSTWithURL(
-        path, parameters,
-        [screen, page, indicator](const platform::Json& reply) {
-            if (indicator) {
-                indicator->hide(true);
-            }
-            screen->receiveFloors(reply, page);
-        },
-        [screen, page, indicator](const platform::HttpError& error) {
-            if (indicator) {
-                indicator->hide(true);
-            }
-            // The footer lets the same page be asked for again.
-            screen->pager.failed(page);
-            hintBadReply(error);
-        });
+    return page_requests::hidingOnAnswer(page_requests::post(path, std::move(parameters)), HUD(*this));
 }
 
-void ForumDetailViewController::receiveFloors(const platform::Json& reply, const ListPager::Ticket& page)
+void ForumDetailViewController::pageAnswered(const PageAnswer& answer)
 {
-    auto envelope = ForumFloorModel::fromJson(reply);
-    const bool success = envelope && envelope->success;
-    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
-    if (!success || !hasList) {
+    if (answer.kind == PageAnswer::Kind::Refused) {
         // Refused, or a reply without a list of floors: the list stays as it was.
-        pager.failed(page);
-        showHint(messageOr(reply, "网络错误"));
+        showHint(messageOr(*answer.reply, "网络错误"));
         return;
     }
-    if (!pager.arrived(page, floorDataSourceArray, envelope->data, [](const FloorDataModelPtr& floor) {
-            return floor ? std::to_string(floor->ID) : std::string();
-        })) {
+    if (answer.error) {
+        // The footer lets the same page be asked for again.
+        hintBadReply(*answer.error);
         return;
     }
-    if (page.isReload()) {
+    if (!answer.shown()) {
+        return;
+    }
+    if (answer.ticket.isReload()) {
         // Other floors at the same rows: nothing measured before holds.
         rowHeights.reloadData(*tableView);
     } else {
@@ -501,10 +495,10 @@ std::shared_ptr<ForumFloorDetailVc> ForumDetailViewController::makeFloorPage(int
         if (!screen || deleted < 0 || size_t(deleted) >= screen->floorDataSourceArray.size()) {
             return;
         }
-        if (const auto& floor = screen->floorDataSourceArray[size_t(deleted)]) {
-            screen->pager.removed(std::to_string(floor->ID));
+        const auto& floor = screen->floorDataSourceArray[size_t(deleted)];
+        if (!floor || !screen->pager.remove(std::to_string(floor->ID))) {
+            return;
         }
-        screen->floorDataSourceArray.erase(screen->floorDataSourceArray.begin() + deleted);
         screen->rowHeights.invalidateAll();
         screen->tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(deleted)}}, ui::TableViewRowAnimation::Fade);
         screen->followReplies(-1);
@@ -514,7 +508,7 @@ std::shared_ptr<ForumFloorDetailVc> ForumDetailViewController::makeFloorPage(int
         if (!screen || !floor || size_t(index) >= screen->floorDataSourceArray.size()) {
             return;
         }
-        screen->floorDataSourceArray[size_t(index)] = floor;
+        screen->pager.replaceAt(size_t(index), floor);
         screen->rowHeights.reloadRows(*screen->tableView, {ui::IndexPath{0, int(index)}},
                                       ui::TableViewRowAnimation::Fade);
     });

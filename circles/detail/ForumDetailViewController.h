@@ -71,7 +71,6 @@ public:
 
     std::shared_ptr<ui::TableView> tableView;
     std::vector<PostPhotoPtr> choosedImageArr;
-    std::vector<FloorDataModelPtr> floorDataSourceArray;
     std::vector<platform::ImagePtr> titleMenuImageArr;
     std::vector<std::string> menuTitleArr;
     std::shared_ptr<ForumDetailHeadView> headView;
@@ -86,8 +85,16 @@ public:
     // The floors' pages; a new order or filter asks for another list.
     // The floors have no end: an empty page changes nothing, and pulling up
     // again asks for it, so floors that came since show up.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
-                    [this](const ListPager::Ticket& page) { requestFloors(page); }};
+    ListPager<FloorDataModelPtr> pager{kPageSize, ListEnd::NeverEmptyChangesNothing, floorPages(), *this};
+    // The floors, as the pager holds them.
+    const std::vector<FloorDataModelPtr>& floorDataSourceArray = pager.rows();
+
+    // How a reply of the floors is read: a successful one whose "data" is a
+    // list; a floor is listed once by its id.
+    static const PageRules<FloorDataModelPtr>& floorPages();
+    // The pager's: a page's request, and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
 
     ~ForumDetailViewController() override;
     void viewDidLoad() override;
@@ -155,8 +162,6 @@ private:
     std::shared_ptr<ForumDetailViewController> self();
     void configureCell(ForumDetailCommentCell& cell, int64_t index);
     std::shared_ptr<ForumFloorDetailVc> makeFloorPage(int64_t index, const std::string& title);
-    void requestFloors(const ListPager::Ticket& page);
-    void receiveFloors(const platform::Json& reply, const ListPager::Ticket& page);
     void finishPublish(const platform::Json& reply);
     // Counts the member's own floor published (1) or deleted (-1): the head's
     // "回帖 (N)", the topic's record and every row that lists the topic.

@@ -18,12 +18,12 @@ void AllForumViewController::prepare()
     sort = 2;
 }
 
-void AllForumViewController::loadData(const ListPager::Ticket& page)
+PageRequest AllForumViewController::loadData(const PageTicket& page)
 {
-    requestTopics(page, "forum/allTypeList", platform::Json::array({
-                                           {{"forumType", forumType}},
-                                           {{"sort", sort}},
-                                           {{"page", page.page()}},
-                                           {{"pageSize", kPageSize}},
-                                       }));
+    return requestTopics("forum/allTypeList", platform::Json::array({
+                                                  {{"forumType", forumType}},
+                                                  {{"sort", sort}},
+                                                  {{"page", page.page()}},
+                                                  {{"pageSize", kPageSize}},
+                                              }));
 }

@@ -16,11 +16,11 @@ public:
     // The sort code: 2 = by posting time.
     int64_t sort = 2;
 
-    void loadData(const ListPager::Ticket& page);
+    PageRequest loadData(const PageTicket& page);
 
 protected:
     void prepare() override;
-    void load(const ListPager::Ticket& page) override { loadData(page); }
+    PageRequest load(const PageTicket& page) override { return loadData(page); }
     PostButtonPlacement& placement() override;
     bool deselectsTappedRow() const override { return true; }
 };

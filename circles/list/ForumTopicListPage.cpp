@@ -51,9 +51,9 @@ void ForumTopicListPage::viewDidLoad()
             page->loadMore();
         }
     });
-    pager.attach(refreshHeader, loadMoreFooter);
     tableView = table;
-    refreshHeader->startRefreshing();
+    pager.attach(me, refreshHeader, loadMoreFooter);
+    pager.begin();
 }
 
 void ForumTopicListPage::viewWillAppear(bool animated)
@@ -76,40 +76,14 @@ void ForumTopicListPage::loadMore()
     pager.loadMore();
 }
 
-void ForumTopicListPage::requestTopics(const ListPager::Ticket& page, const std::string& path,
-                                       const platform::Json& parameters)
+PageRequest ForumTopicListPage::requestTopics(const std::string& path, const platform::Json& parameters)
 {
-    // The request keeps the page alive until its reply has been handled.
-    auto screen = self();
-    TvHttpTool::requestNSArrayPOSTWithURL(
-        path, parameters, [screen, page](const platform::Json& reply) { screen->receiveReply(reply, page); },
-        [screen, page](const platform::HttpError& error) { screen->receiveFailure(error, page); });
+    return page_requests::listPost(path, parameters);
 }
 
-void ForumTopicListPage::receiveReply(const platform::Json& reply, const ListPager::Ticket& page)
+void ForumTopicListPage::pageAnswered(const PageAnswer& answer)
 {
-    auto envelope = ForumListModel::fromJson(reply);
-    const bool success = TvReply::intValue(reply, "success") == 1;
-    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
-    if (success && hasList && envelope) {
-        if (!pager.arrived(page, dataArray, envelope->data, circles::topicId)) {
-            return;
-        }
-    } else {
-        pager.failed(page);
-        std::string message = TvReply::text(reply, "message").value_or("");
-        if (message.empty()) {
-            message = kBadReplyHint;
-        }
-        showHint(message);
-    }
-    tableView->reloadData();
-}
-
-void ForumTopicListPage::receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page)
-{
-    pager.failed(page);
-    showHint(error.description);
+    circles::showTopicPage(answer, *tableView);
 }
 
 int ForumTopicListPage::numberOfRowsInSection(ui::TableView&, int)
@@ -152,9 +126,9 @@ void ForumTopicListPage::didSelectRowAtIndexPath(ui::TableView& table, const ui:
     detail->setForumType(topic->forumType);
     std::weak_ptr<ForumTopicListPage> weak = self();
     const int64_t topicId = topic->ID;
-    detail->setRefreshBlock([weak, topicId](int64_t row) {
+    detail->setRefreshBlock([weak, topicId](int64_t) {
         if (auto page = weak.lock()) {
-            page->removeDeletedTopic(row, topicId);
+            circles::removeDeletedTopic(page->pager, *page->tableView, 0, topicId);
         }
     });
     if (auto* nav = navigationController()) {
@@ -175,17 +149,6 @@ void ForumTopicListPage::gotoFloorDetailWithFloorId(int64_t row)
     if (auto* nav = navigationController()) {
         nav->pushViewController(detail, true);
     }
-}
-
-void ForumTopicListPage::removeDeletedTopic(int64_t row, int64_t topicId)
-{
-    const auto index = circles::rowOfDeletedTopic(dataArray, row, topicId);
-    if (!index) {
-        return;
-    }
-    pager.removed(circles::topicId(dataArray[*index]));
-    dataArray.erase(dataArray.begin() + int64_t(*index));
-    tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(*index)}}, ui::TableViewRowAnimation::Fade);
 }
 
 void ForumTopicListPage::scrollViewWillBeginDragging(ui::ScrollView& scrollView)

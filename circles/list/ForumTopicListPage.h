@@ -10,7 +10,7 @@
 #include "circles/records/ForumListDataModel.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/net/HttpClient.h"
-#include "foundation/controls/ListPager.h"
+#include "circles/list/TopicRows.h"
 #include "platform/ui/LoadMoreControl.h"
 #include "platform/ui/PullRefreshControl.h"
 #include "platform/ui/TableView.h"
@@ -35,10 +35,11 @@ public:
     // The row's fixed parts besides the text and the picture row.
     static constexpr double kRowFixedHeight = QvForumListCell::kFixedHeight;
 
-    std::vector<ForumListDataModelPtr> dataArray;
-    std::shared_ptr<ui::TableView> tableView;
     // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { load(page); }};
+    circles::TopicPager pager{kPageSize, ListEnd::ShortPage, circles::topicPages(), *this};
+    // The topics, as the pager holds them.
+    const std::vector<ForumListDataModelPtr>& dataArray = pager.rows();
+    std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
@@ -59,15 +60,15 @@ public:
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
-    // Removes the topic `topicId` that a topic page deleted: at `row` when it
-    // is still there, else wherever it is now, else nothing.
-    void removeDeletedTopic(int64_t row, int64_t topicId);
+    // The pager's: a page's request (the page class's), and what became of it.
+    PageRequest requestPage(const PageTicket& page) { return load(page); }
+    void pageAnswered(const PageAnswer& answer);
 
 protected:
     // Steps of building that differ between the pages, run before the table is made.
     virtual void prepare() {}
-    // Sends the request of `page` through requestTopics.
-    virtual void load(const ListPager::Ticket& page) = 0;
+    // The request of `page`, made by requestTopics.
+    virtual PageRequest load(const PageTicket& page) = 0;
     // The stored start offset of the page class.
     virtual PostButtonPlacement& placement() = 0;
     // The all-topics page deselects a tapped row first.
@@ -76,10 +77,8 @@ protected:
     // Sends the request for page 1 of a new generation of the list, or for the next page.
     void reload();
     void loadMore();
-    // Sends an ordered-list request of `page` whose reply fills the rows.
-    void requestTopics(const ListPager::Ticket& page, const std::string& path, const platform::Json& parameters);
-    void receiveReply(const platform::Json& reply, const ListPager::Ticket& page);
-    void receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page);
+    // An ordered-list request whose reply fills the rows.
+    static PageRequest requestTopics(const std::string& path, const platform::Json& parameters);
 
 private:
     std::shared_ptr<ForumTopicListPage> self();

@@ -36,15 +36,15 @@ void HandpickForumViewController::prepare()
     sort_ = 2;
 }
 
-void HandpickForumViewController::loadHandpickDate(const ListPager::Ticket& page)
+PageRequest HandpickForumViewController::loadHandpickDate(const PageTicket&)
 {
     char stage[16];
     std::snprintf(stage, sizeof stage, "%d", loginUserEmotionStage);
-    requestTopics(page, "forum/recommend/withIndexImg", platform::Json::array({
-                                                      {{"emotionStage", stage}},
-                                                      {{"page", "1"}},
-                                                      {{"pageSize", "12"}},
-                                                  }));
+    return requestTopics("forum/recommend/withIndexImg", platform::Json::array({
+                                                             {{"emotionStage", stage}},
+                                                             {{"page", "1"}},
+                                                             {{"pageSize", "12"}},
+                                                         }));
 }
 
 void HandpickForumViewController::changeLoginUserEmotionStage(const platform::Notification& note)
@@ -55,20 +55,19 @@ void HandpickForumViewController::changeLoginUserEmotionStage(const platform::No
     reload();
 }
 
-void HandpickForumViewController::load(const ListPager::Ticket& page)
+PageRequest HandpickForumViewController::load(const PageTicket& page)
 {
     if (!std::exchange(pushedAsked_, false)) {
-        loadHandpickDate(page);
-        return;
+        return loadHandpickDate(page);
     }
     char path[48];
     std::snprintf(path, sizeof path, "forum/push/%d", loginUserEmotionStage);
-    requestTopics(page, path, platform::Json::array({
-                            {{"forumType", forumType_}},
-                            {{"sort", sort_}},
-                            {{"page", page.page()}},
-                            {{"pageSize", kPageSize}},
-                        }));
+    return requestTopics(path, platform::Json::array({
+                                   {{"forumType", forumType_}},
+                                   {{"sort", sort_}},
+                                   {{"page", page.page()}},
+                                   {{"pageSize", kPageSize}},
+                               }));
 }
 
 void HandpickForumViewController::loadData()

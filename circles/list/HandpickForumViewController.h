@@ -15,7 +15,7 @@ public:
 
     // The hand-picked topics are one page: every request asks for page "1"
     // (a load-more brings no topic twice).
-    void loadHandpickDate(const ListPager::Ticket& page);
+    PageRequest loadHandpickDate(const PageTicket& page);
     void changeLoginUserEmotionStage(const platform::Notification& note);
     // Sends page 1 of the stage's pushed topics, which replaces the rows; nothing calls it.
     void loadData();
@@ -25,7 +25,7 @@ public:
 
 protected:
     void prepare() override;
-    void load(const ListPager::Ticket& page) override;
+    PageRequest load(const PageTicket& page) override;
     PostButtonPlacement& placement() override;
 
 private:

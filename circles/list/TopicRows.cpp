@@ -1,21 +1,39 @@
 #include "circles/list/TopicRows.h"
 
-#include <algorithm>
+#include "circles/ForumReplies.h"
+#include "circles/records/ForumListModel.h"
+#include "foundation/alerts/ViewControllerHUD.h"
+#include "platform/core/Json.h"
 
 namespace circles {
 
-std::optional<size_t> rowOfDeletedTopic(const std::vector<ForumListDataModelPtr>& topics, int64_t row,
-                                        int64_t topicId)
+const PageRules<ForumListDataModelPtr>& topicPages()
 {
-    auto matches = [topicId](const ForumListDataModelPtr& topic) { return topic && topic->ID == topicId; };
-    if (row >= 0 && size_t(row) < topics.size() && matches(topics[size_t(row)])) {
-        return size_t(row);
+    static const PageRules<ForumListDataModelPtr> rules{
+        .isSuccess = page_rules::isSuccessfulList<ForumListModel>,
+        .rowsOf = page_rules::dataOf<ForumListModel>,
+        .idOf = topicId,
+    };
+    return rules;
+}
+
+void showTopicPage(const PageAnswer& answer, ui::TableView& table)
+{
+    if (answer.kind == PageAnswer::Kind::Refused) {
+        showHint(messageOr(*answer.reply, kBadReplyHint));
+    } else if (answer.error) {
+        showHint(answer.error->description);
     }
-    auto it = std::find_if(topics.begin(), topics.end(), matches);
-    if (it == topics.end()) {
-        return std::nullopt;
+    if (answer.shown()) {
+        table.reloadData();
     }
-    return size_t(it - topics.begin());
+}
+
+void removeDeletedTopic(TopicPager& pager, ui::TableView& table, int section, int64_t topicId)
+{
+    if (const auto index = pager.remove(std::to_string(topicId))) {
+        table.deleteRowsAtIndexPaths({ui::IndexPath{section, int(*index)}}, ui::TableViewRowAnimation::Fade);
+    }
 }
 
 }  // namespace circles

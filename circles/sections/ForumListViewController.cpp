@@ -122,9 +122,9 @@ void ForumListViewController::viewDidLoad()
             screen->loadMore();
         }
     });
-    pager.attach(refreshHeader, loadMoreFooter);
+    pager.attach(me, refreshHeader, loadMoreFooter);
     view()->addSubview(table);
-    refreshHeader->startRefreshing();
+    pager.begin();
 }
 
 // ---- Requests ------------------------------------------------------------------------
@@ -143,75 +143,53 @@ void ForumListViewController::loadMore()
     pager.loadMore();
 }
 
-void ForumListViewController::fetch(const ListPager::Ticket& page)
+PageRequest ForumListViewController::requestPage(const PageTicket& page)
 {
+    auto list = page_requests::post(
+        "forum/typeList",
+        platform::Json{{"forumType", forumType}, {"page", page.page()}, {"pageSize", kPageSize}, {"sort", sort}});
     if (page.isReload() && std::exchange(pinnedAsked_, true)) {
-        loadTopData(page);
-    } else {
-        requestList(page);
+        return loadTopData(std::move(list));
     }
+    showHudInView(*this, *view(), "");
+    return list;
 }
 
-void ForumListViewController::loadTopData(const ListPager::Ticket& page)
+PageRequest ForumListViewController::loadTopData(PageRequest list)
 {
     topListArr.clear();
-    auto screen = self();
-    TvHttpTool::requestPOSTWithURL(
-        "forum/typeTop", platform::Json{{"forumType", forumType}},
-        [screen, page](const platform::Json& reply) {
-            std::string hint;
-            if (auto pinned = section_topics::topicsOf(reply, hint)) {
-                screen->topListArr = *pinned;
-            } else {
-                showHint(hint);
-            }
-            screen->requestList(page);
-        },
-        [screen, page](const platform::HttpError& error) {
-            // No list request follows; the refresh ends here.
-            screen->receiveFailure(error, page, false);
-        });
+    std::weak_ptr<ForumListViewController> weak = self();
+    auto pinned = page_requests::post("forum/typeTop", platform::Json{{"forumType", forumType}});
+    return [weak, pinned, list](PageReply reply, PageFailure failure) {
+        // A failure ends the refresh here: no list request follows.
+        pinned(
+            [weak, list, reply, failure](const platform::Json& pinnedReply) {
+                auto screen = weak.lock();
+                if (!screen) {
+                    return;
+                }
+                std::string hint;
+                if (auto topics = section_topics::topicsOf(pinnedReply, hint)) {
+                    screen->topListArr = *topics;
+                } else {
+                    showHint(hint);
+                }
+                showHudInView(*screen, *screen->view(), "");
+                list(reply, failure);
+            },
+            failure);
+    };
 }
 
-void ForumListViewController::requestList(const ListPager::Ticket& page)
-{
-    showHudInView(*this, *view(), "");
-    auto screen = self();
-    TvHttpTool::requestPOSTWithURL(
-        "forum/typeList",
-        platform::Json{{"forumType", forumType}, {"page", page.page()}, {"pageSize", kPageSize}, {"sort", sort}},
-        [screen, page](const platform::Json& reply) { screen->receiveList(reply, page); },
-        [screen, page](const platform::HttpError& error) { screen->receiveFailure(error, page, true); });
-}
-
-void ForumListViewController::receiveList(const platform::Json& reply, const ListPager::Ticket& page)
+void ForumListViewController::pageAnswered(const PageAnswer& answer)
 {
     hideHud(*this);
-    std::string hint;
-    if (auto topics = section_topics::topicsOf(reply, hint)) {
-        // An empty page brings nothing, a refresh's page 1 neither: the rows
-        // and the page stay; the pinned topics that came show.
-        const bool empty = topics->empty();
-        if (!pager.arrived(page, forumListArr, *topics, circles::topicId) && !empty) {
-            return;
-        }
-    } else {
-        pager.failed(page);
-        showHint(hint);
+    const bool pageCame = section_topics::hintUnlessPage(answer);
+    // An empty page brings nothing, a refresh's page 1 neither: the rows and
+    // the page stay; the pinned topics that came show (after a refusal too).
+    if (answer.shown() || answer.kind == PageAnswer::Kind::Refused || (pageCame && answer.records == 0)) {
+        reloadTable();
     }
-    reloadTable();
-}
-
-void ForumListViewController::receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page,
-                                             bool listRequest)
-{
-    if (listRequest) {
-        hideHud(*this);
-    }
-    if (auto hint = section_topics::failureHint(error)) {
-        showHint(*hint);
-    }
-    pager.failed(page);
 }
 
 void ForumListViewController::reloadTable()
@@ -386,14 +364,7 @@ void ForumListViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::
     if (row < 0 || size_t(row) >= forumListArr.size()) {
         return;
     }
-    const auto topic = forumListArr[size_t(row)];
-    std::weak_ptr<ForumListViewController> weak = self();
-    const int64_t topicId = topic->ID;
-    section_topics::openTopic(*this, topic, "主题帖", forumType, row, [weak, topicId](int64_t deleted) {
-        if (auto screen = weak.lock()) {
-            screen->removeDeletedTopic(deleted, topicId);
-        }
-    });
+    section_topics::openListedTopic(*this, pager, *tableView, 1, row, forumType);
 }
 
 void ForumListViewController::gotoFloorDetailWithFloorId(int64_t row)
@@ -403,15 +374,4 @@ void ForumListViewController::gotoFloorDetailWithFloorId(int64_t row)
     }
     const auto& topic = forumListArr[size_t(row)];
     section_topics::openTopic(*this, topic, "主题帖", topic->forumType, std::nullopt, nullptr);
-}
-
-void ForumListViewController::removeDeletedTopic(int64_t row, int64_t topicId)
-{
-    const auto index = circles::rowOfDeletedTopic(forumListArr, row, topicId);
-    if (!index) {
-        return;
-    }
-    pager.removed(circles::topicId(forumListArr[*index]));
-    forumListArr.erase(forumListArr.begin() + int64_t(*index));
-    tableView->deleteRowsAtIndexPaths({ui::IndexPath{1, int(*index)}}, ui::TableViewRowAnimation::Fade);
 }

@@ -8,7 +8,7 @@
 #include "circles/records/ForumListDataModel.h"
 #include "circles/sections/ForumListCodeCell.h"
 #include "circles/sections/QSStickHeaderView.h"
-#include "foundation/controls/ListPager.h"
+#include "circles/list/TopicRows.h"
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/graphics/Image.h"
@@ -36,7 +36,6 @@ public:
 
     std::string className() const override { return "ForumListViewController"; }
 
-    std::vector<ForumListDataModelPtr> forumListArr;
     std::vector<ForumListDataModelPtr> topListArr;
     std::vector<std::string> menuTitleArr = {"按最近更新", "按发帖时间", "按回复数", "按点赞数"};
     std::vector<platform::ImagePtr> menuImgArr;
@@ -51,8 +50,9 @@ public:
     // sort or a topic posted start the list again; loading more adds a page.
     // The list has no end: an empty page changes nothing, a refresh's page 1
     // neither, and loading more asks for it again.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
-                    [this](const ListPager::Ticket& page) { fetch(page); }};
+    circles::TopicPager pager{kPageSize, ListEnd::NeverEmptyChangesNothing, circles::topicPages(), *this};
+    // The topics, as the pager holds them.
+    const std::vector<ForumListDataModelPtr>& forumListArr = pager.rows();
     int64_t sort = 1;
 
     ForumListViewController();
@@ -72,6 +72,10 @@ public:
     // The pinned topics, then page 1 of the list.
     void reload();
     void loadMore();
+    // The pager's: a page 1 comes after the pinned topics (but for the one
+    // after a post), a later page alone; and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
     void showCityDropDownMenu() {}
     void gotoFloorDetailWithFloorId(int64_t row) override;
 
@@ -94,15 +98,10 @@ public:
 
 private:
     std::shared_ptr<ForumListViewController> self();
-    // A page 1 comes after the pinned topics (but for the one after a post); a later page alone.
-    void fetch(const ListPager::Ticket& page);
-    void loadTopData(const ListPager::Ticket& page);
-    void requestList(const ListPager::Ticket& page);
-    void receiveList(const platform::Json& reply, const ListPager::Ticket& page);
-    void receiveFailure(const platform::HttpError& error, const ListPager::Ticket& page, bool listRequest);
+    // Asks for the pinned topics, then sends `list`.
+    PageRequest loadTopData(PageRequest list);
     void reloadTable();
     void chooseSort(int row);
-    void removeDeletedTopic(int64_t row, int64_t topicId);
 
     std::shared_ptr<QSStickHeaderView> qsHeaderView_;
     std::vector<ForumListDataModelPtr> shownTopList_;

@@ -48,8 +48,8 @@ void MyPostsViewController::viewDidLoad()
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     view()->addSubview(table);
     tableView = table;
-    pager.attach(nullptr, loadMoreFooter);
-    loadMineData();
+    pager.attach(me, nullptr, loadMoreFooter);
+    pager.begin();
 }
 
 void MyPostsViewController::loadMineData()
@@ -57,36 +57,23 @@ void MyPostsViewController::loadMineData()
     pager.loadMore();
 }
 
-void MyPostsViewController::requestPage(const ListPager::Ticket& page)
+PageRequest MyPostsViewController::requestPage(const PageTicket& page)
 {
     showHudInView(*this, *view(), "");
     if (!pomarId) {
         pomarId = "";
     }
-    auto screen = self();
-    TvHttpTool::requestPOSTWithURL(
-        "forum/myForum", platform::Json{{"pomar", *pomarId}, {"page", page.page()}, {"pageSize", kPageSize}},
-        [screen, page](const platform::Json& reply) { screen->receivePage(reply, page); },
-        [screen, page](const platform::HttpError& error) {
-            hideHud(*screen);
-            if (auto hint = section_topics::failureHint(error)) {
-                showHint(*hint);
-            }
-            screen->pager.failed(page);
-        });
+    return page_requests::post("forum/myForum",
+                               platform::Json{{"pomar", *pomarId}, {"page", page.page()}, {"pageSize", kPageSize}});
 }
 
-void MyPostsViewController::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
+void MyPostsViewController::pageAnswered(const PageAnswer& answer)
 {
     hideHud(*this);
-    std::string hint;
-    auto topics = section_topics::topicsOf(reply, hint);
-    if (!topics) {
-        pager.failed(page);
-        showHint(hint);
+    if (!section_topics::hintUnlessPage(answer)) {
         return;
     }
-    if (pager.arrived(page, mineDataArr, *topics, circles::topicId)) {
+    if (answer.shown()) {
         tableView->reloadData();
     }
     if (!mineDataArr.empty()) {
@@ -139,14 +126,7 @@ void MyPostsViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::In
     if (row < 0 || size_t(row) >= mineDataArr.size()) {
         return;
     }
-    const auto topic = mineDataArr[size_t(row)];
-    std::weak_ptr<MyPostsViewController> weak = self();
-    const int64_t topicId = topic->ID;
-    section_topics::openTopic(*this, topic, "主题帖", topic->forumType, row, [weak, topicId](int64_t deleted) {
-        if (auto screen = weak.lock()) {
-            screen->removeDeletedTopic(deleted, topicId);
-        }
-    });
+    section_topics::openListedTopic(*this, pager, *tableView, 0, row, mineDataArr[size_t(row)]->forumType);
 }
 
 void MyPostsViewController::gotoFloorDetailWithFloorId(int64_t row)
@@ -156,15 +136,4 @@ void MyPostsViewController::gotoFloorDetailWithFloorId(int64_t row)
     }
     const auto& topic = mineDataArr[size_t(row)];
     section_topics::openTopic(*this, topic, "主题帖", topic->forumType, std::nullopt, nullptr);
-}
-
-void MyPostsViewController::removeDeletedTopic(int64_t row, int64_t topicId)
-{
-    const auto index = circles::rowOfDeletedTopic(mineDataArr, row, topicId);
-    if (!index) {
-        return;
-    }
-    pager.removed(circles::topicId(mineDataArr[*index]));
-    mineDataArr.erase(mineDataArr.begin() + int64_t(*index));
-    tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(*index)}}, ui::TableViewRowAnimation::Fade);
 }

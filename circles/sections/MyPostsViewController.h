@@ -8,7 +8,7 @@
 
 #include "circles/records/ForumListDataModel.h"
 #include "circles/sections/ForumListCodeCell.h"
-#include "foundation/controls/ListPager.h"
+#include "circles/list/TopicRows.h"
 #include "foundation/controls/QvEmptyView.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "platform/core/JsonFwd.h"
@@ -31,13 +31,14 @@ public:
     std::string className() const override { return "MyPostsViewController"; }
 
     std::shared_ptr<ui::TableView> tableView;
-    std::vector<ForumListDataModelPtr> mineDataArr;
+    // Pages forward: the first load asks for page 1, each load-more for the
+    // next page. The list has no end: an empty page changes nothing, and
+    // loading more asks for it again.
+    circles::TopicPager pager{kPageSize, ListEnd::Never, circles::topicPages(), *this};
+    // The topics, as the pager holds them.
+    const std::vector<ForumListDataModelPtr>& mineDataArr = pager.rows();
     std::optional<std::string> pomarId;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
-    // Pages forward only: the first load and each load-more ask for the next
-    // page. The list has no end: an empty page changes nothing, and loading
-    // more asks for it again.
-    ListPager pager{kPageSize, ListPager::End::Never, [this](const ListPager::Ticket& page) { requestPage(page); }};
 
     void setPomarId(const std::string& value) override { pomarId = value; }
     // Made on first use, with the frame the view has then.
@@ -45,6 +46,9 @@ public:
 
     void viewDidLoad() override;
     void loadMineData();
+    // The pager's: a page's request, and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
     // Asks for the member's friends and does nothing with the answer; nothing calls it.
     void loadData();
     void gotoFloorDetailWithFloorId(int64_t row) override;
@@ -58,9 +62,6 @@ public:
 
 private:
     std::shared_ptr<MyPostsViewController> self();
-    void requestPage(const ListPager::Ticket& page);
-    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
-    void removeDeletedTopic(int64_t row, int64_t topicId);
 
     std::shared_ptr<QvEmptyView> emptyView_;
 };

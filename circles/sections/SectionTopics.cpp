@@ -3,6 +3,7 @@
 #include "circles/ForumReplies.h"
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/records/ForumListModel.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/requests/TvReply.h"
 #include "platform/core/Json.h"
 #include "platform/ui/NavigationController.h"
@@ -25,6 +26,34 @@ void openTopic(ui::ViewController& screen, const ForumListDataModelPtr& topic, c
     if (auto* nav = screen.navigationController()) {
         nav->pushViewController(detail, true);
     }
+}
+
+void openListedTopic(ui::ViewController& screen, circles::TopicPager& pager, ui::TableView& table, int section,
+                     int64_t row, int64_t forumType)
+{
+    if (row < 0 || size_t(row) >= pager.rows().size() || !pager.rows()[size_t(row)]) {
+        return;
+    }
+    const auto topic = pager.rows()[size_t(row)];
+    // The pager and the table live as long as the screen.
+    std::weak_ptr<ui::ViewController> weak = screen.sharedController();
+    openTopic(screen, topic, "主题帖", forumType, row, [weak, &pager, &table, section, topicId = topic->ID](int64_t) {
+        if (auto owner = weak.lock()) {
+            circles::removeDeletedTopic(pager, table, section, topicId);
+        }
+    });
+}
+
+bool hintUnlessPage(const PageAnswer& answer)
+{
+    if (answer.kind == PageAnswer::Kind::Refused) {
+        showHint(messageOr(*answer.reply, kBadReplyHint));
+    } else if (answer.error) {
+        if (auto hint = failureHint(*answer.error)) {
+            showHint(*hint);
+        }
+    }
+    return answer.replied() && answer.kind != PageAnswer::Kind::Refused;
 }
 
 std::optional<std::vector<ForumListDataModelPtr>> topicsOf(const platform::Json& reply, std::string& hint)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "circles/list/TopicRows.h"
 #include "circles/records/ForumListDataModel.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/net/HttpClient.h"
@@ -18,6 +19,16 @@ namespace section_topics {
 // calls `refresh` with the row of a topic the user deleted there).
 void openTopic(ui::ViewController& screen, const ForumListDataModelPtr& topic, const std::string& title,
                int64_t forumType, std::optional<int64_t> row, std::function<void(int64_t row)> refresh);
+
+// Pushes the topic page ("主题帖") of the topic at `row` of `pager`'s rows;
+// should the member delete it there, it leaves the list (its row going from
+// `section` of `table`, which the screen holds with the pager).
+void openListedTopic(ui::ViewController& screen, circles::TopicPager& pager, ui::TableView& table, int section,
+                     int64_t row, int64_t forumType);
+
+// Shows what an answer without a page says: the service's word on a
+// refusal (or the bad-reply hint), the hint of a failure. Whether a page came.
+bool hintUnlessPage(const PageAnswer& answer);
 
 // A page of topics as the lists read it: the topics of a successful reply
 // whose "data" is a list (possibly empty); nothing, with `hint` set to what

@@ -2,21 +2,151 @@
 
 #include <algorithm>
 
-ListPager::ListPager(int64_t pageSize, End end, Fetch fetch)
-    : pageSize_(std::max<int64_t>(1, pageSize)), end_(end), fetch_(std::move(fetch))
+#include "foundation/requests/TvHttpTool.h"
+#include "platform/core/Json.h"
+
+// What the requests out hold of the pager: they reach it only while it lives.
+struct PageLoop::Link {
+    PageLoop* loop = nullptr;
+    std::weak_ptr<void> owner;
+    bool owned = false;
+};
+
+// One request out: its answer, given once; destroyed unanswered, it fails its page.
+class PageLoop::Pending {
+public:
+    Pending(std::weak_ptr<Link> link, PageTicket ticket) : link_(std::move(link)), ticket_(ticket) {}
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() { answer(nullptr, nullptr); }
+
+    void answer(const platform::Json* reply, const platform::HttpError* error)
+    {
+        if (std::exchange(answered_, true)) {
+            return;
+        }
+        auto link = link_.lock();
+        if (!link || !link->loop) {
+            return;
+        }
+        // The owner lives until the answer has been taken.
+        const std::shared_ptr<void> owner = link->owner.lock();
+        if (link->owned && !owner) {
+            return;
+        }
+        if (reply) {
+            link->loop->take(ticket_, *reply);
+        } else {
+            link->loop->takeFailure(ticket_, error);
+        }
+    }
+
+private:
+    std::weak_ptr<Link> link_;
+    PageTicket ticket_;
+    bool answered_ = false;
+};
+
+namespace page_rules {
+
+bool hasList(const platform::Json& reply)
 {
+    auto data = reply.is_object() ? reply.find("data") : reply.end();
+    return data != reply.end() && data->is_array();
 }
 
-void ListPager::attach(const std::shared_ptr<ui::PullRefreshControl>& header,
-                       const std::shared_ptr<ui::LoadMoreControl>& footer)
+}  // namespace page_rules
+
+namespace page_requests {
+
+PageRequest post(std::string path, platform::Json parameters)
 {
+    return [path = std::move(path), parameters = std::move(parameters)](PageReply reply, PageFailure failure) {
+        TvHttpTool::requestPOSTWithURL(path, parameters, std::move(reply), std::move(failure));
+    };
+}
+
+PageRequest listPost(std::string path, platform::Json parameters)
+{
+    return [path = std::move(path), parameters = std::move(parameters)](PageReply reply, PageFailure failure) {
+        TvHttpTool::requestNSArrayPOSTWithURL(path, parameters, std::move(reply), std::move(failure));
+    };
+}
+
+PageRequest hidingOnAnswer(PageRequest request, std::shared_ptr<ui::LoadingOverlay> indicator)
+{
+    if (!request || !indicator) {
+        return request;
+    }
+    return [request = std::move(request), indicator](PageReply reply, PageFailure failure) {
+        request(
+            [indicator, reply = std::move(reply)](const platform::Json& answer) {
+                indicator->hide(true);
+                reply(answer);
+            },
+            [indicator, failure = std::move(failure)](const platform::HttpError& error) {
+                indicator->hide(true);
+                failure(error);
+            });
+    };
+}
+
+}  // namespace page_requests
+
+PageLoop::PageLoop(int64_t pageSize, End end)
+    : pageSize_(std::max<int64_t>(1, pageSize)), end_(end), link_(std::make_shared<Link>())
+{
+    link_->loop = this;
+}
+
+PageLoop::~PageLoop()
+{
+    unlink();
+}
+
+void PageLoop::unlink()
+{
+    link_->loop = nullptr;
+}
+
+void PageLoop::attach(std::weak_ptr<void> owner, const std::shared_ptr<ui::PullRefreshControl>& header,
+                      const std::shared_ptr<ui::LoadMoreControl>& footer)
+{
+    link_->owner = std::move(owner);
+    link_->owned = true;
     header_ = header;
     footer_ = footer;
 }
 
-ListPager::Ticket ListPager::newReload()
+void PageLoop::begin()
 {
-    Ticket ticket;
+    if (auto header = header_.lock()) {
+        header->startRefreshing();
+    } else {
+        reload();
+    }
+}
+
+void PageLoop::send(const PageTicket& ticket)
+{
+    auto pending = std::make_shared<Pending>(link_, ticket);
+    PageRequest request = requestOf(ticket);
+    if (!request) {
+        return;  // nothing sent: the page fails as `pending` goes
+    }
+    request([pending](const platform::Json& reply) { pending->answer(&reply, nullptr); },
+            [pending](const platform::HttpError& error) { pending->answer(nullptr, &error); });
+}
+
+void PageLoop::takeFailure(const PageTicket& ticket, const platform::HttpError* error)
+{
+    failed(ticket);
+    tell({PageAnswer::Kind::Failed, ticket, nullptr, error, 0});
+}
+
+PageTicket PageLoop::newReload()
+{
+    PageTicket ticket;
     ticket.page_ = 1;
     ticket.reload_ = true;
     ticket.serial_ = ++serial_;
@@ -25,31 +155,29 @@ ListPager::Ticket ListPager::newReload()
     return ticket;
 }
 
-void ListPager::reload()
+void PageLoop::reload()
 {
-    const Ticket ticket = newReload();
-    if (fetch_) {
-        fetch_(ticket);
-    }
+    send(newReload());
 }
 
-void ListPager::restart(Ask ask)
+void PageLoop::owePageOne()
 {
     restartOwed_ = true;
-    if (ask == Ask::Now) {
-        listFrom_ = serial_ + 1;  // a reload asked for before is of the list before
-    }
     ++generation_;  // no load-more on its way adds to these rows
     ids_.clear();
     removedAt_.clear();
     removed_ = 0;
     pagesShown_ = 0;
-    if (ask == Ask::Now) {
-        reload();
-    }
 }
 
-bool ListPager::loadMore()
+void PageLoop::restart()
+{
+    listFrom_ = serial_ + 1;  // a reload asked for before is of the list before
+    owePageOne();
+    reload();
+}
+
+bool PageLoop::loadMore()
 {
     if (moreOut_ && moreOut_->second == generation_) {
         return false;  // the footer loads with the one on its way
@@ -61,7 +189,7 @@ bool ListPager::loadMore()
         }
         return false;
     }
-    Ticket ticket;
+    PageTicket ticket;
     if (restartOwed_) {
         ticket = newReload();
     } else {
@@ -72,13 +200,11 @@ bool ListPager::loadMore()
         ticket.removedBefore_ = removed_;
     }
     moreOut_ = std::make_pair(ticket.serial_, generation_);
-    if (fetch_) {
-        fetch_(ticket);
-    }
+    send(ticket);
     return true;
 }
 
-int64_t ListPager::nextPage() const
+int64_t PageLoop::nextPage() const
 {
     if (restartOwed_) {
         return 1;  // the rows shown are not of the list asked for
@@ -88,7 +214,7 @@ int64_t ListPager::nextPage() const
     return next / pageSize_ + 1;
 }
 
-ListPager::Use ListPager::accept(const Ticket& ticket, size_t count)
+PageLoop::Use PageLoop::accept(const PageTicket& ticket, size_t count)
 {
     if (count == 0 && end_ == End::NeverEmptyChangesNothing) {
         failed(ticket);  // no answer: asked for again
@@ -148,7 +274,7 @@ ListPager::Use ListPager::accept(const Ticket& ticket, size_t count)
     return Use::Append;
 }
 
-void ListPager::failed(const Ticket& ticket)
+void PageLoop::failed(const PageTicket& ticket)
 {
     if (ticket.reload_ && ticket.serial_ == latestReload_ && reloadOut_) {
         reloadOut_ = false;
@@ -159,7 +285,7 @@ void ListPager::failed(const Ticket& ticket)
     }
 }
 
-void ListPager::removed(const std::string& id)
+void PageLoop::removed(const std::string& id)
 {
     if (ids_.erase(id) > 0) {
         ++removed_;
@@ -167,20 +293,20 @@ void ListPager::removed(const std::string& id)
     }
 }
 
-bool ListPager::removedSince(const Ticket& ticket, const std::string& id) const
+bool PageLoop::removedSince(const PageTicket& ticket, const std::string& id) const
 {
     auto removal = removedAt_.find(id);
     return removal != removedAt_.end() && removal->second >= ticket.serial_;
 }
 
-void ListPager::closeHeader()
+void PageLoop::closeHeader()
 {
     if (auto header = header_.lock()) {
         header->stopRefreshing();
     }
 }
 
-void ListPager::closeFooter(std::optional<bool> lastPage)
+void PageLoop::closeFooter(std::optional<bool> lastPage)
 {
     moreOut_.reset();
     if (auto footer = footer_.lock()) {

@@ -20,7 +20,7 @@ void PomarSearchResultVC::viewDidLoad()
     view()->setBackgroundColor(platform::Color::rgb(239, 239, 244));
     setEdgesForExtendedLayout(ui::RectEdgeNone);
     buildTable();
-    loadNetWorkData();
+    pager.begin();
 }
 
 void PomarSearchResultVC::buildTable()
@@ -45,7 +45,7 @@ void PomarSearchResultVC::buildTable()
             screen->loadMore();
         }
     });
-    pager.attach(refreshHeader, loadMoreFooter);
+    pager.attach(me, refreshHeader, loadMoreFooter);
     view()->addSubview(tableView);
 }
 
@@ -59,26 +59,28 @@ void PomarSearchResultVC::loadMore()
     pager.loadMore();
 }
 
-void PomarSearchResultVC::requestPage(const ListPager::Ticket& page)
+PageRequest PomarSearchResultVC::requestPage(const PageTicket& page)
 {
     if (!searchDic || !searchDic->is_object()) {
         searchDic = std::make_shared<platform::Json>(platform::Json::object());
     }
     (*searchDic)["page"] = page.page();
     (*searchDic)["pageSize"] = kPageSize;
-    std::weak_ptr<PomarSearchResultVC> weak = self();
-    TvHttpTool::requestPOSTWithURL(
-        kQueryPath, *searchDic,
-        [weak, page](const platform::Json& reply) {
-            if (auto screen = weak.lock()) {
-                screen->receivePage(reply, page);
-            }
-        },
-        [weak, page](const platform::HttpError&) {
-            if (auto screen = weak.lock()) {
-                screen->pageFailed(page);
-            }
-        });
+    return page_requests::post(kQueryPath, *searchDic);
+}
+
+const PageRules<ShowModelPtr>& PomarSearchResultVC::memberPages()
+{
+    static const PageRules<ShowModelPtr> rules{
+        .isSuccess = holdsPage,
+        .rowsOf = recordsOfReply,
+        .idOf =
+            [](const ShowModelPtr& member) {
+                const std::string pomar = member ? member->pomar.value_or("") : "";
+                return pomar.empty() && member ? member->idStr.value_or("") : pomar;
+            },
+    };
+    return rules;
 }
 
 bool PomarSearchResultVC::holdsPage(const platform::Json& reply)
@@ -109,20 +111,21 @@ std::vector<ShowModelPtr> PomarSearchResultVC::recordsOfReply(const platform::Js
     return records;
 }
 
-void PomarSearchResultVC::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
+void PomarSearchResultVC::pageAnswered(const PageAnswer& answer)
 {
-    if (holdsPage(reply)) {
-        const bool shown = pager.arrived(page, friendList, recordsOfReply(reply), [](const ShowModelPtr& member) {
-            const std::string pomar = member->pomar.value_or("");
-            return pomar.empty() ? member->idStr.value_or("") : pomar;
-        });
-        if (!shown) {
-            return;
+    if (answer.kind == PageAnswer::Kind::Failed) {
+        // The rows and the pages stay: the next load-more asks for the page after the last one shown.
+        if (answer.error) {
+            showHint(*this, "网络错误");
         }
+        return;
+    }
+    if (answer.kind == PageAnswer::Kind::Dropped) {
+        return;
+    }
+    // A reply without a list brought no page: the rows and the pages stay.
+    if (answer.shown()) {
         tableView->reloadData();
-    } else {
-        // A reply without a list brought no page: the rows and the pages stay.
-        pager.failed(page);
     }
     if (!friendList.empty()) {
         if (emptyView) {
@@ -135,13 +138,6 @@ void PomarSearchResultVC::receivePage(const platform::Json& reply, const ListPag
     }
     emptyView = std::make_shared<QvEmptyView>(view()->bounds(), platform::Image::named("notFound"));
     view()->addSubview(emptyView);
-}
-
-void PomarSearchResultVC::pageFailed(const ListPager::Ticket& page)
-{
-    showHint(*this, "网络错误");
-    // The rows and the pages stay: the next load-more asks for the page after the last one shown.
-    pager.failed(page);
 }
 
 int PomarSearchResultVC::numberOfRowsInSection(ui::TableView&, int)

@@ -36,8 +36,9 @@ public:
     // The pages of the results, a member listed once. The results never
     // report their end: an empty page adds nothing (an empty page 1 shows
     // none), and loading more asks for it again.
-    ListPager pager{10, ListPager::End::Never, [this](const ListPager::Ticket& page) { requestPage(page); }};
-    std::vector<ShowModelPtr> friendList;
+    ListPager<ShowModelPtr> pager{10, ListEnd::Never, memberPages(), *this};
+    // The members found, as the pager holds them.
+    const std::vector<ShowModelPtr>& friendList = pager.rows();
     std::shared_ptr<platform::Json> searchDic;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<QvEmptyView> emptyView;
@@ -49,6 +50,9 @@ public:
     void loadNetWorkData();
     // Loads the page after the pages shown.
     void loadMore();
+    // The pager's: a page's request, and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -61,11 +65,11 @@ public:
     // Whether a reply brings a page: a dictionary with a "data" list (its
     // "success" is not consulted). Anything else leaves the rows as they are.
     static bool holdsPage(const platform::Json& reply);
+    // How a reply is read: `holdsPage`, `recordsOfReply`; a member is listed
+    // once by the member number (else the id).
+    static const PageRules<ShowModelPtr>& memberPages();
 
 private:
     std::shared_ptr<PomarSearchResultVC> self();
     void buildTable();
-    void requestPage(const ListPager::Ticket& page);
-    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
-    void pageFailed(const ListPager::Ticket& page);
 };

@@ -1,5 +1,7 @@
 #include "home/broadcasts/QSAudioListViewController.h"
 
+#include <algorithm>
+
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -47,8 +49,8 @@ void QSAudioListViewController::viewDidLoad()
             list->loadHTTPData();
         }
     });
-    pager.attach(nullptr, loadMoreFooter);
-    loadHTTPData();
+    pager.attach(self(), nullptr, loadMoreFooter);
+    pager.begin();
 }
 
 void QSAudioListViewController::viewDidDisappear(bool animated)
@@ -84,7 +86,7 @@ bool QSAudioListViewController::isOnNavigationStack() const
 
 void QSAudioListViewController::stopPlayers()
 {
-    for (const auto& item : audioDataArray_) {
+    for (const auto& item : audioDataArray()) {
         if (item) {
             item->destroyAudio();
         }
@@ -96,84 +98,87 @@ void QSAudioListViewController::loadHTTPData()
     pager.loadMore();
 }
 
-void QSAudioListViewController::requestPage(const ListPager::Ticket& page)
+const PageRules<QSAudioModelPtr>& QSAudioListViewController::broadcastPages()
+{
+    static const PageRules<QSAudioModelPtr> rules{
+        .isSuccess = [](const platform::Json& reply) { return TvReply::intValue(reply, "code") == 1; },
+        .rowsOf =
+            [](const platform::Json& reply) {
+                std::vector<QSAudioModelPtr> items;
+                auto envelope = QSAudioDataModel::modelFromJson(reply);
+                for (const auto& record : envelope ? envelope->data : decltype(envelope->data)()) {
+                    if (!record) {
+                        continue;
+                    }
+                    auto item = QSAudioModel::init();
+                    item->setAudioUrlStr(record->url);
+                    item->setBackImg(record->img);
+                    item->setIsCurrentPlay(true);
+                    items.push_back(item);
+                }
+                return items;
+            },
+        .idOf = [](const QSAudioModelPtr& item) { return item ? item->audioUrlStr() : std::string(); },
+    };
+    return rules;
+}
+
+PageRequest QSAudioListViewController::requestPage(const PageTicket& page)
 {
     hideHud(*this);
     showHudInView(*this, *view(), "");
-    std::weak_ptr<QSAudioListViewController> weak = self();
-    TvHttpTool::requestNSArrayPOSTWithURL(
-        "broadcast/files",
-        platform::Json::array({{{"page", page.page()}}, {{"pageSize", std::to_string(kPageSize)}}}),
-        [weak, page](const platform::Json& reply) {
-            if (auto list = weak.lock()) {
-                list->receivePage(page, reply);
-            }
-        },
-        [weak, page](const platform::HttpError&) {
-            if (auto list = weak.lock()) {
-                hideHud(*list);
-                // The next load-more asks for this page again.
-                list->pager.failed(page);
-            }
-        });
+    return page_requests::listPost(
+        "broadcast/files", platform::Json::array({{{"page", page.page()}}, {{"pageSize", std::to_string(kPageSize)}}}));
 }
 
-void QSAudioListViewController::receivePage(const ListPager::Ticket& page, const platform::Json& reply)
+void QSAudioListViewController::pageAnswered(const PageAnswer& answer)
 {
+    // Without a page the next load-more asks for this page again.
     hideHud(*this);
-    platform::debugLog("my=%s", reply.dump(-1, ' ', false, platform::Json::error_handler_t::replace).c_str());
-    if (TvReply::intValue(reply, "code") != 1) {
-        pager.failed(page);
-        const auto message = TvReply::text(reply, "message");
+    if (answer.replied()) {
+        platform::debugLog("my=%s",
+                           answer.reply->dump(-1, ' ', false, platform::Json::error_handler_t::replace).c_str());
+    }
+    if (answer.kind == PageAnswer::Kind::Refused) {
+        const auto message = TvReply::text(*answer.reply, "message");
         if (message && !message->empty()) {
             showHint(*this, *message);
         }
-        return;
+    } else if (answer.shown()) {
+        showRows();
     }
-    auto envelope = QSAudioDataModel::modelFromJson(reply);
-    std::vector<QSAudioModelPtr> items;
-    for (const auto& record : envelope->data) {
-        if (!record) {
-            continue;
+}
+
+void QSAudioListViewController::showRows()
+{
+    // A page 1 replaces the rows: their broadcasts stop.
+    for (const auto& item : drawn_) {
+        if (item && std::find(audioDataArray().begin(), audioDataArray().end(), item) == audioDataArray().end()) {
+            item->destroyAudio();
         }
-        auto item = QSAudioModel::init();
-        item->setAudioUrlStr(record->url);
-        item->setBackImg(record->img);
-        item->setIsCurrentPlay(true);
-        items.push_back(item);
     }
-    // A broadcast is its file: one listed already is not listed again.
-    const auto replaced = page.isReload() ? audioDataArray_ : std::vector<QSAudioModelPtr>{};
-    if (pager.arrived(page, audioDataArray_, std::move(items),
-                      [](const QSAudioModelPtr& item) { return item->audioUrlStr(); })) {
-        // A page 1 replaces the rows: their broadcasts stop.
-        for (const auto& item : replaced) {
-            if (item) {
-                item->destroyAudio();
-            }
-        }
-        tableView()->reloadData();
-    }
+    drawn_ = audioDataArray();
+    tableView()->reloadData();
 }
 
 void QSAudioListViewController::loadData()
 {
     stopPlayers();
-    audioDataArray_.clear();
+    std::vector<QSAudioModelPtr> builtIn;
     for (const char* url : kBuiltInBroadcasts) {
         auto item = QSAudioModel::init();
         item->setAudioUrlStr(url);
         item->setIsCurrentPlay(true);
-        audioDataArray_.push_back(item);
+        builtIn.push_back(item);
     }
     // They stand in for the list: the next page 1 replaces them.
-    pager.restart(ListPager::Ask::OnNextLoad);
-    tableView()->reloadData();
+    pager.standIn(std::move(builtIn));
+    showRows();
 }
 
 int QSAudioListViewController::numberOfRowsInSection(ui::TableView&, int)
 {
-    return int(audioDataArray_.size());
+    return int(audioDataArray().size());
 }
 
 double QSAudioListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
@@ -200,7 +205,7 @@ std::shared_ptr<ui::TableViewCell> QSAudioListViewController::cellForRowAtIndexP
         }
     });
     const size_t row = size_t(indexPath.row);
-    cell->updateCellWithQSAudioModel(row < audioDataArray_.size() ? audioDataArray_[row] : nullptr);
+    cell->updateCellWithQSAudioModel(row < audioDataArray().size() ? audioDataArray()[row] : nullptr);
     return cell;
 }
 
@@ -210,10 +215,10 @@ QSAudioModelPtr QSAudioListViewController::itemOfCell(const QSAudioTabViewCellPt
         return nullptr;
     }
     auto indexPath = tableView()->indexPathForCell(cell.get());
-    if (!indexPath || indexPath->row < 0 || size_t(indexPath->row) >= audioDataArray_.size()) {
+    if (!indexPath || indexPath->row < 0 || size_t(indexPath->row) >= audioDataArray().size()) {
         return nullptr;
     }
-    return audioDataArray_[size_t(indexPath->row)];
+    return audioDataArray()[size_t(indexPath->row)];
 }
 
 void QSAudioListViewController::rowStartedPlaying(const QSAudioTabViewCellPtr& cell)

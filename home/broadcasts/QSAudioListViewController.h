@@ -25,11 +25,12 @@ public:
     ~QSAudioListViewController() override;
     std::string className() const override { return "QSAudioListViewController"; }
 
-    // The rows, in the order received.
-    std::vector<QSAudioModelPtr>& audioDataArray() { return audioDataArray_; }
-    // The pages shown: the first load and each load-more ask for the next one.
-    // A short page ends the list.
-    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { requestPage(page); }};
+    // The rows, in the order received, as the pager holds them.
+    const std::vector<QSAudioModelPtr>& audioDataArray() const { return pager.rows(); }
+    // The pages shown: the first load asks for page 1, each load-more for the
+    // next one. A short page ends the list. A broadcast is its file: one
+    // listed already is not listed again.
+    ListPager<QSAudioModelPtr> pager{kPageSize, ListEnd::ShortPage, broadcastPages(), *this};
     QSAudioModelPtr lastAudioModel;
     QSAudioModelPtr lastDownLoadModel;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
@@ -41,6 +42,11 @@ public:
     // Nine built-in broadcasts in place of the rows, until a page 1 replaces
     // them (nothing calls it).
     void loadData();
+    // How a reply of the broadcasts is read: one with "code" 1 brings them.
+    static const PageRules<QSAudioModelPtr>& broadcastPages();
+    // The pager's: a page's request, and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -53,11 +59,12 @@ public:
 
 private:
     std::shared_ptr<QSAudioListViewController> self();
-    void requestPage(const ListPager::Ticket& page);
-    void receivePage(const ListPager::Ticket& page, const platform::Json& reply);
     QSAudioModelPtr itemOfCell(const QSAudioTabViewCellPtr& cell);
     void stopPlayers();
     bool isOnNavigationStack() const;
 
-    std::vector<QSAudioModelPtr> audioDataArray_;
+    // Redraws the rows; the broadcasts that left them stop.
+    void showRows();
+
+    std::vector<QSAudioModelPtr> drawn_;  // the rows as last drawn
 };

@@ -41,7 +41,7 @@ void QvNewImpressVC::viewDidLoad()
         nav->navigationBar()->setTranslucent(false);
     }
     addTableFillingView(0);
-    refreshHeader->startRefreshing();
+    pager.begin();
 }
 
 void QvNewImpressVC::viewWillAppear(bool animated)
@@ -93,7 +93,7 @@ const std::shared_ptr<ui::TableView>& QvNewImpressVC::tableView()
             screen->loadData();
         }
     });
-    pager.attach(refreshHeader, loadMoreFooter);
+    pager.attach(me, refreshHeader, loadMoreFooter);
     return tableView_;
 }
 
@@ -114,44 +114,21 @@ void QvNewImpressVC::reload()
     pager.reload();
 }
 
-void QvNewImpressVC::requestPage(const ListPager::Ticket& page)
+PageRequest QvNewImpressVC::requestPage(const PageTicket& page)
 {
-    auto screen = self();
-    TvHttpTool::requestPOSTWithURL(
-        "impressApi/news/mergeList",
-        platform::Json{{"gender", requestedGender(TvuserInfoTool::GetUserInfo())},
-                       {"page", page.page()},
-                       {"pageSize", kPageSize}},
-        [screen, page](const platform::Json& reply) { screen->receivePage(page, reply); },
-        [screen, page](const platform::HttpError& error) { screen->pageFailed(page, error.description); });
+    return page_requests::post("impressApi/news/mergeList",
+                               platform::Json{{"gender", requestedGender(TvuserInfoTool::GetUserInfo())},
+                                              {"page", page.page()},
+                                              {"pageSize", kPageSize}});
 }
 
-void QvNewImpressVC::receivePage(const ListPager::Ticket& page, const platform::Json& reply)
+void QvNewImpressVC::pageAnswered(const PageAnswer& answer)
 {
-    if (TvReply::intValue(reply, "success") != 1) {
-        pageFailed(page, TvReply::text(reply, "message").value_or(""));
-        return;
-    }
-    if (!reply.contains("data") || !reply["data"].is_array()) {
-        // Nothing to show and nothing to say: the rows stay, the page is asked again.
-        pageFailed(page, "");
-        return;
-    }
-    auto envelope = QSImpressionFriendModel::fromJson(reply);
-    if (pager.arrived(page, FirstSectionArray, envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>(),
-                      [](const QSFriendInfoModelPtr& record) {
-                          return record ? record->impressEditId : std::string();
-                      })) {
+    // Without a page the rows and the pages stay: the next load-more asks for
+    // the page after the last one shown.
+    impression_pages::hintWithoutPage(answer);
+    if (answer.shown()) {
         tableView()->reloadData();
-    }
-}
-
-void QvNewImpressVC::pageFailed(const ListPager::Ticket& page, const std::string& hint)
-{
-    // The rows and the pages stay: the next load-more asks for the page after the last one shown.
-    pager.failed(page);
-    if (!hint.empty()) {
-        showHint(hint);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/controls/ListPager.h"
+#include "impressions/list/ImpressionPages.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "impressions/list/QvApplyImpressView.h"
 #include "impressions/records/QSFriendInfoModel.h"
@@ -52,6 +52,9 @@ public:
     void loadData();
     // Page 1 of a new generation of the list, which replaces the rows when it arrives.
     void reload();
+    // The pager's: a page's request, and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
     void loadSdList();
     newsDataModelPtr toNewsDataModelWithFriendInfoModel(const QSFriendInfoModel& model) const;
     // The "gender" the list asks for: women for a man (own gender 1), men otherwise.
@@ -84,8 +87,9 @@ public:
     std::vector<std::string> genderMenuRows() const;
 
     // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) { requestPage(page); }};
-    std::vector<QSFriendInfoModelPtr> FirstSectionArray;
+    ListPager<QSFriendInfoModelPtr> pager{kPageSize, ListEnd::ShortPage, impression_pages::rules(true), *this};
+    // The impressions, as the pager holds them.
+    const std::vector<QSFriendInfoModelPtr>& FirstSectionArray = pager.rows();
     std::vector<std::string> menuTitleArr;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
@@ -94,9 +98,6 @@ public:
 
 private:
     std::shared_ptr<QvNewImpressVC> self();
-    void requestPage(const ListPager::Ticket& page);
-    void receivePage(const ListPager::Ticket& page, const platform::Json& reply);
-    void pageFailed(const ListPager::Ticket& page, const std::string& hint);
     void addTableFillingView(double bottomInset);
 
     std::shared_ptr<ui::TableView> tableView_;

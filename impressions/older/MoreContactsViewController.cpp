@@ -59,7 +59,7 @@ void MoreContactsViewController::setUpUI()
     ui::LayoutBuilder::makeConstraints(table, [&](ui::ConstraintMaker& make) {
         make.edges().equalTo(view()).insets(ui::EdgeInsets{5, 5, 0, 5});
     });
-    refreshHeader->startRefreshing();
+    pager.begin();
 }
 
 const std::shared_ptr<ui::TableView>& MoreContactsViewController::tableView()
@@ -90,7 +90,7 @@ const std::shared_ptr<ui::TableView>& MoreContactsViewController::tableView()
             screen->loadData();
         }
     });
-    pager.attach(refreshHeader, loadMoreFooter);
+    pager.attach(me, refreshHeader, loadMoreFooter);
     return tableView_;
 }
 
@@ -128,58 +128,41 @@ void MoreContactsViewController::reload(int64_t gender)
     pager.reload();
 }
 
-void MoreContactsViewController::requestPage(const ListPager::Ticket& page, int64_t gender)
+PageRequest MoreContactsViewController::requestPage(const PageTicket& page)
 {
+    const int64_t gender = page.isReload() ? reloadGender_ : genderType;
     // One indicator at a time: a request sent while another runs takes it over.
     hideHud(*this);
     showHudInView(*this, *view(), "");
+    auto request =
+        page_requests::post("impressApi/i1/otherApplyUsers",
+                            platform::Json{{"page", page.page()}, {"pageSize", kPageSize}, {"gender", gender}});
+    // The reply says which filter it answers.
     std::weak_ptr<MoreContactsViewController> weak = self();
-    TvHttpTool::requestPOSTWithURL(
-        "impressApi/i1/otherApplyUsers",
-        platform::Json{{"page", page.page()}, {"pageSize", kPageSize}, {"gender", gender}},
-        [weak, page, gender](const platform::Json& reply) {
-            if (auto screen = weak.lock()) {
-                screen->receivePage(page, gender, reply);
-            }
-        },
-        [weak, page](const platform::HttpError& error) {
-            if (auto screen = weak.lock()) {
-                screen->pageFailed(page, error.description);
-            }
-        });
+    return [request, weak, gender](PageReply reply, PageFailure failure) {
+        request(
+            [weak, gender, reply](const platform::Json& answer) {
+                if (auto screen = weak.lock()) {
+                    screen->answeredGender_ = gender;
+                }
+                reply(answer);
+            },
+            failure);
+    };
 }
 
-void MoreContactsViewController::receivePage(const ListPager::Ticket& page, int64_t gender,
-                                             const platform::Json& reply)
-{
-    const bool hasList = reply.is_object() && reply.contains("data") && reply["data"].is_array();
-    if (!hasList) {
-        // No list is no page: nothing is emptied or ended; the service's word shows.
-        pageFailed(page, TvReply::text(reply, "message").value_or(""));
-        return;
-    }
-    hideHud(*this);
-    auto envelope = QSImpressionFriendModel::fromJson(reply);
-    if (!pager.arrived(page, dataArray, envelope ? envelope->data : std::vector<QSFriendInfoModelPtr>(),
-                       [](const QSFriendInfoModelPtr& record) {
-                           return record ? record->impressEditId : std::string();
-                       })) {
-        return;
-    }
-    if (page.isReload()) {
-        genderType = gender;
-    }
-    tableView()->reloadData();
-}
-
-void MoreContactsViewController::pageFailed(const ListPager::Ticket& page, const std::string& hint)
+void MoreContactsViewController::pageAnswered(const PageAnswer& answer)
 {
     hideHud(*this);
-    // The rows, the filter and the pages stay: the next load-more asks for
-    // the page after the last one shown.
-    pager.failed(page);
-    if (!hint.empty()) {
-        showHint(hint);
+    // Without a page the rows, the filter and the pages stay: the next
+    // load-more asks for the page after the last one shown. No list is no
+    // page: nothing is emptied or ended; the service's word shows.
+    impression_pages::hintWithoutPage(answer);
+    if (answer.shown()) {
+        if (answer.ticket.isReload()) {
+            genderType = answeredGender_;
+        }
+        tableView()->reloadData();
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/controls/ListPager.h"
+#include "impressions/list/ImpressionPages.h"
 #include "impressions/records/QSFriendInfoModel.h"
 #include "news/records/newsDataModel.h"
 #include "platform/core/JsonFwd.h"
@@ -45,9 +45,11 @@ public:
     static int64_t genderOfMenuRow(int row);
 
     // A short page ends the list; a full one, page 1 of a pull-down or a filter too, lets it load more.
-    ListPager pager{kPageSize, ListPager::End::ShortPage, [this](const ListPager::Ticket& page) {
-                        requestPage(page, page.isReload() ? reloadGender_ : genderType);
-                    }};
+    ListPager<QSFriendInfoModelPtr> pager{kPageSize, ListEnd::ShortPage, impression_pages::rules(false), *this};
+    // The pager's: a page's request (page 1 with the filter of the reload,
+    // a later page with the filter of the rows), and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
 
     const std::shared_ptr<ui::TableView>& tableView();
     const std::vector<std::string>& menuTitleArr();
@@ -60,7 +62,8 @@ public:
     double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-    std::vector<QSFriendInfoModelPtr> dataArray;
+    // The applicants, as the pager holds them.
+    const std::vector<QSFriendInfoModelPtr>& dataArray = pager.rows();
     int64_t genderType = 0;  // the filter of the rows shown
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
@@ -68,11 +71,8 @@ public:
 
 private:
     std::shared_ptr<MoreContactsViewController> self();
-    void requestPage(const ListPager::Ticket& page, int64_t gender);
-    void receivePage(const ListPager::Ticket& page, int64_t gender, const platform::Json& reply);
-    void pageFailed(const ListPager::Ticket& page, const std::string& hint);
-
     int64_t reloadGender_ = 0;  // the filter a reload asks with
+    int64_t answeredGender_ = 0;  // the filter of the reply being taken
 
     std::shared_ptr<ui::TableView> tableView_;
     std::vector<std::string> menuTitleArr_;

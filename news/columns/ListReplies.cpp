@@ -4,6 +4,7 @@
 
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "news/records/CommunityModel.h"
 
 namespace list_replies {
 
@@ -13,6 +14,19 @@ void showReplyMessage(const platform::Json& reply)
     if (!message.empty()) {
         showHint(message);
     }
+}
+
+std::vector<newsDataModelPtr> itemsOf(const platform::Json& reply)
+{
+    std::vector<newsDataModelPtr> items;
+    if (auto envelope = CommunityModel::fromJson(reply)) {
+        for (const auto& item : envelope->data) {
+            if (item) {
+                items.push_back(item);
+            }
+        }
+    }
+    return items;
 }
 
 }  // namespace list_replies

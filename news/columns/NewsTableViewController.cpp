@@ -1,5 +1,6 @@
 #include "news/columns/NewsTableViewController.h"
 
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,9 +19,20 @@
 
 namespace {
 
-std::vector<NewsRow> rowsOf(const std::vector<NewsOffLineModelPtr>& records)
+std::vector<NewsRow> offlineRows(const std::vector<NewsOffLineModelPtr>& records)
 {
     return std::vector<NewsRow>(records.begin(), records.end());
+}
+
+// Whether `cached` holds the items of `rows`, one for one in their order.
+bool sameItems(const std::vector<NewsRow>& cached, const std::vector<NewsRow>& rows)
+{
+    return std::equal(cached.begin(), cached.end(), rows.begin(), rows.end(), [](const NewsRow& a, const NewsRow& b) {
+        const NewsItemFields one = newsItemFields(a);
+        const NewsItemFields other = newsItemFields(b);
+        return one.url == other.url && one.title == other.title && one.img == other.img &&
+               one.introduction == other.introduction;
+    });
 }
 
 }  // namespace
@@ -34,7 +46,6 @@ void NewsTableViewController::viewDidLoad()
 {
     ui::TableViewController::viewDidLoad();
     NewsBannerArr.clear();
-    NewsArr.clear();
 
     auto& table = tableView();
     std::weak_ptr<NewsTableViewController> weak = self();
@@ -50,7 +61,7 @@ void NewsTableViewController::viewDidLoad()
             list->loadMore();
         }
     });
-    pager.attach(refreshHeader, loadMoreFooter);
+    pager.attach(self(), refreshHeader, loadMoreFooter);
     table->registerClass<NewsListCell>(kCellIdentifier);
 
     const double W = ui::Screen::bounds().width();
@@ -60,7 +71,7 @@ void NewsTableViewController::viewDidLoad()
     table->setTableHeaderView(headView);
 
     NewsCache::open();
-    requestNewsBannerData();
+    pager.begin();
 }
 
 void NewsTableViewController::viewWillAppear(bool animated)
@@ -117,7 +128,7 @@ void NewsTableViewController::bannerFailed()
     requestNewsData();
     hideHud(*this);
     refreshHeader->stopRefreshing();
-    NewsBannerArr = rowsOf(NewsCache::read(NewsCache::kHeaderTable, NewsCache::kHeaderFirstId));
+    NewsBannerArr = offlineRows(NewsCache::read(NewsCache::kHeaderTable, NewsCache::kHeaderFirstId));
     showHint("网络故障,请下拉重试!");
     headView->setModelArr(NewsBannerArr);
 }
@@ -138,63 +149,63 @@ void NewsTableViewController::loadMore()
     pager.loadMore();
 }
 
-void NewsTableViewController::requestPage(const ListPager::Ticket& page)
+const PageRules<NewsRow>& NewsTableViewController::newsPages()
 {
-    auto list = self();
-    TvHttpTool::requestPOSTWithURL(
-        "news/n/list", platform::Json{{"page", page.page()}, {"pageSize", kPageSize}},
-        [list, page](const platform::Json& reply) { list->receivePage(reply, page); },
-        [list, page](const platform::HttpError&) { list->pageFailed(page); });
-}
-
-void NewsTableViewController::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
-{
-    hideHud(*this);
-    if (TvReply::intValue(reply, "success") != 1) {
-        pager.failed(page);
-        list_replies::showReplyMessage(reply);
-        return;
-    }
-    std::vector<NewsRow> items;
-    if (auto envelope = CommunityModel::fromJson(reply)) {
-        for (const auto& item : envelope->data) {
-            if (item) {
-                items.emplace_back(item);
-            }
-        }
-    }
-    const auto idOf = [](const NewsRow& row) {
-        const auto* item = std::get_if<newsDataModelPtr>(&row);
-        return item && *item ? (*item)->ID : std::string();
+    static const PageRules<NewsRow> rules{
+        .isSuccess = [](const platform::Json& reply) { return TvReply::intValue(reply, "success") == 1; },
+        .rowsOf =
+            [](const platform::Json& reply) {
+                const auto items = list_replies::itemsOf(reply);
+                return std::vector<NewsRow>(items.begin(), items.end());
+            },
+        .idOf =
+            [](const NewsRow& row) {
+                const auto* item = std::get_if<newsDataModelPtr>(&row);
+                return item && *item ? (*item)->ID : std::string();
+            },
     };
-    if (!pager.arrived(page, NewsArr, std::move(items), idOf)) {
-        return;
-    }
-    rowsFromCache = false;
-    insertJsonIntoNewsListTable();
-    headView->startAutoScroll();
-    tableView()->reloadData();
+    return rules;
 }
 
-void NewsTableViewController::pageFailed(const ListPager::Ticket& page)
+PageRequest NewsTableViewController::requestPage(const PageTicket& page)
 {
-    pager.failed(page);
+    return page_requests::post("news/n/list", platform::Json{{"page", page.page()}, {"pageSize", kPageSize}});
+}
+
+void NewsTableViewController::pageAnswered(const PageAnswer& answer)
+{
     hideHud(*this);
-    auto cached = rowsOf(NewsCache::read(NewsCache::kListTable, NewsCache::kListFirstId));
+    if (answer.kind == PageAnswer::Kind::Refused) {
+        list_replies::showReplyMessage(*answer.reply);
+    } else if (answer.kind == PageAnswer::Kind::Failed) {
+        pageFailed();
+    } else if (answer.shown()) {
+        rowsFromCache = false;
+        insertJsonIntoNewsListTable();
+        headView->startAutoScroll();
+        tableView()->reloadData();
+    }
+}
+
+void NewsTableViewController::pageFailed()
+{
+    auto cached = offlineRows(NewsCache::read(NewsCache::kListTable, NewsCache::kListFirstId));
     if (pager.pagesShown() > 0) {
         // The rows are the pages loaded since the list opened, which the cache
-        // holds too: loading more goes on after the last of them. (While a
-        // rewrite still runs the cache may hold other rows: the rows shown stay.)
-        if (cached.size() == NewsArr.size()) {
-            NewsArr = std::move(cached);
+        // holds too: they show in its form, and loading more goes on after
+        // the last of them. (While a rewrite still runs the cache may hold
+        // other rows: the rows shown stay.)
+        if (sameItems(cached, NewsArr)) {
+            for (size_t i = 0; i < cached.size(); ++i) {
+                pager.replaceAt(i, std::move(cached[i]));
+            }
             tableView()->reloadData();
         }
         return;
     }
-    NewsArr = std::move(cached);
     // The next page 1 that comes replaces the cached rows, and paging starts from it.
+    pager.standIn(std::move(cached));
     rowsFromCache = true;
-    pager.restart(ListPager::Ask::OnNextLoad);
     tableView()->reloadData();
 }
 

@@ -19,7 +19,9 @@
 //
 // Once the rows have fallen back to the cache, the next page that comes
 // replaces them and paging starts again from the first page, so the rows and
-// the cache never hold a page twice.
+// the cache never hold a page twice. A load that fails while pages of this
+// run show puts the cache's form of them in their place only when the cache
+// holds those very rows.
 class NewsTableViewController : public ui::TableViewController {
 public:
     static constexpr const char* kTitle = "鲜煮头条";
@@ -47,13 +49,20 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewWillAppear(bool animated) override;
 
+    // How a reply of the headlines is read: a successful one brings the
+    // items of its "data"; an item is listed once by its id.
+    static const PageRules<NewsRow>& newsPages();
+    // The pager's: a page's request, and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
+
     // The list has no end: an empty page changes nothing, and loading more asks for it again.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
-                    [this](const ListPager::Ticket& page) { requestPage(page); }};
+    ListPager<NewsRow> pager{kPageSize, ListEnd::NeverEmptyChangesNothing, newsPages(), *this};
     bool isUpRefresh = false;
     std::shared_ptr<NewsTableHeadView> headView;
     std::vector<NewsRow> NewsBannerArr;
-    std::vector<NewsRow> NewsArr;
+    // The rows, as the pager holds them.
+    const std::vector<NewsRow>& NewsArr = pager.rows();
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
     // The rows are the cached ones a failed page load fell back to.
@@ -63,7 +72,5 @@ private:
     std::shared_ptr<NewsTableViewController> self();
     void receiveBanner(const platform::Json& reply);
     void bannerFailed();
-    void requestPage(const ListPager::Ticket& page);
-    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
-    void pageFailed(const ListPager::Ticket& page);
+    void pageFailed();
 };

@@ -31,7 +31,6 @@ void OldCommunityVC::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();
     view()->setBackgroundColor(platform::Color::white());
-    dataArr.clear();
 
     auto& table = tableView();
     table->registerClass<QantoCommonCell>(QantoCommonCell::kIdentifier);
@@ -48,8 +47,8 @@ void OldCommunityVC::viewDidLoad()
             list->loadData();
         }
     });
-    pager.attach(nullptr, loadMoreFooter);
-    loadData();
+    pager.attach(self(), nullptr, loadMoreFooter);
+    pager.begin();
 }
 
 void OldCommunityVC::loadData()
@@ -57,39 +56,34 @@ void OldCommunityVC::loadData()
     pager.loadMore();
 }
 
-void OldCommunityVC::requestPage(const ListPager::Ticket& page)
+const PageRules<newsDataModelPtr>& OldCommunityVC::articlePages()
+{
+    static const PageRules<newsDataModelPtr> rules{
+        .isSuccess = [](const platform::Json& reply) { return TvReply::intValue(reply, "success") == 1; },
+        .rowsOf = list_replies::itemsOf,
+        .idOf = [](const newsDataModelPtr& item) { return item ? item->ID : std::string(); },
+    };
+    return rules;
+}
+
+PageRequest OldCommunityVC::requestPage(const PageTicket& page)
 {
     hideHud(*this);
     showHudInView(*this, *view(), "");
-    auto list = self();
-    TvHttpTool::requestPOSTWithURL(
-        columnPath(title()), platform::Json{{"page", page.page()}, {"pageSize", kPageSize}},
-        [list, page](const platform::Json& reply) { list->receivePage(reply, page); },
-        [list, page](const platform::HttpError&) {
-            list->pager.failed(page);
-            hideHud(*list);
-        });
+    return page_requests::post(columnPath(title()), platform::Json{{"page", page.page()}, {"pageSize", kPageSize}});
 }
 
-void OldCommunityVC::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
+void OldCommunityVC::pageAnswered(const PageAnswer& answer)
 {
     hideHud(*this);
-    if (TvReply::intValue(reply, "success") != 1) {
-        pager.failed(page);
-        list_replies::showReplyMessage(reply);
+    if (answer.kind == PageAnswer::Kind::Refused) {
+        list_replies::showReplyMessage(*answer.reply);
         return;
     }
-    auto envelope = CommunityModel::fromJson(reply);
-    std::vector<newsDataModelPtr> items;
-    for (const auto& item : envelope ? envelope->data : std::vector<newsDataModelPtr>{}) {
-        if (item) {
-            items.push_back(item);
-        }
-    }
-    if (items.empty()) {
+    if (answer.replied() && answer.records == 0) {
         showHint("暂无数据");
     }
-    if (pager.arrived(page, dataArr, std::move(items), [](const newsDataModelPtr& item) { return item->ID; })) {
+    if (answer.shown()) {
         tableView()->reloadData();
     }
 }

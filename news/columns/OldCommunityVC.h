@@ -36,14 +36,19 @@ public:
     double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-    std::vector<newsDataModelPtr> dataArr;
+    // How a reply of a column is read: a successful one brings the articles
+    // of its "data"; an article is listed once by its id.
+    static const PageRules<newsDataModelPtr>& articlePages();
+    // The pager's: a page's request, and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
+
     // A column has no end: an empty page changes nothing, and loading more asks for it again.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
-                    [this](const ListPager::Ticket& page) { requestPage(page); }};
+    ListPager<newsDataModelPtr> pager{kPageSize, ListEnd::NeverEmptyChangesNothing, articlePages(), *this};
+    // The articles, as the pager holds them.
+    const std::vector<newsDataModelPtr>& dataArr = pager.rows();
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
 
 private:
     std::shared_ptr<OldCommunityVC> self();
-    void requestPage(const ListPager::Ticket& page);
-    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
 };

@@ -15,7 +15,6 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupOverlay.h"
-#include "platform/ui/Window.h"
 
 namespace {
 
@@ -79,8 +78,8 @@ void ReplyViewController::viewDidLoad()
             screen->loadMore();
         }
     });
-    pager.attach(refreshHeader, loadMoreFooter);
-    refreshHeader->startRefreshing();
+    pager.attach(me, refreshHeader, loadMoreFooter);
+    pager.begin();
 
     if (replytype != 2) {
         auto bar = commentToolBar();
@@ -109,27 +108,21 @@ void ReplyViewController::loadMore()
     pager.loadMore();
 }
 
-void ReplyViewController::requestPage(const ListPager::Ticket& page)
+PageRequest ReplyViewController::requestPage(const PageTicket& page)
 {
     // The screen asks for nothing without an item to ask about, whatever its opener set.
     if (isBlankText(newsId)) {
-        pager.failed(page);
         showHint(comment_screens::kMissingItem);
-        return;
+        return {};
     }
     auto request = comment_wire::listComments(replytype, newsId, page.page());
     if (!request) {
-        pager.failed(page);
-        return;
+        return {};
     }
     hideHud(*this);
     showHudInView(*this, *view(), "");
-    // The request keeps the screen until its reply has been handled.
-    auto screen = self();
-    TvHttpTool::requestPOSTWithURL(
-        request->path, request->parameters,
-        [screen, page](const platform::Json& reply) { screen->receiveList(reply, page); },
-        [screen, page](const platform::HttpError&) { screen->receiveListFailure(page); });
+    // The indicator goes with the answer, should the screen be gone by then.
+    return page_requests::hidingOnAnswer(page_requests::post(request->path, request->parameters), HUD(*this));
 }
 
 std::vector<replyInnerModelPtr> ReplyViewController::commentsOfReply(uint64_t kind, const platform::Json& reply)
@@ -147,34 +140,38 @@ std::vector<replyInnerModelPtr> ReplyViewController::commentsOfReply(uint64_t ki
     return comments;
 }
 
-void ReplyViewController::receiveList(const platform::Json& reply, const ListPager::Ticket& page)
+PageRules<replyInnerModelPtr> ReplyViewController::commentPages()
 {
+    return {
+        .isSuccess = TvReply::isSuccess,
+        .rowsOf = [this](const platform::Json& reply) { return commentsOfReply(replytype, reply); },
+        .idOf =
+            [this](const replyInnerModelPtr& comment) {
+                return comment ? std::to_string(comment_wire::commentId(replytype, *comment)) : std::string();
+            },
+    };
+}
+
+void ReplyViewController::pageAnswered(const PageAnswer& answer)
+{
+    if (answer.kind == PageAnswer::Kind::Failed) {
+        // The comments and the pages shown stay: the next load-more asks for
+        // the page after the last one shown.
+        if (answer.error) {
+            hideHud(*this);
+            showHint(comment_screens::kNetworkError);
+        }
+        return;
+    }
     hideHud(*this);
-    if (!TvReply::isSuccess(reply)) {
-        pager.failed(page);
-        showHint(comment_screens::messageOf(reply));
-        return;
-    }
-    const uint64_t kind = replytype;
-    if (!pager.arrived(page, dataArr, commentsOfReply(replytype, reply), [kind](const replyInnerModelPtr& comment) {
-            return comment ? std::to_string(comment_wire::commentId(kind, *comment)) : std::string();
-        })) {
-        return;
-    }
-    if (page.isReload()) {
+    if (answer.kind == PageAnswer::Kind::Refused) {
+        showHint(comment_screens::messageOf(*answer.reply));
+    } else if (answer.shown() && answer.ticket.isReload()) {
         heightCache.reloadData(*tableView);
-    } else {
+    } else if (answer.shown()) {
         // A later page comes after the comments shown: those keep their measured heights.
         tableView->reloadData();
     }
-}
-
-void ReplyViewController::receiveListFailure(const ListPager::Ticket& page)
-{
-    hideHud(*this);
-    // The comments and the pages shown stay: the next load-more asks for the page after the last one shown.
-    pager.failed(page);
-    showHint(comment_screens::kNetworkError);
 }
 
 int ReplyViewController::numberOfRowsInSection(ui::TableView&, int)
@@ -257,22 +254,18 @@ void ReplyViewController::replaceComment(const replyInnerModelPtr& shown, const 
     if (it == dataArr.end() || !changed) {
         return;
     }
-    *it = changed;
     const int row = int(it - dataArr.begin());
+    pager.replaceAt(size_t(row), changed);
     heightCache.reloadRows(*tableView, {ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
 }
 
 void ReplyViewController::removeComment(const replyInnerModelPtr& shown)
 {
-    auto it = std::find(dataArr.begin(), dataArr.end(), shown);
-    if (it == dataArr.end()) {
+    if (std::find(dataArr.begin(), dataArr.end(), shown) == dataArr.end() || !shown) {
         return;
     }
     // The service's pages move up by one: the pager asks again for the page it touched.
-    if (*it) {
-        pager.removed(std::to_string(comment_wire::commentId(replytype, **it)));
-    }
-    dataArr.erase(it);
+    pager.remove(std::to_string(comment_wire::commentId(replytype, *shown)));
     heightCache.reloadData(*tableView);
     // The detail pages count one comment less when it named their item.
     platform::NotificationCenter::defaultCenter().post(

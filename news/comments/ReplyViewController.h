@@ -51,9 +51,9 @@ public:
     // The comments' pages; a comment the member deletes shifts the service's
     // pages, and the pager asks again for the page the shift touched.
     // A short page ends the list; a full one, page 1 of a pull-down too, lets it load more.
-    ListPager pager{comment_wire::kPageSize, ListPager::End::ShortPage,
-                    [this](const ListPager::Ticket& page) { requestPage(page); }};
-    std::vector<replyInnerModelPtr> dataArr;
+    ListPager<replyInnerModelPtr> pager{comment_wire::kPageSize, ListEnd::ShortPage, commentPages(), *this};
+    // The comments, as the pager holds them.
+    const std::vector<replyInnerModelPtr>& dataArr = pager.rows();
     std::shared_ptr<ChatListTableView> tableView;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
@@ -69,6 +69,10 @@ public:
     void reload();
     // The page after the pages shown.
     void loadMore();
+    // The pager's: a page's request (none without an item to ask about), and
+    // what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
 
     // Table.
     int numberOfRowsInSection(ui::TableView& table, int section) override;
@@ -97,11 +101,9 @@ public:
 
 private:
     std::shared_ptr<ReplyViewController> self();
-    void requestPage(const ListPager::Ticket& page);
-    void receiveList(const platform::Json& reply, const ListPager::Ticket& page);
-    void receiveListFailure(const ListPager::Ticket& page);
-    // A request that brought no page leaves the count at the pages shown, so
-    // that the next load-more asks for the page after them.
+    // How a reply of the comments of the screen's kind is read: a successful
+    // one brings its comments; a comment is listed once by its id.
+    PageRules<replyInnerModelPtr> commentPages();
     void receivePublish(const platform::Json& reply);
     // Opens the detail of the row's comment; `configure` sets whom the next reply answers.
     void openDetail(int64_t row, const std::function<void(class ReplyDetailVC&, const replyInnerModel&)>& configure);

@@ -6,6 +6,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "news/columns/ListReplies.h"
 #include "news/records/CommunityModel.h"
 #include "news/subjects/SubjectDetailsViewController.h"
 #include "news/subjects/SubjectPastEventsTableViewCell.h"
@@ -85,9 +86,9 @@ void SubjectViewController::viewDidLoad()
             screen->loadMore();
         }
     });
-    subjectPager.attach(refreshHeader, loadMoreFooter);
-    resultPager.attach(refreshHeader, loadMoreFooter);
-    refreshHeader->startRefreshing();
+    subjectPager.attach(me, refreshHeader, loadMoreFooter);
+    resultPager.attach(me, refreshHeader, loadMoreFooter);
+    currentPager().begin();
 }
 
 void SubjectViewController::viewWillAppear(bool animated)
@@ -98,12 +99,12 @@ void SubjectViewController::viewWillAppear(bool animated)
     }
 }
 
-std::vector<newsDataModelPtr>& SubjectViewController::currentList()
+const std::vector<newsDataModelPtr>& SubjectViewController::currentList()
 {
     return searchController && searchController->isActive() ? searchResultArr : subjetcPastEventsArr;
 }
 
-ListPager& SubjectViewController::currentPager()
+ListPager<newsDataModelPtr>& SubjectViewController::currentPager()
 {
     return searchController && searchController->isActive() ? resultPager : subjectPager;
 }
@@ -122,55 +123,40 @@ void SubjectViewController::loadMore()
     currentPager().loadMore();
 }
 
-void SubjectViewController::send(ListPager& pager, const ListPager::Ticket& page)
+ListPager<newsDataModelPtr>::Source SubjectViewController::pagerSource()
+{
+    return {
+        .pageSize = kPageSize,
+        .end = ListEnd::ShortPage,
+        .fetch = [this](const PageTicket& page) { return requestPage(page); },
+        .rules = {.isSuccess = TvReply::isSuccess,
+                  .rowsOf = list_replies::itemsOf,
+                  .idOf = [](const newsDataModelPtr& record) { return record ? record->ID : std::string(); }},
+        .answered = [this](const PageAnswer& answer) { pageAnswered(answer); },
+    };
+}
+
+PageRequest SubjectViewController::requestPage(const PageTicket& page)
 {
     // The request still running answers with a cancellation: its page did not come.
     if (task) {
         task->cancel();
     }
-    const bool results = &pager == &resultPager;
-    std::weak_ptr<SubjectViewController> weak = self();
-    task = TvHttpTool::searchKeyWordWithUrlStr(
-        "news/dissertation", parameters(searchKeyWord, page.page()),
-        [weak, results, page](const platform::Json& reply) {
-            if (auto screen = weak.lock()) {
-                screen->receive(results ? screen->resultPager : screen->subjectPager, page, reply);
-            }
-        },
-        [weak, results, page](const platform::HttpError& error) {
-            if (auto screen = weak.lock()) {
-                screen->receiveFailure(results ? screen->resultPager : screen->subjectPager, page, error);
-            }
-        });
+    // Sent at once, while the screen asks for it.
+    return [this, sent = parameters(searchKeyWord, page.page())](PageReply reply, PageFailure failure) {
+        task = TvHttpTool::searchKeyWordWithUrlStr("news/dissertation", sent, std::move(reply), std::move(failure));
+    };
 }
 
-void SubjectViewController::receive(ListPager& pager, const ListPager::Ticket& page, const platform::Json& reply)
+void SubjectViewController::pageAnswered(const PageAnswer& answer)
 {
-    if (!TvReply::isSuccess(reply)) {
-        pager.failed(page);
-        const std::string message = TvReply::text(reply, "message").value_or("");
+    if (answer.kind == PageAnswer::Kind::Refused) {
+        const std::string message = TvReply::text(*answer.reply, "message").value_or("");
         showHint(message.empty() ? "网络错误" : message);
-        return;
-    }
-    auto envelope = CommunityModel::fromJson(reply);
-    std::vector<newsDataModelPtr> records;
-    for (const auto& record : envelope ? envelope->data : std::vector<newsDataModelPtr>{}) {
-        if (record) {
-            records.push_back(record);
-        }
-    }
-    if (pager.arrived(page, &pager == &resultPager ? searchResultArr : subjetcPastEventsArr, std::move(records),
-                      [](const newsDataModelPtr& record) { return record->ID; })) {
+    } else if (answer.error && answer.error->kind != platform::HttpError::Kind::Cancelled) {
+        showHint(answer.error->description);  // a superseded request says nothing
+    } else if (answer.shown()) {
         tableView->reloadData();
-    }
-}
-
-void SubjectViewController::receiveFailure(ListPager& pager, const ListPager::Ticket& page,
-                                           const platform::HttpError& error)
-{
-    pager.failed(page);
-    if (error.kind != platform::HttpError::Kind::Cancelled) {
-        showHint(error.description);  // a superseded request says nothing
     }
 }
 

@@ -55,7 +55,7 @@ public:
     void loadMore();
 
     // The list shown: the search results while the search is active, otherwise the subjects.
-    std::vector<newsDataModelPtr>& currentList();
+    const std::vector<newsDataModelPtr>& currentList();
 
     // Search.
     void updateSearchResultsForSearchController(ui::SearchController& searchController) override;
@@ -76,28 +76,28 @@ public:
     // The request's parameters, in the order they are sent.
     static platform::Json parameters(const std::string& searchKeyWord, int64_t page);
 
-    std::vector<newsDataModelPtr> subjetcPastEventsArr;
-    std::vector<newsDataModelPtr> searchResultArr;
+    // A short page ends a list; a full one, page 1 of a pull-down or a search too, lets it load more.
+    ListPager<newsDataModelPtr> subjectPager{pagerSource()};
+    ListPager<newsDataModelPtr> resultPager{pagerSource()};
+    // The pager of the list shown.
+    ListPager<newsDataModelPtr>& currentPager();
+    // The rows of each list, as its pager holds them.
+    const std::vector<newsDataModelPtr>& subjetcPastEventsArr = subjectPager.rows();
+    const std::vector<newsDataModelPtr>& searchResultArr = resultPager.rows();
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::SearchController> searchController;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
     platform::HttpTaskPtr task;  // the last request, kept to cancel it
     std::string searchKeyWord;
-    // A short page ends a list; a full one, page 1 of a pull-down or a search too, lets it load more.
-    ListPager subjectPager{kPageSize, ListPager::End::ShortPage,
-                           [this](const ListPager::Ticket& page) { send(subjectPager, page); }};
-    ListPager resultPager{kPageSize, ListPager::End::ShortPage,
-                          [this](const ListPager::Ticket& page) { send(resultPager, page); }};
-    // The pager of the list shown.
-    ListPager& currentPager();
 
 private:
     std::shared_ptr<SubjectViewController> self();
-    // Sends a page of `pager`'s list; the request still running is cancelled.
-    void send(ListPager& pager, const ListPager::Ticket& page);
-    void receive(ListPager& pager, const ListPager::Ticket& page, const platform::Json& reply);
-    void receiveFailure(ListPager& pager, const ListPager::Ticket& page, const platform::HttpError& error);
+    // How either list asks for its pages and reads their replies.
+    ListPager<newsDataModelPtr>::Source pagerSource();
+    // A page of the list of the current text; the request still running is cancelled.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
 
     bool shownActive_ = false;  // the search state the table last showed
 };

@@ -77,7 +77,7 @@ void MinePhotoAlbumVC::viewDidLoad()
 
     setupRightButton();
     setupViews();
-    loadAlbumData();
+    pager.begin();
 }
 
 void MinePhotoAlbumVC::setupRightButton()
@@ -122,7 +122,7 @@ void MinePhotoAlbumVC::setupViews()
             page->loadAlbumData();
         }
     });
-    pager.attach(nullptr, loadMoreFooter);
+    pager.attach(me, nullptr, loadMoreFooter);
     view()->addSubview(tableView);
 
     const ui::Rect screen = ui::Screen::bounds();
@@ -232,41 +232,35 @@ void MinePhotoAlbumVC::loadAlbumData()
     }
 }
 
-void MinePhotoAlbumVC::requestPage(const ListPager::Ticket& page)
+const PageRules<dataModelPtr>& MinePhotoAlbumVC::postPages()
+{
+    static const PageRules<dataModelPtr> rules{
+        .isSuccess = TvReply::isSuccess,
+        .rowsOf = page_rules::dataOf<AlbumModel>,
+        .idOf = [](const dataModelPtr& post) { return post ? std::to_string(post->Id) : std::string(); },
+    };
+    return rules;
+}
+
+PageRequest MinePhotoAlbumVC::requestPage(const PageTicket& page)
 {
     if (page.page() <= 1) {
         hideHud(*this);
         showHudInView(*this, *view(), "正在加载...");
     }
-    auto album = self();
-    TvHttpTool::requestPOSTWithURL(
-        "friend/album/index", platform::Json{{"page", page.page()}, {"pageSize", kPageSize}, {"pomar", pomarString}},
-        [album, page](const platform::Json& reply) { album->receivePage(reply, page); },
-        [album, page](const platform::HttpError&) {
-            hideHud(*album);
-            album->pager.failed(page);
-            showHint("网络错误");
-        });
+    return page_requests::post("friend/album/index",
+                               platform::Json{{"page", page.page()}, {"pageSize", kPageSize}, {"pomar", pomarString}});
 }
 
-void MinePhotoAlbumVC::receivePage(const platform::Json& reply, const ListPager::Ticket& page)
+void MinePhotoAlbumVC::pageAnswered(const PageAnswer& answer)
 {
     hideHud(*this);
-    if (TvReply::intValue(reply, "success") != 1) {
-        pager.failed(page);
-        const std::string message = TvReply::text(reply, "message").value_or("");
+    if (answer.kind == PageAnswer::Kind::Refused) {
+        const std::string message = TvReply::text(*answer.reply, "message").value_or("");
         showHint(message.empty() ? "网络错误" : message);
-        return;
-    }
-    auto envelope = AlbumModel::fromJson(reply);
-    std::vector<dataModelPtr> posts;
-    for (const auto& post : envelope ? envelope->data : std::vector<dataModelPtr>{}) {
-        if (post) {
-            posts.push_back(post);
-        }
-    }
-    if (pager.arrived(page, dataSourceArr, std::move(posts),
-                      [](const dataModelPtr& post) { return std::to_string(post->Id); })) {
+    } else if (answer.error) {
+        showHint("网络错误");
+    } else if (answer.shown()) {
         tableView->reloadData();
     }
 }
@@ -429,8 +423,7 @@ void MinePhotoAlbumVC::postDeleted(int64_t row, int64_t postId)
         return;
     }
     // The service's pages move up by one: the pager asks again for the page it touched.
-    pager.removed(std::to_string(dataSourceArr[size_t(index)]->Id));
-    dataSourceArr.erase(dataSourceArr.begin() + index);
+    pager.remove(std::to_string(postId));
     tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, int(index)}}, ui::TableViewRowAnimation::Fade);
 }
 

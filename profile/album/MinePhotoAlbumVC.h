@@ -36,14 +36,14 @@ public:
 
     std::string pomarString;
     FriendDataPtr friendData;
-    std::vector<dataModelPtr> dataSourceArr;
     std::shared_ptr<ui::TableView> tableView;
     // The posts' pages; a post the member deletes shifts the service's pages,
     // and the pager asks again for the page the shift touched. The album has
     // no end: an empty page changes nothing (page 1 after a post published
     // neither), and loading more asks for it again.
-    ListPager pager{kPageSize, ListPager::End::NeverEmptyChangesNothing,
-                    [this](const ListPager::Ticket& page) { requestPage(page); }};
+    ListPager<dataModelPtr> pager{kPageSize, ListEnd::NeverEmptyChangesNothing, postPages(), *this};
+    // The posts, as the pager holds them.
+    const std::vector<dataModelPtr>& dataSourceArr = pager.rows();
     // The next load is a reload (page 1 of a new generation, after a post published).
     bool isRefrsh = false;
 
@@ -62,6 +62,12 @@ public:
 
     void viewDidLoad() override;
     void loadAlbumData();
+    // How a reply of the album is read: a successful one brings the posts of
+    // its "data"; a post is listed once by its id.
+    static const PageRules<dataModelPtr>& postPages();
+    // The pager's: a page's request, and what became of it.
+    PageRequest requestPage(const PageTicket& page);
+    void pageAnswered(const PageAnswer& answer);
 
     // The right bar button's actions.
     void PostActivity();
@@ -103,9 +109,6 @@ private:
     void setupViews();
     void loadProfile();
     void showProfile(const FriendDataPtr& record);
-    // Page `page` arrived; `replace`: it replaces the posts, else adds to them.
-    void requestPage(const ListPager::Ticket& page);
-    void receivePage(const platform::Json& reply, const ListPager::Ticket& page);
     void report(const std::string& reason);
     // The index of the post `postId`, preferring `row`; -1 when it is gone.
     int64_t indexOfPost(int64_t row, int64_t postId) const;

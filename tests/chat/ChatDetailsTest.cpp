@@ -14,6 +14,7 @@
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/screens/BaseViewController.h"
 #include "foundation/screens/NqNavigationController.h"
+#include "platform/net/HttpErrorText.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/im/ImClient.h"
@@ -105,12 +106,14 @@ protected:
         EXPECT_NE(details, nullptr) << testing::PrintToString(stackNames()) << driver.dump();
         return details;
     }
-    // The hints of these screens (not those of requests no test answers).
+    // The hints of these screens (not those of requests no test answers: the
+    // loopback server answers them 404).
     std::vector<std::string> ownHints() const
     {
+        const std::string unanswered = platform::describeBadStatus(404);
         std::vector<std::string> shown;
         for (const auto& text : hints()) {
-            if (text.rfind("Request failed", 0) != 0) {
+            if (text != unanswered) {
                 shown.push_back(text);
             }
         }

@@ -229,7 +229,7 @@ TEST_F(BroadcastListTest, PageOneReplacesTheRowsAndStopsTheirPlayers)
     ASSERT_TRUE(old->playController()->hasPlayer());
 
     replyJson("broadcast/files", pageOf(5, 2));
-    list->pager.restart(ListPager::Ask::OnNextLoad);
+    list->pager.standIn(list->audioDataArray());
     list->loadHTTPData();
     finishRequests();
     EXPECT_FALSE(old->playController()->hasPlayer()) << "the replaced broadcast stopped";

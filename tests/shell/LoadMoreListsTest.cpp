@@ -834,10 +834,10 @@ struct LongListCase {
     std::function<size_t(ui::ViewController&)> measured;
 };
 
-template <class Screen, class Records, class IsMeasured>
-size_t countMeasured(ui::ViewController& screen, Records Screen::*records, IsMeasured isMeasured)
+template <class Screen, class Pager, class IsMeasured>
+size_t countMeasured(ui::ViewController& screen, Pager Screen::*pager, IsMeasured isMeasured)
 {
-    const auto& list = dynamic_cast<Screen&>(screen).*records;
+    const auto& list = (dynamic_cast<Screen&>(screen).*pager).rows();
     return size_t(std::count_if(list.begin(), list.end(), [&](const auto& record) { return isMeasured(*record); }));
 }
 
@@ -853,17 +853,17 @@ std::vector<LongListCase> longLists()
          },
          [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<MinePhotoAlbumVC&>(s).tableView; },
          [](ui::ViewController& s) {
-             return countMeasured(s, &MinePhotoAlbumVC::dataSourceArr,
+             return countMeasured(s, &MinePhotoAlbumVC::pager,
                                   [](const dataModel& post) { return post.heightsMeasured(); });
          }},
         {"all topics", "forum/allTypeList", [] { return std::make_shared<AllForumViewController>(); },
          [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<AllForumViewController&>(s).tableView; },
          [topicMeasured](ui::ViewController& s) {
-             return countMeasured(s, &AllForumViewController::dataArray, topicMeasured);
+             return countMeasured(s, &AllForumViewController::pager, topicMeasured);
          }},
         {"circle topics", "forum/allTypeList", [] { return std::make_shared<QvForumVC>(); },
          [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<QvForumVC&>(s).tableView; },
-         [topicMeasured](ui::ViewController& s) { return countMeasured(s, &QvForumVC::dataArray, topicMeasured); }},
+         [topicMeasured](ui::ViewController& s) { return countMeasured(s, &QvForumVC::pager, topicMeasured); }},
         {"section topics", "forum/typeList",
          [] {
              auto list = std::make_shared<ForumListViewController>();
@@ -872,7 +872,7 @@ std::vector<LongListCase> longLists()
          },
          [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<ForumListViewController&>(s).tableView; },
          [topicMeasured](ui::ViewController& s) {
-             return countMeasured(s, &ForumListViewController::forumListArr, topicMeasured);
+             return countMeasured(s, &ForumListViewController::pager, topicMeasured);
          }},
         {"own topics", "forum/myForum",
          [] {
@@ -882,12 +882,12 @@ std::vector<LongListCase> longLists()
          },
          [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<MyPostsViewController&>(s).tableView; },
          [topicMeasured](ui::ViewController& s) {
-             return countMeasured(s, &MyPostsViewController::mineDataArr, topicMeasured);
+             return countMeasured(s, &MyPostsViewController::pager, topicMeasured);
          }},
         {"impression list", "impressApi/news/mergeList", [] { return std::make_shared<QvNewImpressVC>(); },
          [](ui::ViewController& s) -> ui::TableView& { return *dynamic_cast<QvNewImpressVC&>(s).tableView(); },
          [](ui::ViewController& s) {
-             return countMeasured(s, &QvNewImpressVC::FirstSectionArray,
+             return countMeasured(s, &QvNewImpressVC::pager,
                                   [](const QSFriendInfoModel& impression) { return impression.introHeightMeasured(); });
          }},
         {"topic floors", "forumReply/detailedShow", topicScreen,

@@ -378,7 +378,7 @@ TEST_F(SectionTopicListTest, ADeletedTopicLeavesOnlyWhereItStillIs)
     driver.settle();
 
     // Meanwhile the first card went: the topic is now at row 1.
-    list->forumListArr.erase(list->forumListArr.begin());
+    list->pager.remove("1");
     list->tableView->reloadData();
     refresh(2);
     driver.settle();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Json.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/platform/ui/UiTest.h"
 
@@ -40,6 +41,40 @@ std::string idOf(int record)
     return std::to_string(record);
 }
 
+// A request the pager sent, waiting for its answer.
+struct Sent {
+    PageTicket ticket;
+    PageReply reply;
+    PageFailure failure;
+
+    int64_t page() const { return ticket.page(); }
+    bool isReload() const { return ticket.isReload(); }
+};
+
+// A reply of the service: `records` under "data"; no "data" is a refusal.
+platform::Json replyOf(const std::vector<int>& records)
+{
+    return platform::Json{{"data", records}};
+}
+
+ListPager<int>::Source sourceOf(int64_t pageSize, ListEnd end, std::vector<Sent>& sent,
+                                std::function<void(const PageAnswer&)> answered)
+{
+    return {
+        .pageSize = pageSize,
+        .end = end,
+        .fetch = [&sent](const PageTicket& page) -> PageRequest {
+            return [&sent, page](PageReply reply, PageFailure failure) {
+                sent.push_back({page, std::move(reply), std::move(failure)});
+            };
+        },
+        .rules = {.isSuccess = [](const platform::Json& reply) { return reply.contains("data"); },
+                  .rowsOf = [](const platform::Json& reply) { return reply["data"].get<std::vector<int>>(); },
+                  .idOf = idOf},
+        .answered = std::move(answered),
+    };
+}
+
 class ListPagerTest : public ui_test::UiTest {
 protected:
     void SetUp() override
@@ -52,16 +87,18 @@ protected:
     }
 
     // A new pager over empty rows; what it sends waits in `sent`.
-    void make(int64_t pageSize, ListPager::End end = ListPager::End::ShortPage)
+    void make(int64_t pageSize, ListEnd end = ListEnd::ShortPage)
     {
         pager.reset();
         sent.clear();
-        rows.clear();
-        pager.emplace(pageSize, end, [this](const ListPager::Ticket& page) { sent.push_back(page); });
-        pager->attach(header, footer);
+        answers.clear();
+        pager.emplace(
+            sourceOf(pageSize, end, sent, [this](const PageAnswer& answer) { answers.push_back(answer.kind); }));
+        pager->attach(owner, header, footer);
     }
+    const std::vector<int>& rows() const { return pager->rows(); }
     // The request sent last, taken from `sent`.
-    ListPager::Ticket take()
+    Sent take()
     {
         if (sent.empty()) {
             ADD_FAILURE() << "no request was sent";
@@ -72,24 +109,31 @@ protected:
         return page;
     }
     // Loads more; the request it sent.
-    ListPager::Ticket more()
+    Sent more()
     {
         footer->startRefreshing();
         EXPECT_TRUE(pager->loadMore());
         return take();
     }
-    ListPager::Ticket pullDown()
+    Sent pullDown()
     {
         header->startRefreshing();
         pager->reload();
         return take();
     }
+    // The reply to `page` with `records`; false when dropped.
+    bool answerWith(const Sent& page, const std::vector<int>& records)
+    {
+        page.reply(replyOf(records));
+        return !answers.empty() && answers.back() == PageAnswer::Kind::Shown;
+    }
     // The reply to `page` as the service makes it now; false when dropped.
-    bool answer(const ListPager::Ticket& page) { return pager->arrived(page, rows, service.page(page.page()), idOf); }
-    void reply(const ListPager::Ticket& page, bool fails)
+    bool answer(const Sent& page) { return answerWith(page, service.page(page.page())); }
+    void fail(const Sent& page) { page.failure(platform::HttpError{}); }
+    void reply(const Sent& page, bool fails)
     {
         if (fails) {
-            pager->failed(page);
+            fail(page);
         } else {
             answer(page);
         }
@@ -114,9 +158,10 @@ protected:
     }
 
     Service service{40};
-    std::optional<ListPager> pager;
-    std::vector<ListPager::Ticket> sent;
-    std::vector<int> rows;
+    std::shared_ptr<int> owner = std::make_shared<int>(0);
+    std::vector<Sent> sent;
+    std::vector<PageAnswer::Kind> answers;
+    std::optional<ListPager<int>> pager;
     std::shared_ptr<ui::ScrollView> scroll;
     std::shared_ptr<ui::PullRefreshControl> header;
     std::shared_ptr<ui::LoadMoreControl> footer;
@@ -132,7 +177,8 @@ TEST_F(ListPagerTest, ALoadMoreWhileAReloadIsOutSendsNothing)
     EXPECT_FALSE(footer->isRefreshing()) << "the footer does not wait for it";
     answer(reload);
     EXPECT_FALSE(header->isRefreshing());
-    EXPECT_EQ(more().page(), 2);
+    const auto out = more();
+    EXPECT_EQ(out.page(), 2);
     EXPECT_FALSE(pager->loadMore()) << "one load-more at a time";
     EXPECT_TRUE(sent.empty());
 }
@@ -161,7 +207,7 @@ TEST_F(ListPagerTest, APullDownWhileALoadMoreIsOutLeavesWholePagesFromPageOne)
         for (int i = 0; i < 3; ++i) {
             answer(more());
         }
-        ASSERT_EQ(rows, pagesFromOne(3));
+        ASSERT_EQ(rows(), pagesFromOne(3));
 
         const auto loadMore = more();
         EXPECT_EQ(loadMore.page(), 4);
@@ -173,7 +219,7 @@ TEST_F(ListPagerTest, APullDownWhileALoadMoreIsOutLeavesWholePagesFromPageOne)
             reply(loadMore, c.moreFails);
             reply(reload, c.reloadFails);
         }
-        EXPECT_EQ(rows, pagesFromOne(c.pagesShown));
+        EXPECT_EQ(rows(), pagesFromOne(c.pagesShown));
         EXPECT_EQ(pager->pagesShown(), c.pagesShown);
         EXPECT_FALSE(header->isRefreshing());
         EXPECT_FALSE(footer->isRefreshing());
@@ -181,7 +227,7 @@ TEST_F(ListPagerTest, APullDownWhileALoadMoreIsOutLeavesWholePagesFromPageOne)
         const auto next = more();
         EXPECT_EQ(next.page(), c.pagesShown + 1);
         answer(next);
-        EXPECT_EQ(rows, pagesFromOne(c.pagesShown + 1));
+        EXPECT_EQ(rows(), pagesFromOne(c.pagesShown + 1));
     }
 }
 
@@ -198,12 +244,11 @@ TEST_F(ListPagerTest, WhileARestartIsOwedTheHeaderAlwaysClosesAndPageOneShowsWho
                              (pullDownAnsweredFirst ? ", pull-down answered first" : ", load-more answered first") +
                              ", failing: " + failing);
                 make(5);
-                rows = cached;
-                pager->restart(ListPager::Ask::OnNextLoad);
+                pager->standIn(cached);
                 EXPECT_EQ(pager->nextPage(), 1);
 
-                std::optional<ListPager::Ticket> pull;
-                std::optional<ListPager::Ticket> load;
+                std::optional<Sent> pull;
+                std::optional<Sent> load;
                 if (pullDownFirst) {
                     pull = pullDown();
                     footer->startRefreshing();
@@ -218,7 +263,7 @@ TEST_F(ListPagerTest, WhileARestartIsOwedTheHeaderAlwaysClosesAndPageOneShowsWho
                 }
                 const bool pullFails = std::string(failing) == "pull-down" || std::string(failing) == "both";
                 const bool loadFails = std::string(failing) == "load-more" || std::string(failing) == "both";
-                std::vector<std::pair<ListPager::Ticket, bool>> replies;
+                std::vector<std::pair<Sent, bool>> replies;
                 if (load) {
                     replies.emplace_back(*load, loadFails);
                 }
@@ -231,14 +276,14 @@ TEST_F(ListPagerTest, WhileARestartIsOwedTheHeaderAlwaysClosesAndPageOneShowsWho
                 EXPECT_FALSE(footer->isRefreshing());
                 const bool pageOneCame = !pullFails || (load && !loadFails);
                 if (pageOneCame) {
-                    EXPECT_EQ(rows, pagesFromOne(1)) << "page 1 whole, no cached row left";
+                    EXPECT_EQ(rows(), pagesFromOne(1)) << "page 1 whole, no cached row left";
                     EXPECT_EQ(more().page(), 2);
                 } else {
-                    EXPECT_EQ(rows, cached);
+                    EXPECT_EQ(rows(), cached);
                     const auto again = more();
                     EXPECT_TRUE(again.isReload()) << "the cached rows still wait for a page 1";
                     answer(again);
-                    EXPECT_EQ(rows, pagesFromOne(1));
+                    EXPECT_EQ(rows(), pagesFromOne(1));
                 }
             }
         }
@@ -258,7 +303,7 @@ TEST_F(ListPagerTest, AnOlderReloadShowsUntilTheLatestComesAndNeverAfterIt)
     EXPECT_TRUE(header->isRefreshing()) << "the latest reload is still out";
     EXPECT_TRUE(answer(second));
     EXPECT_FALSE(header->isRefreshing());
-    EXPECT_EQ(rows, pagesFromOne(1));
+    EXPECT_EQ(rows(), pagesFromOne(1));
 
     pager->reload();
     pager->reload();
@@ -267,20 +312,20 @@ TEST_F(ListPagerTest, AnOlderReloadShowsUntilTheLatestComesAndNeverAfterIt)
     service.remove(2);
     EXPECT_TRUE(answer(fourth));
     EXPECT_FALSE(answer(third)) << "an older page 1 after a newer one is dropped";
-    EXPECT_EQ(rows, pagesFromOne(1));
+    EXPECT_EQ(rows(), pagesFromOne(1));
 }
 
 TEST_F(ListPagerTest, AnEmptyPageOneEmptiesTheListUnlessAnEmptyPageChangesNothing)
 {
     const struct {
         const char* name;
-        ListPager::End end;
+        ListEnd end;
         bool emptied;
         bool endShown;  // after an empty load-more
     } cases[] = {
-        {"a short page ends it", ListPager::End::ShortPage, true, true},
-        {"it never ends", ListPager::End::Never, true, false},
-        {"it never ends and an empty page changes nothing", ListPager::End::NeverEmptyChangesNothing, false, false},
+        {"a short page ends it", ListEnd::ShortPage, true, true},
+        {"it never ends", ListEnd::Never, true, false},
+        {"it never ends and an empty page changes nothing", ListEnd::NeverEmptyChangesNothing, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,13 +334,13 @@ TEST_F(ListPagerTest, AnEmptyPageOneEmptiesTheListUnlessAnEmptyPageChangesNothin
         footer->pageDidLoad(false);
         answer(more());
         answer(more());
-        ASSERT_EQ(rows, pagesFromOne(2));
+        ASSERT_EQ(rows(), pagesFromOne(2));
         ASSERT_FALSE(footer->isShowingNoMoreData());
 
         // The service's list empties; an empty page 2, then a pull-down.
         service = Service{0};
         answer(more());
-        EXPECT_EQ(rows, (Service{10}.records)) << "an empty page adds nothing";
+        EXPECT_EQ(rows(), (Service{10}.records)) << "an empty page adds nothing";
         EXPECT_EQ(footer->isShowingNoMoreData(), c.endShown);
         EXPECT_FALSE(footer->isRefreshing());
         if (!c.endShown) {
@@ -305,10 +350,10 @@ TEST_F(ListPagerTest, AnEmptyPageOneEmptiesTheListUnlessAnEmptyPageChangesNothin
         EXPECT_EQ(answer(reload), c.emptied);
         EXPECT_FALSE(header->isRefreshing());
         if (c.emptied) {
-            EXPECT_TRUE(rows.empty()) << "the screen shows its own empty state";
+            EXPECT_TRUE(rows().empty()) << "the screen shows its own empty state";
             EXPECT_EQ(pager->nextPage(), 1);
         } else {
-            EXPECT_EQ(rows, (Service{10}.records));
+            EXPECT_EQ(rows(), (Service{10}.records));
         }
     }
 }
@@ -319,9 +364,9 @@ TEST_F(ListPagerTest, AFailureLeavesTheRowsThePageAndTheEnd)
     answer(more());
     answer(more());
     ASSERT_TRUE(footer->isShowingNoMoreData());
-    const auto before = rows;
-    pager->failed(pullDown());
-    EXPECT_EQ(rows, before);
+    const auto before = rows();
+    fail(pullDown());
+    EXPECT_EQ(rows(), before);
     EXPECT_TRUE(footer->isShowingNoMoreData()) << "the list still ends where it did";
     EXPECT_FALSE(header->isRefreshing());
     EXPECT_EQ(pager->nextPage(), 3);
@@ -351,11 +396,10 @@ TEST_F(ListPagerTest, AfterADeleteLoadingToTheEndShowsEveryRemainingRecordOnce)
         }
         for (int record : c.deleted) {
             service.remove(record);
-            rows.erase(std::find(rows.begin(), rows.end(), record));
-            pager->removed(std::to_string(record));
+            EXPECT_TRUE(pager->remove(std::to_string(record)));
         }
         loadToTheEnd();
-        EXPECT_EQ(rows, service.records);
+        EXPECT_EQ(rows(), service.records);
     }
 }
 
@@ -373,12 +417,11 @@ TEST_F(ListPagerTest, ADeleteWhileAPageIsOutSkipsNothingAndBringsNothingBack)
             const auto out = reload ? pullDown() : more();
             const auto before = service.page(out.page());
             service.remove(4);
-            rows.erase(std::find(rows.begin(), rows.end(), 4));
-            pager->removed("4");
-            pager->arrived(out, rows, readBefore ? before : service.page(out.page()), idOf);
-            EXPECT_EQ(std::count(rows.begin(), rows.end(), 4), 0) << "the deleted record stays away";
+            EXPECT_EQ(pager->remove("4"), std::optional<size_t>(3));
+            answerWith(out, readBefore ? before : service.page(out.page()));
+            EXPECT_EQ(std::count(rows().begin(), rows().end(), 4), 0) << "the deleted record stays away";
             loadToTheEnd();
-            EXPECT_EQ(rows, service.records);
+            EXPECT_EQ(rows(), service.records);
         }
     }
 }
@@ -394,19 +437,19 @@ TEST_F(ListPagerTest, ARestartToAnotherListDropsThePagesOfTheListBefore)
     EXPECT_TRUE(restart.isReload());
     EXPECT_FALSE(answer(oldMore)) << "a page of the list before";
     EXPECT_FALSE(footer->isRefreshing());
-    pager->failed(restart);
+    fail(restart);
     EXPECT_FALSE(header->isRefreshing());
-    EXPECT_EQ(rows, pagesFromOne(2)) << "the rows stay";
+    EXPECT_EQ(rows(), pagesFromOne(2)) << "the rows stay";
     EXPECT_EQ(pager->nextPage(), 1) << "the page loading more asks for";
 
     const auto next = more();
     EXPECT_TRUE(next.isReload());
-    pager->failed(next);
+    fail(next);
     EXPECT_FALSE(footer->isRefreshing());
     const auto again = more();
     EXPECT_TRUE(again.isReload()) << "until a page 1 of that list arrives";
     EXPECT_TRUE(answer(again));
-    EXPECT_EQ(rows, pagesFromOne(1));
+    EXPECT_EQ(rows(), pagesFromOne(1));
     EXPECT_EQ(more().page(), 2);
 
     // A reload of the list before that comes after the restart is dropped too.
@@ -421,12 +464,200 @@ TEST_F(ListPagerTest, ARestartToAnotherListDropsThePagesOfTheListBefore)
 
 TEST_F(ListPagerTest, ARecordOnTwoPagesShowsOnceAndOneWithoutAnIdNever)
 {
-    std::vector<std::string> shown;
-    auto id = [](const std::string& record) { return record; };
-    pager->arrived(more(), shown, {"a", "b", "", "c", "d", "e"}, id);
-    pager->arrived(more(), shown, {"e", "f", "a", "g", "h"}, id);
-    EXPECT_EQ(shown, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
-    EXPECT_EQ(pager->pagesShown(), 2);
+    std::vector<Sent> asked;
+    ListPager<std::string> words({
+        .pageSize = 6,
+        .fetch = [&asked](const PageTicket& page) -> PageRequest {
+            return [&asked, page](PageReply reply, PageFailure failure) {
+                asked.push_back({page, std::move(reply), std::move(failure)});
+            };
+        },
+        .rules = {.rowsOf = [](const platform::Json& reply) { return reply.get<std::vector<std::string>>(); },
+                  .idOf = [](const std::string& record) { return record; }},
+    });
+    ASSERT_TRUE(words.loadMore());
+    asked.back().reply(platform::Json{"a", "b", "", "c", "d", "e"});
+    ASSERT_TRUE(words.loadMore());
+    asked.back().reply(platform::Json{"e", "f", "a", "g", "h"});
+    EXPECT_EQ(words.rows(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
+    EXPECT_EQ(words.pagesShown(), 2);
+}
+
+TEST_F(ListPagerTest, ThePagerHoldsTheRowsAndARemovedRecordLeavesThemOnce)
+{
+    answer(more());
+    answer(more());
+    ASSERT_EQ(rows(), pagesFromOne(2));
+
+    service.remove(3);
+    EXPECT_EQ(pager->remove("3"), std::optional<size_t>(2)) << "where it was";
+    EXPECT_EQ(pager->remove("3"), std::nullopt) << "once";
+    EXPECT_EQ(pager->remove("99"), std::nullopt) << "a record not shown";
+    EXPECT_EQ(pager->indexOf("4"), std::optional<size_t>(2));
+
+    // Another form of a record keeps its place and its id: a page that
+    // brings it again does not list it twice.
+    pager->replaceAt(0, 1);
+    const auto next = more();
+    EXPECT_EQ(next.page(), 2) << "the page the removal shifted, again";
+    answer(next);
+    loadToTheEnd();
+    EXPECT_EQ(rows(), service.records);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), PageAnswer::Kind::Shown), int64_t(answers.size()));
+}
+
+TEST_F(ListPagerTest, APageWithoutAnAnswerChangesNothingAndTheNextLoadAsksForItAgain)
+{
+    // How a page goes without a page: the service refuses, the request fails,
+    // the fetch sends nothing, or the request is dropped without an answer.
+    enum class Way { Refused, Failed, NotSent, Dropped };
+    const struct {
+        const char* name;
+        Way way;
+        PageAnswer::Kind told;
+    } cases[] = {
+        {"refused", Way::Refused, PageAnswer::Kind::Refused},
+        {"failed", Way::Failed, PageAnswer::Kind::Failed},
+        {"not sent", Way::NotSent, PageAnswer::Kind::Failed},
+        {"dropped unanswered", Way::Dropped, PageAnswer::Kind::Failed},
+    };
+    for (const auto& c : cases) {
+        for (const bool reload : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reload ? ", a reload" : ", a load-more"));
+            make(5);
+            answer(more());
+            answer(more());
+            if (c.way == Way::NotSent) {
+                // A fetch that has nothing to send for this page.
+                pager.reset();
+                pager.emplace(ListPager<int>::Source{
+                    .pageSize = 5,
+                    .fetch = [](const PageTicket&) { return PageRequest(); },
+                    .rules = {.idOf = idOf},
+                    .answered = [this](const PageAnswer& answer) { answers.push_back(answer.kind); },
+                });
+                pager->attach(owner, header, footer);
+                pager->standIn(pagesFromOne(2));
+            }
+            const auto before = rows();
+            answers.clear();
+            if (reload) {
+                header->startRefreshing();
+                pager->reload();
+            } else {
+                footer->startRefreshing();
+                EXPECT_TRUE(pager->loadMore());
+            }
+            if (c.way != Way::NotSent) {
+                auto out = take();
+                if (c.way == Way::Refused) {
+                    out.reply(platform::Json{{"message", "no"}});
+                } else if (c.way == Way::Failed) {
+                    fail(out);
+                }
+                // Dropped: `out` goes here with its answers unused.
+            }
+            EXPECT_EQ(answers, std::vector<PageAnswer::Kind>{c.told}) << "told once";
+            EXPECT_EQ(rows(), before);
+            EXPECT_FALSE(header->isRefreshing());
+            EXPECT_FALSE(footer->isRefreshing());
+            if (c.way != Way::NotSent) {
+                EXPECT_EQ(pager->pagesShown(), 2);
+                const auto again = more();
+                EXPECT_EQ(again.page(), 3) << "loading more is not stuck behind the page that went";
+                answer(again);
+                EXPECT_EQ(rows(), pagesFromOne(3));
+            } else {
+                footer->startRefreshing();
+                EXPECT_TRUE(pager->loadMore()) << "loading more is not stuck behind the page that went";
+                EXPECT_FALSE(footer->isRefreshing());
+            }
+        }
+    }
+}
+
+TEST_F(ListPagerTest, TheFirstLoadOpensTheHeaderOrAsksForPageOneAtOnce)
+{
+    int pulls = 0;
+    header->setAction([&] {
+        ++pulls;
+        pager->reload();
+    });
+    pager->begin();
+    EXPECT_TRUE(header->isRefreshing());
+    driver.settle();
+    EXPECT_EQ(pulls, 1) << "the header asks, as a pull-down does";
+    const auto first = take();
+    EXPECT_TRUE(first.isReload());
+    answer(first);
+    EXPECT_FALSE(header->isRefreshing());
+    EXPECT_EQ(rows(), pagesFromOne(1));
+
+    // Without a header.
+    pager->attach(owner, nullptr, footer);
+    pager->begin();
+    const auto again = take();
+    EXPECT_TRUE(again.isReload());
+    EXPECT_EQ(again.page(), 1);
+}
+
+// A screen that holds a pager, as the list screens do.
+struct PagedScreen {
+    explicit PagedScreen(std::vector<Sent>& sent)
+        : pager(sourceOf(5, ListEnd::ShortPage, sent, [this](const PageAnswer&) { ++answers; }))
+    {
+    }
+    ListPager<int> pager;
+    int answers = 0;
+};
+
+TEST_F(ListPagerTest, AScreenClosedWithItsRequestOutGoesAtOnceAndItsReplyReachesNothing)
+{
+    for (const bool replies : {true, false}) {
+        SCOPED_TRACE(replies ? "the reply comes" : "the request is dropped");
+        sent.clear();
+        auto screen = std::make_shared<PagedScreen>(sent);
+        screen->pager.attach(screen, header, footer);
+        screen->pager.reload();
+        ASSERT_EQ(sent.size(), 1u);
+
+        std::weak_ptr<PagedScreen> weak = screen;
+        screen.reset();
+        EXPECT_TRUE(weak.expired()) << "the request out does not keep the screen";
+        auto out = take();
+        if (replies) {
+            out.reply(replyOf(service.page(1)));
+            out.failure(platform::HttpError{});
+        }
+        // Either way its answers go now: nothing is told, nothing crashes.
+    }
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(ListPagerTest, WhileAReplyIsTakenItsOwnerLives)
+{
+    // An owner that is gone by the time its reply comes is not answered;
+    // one that lives is kept alive until the answer has been told.
+    auto screen = std::make_shared<PagedScreen>(sent);
+    std::weak_ptr<PagedScreen> weak = screen;
+    long owners = 0;
+    ListPager<int> other(sourceOf(5, ListEnd::ShortPage, sent, [&](const PageAnswer&) { owners = weak.use_count(); }));
+    other.attach(screen, nullptr, nullptr);
+    other.reload();
+    auto out = take();
+    screen.reset();
+    out.reply(replyOf(service.page(1)));
+    EXPECT_EQ(owners, 0) << "an owner that went is not answered";
+    EXPECT_TRUE(other.rows().empty());
+
+    screen = std::make_shared<PagedScreen>(sent);
+    weak = screen;
+    other.attach(screen, nullptr, nullptr);
+    other.reload();
+    auto second = take();
+    second.reply(replyOf(service.page(1)));
+    EXPECT_EQ(owners, 2) << "the screen and the reply's hold on it";
+    EXPECT_EQ(other.rows(), pagesFromOne(1));
 }
 
 }  // namespace

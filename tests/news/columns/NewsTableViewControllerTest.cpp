@@ -269,6 +269,33 @@ TEST_F(NewsTableViewControllerTest, APageFailureFallsBackWithoutAHintOfItsOwn)
     EXPECT_EQ(rowTitles().back(), "标题40");
 }
 
+TEST_F(NewsTableViewControllerTest, AFailedPageLeavesTheRowsWhenTheCacheHoldsOtherRowsOfTheirNumber)
+{
+    online();
+    openList();
+    replyJson("news/n/list", pageReply(21, 20));
+    loadMore();
+    ASSERT_EQ(list->NewsArr.size(), 40u);
+    // The cache holds forty other items (a rewrite of another run's rows).
+    std::vector<NewsRow> others;
+    for (int i = 0; i < 40; ++i) {
+        auto item = std::make_shared<newsDataModel>();
+        item->ID = std::to_string(500 + i);
+        item->title = "别的" + std::to_string(i);
+        others.emplace_back(item);
+    }
+    NewsCache::rewrite(NewsCache::kListTable, others, NewsCache::kListFirstId);
+    NewsCache::waitForRewrites();
+
+    server().reply("POST", "/a2a/news/n/list", CannedReply::dropped());
+    loadMore();
+    ASSERT_EQ(list->NewsArr.size(), 40u);
+    EXPECT_FALSE(isOffline(list->NewsArr[0])) << "the rows shown stay";
+    EXPECT_EQ(rowTitles().front(), "标题1");
+    EXPECT_EQ(rowTitles().back(), "标题40");
+    EXPECT_EQ(list->pager.nextPage(), 3);
+}
+
 TEST_F(NewsTableViewControllerTest, AfterAFailedPullDownLoadingMoreGoesOnAfterThePagesShown)
 {
     online();
@@ -375,19 +402,19 @@ TEST_F(NewsTableViewControllerTest, RewritesOfATableRunInOrderOnTheRowsAsTheySto
     first->title = "第一次";
     auto second = std::make_shared<newsDataModel>();
     second->title = "第二次";
-    list->NewsArr = {first, first, first};
+    list->pager.standIn({first, first, first});
     list->insertJsonIntoNewsListTable();
     first->title = "改过的";
-    list->NewsArr = {second};
+    list->pager.standIn({second});
     list->insertJsonIntoNewsListTable();
-    list->NewsArr = {first, second};
+    list->pager.standIn({first, second});
     list->insertJsonIntoNewsHeaderTable();
     NewsCache::waitForRewrites();
     const TableRows rows = readTable("newslist_Tabel");
     EXPECT_EQ(rows.ids, ids(0, 0));
     EXPECT_EQ(rows.records[0]["title"], "第二次");
 
-    list->NewsArr = {first, first};
+    list->pager.standIn({first, first});
     list->insertJsonIntoNewsListTable();
     first->title = "再改";
     NewsCache::waitForRewrites();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/text/IsolatedText.h"
 #include "news/comments/ReplyDetailVC.h"
@@ -442,7 +443,7 @@ TEST_F(CommentsScreenTest, TheDetailsCallbacksFindTheirRowByTheComment)
     EXPECT_TRUE(driver.hasText(isolatedText("新人") + ":" + isolatedText("新回复")));
 
     // The list moved on (row 0 removed): the row is found by the comment.
-    screen->dataArr.erase(screen->dataArr.begin());
+    screen->pager.remove(std::to_string(ids(*screen).front()));
     screen->heightCache.reloadData(*screen->tableView);
     deleteBlock(1);
     driver.settle();
@@ -502,3 +503,28 @@ TEST_F(CommentsScreenTest, TheEmptiedBarIsOneLineAgainAndLeavesTheListFree)
 }
 
 }  // namespace
+
+// The list's request belongs to its pager: a screen closed while a page is
+// out goes at once, and the reply that comes later changes nothing and
+// leaves no indicator behind.
+TEST_F(CommentsScreenTest, AScreenClosedWithAPageOutGoesAtOnceAndItsLateReplyLeavesNothingBehind)
+{
+    server().reply("POST", "/a2a/news/comment", CannedReply::json(commentPage(1, 20)).heldBack());
+    auto screen = openScreen("31", 0, false);
+    ASSERT_TRUE(server().waitForRequests(1)) << "the first page's request";
+    ASSERT_TRUE(HUD(*screen) && HUD(*screen)->isShowing());
+    std::weak_ptr<ReplyViewController> weak = screen;
+    root->navigationController()->popViewController(false);
+    driver.settle(0);
+    screen.reset();
+    EXPECT_TRUE(weak.expired()) << "the request out does not keep the screen";
+
+    server().releaseHeld();
+    finishRequests();
+    EXPECT_EQ(requestsTo("news/comment").size(), 1u);
+    for (const auto& shown : window->subviews()) {
+        if (auto overlay = std::dynamic_pointer_cast<ui::LoadingOverlay>(shown)) {
+            EXPECT_FALSE(overlay->isShowing()) << "the request's indicator went with its answer";
+        }
+    }
+}

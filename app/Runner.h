@@ -33,6 +33,12 @@ struct RunnerOptions {
     // How long `expect` and the steps that look for a control wait for it to
     // show (replies and animations run meanwhile), in real seconds.
     double findTimeout = 5.0;
+    // How long a step's settle (and the login of --login) waits, in real
+    // seconds, for the work under way to end; 0: the find timeout on the
+    // system clock, and on the manual clock a generous bound (a minute),
+    // since only work that ends of itself is waited for there and a loaded
+    // machine may take long to end it.
+    double settleTimeout = 0;
     // PHONE:PASSWORD: before the launch, log in as that member through the
     // service's login request (and the chat login that follows it), as a
     // member who used the application on this phone before; empty: no login.
@@ -94,8 +100,9 @@ public:
     // answer is scheduled and no timer or animation comes due within a few
     // milliseconds. On the manual clock only the transfers and the chat work
     // are waited for: what is scheduled comes when a `wait` moves time.
-    // False when the find timeout ran out first: that is said with --verbose,
-    // and the failure dump of a later failed step says it too.
+    // False when its bound (RunnerOptions::settleTimeout) ran out first:
+    // that is said, with what was still under way, with --verbose and in the
+    // failure dump of a later failed step.
     // `after` names what was settled after, for that note.
     bool settle(const std::string& after = "");
     // What `expect` looks for, looked at once: the text on a visible view (in
@@ -103,8 +110,19 @@ public:
     static bool isShown(const std::string& text);
 
 private:
+    friend class Step;
+
     // Lets running screen transitions and animations end before a step acts.
     void waitUntilCalm();
+    // The bound of settle() in real seconds (see RunnerOptions::settleTimeout).
+    double settleBound() const;
+    // The bound of the waits for the login of --login: the settle's on the
+    // manual clock, half a minute on the system clock.
+    double loginBound() const;
+    // The parts of start(): the chat service and its demo members, and the
+    // phone's camera movie and share apps.
+    void setUpChat(const std::string& resources);
+    void setUpPhone(const std::string& resources);
     bool fail(const ScriptCommand& command, const std::string& why, bool withDump = true);
     std::string snapshotPath(const std::string& name) const;
 
@@ -118,6 +136,7 @@ private:
     bool launchUnsettled_ = false;
     // Each settle that ran out, and what it still waited for.
     std::vector<std::string> settleRunOuts_;
+    size_t settleRunOutsTold_ = 0;  // those a failed step's message named
     double launchSeconds_ = 0;
     // The --login member (number, name) whose chat login follows the launch.
     std::optional<std::pair<std::string, std::string>> loggedInMember_;

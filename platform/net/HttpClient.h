@@ -59,8 +59,10 @@ using HttpTaskPtr = std::shared_ptr<HttpTask>;
 // JSON replies (and the replies of multipart uploads) larger than this fail with TooLarge.
 inline constexpr size_t kMaxJsonReplyBytes = 16u * 1024 * 1024;
 
-// The HTTP client. A new client object is made for each request by its one
-// caller (the REST client). JSON requests and byte fetches without progress
+// The HTTP client. A client object holds the settings of the requests made
+// through it (its profile, extra header fields, deadline and reply cap), so
+// one is made for each request or kind of request; connections are shared
+// by all of them. JSON requests and byte fetches without progress
 // run on the main run loop (one libcurl multi handle driven by its socket and
 // timer callbacks, connections reused) and their success or failure arrives
 // in the loop turn that read the reply. Uploads, downloads to disk and byte
@@ -86,6 +88,10 @@ public:
     // The whole request's deadline in seconds (connecting, redirects and the
     // reply included) before it fails with TimedOut; a connection that moves
     // almost nothing for that long fails the same way. Default profile 60, Tuned 10.
+    // The deadline follows the run loop's clock: on the system clock it is
+    // libcurl's own, in wall time; on a manual clock (tests) it is a timer of
+    // that clock, so a request times out when the clock is moved past its
+    // deadline and never before, however long it takes in wall time.
     double timeoutInterval;
     // The largest JSON reply (or multipart upload's reply) taken, in bytes;
     // a larger one fails with TooLarge. At most kMaxJsonReplyBytes.
@@ -121,8 +127,8 @@ public:
     static void removeRedirect(const std::string& hostPort);
     static void clearRedirects();
 
-    // Transfers started and not yet finished (tests wait for zero before they
-    // end, so no reply outlives its test).
+    // Transfers started and not yet finished: at zero no answer is still to
+    // come but those already posted to the main run loop.
     static size_t transfersInFlight();
     // Transfers started since the process started, never going down: a wait
     // that saw none in flight twice sees whether one began and ended between.

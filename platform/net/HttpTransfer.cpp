@@ -208,9 +208,18 @@ std::string refusal(const Transfer& t)
     return {};
 }
 
-// The whole request's deadline, what is left of it after redirects.
+// The whole request's deadline, what is left of it after redirects. On a
+// manual clock the deadline is the run loop's timer (armed in begin) and
+// libcurl keeps no limit of its own in wall time: a test whose machine is
+// slow does not see a reply time out that its clock has not waited for.
 void setDeadline(Transfer& t)
 {
+    if (t.onManualClock) {
+        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, 0L);
+        curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, 0L);
+        curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_LIMIT, 0L);
+        return;
+    }
     const double elapsed = std::chrono::duration<double>(SteadyClock::now() - t.started).count();
     const long remaining = std::max(1L, static_cast<long>((t.timeout - elapsed) * 1000));
     curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, remaining);
@@ -269,6 +278,16 @@ void Transfer::cancel()
         engine->cancelled(self);
     }
     RunLoop::main().post([self] { self->deliver(Outcome{}); });
+}
+
+void Transfer::passDeadline()
+{
+    if (delivered_.load() || overdue_.exchange(true)) {
+        return;
+    }
+    if (engine) {
+        engine->passedDeadline();
+    }
 }
 
 void Transfer::deliver(const Outcome& outcome)
@@ -470,6 +489,33 @@ void Engine::cancelled(const std::shared_ptr<Transfer>& transfer)
     curl_multi_wakeup(multi_);
 }
 
+void Engine::passedDeadline()
+{
+    if (onLoop_) {
+        RunLoop::main().post([this] { endOverdue(); });
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    curl_multi_wakeup(multi_);
+}
+
+// Ends the transfers whose deadline on a manual clock passed, as libcurl ends
+// one that runs past its own time-out.
+void Engine::endOverdue()
+{
+    std::vector<std::shared_ptr<Transfer>> overdue;
+    for (auto& [raw, transfer] : active_) {
+        if (transfer->overdue() && !transfer->cancelled()) {
+            overdue.push_back(transfer);
+        }
+    }
+    for (auto& transfer : overdue) {
+        if (active_.count(transfer.get())) {
+            complete(transfer.get(), CURLE_OPERATION_TIMEDOUT);
+        }
+    }
+}
+
 bool Engine::closeIdleConnections(double timeout)
 {
     if (onLoop_) {
@@ -555,10 +601,12 @@ long Engine::pollTimeout()
     return wait;
 }
 
-// Drops cancelled transfers. A transfer that stalls or runs past its
-// deadline is ended by libcurl itself (its time-out and low-speed limit).
+// Drops cancelled transfers and ends those past their deadline on a manual
+// clock. On the system clock a transfer that stalls or runs past its deadline
+// is ended by libcurl itself (its time-out and low-speed limit).
 void Engine::sweep()
 {
+    endOverdue();
     std::vector<Transfer*> cancelled;
     for (auto& [raw, transfer] : active_) {
         if (transfer->cancelled()) {
@@ -601,6 +649,15 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     CURL* easy = t.easy;
     t.currentUrl = t.url;
     t.started = SteadyClock::now();
+    t.onManualClock = RunLoop::main().hasManualClock();
+    if (t.onManualClock) {
+        std::weak_ptr<Transfer> weak = shared;
+        t.deadline = RunLoop::main().postDelayed(t.timeout, [weak] {
+            if (auto transfer = weak.lock()) {
+                transfer->passDeadline();
+            }
+        });
+    }
     curl_easy_setopt(easy, CURLOPT_URL, t.currentUrl.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (std::getenv("LUNAVY_CURL_VERBOSE")) {  // libcurl's trace on standard error, for debugging
@@ -862,6 +919,10 @@ void Engine::finish(Transfer* transfer, Outcome outcome, bool post)
     }
     std::shared_ptr<Transfer> shared = std::move(it->second);
     active_.erase(it);
+    if (shared->deadline) {
+        shared->deadline->invalidate();
+        shared->deadline.reset();
+    }
     if (onLoop_ && shared->easy) {
         // Back to the pool: the connection stays with the multi handle.
         curl_multi_remove_handle(multi_, shared->easy);

@@ -17,6 +17,10 @@
 
 #include "platform/net/HttpClient.h"
 
+namespace platform {
+class Timer;
+}
+
 namespace platform::net {
 
 // libcurl sends a request again on its own when a reused connection closes
@@ -83,6 +87,13 @@ public:
 
     bool cancelled() const { return cancelled_.load(); }
 
+    // On a manual clock (tests) the request's deadline is a timer of the run
+    // loop's clock, armed when the transfer begins: it fires here, on the main
+    // thread, when the clock is moved past it, and the engine ends the
+    // transfer as timed out.
+    void passDeadline();
+    bool overdue() const { return overdue_.load(); }
+
     // The engine that runs it (set when started).
     class Engine* engine = nullptr;
 
@@ -95,6 +106,8 @@ public:
     FILE* file = nullptr;
     std::string tempPath;
     std::chrono::steady_clock::time_point started;
+    bool onManualClock = false;        // the deadline is `deadline`, not libcurl's
+    std::shared_ptr<Timer> deadline;   // on a manual clock; invalidated when the transfer ends
     std::string currentUrl;            // the URL after redirects within the origin
     int redirects = 0;
     SendGuard sendGuard;               // one send per attempt
@@ -108,6 +121,7 @@ public:
 private:
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> delivered_{false};
+    std::atomic<bool> overdue_{false};
 };
 
 // One libcurl multi handle shared by the clients. The worker engine drives its
@@ -123,6 +137,8 @@ public:
     void start(const std::shared_ptr<Transfer>& transfer);
     // A transfer was cancelled: the worker is woken; the loop engine drops it on the main loop.
     void cancelled(const std::shared_ptr<Transfer>& transfer);
+    // A transfer's deadline on a manual clock passed: the engine ends it as timed out.
+    void passedDeadline();
     size_t inFlight() const { return inFlight_.load(); }
     // Transfers started on this engine since the process started.
     size_t begun() const { return begun_.load(); }
@@ -142,6 +158,7 @@ private:
     bool restart(Transfer& transfer);
     void finish(Transfer* transfer, Outcome outcome, bool post);
     void sweep();
+    void endOverdue();
     long pollTimeout();
     void renewMultiIfAsked();
     void setUpMulti();

@@ -6,7 +6,7 @@ namespace platform {
 
 // Network reachability: reports changes on the main run loop.
 //
-// It is also the device's network as tests and the runner switch it: while
+// It is also the device's network, as setStatus switches it: while
 // the status set through setStatus is NotReachable the device is offline,
 // and every HTTP request and download fails at once with the error a device
 // without a network gives (HttpClient.h, offlineError()), until a status
@@ -25,8 +25,8 @@ public:
     void startMonitoring();
     void stopMonitoring();
     Status status() const;
-    // Tests and the runner set the status; a change is reported while
-    // monitoring. NotReachable takes the network away, WiFi and Cellular give
+    // Sets the status as the device's network changing would; a change is
+    // reported while monitoring. NotReachable takes the network away, WiFi and Cellular give
     // it back (NotDetermined gives it back too).
     void setStatus(Status status);
     // Whether requests fail at once for want of a network.

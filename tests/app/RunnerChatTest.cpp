@@ -47,7 +47,7 @@ protected:
         ui::resetUiState();
         home_ = testing_support::makeTempFolder("runner-chat");
         platform::Sandbox::setHome(home_);
-        ASSERT_TRUE(startLoggedIn(home_, manualClock(), testing_support::kGenerousWait));
+        ASSERT_TRUE(startLoggedIn(home_, manualClock(), testing_support::kGenerousWait)) << out_.str();
     }
     void TearDown() override
     {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/Runner.h"
@@ -364,12 +366,41 @@ TEST_F(RunnerCommandsTest, WorkThatAnAnswerStartsIsWaitedForEvenWhenItEndsBetwee
     third.reset();
 }
 
+// On the manual clock a step's settle waits for the work under way for as long
+// as it takes a loaded machine (a generous bound), not for the find timeout:
+// here the work ends at the first look after the find timeout has passed.
+TEST_F(RunnerCommandsTest, OnTheManualClockASettleWaitsForWorkBeyondTheFindTimeout)
+{
+    auto hook = std::make_shared<AtEachLook>();
+    screen_->view()->addSubview(hook);
+    platform::RunLoop::main().runUntilIdle();
+
+    platform::ImClient::WorkToken work = platform::ImClient::beginWork();
+    const auto began = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> findTimeout(options_.findTimeout);
+    std::function<void()> look = [&] {
+        if (std::chrono::steady_clock::now() - began > findTimeout) {
+            work.reset();
+        } else {
+            hook->steps.push_back(look);
+        }
+    };
+    hook->steps.push_back(look);
+    hook->setNeedsLayout();
+    EXPECT_TRUE(runner_->settle("the slow work"));
+    EXPECT_FALSE(work) << "the settle ended with the work";
+    EXPECT_EQ(platform::ImClient::workInFlight(), 0u);
+    hook->steps.clear();
+}
+
 // Work that never ends (a token kept by mistake) holds each step's settle for
-// the find timeout: the settle says so with --verbose and in the failure dump
-// of the step that fails next, naming what it still waited for.
+// its bound (short here, so that it runs out): the settle says so with
+// --verbose and in the failure dump of the step that fails next, naming what
+// it still waited for.
 TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
 {
     const std::string folder = testing_support::makeTempFolder("runner-settle");
+    options_.settleTimeout = 0.5;
     options_.verbose = true;
     options_.failureDump = folder + "/dump.txt";
     runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
@@ -394,6 +425,21 @@ TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
     EXPECT_NE(rest.str().find("-- the wait for the application to settle after line 1: dump ran out"),
               std::string::npos);
     EXPECT_NE(rest.str().find("-- window level"), std::string::npos);
+
+    // Without --verbose the failed step's message names them, once.
+    options_.verbose = false;
+    options_.failureDump.clear();
+    runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
+    err_.str("");
+    EXPECT_FALSE(run("dump\nexpect \"不在屏幕上\"\n"));
+    EXPECT_FALSE(run("expect \"不在屏幕上\"\n"));
+    const std::string notShown = "expect: \"不在屏幕上\" is not on the screen\n";
+    auto ranOut = [](const std::string& after) {
+        return "  (the wait for the application to settle after " + after +
+               " ran out after 0.5 s: still under way: 1 chat work item(s))\n";
+    };
+    EXPECT_EQ(err_.str(),
+              "line 2: " + notShown + ranOut("line 1: dump") + "line 1: " + notShown + ranOut("line 2: expect"));
 
     leaked.reset();
     err_.str("");

@@ -110,7 +110,7 @@ protected:
     void relaunch()
     {
         startOverOnTheHome();
-        ASSERT_TRUE(launch());
+        ASSERT_TRUE(launch()) << out_.str();
     }
     static std::string me() { return platform::ImClient::shared().currentImAccountName(); }
     static std::string hx(const std::string& pomar) { return TvTools::GetHxKey(pomar); }
@@ -147,7 +147,7 @@ protected:
 // switch off and 群聊名称 filled.
 TEST_P(RunnerMembersTest, GroupsThatAreNoLongerHersKeepTheirNamesInRowsAndTitles)
 {
-    ASSERT_TRUE(launch());
+    ASSERT_TRUE(launch()) << out_.str();
     const std::string riding = [] {
         for (const auto& group : platform::ImClient::shared().myImGroups()) {
             if (group->groupSubject() == "周末骑行群") {
@@ -209,7 +209,7 @@ TEST_P(RunnerMembersTest, GroupsThatAreNoLongerHersKeepTheirNamesInRowsAndTitles
 // list of every conversation shows it too.
 TEST_P(RunnerMembersTest, TheWelcomesRowNamesItsSenderAndShowsTheMessage)
 {
-    ASSERT_TRUE(launchFresh());
+    ASSERT_TRUE(launchFresh()) << out_.str();
     ASSERT_TRUE(run(kRegisterANewMember)) << out_.str();
     ASSERT_TRUE(run(kToConversations)) << out_.str();
     auto screen = MessageViewController::shareIntance();
@@ -246,7 +246,7 @@ TEST_P(RunnerMembersTest, TheWelcomesRowNamesItsSenderAndShowsTheMessage)
 // order they were made.
 TEST_P(RunnerMembersTest, AGroupApplicationNamesTheApplicant)
 {
-    ASSERT_TRUE(launch());
+    ASSERT_TRUE(launch()) << out_.str();
     const std::string reading = ownGroup("读书会");
     ASSERT_FALSE(reading.empty());
     auto service = platform::ImService::shared();
@@ -268,7 +268,7 @@ TEST_P(RunnerMembersTest, AGroupApplicationNamesTheApplicant)
 // came, one darkened background.
 TEST_P(RunnerMembersTest, AlertsGivenTogetherShowOneAfterAnother)
 {
-    ASSERT_TRUE(launch());
+    ASSERT_TRUE(launch()) << out_.str();
     auto service = platform::ImService::shared();
     platform::ImGroupSetting open;
     for (const char* subject : {"周末露营群", "摄影外拍", "桌游之夜"}) {
@@ -317,7 +317,7 @@ TEST_F(RunnerFirstChatLoginTest, AFriendRequestThatWaitedReachesTheScreens)
         service->sendBuddyRequestAs(TvTools::GetHxKey("100004"), demoAccount, "我是陈默，交个朋友");
     }
     startOverOnTheHome();
-    ASSERT_TRUE(startLoggedIn(home_, true, 10));
+    ASSERT_TRUE(startLoggedIn(home_, true, 10)) << out_.str();
     ASSERT_TRUE(run("open-screen ApplyViewController\nexpect \"我是陈默，交个朋友\"\nexpect \"陈默\"\n")) << out_.str();
     // The first login's groups came before the launch, without their alerts.
     EXPECT_FALSE(ui::Driver().isAlertShown());

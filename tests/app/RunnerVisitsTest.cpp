@@ -55,7 +55,7 @@ protected:
         LoopTest::SetUp();
         ui::resetUiState();
         options_.snapshots = home() + "/shots";
-        ASSERT_TRUE(startLoggedIn(home(), true, testing_support::kGenerousWait));
+        ASSERT_TRUE(startLoggedIn(home(), true, testing_support::kGenerousWait)) << out_.str();
     }
     void TearDown() override
     {
@@ -542,7 +542,7 @@ TEST_F(RunnerVisitsTest, EveryScreensRowsAndButtonsCanBeReachedAtEverySize)
         MessageViewController::resetSharedForTesting();
         options_.screenWidth = size.first;
         options_.screenHeight = size.second;
-        ASSERT_TRUE(startLoggedIn(home() + "/" + at.substr(0, at.size() - 1), true, 5));
+        ASSERT_TRUE(startLoggedIn(home() + "/" + at.substr(0, at.size() - 1), true, 5)) << out_.str();
         ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
         auto* window = ui::Application::shared().keyWindow();
         auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <sstream>
 
+#include "app/Runner.h"
+#include "app/RunnerCommands.h"
 #include "app/ScriptParser.h"
 
 using runner::checkScriptCommand;
@@ -122,6 +126,64 @@ TEST(ScriptParserTest, AScriptIsCheckedWholeBeforeItRuns)
     std::istringstream unterminated("back\nexpect \"首页\n");
     EXPECT_FALSE(readScript(unterminated, &error));
     EXPECT_EQ(error, "line 2: unterminated quote");
+}
+
+// The command table is the one list of the commands: every form it gives is
+// in the help, and the README's command table lists the same forms, no more
+// and no fewer (a command added, renamed or dropped on one side only fails here).
+TEST(RunnerCommandTableTest, TheHelpAndTheReadmeListTheTablesCommands)
+{
+    std::set<std::string> forms;
+    const std::string help = runner::usage();
+    for (const auto& command : runner::runnerCommands()) {
+        EXPECT_EQ(runner::findRunnerCommand(command.name), &command);
+        ASSERT_FALSE(command.forms.empty()) << command.name;
+        for (const char* form : command.forms) {
+            EXPECT_EQ(std::string(form).rfind(std::string(command.name) + (command.most > 0 ? " " : ""), 0), 0u)
+                << form;
+            EXPECT_NE(help.find(form), std::string::npos) << form;
+            forms.insert(form);
+        }
+        EXPECT_NE(help.find(command.help), std::string::npos) << command.name;
+    }
+    EXPECT_EQ(runner::findRunnerCommand("fly"), nullptr);
+
+    // The README's rows after "| command | what it does |": the forms are the
+    // quoted pieces of the first cell ("\|" standing for "|").
+    std::ifstream readme(std::string(LUNAVY_SOURCE_PATH) + "/README.md");
+    ASSERT_TRUE(readme.good());
+    std::set<std::string> listed;
+    std::string line;
+    bool inTable = false;
+    while (std::getline(readme, line)) {
+        if (line == "| command | what it does |") {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || line.rfind("|---", 0) == 0) {
+            continue;
+        }
+        if (line.rfind("| `", 0) != 0) {
+            break;
+        }
+        const std::string cell = line.substr(2, line.find(" | ", 2) - 2);
+        std::vector<std::string> pieces;
+        std::stringstream split(cell);
+        for (std::string piece; std::getline(split, piece, '`');) {
+            pieces.push_back(piece);
+        }
+        for (size_t i = 1; i < pieces.size(); i += 2) {
+            std::string form;
+            for (size_t at = 0; at < pieces[i].size(); ++at) {
+                if (pieces[i].compare(at, 2, "\\|") == 0) {
+                    ++at;
+                }
+                form += pieces[i][at];
+            }
+            listed.insert(form);
+        }
+    }
+    EXPECT_EQ(listed, forms);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(TopicRepliesCountTest, TheReplyCountFollowsTheMembersOwnFloors)
         ui::resetUiState();
         options_.screenWidth = size.first;
         options_.screenHeight = size.second;
-        ASSERT_TRUE(startLoggedIn(home() + "/" + std::to_string(int(size.first)), true, 5));
+        ASSERT_TRUE(startLoggedIn(home() + "/" + std::to_string(int(size.first)), true, 5)) << out_.str();
         ASSERT_TRUE(run(std::string("expect \"论坛\"\ntap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"") + kTopic +
                         "\"\nwait 2\n"))
             << out_.str();

@@ -17,9 +17,18 @@ void ServerTest::TearDown()
 {
     server_->stop();
     // Not through the run loop: callbacks must not run after the test body.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (platform::HttpClient::transfersInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+    // The main loop's transfers, which only the loop drives, are dropped
+    // unanswered; those on other threads end against the stopped server (their
+    // answers go with the loop's queue).
+    bool ended = platform::HttpClient::closeIdleConnections(kGenerousWait);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kGenerousWait);
+    while (ended && platform::HttpClient::transfersInFlight() > 0) {
+        ended = std::chrono::steady_clock::now() < deadline;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!ended) {
+        ADD_FAILURE() << "waited " << kGenerousWait << " s of real time in vain for the HTTP transfers to end ("
+                      << platform::HttpClient::transfersInFlight() << " still in flight)";
     }
     loop().reset();
     server_.reset();

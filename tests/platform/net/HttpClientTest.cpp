@@ -312,18 +312,6 @@ TEST_F(HttpClientTest, ProfilesChooseTheirTimeOut)
     EXPECT_EQ(HttpClient(HttpClient::Profile::Tuned).timeoutInterval, 10);
 }
 
-TEST_F(HttpClientTest, ASilentServerTimesOut)
-{
-    server().reply("POST", "/slow", CannedReply::json("{}").after(5));
-    HttpClient client;
-    client.timeoutInterval = 0.3;
-    auto started = std::chrono::steady_clock::now();
-    Result result = post(client, "/slow", {{"a", "1"}});
-    ASSERT_EQ(result.failures, 1);
-    EXPECT_EQ(result.error.kind, HttpError::Kind::TimedOut) << result.error.description;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
-}
-
 TEST_F(HttpClientTest, ANetworkFailureIsReported)
 {
     server().stop();
@@ -404,70 +392,169 @@ TEST_F(HttpClientTest, ACancelledTaskReachesOnlyItsFailure)
     }
 }
 
-// Transfers whose progress nobody is shown have no progress function:
-// libcurl's own deadline and low-speed limit end a silent one, and the
-// engine drops a cancelled one, on the main loop's engine (a form) and on
-// the worker's (an upload, a download to a file) alike.
-TEST_F(HttpClientTest, WithoutAProgressFunctionASilentTransferTimesOutAndACancelledOneEndsAtOnce)
-{
+// A request of each kind to a server that holds its reply back: on the main
+// loop's engine (a form, a JSON fetch) and on the worker's (an upload, a byte
+// fetch with progress, a download to a file). The transfers without progress
+// have no progress function: their deadline and a cancel end them all the same.
+class SilentTransferTest : public HttpClientTest {
+protected:
     struct Kind {
         const char* name;
         const char* method;
         std::function<platform::HttpTaskPtr(HttpClient&, const std::string&, Result&)> send;
     };
-    const std::string destination = home() + "/silent.bin";
-    const Kind kinds[] = {
-        {"form", "POST",
-         [&](HttpClient& client, const std::string& url, Result& result) {
-             return client.postForm(url, {{"a", "1"}}, jsonInto(result), failureInto(result));
-         }},
-        {"upload", "POST",
-         [&](HttpClient& client, const std::string& url, Result& result) {
-             return client.postMultipart(
-                 url, {{"a", "1"}}, {{"imgs", "a.jpg", "image/*", std::string(1000, 'j')}}, nullptr,
-                 [&result](const std::string& bytes) {
-                     ++result.successes;
-                     result.bytes = bytes;
-                 },
-                 failureInto(result));
-         }},
-        {"download", "GET",
-         [&](HttpClient& client, const std::string& url, Result& result) {
-             return client.downloadToFile(
-                 url, destination, nullptr,
-                 [&result](const std::string& path) {
-                     ++result.successes;
-                     result.path = path;
-                 },
-                 failureInto(result));
-         }},
-    };
-    for (const auto& kind : kinds) {
-        for (bool cancelled : {false, true}) {
-            SCOPED_TRACE(std::string(kind.name) + (cancelled ? " cancelled" : " silent"));
-            server().reply(kind.method, "/silent", CannedReply::json("{}").heldBack());
-            HttpClient client;
-            client.timeoutInterval = cancelled ? 60 : 0.3;
-            Result result;
-            auto task = kind.send(client, server().url("/silent"), result);
-            ASSERT_TRUE(server().waitForRequests(1));
-            const auto started = std::chrono::steady_clock::now();
-            if (cancelled) {
-                task->cancel();
-            }
-            ASSERT_TRUE(waitFor([&] { return result.done(); }, testing_support::kGenerousWait, "the transfer's end"));
-            // Far below the other bound (a minute): the end did not wait for it.
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
-            EXPECT_EQ(result.successes, 0);
-            ASSERT_EQ(result.failures, 1);
-            EXPECT_EQ(result.error.kind, cancelled ? HttpError::Kind::Cancelled : HttpError::Kind::TimedOut)
-                << result.error.description;
-            EXPECT_FALSE(std::filesystem::exists(destination));
-            server().releaseHeld();
-            ASSERT_TRUE(waitForTransfers());
-            server().clearRequests();
-            server().holdAgain();
+
+    void SetUp() override
+    {
+        HttpClientTest::SetUp();
+        destination = home() + "/silent.bin";
+        for (const char* method : {"GET", "POST"}) {
+            server().reply(method, "/silent", CannedReply::json("{}").heldBack());
         }
+        server().reply("GET", "/witness", CannedReply::json("{}"));
+    }
+
+    std::vector<Kind> kinds()
+    {
+        auto bytesInto = [](Result& result) {
+            return [&result](const std::string& bytes) {
+                ++result.successes;
+                result.bytes = bytes;
+            };
+        };
+        return {
+            {"form", "POST",
+             [&](HttpClient& client, const std::string& url, Result& result) {
+                 return client.postForm(url, {{"a", "1"}}, jsonInto(result), failureInto(result));
+             }},
+            {"json", "GET",
+             [&](HttpClient& client, const std::string& url, Result& result) {
+                 return client.fetchJson(url, {}, jsonInto(result), failureInto(result));
+             }},
+            {"upload", "POST",
+             [&, bytesInto](HttpClient& client, const std::string& url, Result& result) {
+                 return client.postMultipart(url, {{"a", "1"}}, {{"imgs", "a.jpg", "image/*", std::string(1000, 'j')}},
+                                             nullptr, bytesInto(result), failureInto(result));
+             }},
+            {"bytes with progress", "GET",
+             [&, bytesInto](HttpClient& client, const std::string& url, Result& result) {
+                 return client.fetchData(
+                     url, {}, [](int64_t, int64_t) {}, bytesInto(result), failureInto(result));
+             }},
+            {"download", "GET",
+             [&](HttpClient& client, const std::string& url, Result& result) {
+                 return client.downloadToFile(
+                     url, destination, nullptr,
+                     [&result](const std::string& path) {
+                         ++result.successes;
+                         result.path = path;
+                     },
+                     failureInto(result));
+             }},
+        };
+    }
+
+    // A whole request answered on the main loop: the loop ran in real time
+    // for as long as it took, driving the silent transfer's engine meanwhile.
+    void sendAWitness()
+    {
+        HttpClient client;
+        Result witness;
+        client.fetchJson(server().url("/witness"), {}, jsonInto(witness), failureInto(witness));
+        ASSERT_TRUE(waitFor([&] { return witness.done(); }, testing_support::kGenerousWait, "the witness's reply"));
+        EXPECT_EQ(witness.successes, 1) << witness.error.description;
+    }
+
+    // The silent request's failure, its file gone; the held reply let go for the next case.
+    void expectFailedWith(const Result& result, HttpError::Kind kind)
+    {
+        EXPECT_EQ(result.successes, 0);
+        ASSERT_EQ(result.failures, 1);
+        EXPECT_EQ(result.error.kind, kind) << result.error.description;
+        EXPECT_TRUE(result.onMainThread);
+        EXPECT_FALSE(std::filesystem::exists(destination));
+    }
+
+    void nextCase()
+    {
+        server().releaseHeld();
+        ASSERT_TRUE(waitForTransfers());
+        server().clearRequests();
+        server().holdAgain();
+    }
+
+    std::string destination;
+};
+
+// On a manual clock a request's deadline is that clock's: the request times
+// out when the clock passes it, and not before, however long it is out in
+// wall time (here several times its deadline of a millisecond, while other
+// requests go and come back).
+TEST_F(SilentTransferTest, OnAManualClockATransferTimesOutOnlyWhenTheClockPassesItsDeadline)
+{
+    constexpr double kDeadline = 0.001;
+    for (const auto& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        HttpClient client;
+        client.timeoutInterval = kDeadline;
+        Result result;
+        const auto sent = std::chrono::steady_clock::now();
+        auto task = kind.send(client, server().url("/silent"), result);
+        ASSERT_TRUE(server().waitForRequests(1)) << "the request reaches the server";
+        // Whole requests go and come back until the request has been out for
+        // its deadline several times over in wall time.
+        auto outFor = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(); };
+        for (int witnesses = 0; witnesses < 1000 && outFor() <= 3 * kDeadline; ++witnesses) {
+            sendAWitness();
+        }
+        EXPECT_GT(outFor(), 3 * kDeadline);
+        EXPECT_FALSE(result.done()) << result.error.description;
+
+        advance(kDeadline / 2);
+        sendAWitness();
+        EXPECT_FALSE(result.done()) << "half the deadline on the clock: " << result.error.description;
+
+        advance(kDeadline);
+        ASSERT_TRUE(waitFor([&] { return result.done(); }, testing_support::kGenerousWait, "the transfer's end"));
+        expectFailedWith(result, HttpError::Kind::TimedOut);
+        EXPECT_TRUE(task->isFinished());
+        EXPECT_EQ(loop().pendingTimerCount(), 0u) << "the deadline's timer goes with its transfer";
+        nextCase();
+    }
+}
+
+// On the system clock the deadline is libcurl's own, in wall time, whether
+// the transfer has a progress function or not.
+TEST_F(SilentTransferTest, OnTheSystemClockATransferTimesOutInWallTime)
+{
+    loop().useSystemClock();
+    for (const auto& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        HttpClient client;
+        client.timeoutInterval = 0.3;
+        Result result;
+        kind.send(client, server().url("/silent"), result);
+        // The held reply never comes: only the deadline ends the request.
+        ASSERT_TRUE(waitFor([&] { return result.done(); }, testing_support::kGenerousWait, "the transfer's end"));
+        expectFailedWith(result, HttpError::Kind::TimedOut);
+        EXPECT_EQ(loop().pendingTimerCount(), 0u) << "no timer of the loop's: the deadline is libcurl's";
+        nextCase();
+    }
+}
+
+// A cancelled transfer ends at once, long before its deadline (a minute).
+TEST_F(SilentTransferTest, ACancelledTransferEndsAtOnce)
+{
+    for (const auto& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        HttpClient client;
+        Result result;
+        auto task = kind.send(client, server().url("/silent"), result);
+        ASSERT_TRUE(server().waitForRequests(1));
+        task->cancel();
+        ASSERT_TRUE(waitFor([&] { return result.done(); }, testing_support::kGenerousWait, "the transfer's end"));
+        expectFailedWith(result, HttpError::Kind::Cancelled);
+        nextCase();
     }
 }
 
@@ -573,6 +660,8 @@ TEST_F(HttpClientTest, ATricklingReplyEndsAtTheDeadline)
     CannedReply trickled = CannedReply::json("{\"data\":\"" + std::string(200, 'x') + "\"}");
     trickled.trickle = 0.05;
     server().reply("GET", "/trickle", trickled);
+    // The wall-clock deadline of the system clock.
+    loop().useSystemClock();
     HttpClient client;
     client.timeoutInterval = 0.5;
     auto started = std::chrono::steady_clock::now();

@@ -88,7 +88,8 @@ TEST_F(HttpErrorTextTest, RequestsFailInTheInterfacesLanguage)
              server().reply("GET", "/case", CannedReply::json("{}").heldBack());
              client.timeoutInterval = 0.3;
          },
-         {}, HttpError::Kind::TimedOut, "请求超时。"},
+         // The deadline is on the test's clock.
+         [this](const platform::HttpTaskPtr&) { advance(1); }, HttpError::Kind::TimedOut, "请求超时。"},
         {"cancelled", [this](HttpClient&) { server().reply("GET", "/case", CannedReply::json("{}").heldBack()); },
          [](const platform::HttpTaskPtr& task) { task->cancel(); }, HttpError::Kind::Cancelled, "已取消"},
         {"connection dropped", [this](HttpClient&) { server().reply("GET", "/case", CannedReply::dropped()); }, {},

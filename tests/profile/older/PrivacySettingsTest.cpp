@@ -54,6 +54,18 @@ protected:
         finish();
         return screen;
     }
+    // The requests that reached the service, the pictures the screens under
+    // it load left out (they may come in at any time).
+    std::vector<std::string> serviceRequests()
+    {
+        std::vector<std::string> paths;
+        for (const auto& request : server().requests()) {
+            if (request.path.rfind("/a2a/", 0) == 0) {
+                paths.push_back(request.path);
+            }
+        }
+        return paths;
+    }
     void leave()
     {
         driver.pressBack();
@@ -121,7 +133,7 @@ TEST_F(PrivacySettingsTest, TurningASwitchOffSendsNothingKeepsNothingAndItIsOnAg
         EXPECT_FALSE(control->isOn());
     }
     EXPECT_EQ(states(), (std::vector<bool>{false, false}));
-    EXPECT_TRUE(server().requests().empty());
+    EXPECT_EQ(serviceRequests(), std::vector<std::string>{});
     EXPECT_EQ(storedPreferences(), keysBefore);
     EXPECT_EQ(platform::ImClient::shared().imPushOptions().displayStyle, pushBefore.displayStyle);
 
@@ -138,7 +150,7 @@ TEST_F(PrivacySettingsTest, TurningASwitchOffSendsNothingKeepsNothingAndItIsOnAg
     privacy->privacy->reloadData();
     finish();
     EXPECT_EQ(states(), (std::vector<bool>{true, true}));
-    EXPECT_TRUE(server().requests().empty());
+    EXPECT_EQ(serviceRequests(), std::vector<std::string>{});
 }
 
 TEST_F(PrivacySettingsTest, TheRunnerOpensItByName)

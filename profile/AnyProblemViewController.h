@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/NotificationCenter.h"
+#include "foundation/input/KeyboardFit.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -65,9 +65,7 @@ public:
 
 private:
     void makeInputs();
-    // While the keyboard is up: the table scrolls so that "提交" is whole above it and its bar.
-    void keepSubmitAboveKeyboard(const ui::Rect& keyboard);
-    platform::ObserverToken keyboardShown_;
-    platform::ObserverToken keyboardHidden_;
+    // While the keyboard is up the table ends at its bar and scrolls "提交" whole above it.
+    KeyboardFit keyboardFit_;
     std::shared_ptr<ui::AlertView> alert_;
 };

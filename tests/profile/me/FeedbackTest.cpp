@@ -209,6 +209,9 @@ TEST_P(FeedbackAtSizeTest, WithALongTextBeingTypedSubmitStaysWholeAboveTheKeyboa
         settle();
         ASSERT_EQ(sent().size(), ++sentSoFar);
         EXPECT_EQ(sent().back().parameter("content"), text);
+        // The keyboard went with the tap: it covers neither the hint nor an alert.
+        EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+        EXPECT_TRUE(driver.hasText("提交成功"));
         driver.advance(1.1);
         driver.settle();
         openFeedback();

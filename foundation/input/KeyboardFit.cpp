@@ -71,8 +71,8 @@ void KeyboardFit::attach(ui::ViewController& screen, const std::shared_ptr<ui::S
         });
     shownObserver_ =
         center.observe(this, ui::kKeyboardDidShowNotification, [this](const platform::Notification&) { shown(); });
-    typedObserver_ =
-        center.observe(this, ui::kTextViewTextDidChangeNotification, [this](const platform::Notification&) { shown(); });
+    typedObserver_ = center.observe(this, ui::kTextViewTextDidChangeNotification,
+                                    [this](const platform::Notification&) { shown(); });
     goneObserver_ =
         center.observe(this, ui::kKeyboardWillHideNotification, [this](const platform::Notification&) { gone(); });
 }

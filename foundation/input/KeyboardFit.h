@@ -45,7 +45,8 @@ private:
     platform::ObserverToken shownObserver_;
     platform::ObserverToken goneObserver_;
     platform::ObserverToken typedObserver_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the fit posted after the keyboard's news
+    // Tells a fit posted to the run loop whether this still lives.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     double cut_ = 0;    // taken off the form's height
     double inset_ = 0;  // added below its content
 };

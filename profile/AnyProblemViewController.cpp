@@ -1,7 +1,5 @@
 #include "profile/AnyProblemViewController.h"
 
-#include <algorithm>
-
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvuserInfoTool.h"
@@ -9,10 +7,7 @@
 #include "foundation/text/BlankText.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "profile/ProfileColors.h"
 
@@ -33,44 +28,8 @@ void AnyProblemViewController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     AllController();
     CreateSubmit();
-    std::weak_ptr<ui::ViewController> weak = sharedController();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    keyboardShown_ = center.observe(this, ui::kKeyboardWillShowNotification, [weak](const platform::Notification& note) {
-        const ui::Rect keyboard = ui::keyboardFrameFromInfo(note.info(), ui::kKeyboardFrameEndUserInfoKey);
-        // Once every observer has answered: the keyboard's bar shows by then.
-        platform::RunLoop::main().post([weak, keyboard] {
-            if (auto self = std::static_pointer_cast<AnyProblemViewController>(weak.lock())) {
-                self->keepSubmitAboveKeyboard(keyboard);
-            }
-        });
-    });
-    keyboardHidden_ = center.observe(this, ui::kKeyboardWillHideNotification, [weak](const platform::Notification&) {
-        if (auto self = std::static_pointer_cast<AnyProblemViewController>(weak.lock())) {
-            self->commentsView->setContentInset(ui::EdgeInsets{});
-        }
-    });
-}
-
-void AnyProblemViewController::keepSubmitAboveKeyboard(const ui::Rect& keyboard)
-{
-    if (!commentsView || !submitButton || !commentsView->window() || !ui::Keyboard::shared().isVisible()) {
-        return;
-    }
-    // What the keyboard covers, with the bar on top of it when one shows.
-    double coverTop = keyboard.minY();
-    if (auto bar = ui::KeyboardAvoider::shared().toolbar(); bar && bar->window()) {
-        coverTop = std::min(coverTop, bar->window()->frame().minY());
-    }
-    const ui::Rect table = commentsView->convertRectToView(commentsView->bounds(), nullptr);
-    const double covered = std::max(0.0, table.maxY() - coverTop);
-    // The table scrolls past "提交" by as much as is covered, and shows it whole.
-    commentsView->setContentInset(ui::EdgeInsets{0, 0, covered, 0});
-    const double visibleHeight = commentsView->bounds().height() - covered;
-    const double needed = submitButton->frame().maxY() + kSubmitGap / 2 - visibleHeight;
-    const ui::Point offset = commentsView->contentOffset();
-    if (needed > offset.y) {
-        commentsView->setContentOffset({offset.x, needed}, false);
-    }
+    // Whichever input is typed in, "提交" is what the member needs next.
+    keyboardFit_.attach(*this, commentsView, [this](ui::View&) -> ui::View* { return submitButton.get(); });
 }
 
 void AnyProblemViewController::AllController()
@@ -221,6 +180,9 @@ bool AnyProblemViewController::textFieldShouldReturn(ui::TextField& field)
 
 void AnyProblemViewController::SubmitComments()
 {
+    // The keyboard goes: the alert or the hint that answers shows over the
+    // page, where the keyboard would cover it.
+    view()->endEditing(true);
     std::weak_ptr<ui::AlertViewDelegate> delegate =
         std::shared_ptr<ui::AlertViewDelegate>(sharedController(), static_cast<ui::AlertViewDelegate*>(this));
     alert_ = ui::AlertView::create("提示", "", delegate, std::string("确定"));

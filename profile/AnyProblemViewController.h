@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/NotificationCenter.h"
+#include "foundation/input/KeyboardFit.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -15,9 +15,9 @@
 
 // The feedback form of one category: the feedback text (with its grey
 // placeholder behind it), a contact field and "提交" right under them, clear
-// of the keyboard and its bar. A text of blanks is no feedback. Once the
-// service took the feedback, the screen goes back to the root of the stack a
-// second later.
+// of the keyboard and its bar; a tap on "提交" puts the keyboard away. A text
+// of blanks is no feedback. Once the service took the feedback, the screen
+// goes back to the root of the stack a second later.
 class AnyProblemViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate,
@@ -65,9 +65,7 @@ public:
 
 private:
     void makeInputs();
-    // While the keyboard is up: the table scrolls so that "提交" is whole above it and its bar.
-    void keepSubmitAboveKeyboard(const ui::Rect& keyboard);
-    platform::ObserverToken keyboardShown_;
-    platform::ObserverToken keyboardHidden_;
+    // While the keyboard is up the table ends at its bar and scrolls "提交" whole above it.
+    KeyboardFit keyboardFit_;
     std::shared_ptr<ui::AlertView> alert_;
 };

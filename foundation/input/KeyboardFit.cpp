@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 
@@ -28,6 +30,25 @@ bool isInside(const ui::View* view, const ui::View& ancestor)
     return false;
 }
 
+// What of `input` must stay in view at the form's top: a one-line input
+// whole; of a text of several lines, the line typed in, its text's last line
+// as far as it lies within the box.
+ui::Rect typedPart(const ui::View& input)
+{
+    const ui::Rect whole = onScreen(input);
+    const auto* text = dynamic_cast<const ui::TextView*>(&input);
+    if (!text) {
+        return whole;
+    }
+    const double line = text->font().lineHeight();
+    const double height = text->bounds().height();
+    const double end = text->sizeThatFits({text->bounds().width(), 0}).height - text->textContainerInset().bottom -
+                       text->contentOffset().y;
+    const double bottom = std::clamp(end, std::min(line, height), height);
+    const double top = std::max(0.0, bottom - line);
+    return ui::Rect(whole.x(), whole.y() + top, whole.width(), bottom - top);
+}
+
 }  // namespace
 
 void KeyboardFit::attach(ui::ViewController& screen, const std::shared_ptr<ui::ScrollView>& form, Target target)
@@ -36,8 +57,22 @@ void KeyboardFit::attach(ui::ViewController& screen, const std::shared_ptr<ui::S
     target_ = std::move(target);
     ui::KeyboardAvoider::shared().disableDistanceHandling(screen.className());
     auto& center = platform::NotificationCenter::defaultCenter();
+    // As the keyboard starts to come, once every observer has answered (the
+    // bar shows by then): the form is in place with the keyboard. Again once
+    // it is up, and as a text grows line by line.
+    std::weak_ptr<bool> alive = alive_;
+    showingObserver_ =
+        center.observe(this, ui::kKeyboardWillShowNotification, [this, alive](const platform::Notification&) {
+            platform::RunLoop::main().post([this, alive] {
+                if (alive.lock()) {
+                    shown();
+                }
+            });
+        });
     shownObserver_ =
         center.observe(this, ui::kKeyboardDidShowNotification, [this](const platform::Notification&) { shown(); });
+    typedObserver_ = center.observe(this, ui::kTextViewTextDidChangeNotification,
+                                    [this](const platform::Notification&) { shown(); });
     goneObserver_ =
         center.observe(this, ui::kKeyboardWillHideNotification, [this](const platform::Notification&) { gone(); });
 }
@@ -49,7 +84,7 @@ void KeyboardFit::shown()
     if (!form || !form->window() || !input || !isInside(input, *form) || !ui::Keyboard::shared().isVisible()) {
         return;
     }
-    gone();
+    undo();
     // The top of what covers the page: the keyboard, or the bar on it.
     double coverTop = ui::Keyboard::shared().frame().minY();
     if (auto bar = ui::KeyboardAvoider::shared().toolbar(); bar && bar->window()) {
@@ -70,13 +105,10 @@ void KeyboardFit::shown()
         lowest = std::max(lowest, onScreen(*next).maxY());
     }
     double shift = lowest + kAboveTheBar - visibleBottom;
-    // Never so far that the input being typed in goes above the form's top.
-    shift = std::min(shift, onScreen(*input).minY() - table.minY());
-    if (shift <= 0) {
-        return;
-    }
+    // Never so far that what is typed in goes above the form's top.
+    shift = std::min(shift, typedPart(*input).minY() - table.minY());
     ui::Point offset = form->contentOffset();
-    offset.y += shift;
+    offset.y += std::max(0.0, shift);
     // Room to scroll that far, however short the form's content.
     ui::EdgeInsets inset = form->contentInset();
     inset_ = std::max(0.0, offset.y + form->frame().height() - form->contentSize().height - inset.top - inset.bottom);
@@ -86,6 +118,16 @@ void KeyboardFit::shown()
 }
 
 void KeyboardFit::gone()
+{
+    auto form = form_.lock();
+    if (!form) {
+        return;
+    }
+    undo();
+    form->setContentOffset(form->clampedContentOffset(form->contentOffset()), false);
+}
+
+void KeyboardFit::undo()
 {
     auto form = form_.lock();
     if (!form) {
@@ -103,5 +145,4 @@ void KeyboardFit::gone()
         cut_ = 0;
         form->setFrame(frame);
     }
-    form->setContentOffset(form->clampedContentOffset(form->contentOffset()), false);
 }

@@ -12,8 +12,10 @@
 // it) begins, so that nothing of it shows through the bar, and it scrolls so
 // that what the member needs next (the button that sends the form, or the
 // one that asks for a code) sits whole above the bar, as far as the input
-// being typed in stays in view at the form's top. When the keyboard goes the
-// form is whole again. The screen's class is taken from the shared keyboard
+// being typed in stays in view at the form's top: a one-line input whole, a
+// text of several lines by the line typed in (its text's last line, within
+// its box), so that the form follows that line as the text grows. When the
+// keyboard goes the form is whole again. The screen's class is taken from the shared keyboard
 // avoider, which would otherwise move the whole screen, bars included.
 class KeyboardFit {
 public:
@@ -34,11 +36,17 @@ public:
 private:
     void shown();
     void gone();
+    // Gives the form back its height and its content's inset; the offset stays.
+    void undo();
 
     std::weak_ptr<ui::ScrollView> form_;
     Target target_;
+    platform::ObserverToken showingObserver_;
     platform::ObserverToken shownObserver_;
     platform::ObserverToken goneObserver_;
+    platform::ObserverToken typedObserver_;
+    // Tells a fit posted to the run loop whether this still lives.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     double cut_ = 0;    // taken off the form's height
     double inset_ = 0;  // added below its content
 };

@@ -209,9 +209,71 @@ TEST_P(FeedbackAtSizeTest, WithALongTextBeingTypedSubmitStaysWholeAboveTheKeyboa
         settle();
         ASSERT_EQ(sent().size(), ++sentSoFar);
         EXPECT_EQ(sent().back().parameter("content"), text);
+        // The keyboard went with the tap: it covers neither the hint nor an alert.
+        EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+        EXPECT_TRUE(driver.hasText("提交成功"));
         driver.advance(1.1);
         driver.settle();
         openFeedback();
+    }
+    ui::Keyboard::shared().reset();
+    avoider.reset();
+}
+
+// From the first line typed on, with either keyboard: the navigation bar
+// stays where it is, the form ends at the keyboard's bar, and the line being
+// typed stays in view below the form's top. Once the text is long, "提交" is
+// whole above the bar as well. With the keyboard gone the form is whole again.
+TEST_P(FeedbackAtSizeTest, TheLineTypedInStaysInViewAndTheFormEndsAtTheBar)
+{
+    auto& avoider = ui::KeyboardAvoider::shared();
+    avoider.setEnabled(true);
+    avoider.setAutoToolbarEnabled(true);
+    auto onScreen = [](const ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); };
+    for (const char* language : {"en-US", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        ui::Keyboard::shared().setInputLanguage(language);
+        auto& form = openForm("程序有问题");
+        const ui::View& navigationBar = *form.navigationController()->navigationBar();
+        const ui::Rect barAtRest = onScreen(navigationBar);
+        const double formHeight = form.commentsView->frame().height();
+        const double line = form.comments->font().lineHeight();
+        const ui::EdgeInsets inset = form.comments->textContainerInset();
+        std::string text;
+        for (int lines = 0; lines < 12; ++lines) {
+            SCOPED_TRACE(lines);
+            if (lines == 0) {
+                driver.tap(*form.comments);
+            } else {
+                text += "这个页面打开很慢，闪退了好几次，";
+                driver.type(*form.comments, "这个页面打开很慢，闪退了好几次，");
+            }
+            driver.settle();
+            ASSERT_TRUE(form.comments->isEditing());
+            ASSERT_TRUE(avoider.toolbar() && avoider.toolbar()->window());
+            const ui::Rect bar = avoider.toolbar()->window()->frame();
+            EXPECT_EQ(onScreen(navigationBar), barAtRest) << "the navigation bar stays where it is";
+            const ui::Rect table = onScreen(*form.commentsView);
+            EXPECT_NEAR(table.maxY(), bar.minY(), 0.5) << "the form ends at the bar";
+            // The line typed in: the text's last line, as far as it lies in the box.
+            const ui::Rect box = onScreen(*form.comments);
+            const double textEnd = box.minY() + form.comments->sizeThatFits({box.width(), 0}).height - inset.bottom;
+            const double lineTop = std::min(textEnd, box.maxY() - inset.bottom) - line;
+            EXPECT_GE(lineTop, table.minY() - 0.5) << "the line typed in below the form's top";
+            EXPECT_LE(lineTop + line, bar.minY());
+        }
+        ASSERT_EQ(form.comments->text(), text);
+        const ui::Rect bar = avoider.toolbar()->window()->frame();
+        const ui::Rect button = onScreen(*form.submitButton);
+        EXPECT_LE(button.maxY(), bar.minY()) << "with a long text, 提交 whole above the bar";
+        EXPECT_GE(button.minY(), onScreen(*form.commentsView).minY());
+        form.view()->endEditing(true);
+        driver.settle();
+        EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+        EXPECT_DOUBLE_EQ(form.commentsView->frame().height(), formHeight) << "the form whole again";
+        // Back to the categories, for the other keyboard.
+        form.navigationController()->popViewController(false);
+        driver.settle();
     }
     ui::Keyboard::shared().reset();
     avoider.reset();

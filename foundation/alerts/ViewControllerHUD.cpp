@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -52,6 +53,9 @@ std::shared_ptr<ui::View> hintWindow()
     return ui::Window::keyWindowShared();
 }
 
+// The room a hint keeps above the keyboard (or the bar on it) while that shows.
+constexpr double kHintAboveKeyboard = 12;
+
 struct PendingHint {
     std::string text;
     double seconds;
@@ -84,6 +88,11 @@ void putHintOnWindow(const std::shared_ptr<ui::View>& window, const PendingHint&
     overlay->setLabelText(hint.text);
     overlay->setMargin(10);
     overlay->setYOffset(hintBaseYOffset() + hint.extraOffset);
+    // With the keyboard up, the hint rises to show whole above it (and its bar).
+    const double coverTop = ui::KeyboardAvoider::shared().coveredFrom();
+    if (const ui::Rect box = overlay->boxFrame(); box.maxY() + kHintAboveKeyboard > coverTop) {
+        overlay->setYOffset(overlay->yOffset() - (box.maxY() + kHintAboveKeyboard - coverTop));
+    }
     overlay->setRemoveFromSuperViewOnHide(true);
     auto& turns = hintTurns();
     turns.window = window;

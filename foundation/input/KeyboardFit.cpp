@@ -86,10 +86,7 @@ void KeyboardFit::shown()
     }
     undo();
     // The top of what covers the page: the keyboard, or the bar on it.
-    double coverTop = ui::Keyboard::shared().frame().minY();
-    if (auto bar = ui::KeyboardAvoider::shared().toolbar(); bar && bar->window()) {
-        coverTop = std::min(coverTop, bar->window()->frame().minY());
-    }
+    const double coverTop = ui::KeyboardAvoider::shared().coveredFrom();
     // The form ends where the bar begins: nothing of it shows through the bar.
     const ui::Rect table = onScreen(*form);
     const double covered = std::max(0.0, table.maxY() - coverTop);

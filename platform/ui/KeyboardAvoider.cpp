@@ -143,6 +143,18 @@ std::shared_ptr<Toolbar> KeyboardAvoider::toolbar() const
     return toolbarWindow_ && toolbarWindow_->isVisible() ? toolbar_ : nullptr;
 }
 
+double KeyboardAvoider::coveredFrom() const
+{
+    if (!Keyboard::shared().isVisible()) {
+        return Screen::bounds().height();
+    }
+    double top = Keyboard::shared().frame().minY();
+    if (auto bar = toolbar(); bar && bar->window()) {
+        top = std::min(top, bar->window()->frame().minY());
+    }
+    return top;
+}
+
 double KeyboardAvoider::currentShift() const
 {
     return moved_.lock() ? shift_ : 0;

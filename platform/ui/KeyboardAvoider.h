@@ -53,6 +53,9 @@ public:
     // The toolbar shown on the keyboard now (null when none shows), and its
     // items' titles: the done item is the toolbar's "Done".
     std::shared_ptr<Toolbar> toolbar() const;
+    // The top on screen of what covers the screen's foot now: the keyboard,
+    // or the toolbar on it; the screen's height while the keyboard is down.
+    double coveredFrom() const;
     // How far the moved view is up now (0 when nothing is moved).
     double currentShift() const;
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/TextField.h"
 #include "tests/platform/ui/UiTest.h"
@@ -258,6 +259,40 @@ TEST_F(HudHintTest, AnOverlayCoversThePageNeverItsNavigationBar)
         driver.settle();
         EXPECT_EQ(container->nq_viewControllers().size(), 1u) << "the screen popped";
         window->setRootViewController(nullptr);
+        driver.settle();
+    }
+}
+
+TEST_F(HudHintTest, WithTheKeyboardUpAHintShowsWholeAboveItAndItsBar)
+{
+    for (const double height : {568.0, 667.0, 736.0}) {
+        SCOPED_TRACE(height);
+        ui::Screen::setBounds(ui::Rect(0, 0, 320, height));
+        window = std::make_shared<ui::Window>();
+        open();
+        auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 30));
+        screen->view()->addSubview(field);
+        driver.tap(*field);
+        driver.settle();
+        ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+        const double coverTop = ui::KeyboardAvoider::shared().coveredFrom();
+        ASSERT_LT(coverTop, ui::Keyboard::shared().frame().minY() + 1) << "the bar or the keys";
+        showHint("提交成功");
+        auto overlay = hintOverlay("提交成功");
+        ASSERT_TRUE(overlay);
+        EXPECT_LE(overlay->boxFrame().maxY(), coverTop);
+        EXPECT_GT(overlay->boxFrame().minY(), 20) << "below the status bar";
+        driver.advance(2);
+        driver.settle();
+
+        // With the keyboard down, the hint sits where it always does.
+        field->resignFirstResponder();
+        driver.settle();
+        showHint("已保存");
+        overlay = hintOverlay("已保存");
+        ASSERT_TRUE(overlay);
+        EXPECT_DOUBLE_EQ(overlay->boxFrame().midY(), window->bounds().midY() + (height == 568 ? 200 : 150));
+        driver.advance(2);
         driver.settle();
     }
 }

@@ -1,6 +1,7 @@
 #include "foundation/alerts/ViewControllerHUD.h"
 
 #include "foundation/alerts/HintTurns.h"
+#include "foundation/controls/ViewUtils.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -159,23 +160,6 @@ void showHintFor(const std::string& text, double seconds, double extraOffset)
     turns.waiting.push_back(PendingHint{text, seconds, extraOffset});
 }
 
-// Whether a navigation bar shows inside `view`.
-bool holdsNavigationBar(const ui::View& view)
-{
-    if (view.isHidden()) {
-        return false;
-    }
-    if (dynamic_cast<const ui::NavigationBar*>(&view)) {
-        return true;
-    }
-    for (const auto& sub : view.subviews()) {
-        if (holdsNavigationBar(*sub)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The screen in front inside a container: the one it presents, its selected
 // tab, the top of its stack, or the child in its window last added (a
 // wrapper's one-screen stack).
@@ -205,11 +189,12 @@ ui::ViewController* frontScreenIn(ui::ViewController& container)
 // screen in front under it: the screen itself, or the one a container shows.
 ui::View& overlayHost(ui::ViewController& screen, ui::View& view)
 {
-    if (!holdsNavigationBar(view)) {
+    if (!view_utils::holdsNavigationBar(view)) {
         return view;
     }
     ui::ViewController* front = &screen;
-    for (int depth = 0; depth < 16 && front->viewIfLoaded() && holdsNavigationBar(*front->viewIfLoaded()); ++depth) {
+    for (int depth = 0; depth < 16 && front->viewIfLoaded() && view_utils::holdsNavigationBar(*front->viewIfLoaded());
+         ++depth) {
         ui::ViewController* next = frontScreenIn(*front);
         if (!next || !next->viewIfLoaded()) {
             break;
@@ -217,7 +202,7 @@ ui::View& overlayHost(ui::ViewController& screen, ui::View& view)
         front = next;
     }
     ui::View* host = front->viewIfLoaded();
-    return host && !holdsNavigationBar(*host) ? *host : view;
+    return host && !view_utils::holdsNavigationBar(*host) ? *host : view;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "foundation/controls/ViewUtils.h"
 
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 
 namespace view_utils {
@@ -174,6 +175,22 @@ ui::ViewController* ViewController(const ui::View& view)
         }
     }
     return nullptr;
+}
+
+bool holdsNavigationBar(const ui::View& view)
+{
+    if (view.isHidden()) {
+        return false;
+    }
+    if (dynamic_cast<const ui::NavigationBar*>(&view)) {
+        return true;
+    }
+    for (const auto& sub : view.subviews()) {
+        if (holdsNavigationBar(*sub)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace view_utils

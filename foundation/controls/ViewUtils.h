@@ -63,6 +63,8 @@ T* ancestorOrSelfWithClass(ui::View* view)
 
 // Removes the last subview, again and again, until none is left.
 void removeAllSubviews(ui::View& view);
+// Whether a navigation bar shows inside `view` (the view itself included).
+bool holdsNavigationBar(const ui::View& view);
 
 // A tap on the view runs the block (the latest one given); one recogniser per view.
 void setTapActionWithBlock(ui::View& view, std::function<void()> block);

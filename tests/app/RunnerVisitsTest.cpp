@@ -16,6 +16,7 @@
 #include "circles/detail/ForumDetailHeadView.h"
 #include "chat/MessageViewController.h"
 #include "circles/detail/ForumDetailViewController.h"
+#include "foundation/controls/ViewUtils.h"
 #include "foundation/alerts/HintTurns.h"
 #include "foundation/routes/ScreenRegistry.h"
 #include "foundation/screens/NqNavigationController.h"
@@ -677,23 +678,6 @@ TEST_F(RunnerVisitsTest, WithoutANetworkEveryScreenSpeaksChinese)
     EXPECT_GT(offlineHints, 10u) << "screens said the network is missing";
 }
 
-// Whether a navigation bar shows inside `view`.
-bool holdsNavigationBar(const ui::View& view)
-{
-    if (view.isHidden()) {
-        return false;
-    }
-    if (dynamic_cast<const ui::NavigationBar*>(&view)) {
-        return true;
-    }
-    for (const auto& sub : view.subviews()) {
-        if (holdsNavigationBar(*sub)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Every screen the runner opens, with its loads: the loading overlays it
 // put up (they stay in their views, hidden, once the load is answered) lie
 // over its page, never over a view that holds a navigation bar, so back
@@ -727,7 +711,7 @@ TEST_F(RunnerVisitsTest, EveryScreensLoadingOverlaysLeaveTheNavigationBarFree)
                 continue;
             }
             ++overlays;
-            if (holdsNavigationBar(*overlay->superview())) {
+            if (view_utils::holdsNavigationBar(*overlay->superview())) {
                 overBars.push_back(name + ": over " + overlay->superview()->className());
             }
         }

@@ -165,20 +165,26 @@ std::vector<Notice> madeNotices(const FloorPage& page, const std::string& member
     std::vector<Notice> made;
     for (const auto& topic : page.forum->topics) {
         const bool ownTopic = topic.pomar == member;
+        // A notice of kind `msgType` (1 a floor in her topic, 2 a sub-reply to
+        // her floor) made by `from` at `time`.
+        const auto noticeOf = [&](int msgType, int64_t sourceId, int64_t floorId, const std::string& from,
+                                  const std::string& child, const std::string& parent, int64_t time) {
+            Notice n;
+            n.fmpId = noticeId(msgType, sourceId);
+            n.msgType = msgType;
+            n.floorId = floorId;
+            n.forumType = topic.forumType;
+            n.fromPomar = from;
+            n.fromHidden = demoAuthorHidden(topic, from, member);
+            n.childMsg = child;
+            n.parentMsg = parent;
+            n.createTime = time;
+            return n;
+        };
         for (const auto& floor : demoFloorsOf(*page.floors, topic)) {
             const std::string floorText = floor.content.empty() ? "[图片]" : floor.content;
             if (ownTopic && floor.pomar != member) {
-                Notice n;
-                n.fmpId = noticeId(1, floor.id);
-                n.msgType = 1;
-                n.floorId = floor.id;
-                n.forumType = topic.forumType;
-                n.fromPomar = floor.pomar;
-                n.fromHidden = demoAuthorHidden(topic, floor.pomar, member);
-                n.childMsg = floorText;
-                n.parentMsg = topic.title;
-                n.createTime = floor.createTime;
-                made.push_back(n);
+                made.push_back(noticeOf(1, floor.id, floor.id, floor.pomar, floorText, topic.title, floor.createTime));
             }
             if (floor.pomar != member) {
                 continue;
@@ -187,17 +193,8 @@ std::vector<Notice> madeNotices(const FloorPage& page, const std::string& member
                 if (reply.fromPomar == member) {
                     continue;
                 }
-                Notice n;
-                n.fmpId = noticeId(2, reply.id);
-                n.msgType = 2;
-                n.floorId = floor.id;
-                n.forumType = topic.forumType;
-                n.fromPomar = reply.fromPomar;
-                n.fromHidden = demoAuthorHidden(topic, reply.fromPomar, member);
-                n.childMsg = reply.content;
-                n.parentMsg = floorText;
-                n.createTime = reply.createTime;
-                made.push_back(n);
+                made.push_back(
+                    noticeOf(2, reply.id, floor.id, reply.fromPomar, reply.content, floorText, reply.createTime));
             }
         }
     }

@@ -188,6 +188,22 @@ bool safeHeaderText(const std::string& text)
     return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
+std::string formDecode(std::string_view text)
+{
+    // A "+" sent as such is a space; one sent as %2B stays a plus, so the
+    // spaces go in before the escapes are decoded.
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), '+', ' ');
+    int length = 0;
+    char* decoded = curl_easy_unescape(nullptr, spaced.data(), static_cast<int>(spaced.size()), &length);
+    if (!decoded) {
+        return spaced;
+    }
+    std::string out(decoded, static_cast<size_t>(length));
+    curl_free(decoded);
+    return out;
+}
+
 std::string formEncode(const HttpFields& fields)
 {
     std::string out;

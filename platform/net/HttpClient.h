@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -147,6 +148,9 @@ private:
 
 // Form encoding as the client sends it: UTF-8, percent-encoded, '&'-joined.
 std::string formEncode(const HttpFields& fields);
+// One name or value of a form as a server reads it: "+" is a space and the
+// %XX escapes are decoded (an escape that is none stays as it is).
+std::string formDecode(std::string_view text);
 
 // `url` with `encodedQuery` appended to its query ('?' or '&' as needed).
 std::string appendQuery(const std::string& url, const std::string& encodedQuery);

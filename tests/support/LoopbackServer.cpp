@@ -16,41 +16,6 @@
 #include "platform/net/HttpClient.h"
 
 namespace testing_support {
-namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string decodeComponent(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 Fields decodeForm(const std::string& text)
 {
@@ -65,9 +30,10 @@ Fields decodeForm(const std::string& text)
         if (!pair.empty()) {
             size_t equals = pair.find('=');
             if (equals == std::string::npos) {
-                fields.emplace_back(decodeComponent(pair), "");
+                fields.emplace_back(platform::formDecode(pair), "");
             } else {
-                fields.emplace_back(decodeComponent(pair.substr(0, equals)), decodeComponent(pair.substr(equals + 1)));
+                fields.emplace_back(platform::formDecode(pair.substr(0, equals)),
+                                    platform::formDecode(pair.substr(equals + 1)));
             }
         }
         start = end + 1;

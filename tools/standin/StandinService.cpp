@@ -32,6 +32,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "platform/core/Log.h"
+#include "platform/net/HttpClient.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/Crypto.h"
 #include "tools/standin/AgreementPage.h"
@@ -44,40 +45,6 @@ constexpr const char* kPrefix = "/a2a/";
 
 using Clock = std::chrono::steady_clock;
 using Fields = std::vector<std::pair<std::string, std::string>>;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// Decodes the %XX escapes of a URL's part (and "+" as a space in a form);
-// an escape that is none stays as it is.
-std::string decodeUrl(std::string_view text, bool plusIsSpace)
-{
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            decoded += char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else if (c == '+' && plusIsSpace) {
-            decoded += ' ';
-        } else {
-            decoded += c;
-        }
-    }
-    return decoded;
-}
 
 // Parses "a=1&b=%E4%B8%AD" keeping the order; false when it has more than
 // `limit` fields (those before are kept).
@@ -94,8 +61,8 @@ bool parseForm(std::string_view body, Fields& fields, size_t limit)
             return false;
         }
         const size_t eq = pair.find('=');
-        fields.emplace_back(decodeUrl(pair.substr(0, eq), true),
-                            eq == std::string_view::npos ? std::string() : decodeUrl(pair.substr(eq + 1), true));
+        fields.emplace_back(platform::formDecode(pair.substr(0, eq)),
+                            eq == std::string_view::npos ? std::string() : platform::formDecode(pair.substr(eq + 1)));
     }
     return true;
 }

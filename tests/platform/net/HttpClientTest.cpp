@@ -132,6 +132,29 @@ TEST(FormEncodeTest, PercentEncodesUtf8AndKeepsOrder)
     }
 }
 
+TEST(FormEncodeTest, ANameOrValueDecodesAsAServerReadsIt)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"a+b%20c", "a b c"},
+        {"a%2Bb", "a+b"},
+        {"%E4%BD%A0%E5%A5%BD", "你好"},
+        {"100%", "100%"},
+        {"%zz%4", "%zz%4"},
+        {"a%00b", std::string("a\0b", 3)},
+    };
+    for (const auto& [encoded, decoded] : cases) {
+        EXPECT_EQ(platform::formDecode(encoded), decoded) << encoded;
+    }
+    // What the client encodes, a server reads back as it was.
+    for (const auto& [name, value] : kChineseFields) {
+        const std::string encoded = platform::formEncode({{name, value}});
+        const size_t equals = encoded.find('=');
+        EXPECT_EQ(platform::formDecode(std::string_view(encoded).substr(0, equals)), name);
+        EXPECT_EQ(platform::formDecode(std::string_view(encoded).substr(equals + 1)), value);
+    }
+}
+
 TEST_F(HttpClientTest, FetchJsonSendsQueryAndHeaderFieldsAndDecodesTheReply)
 {
     server().reply("GET", "/a2a/forum/typeList", CannedReply::json(R"({"success":1,"data":[{"id":7,"title":"标题"}]})"));

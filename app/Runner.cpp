@@ -19,6 +19,7 @@
 #include "app/RunnerCommands.h"
 #include "chat/list/ChatListViewController.h"
 #include "foundation/alerts/HintTurns.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/NSDateFormatter.h"
 #include "foundation/requests/MyMD5.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -451,7 +452,7 @@ void Runner::chatLogin(const std::string& pomar, const std::string& userName, bo
 {
     bool chatDone = false;
     auto observation = platform::NotificationCenter::defaultCenter().observe(
-        this, "loginStateChange", [&chatDone](const platform::Notification&) { chatDone = true; });
+        this, app_notifications::kLoginStateChange, [&chatDone](const platform::Notification&) { chatDone = true; });
     LoginCompletion::loginImWithPomar(pomar, userName, false);
     if (withPush) {
         LoginCompletion::bindBPush();

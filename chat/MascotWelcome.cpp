@@ -4,6 +4,7 @@
 
 #include "foundation/account/TvTools.h"
 #include "foundation/account/TvuserInfoTool.h"
+#include "foundation/routes/AppNotifications.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImChatDelegate.h"
@@ -110,13 +111,14 @@ void start()
     {
         std::lock_guard lock(one.mutex);
         auto& center = platform::NotificationCenter::defaultCenter();
-        one.registered =
-            center.observe(&one, "registerSuccessful", [](const platform::Notification&) { registered(); });
-        one.loggedIn = center.observe(&one, "loginStateChange", [](const platform::Notification& note) {
-            if (note.objectAs<bool>(false)) {
-                storeOwedWelcome();
-            }
-        });
+        one.registered = center.observe(&one, app_notifications::kRegisterSuccessful,
+                                        [](const platform::Notification&) { registered(); });
+        one.loggedIn =
+            center.observe(&one, app_notifications::kLoginStateChange, [](const platform::Notification& note) {
+                if (note.objectAs<bool>(false)) {
+                    storeOwedWelcome();
+                }
+            });
         one.logins = std::make_shared<LoginListener>();
         platform::ImClient::shared().addImListener(one.logins);
     }

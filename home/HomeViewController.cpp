@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "circles/records/ForumListModel.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/NSDate.h"
 #include "foundation/text/NotificationObject.h"
 #include "foundation/routes/ScreenRoutes.h"
@@ -12,7 +13,6 @@
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/controls/ViewUtils.h"
-#include "home/HomeNotifications.h"
 #include "home/models/HolidayModel.h"
 #include "home/models/MoreWalkLifeModel.h"
 #include "home/rows/ForumTableViewCell.h"
@@ -112,7 +112,7 @@ void HomeViewController::viewDidLoad()
     navigationItem().setTitle("");
     auto weak = weakSelf();
     stageObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, home_notifications::kStageNotification, [weak](const platform::Notification& note) {
+        this, app_notifications::kChangeLoginUserEmotionStage, [weak](const platform::Notification& note) {
             if (auto home = weak.lock()) {
                 home->changeLoginUserEmotionStage(note);
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/controls/ImageViewRemote.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/NotificationObject.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/menus/TvDropdownMenu.h"
@@ -11,7 +12,6 @@
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/controls/ViewUtils.h"
-#include "home/HomeNotifications.h"
 #include "home/broadcasts/QSAudioListViewController.h"
 #include "home/records/QSDownloadCache.h"
 #include "home/records/QSAudioDataModel.h"
@@ -69,12 +69,12 @@ void QSHomeHeaderView::create()
     setUpUI();
     loadData();
     std::weak_ptr<QSHomeHeaderView> weak = self();
-    loginObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, "loginStateChange", [weak](const platform::Notification&) {
-            if (auto header = weak.lock()) {
-                header->stopAudio();
-            }
-        });
+    loginObserver_ = platform::NotificationCenter::defaultCenter().observe(this, app_notifications::kLoginStateChange,
+                                                                           [weak](const platform::Notification&) {
+                                                                               if (auto header = weak.lock()) {
+                                                                                   header->stopAudio();
+                                                                               }
+                                                                           });
 }
 
 const std::shared_ptr<QSAudioListViewController>& QSHomeHeaderView::audioListVC()
@@ -373,7 +373,7 @@ void QSHomeHeaderView::listeningEmotionStage()
 {
     std::weak_ptr<QSHomeHeaderView> weak = self();
     stageObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, home_notifications::kStageNotification, [weak](const platform::Notification& note) {
+        this, app_notifications::kChangeLoginUserEmotionStage, [weak](const platform::Notification& note) {
             if (auto header = weak.lock()) {
                 header->changeEmotionStageBtnTitle(note);
             }
@@ -443,7 +443,7 @@ void QSHomeHeaderView::changeLoignUserInfoEmotionStageWithisSingle(bool single)
                 user["emotionStage"] = code;
                 TvuserInfoTool::SaveUserInfo(user);
                 header->emotioStageChooseBtn->setTitle(stageTitle(code));
-                platform::NotificationCenter::defaultCenter().post(home_notifications::kStageNotification,
+                platform::NotificationCenter::defaultCenter().post(app_notifications::kChangeLoginUserEmotionStage,
                                                                    int64_t(code));
             } else {
                 // Refused: the next menu marks the stored stage again.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chat/MessageViewController.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/Localized.h"
 #include "foundation/account/TvClaimTools.h"
 #include "foundation/account/TvTools.h"
@@ -153,7 +154,7 @@ void WJSingleChatDetailVc::didSelectRowAtIndexPath(ui::TableView& tableView, con
     const std::string pomar = userPomar_;
     alert->setClickHandler([pomar](ui::AlertView& shown, int index) {
         if (shown.tag() == kClearAlertTag && index == 1) {
-            platform::NotificationCenter::defaultCenter().post("RemoveAllMessages", pomar);
+            platform::NotificationCenter::defaultCenter().post(app_notifications::kRemoveAllMessages, pomar);
         }
     });
     alert->show();

@@ -9,6 +9,7 @@
 #include "chat/list/ConversationSummary.h"
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/controls/ChatListTableView.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/Localized.h"
 #include "foundation/controls/QvEmptyView.h"
 #include "foundation/menus/TvDropDownMenuWithImageVc.h"
@@ -64,11 +65,12 @@ std::shared_ptr<ChatListViewController> ChatListViewController::shareIntance()
         one->owner_ = owner;
         std::weak_ptr<ChatListViewController> weak = one;
         auto& center = platform::NotificationCenter::defaultCenter();
-        one->loginObserver_ = center.observe(one.get(), "loginStateChange", [weak](const platform::Notification& note) {
-            if (auto self = weak.lock()) {
-                self->loginStateChanged(note);
-            }
-        });
+        one->loginObserver_ =
+            center.observe(one.get(), app_notifications::kLoginStateChange, [weak](const platform::Notification& note) {
+                if (auto self = weak.lock()) {
+                    self->loginStateChanged(note);
+                }
+            });
     }
     return one;
 }

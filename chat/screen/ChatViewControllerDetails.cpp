@@ -3,6 +3,7 @@
 #include "chat/details/WJSingleChatDetailVc.h"
 #include "chat/screen/ChatViewController.h"
 #include "foundation/alerts/EMAlertView.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/Localized.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -40,16 +41,18 @@ void ChatViewController::observeDetails()
 {
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<ChatViewController> weak = weakSelf();
-    observers_.push_back(center.observe(this, "RemoveAllMessages", [weak](const platform::Notification& note) {
-        if (auto self = weak.lock()) {
-            self->removeAllMessages(&note);
-        }
-    }));
-    observers_.push_back(center.observe(this, "ExitGroup", [weak](const platform::Notification& note) {
-        if (auto self = weak.lock()) {
-            self->exitGroup(note);
-        }
-    }));
+    observers_.push_back(
+        center.observe(this, app_notifications::kRemoveAllMessages, [weak](const platform::Notification& note) {
+            if (auto self = weak.lock()) {
+                self->removeAllMessages(&note);
+            }
+        }));
+    observers_.push_back(
+        center.observe(this, app_notifications::kExitGroup, [weak](const platform::Notification& note) {
+            if (auto self = weak.lock()) {
+                self->exitGroup(note);
+            }
+        }));
 }
 
 void ChatViewController::removeAllMessages(const platform::Notification* sender)

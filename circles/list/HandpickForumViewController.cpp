@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "circles/records/ForumSections.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/NotificationObject.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvuserInfoTool.h"
@@ -26,7 +27,7 @@ void HandpickForumViewController::prepare()
     std::weak_ptr<HandpickForumViewController> weak =
         std::static_pointer_cast<HandpickForumViewController>(sharedController());
     stageObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, "ChangeLoginUserEmotionStage", [weak](const platform::Notification& note) {
+        this, app_notifications::kChangeLoginUserEmotionStage, [weak](const platform::Notification& note) {
             if (auto page = weak.lock()) {
                 page->changeLoginUserEmotionStage(note);
             }

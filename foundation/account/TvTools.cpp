@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/Localized.h"
 #include "foundation/requests/MyMD5.h"
 #include "foundation/text/NSDate.h"
@@ -199,7 +200,7 @@ void TvTools::addOrDeleteLocalFollowingPeopleByPomarStr(const std::string& pomar
                     store->deleteObjectById(GetHxKey(pomar), kFollowing);
                 }
             }
-            platform::NotificationCenter::defaultCenter().post("reloadFollowingUser", true);
+            platform::NotificationCenter::defaultCenter().post(app_notifications::kReloadFollowingUser, true);
             moveFollowedCount(follow ? 1 : -1);
             if (success) {
                 success(true, std::nullopt);

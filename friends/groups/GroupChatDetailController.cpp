@@ -6,6 +6,7 @@
 #include "foundation/account/TvClaimTools.h"
 #include "foundation/alerts/EMAlertView.h"
 #include "foundation/controls/ImageViewRemote.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/Localized.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -621,7 +622,7 @@ void GroupChatDetailController::cleanGroupMessageBtnClick(ui::Control*)
         Localized("prompt"), Localized("sureToDelete"),
         [groupId](int buttonIndex, EMAlertView&) {
             if (buttonIndex == 1) {
-                platform::NotificationCenter::defaultCenter().post("RemoveAllMessages", groupId);
+                platform::NotificationCenter::defaultCenter().post(app_notifications::kRemoveAllMessages, groupId);
             }
         },
         Localized("cancel"), {Localized("ok")});
@@ -647,7 +648,7 @@ void GroupChatDetailController::loginOutBtnClick(ui::Control*)
             return;
         }
         // The group's chat screens close, and this screen with them.
-        platform::NotificationCenter::defaultCenter().post("ExitGroup", groupId);
+        platform::NotificationCenter::defaultCenter().post(app_notifications::kExitGroup, groupId);
     };
     if (dismiss) {
         ImClient::shared().destroyImGroup(groupId_, done);

@@ -2,6 +2,7 @@
 
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/controls/ImageViewRemote.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/controls/ViewUtils.h"
@@ -54,16 +55,18 @@ std::shared_ptr<QvApplyImpressView> QvApplyImpressView::initWithFrame(ui::Rect)
     panel->applyStatus();
     std::weak_ptr<QvApplyImpressView> weak = panel;
     auto& center = platform::NotificationCenter::defaultCenter();
-    panel->submitted_ = center.observe(panel.get(), "applySubmitComplete", [weak](const platform::Notification&) {
-        if (auto view = weak.lock()) {
-            view->applySucceed();
-        }
-    });
-    panel->loginState_ = center.observe(panel.get(), "loginStateChange", [weak](const platform::Notification& n) {
-        if (auto view = weak.lock()) {
-            view->loginStateChanged(n);
-        }
-    });
+    panel->submitted_ =
+        center.observe(panel.get(), app_notifications::kApplySubmitComplete, [weak](const platform::Notification&) {
+            if (auto view = weak.lock()) {
+                view->applySucceed();
+            }
+        });
+    panel->loginState_ =
+        center.observe(panel.get(), app_notifications::kLoginStateChange, [weak](const platform::Notification& n) {
+            if (auto view = weak.lock()) {
+                view->loginStateChanged(n);
+            }
+        });
     return panel;
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/controls/ViewUtils.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/BlankText.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Font.h"
@@ -820,7 +821,7 @@ void ResumeViewController::submitAnswer()
                         alive->dissmissbtnClick(nullptr);
                     }
                 });
-                platform::NotificationCenter::defaultCenter().post("applySubmitComplete");
+                platform::NotificationCenter::defaultCenter().post(app_notifications::kApplySubmitComplete);
                 return;
             }
             if (auto message = textOf(reply, "message"); message && !message->empty()) {

@@ -5,6 +5,7 @@
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/controls/ViewUtils.h"
+#include "foundation/routes/AppNotifications.h"
 #include "impressions/QSResumeImpressionViewController.h"
 #include "impressions/list/OthersApplyCollectionViewCell.h"
 #include "impressions/list/QvNewImpressVC.h"
@@ -49,21 +50,23 @@ void ImpressionTableViewCell::observeNotifications()
 {
     auto weak = weakSelf();
     auto& center = platform::NotificationCenter::defaultCenter();
-    submitted_ = center.observe(this, "applySubmitComplete", [weak](const platform::Notification&) {
+    submitted_ = center.observe(this, app_notifications::kApplySubmitComplete, [weak](const platform::Notification&) {
         if (auto row = weak.lock()) {
             row->applySubmitComplete();
         }
     });
-    loginState_ = center.observe(this, "loginStateChange", [weak](const platform::Notification& notification) {
-        if (auto row = weak.lock()) {
-            row->loginStateChanged(notification);
-        }
-    });
-    genderChanged_ = center.observe(this, "ChangeLoginUserGender", [weak](const platform::Notification&) {
-        if (auto row = weak.lock()) {
-            row->genderChange();
-        }
-    });
+    loginState_ =
+        center.observe(this, app_notifications::kLoginStateChange, [weak](const platform::Notification& notification) {
+            if (auto row = weak.lock()) {
+                row->loginStateChanged(notification);
+            }
+        });
+    genderChanged_ =
+        center.observe(this, app_notifications::kChangeLoginUserGender, [weak](const platform::Notification&) {
+            if (auto row = weak.lock()) {
+                row->genderChange();
+            }
+        });
 }
 
 std::string ImpressionTableViewCell::otherButtonTitle(const platform::Json& userInfo)

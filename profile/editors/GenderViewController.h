@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/routes/AppNotifications.h"
 #include "profile/editors/CodeChoiceViewController.h"
 
 // The own gender: "男" (code 1) or "女" (code 2). A saved gender is stored
@@ -14,7 +15,7 @@
 class GenderViewController : public CodeChoiceViewController {
 public:
     static constexpr const char* kSavePath = "home/info/change/userInfo";
-    static constexpr const char* kNotification = "ChangeLoginUserGender";
+    static constexpr const char* kNotification = app_notifications::kChangeLoginUserGender;
 
     GenderViewController() { setHidesBottomBarWhenPushed(true); }
     std::string className() const override { return "GenderViewController"; }

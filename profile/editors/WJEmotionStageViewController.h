@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/routes/AppNotifications.h"
 #include "profile/editors/CodeChoiceViewController.h"
 
 // The own relationship stage: "单身" (code 1) or "恋爱" (code 2). A saved
@@ -14,7 +15,7 @@
 class WJEmotionStageViewController : public CodeChoiceViewController {
 public:
     static constexpr const char* kSavePath = "home/info/change/emotionStage";
-    static constexpr const char* kNotification = "ChangeLoginUserEmotionStage";
+    static constexpr const char* kNotification = app_notifications::kChangeLoginUserEmotionStage;
 
     std::string className() const override { return "WJEmotionStageViewController"; }
 

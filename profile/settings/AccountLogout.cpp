@@ -1,5 +1,6 @@
 #include "profile/settings/AccountLogout.h"
 
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvuserInfoTool.h"
@@ -61,7 +62,7 @@ void AccountLogout::clearLoginState()
 {
     TvuserInfoTool::logout();
     routes::open<routes::ApplyViewController>()->clear();
-    platform::NotificationCenter::defaultCenter().post("loginStateChange", false);
+    platform::NotificationCenter::defaultCenter().post(app_notifications::kLoginStateChange, false);
     showHint("退出成功");
     platform::Json record = TvuserInfoTool::GetUserInfo();
     if (record.is_object()) {

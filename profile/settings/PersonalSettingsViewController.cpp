@@ -1,5 +1,6 @@
 #include "profile/settings/PersonalSettingsViewController.h"
 
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -38,7 +39,7 @@ void PersonalSettingsViewController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     std::weak_ptr<ui::ViewController> weak = sharedController();
     popToRootObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, "PopToRoot", [weak](const platform::Notification&) {
+        this, app_notifications::kPopToRoot, [weak](const platform::Notification&) {
             if (auto screen = settingsScreenOf(weak)) {
                 screen->popToMineVC();
             }

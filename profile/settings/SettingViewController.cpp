@@ -4,6 +4,7 @@
 
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/TvUtilities.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -80,12 +81,12 @@ void SettingViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     std::weak_ptr<SettingViewController> weak = self();
-    popToRootObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, "PopToRoot", [weak](const platform::Notification&) {
-            if (auto screen = weak.lock()) {
-                screen->popToMineVC();
-            }
-        });
+    popToRootObserver_ = platform::NotificationCenter::defaultCenter().observe(this, app_notifications::kPopToRoot,
+                                                                               [weak](const platform::Notification&) {
+                                                                                   if (auto screen = weak.lock()) {
+                                                                                       screen->popToMineVC();
+                                                                                   }
+                                                                               });
 
     tableView = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
     auto me = self();

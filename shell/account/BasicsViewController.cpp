@@ -1,6 +1,7 @@
 #include "shell/account/BasicsViewController.h"
 
 #include "foundation/controls/ButtonExtension.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -419,6 +420,6 @@ void BasicsViewController::saveLoginUserEmotionStage()
 void BasicsViewController::dismissViewCtl()
 {
     auto keep = sharedController();
-    platform::NotificationCenter::defaultCenter().post("registerSuccessful");
+    platform::NotificationCenter::defaultCenter().post(app_notifications::kRegisterSuccessful);
     LoginCompletion::installTabBar(*this);
 }

@@ -6,6 +6,7 @@
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/routes/AppNotifications.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
@@ -206,7 +207,7 @@ void LoggedUserViewController::getCancelView()
         dismissViewController(true);
         return;
     }
-    platform::NotificationCenter::defaultCenter().post("PopToRoot");
+    platform::NotificationCenter::defaultCenter().post(app_notifications::kPopToRoot);
     ui::Window* window = ui::Window::keyWindow();
     if (auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr) {
         tabs->setSelectedIndex(0);

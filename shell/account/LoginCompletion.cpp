@@ -5,6 +5,7 @@
 #include "foundation/account/TvTools.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/routes/AppNotifications.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -74,7 +75,7 @@ void LoginCompletion::loginImWithPomar(const std::string& pomar, const std::stri
                 client.setAutoFetchBuddies(true);
             }
             client.refreshMyImGroups();
-            platform::NotificationCenter::defaultCenter().post("loginStateChange", true);
+            platform::NotificationCenter::defaultCenter().post(app_notifications::kLoginStateChange, true);
             if (!afterRegistration) {
                 client.setPushNickname(userName);
             }

@@ -6,6 +6,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/routes/AppNotifications.h"
 #include "platform/core/Json.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/AlertView.h"
@@ -33,12 +34,12 @@ void LoginViewController::viewDidLoad()
     AllController();
     CreateNavigation();
     std::weak_ptr<LoginViewController> weak = self();
-    wechatObserver_ = platform::NotificationCenter::defaultCenter().observe(
-        this, "WXLoginSuccess", [weak](const platform::Notification& note) {
-            if (auto screen = weak.lock()) {
-                screen->wechatLogin(note);
-            }
-        });
+    wechatObserver_ = platform::NotificationCenter::defaultCenter().observe(this, app_notifications::kWXLoginSuccess,
+                                                                            [weak](const platform::Notification& note) {
+                                                                                if (auto screen = weak.lock()) {
+                                                                                    screen->wechatLogin(note);
+                                                                                }
+                                                                            });
     fitToKeyboard(login, [this](ui::View&) -> ui::View* { return loginBtn.get(); });
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "foundation/routes/AppNotifications.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -377,7 +378,7 @@ void RegisterViewController::RegisterClick(ui::Button&)
             LoginCompletion::loginImWithPomar(record.pomar.value_or(""), record.userName.value_or(""), true);
             LoginCompletion::bindBPush();
             showHint("注册成功");
-            platform::NotificationCenter::defaultCenter().post("registerSuccessful", true);
+            platform::NotificationCenter::defaultCenter().post(app_notifications::kRegisterSuccessful, true);
             platform::RunLoop::main().postDelayed(LoginCompletion::kRootSwapDelay,
                                                   screen->whileAlive(&RegisterViewController::getFinishRegister));
             hideHud(*screen);

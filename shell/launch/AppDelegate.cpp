@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "circles/ForumNoticeViewController.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/Localized.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "shell/account/AccountScreens.h"
-#include "shell/account/LoginStateChange.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "shell/launch/TorvelLite.h"
 #include "shell/launch/TvTabBarViewController.h"
@@ -101,7 +101,7 @@ bool AppDelegate::didFinishLaunching(ui::Application& app, const platform::Json&
     connectionState_ = 0;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     observers_.push_back(platform::NotificationCenter::defaultCenter().observe(
-        this, kLoginStateChange, [weak](const platform::Notification& note) {
+        this, app_notifications::kLoginStateChange, [weak](const platform::Notification& note) {
             if (auto self = weak.lock()) {
                 self->loginStateChange(&note);
             }
@@ -325,7 +325,7 @@ void AppDelegate::onWeChatResponse(const platform::WeChatResponse& response)
     if (!response.code.empty()) {
         code = response.code;
     }
-    platform::NotificationCenter::defaultCenter().post("WXLoginSuccess", code);
+    platform::NotificationCenter::defaultCenter().post(app_notifications::kWXLoginSuccess, code);
 }
 
 void AppDelegate::testLocalNotifi()
@@ -408,7 +408,7 @@ void AppDelegate::setupNotifiers()
 void AppDelegate::onImAutoLoginStarting(const platform::ImLoginInfo&, const platform::ImErrorOpt& error)
 {
     if (error) {
-        postLoginStateChange(false);
+        app_notifications::postLoginStateChange(false);
     } else {
         platform::ImClient::shared().loadImLocalStore();
     }
@@ -417,7 +417,7 @@ void AppDelegate::onImAutoLoginStarting(const platform::ImLoginInfo&, const plat
 void AppDelegate::onImAutoLoginFinished(const platform::ImLoginInfo&, const platform::ImErrorOpt& error)
 {
     if (error) {
-        postLoginStateChange(false);
+        app_notifications::postLoginStateChange(false);
     } else {
         platform::ImClient::shared().refreshMyImGroups();
     }

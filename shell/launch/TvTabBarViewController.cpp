@@ -5,6 +5,7 @@
 #include "chat/device/EMCDDeviceManager.h"
 #include "chat/MessageViewController.h"
 #include "circles/QSForumViewController.h"
+#include "foundation/routes/AppNotifications.h"
 #include "foundation/text/Localized.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvTools.h"
@@ -19,13 +20,10 @@
 #include "platform/core/RunLoop.h"
 #include "platform/im/ImClient.h"
 #include "profile/WJMineViewController.h"
-#include "shell/account/LoginStateChange.h"
 #include "chat/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/screens/NqNavigationController.h"
 
 namespace {
-
-const char* const kReloadFollowingUser = "reloadFollowingUser";
 
 struct TabSpec {
     const char* title;
@@ -95,7 +93,7 @@ void TvTabBarViewController::viewDidLoad()
     TabBarTitleColor();
     setTabBarAllControl();
     std::weak_ptr<TvTabBarViewController> weak = me;
-    platform::NotificationCenter::defaultCenter().addObserver(this, kReloadFollowingUser,
+    platform::NotificationCenter::defaultCenter().addObserver(this, app_notifications::kReloadFollowingUser,
                                                               [weak](const platform::Notification&) {
                                                                   if (auto tabs = weak.lock()) {
                                                                       tabs->reloadFollowingUser();
@@ -363,12 +361,12 @@ void TvTabBarViewController::onImAccountRemoved()
 
 void TvTabBarViewController::onImServersChanged()
 {
-    postLoginStateChange(false);
+    app_notifications::postLoginStateChange(false);
 }
 
 void TvTabBarViewController::onImAppKeyChanged()
 {
-    postLoginStateChange(false);
+    app_notifications::postLoginStateChange(false);
 }
 
 int TvTabBarViewController::conversationTypeFromMessageType(int type)
@@ -386,7 +384,7 @@ int TvTabBarViewController::conversationTypeFromMessageType(int type)
 void TvTabBarViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex)
 {
     if (alertView.tag() == kLoginElsewhereAlertTag && buttonIndex == 0) {
-        postLoginStateChange(false);
+        app_notifications::postLoginStateChange(false);
         TvTools::needPushedViewController(*this, 1);
     }
 }

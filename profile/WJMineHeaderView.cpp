@@ -7,8 +7,6 @@
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/controls/ViewUtils.h"
 #include "platform/core/Json.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -165,32 +163,5 @@ void WJMineHeaderView::showBigImage(const platform::ImagePtr& image)
     if (ui::TabBarController* tabs = screen ? screen->tabBarController() : nullptr) {
         host = tabs->view().get();
     }
-    auto black = std::make_shared<ui::View>(window->bounds());
-    black->setBackgroundColor(platform::Color::black());
-    host->addSubview(black);
-
-    auto viewer = TvShowImageView::create(black->bounds(), image);
-    std::weak_ptr<TvShowImageView> weakViewer = viewer;
-    std::weak_ptr<ui::View> weakBlack = black;
-    viewer->show(*black, [weakViewer, weakBlack] {
-        ui::Application::shared().setStatusBarHidden(false, false);
-        ui::animate(
-            0.3,
-            [weakViewer, weakBlack] {
-                if (auto v = weakViewer.lock()) {
-                    v->setAlpha(0);
-                }
-                if (auto b = weakBlack.lock()) {
-                    b->setAlpha(0);
-                }
-            },
-            [weakViewer, weakBlack](bool) {
-                if (auto v = weakViewer.lock()) {
-                    v->removeFromSuperview();
-                }
-                if (auto b = weakBlack.lock()) {
-                    b->removeFromSuperview();
-                }
-            });
-    });
+    TvShowImageView::showOnBackdrop(*host, window->bounds(), image);
 }

@@ -11,6 +11,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -209,6 +210,59 @@ void TvShowImageView::show(ui::View& parent, std::function<void()> didFinish)
     removeImg_ = std::move(didFinish);
     setAlpha(0);
     ui::animate(kShowDuration, [this] { setAlpha(1); });
+}
+
+std::shared_ptr<ui::View> TvShowImageView::addBackdrop(ui::View& host, ui::Rect frame)
+{
+    auto black = std::make_shared<ui::View>(frame);
+    black->setBackgroundColor(platform::Color::black());
+    host.addSubview(black);
+    return black;
+}
+
+void TvShowImageView::closeWithBackdrop(const std::shared_ptr<ui::View>& backdrop)
+{
+    std::weak_ptr<TvShowImageView> weakViewer = std::static_pointer_cast<TvShowImageView>(sharedView());
+    std::weak_ptr<ui::View> weakBlack = backdrop;
+    show(*backdrop, [weakViewer, weakBlack] {
+        ui::Application::shared().setStatusBarHidden(false, false);
+        ui::animate(
+            0.3,
+            [weakViewer, weakBlack] {
+                if (auto v = weakViewer.lock()) {
+                    v->setAlpha(0);
+                }
+                if (auto b = weakBlack.lock()) {
+                    b->setAlpha(0);
+                }
+            },
+            [weakViewer, weakBlack](bool) {
+                if (auto v = weakViewer.lock()) {
+                    v->removeFromSuperview();
+                }
+                if (auto b = weakBlack.lock()) {
+                    b->removeFromSuperview();
+                }
+            });
+    });
+}
+
+std::shared_ptr<TvShowImageView> TvShowImageView::showOnBackdrop(ui::View& host, ui::Rect frame,
+                                                                 platform::ImagePtr image)
+{
+    auto black = addBackdrop(host, frame);
+    auto viewer = create(black->bounds(), std::move(image));
+    viewer->closeWithBackdrop(black);
+    return viewer;
+}
+
+std::shared_ptr<TvShowImageView> TvShowImageView::showOnBackdrop(ui::View& host, ui::Rect frame, int64_t clickTag,
+                                                                 std::vector<Item> items)
+{
+    auto black = addBackdrop(host, frame);
+    auto viewer = create(black->bounds(), clickTag, std::move(items));
+    viewer->closeWithBackdrop(black);
+    return viewer;
 }
 
 void TvShowImageView::disappear()

@@ -38,6 +38,12 @@ public:
     std::string className() const override { return "TvShowImageView"; }
 
     void show(ui::View& parent, std::function<void()> didFinish);
+    // The viewer full screen: a black backdrop of `frame` added to `host`,
+    // the viewer shown on it. A single tap shows the status bar again, fades
+    // viewer and backdrop out over 0.3 s and removes them.
+    static std::shared_ptr<TvShowImageView> showOnBackdrop(ui::View& host, ui::Rect frame, platform::ImagePtr image);
+    static std::shared_ptr<TvShowImageView> showOnBackdrop(ui::View& host, ui::Rect frame, int64_t clickTag,
+                                                           std::vector<Item> items);
     const std::function<void()>& removeImg() const { return removeImg_; }
     void setRemoveImg(std::function<void()> callback) { removeImg_ = std::move(callback); }
 
@@ -62,6 +68,8 @@ public:
 
 private:
     void commonSetUp(ui::Rect frame);
+    static std::shared_ptr<ui::View> addBackdrop(ui::View& host, ui::Rect frame);
+    void closeWithBackdrop(const std::shared_ptr<ui::View>& backdrop);
     void installGestures();
     void configScrollViewWith(int64_t clickTag, const std::vector<Item>& items);
     std::shared_ptr<ui::ImageView> makeImageView(int tag);

@@ -14,7 +14,6 @@
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/controls/ViewUtils.h"
 #include "platform/core/Json.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -95,26 +94,7 @@ void MineAlbumCell::setModel(const dataModelPtr& post, bool isMine)
     timeLabel->setText(TvTools::lastMessageTimeByCreateTime(post->createTime));
     addSubview(timeLabel);
 
-    // A post with more addresses than the grid holds shows its first nine.
-    imgsArr = post->imgs;
-    const size_t shown = std::min(imgsArr.size(), dataModel::kMaxPictures);
-    const auto placeholder = platform::Image::named("PlaceHolder");
-    imagesArr.assign(shown, placeholder);
-    for (size_t i = 0; i < shown; ++i) {
-        auto picture = std::make_shared<ui::ImageView>();
-        picture->setClipsToBounds(true);
-        picture->setContentMode(platform::ContentMode::AspectFill);
-        picture->setTag(kPictureTagBase + int(i));
-        picture->setUserInteractionEnabled(true);
-        addSubview(picture);
-        pictures_.push_back(picture);
-        image_view_remote::TvSetImageWithUrl(picture, imgsArr[i], placeholder,
-                                             [weak, i](const platform::ImagePtr& image, const std::string&) {
-                                                 if (auto cell = weak.lock()) {
-                                                     cell->pictureLoaded(i, image);
-                                                 }
-                                             });
-    }
+    addPictures(*post);
 
     replyBtn = countButton("speechbubble");
     replyBtn->setTitle(std::to_string(commentArr.size()));
@@ -136,6 +116,62 @@ void MineAlbumCell::setModel(const dataModelPtr& post, bool isMine)
     starBtn->setTitle(std::to_string(post->star));
     addSubview(starBtn);
 
+    addCommentLines();
+
+    textView = std::make_shared<MyTextView>();
+    textView->setPlacehoder("我也说一句");
+    textView->setAccessibilityLabel("我也说一句");
+    textView->setReturnKeyType(ui::ReturnKeyType::Send);
+    textView->setEnablesReturnKeyAutomatically(true);
+    textView->setBorder(1, kLightGrey);
+    textView->setCornerRadius(5);
+    textView->setDelegate(std::shared_ptr<ui::TextViewDelegate>(self(), static_cast<ui::TextViewDelegate*>(this)));
+    addSubview(textView);
+
+    deleteBtn = ui::Button::create(ui::ButtonType::Custom);
+    deleteBtn->setTitle("删除");
+    deleteBtn->titleLabel()->setFont(platform::Font::systemFont(13));
+    deleteBtn->setTitleColor(kLinkBlue);
+    deleteBtn->setTag(kDeleteButtonTag);
+    deleteBtn->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+        if (auto cell = weak.lock()) {
+            cell->deleteMineAlbum();
+        }
+    });
+    if (isMine) {
+        addSubview(deleteBtn);
+    }
+    setNeedsLayout();
+}
+
+void MineAlbumCell::addPictures(const dataModel& post)
+{
+    std::weak_ptr<MineAlbumCell> weak = self();
+    // A post with more addresses than the grid holds shows its first nine.
+    imgsArr = post.imgs;
+    const size_t shown = std::min(imgsArr.size(), dataModel::kMaxPictures);
+    const auto placeholder = platform::Image::named("PlaceHolder");
+    imagesArr.assign(shown, placeholder);
+    for (size_t i = 0; i < shown; ++i) {
+        auto picture = std::make_shared<ui::ImageView>();
+        picture->setClipsToBounds(true);
+        picture->setContentMode(platform::ContentMode::AspectFill);
+        picture->setTag(kPictureTagBase + int(i));
+        picture->setUserInteractionEnabled(true);
+        addSubview(picture);
+        pictures_.push_back(picture);
+        image_view_remote::TvSetImageWithUrl(picture, imgsArr[i], placeholder,
+                                             [weak, i](const platform::ImagePtr& image, const std::string&) {
+                                                 if (auto cell = weak.lock()) {
+                                                     cell->pictureLoaded(i, image);
+                                                 }
+                                             });
+    }
+}
+
+void MineAlbumCell::addCommentLines()
+{
+    std::weak_ptr<MineAlbumCell> weak = self();
     commentBackView = std::make_shared<ui::View>();
     commentBackView->setBackgroundColor(kCommentsGrey);
     addSubview(commentBackView);
@@ -165,31 +201,6 @@ void MineAlbumCell::setModel(const dataModelPtr& post, bool isMine)
         });
         line->addSubview(name);
     }
-
-    textView = std::make_shared<MyTextView>();
-    textView->setPlacehoder("我也说一句");
-    textView->setAccessibilityLabel("我也说一句");
-    textView->setReturnKeyType(ui::ReturnKeyType::Send);
-    textView->setEnablesReturnKeyAutomatically(true);
-    textView->setBorder(1, kLightGrey);
-    textView->setCornerRadius(5);
-    textView->setDelegate(std::shared_ptr<ui::TextViewDelegate>(self(), static_cast<ui::TextViewDelegate*>(this)));
-    addSubview(textView);
-
-    deleteBtn = ui::Button::create(ui::ButtonType::Custom);
-    deleteBtn->setTitle("删除");
-    deleteBtn->titleLabel()->setFont(platform::Font::systemFont(13));
-    deleteBtn->setTitleColor(kLinkBlue);
-    deleteBtn->setTag(kDeleteButtonTag);
-    deleteBtn->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto cell = weak.lock()) {
-            cell->deleteMineAlbum();
-        }
-    });
-    if (isMine) {
-        addSubview(deleteBtn);
-    }
-    setNeedsLayout();
 }
 
 void MineAlbumCell::pictureLoaded(size_t index, const platform::ImagePtr& image)
@@ -390,34 +401,7 @@ void MineAlbumCell::clickOnImageView(ui::GestureRecognizer& tap)
     if (!window || !tap.view()) {
         return;
     }
-    auto black = std::make_shared<ui::View>(window->bounds());
-    black->setBackgroundColor(platform::Color::black());
-    window->addSubview(black);
     ui::Application::shared().setStatusBarHidden(true, true);
-
     std::vector<TvShowImageView::Item> items(imagesArr.begin(), imagesArr.end());
-    auto viewer = TvShowImageView::create(black->frame(), tap.view()->tag(), std::move(items));
-    std::weak_ptr<TvShowImageView> weakViewer = viewer;
-    std::weak_ptr<ui::View> weakBlack = black;
-    viewer->show(*black, [weakViewer, weakBlack] {
-        ui::Application::shared().setStatusBarHidden(false, false);
-        ui::animate(
-            0.3,
-            [weakViewer, weakBlack] {
-                if (auto v = weakViewer.lock()) {
-                    v->setAlpha(0);
-                }
-                if (auto b = weakBlack.lock()) {
-                    b->setAlpha(0);
-                }
-            },
-            [weakViewer, weakBlack](bool) {
-                if (auto v = weakViewer.lock()) {
-                    v->removeFromSuperview();
-                }
-                if (auto b = weakBlack.lock()) {
-                    b->removeFromSuperview();
-                }
-            });
-    });
+    TvShowImageView::showOnBackdrop(*window, window->bounds(), tap.view()->tag(), std::move(items));
 }

@@ -83,6 +83,10 @@ public:
 private:
     std::shared_ptr<MineAlbumCell> self();
     void publishComment(const std::string& text);
+    // The post's pictures (the first nine), each loading its address.
+    void addPictures(const dataModel& post);
+    // A line for each comment, with its writer's name as a button.
+    void addCommentLines();
     void pictureLoaded(size_t index, const platform::ImagePtr& image);
 
     bool built_ = false;

@@ -4,12 +4,12 @@
 
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/account/TvClaimTools.h"
+#include "foundation/controls/TvShowImageView.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "foundation/controls/ViewUtils.h"
 #include "platform/core/Json.h"
 #include "platform/ui/AlertController.h"
-#include "profile/member/FullScreenPicture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -218,5 +218,5 @@ void OtherPeopleHeadView::showBigImageWithImage(const platform::ImagePtr& image)
     if (!nav || !window) {
         return;
     }
-    member_profile::showFullScreenPicture(*nav->view(), window->bounds(), image);
+    TvShowImageView::showOnBackdrop(*nav->view(), window->bounds(), image);
 }

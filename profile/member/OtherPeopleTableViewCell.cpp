@@ -1,7 +1,7 @@
 #include "profile/member/OtherPeopleTableViewCell.h"
 
+#include "foundation/controls/TvShowImageView.h"
 #include "foundation/controls/ViewUtils.h"
-#include "profile/member/FullScreenPicture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/NavigationController.h"
@@ -89,5 +89,5 @@ void OtherPeopleTableViewCell::showBigImage()
         return;
     }
     ui::Application::shared().setStatusBarHidden(true, true);
-    member_profile::showFullScreenPicture(*nav->view(), window->bounds(), personImage->image());
+    TvShowImageView::showOnBackdrop(*nav->view(), window->bounds(), personImage->image());
 }

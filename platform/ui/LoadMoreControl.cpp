@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/core/RunLoop.h"
-#include "platform/ui/RefreshControlStyle.h"
 #include "platform/ui/TableView.h"
 
 namespace ui {
@@ -19,62 +17,16 @@ Size currentContentSize(ScrollView& scroll)
 }
 }  // namespace
 
-LoadMoreControl::LoadMoreControl(Action action) : View(Rect(0, 0, 320, kHeight)), action_(std::move(action))
+LoadMoreControl::LoadMoreControl(Action action) : RefreshControl(Rect(0, 0, 320, kHeight), std::move(action))
 {
-    setAutoresizingMask(FlexibleWidth);
-    label_ = std::make_shared<Label>();
-    label_->setFont(platform::Font::systemFont(13));
-    label_->setTextColor(kRefreshTextColor);
-    label_->setTextAlignment(TextAlignment::Center);
-    addSubview(label_);
-    spinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
-    addSubview(spinner_);
     setState(State::Idle);
-}
-
-std::shared_ptr<LoadMoreControl> LoadMoreControl::attachTo(ScrollView& scrollView, Action action)
-{
-    auto control = std::make_shared<LoadMoreControl>(std::move(action));
-    scrollView.addSubview(control);
-    return control;
-}
-
-std::string LoadMoreControl::dumpDetails() const
-{
-    return "state=\"" + stateText() + "\"";
 }
 
 std::string LoadMoreControl::stateText() const
 {
-    switch (state_) {
-    case State::Pulling:
-        return "松开加载更多";
-    case State::Loading:
-        return "正在加载…";
-    case State::NoMoreData:
-        return "没有更多数据了";
-    default:
-        return "上拉加载更多";
-    }
-}
-
-ScrollView* LoadMoreControl::scrollView() const
-{
-    return dynamic_cast<ScrollView*>(superview());
-}
-
-void LoadMoreControl::didMoveToSuperview()
-{
-    View::didMoveToSuperview();
-    token_.reset();
-    ScrollView* scroll = scrollView();
-    if (!scroll) {
-        return;
-    }
-    scroll->setAlwaysBounceVertical(true);
-    LoadMoreControl* self = this;
-    token_ = scroll->addObserver([self](ScrollView& s, const ScrollViewEvent& event) { self->handle(s, event); });
-    place();
+    // In the order of State.
+    static const char* const kTexts[] = {"上拉加载更多", "松开加载更多", "正在加载…", "没有更多数据了"};
+    return kTexts[size_t(state_)];
 }
 
 void LoadMoreControl::place()
@@ -109,11 +61,6 @@ void LoadMoreControl::handle(ScrollView& scroll, const ScrollViewEvent& event)
             setState(overscroll(scroll) >= kHeight ? State::Pulling : State::Idle);
         }
         break;
-    case ScrollViewEvent::Kind::DidEndDragging:
-        if (state_ == State::Pulling) {
-            startRefreshing();
-        }
-        break;
     default:
         break;
     }
@@ -122,13 +69,7 @@ void LoadMoreControl::handle(ScrollView& scroll, const ScrollViewEvent& event)
 void LoadMoreControl::setState(State state)
 {
     state_ = state;
-    label_->setText(stateText());
-    if (state == State::Loading) {
-        spinner_->startAnimating();
-    } else {
-        spinner_->stopAnimating();
-    }
-    setNeedsLayout();
+    showState(state == State::Loading);
 }
 
 void LoadMoreControl::startRefreshing()
@@ -145,17 +86,7 @@ void LoadMoreControl::startRefreshing()
         inset.bottom += kHeight;
         scroll->setContentInset(inset);
     }
-    std::weak_ptr<View> weak = sharedView();
-    platform::RunLoop::main().post([weak] {
-        auto self = std::static_pointer_cast<LoadMoreControl>(weak.lock());
-        if (!self || self->state_ != State::Loading) {
-            return;
-        }
-        ++self->actions_;
-        if (auto action = self->action_) {
-            action();
-        }
-    });
+    runActionSoon();
 }
 
 void LoadMoreControl::restoreInset()
@@ -193,14 +124,6 @@ void LoadMoreControl::showNoMoreData()
 {
     restoreInset();
     setState(State::NoMoreData);
-}
-
-void LoadMoreControl::layoutSubviews()
-{
-    Rect b = bounds();
-    Size text = label_->sizeThatFits({b.width(), 0});
-    label_->setFrame(Rect((b.width() - text.width) / 2, (b.height() - text.height) / 2, text.width, text.height));
-    spinner_->setFrame(Rect(label_->left() - 30, (b.height() - 20) / 2, 20, 20));
 }
 
 }  // namespace ui

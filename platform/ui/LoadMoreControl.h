@@ -4,9 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/RefreshControl.h"
 
 namespace ui {
 
@@ -23,22 +21,22 @@ namespace ui {
 // load more, out of the end state too. A request that brought no page (a
 // failure, a refusal) only stops loading: stopRefreshing keeps the end state,
 // since the list ends where it did.
-class LoadMoreControl : public View {
+class LoadMoreControl : public RefreshControl {
 public:
     enum class State { Idle, Pulling, Loading, NoMoreData };
-    using Action = std::function<void()>;
 
     static constexpr double kHeight = 44;
 
     explicit LoadMoreControl(Action action = {});
-    static std::shared_ptr<LoadMoreControl> attachTo(ScrollView& scrollView, Action action);
+    static std::shared_ptr<LoadMoreControl> attachTo(ScrollView& scrollView, Action action)
+    {
+        return attachNew<LoadMoreControl>(scrollView, std::move(action));
+    }
 
     std::string className() const override { return "LoadMoreControl"; }
-    std::string dumpDetails() const override;
 
-    void setAction(Action action) { action_ = std::move(action); }
     // Starts loading as a pull-up does (nothing in the end state or while loading).
-    void startRefreshing();
+    void startRefreshing() override;
     // Ends loading without a page; the end state, once reached, stays.
     void stopRefreshing();
     // Ends loading with a page that arrived: the end state when it was the
@@ -46,31 +44,22 @@ public:
     void pageDidLoad(bool lastPage);
     // The end state (as pageDidLoad(true)).
     void showNoMoreData();
-    bool isRefreshing() const { return state_ == State::Loading; }
+    bool isRefreshing() const override { return state_ == State::Loading; }
     bool isShowingNoMoreData() const { return state_ == State::NoMoreData; }
     State state() const { return state_; }
-    std::string stateText() const;
-    int actionCount() const { return actions_; }
-
-    void didMoveToSuperview() override;
-    void layoutSubviews() override;
+    std::string stateText() const override;
 
 private:
-    ScrollView* scrollView() const;
-    void handle(ScrollView& scrollView, const ScrollViewEvent& event);
+    bool isPulling() const override { return state_ == State::Pulling; }
+    void handle(ScrollView& scrollView, const ScrollViewEvent& event) override;
+    void place() override;
     void setState(State state);
-    void place();
     void restoreInset();
     double overscroll(const ScrollView& scrollView) const;
 
-    Action action_;
     State state_ = State::Idle;
-    std::shared_ptr<void> token_;
     double insetBottomBefore_ = 0;
     bool insetApplied_ = false;
-    int actions_ = 0;
-    std::shared_ptr<Label> label_;
-    std::shared_ptr<ActivityIndicatorView> spinner_;
 };
 
 using LoadMoreControlPtr = std::shared_ptr<LoadMoreControl>;

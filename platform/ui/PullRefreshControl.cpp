@@ -2,67 +2,21 @@
 
 #include <algorithm>
 
-#include "platform/core/RunLoop.h"
 #include "platform/graphics/Canvas.h"
-#include "platform/ui/RefreshControlStyle.h"
 
 namespace ui {
 
-PullRefreshControl::PullRefreshControl(Action action) : View(Rect(0, -kHeight, 320, kHeight)), action_(std::move(action))
+PullRefreshControl::PullRefreshControl(Action action)
+    : RefreshControl(Rect(0, -kHeight, 320, kHeight), std::move(action))
 {
-    setAutoresizingMask(FlexibleWidth);
-    label_ = std::make_shared<Label>();
-    label_->setFont(platform::Font::systemFont(13));
-    label_->setTextColor(kRefreshTextColor);
-    label_->setTextAlignment(TextAlignment::Center);
-    addSubview(label_);
-    spinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
-    addSubview(spinner_);
     setState(State::Idle);
-}
-
-std::shared_ptr<PullRefreshControl> PullRefreshControl::attachTo(ScrollView& scrollView, Action action)
-{
-    auto control = std::make_shared<PullRefreshControl>(std::move(action));
-    scrollView.addSubview(control);
-    return control;
-}
-
-std::string PullRefreshControl::dumpDetails() const
-{
-    return "state=\"" + stateText() + "\"";
 }
 
 std::string PullRefreshControl::stateText() const
 {
-    switch (state_) {
-    case State::Pulling:
-        return "松开立即刷新";
-    case State::Refreshing:
-        return "正在刷新…";
-    default:
-        return "下拉刷新";
-    }
-}
-
-ScrollView* PullRefreshControl::scrollView() const
-{
-    return dynamic_cast<ScrollView*>(superview());
-}
-
-void PullRefreshControl::didMoveToSuperview()
-{
-    View::didMoveToSuperview();
-    token_.reset();
-    ScrollView* scroll = scrollView();
-    if (!scroll) {
-        return;
-    }
-    // A short list still bounces, so it can be pulled.
-    scroll->setAlwaysBounceVertical(true);
-    PullRefreshControl* self = this;
-    token_ = scroll->addObserver([self](ScrollView& s, const ScrollViewEvent& event) { self->handle(s, event); });
-    place();
+    // In the order of State.
+    static const char* const kTexts[] = {"下拉刷新", "松开立即刷新", "正在刷新…"};
+    return kTexts[size_t(state_)];
 }
 
 void PullRefreshControl::place()
@@ -82,11 +36,6 @@ void PullRefreshControl::handle(ScrollView& scroll, const ScrollViewEvent& event
             setState(pull_ > kHeight ? State::Pulling : State::Idle);
         }
         break;
-    case ScrollViewEvent::Kind::DidEndDragging:
-        if (state_ == State::Pulling) {
-            startRefreshing();
-        }
-        break;
     default:
         break;
     }
@@ -95,13 +44,7 @@ void PullRefreshControl::handle(ScrollView& scroll, const ScrollViewEvent& event
 void PullRefreshControl::setState(State state)
 {
     state_ = state;
-    label_->setText(stateText());
-    if (state == State::Refreshing) {
-        spinner_->startAnimating();
-    } else {
-        spinner_->stopAnimating();
-    }
-    setNeedsLayout();
+    showState(state == State::Refreshing);
 }
 
 void PullRefreshControl::startRefreshing()
@@ -121,17 +64,7 @@ void PullRefreshControl::startRefreshing()
             scroll->setContentOffset({scroll->contentOffset().x, -inset.top}, false);
         }
     }
-    std::weak_ptr<View> weak = sharedView();
-    platform::RunLoop::main().post([weak] {
-        auto self = std::static_pointer_cast<PullRefreshControl>(weak.lock());
-        if (!self || self->state_ != State::Refreshing) {
-            return;
-        }
-        ++self->actions_;
-        if (auto action = self->action_) {
-            action();
-        }
-    });
+    runActionSoon();
 }
 
 void PullRefreshControl::stopRefreshing()
@@ -151,21 +84,13 @@ void PullRefreshControl::stopRefreshing()
     }
 }
 
-void PullRefreshControl::layoutSubviews()
-{
-    Rect b = bounds();
-    Size text = label_->sizeThatFits({b.width(), 0});
-    label_->setFrame(Rect((b.width() - text.width) / 2, (b.height() - text.height) / 2, text.width, text.height));
-    spinner_->setFrame(Rect(label_->left() - 30, (b.height() - 20) / 2, 20, 20));
-}
-
 void PullRefreshControl::draw(platform::Canvas& canvas)
 {
     if (state_ == State::Refreshing) {
         return;
     }
     // An arrow left of the text: down while pulling is not yet enough, up once releasing refreshes.
-    double x = label_->left() - 20, mid = bounds().height() / 2;
+    double x = label()->left() - 20, mid = bounds().height() / 2;
     Color c = kRefreshTextColor;
     canvas.strokeLine({x, mid - 9}, {x, mid + 9}, 1.5, c);
     double tip = state_ == State::Pulling ? mid - 9 : mid + 9;

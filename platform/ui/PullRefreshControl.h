@@ -4,9 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/RefreshControl.h"
 
 namespace ui {
 
@@ -16,47 +14,38 @@ namespace ui {
 // it stays open showing that it refreshes and runs its action (on the next
 // turn of the main loop); stopRefreshing closes it. The table keeps the
 // control; the action should hold its screen weakly.
-class PullRefreshControl : public View {
+class PullRefreshControl : public RefreshControl {
 public:
     enum class State { Idle, Pulling, Refreshing };
-    using Action = std::function<void()>;
 
     static constexpr double kHeight = 54;
 
     explicit PullRefreshControl(Action action = {});
     // Creates a control and adds it to the scroll view.
-    static std::shared_ptr<PullRefreshControl> attachTo(ScrollView& scrollView, Action action);
+    static std::shared_ptr<PullRefreshControl> attachTo(ScrollView& scrollView, Action action)
+    {
+        return attachNew<PullRefreshControl>(scrollView, std::move(action));
+    }
 
     std::string className() const override { return "PullRefreshControl"; }
-    std::string dumpDetails() const override;
 
-    void setAction(Action action) { action_ = std::move(action); }
-    void startRefreshing();
+    void startRefreshing() override;
     void stopRefreshing();
-    bool isRefreshing() const { return state_ == State::Refreshing; }
+    bool isRefreshing() const override { return state_ == State::Refreshing; }
     State state() const { return state_; }
-    std::string stateText() const;
-    // How many times the action ran.
-    int actionCount() const { return actions_; }
+    std::string stateText() const override;
 
-    void didMoveToSuperview() override;
-    void layoutSubviews() override;
     void draw(platform::Canvas& canvas) override;
 
 private:
-    ScrollView* scrollView() const;
-    void handle(ScrollView& scrollView, const ScrollViewEvent& event);
+    bool isPulling() const override { return state_ == State::Pulling; }
+    void handle(ScrollView& scrollView, const ScrollViewEvent& event) override;
+    void place() override;
     void setState(State state);
-    void place();
 
-    Action action_;
     State state_ = State::Idle;
-    std::shared_ptr<void> token_;
     double insetTopBefore_ = 0;
     double pull_ = 0;
-    int actions_ = 0;
-    std::shared_ptr<Label> label_;
-    std::shared_ptr<ActivityIndicatorView> spinner_;
 };
 
 using PullRefreshControlPtr = std::shared_ptr<PullRefreshControl>;

@@ -2,15 +2,12 @@
 #include "chat/views/StretchedImage.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "foundation/text/BlankText.h"
 #include "foundation/text/Localized.h"
-#include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/ComposedCharacters.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -23,7 +20,7 @@ ui::Rect atLeastDefault(ui::Rect frame)
 
 }  // namespace
 
-DXMessageToolBar::DXMessageToolBar(ui::Rect frame) : View(atLeastDefault(frame))
+DXMessageToolBar::DXMessageToolBar(ui::Rect frame) : GrowingInputBar(atLeastDefault(frame), kMinTextHeight)
 {
     version_ = platform::Device::systemVersionNumber();
     backgroundImageView = std::make_shared<ui::ImageView>(bounds());
@@ -38,27 +35,13 @@ DXMessageToolBar::DXMessageToolBar(ui::Rect frame) : View(atLeastDefault(frame))
     toolbarBackgroundImageView->setBackgroundColor(platform::Color::clear());
     toolbarView->addSubview(toolbarBackgroundImageView);
     addSubview(toolbarView);
-    keyboardToken_ = platform::NotificationCenter::defaultCenter().observe(
-        this, ui::kKeyboardWillChangeFrameNotification,
-        [this](const platform::Notification& note) { keyboardWillChangeFrame(note); });
 }
 
-DXMessageToolBar::~DXMessageToolBar()
-{
-    keyboardToken_.reset();
-    if (inputTextView) {
-        inputTextView->setDelegate(std::weak_ptr<ui::TextViewDelegate>());
-    }
-}
+DXMessageToolBar::~DXMessageToolBar() = default;
 
 void DXMessageToolBar::setFrame(const ui::Rect& frame)
 {
     View::setFrame(atLeastDefault(frame));
-}
-
-void DXMessageToolBar::setMaxTextInputViewHeight(double height)
-{
-    maxTextInputViewHeight_ = std::min(height, kMaxTextHeight);
 }
 
 void DXMessageToolBar::setBackgroundImage(platform::ImagePtr image)
@@ -199,102 +182,19 @@ void DXMessageToolBar::cancelTouchRecord()
     }
 }
 
-double DXMessageToolBar::getTextViewContentH(const ui::TextView& textView) const
+void DXMessageToolBar::textHeightDidChange()
 {
-    double h = textView.sizeThatFits({textView.width(), 1e6}).height;
-    return std::ceil(h);
-}
-
-void DXMessageToolBar::willShowInputTextViewToHeight(double height)
-{
-    const double h = std::min(std::max(height, kMinTextHeight), maxTextInputViewHeight_);
-    if (h == previousTextViewContentHeight) {
-        return;
-    }
-    const double d = h - previousTextViewContentHeight;
-    ui::Rect f = frame();
-    setFrame(ui::Rect(f.x(), f.y() - d, f.width(), f.height() + d));
-    ui::Rect t = toolbarView->frame();
-    toolbarView->setFrame(ui::Rect(t.x(), t.y(), t.width(), t.height() + d));
-    previousTextViewContentHeight = h;
-    if (auto d2 = delegate()) {
-        d2->didChangeFrameToHeight(this->height());
-    }
-}
-
-void DXMessageToolBar::textViewDidChange(ui::TextView& view)
-{
-    willShowInputTextViewToHeight(getTextViewContentH(view));
-}
-
-void DXMessageToolBar::willShowBottomHeight(double height)
-{
-    const double s = toolbarView->height();
-    if (height == 0 && this->height() == s) {
-        return;
-    }
-    isShowButtomView_ = height != 0;
-    const double newHeight = s + height;
-    ui::Rect f = frame();
-    setFrame(ui::Rect(f.x(), f.y() + (f.height() - newHeight), f.width(), newHeight));
     if (auto d = delegate()) {
-        d->didChangeFrameToHeight(newHeight);
+        d->didChangeFrameToHeight(height());
     }
 }
 
-void DXMessageToolBar::willShowBottomView(const std::shared_ptr<ui::View>& view)
+void DXMessageToolBar::resizeForBottom(double height)
 {
-    if (view == activityButtomView) {
-        return;
+    setHeightKeepingBottom(height);
+    if (auto d = delegate()) {
+        d->didChangeFrameToHeight(height);
     }
-    if (view) {
-        willShowBottomHeight(view->height());
-        view->setY(toolbarView->bottom());
-        addSubview(view);
-    } else {
-        willShowBottomHeight(0);
-    }
-    if (activityButtomView) {
-        activityButtomView->removeFromSuperview();
-    }
-    activityButtomView = view;
-}
-
-void DXMessageToolBar::willShowKeyboardFromFrame(ui::Rect begin, ui::Rect end)
-{
-    const double screenHeight = ui::Screen::bounds().height();
-    if (begin.y() == screenHeight) {
-        willShowBottomHeight(end.height());
-        if (activityButtomView) {
-            activityButtomView->removeFromSuperview();
-            activityButtomView = nullptr;
-        }
-    } else if (end.y() == screenHeight) {
-        willShowBottomHeight(0);
-    } else {
-        willShowBottomHeight(end.height());
-    }
-}
-
-void DXMessageToolBar::keyboardWillChangeFrame(const platform::Notification& note)
-{
-    if (!note.userInfo || !inputTextView) {
-        return;
-    }
-    const platform::Json& info = *note.userInfo;
-    ui::Rect begin = ui::keyboardFrameFromInfo(info, ui::kKeyboardFrameBeginUserInfoKey);
-    ui::Rect end = ui::keyboardFrameFromInfo(info, ui::kKeyboardFrameEndUserInfoKey);
-    double duration = 0.25;
-    int curve = 7;
-    if (auto it = info.find(ui::kKeyboardAnimationDurationUserInfoKey); it != info.end() && it->is_number()) {
-        duration = it->get<double>();
-    }
-    if (auto it = info.find(ui::kKeyboardAnimationCurveUserInfoKey); it != info.end() && it->is_number()) {
-        curve = it->get<int>();
-    }
-    auto keep = weak_from_this().lock();
-    ui::animate(duration, 0, unsigned(curve) * 65536u + ui::AnimationOptionBeginFromCurrentState,
-                [this, begin, end] { willShowKeyboardFromFrame(begin, end); });
 }
 
 void DXMessageToolBar::showRecordButton(bool voice)
@@ -366,20 +266,10 @@ bool DXMessageToolBar::textViewShouldBeginEditing(ui::TextView&)
     return true;
 }
 
-void DXMessageToolBar::textViewDidBeginEditing(ui::TextView& view)
+void DXMessageToolBar::didBeginEditing()
 {
-    if (!view.isFirstResponder()) {
-        view.becomeFirstResponder();
-    }
     if (auto d = delegate()) {
         d->inputTextViewDidBeginEditing(*inputTextView);
-    }
-}
-
-void DXMessageToolBar::textViewDidEndEditing(ui::TextView& view)
-{
-    if (view.isFirstResponder()) {
-        view.resignFirstResponder();
     }
 }
 
@@ -395,15 +285,6 @@ void DXMessageToolBar::sendText()
         inputTextView->setText("");
         willShowInputTextViewToHeight(getTextViewContentH(*inputTextView));
     }
-}
-
-bool DXMessageToolBar::shouldChangeTextInRange(ui::TextView&, ui::TextRange, const std::string& replacement)
-{
-    if (replacement == "\n") {
-        sendText();
-        return false;
-    }
-    return true;
 }
 
 void DXMessageToolBar::sendFace()

@@ -5,8 +5,8 @@
 
 #include "chat/views/DXChatInputPanels.h"
 #include "foundation/input/DXFaceView.h"
+#include "foundation/input/GrowingInputBar.h"
 #include "foundation/input/XHMessageTextView.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
@@ -33,9 +33,8 @@ public:
 // growing text input (or the hold-to-talk button), the emoji and the more
 // buttons; under it the keyboard, the emoji panel or the more panel. The bar
 // grows upward and reports every new height.
-class DXMessageToolBar : public ui::View, public ui::TextViewDelegate, public DXFaceDelegate {
+class DXMessageToolBar : public GrowingInputBar {
 public:
-    static constexpr double kMaxTextHeight = 200;
     static constexpr double kMinTextHeight = 36;
     static double defaultHeight() { return 46; }
 
@@ -48,9 +47,6 @@ public:
 
     // Never lower than defaultHeight (hides the view's setFrame).
     void setFrame(const ui::Rect& frame);
-    double maxTextInputViewHeight() const { return maxTextInputViewHeight_; }
-    void setMaxTextInputViewHeight(double height);
-    bool isShowButtomView() const { return isShowButtomView_; }
     double version() const { return version_; }
 
     void setBackgroundImage(platform::ImagePtr image);
@@ -63,20 +59,11 @@ public:
 
     bool endEditing(bool force);
     void cancelTouchRecord();
-    void willShowBottomView(const std::shared_ptr<ui::View>& view);
-    void willShowBottomHeight(double height);
-    void willShowKeyboardFromFrame(ui::Rect begin, ui::Rect end);
-    void willShowInputTextViewToHeight(double height);
-    double getTextViewContentH(const ui::TextView& textView) const;
     void buttonAction(ui::Button& button);
     void willMoveToSuperview(ui::View* newSuperview) override;
 
     // Text input.
     bool textViewShouldBeginEditing(ui::TextView& view) override;
-    void textViewDidBeginEditing(ui::TextView& view) override;
-    void textViewDidEndEditing(ui::TextView& view) override;
-    bool shouldChangeTextInRange(ui::TextView& view, ui::TextRange range, const std::string& replacement) override;
-    void textViewDidChange(ui::TextView& view) override;
 
     // Emoji panel.
     void selectedFacialView(const std::string* face, bool isDelete) override;
@@ -89,7 +76,7 @@ public:
     void recordDragOutside();
     void recordDragInside();
 
-    std::shared_ptr<ui::View> toolbarView;
+    std::shared_ptr<ui::View>& toolbarView = bar_;
     std::shared_ptr<ui::ImageView> backgroundImageView;
     std::shared_ptr<ui::ImageView> toolbarBackgroundImageView;
     platform::ImagePtr backgroundImage;
@@ -97,24 +84,26 @@ public:
     std::shared_ptr<ui::Button> styleChangeButton;
     std::shared_ptr<ui::Button> moreButton;
     std::shared_ptr<ui::Button> faceButton;
-    std::shared_ptr<XHMessageTextView> inputTextView;
+    std::shared_ptr<XHMessageTextView>& inputTextView = input_;
     std::shared_ptr<ui::Button> recordButton;
     std::shared_ptr<ui::View> moreView;
     std::shared_ptr<ui::View> faceView;
     std::shared_ptr<ui::View> recordView;
-    std::shared_ptr<ui::View> activityButtomView;
-    double previousTextViewContentHeight = 0;
+    std::shared_ptr<ui::View>& activityButtomView = bottomView_;
+    double& previousTextViewContentHeight = previousTextHeight_;
 
 private:
-    void sendText();
-    void keyboardWillChangeFrame(const platform::Notification& note);
+    void sendText() override;
+    void didBeginEditing() override;
+    // At once, telling the delegate the new height.
+    void resizeForBottom(double height) override;
+    void textHeightDidChange() override;
+    // Only once the bar has its input (it is built on entering a view).
+    bool followsKeyboard() const override { return input_ != nullptr; }
     void showRecordButton(bool voice);
     template <class F>
     void onTap(const std::shared_ptr<ui::Button>& button, unsigned events, F f);
 
     std::weak_ptr<DXMessageToolBarDelegate> delegate_;
-    double maxTextInputViewHeight_ = kMaxTextHeight;
     double version_ = 0;
-    bool isShowButtomView_ = false;
-    platform::ObserverToken keyboardToken_;
 };

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/core/LocalizedFormat.h"
 #include "platform/core/LocalizedStrings.h"
 
 namespace platform {
@@ -49,17 +50,6 @@ FailureText textOf(HttpFailure failure)
     return {"NSURLError.unknown", "unknown error"};
 }
 
-// Puts `value` in place of the text's one conversion ("%d" or "%@").
-std::string fill(const std::string& text, const char* conversion, const std::string& value)
-{
-    std::string out = text;
-    auto at = out.find(conversion);
-    if (at != std::string::npos) {
-        out.replace(at, 2, value);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string describeHttpFailure(HttpFailure failure)
@@ -70,13 +60,13 @@ std::string describeHttpFailure(HttpFailure failure)
 
 std::string describeBadStatus(long status)
 {
-    return fill(describeHttpFailure(HttpFailure::BadStatus), "%d", std::to_string(status));
+    return formatWithInteger(describeHttpFailure(HttpFailure::BadStatus), status);
 }
 
 std::string describeUnacceptableContentType(const std::string& contentType)
 {
-    return fill(describeHttpFailure(HttpFailure::UnacceptableContentType), "%@",
-                contentType.empty() ? "(none)" : contentType);
+    return formatWithText(describeHttpFailure(HttpFailure::UnacceptableContentType),
+                          contentType.empty() ? "(none)" : contentType);
 }
 
 HttpFailure failureOfCurlCode(int code)

@@ -77,7 +77,7 @@ protected:
     {
         MessagesTest::SetUp();
         ChatListViewController::resetSharedForTesting();
-        setLocalizedTable(R"({"group.create.success": "群组创建成功", "message.image1": "[图片]"})");
+        setLocalizedStrings(R"({"group.create.success": "群组创建成功", "message.image1": "[图片]"})");
         routes::fill<routes::ContactSelectionViewController>([this] {
             auto picker = std::make_shared<RecordingPicker>();
             picker_ = picker;
@@ -95,7 +95,7 @@ protected:
     void TearDown() override
     {
         ChatListViewController::resetSharedForTesting();
-        reloadLocalizedTable();
+        reloadLocalizedStrings();
         MessagesTest::TearDown();
     }
 

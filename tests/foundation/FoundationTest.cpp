@@ -51,7 +51,7 @@ void FoundationTest::SetUp()
     server().redirectServiceHost(std::string(TvHttpTool::kServiceHost) + ":" + TvHttpTool::kServicePort);
     NSDateFormatter::setDeviceLocale("zh_CN");
     NSDateFormatter::setDeviceTimeZone("Asia/Shanghai");
-    setLocalizedTable(kTestStrings);
+    setLocalizedStrings(kTestStrings);
     platform::BundleInfo::setValue("CFBundleShortVersionString", "2.3.1");
     platform::BundleInfo::setValue("CFBundleVersion", "231");
     ui_ = std::make_shared<RecordingInteraction>();
@@ -69,7 +69,7 @@ void FoundationTest::TearDown()
     TvInteraction::install(nullptr);
     TvImBridge::install(nullptr);
     TvHttpTool::setJpegEncoder(nullptr);
-    reloadLocalizedTable();
+    reloadLocalizedStrings();
     ServerTest::TearDown();
 }
 

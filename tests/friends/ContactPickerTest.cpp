@@ -41,7 +41,8 @@ protected:
     void SetUp() override
     {
         FriendsTest::SetUp();
-        setLocalizedTable(R"json({"search": "搜索", "searchResults": "搜索结果", "ok": "确定", "doneWithCount": "确定(%d)",
+        setLocalizedStrings(
+            R"json({"search": "搜索", "searchResults": "搜索结果", "ok": "确定", "doneWithCount": "确定(%d)",
                               "choose": "选择", "down": "完成", "title.chooseContact": "选择联系人",
                               "loadData": "加载中..."})json");
     }

@@ -35,7 +35,8 @@ void FriendsTest::SetUp()
     ui::resetUiState();
     server().redirectServiceHost(std::string(TvHttpTool::kServiceHost) + ":" + TvHttpTool::kServicePort);
     platform::UserDefaults::standard().reload();
-    setLocalizedTable(R"({"search": "搜索", "searchResults": "搜索结果", "deleteFailed": "失败：%@", "wait": "请稍候"})");
+    setLocalizedStrings(
+        R"({"search": "搜索", "searchResults": "搜索结果", "deleteFailed": "失败：%@", "wait": "请稍候"})");
     imService = platform::ImService::create(home() + "/im-service");
     platform::ImService::setShared(imService);
     platform::ImClient::setShared(nullptr);
@@ -76,7 +77,7 @@ void FriendsTest::TearDown()
     routes::resetAll();
     platform::ImClient::setShared(nullptr);
     platform::ImService::setShared(nullptr);
-    reloadLocalizedTable();
+    reloadLocalizedStrings();
     ServerTest::TearDown();
 }
 

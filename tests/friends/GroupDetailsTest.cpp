@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         FriendsTest::SetUp();
-        setLocalizedTable(R"json({"ok": "确定", "cancel": "取消", "prompt": "提示", "sureToDelete": "确定要删除吗？",
+        setLocalizedStrings(R"json({"ok": "确定", "cancel": "取消", "prompt": "提示", "sureToDelete": "确定要删除吗？",
                               "doneWithCount": "确定(%d)", "group.somebodyInvite": "%@邀请你加入群组 %@",
                               "group.create.inputName": "请输入群组名称"})json");
         me = logInIm();

@@ -55,7 +55,7 @@ void ShellTest::SetUp()
     platform::UserDefaults::standard().reload();
     // This build ran before: the home tab's swipe guide stays away.
     platform::UserDefaults::standard().setString("CFBundleVersion", platform::BundleInfo::value("CFBundleVersion"));
-    reloadLocalizedTable();
+    reloadLocalizedStrings();
     imService_ = platform::ImService::create(home() + "/im-service");
     platform::ImService::setShared(imService_);
     platform::ImClient::setShared(nullptr);

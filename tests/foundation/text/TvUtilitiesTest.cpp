@@ -141,12 +141,12 @@ TEST(LocalizedTest, FormatsFillTheirOneArgument)
         EXPECT_EQ(formatWithInteger(c.format, 7), c.integer);
         EXPECT_EQ(formatWithDouble(c.format, 1.5), c.real);
     }
-    setLocalizedTable(R"({"known": "已知"})");
+    setLocalizedStrings(R"({"known": "已知"})");
     EXPECT_EQ(Localized("known"), "已知");
     EXPECT_EQ(Localized("friend.unknownKey"), "friend.unknownKey");
-    setLocalizedTable("not json");
+    setLocalizedStrings("not json");
     EXPECT_EQ(Localized("known"), "known");
-    reloadLocalizedTable();
+    reloadLocalizedStrings();
     // The program's own table file.
     EXPECT_EQ(Localized("ok"), "确定");
 }

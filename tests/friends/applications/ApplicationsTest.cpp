@@ -14,7 +14,7 @@ void ApplicationsTest::SetUp()
 {
     FriendsTest::SetUp();
     ApplyViewController::resetSharedForTesting();
-    setLocalizedTable(R"({
+    setLocalizedStrings(R"({
         "accept": "同意", "acceptFail": "同意失败", "rejectFail": "拒绝没成功", "sendingApply": "正在发送",
         "title.groupApply": "群组申请", "friend.add": "添加好友", "search": "搜索", "prompt": "提示",
         "ok": "确定", "cancel": "取消", "friend.notAddSelf": "不能添加自己",

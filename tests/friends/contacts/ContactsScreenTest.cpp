@@ -36,7 +36,7 @@ protected:
         TvuserInfoTool::login();
         ApplyViewController::resetSharedForTesting();
         ContactsViewController::resetSharedForTesting();
-        setLocalizedTable(R"({"search": "搜索", "searchResults": "搜索结果", "deleteFailed": "删除失败：%@",
+        setLocalizedStrings(R"({"search": "搜索", "searchResults": "搜索结果", "deleteFailed": "删除失败：%@",
             "prompt": "提示", "ok": "确定", "friend.notChatSelf": "不能和自己聊天",
             "friend.notDeleteSelf": "不能删除自己"})");
         // Buddy profiles for whatever names are asked.

@@ -12,7 +12,7 @@ namespace friends_testing {
 void GroupScreensTest::SetUp()
 {
     FriendsTest::SetUp();
-    setLocalizedTable(R"json({"ok": "确定", "cancel": "取消", "prompt": "提示", "search": "搜索",
+    setLocalizedStrings(R"json({"ok": "确定", "cancel": "取消", "prompt": "提示", "search": "搜索",
                               "searchResults": "搜索结果", "doneWithCount": "确定(%d)",
                               "group.somebodyInvite": "%@邀请你加入群组 %@",
                               "group.ban.fetchFail": "获取黑名单失败：%@"})json");

@@ -19,7 +19,7 @@ platform::Json memberJson(const std::string& pomar, const std::string& userName,
 void SearchScreensTest::SetUp()
 {
     FriendsTest::SetUp();
-    setLocalizedTable(R"({"ok": "确定", "cancel": "取消", "saySomething": "说点什么",
+    setLocalizedStrings(R"({"ok": "确定", "cancel": "取消", "saySomething": "说点什么",
         "friend.repeat": "%@ 已是好友", "friend.repeatApply": "已向 %@ 发过请求", "friend.somebodyInvite": "我是%@",
         "friend.sendApply": "正在发送", "friend.sendApplySuccess": "发送成功", "friend.sendApplyFail": "发送失败"})");
     routes::fill<routes::OccupationViewController>(

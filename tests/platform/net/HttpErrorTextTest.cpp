@@ -171,6 +171,20 @@ TEST_F(HttpErrorTextTest, EveryReasonHasItsTextAndATableWithoutItFallsBackToEngl
     EXPECT_EQ(platform::offlineError().description, "似乎已断开与互联网的连接。");
 }
 
+// The texts that take a value fill it as every format of the table is filled:
+// a translation that writes the status as "%ld", or a percent sign as "%%", reads whole.
+TEST_F(HttpErrorTextTest, TheValueOfATextIsFilledWhicheverConversionTheTableWrites)
+{
+    EXPECT_EQ(platform::describeBadStatus(404), "请求失败：服务器返回了状态码 404。");
+    EXPECT_EQ(platform::describeUnacceptableContentType(""), "请求失败：无法接受的内容类型：(none)");
+    platform::setLocalizedStrings(R"({"NSURLError.badStatus": "状态码 %ld (100%%)",
+                                      "NSURLError.unacceptableContentType": "类型 %s"
+})");
+    EXPECT_EQ(platform::describeBadStatus(503), "状态码 503 (100%)");
+EXPECT_EQ(platform::describeUnacceptableContentType("text/x"), "类型 text/x");
+platform::reloadLocalizedStrings();
+}
+
 // libcurl's results come to the phone's reasons.
 TEST(HttpFailureOfCurlTest, CurlResultsComeToThePhonesReasons)
 {

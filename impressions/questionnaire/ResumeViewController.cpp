@@ -532,28 +532,44 @@ void ResumeViewController::currnView(int64_t step)
     currnPageLable_->setText(counterText(step));
 }
 
+void ResumeViewController::restoreQuestion(const std::string& key, int64_t index)
+{
+    if (!gXProblemView_) {
+        gXProblemView_ = GXProblemView::initWithFrame(stepFrame());
+        GXView_->addSubview(gXProblemView_);
+    }
+    gXProblemView_->setHidden(false);
+    gXProblemView_->setProblemIndex(0);
+    if (const Json* item = savedItem(problem, key)) {
+        gXProblemView_->setSaveIndex(int(TvReply::intValue(*item, "saveIndex")));
+        gXProblemView_->setSaveAnswer(sentText(*item, "saveAnswer"));
+    } else {
+        gXProblemView_->setSaveIndex(0);
+        gXProblemView_->setSaveAnswer("");
+    }
+    gXProblemView_->setCurrnIndex(std::to_string(index));
+}
+
+void ResumeViewController::restoreSingle()
+{
+    singleView_->setHidden(false);
+    if (auto single = textOf(problem, "single")) {
+        if (*single == "1") {
+            singleView_->singleBtnClick(nullptr);
+        } else if (*single == "2") {
+            singleView_->wantLoveBtnClick(nullptr);
+        } else if (*single == "0") {
+            singleView_->lovingBtnClick(nullptr);
+        }
+    }
+}
+
 void ResumeViewController::restoreStep(int64_t step)
 {
     auto headBlock = [weak = std::weak_ptr<ResumeViewController>(self())](const std::string& pomar) {
         if (auto screen = weak.lock()) {
             screen->headImageclick(pomar);
         }
-    };
-    auto questionStep = [&](const std::string& key, int64_t index) {
-        if (!gXProblemView_) {
-            gXProblemView_ = GXProblemView::initWithFrame(stepFrame());
-            GXView_->addSubview(gXProblemView_);
-        }
-        gXProblemView_->setHidden(false);
-        gXProblemView_->setProblemIndex(0);
-        if (const Json* item = savedItem(problem, key)) {
-            gXProblemView_->setSaveIndex(int(TvReply::intValue(*item, "saveIndex")));
-            gXProblemView_->setSaveAnswer(sentText(*item, "saveAnswer"));
-        } else {
-            gXProblemView_->setSaveIndex(0);
-            gXProblemView_->setSaveAnswer("");
-        }
-        gXProblemView_->setCurrnIndex(std::to_string(index));
     };
     auto regionStep = [&](auto& regionView, const char* shenKey, const char* shiKey, const char* quKey) {
         regionView->setHidden(false);
@@ -591,7 +607,7 @@ void ResumeViewController::restoreStep(int64_t step)
             regionStep(addressView_, "addrshen", "addrshi", "addrqu");
             break;
         case 4:
-            questionStep("4item", 4);
+            restoreQuestion("4item", 4);
             break;
         case 5:
             if (!singleView_) {
@@ -600,16 +616,7 @@ void ResumeViewController::restoreStep(int64_t step)
                 singleView_->headImageClick(headBlock);
                 GXView_->addSubview(singleView_);
             }
-            singleView_->setHidden(false);
-            if (auto single = textOf(problem, "single")) {
-                if (*single == "1") {
-                    singleView_->singleBtnClick(nullptr);
-                } else if (*single == "2") {
-                    singleView_->wantLoveBtnClick(nullptr);
-                } else if (*single == "0") {
-                    singleView_->lovingBtnClick(nullptr);
-                }
-            }
+            restoreSingle();
             break;
         case 6:
             if (!homeTownView_) {
@@ -636,7 +643,7 @@ void ResumeViewController::restoreStep(int64_t step)
         case 10:
         case 11:
         case 12:
-            questionStep(std::to_string(step) + "item", step);
+            restoreQuestion(std::to_string(step) + "item", step);
             break;
         default:
             if (!selectPhotoView_) {

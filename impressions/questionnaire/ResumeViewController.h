@@ -142,6 +142,10 @@ private:
     void buildLayout();
     void placeViews();
     void restoreStep(int64_t step);
+    // A question step (4 and 8 to 12) with the answer kept under `key`.
+    void restoreQuestion(const std::string& key, int64_t index);
+    // The single-or-not step with the choice kept.
+    void restoreSingle();
     // The step's own area, the question area's size (taller by `extra`).
     ui::Rect stepFrame(double extra = 0) const;
     void uploadEnded(const std::string& hint);

@@ -7,6 +7,7 @@
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "circles/notices/ForumNoticeModel.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/text/IsolatedText.h"
 #include "foundation/controls/PageLayout.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -55,17 +56,8 @@ void ForumNoticeViewController::viewDidLoad()
     tableView->setTableFooterView(std::make_shared<ui::View>());
     view()->addSubview(tableView);
 
-    refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->reload();
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadMore();
-        }
-    });
-    pager.attach(me, refreshHeader, loadMoreFooter);
+    std::tie(refreshHeader, loadMoreFooter) =
+        pager.attachTo(*tableView, me, &ForumNoticeViewController::reload, &ForumNoticeViewController::loadMore);
     pager.begin();
 }
 

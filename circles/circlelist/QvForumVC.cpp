@@ -10,6 +10,7 @@
 #include "circles/list/TopicRows.h"
 #include "circles/records/ForumListModel.h"
 #include "circles/sections/SectionTopics.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -121,17 +122,7 @@ void QvForumVC::viewDidLoad()
     tableView = table;
 
     std::weak_ptr<QvForumVC> weak = me;
-    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->reload();
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadMore();
-        }
-    });
-    pager.attach(me, refreshHeader, loadMoreFooter);
+    std::tie(refreshHeader, loadMoreFooter) = pager.attachTo(*table, me, &QvForumVC::reload, &QvForumVC::loadMore);
     pager.begin();
 
     attachPopups();

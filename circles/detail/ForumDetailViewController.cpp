@@ -8,6 +8,7 @@
 #include "circles/floor/ForumFloorDetailVc.h"
 #include "circles/records/ForumFloorModel.h"
 #include "foundation/controls/ButtonExtension.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "foundation/text/BlankText.h"
 #include "foundation/account/TvClaimTools.h"
@@ -160,12 +161,7 @@ void ForumDetailViewController::initTableView()
     headView->setModel(model);
 
     std::weak_ptr<ForumDetailViewController> weak = me;
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadData();
-        }
-    });
-    pager.attach(me, nullptr, loadMoreFooter);
+    loadMoreFooter = pager.attachTo(*table, me, nullptr, &ForumDetailViewController::loadData).second;
 }
 
 void ForumDetailViewController::setToolBar()

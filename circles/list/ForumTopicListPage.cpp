@@ -8,6 +8,7 @@
 #include "circles/detail/ForumDetailViewController.h"
 #include "circles/list/TopicRows.h"
 #include "circles/records/ForumListModel.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -41,18 +42,9 @@ void ForumTopicListPage::viewDidLoad()
     view()->addSubview(table);
 
     std::weak_ptr<ForumTopicListPage> weak = me;
-    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
-        if (auto page = weak.lock()) {
-            page->reload();
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto page = weak.lock()) {
-            page->loadMore();
-        }
-    });
+    std::tie(refreshHeader, loadMoreFooter) =
+        pager.attachTo(*table, me, &ForumTopicListPage::reload, &ForumTopicListPage::loadMore);
     tableView = table;
-    pager.attach(me, refreshHeader, loadMoreFooter);
     pager.begin();
 }
 

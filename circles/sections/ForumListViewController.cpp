@@ -10,6 +10,7 @@
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/menus/TvDropDownMenuWithImageVc.h"
 #include "foundation/menus/TvDropdownMenu.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
@@ -112,17 +113,8 @@ void ForumListViewController::viewDidLoad()
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     tableView = table;
 
-    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->reload();
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadMore();
-        }
-    });
-    pager.attach(me, refreshHeader, loadMoreFooter);
+    std::tie(refreshHeader, loadMoreFooter) =
+        pager.attachTo(*table, me, &ForumListViewController::reload, &ForumListViewController::loadMore);
     view()->addSubview(table);
     pager.begin();
 }

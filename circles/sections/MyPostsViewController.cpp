@@ -4,6 +4,7 @@
 #include "circles/ForumLook.h"
 #include "circles/list/TopicRows.h"
 #include "circles/sections/SectionTopics.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
 #include "platform/core/Json.h"
@@ -38,17 +39,11 @@ void MyPostsViewController::viewDidLoad()
     table->registerClass<ForumListCodeCell>(kCodeCellIdentifier);
     // Rows are measured as they come on screen, not all when a page arrives.
     table->setEstimatedRowHeight(ForumListDataModel::kTwoLineHeight + 116);
-    std::weak_ptr<MyPostsViewController> weak = me;
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadMineData();
-        }
-    });
+    loadMoreFooter = pager.attachTo(*table, me, nullptr, &MyPostsViewController::loadMineData).second;
     table->setDataSource(std::shared_ptr<ui::TableViewDataSource>(me, static_cast<ui::TableViewDataSource*>(this)));
     table->setDelegate(std::shared_ptr<ui::TableViewDelegate>(me, static_cast<ui::TableViewDelegate*>(this)));
     view()->addSubview(table);
     tableView = table;
-    pager.attach(me, nullptr, loadMoreFooter);
     pager.begin();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 
 // What the requests out hold of the pager: they reach it only while it lives.
@@ -56,42 +55,6 @@ bool hasList(const platform::Json& reply)
 }
 
 }  // namespace page_rules
-
-namespace page_requests {
-
-PageRequest post(std::string path, platform::Json parameters)
-{
-    return [path = std::move(path), parameters = std::move(parameters)](PageReply reply, PageFailure failure) {
-        TvHttpTool::requestPOSTWithURL(path, parameters, std::move(reply), std::move(failure));
-    };
-}
-
-PageRequest listPost(std::string path, platform::Json parameters)
-{
-    return [path = std::move(path), parameters = std::move(parameters)](PageReply reply, PageFailure failure) {
-        TvHttpTool::requestNSArrayPOSTWithURL(path, parameters, std::move(reply), std::move(failure));
-    };
-}
-
-PageRequest hidingOnAnswer(PageRequest request, std::shared_ptr<ui::LoadingOverlay> indicator)
-{
-    if (!request || !indicator) {
-        return request;
-    }
-    return [request = std::move(request), indicator](PageReply reply, PageFailure failure) {
-        request(
-            [indicator, reply = std::move(reply)](const platform::Json& answer) {
-                indicator->hide(true);
-                reply(answer);
-            },
-            [indicator, failure = std::move(failure)](const platform::HttpError& error) {
-                indicator->hide(true);
-                failure(error);
-            });
-    };
-}
-
-}  // namespace page_requests
 
 PageLoop::PageLoop(int64_t pageSize, End end)
     : pageSize_(std::max<int64_t>(1, pageSize)), end_(end), link_(std::make_shared<Link>())

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -13,7 +14,6 @@
 
 #include "platform/core/JsonFwd.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/LoadingOverlay.h"
 #include "platform/ui/LoadMoreControl.h"
 #include "platform/ui/PullRefreshControl.h"
 
@@ -80,18 +80,6 @@ using PageReply = std::function<void(const platform::Json& reply)>;
 using PageFailure = std::function<void(const platform::HttpError& error)>;
 using PageRequest = std::function<void(PageReply reply, PageFailure failure)>;
 
-namespace page_requests {
-
-// A POST of the service with parameters in dictionary form.
-PageRequest post(std::string path, platform::Json parameters);
-// A POST of the service with parameters in list form.
-PageRequest listPost(std::string path, platform::Json parameters);
-// `request`, hiding `indicator` (its own progress overlay) when it is
-// answered, whether or not its screen is still there.
-PageRequest hidingOnAnswer(PageRequest request, std::shared_ptr<ui::LoadingOverlay> indicator);
-
-}  // namespace page_requests
-
 // What became of a page asked for; the screen hears it once for each page.
 struct PageAnswer {
     enum class Kind {
@@ -138,6 +126,29 @@ public:
     // controls are driven by the pager.
     void attach(std::weak_ptr<void> owner, const std::shared_ptr<ui::PullRefreshControl>& header,
                 const std::shared_ptr<ui::LoadMoreControl>& footer);
+    // Adds to `list` a pull-down header that runs `onPull` and a load-more
+    // footer that runs `onMore` on `screen` (either left out when its action
+    // is empty), and attaches them with `screen` as the owner. The controls
+    // reach the screen weakly: once it is gone they do nothing.
+    template <class Screen>
+    std::pair<std::shared_ptr<ui::PullRefreshControl>, std::shared_ptr<ui::LoadMoreControl>> attachTo(
+        ui::ScrollView& list, const std::shared_ptr<Screen>& screen,
+        std::type_identity_t<std::function<void(Screen&)>> onPull,
+        std::type_identity_t<std::function<void(Screen&)>> onMore)
+    {
+        const std::weak_ptr<Screen> weak = screen;
+        const auto onScreen = [&weak](std::function<void(Screen&)> action) {
+            return [weak, action = std::move(action)] {
+                if (auto target = weak.lock()) {
+                    action(*target);
+                }
+            };
+        };
+        auto header = onPull ? ui::PullRefreshControl::attachTo(list, onScreen(std::move(onPull))) : nullptr;
+        auto footer = onMore ? ui::LoadMoreControl::attachTo(list, onScreen(std::move(onMore))) : nullptr;
+        attach(screen, header, footer);
+        return {header, footer};
+    }
 
     // The first load: the header opens and asks as a pull-down does; without
     // a header, page 1 is asked for at once.

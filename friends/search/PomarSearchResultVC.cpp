@@ -1,6 +1,7 @@
 #include "friends/search/PomarSearchResultVC.h"
 
 #include "foundation/controls/ImageViewRemote.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -34,18 +35,8 @@ void PomarSearchResultVC::buildTable()
     tableView->setTableFooterView(std::make_shared<ui::View>());
     tableView->registerClass([] { return SearchResultCell::loadFromNib(); }, SearchResultCell::kIdentifier);
     // The controls live in the table, which the screen owns: they reach the screen weakly.
-    std::weak_ptr<PomarSearchResultVC> weak = me;
-    refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadNetWorkData();
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadMore();
-        }
-    });
-    pager.attach(me, refreshHeader, loadMoreFooter);
+    std::tie(refreshHeader, loadMoreFooter) =
+        pager.attachTo(*tableView, me, &PomarSearchResultVC::loadNetWorkData, &PomarSearchResultVC::loadMore);
     view()->addSubview(tableView);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/requests/PageRequests.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -44,12 +45,7 @@ void QSAudioListViewController::viewDidLoad()
     auto& table = tableView();
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     std::weak_ptr<QSAudioListViewController> weak = self();
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto list = weak.lock()) {
-            list->loadHTTPData();
-        }
-    });
-    pager.attach(self(), nullptr, loadMoreFooter);
+    loadMoreFooter = pager.attachTo(*table, self(), nullptr, &QSAudioListViewController::loadHTTPData).second;
     pager.begin();
 }
 

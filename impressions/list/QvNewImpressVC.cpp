@@ -5,6 +5,7 @@
 #include "foundation/controls/ButtonExtension.h"
 #include "foundation/controls/TitleSwitch.h"
 #include "foundation/menus/TvDropdownMenu.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/menus/TvTitleMenuViewController.h"
@@ -82,18 +83,13 @@ const std::shared_ptr<ui::TableView>& QvNewImpressVC::tableView()
 
     // The controls live in the table, which the screen owns: they reach the screen weakly.
     std::weak_ptr<QvNewImpressVC> weak = me;
-    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->reload();
-            screen->loadSdList();
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadData();
-        }
-    });
-    pager.attach(me, refreshHeader, loadMoreFooter);
+    std::tie(refreshHeader, loadMoreFooter) = pager.attachTo(
+        *table, me,
+        [](QvNewImpressVC& screen) {
+            screen.reload();
+            screen.loadSdList();
+        },
+        &QvNewImpressVC::loadData);
     return tableView_;
 }
 

@@ -1,6 +1,7 @@
 #include "impressions/older/MoreContactsViewController.h"
 
 #include "foundation/controls/ButtonExtension.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/routes/ScreenRoutes.h"
 #include "foundation/menus/TvDropdownMenu.h"
 #include "foundation/requests/TvHttpTool.h"
@@ -80,17 +81,9 @@ const std::shared_ptr<ui::TableView>& MoreContactsViewController::tableView()
 
     // The controls live in the table, which the screen owns: they reach the screen weakly.
     std::weak_ptr<MoreContactsViewController> weak = me;
-    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->reload(screen->genderType);
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadData();
-        }
-    });
-    pager.attach(me, refreshHeader, loadMoreFooter);
+    std::tie(refreshHeader, loadMoreFooter) = pager.attachTo(
+        *table, me, [](MoreContactsViewController& screen) { screen.reload(screen.genderType); },
+        &MoreContactsViewController::loadData);
     return tableView_;
 }
 

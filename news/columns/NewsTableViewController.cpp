@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/requests/PageRequests.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -48,20 +49,16 @@ void NewsTableViewController::viewDidLoad()
     NewsBannerArr.clear();
 
     auto& table = tableView();
-    std::weak_ptr<NewsTableViewController> weak = self();
-    refreshHeader = ui::PullRefreshControl::attachTo(*table, [weak] {
-        if (auto list = weak.lock()) {
-            list->isUpRefresh = false;
-            list->requestNewsBannerData();
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto list = weak.lock()) {
-            list->isUpRefresh = true;
-            list->loadMore();
-        }
-    });
-    pager.attach(self(), refreshHeader, loadMoreFooter);
+    std::tie(refreshHeader, loadMoreFooter) = pager.attachTo(
+        *table, self(),
+        [](NewsTableViewController& list) {
+            list.isUpRefresh = false;
+            list.requestNewsBannerData();
+        },
+        [](NewsTableViewController& list) {
+            list.isUpRefresh = true;
+            list.loadMore();
+        });
     table->registerClass<NewsListCell>(kCellIdentifier);
 
     const double W = ui::Screen::bounds().width();

@@ -1,5 +1,6 @@
 #include "news/columns/OldCommunityVC.h"
 
+#include "foundation/requests/PageRequests.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -41,13 +42,7 @@ void OldCommunityVC::viewDidLoad()
     inset.bottom = 7;
     table->setContentInset(inset);
 
-    std::weak_ptr<OldCommunityVC> weak = self();
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*table, [weak] {
-        if (auto list = weak.lock()) {
-            list->loadData();
-        }
-    });
-    pager.attach(self(), nullptr, loadMoreFooter);
+    loadMoreFooter = pager.attachTo(*table, self(), nullptr, &OldCommunityVC::loadData).second;
     pager.begin();
 }
 

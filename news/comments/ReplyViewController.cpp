@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/requests/PageRequests.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/requests/TvReply.h"
 #include "foundation/alerts/ViewControllerHUD.h"
@@ -68,17 +69,8 @@ void ReplyViewController::viewDidLoad()
     tableView->setContentInset(ui::EdgeInsets{7, 0, 0, 0});
     tableView->setTableFooterView(std::make_shared<ui::View>());
 
-    refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->reload();
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadMore();
-        }
-    });
-    pager.attach(me, refreshHeader, loadMoreFooter);
+    std::tie(refreshHeader, loadMoreFooter) =
+        pager.attachTo(*tableView, me, &ReplyViewController::reload, &ReplyViewController::loadMore);
     pager.begin();
 
     if (replytype != 2) {

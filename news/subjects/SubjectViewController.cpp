@@ -24,8 +24,10 @@ const platform::Color kGrey = platform::Color::rgb(242, 242, 242);
 
 SubjectViewController::~SubjectViewController()
 {
-    if (task) {
-        task->cancel();
+    for (const auto& out : {task, searchTask}) {
+        if (out) {
+            out->cancel();
+        }
     }
 }
 
@@ -75,18 +77,9 @@ void SubjectViewController::viewDidLoad()
     view()->addSubview(tableView);
     ui::LayoutBuilder::makeConstraints(tableView, [this](ui::ConstraintMaker& make) { make.edges().equalTo(view()); });
 
-    std::weak_ptr<SubjectViewController> weak = me;
-    refreshHeader = ui::PullRefreshControl::attachTo(*tableView, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadSubject();
-        }
-    });
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->loadMore();
-        }
-    });
-    subjectPager.attach(me, refreshHeader, loadMoreFooter);
+    // The two lists share the controls: each acts on the list shown.
+    std::tie(refreshHeader, loadMoreFooter) = subjectPager.attachTo(
+        *tableView, me, [](SubjectViewController& screen) { screen.loadSubject(); }, &SubjectViewController::loadMore);
     resultPager.attach(me, refreshHeader, loadMoreFooter);
     currentPager().begin();
 }
@@ -123,12 +116,12 @@ void SubjectViewController::loadMore()
     currentPager().loadMore();
 }
 
-ListPager<newsDataModelPtr>::Source SubjectViewController::pagerSource()
+ListPager<newsDataModelPtr>::Source SubjectViewController::pagerSource(platform::HttpTaskPtr& out)
 {
     return {
         .pageSize = kPageSize,
         .end = ListEnd::ShortPage,
-        .fetch = [this](const PageTicket& page) { return requestPage(page); },
+        .fetch = [this, &out](const PageTicket& page) { return requestPage(page, out); },
         .rules = {.isSuccess = TvReply::isSuccess,
                   .rowsOf = list_replies::itemsOf,
                   .idOf = [](const newsDataModelPtr& record) { return record ? record->ID : std::string(); }},
@@ -136,15 +129,15 @@ ListPager<newsDataModelPtr>::Source SubjectViewController::pagerSource()
     };
 }
 
-PageRequest SubjectViewController::requestPage(const PageTicket& page)
+PageRequest SubjectViewController::requestPage(const PageTicket& page, platform::HttpTaskPtr& out)
 {
-    // The request still running answers with a cancellation: its page did not come.
-    if (task) {
-        task->cancel();
+    // The list's request still running answers with a cancellation: its page did not come.
+    if (out) {
+        out->cancel();
     }
     // Sent at once, while the screen asks for it.
-    return [this, sent = parameters(searchKeyWord, page.page())](PageReply reply, PageFailure failure) {
-        task = TvHttpTool::searchKeyWordWithUrlStr("news/dissertation", sent, std::move(reply), std::move(failure));
+    return [&out, sent = parameters(searchKeyWord, page.page())](PageReply reply, PageFailure failure) {
+        out = TvHttpTool::searchKeyWordWithUrlStr("news/dissertation", sent, std::move(reply), std::move(failure));
     };
 }
 

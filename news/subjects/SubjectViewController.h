@@ -21,8 +21,9 @@
 // The past subjects: full-width picture rows, twenty a page, with a search
 // field above them. The search asks the service for the subjects whose
 // title holds the text; while it is active the rows are its results, after
-// it the full list. One request is alive at a time: a new one cancels the
-// one still running, whose answer then never reaches the list.
+// it the full list. One request of each list is alive at a time: a new one
+// cancels that list's request still running, whose answer then never reaches
+// the list; a search leaves the subjects' request alone, and back.
 //
 // A change of the search text and the end of the search start over at page
 // 1 and replace the rows of the list shown. Each list keeps its pages in a
@@ -76,9 +77,11 @@ public:
     // The request's parameters, in the order they are sent.
     static platform::Json parameters(const std::string& searchKeyWord, int64_t page);
 
+    platform::HttpTaskPtr task;        // the subjects' last request, kept to cancel it
+    platform::HttpTaskPtr searchTask;  // the search's last request, kept to cancel it
     // A short page ends a list; a full one, page 1 of a pull-down or a search too, lets it load more.
-    ListPager<newsDataModelPtr> subjectPager{pagerSource()};
-    ListPager<newsDataModelPtr> resultPager{pagerSource()};
+    ListPager<newsDataModelPtr> subjectPager{pagerSource(task)};
+    ListPager<newsDataModelPtr> resultPager{pagerSource(searchTask)};
     // The pager of the list shown.
     ListPager<newsDataModelPtr>& currentPager();
     // The rows of each list, as its pager holds them.
@@ -88,15 +91,14 @@ public:
     std::shared_ptr<ui::SearchController> searchController;
     std::shared_ptr<ui::PullRefreshControl> refreshHeader;
     std::shared_ptr<ui::LoadMoreControl> loadMoreFooter;
-    platform::HttpTaskPtr task;  // the last request, kept to cancel it
     std::string searchKeyWord;
 
 private:
     std::shared_ptr<SubjectViewController> self();
-    // How either list asks for its pages and reads their replies.
-    ListPager<newsDataModelPtr>::Source pagerSource();
-    // A page of the list of the current text; the request still running is cancelled.
-    PageRequest requestPage(const PageTicket& page);
+    // How a list asks for its pages (keeping its request in `out`) and reads their replies.
+    ListPager<newsDataModelPtr>::Source pagerSource(platform::HttpTaskPtr& out);
+    // A page of a list for the current text; that list's request still running is cancelled.
+    PageRequest requestPage(const PageTicket& page, platform::HttpTaskPtr& out);
     void pageAnswered(const PageAnswer& answer);
 
     bool shownActive_ = false;  // the search state the table last showed

@@ -11,6 +11,7 @@
 #include "foundation/alerts/EMAlertView.h"
 #include "foundation/controls/ImageViewRemote.h"
 #include "foundation/controls/NameLabel.h"
+#include "foundation/requests/PageRequests.h"
 #include "foundation/text/Localized.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvImBridge.h"
@@ -116,13 +117,13 @@ void MinePhotoAlbumVC::setupViews()
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     // Rows are measured as they come on screen, not all when a page arrives.
     tableView->setEstimatedRowHeight(kEstimatedPostHeight);
-    loadMoreFooter = ui::LoadMoreControl::attachTo(*tableView, [weak] {
-        if (auto page = weak.lock()) {
-            page->isRefrsh = false;
-            page->loadAlbumData();
-        }
-    });
-    pager.attach(me, nullptr, loadMoreFooter);
+    loadMoreFooter = pager
+                         .attachTo(*tableView, me, nullptr,
+                                   [](MinePhotoAlbumVC& page) {
+                                       page.isRefrsh = false;
+                                       page.loadAlbumData();
+                                   })
+                         .second;
     view()->addSubview(tableView);
 
     const ui::Rect screen = ui::Screen::bounds();

@@ -287,29 +287,34 @@ Json subjectJson(int64_t id, const std::string& title)
 // every third, "专题<id>恋爱"; pages of "pageSize" of those whose title holds "queryData".
 class SubjectListTest : public SubjectPagesTest {
 protected:
-    void serveSubjects(int count, double delay = 0)
+    // `held`: each reply waits for the server's releaseHeld().
+    void serveSubjects(int count, double delay = 0, bool held = false)
     {
-        server().handle("POST", "/a2a/news/dissertation", [count, delay](const testing_support::RecordedRequest& r) {
-            std::vector<Json> found;
-            for (int id = 1; id <= count; ++id) {
-                const std::string title = "专题" + std::to_string(id) + (id % 3 == 0 ? "恋爱" : "");
-                if (title.find(r.parameter("queryData")) != std::string::npos) {
-                    found.push_back(subjectJson(id, title));
-                }
-            }
-            const size_t page = size_t(std::max(1, std::atoi(r.parameter("page").c_str())));
-            const size_t size = size_t(std::max(1, std::atoi(r.parameter("pageSize").c_str())));
-            Json data = Json::array();
-            for (size_t i = (page - 1) * size; i < found.size() && data.size() < size; ++i) {
-                data.push_back(found[i]);
-            }
-            // The tuned client takes JSON sent as a web page.
-            auto reply = CannedReply::text(Json{{"success", 1}, {"data", data}}.dump(), "text/html");
-            if (delay > 0) {
-                reply.after(delay);
-            }
-            return reply;
-        });
+        server().handle("POST", "/a2a/news/dissertation",
+                        [count, delay, held](const testing_support::RecordedRequest& r) {
+                            std::vector<Json> found;
+                            for (int id = 1; id <= count; ++id) {
+                                const std::string title = "专题" + std::to_string(id) + (id % 3 == 0 ? "恋爱" : "");
+                                if (title.find(r.parameter("queryData")) != std::string::npos) {
+                                    found.push_back(subjectJson(id, title));
+                                }
+                            }
+                            const size_t page = size_t(std::max(1, std::atoi(r.parameter("page").c_str())));
+                            const size_t size = size_t(std::max(1, std::atoi(r.parameter("pageSize").c_str())));
+                            Json data = Json::array();
+                            for (size_t i = (page - 1) * size; i < found.size() && data.size() < size; ++i) {
+                                data.push_back(found[i]);
+                            }
+                            // The tuned client takes JSON sent as a web page.
+                            auto reply = CannedReply::text(Json{{"success", 1}, {"data", data}}.dump(), "text/html");
+                            if (delay > 0) {
+                                reply.after(delay);
+                            }
+                            if (held) {
+                                reply.heldBack();
+                            }
+                            return reply;
+                        });
     }
     std::shared_ptr<SubjectViewController> openList()
     {
@@ -365,6 +370,18 @@ protected:
     // them. Typing sends a request a keystroke and cancels the one before,
     // so requests of several texts are out together and reach the server in
     // any order: only those of one text, sent one after another, have an order.
+    // Waits until a request for page `page` with `keyWord` reached the server.
+    bool asked(const std::string& keyWord, const std::string& page)
+    {
+        return waitFor([&] {
+            for (const auto& request : requestsTo("news/dissertation")) {
+                if (request.parameter("queryData") == keyWord && request.parameter("page") == page) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
     std::vector<std::string> pagesAskedFor(const std::string& keyWord)
     {
         std::vector<std::string> pages;
@@ -509,6 +526,54 @@ TEST_F(SubjectListTest, EachKeystrokeCancelsTheSearchInFlightAndOnlyTheLastReply
     detail = dynamic_cast<SubjectDetailsViewController*>(driver.topScreen());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->newsDataModel, list->subjetcPastEventsArr[0]);
+}
+
+// The subjects and the search results each keep their own request: a
+// search started while the subjects' next page is out, and the subjects'
+// page 1 asked for as the search ends while its request is out, cancel
+// nothing of the other list; every page comes and fills its own list.
+TEST_F(SubjectListTest, TheSubjectsAndTheSearchEachKeepTheirOwnRequest)
+{
+    serveSubjects(45);
+    auto list = openList();
+    ASSERT_EQ(list->subjetcPastEventsArr.size(), 20u);
+    serveSubjects(45, 0, true);
+
+    // The subjects' page 2 is out when the search asks for "1".
+    list->tableView->setContentOffset({0, list->tableView->maxContentOffset().y});
+    list->tableView->drag({0, -120});
+    driver.settle(0);
+    ASSERT_TRUE(asked("", "2"));
+    const platform::HttpTaskPtr subjects = list->task;
+    driver.tap(*searchField(*list));
+    driver.settle(0);
+    driver.type(*searchField(*list), "1");
+    driver.settle(0);
+    ASSERT_TRUE(asked("1", "1"));
+    EXPECT_FALSE(subjects->isCancelling());
+    server().releaseHeld();
+    finishRequests();
+    EXPECT_EQ(ids(list->subjetcPastEventsArr), range(1, 40)) << "the subjects' page 2 came";
+    EXPECT_EQ(ids(list->searchResultArr), (std::vector<std::string>{"1", "10", "11", "12", "13", "14", "15", "16", "17",
+                                                                    "18", "19", "21", "31", "41"}));
+
+    // The search for "12" is out when ending the search asks for the subjects' page 1.
+    server().holdAgain();
+    driver.type(*searchField(*list), "2");
+    driver.settle(0);
+    ASSERT_TRUE(asked("12", "1"));
+    const platform::HttpTaskPtr search = list->searchTask;
+    const size_t before = requestsTo("news/dissertation").size();
+    driver.tap("取消");
+    driver.settle(0);
+    ASSERT_FALSE(list->searchController->isActive());
+    ASSERT_TRUE(waitFor([&] { return requestsTo("news/dissertation").size() > before; }));
+    EXPECT_FALSE(search->isCancelling());
+    server().releaseHeld();
+    finishRequests();
+    EXPECT_EQ(ids(list->searchResultArr), (std::vector<std::string>{"12"})) << "the search's page came";
+    EXPECT_EQ(ids(list->subjetcPastEventsArr), range(1, 20));
+    EXPECT_TRUE(hints().empty());
 }
 
 TEST_F(SubjectListTest, ASearchPagesItsOwnResultsFromPageOne)

@@ -60,31 +60,26 @@ void KeyboardFit::attach(ui::ViewController& screen, const std::shared_ptr<ui::S
     // As the keyboard starts to come, once every observer has answered (the
     // bar shows by then): the form is in place with the keyboard. Again once
     // it is up, and as a text grows line by line.
-    std::weak_ptr<bool> alive = alive_;
     showingObserver_ =
-        center.observe(this, ui::kKeyboardWillShowNotification, [this, alive](const platform::Notification&) {
-            platform::RunLoop::main().post([this, alive] {
-                if (alive.lock()) {
-                    shown();
-                }
-            });
+        center.observe(this, ui::kKeyboardWillShowNotification, [this](const platform::Notification&) {
+            platform::RunLoop::main().post(std::weak_ptr<int>(lifetime_), [this] { fit(); });
         });
     shownObserver_ =
-        center.observe(this, ui::kKeyboardDidShowNotification, [this](const platform::Notification&) { shown(); });
+        center.observe(this, ui::kKeyboardDidShowNotification, [this](const platform::Notification&) { fit(); });
     typedObserver_ = center.observe(this, ui::kTextViewTextDidChangeNotification,
-                                    [this](const platform::Notification&) { shown(); });
+                                    [this](const platform::Notification&) { fit(); });
     goneObserver_ =
         center.observe(this, ui::kKeyboardWillHideNotification, [this](const platform::Notification&) { gone(); });
 }
 
-void KeyboardFit::shown()
+void KeyboardFit::fit()
 {
     auto form = form_.lock();
     auto* input = dynamic_cast<ui::View*>(ui::Responder::currentFirstResponder());
     if (!form || !form->window() || !input || !isInside(input, *form) || !ui::Keyboard::shared().isVisible()) {
         return;
     }
-    undo();
+    restore();
     // The top of what covers the page: the keyboard, or the bar on it.
     const double coverTop = ui::KeyboardAvoider::shared().coveredFrom();
     // The form ends where the bar begins: nothing of it shows through the bar.
@@ -120,11 +115,11 @@ void KeyboardFit::gone()
     if (!form) {
         return;
     }
-    undo();
+    restore();
     form->setContentOffset(form->clampedContentOffset(form->contentOffset()), false);
 }
 
-void KeyboardFit::undo()
+void KeyboardFit::restore()
 {
     auto form = form_.lock();
     if (!form) {

@@ -34,10 +34,12 @@ public:
     static constexpr double kAboveTheBar = 10;
 
 private:
-    void shown();
+    // Fits the form to the keyboard (and its bar) now: as the keyboard comes,
+    // once it is up, and as a text grows line by line.
+    void fit();
     void gone();
     // Gives the form back its height and its content's inset; the offset stays.
-    void undo();
+    void restore();
 
     std::weak_ptr<ui::ScrollView> form_;
     Target target_;
@@ -45,8 +47,8 @@ private:
     platform::ObserverToken shownObserver_;
     platform::ObserverToken goneObserver_;
     platform::ObserverToken typedObserver_;
-    // Tells a fit posted to the run loop whether this still lives.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Lives as long as this: a fit posted to the run loop runs only while it does.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     double cut_ = 0;    // taken off the form's height
     double inset_ = 0;  // added below its content
 };

@@ -201,9 +201,7 @@ TEST_F(AccountFormsKeyboardTest, TheButtonNeededNextSitsWholeAboveTheBarAndTakes
                     const auto tapped = driver.tryTap(*target);
                     EXPECT_TRUE(tapped.ok) << tapped.reason;
                     driver.settle();
-                    // The keyboard goes, so that an alert's button is free to take its tap.
-                    opened.screen->view()->endEditing(true);
-                    driver.settle();
+                    // An alert it gave is answered with the keyboard up.
                     EXPECT_TRUE(step.took()) << ui::Driver::textOf(*target) << " took the tap";
                     finishRequests();
                 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/Responder.h"
@@ -47,6 +48,19 @@ ui::Rect typedPart(const ui::View& input)
     const double bottom = std::clamp(end, std::min(line, height), height);
     const double top = std::max(0.0, bottom - line);
     return ui::Rect(whole.x(), whole.y() + top, whole.width(), bottom - top);
+}
+
+// How far down the form reaches in its content: its content's end, or a
+// control laid on it below its rows (such as the button that sends it).
+double formFoot(const ui::ScrollView& form)
+{
+    double foot = form.contentSize().height;
+    for (const auto& part : form.subviews()) {
+        if (dynamic_cast<const ui::Control*>(part.get()) && !part->isHidden()) {
+            foot = std::max(foot, part->frame().maxY());
+        }
+    }
+    return foot;
 }
 
 }  // namespace
@@ -101,9 +115,11 @@ void KeyboardFit::fit()
     shift = std::min(shift, typedPart(*input).minY() - table.minY());
     ui::Point offset = form->contentOffset();
     offset.y += std::max(0.0, shift);
-    // Room to scroll that far, however short the form's content.
+    // Room to scroll that far, however short the form's content, and to
+    // scroll its foot above the bar: all of it stays in the member's reach.
     ui::EdgeInsets inset = form->contentInset();
-    inset_ = std::max(0.0, offset.y + form->frame().height() - form->contentSize().height - inset.top - inset.bottom);
+    const double reach = std::max(offset.y + form->frame().height(), formFoot(*form) + kAboveTheBar);
+    inset_ = std::max(0.0, reach - form->contentSize().height - inset.bottom);
     inset.bottom += inset_;
     form->setContentInset(inset);
     form->setContentOffset(form->clampedContentOffset(offset), false);

@@ -14,9 +14,12 @@
 // one that asks for a code) sits whole above the bar, as far as the input
 // being typed in stays in view at the form's top: a one-line input whole, a
 // text of several lines by the line typed in (its text's last line, within
-// its box), so that the form follows that line as the text grows. When the
-// keyboard goes the form is whole again. The screen's class is taken from the shared keyboard
-// avoider, which would otherwise move the whole screen, bars included.
+// its box), so that the form follows that line as the text grows. Meanwhile
+// the member can scroll the whole form above the bar, down to its foot (its
+// last row, or a button laid on it below its rows). When the keyboard goes
+// the form is whole again. The screen's class is taken from the shared
+// keyboard avoider, which would otherwise move the whole screen, bars
+// included.
 class KeyboardFit {
 public:
     // What to keep whole above the bar while `input` is edited; null keeps

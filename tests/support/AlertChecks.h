@@ -4,18 +4,22 @@
 // the status bar and what covers the screen's foot (the keyboard, or the bar
 // on it), and its button takes the tap through hit testing while the
 // keyboard stays up. Header-only: each test executable that includes it links
-// the platform's interface library.
+// the platform's UI library.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/AlertPlacement.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
 namespace testing_support {
@@ -34,7 +38,7 @@ inline std::vector<std::string> alertTexts(const ui::Driver& driver)
 
 // With the keyboard up, the alert on screen shows `message`, stands whole
 // above the keyboard and its bar, and `button` answers it with the keyboard
-// still up.
+// still up (an alert whose own input has the keyboard takes it with it).
 inline void expectAnsweredWithTheKeyboardUp(ui::Driver& driver, const std::string& message,
                                             const std::string& button = "确定")
 {
@@ -56,11 +60,13 @@ inline void expectAnsweredWithTheKeyboardUp(ui::Driver& driver, const std::strin
     const double coverTop = ui::KeyboardAvoider::shared().coveredFrom();
     EXPECT_LE(inWindow.maxY() + windowTop, coverTop) << "the alert whole above the keyboard and its bar";
     EXPECT_GE(inWindow.minY() + windowTop, ui::Screen::statusBarHeight) << "the alert below the status bar";
+    const auto* editing = dynamic_cast<const ui::View*>(ui::Responder::currentFirstResponder());
+    const bool alertsOwnInput = editing && ui::isInsideAlert(*editing);
     const ui::DriverResult tapped = driver.tryTapAlertButton(button);
     EXPECT_TRUE(tapped.ok) << tapped.reason;
     driver.settle();
     EXPECT_FALSE(driver.isAlertShown()) << "the alert answered";
-    EXPECT_TRUE(ui::Keyboard::shared().isVisible()) << "the keyboard stays up";
+    EXPECT_EQ(ui::Keyboard::shared().isVisible(), !alertsOwnInput) << "the keyboard stays up with the form";
 }
 
 }  // namespace testing_support

@@ -180,9 +180,6 @@ bool AnyProblemViewController::textFieldShouldReturn(ui::TextField& field)
 
 void AnyProblemViewController::SubmitComments()
 {
-    // The keyboard goes: the alert or the hint that answers shows over the
-    // page, where the keyboard would cover it.
-    view()->endEditing(true);
     std::weak_ptr<ui::AlertViewDelegate> delegate =
         std::shared_ptr<ui::AlertViewDelegate>(sharedController(), static_cast<ui::AlertViewDelegate*>(this));
     alert_ = ui::AlertView::create("提示", "", delegate, std::string("确定"));

@@ -15,9 +15,9 @@
 
 // The feedback form of one category: the feedback text (with its grey
 // placeholder behind it), a contact field and "提交" right under them, clear
-// of the keyboard and its bar; a tap on "提交" puts the keyboard away. A text
-// of blanks is no feedback. Once the service took the feedback, the screen
-// goes back to the root of the stack a second later.
+// of the keyboard and its bar. A text of blanks is no feedback. Once the
+// service took the feedback, the screen goes back to the root of the stack a
+// second later.
 class AnyProblemViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/Responder.h"
@@ -49,6 +50,19 @@ ui::Rect typedPart(const ui::View& input)
     return ui::Rect(whole.x(), whole.y() + top, whole.width(), bottom - top);
 }
 
+// How far down the form reaches in its content: its content's end, or a
+// control laid on it below its rows (such as the button that sends it).
+double formFoot(const ui::ScrollView& form)
+{
+    double foot = form.contentSize().height;
+    for (const auto& part : form.subviews()) {
+        if (dynamic_cast<const ui::Control*>(part.get()) && !part->isHidden()) {
+            foot = std::max(foot, part->frame().maxY());
+        }
+    }
+    return foot;
+}
+
 }  // namespace
 
 void KeyboardFit::attach(ui::ViewController& screen, const std::shared_ptr<ui::ScrollView>& form, Target target)
@@ -60,31 +74,26 @@ void KeyboardFit::attach(ui::ViewController& screen, const std::shared_ptr<ui::S
     // As the keyboard starts to come, once every observer has answered (the
     // bar shows by then): the form is in place with the keyboard. Again once
     // it is up, and as a text grows line by line.
-    std::weak_ptr<bool> alive = alive_;
     showingObserver_ =
-        center.observe(this, ui::kKeyboardWillShowNotification, [this, alive](const platform::Notification&) {
-            platform::RunLoop::main().post([this, alive] {
-                if (alive.lock()) {
-                    shown();
-                }
-            });
+        center.observe(this, ui::kKeyboardWillShowNotification, [this](const platform::Notification&) {
+            platform::RunLoop::main().post(std::weak_ptr<int>(lifetime_), [this] { fit(); });
         });
     shownObserver_ =
-        center.observe(this, ui::kKeyboardDidShowNotification, [this](const platform::Notification&) { shown(); });
+        center.observe(this, ui::kKeyboardDidShowNotification, [this](const platform::Notification&) { fit(); });
     typedObserver_ = center.observe(this, ui::kTextViewTextDidChangeNotification,
-                                    [this](const platform::Notification&) { shown(); });
+                                    [this](const platform::Notification&) { fit(); });
     goneObserver_ =
         center.observe(this, ui::kKeyboardWillHideNotification, [this](const platform::Notification&) { gone(); });
 }
 
-void KeyboardFit::shown()
+void KeyboardFit::fit()
 {
     auto form = form_.lock();
     auto* input = dynamic_cast<ui::View*>(ui::Responder::currentFirstResponder());
     if (!form || !form->window() || !input || !isInside(input, *form) || !ui::Keyboard::shared().isVisible()) {
         return;
     }
-    undo();
+    restore();
     // The top of what covers the page: the keyboard, or the bar on it.
     const double coverTop = ui::KeyboardAvoider::shared().coveredFrom();
     // The form ends where the bar begins: nothing of it shows through the bar.
@@ -106,9 +115,11 @@ void KeyboardFit::shown()
     shift = std::min(shift, typedPart(*input).minY() - table.minY());
     ui::Point offset = form->contentOffset();
     offset.y += std::max(0.0, shift);
-    // Room to scroll that far, however short the form's content.
+    // Room to scroll that far, however short the form's content, and to
+    // scroll its foot above the bar: all of it stays in the member's reach.
     ui::EdgeInsets inset = form->contentInset();
-    inset_ = std::max(0.0, offset.y + form->frame().height() - form->contentSize().height - inset.top - inset.bottom);
+    const double reach = std::max(offset.y + form->frame().height(), formFoot(*form) + kAboveTheBar);
+    inset_ = std::max(0.0, reach - form->contentSize().height - inset.bottom);
     inset.bottom += inset_;
     form->setContentInset(inset);
     form->setContentOffset(form->clampedContentOffset(offset), false);
@@ -120,11 +131,11 @@ void KeyboardFit::gone()
     if (!form) {
         return;
     }
-    undo();
+    restore();
     form->setContentOffset(form->clampedContentOffset(form->contentOffset()), false);
 }
 
-void KeyboardFit::undo()
+void KeyboardFit::restore()
 {
     auto form = form_.lock();
     if (!form) {

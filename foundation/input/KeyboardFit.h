@@ -14,9 +14,12 @@
 // one that asks for a code) sits whole above the bar, as far as the input
 // being typed in stays in view at the form's top: a one-line input whole, a
 // text of several lines by the line typed in (its text's last line, within
-// its box), so that the form follows that line as the text grows. When the
-// keyboard goes the form is whole again. The screen's class is taken from the shared keyboard
-// avoider, which would otherwise move the whole screen, bars included.
+// its box), so that the form follows that line as the text grows. Meanwhile
+// the member can scroll the whole form above the bar, down to its foot (its
+// last row, or a button laid on it below its rows). When the keyboard goes
+// the form is whole again. The screen's class is taken from the shared
+// keyboard avoider, which would otherwise move the whole screen, bars
+// included.
 class KeyboardFit {
 public:
     // What to keep whole above the bar while `input` is edited; null keeps
@@ -34,10 +37,12 @@ public:
     static constexpr double kAboveTheBar = 10;
 
 private:
-    void shown();
+    // Fits the form to the keyboard (and its bar) now: as the keyboard comes,
+    // once it is up, and as a text grows line by line.
+    void fit();
     void gone();
     // Gives the form back its height and its content's inset; the offset stays.
-    void undo();
+    void restore();
 
     std::weak_ptr<ui::ScrollView> form_;
     Target target_;
@@ -45,8 +50,8 @@ private:
     platform::ObserverToken shownObserver_;
     platform::ObserverToken goneObserver_;
     platform::ObserverToken typedObserver_;
-    // Tells a fit posted to the run loop whether this still lives.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Lives as long as this: a fit posted to the run loop runs only while it does.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     double cut_ = 0;    // taken off the form's height
     double inset_ = 0;  // added below its content
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/AlertController.h"
 
 #include "platform/ui/AlertMetrics.h"
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -158,6 +159,9 @@ void AlertController::loadView()
             backdrop->addSubview(button);
         }
     }
+    if (alert) {
+        placement_.follow(*backdrop);
+    }
     backdrop->layout = [weak] {
         if (auto controller = std::static_pointer_cast<AlertController>(weak.lock())) {
             controller->layoutBox();
@@ -233,7 +237,7 @@ void AlertController::layoutBox()
         }
     }
     if (alert) {
-        box_->setFrame(Rect((b.width() - width) / 2, (b.height() - y) / 2, width, y));
+        box_->setFrame(AlertPlacement::boxFrame(*root, {width, y}));
     } else {
         double bottom = b.height() - kSheetMargin;
         if (cancelButton) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -41,7 +42,8 @@ private:
 using AlertActionPtr = std::shared_ptr<AlertAction>;
 
 // An alert or action sheet shown by presenting it from a screen. A tap on an
-// action dismisses the controller, then runs the action's handler.
+// action dismisses the controller, then runs the action's handler. An alert's
+// box stands above the keyboard while that is up (see AlertPlacement).
 class AlertController : public ViewController {
 public:
     AlertController(const std::string& title, const std::string& message, AlertControllerStyle style);
@@ -79,6 +81,8 @@ private:
     std::vector<std::shared_ptr<TextField>> fields_;
     std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<View> box_;
+    // An alert's box stands above the keyboard (a sheet stays at the screen's foot).
+    AlertPlacement placement_;
     bool tapped_ = false;
 };
 

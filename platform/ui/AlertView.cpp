@@ -5,6 +5,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertMetrics.h"
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -293,8 +294,7 @@ void AlertView::layoutSubviews()
             y += kButtonHeight;
         }
     }
-    Rect b = bounds();
-    box_->setFrame(Rect((b.width() - kAlertWidth) / 2, (b.height() - y) / 2, kAlertWidth, y));
+    box_->setFrame(AlertPlacement::boxFrame(*this, {kAlertWidth, y}));
 }
 
 void AlertView::show()
@@ -347,6 +347,7 @@ void AlertView::present(const std::shared_ptr<View>& self)
     if (auto d = delegate()) {
         d->willPresentAlertView(*this);
     }
+    placement_.follow(*this);
     enterOverlay(self);
     dismissing_ = false;
     if (!fields_.empty()) {
@@ -382,6 +383,7 @@ void AlertView::reportWillDismiss(int index)
 
 void AlertView::reportDidDismiss(int index)
 {
+    placement_.stop();
     if (auto d = delegate()) {
         d->alertViewDidDismissWithButtonIndex(*this, index);
     }

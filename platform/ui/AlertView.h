@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -88,8 +89,9 @@ protected:
 
 // The older alert: a title, a message, buttons reported by index (the cancel
 // button given at creation is index 0, the other titles follow), optional
-// text inputs. Shown in the alert overlay window; a tap on a button tells the
-// delegate (and the click handler), then the alert goes away.
+// text inputs. Shown in the alert overlay window, above the keyboard while
+// that is up (see AlertPlacement); a tap on a button tells the delegate (and
+// the click handler), then the alert goes away.
 class AlertView : public OverlayPanel {
 public:
     using ClickHandler = std::function<void(AlertView&, int)>;
@@ -147,6 +149,7 @@ private:
     std::shared_ptr<View> box_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Label> messageLabel_;
+    AlertPlacement placement_;
 };
 
 using AlertViewPtr = std::shared_ptr<AlertView>;

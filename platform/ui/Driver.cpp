@@ -12,8 +12,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/DirectionMarks.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -189,17 +188,6 @@ void collectVisible(const std::shared_ptr<View>& view, std::vector<std::shared_p
 std::string describe(const View& view)
 {
     return line(view, 0);
-}
-
-bool insideAlert(const View& view)
-{
-    for (const View* v = &view; v; v = v->superview()) {
-        if (dynamic_cast<const AlertView*>(v) || dynamic_cast<const ActionSheet*>(v) ||
-            v->className() == "AlertControllerView") {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -760,7 +748,7 @@ DriverResult Driver::tryTapAlertButton(const std::string& title)
 {
     bool anyAlert = false;
     for (auto& v : visibleViews()) {
-        if (!insideAlert(*v)) {
+        if (!isInsideAlert(*v)) {
             continue;
         }
         anyAlert = true;
@@ -779,7 +767,7 @@ void Driver::tapAlertButton(const std::string& title)
 bool Driver::isAlertShown() const
 {
     for (auto& v : visibleViews()) {
-        if (insideAlert(*v)) {
+        if (isInsideAlert(*v)) {
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Json.h"
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Driver.h"
@@ -178,7 +179,8 @@ void KeyboardAvoider::keyboardWillShow(const Rect& keyboardFrame)
     };
     // An input with an accessory view of its own gets no toolbar over it.
     bool toolbarOn = autoToolbar_ && !listed(noToolbar_) && !Keyboard::shared().accessoryView();
-    bool distanceOn = !listed(noDistance_);
+    // An alert stands above the keyboard by itself: its inputs move nothing.
+    bool distanceOn = !listed(noDistance_) && !isInsideAlert(*input);
 
     if (toolbarOn) {
         showToolbar(keyboardFrame);

@@ -20,10 +20,12 @@ class GestureRecognizerDelegate;
 // keyboard comes up the screen holding the first responder (the view right
 // under its window) moves up so that the input sits `keyboardDistance` points
 // above the keyboard (and above the automatic toolbar when that shows), and
-// moves back when the keyboard goes down. Optionally a touch outside any
-// control ends editing, and a toolbar with previous, next and done sits on
-// the keyboard. Screens are switched off by their class name (the screen's
-// className(), or its C++ class name): for distance handling, for the toolbar.
+// moves back when the keyboard goes down; an input inside an alert moves
+// nothing, as the alert stands above the keyboard by itself. Optionally a
+// touch outside any control ends editing, and a toolbar with previous, next
+// and done sits on the keyboard. Screens are switched off by their class name
+// (the screen's className(), or its C++ class name): for distance handling,
+// for the toolbar.
 class KeyboardAvoider {
 public:
     static KeyboardAvoider& shared();

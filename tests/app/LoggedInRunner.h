@@ -41,6 +41,18 @@ protected:
         std::istringstream script(text);
         return app_->runScript(script);
     }
+    // The screens opened on top of the tab bar put away, back on the selected tab's root.
+    void backToTheTabs(ui::TabBarController& tabs)
+    {
+        if (tabs.presentedViewController()) {
+            tabs.dismissViewController(false);
+            run("settle\n");
+        }
+        if (auto* container = dynamic_cast<NqNavigationController*>(tabs.selectedViewController())) {
+            container->popToRootViewController(false);
+        }
+        run("settle\n");
+    }
 
 public:
     // The screen on top of the selected tab's stack.

@@ -57,19 +57,6 @@ protected:
         return texts;
     }
 
-    // The screens opened on top of the tab bar put away, back on its first tab's root.
-    void backToTheTabs(ui::TabBarController& tabs)
-    {
-        if (tabs.presentedViewController()) {
-            tabs.dismissViewController(false);
-            run("settle\n");
-        }
-        if (auto* container = dynamic_cast<NqNavigationController*>(tabs.selectedViewController())) {
-            container->popToRootViewController(false);
-        }
-        run("settle\n");
-    }
-
     ui::Driver driver;
 };
 

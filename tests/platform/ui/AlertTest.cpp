@@ -3,6 +3,9 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoider.h"
+#include "platform/ui/TextField.h"
 #include "tests/platform/ui/UiTest.h"
 
 using namespace ui;
@@ -220,6 +223,182 @@ TEST_F(AlertTest, AnAlertBesideASheetShowsAtOnceAndASheetNeverWaits)
     driver.settle();
     EXPECT_EQ(alertsOnScreen(), std::vector<std::string>{"第一"});
     EXPECT_TRUE(sheet->isVisible());
+}
+
+// A view's frame on screen.
+Rect onScreen(const View& view)
+{
+    const Rect r = view.convertRectToView(view.bounds(), nullptr);
+    const Rect w = view.window() ? view.window()->frame() : Rect();
+    return r.offsetBy(w.x(), w.y());
+}
+
+// The two kinds of alert, shown from `screen` with one button "确定" (and
+// "取消"): the box they show and whether 确定 was answered.
+struct ShownAlert {
+    std::shared_ptr<View> box;
+    std::shared_ptr<bool> answered = std::make_shared<bool>(false);
+};
+
+ShownAlert showAlertView(ViewController&, const std::string& message)
+{
+    ShownAlert shown;
+    auto alert = AlertView::create("提示", message, {}, std::string("取消"), {"确定"});
+    alert->setClickHandler([answered = shown.answered](AlertView&, int index) { *answered = index == 1; });
+    alert->show();
+    shown.box = alert->buttonAtIndex(1)->superview()->sharedView();
+    return shown;
+}
+
+ShownAlert showAlertController(ViewController& screen, const std::string& message)
+{
+    ShownAlert shown;
+    auto alert = AlertController::create("提示", message, AlertControllerStyle::Alert);
+    alert->addAction(AlertAction::create("取消", AlertActionStyle::Cancel));
+    alert->addAction(AlertAction::create("确定", AlertActionStyle::Default,
+                                         [answered = shown.answered](AlertAction&) { *answered = true; }));
+    screen.presentViewController(alert, true);
+    shown.box = alert->view()->subviews().front();
+    return shown;
+}
+
+class AlertOverKeyboardTest : public AlertTest {
+protected:
+    void SetUp() override
+    {
+        AlertTest::SetUp();
+        auto& avoider = KeyboardAvoider::shared();
+        avoider.setEnabled(true);
+        avoider.setAutoToolbarEnabled(true);
+        avoider.setShouldResignOnTouchOutside(true);
+    }
+    // A screen of `size` whose text field at the foot (where the avoider
+    // lifts the screen) is being edited.
+    std::shared_ptr<TextField> editOnScreenOf(Size size)
+    {
+        Screen::setBounds(Rect(0, 0, size.width, size.height));
+        window->setRootViewController(nullptr);
+        window = std::make_shared<Window>();
+        screen = std::make_shared<ViewController>();
+        show(screen);
+        auto field = std::make_shared<TextField>(Rect(20, size.height - 60, size.width - 40, 40));
+        screen->view()->addSubview(field);
+        driver.tap(*field);
+        driver.settle();
+        return field;
+    }
+    // The box whole between the status bar and the keyboard's bar (or keys).
+    static void expectAboveTheKeyboard(const View& box)
+    {
+        ASSERT_TRUE(Keyboard::shared().isVisible());
+        const Rect frame = onScreen(box);
+        EXPECT_LE(frame.maxY(), KeyboardAvoider::shared().coveredFrom()) << "whole above the keyboard and its bar";
+        EXPECT_GE(frame.minY(), Screen::statusBarHeight) << "below the status bar";
+    }
+};
+
+// On every phone, with the keyboard up, its bar on it or not, in English or
+// in Chinese (a taller keyboard), both kinds of alert stand whole above the
+// keyboard and its bar, and 确定 takes its tap through hit testing with the
+// keyboard still up; the field stays the one edited.
+TEST_F(AlertOverKeyboardTest, AnAlertStandsWholeAboveTheKeyboardAndItsBarAndIsAnsweredWithTheKeyboardUp)
+{
+    const std::pair<const char*, ShownAlert (*)(ViewController&, const std::string&)> kinds[] = {
+        {"alert view", showAlertView}, {"alert controller", showAlertController}};
+    for (const Size size : {Size{320, 568}, Size{375, 667}, Size{414, 736}}) {
+        for (const char* language : {"en-US", "zh-Hans"}) {
+            for (const bool bar : {true, false}) {
+                for (const auto& [kind, showAlert] : kinds) {
+                    SCOPED_TRACE(std::string(kind) + " " + language + (bar ? " with the bar" : " without it") + " at " +
+                                 testing::PrintToString(size.height));
+                    KeyboardAvoider::shared().setAutoToolbarEnabled(bar);
+                    Keyboard::shared().setInputLanguage(language);
+                    auto field = editOnScreenOf(size);
+                    ASSERT_EQ(bool(KeyboardAvoider::shared().toolbar()), bar);
+                    // A message of three lines makes a tall box.
+                    const ShownAlert alert = showAlert(*screen, "密码错误，请重新输入。\n还可以再试两次。\n或者找回密码。");
+                    driver.settle();
+                    expectAboveTheKeyboard(*alert.box);
+                    const DriverResult tapped = driver.tryTapAlertButton("确定");
+                    EXPECT_TRUE(tapped.ok) << tapped.reason << "\n" << driver.dump();
+                    driver.settle();
+                    EXPECT_TRUE(*alert.answered);
+                    EXPECT_FALSE(driver.isAlertShown());
+                    EXPECT_TRUE(field->isFirstResponder()) << "the keyboard stays with the field";
+                    field->resignFirstResponder();
+                    driver.settle();
+                }
+            }
+        }
+    }
+}
+
+// An alert shown with the keyboard down stands in the middle of the screen;
+// the keyboard coming lifts it above the keyboard and its bar, the keyboard
+// going brings it back.
+TEST_F(AlertOverKeyboardTest, AnAlertOnScreenFollowsTheKeyboard)
+{
+    for (const auto showAlert : {showAlertView, showAlertController}) {
+        auto field = editOnScreenOf({320, 568});
+        field->resignFirstResponder();
+        driver.settle();
+        const ShownAlert alert = showAlert(*screen, "请输入密码");
+        driver.settle();
+        const Rect centred = onScreen(*alert.box);
+        EXPECT_DOUBLE_EQ(centred.midY(), 284);
+        field->becomeFirstResponder();
+        driver.settle();
+        expectAboveTheKeyboard(*alert.box);
+        field->resignFirstResponder();
+        driver.settle();
+        EXPECT_EQ(onScreen(*alert.box), centred);
+        driver.tapAlertButton("确定");
+        driver.settle();
+        EXPECT_TRUE(*alert.answered);
+    }
+}
+
+// An alert's own text input brings the keyboard: the alert rises above it
+// and its bar, nothing is moved up under it (the alert's backdrop still
+// covers the screen), and its button takes the tap with the keyboard up.
+TEST_F(AlertOverKeyboardTest, AnAlertWhoseInputBringsTheKeyboardRisesAboveItAndMovesNothing)
+{
+    for (const Size size : {Size{320, 568}, Size{414, 736}}) {
+        SCOPED_TRACE(size.height);
+        editOnScreenOf(size)->resignFirstResponder();
+        driver.settle();
+        std::string said;
+        auto alert = AlertView::create("", "说点什么", {}, std::string("取消"), {"确定"});
+        alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
+        alert->setClickHandler([&](AlertView& a, int index) {
+            if (index == 1) {
+                said = a.textFieldAtIndex(0)->text();
+            }
+        });
+        alert->show();
+        driver.settle();
+        ASSERT_TRUE(alert->textFieldAtIndex(0)->isFirstResponder());
+        expectAboveTheKeyboard(*alert->buttonAtIndex(1)->superview());
+        EXPECT_EQ(onScreen(*alert), Screen::bounds()) << "the backdrop stays over the whole screen";
+        EXPECT_EQ(onScreen(*screen->view()), Screen::bounds()) << "the screen under it stays";
+        driver.type(*alert->textFieldAtIndex(0), "你好");
+        driver.tapAlertButton("确定");
+        driver.settle();
+        EXPECT_EQ(said, "你好");
+
+        auto controller = AlertController::create("修改备注", "", AlertControllerStyle::Alert);
+        controller->addTextFieldWithConfigurationHandler({});
+        controller->addAction(AlertAction::create("确定", AlertActionStyle::Default));
+        screen->presentViewController(controller, true);
+        driver.settle();
+        driver.tap(*controller->textFields().front());
+        driver.settle();
+        expectAboveTheKeyboard(*controller->view()->subviews().front());
+        EXPECT_EQ(onScreen(*controller->view()), Screen::bounds());
+        driver.tapAlertButton("确定");
+        driver.settle();
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+    }
 }
 
 }  // namespace

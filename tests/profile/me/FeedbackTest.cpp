@@ -7,6 +7,7 @@
 #include "profile/AnyProblemViewController.h"
 #include "profile/CommentsAndFeedbackViewController.h"
 #include "tests/profile/me/MeTabTest.h"
+#include "tests/support/AlertChecks.h"
 
 namespace profile_testing {
 namespace {
@@ -209,9 +210,11 @@ TEST_P(FeedbackAtSizeTest, WithALongTextBeingTypedSubmitStaysWholeAboveTheKeyboa
         settle();
         ASSERT_EQ(sent().size(), ++sentSoFar);
         EXPECT_EQ(sent().back().parameter("content"), text);
-        // The keyboard went with the tap: it covers neither the hint nor an alert.
-        EXPECT_FALSE(ui::Keyboard::shared().isVisible());
-        EXPECT_TRUE(driver.hasText("提交成功"));
+        // The keyboard stays up with the tap: the hint shows whole above it and its bar.
+        EXPECT_TRUE(ui::Keyboard::shared().isVisible());
+        const auto hint = std::dynamic_pointer_cast<ui::LoadingOverlay>(driver.find("提交成功"));
+        ASSERT_TRUE(hint) << driver.dump();
+        EXPECT_LE(hint->convertRectToView(hint->boxFrame(), nullptr).maxY(), bar.minY());
         driver.advance(1.1);
         driver.settle();
         openFeedback();
@@ -275,6 +278,33 @@ TEST_P(FeedbackAtSizeTest, TheLineTypedInStaysInViewAndTheFormEndsAtTheBar)
         form.navigationController()->popViewController(false);
         driver.settle();
     }
+    ui::Keyboard::shared().reset();
+    avoider.reset();
+}
+
+// Both alerts of the form, the empty feedback's and the service's refusal,
+// stand whole above the keyboard and its bar, and 确定 answers them with the
+// keyboard still up in the field being edited.
+TEST_P(FeedbackAtSizeTest, EachAlertIsAnsweredWithTheKeyboardUp)
+{
+    auto& avoider = ui::KeyboardAvoider::shared();
+    avoider.setEnabled(true);
+    avoider.setAutoToolbarEnabled(true);
+    auto& form = openForm("内容吸引力不够");
+    driver.tap(*form.iphonenumber);
+    driver.tap("提交");
+    testing_support::expectAnsweredWithTheKeyboardUp(driver, "请输入您宝贵的意见或反馈!");
+    EXPECT_TRUE(form.iphonenumber->isFirstResponder());
+
+    replyJson("feedback/add", R"({"success": 0, "message": "今天已经反馈过了"})");
+    driver.type(*form.comments, "希望多一些活动");
+    driver.tap("提交");
+    ASSERT_TRUE(waitForTransfers());
+    testing_support::expectAnsweredWithTheKeyboardUp(driver, "今天已经反馈过了");
+    EXPECT_TRUE(form.comments->isFirstResponder());
+    EXPECT_EQ(sent().size(), 1u);
+    form.view()->endEditing(true);
+    driver.settle();
     ui::Keyboard::shared().reset();
     avoider.reset();
 }

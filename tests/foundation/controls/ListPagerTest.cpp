@@ -660,4 +660,45 @@ TEST_F(ListPagerTest, WhileAReplyIsTakenItsOwnerLives)
     EXPECT_EQ(other.rows(), pagesFromOne(1));
 }
 
+// One call adds the screen's header and footer to its list and attaches
+// them: each runs its action on the screen, which they reach weakly.
+TEST_F(ListPagerTest, OneCallAddsTheControlsThatActOnTheScreenWhileItLives)
+{
+    auto list = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 320, 480));
+    sent.clear();
+    auto screen = std::make_shared<PagedScreen>(sent);
+    auto [head, foot] = screen->pager.attachTo(
+        *list, screen, [](PagedScreen& s) { s.pager.reload(); }, [](PagedScreen& s) { s.pager.loadMore(); });
+    ASSERT_TRUE(head && foot);
+    EXPECT_EQ(head->superview(), list.get());
+    EXPECT_EQ(foot->superview(), list.get());
+
+    // The first load opens the header, whose action asks for page 1; its reply closes it.
+    screen->pager.begin();
+    EXPECT_TRUE(head->isRefreshing());
+    settle();
+    ASSERT_EQ(sent.size(), 1u);
+    take().reply(replyOf(service.page(1)));
+    EXPECT_FALSE(head->isRefreshing());
+    EXPECT_EQ(screen->pager.rows(), pagesFromOne(1));
+    foot->startRefreshing();
+    settle();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(take().page(), 2);
+
+    // Without a pull action there is no header.
+    auto other = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 320, 480));
+    auto [none, footer2] = screen->pager.attachTo(*other, screen, nullptr, [](PagedScreen& s) { s.pager.loadMore(); });
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(footer2->superview(), other.get());
+
+    // The controls do not keep the screen; once it is gone their actions do nothing.
+    std::weak_ptr<PagedScreen> weak = screen;
+    screen.reset();
+    EXPECT_TRUE(weak.expired());
+    head->startRefreshing();
+    settle();
+    EXPECT_TRUE(sent.empty());
+}
+
 }  // namespace

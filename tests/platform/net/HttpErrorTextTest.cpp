@@ -177,12 +177,11 @@ TEST_F(HttpErrorTextTest, TheValueOfATextIsFilledWhicheverConversionTheTableWrit
 {
     EXPECT_EQ(platform::describeBadStatus(404), "请求失败：服务器返回了状态码 404。");
     EXPECT_EQ(platform::describeUnacceptableContentType(""), "请求失败：无法接受的内容类型：(none)");
-    platform::setLocalizedStrings(R"({"NSURLError.badStatus": "状态码 %ld (100%%)",
-                                      "NSURLError.unacceptableContentType": "类型 %s"
-})");
+    platform::setLocalizedStrings(R"json({"NSURLError.badStatus": "状态码 %ld (100%%)",
+                                          "NSURLError.unacceptableContentType": "类型 %s"})json");
     EXPECT_EQ(platform::describeBadStatus(503), "状态码 503 (100%)");
-EXPECT_EQ(platform::describeUnacceptableContentType("text/x"), "类型 text/x");
-platform::reloadLocalizedStrings();
+    EXPECT_EQ(platform::describeUnacceptableContentType("text/x"), "类型 text/x");
+    platform::reloadLocalizedStrings();
 }
 
 // libcurl's results come to the phone's reasons.

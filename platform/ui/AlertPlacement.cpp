@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
@@ -48,8 +48,7 @@ Rect AlertPlacement::boxFrame(const View& backdrop, Size size)
 bool isInsideAlert(const View& view)
 {
     for (const View* v = &view; v; v = v->superview()) {
-        if (dynamic_cast<const AlertView*>(v) || dynamic_cast<const ActionSheet*>(v) ||
-            v->className() == "AlertControllerView") {
+        if (dynamic_cast<const OverlayPanel*>(v) || dynamic_cast<const AlertController*>(v->viewDelegate())) {
             return true;
         }
     }

@@ -155,7 +155,7 @@ void BM_AlbumPageScroll(benchmark::State& state)
         auto page = std::make_shared<MinePhotoAlbumVC>();
         page->setPomarString("100003");
         page->view()->setFrame(ui::Rect(0, 0, 375, 667));
-        page->dataSourceArr = posts;
+        page->pager.standIn(posts);
         std::vector<std::weak_ptr<ui::TableViewCell>> built;
         page->tableView->reloadData();
         auto live = [&] {

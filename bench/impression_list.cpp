@@ -177,7 +177,7 @@ void BM_ImpressionListScroll(benchmark::State& state)
                 return cell;
             },
             QvQantoCell::kIdentifier);
-        list->FirstSectionArray = records;
+        list->pager.standIn(records);
         table->reloadData();
         table->layoutIfNeeded();
         const double end = table->maxContentOffset().y;

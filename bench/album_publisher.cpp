@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Brief.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
@@ -322,8 +323,8 @@ void BM_IdleMainLoopBesideDecoding(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_PublisherUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_BareEncodeAndMimePost)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_LibraryPickOffTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
-BENCHMARK(BM_LibraryPickOnTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
-BENCHMARK(BM_IdleMainLoopBesideDecoding)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_PublisherUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_support::seconds(2));
+BENCHMARK(BM_BareEncodeAndMimePost)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_support::seconds(2));
+BENCHMARK(BM_LibraryPickOffTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_support::runs(8));
+BENCHMARK(BM_LibraryPickOnTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_support::runs(8));
+BENCHMARK(BM_IdleMainLoopBesideDecoding)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_support::runs(8));

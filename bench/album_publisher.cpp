@@ -46,7 +46,7 @@ using platform::Image;
 using platform::ImagePtr;
 using platform::RunLoop;
 
-constexpr int kPhotos = 9;
+constexpr int kPhotos = bench_support::sized(9, 2);
 const char* const kReply = R"({"success":1,"message":"http://api.lunavy.app/uploads/1.jpg,http://api.lunavy.app/uploads/2.jpg"})";
 
 // A photo-like picture: smooth light with grain, different for each index.

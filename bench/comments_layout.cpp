@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kComments = 200;
+constexpr int kComments = bench_support::sized(200, 40);
 constexpr int kReplies = 5;
 constexpr double kScreenWidth = 375;
 constexpr double kWidth = kScreenWidth - reply_text::kWidthInset;

@@ -34,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMovieWidth = 1280;
-constexpr int kMovieHeight = 720;
+constexpr int kMovieWidth = bench_support::sized(1280, 320);
+constexpr int kMovieHeight = bench_support::sized(720, 180);
 constexpr int kFrameRate = 25;
 constexpr int kMovieSeconds = bench_support::sized(10, 1);
 constexpr int kThumbnailSide = 200;

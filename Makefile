@@ -1,14 +1,16 @@
 # make run   - install what is missing, build, and run the application (lunavy)
 # make test  - install what is missing, build with AddressSanitizer and
 #              UndefinedBehaviorSanitizer (halting on error; UBSAN=OFF leaves it
-#              out), run every test and replay the fuzz corpora; one CTest entry
-#              per test executable (the per-suite entries, label "suite", are for
-#              ctest -R). The build also has clang read (-fsyntax-only) every
-#              source a fuzz target is built from: each target, and each library
-#              it links as one unit of all its sources, again only when one of
-#              them changed; so what clang refuses and GCC takes cannot creep
-#              into the fuzz build unseen (about two and a half minutes of one
-#              core on a clean build)
+#              out), run every test, replay the fuzz corpora and run every
+#              benchmark program of bench/ once, briefly (compiled into one
+#              program, bench_check; no timing read); one CTest entry per test
+#              executable and per benchmark program (the per-suite entries,
+#              label "suite", are for ctest -R). The build also has clang read
+#              (-fsyntax-only) every source a fuzz target is built from: each
+#              target, and each library it links as one unit of all its
+#              sources, again only when one of them changed; so what clang
+#              refuses and GCC takes cannot creep into the fuzz build unseen
+#              (about two and a half minutes of one core on a clean build)
 # make fuzz  - build the libFuzzer targets of tests/fuzz with clang and run each
 #              for FUZZ_TIME seconds (default 60); reports executions and crashes
 # make bench - build the benchmarks (Release), run them (repetitions

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Brief.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
@@ -45,7 +46,7 @@ using platform::Image;
 using platform::ImagePtr;
 using platform::RunLoop;
 
-constexpr int kPhotos = 9;
+constexpr int kPhotos = bench_support::sized(9, 2);
 const char* const kReply = R"({"success":1,"message":"http://api.lunavy.app/uploads/1.jpg,http://api.lunavy.app/uploads/2.jpg"})";
 
 // A photo-like picture: smooth light with grain, different for each index.
@@ -322,8 +323,8 @@ void BM_IdleMainLoopBesideDecoding(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_PublisherUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_BareEncodeAndMimePost)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_LibraryPickOffTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
-BENCHMARK(BM_LibraryPickOnTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
-BENCHMARK(BM_IdleMainLoopBesideDecoding)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_PublisherUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_support::seconds(2));
+BENCHMARK(BM_BareEncodeAndMimePost)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_support::seconds(2));
+BENCHMARK(BM_LibraryPickOffTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_support::runs(8));
+BENCHMARK(BM_LibraryPickOnTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_support::runs(8));
+BENCHMARK(BM_IdleMainLoopBesideDecoding)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_support::runs(8));

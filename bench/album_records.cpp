@@ -26,13 +26,13 @@ namespace {
 
 using platform::Json;
 
-const char* const kTexts[] = {
+const char* const kPostTexts[] = {
     "周末去西湖边骑车，风很舒服",
     "下班路上的晚霞，停下来拍了几张。城市的灯一盏一盏亮起来，突然觉得今天也没那么累了。",
     "今天做的戚风终于没有塌[:D]",
     "和朋友去看了一场展览，每一幅都想带回家",
 };
-const char* const kComments[] = {"好美啊！", "下次带上我[:p]", "这是哪里？拍得真好，周末一起去吧", "羡慕了", "看起来好好吃"};
+const char* const kPostComments[] = {"好美啊！", "下次带上我[:p]", "这是哪里？拍得真好，周末一起去吧", "羡慕了", "看起来好好吃"};
 
 Json post(int i)
 {
@@ -43,20 +43,20 @@ Json post(int i)
     Json comments = Json::array();
     for (int c = 0; c < 5; ++c) {
         comments.push_back({{"userName", "苏晴"},
-                            {"message", kComments[(i + c) % 5]},
+                            {"message", kPostComments[(i + c) % 5]},
                             {"pomar", "100003"},
                             {"hxKey", "k"},
                             {"gender", "2"},
                             {"userImg", ""},
                             {"ranking", 3}});
     }
-    return {{"id", 1000 + i}, {"content", std::string(kTexts[i % 4]) + std::to_string(i)},
+    return {{"id", 1000 + i}, {"content", std::string(kPostTexts[i % 4]) + std::to_string(i)},
             {"imgs", imgs},   {"comment", comments},
             {"star", i},      {"hasStar", i % 2 == 0},
             {"createTime", 1700000000000LL - i * 60000LL}};
 }
 
-std::string reply(int count)
+std::string albumReply(int count)
 {
     Json data = Json::array();
     for (int i = 0; i < count; ++i) {
@@ -67,7 +67,7 @@ std::string reply(int count)
 
 void BM_AlbumReplyToRecords(benchmark::State& state)
 {
-    const std::string bytes = reply(20);
+    const std::string bytes = albumReply(20);
     for (auto _ : state) {
         auto envelope = AlbumModel::fromJson(Json::parse(bytes));
         // Every row's heights, as the page asks for them when the rows show.
@@ -80,9 +80,9 @@ void BM_AlbumReplyToRecords(benchmark::State& state)
 }
 
 // The bare library: the same parse, the same texts measured in the same fonts and widths.
-void BM_BareParseAndMeasure(benchmark::State& state)
+void BM_BareAlbumParseAndMeasure(benchmark::State& state)
 {
-    const std::string bytes = reply(20);
+    const std::string bytes = albumReply(20);
     const platform::Font textFont = platform::Font::systemFont(16);
     const platform::Font commentFont = platform::Font::systemFont(15);
     const double w = ui::Screen::bounds().width();
@@ -155,7 +155,7 @@ void BM_AlbumPageScroll(benchmark::State& state)
         auto page = std::make_shared<MinePhotoAlbumVC>();
         page->setPomarString("100003");
         page->view()->setFrame(ui::Rect(0, 0, 375, 667));
-        page->dataSourceArr = posts;
+        page->pager.standIn(posts);
         std::vector<std::weak_ptr<ui::TableViewCell>> built;
         page->tableView->reloadData();
         auto live = [&] {
@@ -195,7 +195,7 @@ public:
     }
 };
 
-void BM_BarePlainListScroll(benchmark::State& state)
+void BM_BareAlbumPlainListScroll(benchmark::State& state)
 {
     Environment environment;
     auto rows = std::make_shared<PlainRows>();
@@ -215,6 +215,6 @@ void BM_BarePlainListScroll(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_AlbumReplyToRecords)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareParseAndMeasure)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareAlbumParseAndMeasure)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlbumPageScroll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BarePlainListScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareAlbumPlainListScroll)->Unit(benchmark::kMillisecond);

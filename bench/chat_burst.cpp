@@ -26,8 +26,8 @@ using namespace platform;
 
 constexpr int kBurst = 500;
 
-struct Setup : bench_support::ChatSetup {
-    Setup() : ChatSetup("lunavy-bench-burst", true) {}
+struct BurstSetup : bench_support::ChatSetup {
+    BurstSetup() : ChatSetup("lunavy-bench-burst", true) {}
 
     // The burst as the partner's client would deliver it, a second apart.
     std::vector<ImMessagePtr> burst(int round) const
@@ -48,7 +48,7 @@ struct Setup : bench_support::ChatSetup {
 
 void BM_BareStoreInsert(benchmark::State& state)
 {
-    Setup setup;
+    BurstSetup setup;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -66,7 +66,7 @@ BENCHMARK(BM_BareStoreInsert)->Unit(benchmark::kMillisecond);
 
 void BM_ChatScreenBurst(benchmark::State& state)
 {
-    Setup setup;
+    BurstSetup setup;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bench/Brief.h"
 #include "chat/MessageViewController.h"
 #include "chat/screen/ChatHistory.h"
 #include "foundation/stores/JsonTableStore.h"
@@ -42,18 +43,18 @@ namespace {
 
 using namespace platform;
 
-constexpr int kMessages = 10000;
+constexpr int kMessages = bench_support::sized(10000, 1000);
 constexpr int kPage = 20;
-constexpr int kConversations = 1000;
+constexpr int kConversations = bench_support::sized(1000, 100);
 
-struct Setup : bench_support::ChatSetup {
-    Setup() : ChatSetup("lunavy-bench-chat", false) {}
+struct HistorySetup : bench_support::ChatSetup {
+    HistorySetup() : ChatSetup("lunavy-bench-chat", false) {}
     void fillOneChat() { ChatSetup::fillOneChat(kMessages, false); }
 };
 
 void BM_BarePageReads(benchmark::State& state)
 {
-    Setup setup;
+    HistorySetup setup;
     setup.fillOneChat();
     auto conversation = setup.client->openImConversation("partner", ImConversationTypeChat);
     for (auto _ : state) {
@@ -76,7 +77,7 @@ BENCHMARK(BM_BarePageReads)->Unit(benchmark::kMillisecond);
 
 void BM_ChatHistoryPaging(benchmark::State& state)
 {
-    Setup setup;
+    HistorySetup setup;
     setup.fillOneChat();
     auto conversation = setup.client->openImConversation("partner", ImConversationTypeChat);
     long before = 0;
@@ -107,7 +108,7 @@ void BM_ChatHistoryPaging(benchmark::State& state)
 BENCHMARK(BM_ChatHistoryPaging)->Unit(benchmark::kMillisecond);
 
 // 1,000 one-to-one conversations, every third partner followed.
-struct ListSetup : Setup {
+struct ListSetup : HistorySetup {
     testing_support::LoopbackServer server;
     ListSetup()
     {

@@ -26,6 +26,7 @@
 #include <numeric>
 #include <vector>
 
+#include "bench/Brief.h"
 #include "chat/screen/ChatViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
@@ -42,8 +43,8 @@ namespace {
 
 using namespace platform;
 
-constexpr int kMessages = 10000;
-constexpr size_t kEnds = 50;
+constexpr int kChatMessages = bench_support::sized(10000, 400);
+constexpr size_t kEnds = bench_support::sized<size_t>(50, 5);
 
 double processCpuSeconds()
 {
@@ -58,10 +59,10 @@ double wallSeconds()
 }
 
 // The chat, and fonts and the first cells warmed by one screen with its first page.
-struct Setup : bench_support::ChatSetup {
-    Setup() : ChatSetup("lunavy-bench-chat-screen", true)
+struct ScreenSetup : bench_support::ChatSetup {
+    ScreenSetup() : ChatSetup("lunavy-bench-chat-screen", true)
     {
-        fillOneChat(kMessages, true);
+        fillOneChat(kChatMessages, true);
         auto chat = std::make_shared<ChatViewController>("partner", false);
         window->setRootViewController(chat);
         ui::Window::layoutAllWindows();
@@ -101,7 +102,7 @@ double medianOf(std::vector<double> values)
 void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
 {
     const bool warm = state.range(0) != 0;
-    Setup setup;
+    ScreenSetup setup;
     std::vector<double> firstCpu;
     std::vector<double> lastCpu;
     std::vector<double> ratioCpu;
@@ -125,9 +126,9 @@ void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
         settle(*chat);
         std::vector<double> cpu;
         std::vector<double> wall;
-        cpu.reserve(kMessages / ChatViewController::kPageSize);
-        wall.reserve(kMessages / ChatViewController::kPageSize);
-        while (chat->messages().size() < static_cast<size_t>(kMessages)) {
+        cpu.reserve(kChatMessages / ChatViewController::kPageSize);
+        wall.reserve(kChatMessages / ChatViewController::kPageSize);
+        while (chat->messages().size() < static_cast<size_t>(kChatMessages)) {
             const size_t loadedBefore = chat->messages().size();
             const double cpuStart = processCpuSeconds();
             const double wallStart = wallSeconds();
@@ -140,7 +141,7 @@ void BM_ChatScreenPagingToTheOldest(benchmark::State& state)
             }
         }
         state.PauseTiming();
-        if (chat->messages().size() != static_cast<size_t>(kMessages) || cpu.size() < 2 * kEnds) {
+        if (chat->messages().size() != static_cast<size_t>(kChatMessages) || cpu.size() < 2 * kEnds) {
             state.SkipWithError("paging did not reach the oldest message");
             break;
         }
@@ -179,7 +180,7 @@ BENCHMARK(BM_ChatScreenPagingToTheOldest)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(3);
+    ->Iterations(bench_support::runs(5))
+    ->Repetitions(bench_support::runs(3));
 
 }  // namespace

@@ -19,6 +19,7 @@ extern "C" {
 #include <random>
 #include <vector>
 
+#include "bench/Brief.h"
 #include "chat/device/EMVoiceConverter.h"
 #include "chat/model/MessageModelManager.h"
 #include "platform/core/Json.h"
@@ -30,7 +31,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kSeconds = 60;
+constexpr int kSeconds = bench_support::sized(60, 5);
 constexpr int kSamples = 8000 * kSeconds;
 
 // Voiced stretches (a pitch with harmonics under a syllable envelope) and short pauses with a little noise.
@@ -209,8 +210,8 @@ BENCHMARK(BM_BareDecoderLoop60s)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------------------
 // Models from stored messages
 
-constexpr int kMessages = 10000;
-constexpr int kPage = 20;
+constexpr int kStoredMessages = bench_support::sized(10000, 1000);
+constexpr int kStoredPage = 20;
 
 struct Store {
     std::string folder = testing_support::makeTempFolder("lunavy-bench-models");
@@ -227,7 +228,7 @@ struct Store {
         client->loginImAccount("reader", "secret");
         RunLoop::main().runUntilIdle();
         ImClient::setShared(client);
-        for (int i = 0; i < kMessages; ++i) {
+        for (int i = 0; i < kStoredMessages; ++i) {
             std::shared_ptr<ImMessageBody> body;
             switch (i % 4) {
             case 0:
@@ -272,7 +273,7 @@ struct Store {
         auto conversation = client->openImConversation("partner", platform::ImConversationTypeChat);
         int64_t before = INT64_MAX;
         while (true) {
-            auto page = conversation->loadEarlierImMessages(before, kPage);
+            auto page = conversation->loadEarlierImMessages(before, kStoredPage);
             if (page.empty()) {
                 break;
             }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "bench/BarePangoLayout.h"
+#include "bench/Brief.h"
+#include "bench/TableScroll.h"
 #include "foundation/text/ConvertToCommonEmoticonsHelper.h"
 #include "news/comments/QvNewsReplyCell.h"
 #include "news/comments/ReplyText.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr int kComments = 200;
+constexpr int kComments = bench_support::sized(200, 40);
 constexpr int kReplies = 5;
 constexpr double kScreenWidth = 375;
 constexpr double kWidth = kScreenWidth - reply_text::kWidthInset;
@@ -163,19 +165,6 @@ public:
     }
 };
 
-void scrollThrough(ui::TableView& table)
-{
-    const double end = table.maxContentOffset().y;
-    for (double y = 0;; y += 200) {
-        table.setContentOffset({0, std::min(y, end)});
-        table.layoutIfNeeded();
-        if (y >= end) {
-            break;
-        }
-    }
-    table.setContentOffset({0, 0});
-}
-
 void BM_CommentTableScroll(benchmark::State& state)
 {
     prepareScreen();
@@ -192,10 +181,10 @@ void BM_CommentTableScroll(benchmark::State& state)
         table->setDelegate(rows);
         state.ResumeTiming();
         table->layoutIfNeeded();
-        scrollThrough(*table);
+        bench_support::scrollThrough(*table);
         firstPass = rows->heights.measurements();
         const long long layoutsBefore = platform::textMeasureStats().misses;
-        scrollThrough(*table);
+        bench_support::scrollThrough(*table);
         secondPass = rows->heights.measurements() - firstPass;
         secondPassLayouts = platform::textMeasureStats().misses - layoutsBefore;
         platform::RunLoop::main().runUntilIdle();
@@ -205,6 +194,6 @@ void BM_CommentTableScroll(benchmark::State& state)
     state.counters["rows_measured_second_scroll"] = double(secondPass);
     state.counters["text_layouts_second_scroll"] = double(secondPassLayouts);
 }
-BENCHMARK(BM_CommentTableScroll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CommentTableScroll)->Unit(benchmark::kMillisecond)->Iterations(bench_support::runs(3));
 
 }  // namespace

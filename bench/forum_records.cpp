@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Brief.h"
 #include "circles/list/QvForumListCell.h"
 #include "circles/records/ForumListModel.h"
 #include "platform/core/Json.h"
@@ -25,7 +26,7 @@ namespace {
 
 using platform::Json;
 
-const char* const kTexts[] = {
+const char* const kTopicTexts[] = {
     "从杭州到成都两千公里，每个周五晚上的火车票都攒在一个盒子里。今天他说不用再攒了。",
     "电影散场的时候人很多，他突然拉住我的手说怕走散",
     "想约喜欢的女生出去，看电影太普通，吃饭又怕冷场，大家有什么推荐吗？[:D]",
@@ -44,7 +45,7 @@ Json topic(int i)
     }
     return {{"id", 1000 + i},       {"anonymous", i % 5 == 0},  {"top", 0},
             {"topTime", 0},         {"title", "话题标题" + std::to_string(i)},
-            {"content", std::string(kTexts[i % 5]) + std::to_string(i)},
+            {"content", std::string(kTopicTexts[i % 5]) + std::to_string(i)},
             {"recommend", 0},       {"imgs", imgs},             {"forumType", 10 + i % 5},
             {"replyTimes", "12"},   {"img", ""},                {"userId", 10086},
             {"createTime", 1700000000000LL - i * 60000LL},      {"frList", ""},
@@ -53,7 +54,7 @@ Json topic(int i)
             {"phone", "iPhone"}};
 }
 
-std::string reply(int count)
+std::string topicReply(int count)
 {
     Json data = Json::array();
     for (int i = 0; i < count; ++i) {
@@ -64,7 +65,7 @@ std::string reply(int count)
 
 void BM_TopicReplyToRecords(benchmark::State& state)
 {
-    const std::string bytes = reply(20);
+    const std::string bytes = topicReply(20);
     for (auto _ : state) {
         auto envelope = ForumListModel::fromJson(Json::parse(bytes));
         // Every row's text height, as the list asks for them when the rows show.
@@ -80,7 +81,7 @@ void BM_TopicReplyToRecords(benchmark::State& state)
 // The bare library: the same parse, and the same texts measured in the same font and width.
 void BM_BareParseAndMeasure(benchmark::State& state)
 {
-    const std::string bytes = reply(20);
+    const std::string bytes = topicReply(20);
     const platform::Font font = platform::Font::systemFont(14);
     const double width = float(ui::Screen::bounds().width() - 50);
     for (auto _ : state) {
@@ -95,7 +96,7 @@ void BM_BareParseAndMeasure(benchmark::State& state)
     }
 }
 
-constexpr int kTopics = 1000;
+constexpr int kTopics = bench_support::sized(1000, 100);
 constexpr double kListHeight = 554;
 
 // A list of topic cards sized from their records.

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/Brief.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "platform/core/Json.h"
 
 namespace {
 
-constexpr int kSets = 100000;
+constexpr int kSets = bench_support::sized(100000, 2000);
 
 const std::vector<platform::Json>& dictionarySets()
 {

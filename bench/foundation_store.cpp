@@ -12,15 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "bench/Brief.h"
 #include "foundation/stores/JsonTableStore.h"
 #include "platform/core/Json.h"
 #include "platform/core/Sandbox.h"
 
 namespace {
 
-constexpr int kRows = 1000;
+constexpr int kStoreRows = 1000;
 // More rows than the store keeps parsed: reads that go to SQLite and parse.
-constexpr int kColdRows = 20000;
+constexpr int kColdRows = bench_support::sized(20000, 2000);
 
 std::string benchHome()
 {
@@ -48,7 +49,7 @@ struct PutRows {
     std::vector<std::string> ids;
     PutRows()
     {
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < kStoreRows; ++i) {
             records.push_back(profile(i));
             ids.push_back("hx" + std::to_string(i));
         }
@@ -63,7 +64,7 @@ void BM_StorePut(benchmark::State& state)
     const PutRows rows;
     int i = 0;
     for (auto _ : state) {
-        store->putObject(rows.records[i % kRows], rows.ids[i % kRows], "followingTable");
+        store->putObject(rows.records[i % kStoreRows], rows.ids[i % kStoreRows], "followingTable");
         ++i;
     }
 }
@@ -109,7 +110,7 @@ BENCHMARK(BM_StoreGet)->Unit(benchmark::kMicrosecond);
 void BM_StoreGetCachedShared(benchmark::State& state)
 {
     auto store = filledStore(kColdRows);
-    const auto keys = ids(kRows, 1);
+    const auto keys = ids(kStoreRows, 1);
     for (const auto& key : keys) {
         store->getSharedObjectById(key, "followingTable");
     }
@@ -123,7 +124,7 @@ BENCHMARK(BM_StoreGetCachedShared)->Unit(benchmark::kMicrosecond);
 void BM_StoreGetCachedCopy(benchmark::State& state)
 {
     auto store = filledStore(kColdRows);
-    const auto keys = ids(kRows, 1);
+    const auto keys = ids(kStoreRows, 1);
     for (const auto& key : keys) {
         store->getObjectById(key, "followingTable");
     }
@@ -166,8 +167,8 @@ void BM_BarePreparedPut(benchmark::State& state)
     const PutRows rows;
     int i = 0;
     for (auto _ : state) {
-        const std::string& id = rows.ids[i % kRows];
-        const std::string json = rows.records[i % kRows].dump();
+        const std::string& id = rows.ids[i % kStoreRows];
+        const std::string json = rows.records[i % kStoreRows].dump();
         char written[32];
         const time_t now = time(nullptr);
         struct tm parts {};

@@ -20,17 +20,17 @@
 
 namespace {
 
-constexpr int kUsers = 2000;
+constexpr int kPickerUsers = 2000;
 constexpr int kPresets = 20;
 
-const std::vector<FriendDataPtr>& users()
+const std::vector<FriendDataPtr>& pickerUsers()
 {
     static const auto list = [] {
         const char* surnames[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "Tom", "小", "", "7号"};
         const char* given[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊", "军", "洋", "艳", "杰", "猫"};
         std::vector<FriendDataPtr> out;
-        out.reserve(kUsers);
-        for (int i = 0; i < kUsers; ++i) {
+        out.reserve(kPickerUsers);
+        for (int i = 0; i < kPickerUsers; ++i) {
             auto user = std::make_shared<FriendData>();
             user->userName = std::string(surnames[i % 14]) + given[i % 14] + (i % 3 == 0 ? given[(i / 3) % 14] : "");
             user->pomar = std::to_string(100000 + i);
@@ -47,7 +47,7 @@ std::vector<FriendDataPtr> presets()
 {
     std::vector<FriendDataPtr> out;
     for (int i = 0; i < kPresets; ++i) {
-        out.push_back(std::make_shared<FriendData>(*users()[size_t(i * (kUsers / kPresets) + 7)]));
+        out.push_back(std::make_shared<FriendData>(*pickerUsers()[size_t(i * (kPickerUsers / kPresets) + 7)]));
     }
     return out;
 }
@@ -56,7 +56,7 @@ void BM_PickerLoad(benchmark::State& state)
 {
     auto picker = std::make_shared<ContactSelectionViewController>();
     picker->setSelectedArray(presets());
-    const auto& list = users();
+    const auto& list = pickerUsers();
     size_t found = 0;
     for (auto _ : state) {
         picker->contactsSource = list;
@@ -70,16 +70,16 @@ void BM_PickerLoad(benchmark::State& state)
     if (found != size_t(kPresets)) {
         state.SkipWithError("presets not found");
     }
-    state.SetItemsProcessed(state.iterations() * kUsers);
+    state.SetItemsProcessed(state.iterations() * kPickerUsers);
 }
 BENCHMARK(BM_PickerLoad)->Unit(benchmark::kMillisecond);
 
 // The bare library doing the same: the same names into ICU's buckets, each
 // bucket ordered without regard to case, then the presets found by account
 // name in one pass over the list and each one's row looked up in its bucket.
-void BM_BareAlphabeticIndex(benchmark::State& state)
+void BM_BarePickerAlphabeticIndex(benchmark::State& state)
 {
-    const auto& list = users();
+    const auto& list = pickerUsers();
     const auto chosen = presets();
     UErrorCode status = U_ZERO_ERROR;
     icu::AlphabeticIndex builder(icu::Locale("zh"), status);
@@ -123,8 +123,8 @@ void BM_BareAlphabeticIndex(benchmark::State& state)
     if (found != size_t(kPresets)) {
         state.SkipWithError("presets not found");
     }
-    state.SetItemsProcessed(state.iterations() * kUsers);
+    state.SetItemsProcessed(state.iterations() * kPickerUsers);
 }
-BENCHMARK(BM_BareAlphabeticIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePickerAlphabeticIndex)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,14 +15,14 @@ namespace {
 
 using platform::Json;
 
-const char* const kNames[] = {"苏晴", "陈默", "林小月", "周知远", "许安然", "王一帆"};
+const char* const kSearchNames[] = {"苏晴", "陈默", "林小月", "周知远", "许安然", "王一帆"};
 const char* const kSignatures[] = {"喜欢老房子和晴天", "教书，也在学着生活", "周末喜欢去西湖边骑车",
                                    "代码写累了就去江边跑步", "夜班之后的早餐最好吃", "在路上，也在等一个人"};
 
 Json result(int i)
 {
     return {{"pomar", std::to_string(100000 + i)},
-            {"userName", kNames[i % 6]},
+            {"userName", kSearchNames[i % 6]},
             {"hxKey", "3f2a9c1d0b7e4f5a6c8d9e0f1a2b3c4d" + std::to_string(i) + "vz"},
             {"userImg", "http://api.lunavy.app/pictures/avatar/" + std::to_string(100000 + i) + ".png"},
             {"signature", kSignatures[i % 6]},

@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kPath = "/a2a/home/info/detail";
-const char* const kReply =
+const char* const kDetailReply =
     R"({"success":1,"code":1,"message":"","data":{"id":10086,"userName":"小月","gender":"2","pomar":"10086",)"
     R"("hxKey":"3f2a9c0d8e7b6a5f4e3d2c1b0a9f8e7dzz","ranking":12,"fansCount":340,"labels":["读书","电影"]}})";
 
@@ -48,11 +48,11 @@ platform::HttpFields bareSignedFields()
     return fields;
 }
 
-testing_support::LoopbackServer& server()
+testing_support::LoopbackServer& roundTripServer()
 {
     static testing_support::LoopbackServer* loopback = [] {
         auto* s = new testing_support::LoopbackServer;
-        s->reply("POST", kPath, testing_support::CannedReply::json(kReply));
+        s->reply("POST", kPath, testing_support::CannedReply::json(kDetailReply));
         return s;
     }();
     return *loopback;
@@ -62,7 +62,7 @@ void BM_HttpClientPostForm(benchmark::State& state)
 {
     auto& loop = platform::RunLoop::main();
     loop.bindToCurrentThread();
-    const std::string url = server().url(kPath);
+    const std::string url = roundTripServer().url(kPath);
     int64_t n = 0;
     for (auto _ : state) {
         bool done = false;
@@ -82,7 +82,7 @@ void BM_HttpClientPostForm(benchmark::State& state)
             break;
         }
         if (++n % 1000 == 0) {
-            server().clearRequests();
+            roundTripServer().clearRequests();
         }
     }
     loop.runUntil([] { return platform::HttpClient::transfersInFlight() == 0; });
@@ -100,7 +100,7 @@ void BM_BareCurlReusedHandle(benchmark::State& state)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL* easy = curl_easy_init();
-    const std::string url = server().url(kPath);
+    const std::string url = roundTripServer().url(kPath);
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "token: 0123456789abcdef");
     headers = curl_slist_append(headers, "communityId: 1");
@@ -128,7 +128,7 @@ void BM_BareCurlReusedHandle(benchmark::State& state)
             break;
         }
         if (++n % 1000 == 0) {
-            server().clearRequests();
+            roundTripServer().clearRequests();
         }
     }
     curl_slist_free_all(headers);

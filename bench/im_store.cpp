@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bench/Brief.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/im/ImClient.h"
@@ -21,15 +22,15 @@ namespace {
 
 using namespace platform;
 
-constexpr int kMessages = 10000;
-constexpr int kPage = 20;
+constexpr int kImMessages = bench_support::sized(10000, 1000);
+constexpr int kImPage = 20;
 
-struct Setup {
+struct StoreSetup {
     std::string folder;
     std::shared_ptr<ImService> service;
     std::shared_ptr<ImClient> client;
 
-    explicit Setup(const std::string& name)
+    explicit StoreSetup(const std::string& name)
     {
         RunLoop::main().bindToCurrentThread();
         folder = testing_support::makeTempFolder("lunavy-bench-im");
@@ -39,7 +40,7 @@ struct Setup {
         client->loginImAccount("reader", "secret");
         RunLoop::main().runUntilIdle();
     }
-    ~Setup()
+    ~StoreSetup()
     {
         client.reset();
         RunLoop::main().runUntilIdle();
@@ -49,7 +50,7 @@ struct Setup {
 
     void fill()
     {
-        for (int i = 0; i < kMessages; ++i) {
+        for (int i = 0; i < kImMessages; ++i) {
             auto message = makeImMessage("reader", {makeImTextBody("message number " + std::to_string(i) +
                                                                    " with a little text to make it realistic")});
             message->from = "partner";
@@ -65,20 +66,20 @@ void BM_StoreTenThousandMessages(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Setup setup("store");
+        StoreSetup setup("store");
         state.ResumeTiming();
         setup.fill();
         state.PauseTiming();
         benchmark::DoNotOptimize(setup.client->allImConversations());
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed(state.iterations() * kImMessages);
 }
-BENCHMARK(BM_StoreTenThousandMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreTenThousandMessages)->Unit(benchmark::kMillisecond)->Iterations(bench_support::runs(3));
 
 void BM_PageThroughTenThousandMessages(benchmark::State& state)
 {
-    Setup setup("page");
+    StoreSetup setup("page");
     setup.fill();
     auto conversation = setup.client->openImConversation("partner", ImConversationTypeChat);
     long before = 0;
@@ -88,14 +89,14 @@ void BM_PageThroughTenThousandMessages(benchmark::State& state)
         int64_t cursor = INT64_MAX;
         int loaded = 0;
         while (true) {
-            auto page = conversation->loadEarlierImMessages(cursor, kPage);
+            auto page = conversation->loadEarlierImMessages(cursor, kImPage);
             if (page.empty()) {
                 break;
             }
             loaded += static_cast<int>(page.size());
             cursor = page.front()->timestamp;
         }
-        if (loaded != kMessages) {
+        if (loaded != kImMessages) {
             state.SkipWithError("paging lost messages");
             break;
         }
@@ -105,8 +106,8 @@ void BM_PageThroughTenThousandMessages(benchmark::State& state)
         }
         after = bench_support::residentKilobytes();
     }
-    state.SetItemsProcessed(state.iterations() * kMessages);
-    state.counters["pages_per_pass"] = kMessages / kPage;
+    state.SetItemsProcessed(state.iterations() * kImMessages);
+    state.counters["pages_per_pass"] = kImMessages / kImPage;
     state.counters["rss_growth_kB"] = static_cast<double>(after - before);
 }
 BENCHMARK(BM_PageThroughTenThousandMessages)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BarePangoLayout.h"
+#include "bench/Brief.h"
 #include "impressions/list/QvNewImpressVC.h"
 #include "impressions/list/QvQantoCell.h"
 #include "impressions/records/QSImpressionFriendModel.h"
@@ -60,7 +61,7 @@ Json impression(int i)
             {"status", 1}};
 }
 
-std::string reply(int count, int first = 0)
+std::string impressionReply(int count, int first = 0)
 {
     Json data = Json::array();
     for (int i = 0; i < count; ++i) {
@@ -71,7 +72,7 @@ std::string reply(int count, int first = 0)
 
 void BM_ImpressionReplyToRecords(benchmark::State& state)
 {
-    const std::string bytes = reply(20);
+    const std::string bytes = impressionReply(20);
     for (auto _ : state) {
         state.PauseTiming();
         platform::clearTextMeasureCache();
@@ -130,9 +131,9 @@ struct BarePango {
     }
 };
 
-void BM_BareParseAndMeasure(benchmark::State& state)
+void BM_BareImpressionParseAndMeasure(benchmark::State& state)
 {
-    const std::string bytes = reply(20);
+    const std::string bytes = impressionReply(20);
     const BarePango pango(float(ui::Screen::bounds().width() - 26));
     for (auto _ : state) {
         Json parsed = Json::parse(bytes);
@@ -144,10 +145,10 @@ void BM_BareParseAndMeasure(benchmark::State& state)
     }
 }
 
-constexpr int kImpressions = 1000;
+constexpr int kImpressions = bench_support::sized(1000, 100);
 
-struct Environment {
-    Environment()
+struct ImpressionEnvironment {
+    ImpressionEnvironment()
     {
         auto& loop = platform::RunLoop::main();
         loop.bindToCurrentThread();
@@ -161,8 +162,8 @@ struct Environment {
 
 void BM_ImpressionListScroll(benchmark::State& state)
 {
-    Environment environment;
-    const auto records = QSImpressionFriendModel::fromJson(Json::parse(reply(kImpressions)))->data;
+    ImpressionEnvironment environment;
+    const auto records = QSImpressionFriendModel::fromJson(Json::parse(impressionReply(kImpressions)))->data;
     size_t mostLive = 0, mostVisible = 0, created = 0, liveAtEnd = 0;
     for (auto _ : state) {
         auto list = std::make_shared<QvNewImpressVC>();
@@ -177,7 +178,7 @@ void BM_ImpressionListScroll(benchmark::State& state)
                 return cell;
             },
             QvQantoCell::kIdentifier);
-        list->FirstSectionArray = records;
+        list->pager.standIn(records);
         table->reloadData();
         table->layoutIfNeeded();
         const double end = table->maxContentOffset().y;
@@ -205,5 +206,5 @@ void BM_ImpressionListScroll(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ImpressionReplyToRecords)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareParseAndMeasure)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareImpressionParseAndMeasure)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImpressionListScroll)->Unit(benchmark::kMillisecond);

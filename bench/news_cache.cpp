@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int kRows = 500;
+constexpr int kHeadlines = 500;
 
-std::string benchHome()
+std::string newsHome()
 {
     static const std::string home = [] {
         auto path = std::filesystem::temp_directory_path() / "lunavy-bench-news-cache";
@@ -31,10 +31,10 @@ std::string benchHome()
 }
 
 // Rows as the headlines list holds them after a few pages.
-std::vector<NewsRow> rows()
+std::vector<NewsRow> headlineRows()
 {
     std::vector<NewsRow> made;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < kHeadlines; ++i) {
         auto item = std::make_shared<newsDataModel>();
         const std::string n = std::to_string(i);
         item->ID = n;
@@ -61,7 +61,7 @@ std::vector<NewsRow> rows()
 
 void openCache()
 {
-    benchHome();
+    newsHome();
     if (!NewsCache::store()) {
         NewsCache::open();
     }
@@ -71,8 +71,8 @@ void openCache()
 // with prepared statements in one transaction, their write time formatted once.
 void BM_BareRewrite(benchmark::State& state)
 {
-    benchHome();
-    const auto list = rows();
+    newsHome();
+    const auto list = headlineRows();
     sqlite3* db = nullptr;
     sqlite3_open((platform::Sandbox::documents() + "/bare-news.db").c_str(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
@@ -93,7 +93,7 @@ void BM_BareRewrite(benchmark::State& state)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_reset(clear);
         sqlite3_step(clear);
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < kHeadlines; ++i) {
             const std::string id = std::to_string(i);
             const std::string text = newsCacheText(list[size_t(i)]);
             sqlite3_reset(put);
@@ -114,7 +114,7 @@ BENCHMARK(BM_BareRewrite)->Unit(benchmark::kMicrosecond);
 void BM_NewsCacheRewrite(benchmark::State& state)
 {
     openCache();
-    const auto list = rows();
+    const auto list = headlineRows();
     for (auto _ : state) {
         NewsCache::rewrite(NewsCache::kListTable, NewsCache::copyRows(list), NewsCache::kListFirstId);
         NewsCache::waitForRewrites();
@@ -126,7 +126,7 @@ BENCHMARK(BM_NewsCacheRewrite)->Unit(benchmark::kMicrosecond);
 void BM_NewsCacheRewriteMainThreadShare(benchmark::State& state)
 {
     openCache();
-    const auto list = rows();
+    const auto list = headlineRows();
     for (auto _ : state) {
         NewsCache::rewrite(NewsCache::kListTable, NewsCache::copyRows(list), NewsCache::kListFirstId);
         state.PauseTiming();
@@ -140,7 +140,7 @@ BENCHMARK(BM_NewsCacheRewriteMainThreadShare)->Unit(benchmark::kMicrosecond);
 void BM_BareReadParse(benchmark::State& state)
 {
     openCache();
-    NewsCache::rewrite(NewsCache::kListTable, NewsCache::copyRows(rows()), NewsCache::kListFirstId);
+    NewsCache::rewrite(NewsCache::kListTable, NewsCache::copyRows(headlineRows()), NewsCache::kListFirstId);
     NewsCache::waitForRewrites();
     sqlite3* db = nullptr;
     sqlite3_open((platform::Sandbox::documents() + "/" + NewsCache::kFileName).c_str(), &db);
@@ -148,7 +148,7 @@ void BM_BareReadParse(benchmark::State& state)
     sqlite3_prepare_v2(db, "SELECT id, json FROM \"newslist_Tabel\"", -1, &all, nullptr);
     for (auto _ : state) {
         std::vector<platform::Json> parsed;
-        parsed.reserve(kRows);
+        parsed.reserve(kHeadlines);
         sqlite3_reset(all);
         while (sqlite3_step(all) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
@@ -165,11 +165,11 @@ BENCHMARK(BM_BareReadParse)->Unit(benchmark::kMicrosecond);
 void BM_NewsCacheRead(benchmark::State& state)
 {
     openCache();
-    NewsCache::rewrite(NewsCache::kListTable, NewsCache::copyRows(rows()), NewsCache::kListFirstId);
+    NewsCache::rewrite(NewsCache::kListTable, NewsCache::copyRows(headlineRows()), NewsCache::kListFirstId);
     NewsCache::waitForRewrites();
     for (auto _ : state) {
         auto records = NewsCache::read(NewsCache::kListTable, NewsCache::kListFirstId);
-        if (records.size() != size_t(kRows)) {
+        if (records.size() != size_t(kHeadlines)) {
             state.SkipWithError("not every row came back");
         }
         benchmark::DoNotOptimize(records);

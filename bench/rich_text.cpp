@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BarePangoLayout.h"
+#include "bench/Brief.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/RegexMatcher.h"
 #include "platform/graphics/RichTextContainer.h"
@@ -27,8 +28,8 @@ namespace {
 
 using namespace platform;
 
-constexpr int kLines = 1000;
-constexpr double kWidth = 375 - 90;
+constexpr int kLines = bench_support::sized(1000, 100);
+constexpr double kLineWidth = 375 - 90;
 const Color kLinkColor = Color::rgb(87, 107, 149);
 
 struct Reply {
@@ -97,7 +98,7 @@ double layOutAll()
 {
     double total = 0;
     for (const Reply& r : replies()) {
-        total += compose(r, kWidth)->textHeight();
+        total += compose(r, kLineWidth)->textHeight();
     }
     return total;
 }
@@ -109,7 +110,7 @@ const std::vector<bench_support::BareText>& bareTexts()
     static const std::vector<bench_support::BareText> made = [] {
         std::vector<bench_support::BareText> out;
         for (const Reply& r : replies()) {
-            out.push_back(bench_support::BareText::of(compose(r, kWidth)->attributedString()));
+            out.push_back(bench_support::BareText::of(compose(r, kLineWidth)->attributedString()));
         }
         return out;
     }();
@@ -131,7 +132,7 @@ BENCHMARK(BM_RichTextLayout)->Unit(benchmark::kMillisecond);
 
 void BM_BarePangoLayout(benchmark::State& state)
 {
-    static bench_support::BarePango pango(kWidth);
+    static bench_support::BarePango pango(kLineWidth);
     pango.noHyphens = state.range(0) != 0;
     const auto& texts = bareTexts();
     for (const auto& t : texts) {
@@ -173,8 +174,8 @@ public:
     }
     void setReply(const Reply& r)
     {
-        label->setTextContainer(compose(r, kWidth));
-        label->setFrame(ui::Rect(75, 8, kWidth, label->textContainer()->textHeight()));
+        label->setTextContainer(compose(r, kLineWidth));
+        label->setFrame(ui::Rect(75, 8, kLineWidth, label->textContainer()->textHeight()));
     }
     Size sizeThatFits(Size size) const override { return {size.width, label->textContainer()->textHeight() + 16}; }
     std::shared_ptr<ui::RichTextLabel> label;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/Runner.h"
+#include "bench/Brief.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
@@ -214,7 +215,7 @@ void BM_RunnerQuitScript(benchmark::State& state)
     }
     pairs.report(state);
     std::vector<double> launches;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < bench_support::sized(5, 1); ++run) {
         std::string home = loggedIn ? loggedInHome() : tempFolder("lunavy-bench-first");
         launches.push_back(launchInOwnProcess(home));
         if (!loggedIn) {
@@ -304,11 +305,12 @@ void BM_IdleRunnerWakeups(benchmark::State& state)
         return;
     }
     double perSecond = 0;
+    const double idle = bench_support::sized(2.0, 0.2);
     for (auto _ : state) {
-        loop.runFor(2.0);  // two seconds without a request
+        loop.runFor(idle);  // two seconds without a request
         const long long before = voluntarySwitches();
         const auto started = std::chrono::steady_clock::now();
-        loop.runFor(2.0);
+        loop.runFor(idle);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         perSecond = static_cast<double>(voluntarySwitches() - before) / seconds;
     }

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "bench/Brief.h"
 #include "platform/graphics/RemoteImageCache.h"
 #include "platform/graphics/RemoteImageLoader.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFiles = 10000;
+constexpr int kFiles = bench_support::sized(10000, 500);
 
 std::string benchFolder(const char* name)
 {
@@ -91,7 +92,7 @@ void BM_ClearDiskCacheOnTheMainLoop(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ClearDiskCacheOnTheMainLoop)->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_ClearDiskCacheOnTheMainLoop)->Unit(benchmark::kMicrosecond)->Iterations(bench_support::runs(10));
 
 // The bare library: removing the same files where the call is made.
 void BM_BareRemoval(benchmark::State& state)
@@ -110,6 +111,6 @@ void BM_BareRemoval(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BareRemoval)->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_BareRemoval)->Unit(benchmark::kMicrosecond)->Iterations(bench_support::runs(10));
 
 }  // namespace

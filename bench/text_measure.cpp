@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/BarePangoLayout.h"
+#include "bench/Brief.h"
 #include "platform/graphics/TextEngine.h"
 #include "platform/graphics/TextMeasure.h"
 
@@ -23,7 +24,7 @@ const std::vector<std::string>& shortTexts()
         const int count = sizeof(words) / sizeof(words[0]);
         std::vector<std::string> made;
         uint32_t seed = 7;
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < bench_support::sized(10000, 500); ++i) {
             std::string text;
             int length = 3 + static_cast<int>(seed % 6);
             for (int w = 0; w < length; ++w) {

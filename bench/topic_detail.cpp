@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "bench/BarePangoLayout.h"
+#include "bench/Brief.h"
+#include "bench/TableScroll.h"
 #include "circles/detail/ForumDetailCommentCell.h"
 #include "circles/detail/ForumReplyLine.h"
 #include "platform/core/RunLoop.h"
@@ -22,8 +24,8 @@
 
 namespace {
 
-constexpr int kLines = 1000;
-constexpr double kWidth = 375 - 90;
+constexpr int kReplyLines = bench_support::sized(1000, 100);
+constexpr double kReplyWidth = 375 - 90;
 
 const std::vector<ReplyLineInput>& inputs()
 {
@@ -37,7 +39,7 @@ const std::vector<ReplyLineInput>& inputs()
             seed = seed * 1103515245u + 12345u;
             return seed >> 16;
         };
-        for (int i = 0; i < kLines; ++i) {
+        for (int i = 0; i < kReplyLines; ++i) {
             ReplyLineInput r;
             r.userName = names[next() % 6] + std::to_string(i);
             r.fromPomar = next() % 4 == 0 ? "100001" : "10000" + std::to_string(2 + next() % 5);
@@ -60,7 +62,7 @@ double composeAll()
 {
     double total = 0;
     for (const auto& reply : inputs()) {
-        total += reply_line::container(reply_line::compose(reply, "100001", false), kWidth)->textHeight();
+        total += reply_line::container(reply_line::compose(reply, "100001", false), kReplyWidth)->textHeight();
     }
     return total;
 }
@@ -74,17 +76,17 @@ void BM_ReplyLinesComposedAndLaidOut(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(composeAll());
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetItemsProcessed(state.iterations() * kReplyLines);
 }
 BENCHMARK(BM_ReplyLinesComposedAndLaidOut)->Unit(benchmark::kMillisecond);
 
 void BM_ReplyLinesBarePango(benchmark::State& state)
 {
-    static bench_support::BarePango pango(kWidth);
+    static bench_support::BarePango pango(kReplyWidth);
     static const std::vector<bench_support::BareText> texts = [] {
         std::vector<bench_support::BareText> out;
         for (const auto& reply : inputs()) {
-            auto container = reply_line::container(reply_line::compose(reply, "100001", false), kWidth);
+            auto container = reply_line::container(reply_line::compose(reply, "100001", false), kReplyWidth);
             out.push_back(bench_support::BareText::of(container->attributedString()));
         }
         return out;
@@ -99,7 +101,7 @@ void BM_ReplyLinesBarePango(benchmark::State& state)
         }
         benchmark::DoNotOptimize(total);
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetItemsProcessed(state.iterations() * kReplyLines);
 }
 BENCHMARK(BM_ReplyLinesBarePango)->Unit(benchmark::kMillisecond);
 
@@ -109,7 +111,7 @@ std::vector<FloorDataModelPtr> makeFloors()
 {
     std::vector<FloorDataModelPtr> floors;
     size_t next = 0;
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < kReplyLines; ++i) {
         auto floor = std::make_shared<FloorDataModel>();
         floor->ID = i + 1;
         floor->pomar = "10000" + std::to_string(2 + i % 5);
@@ -162,19 +164,6 @@ public:
     }
 };
 
-void scrollThrough(ui::TableView& table)
-{
-    const double end = table.maxContentOffset().y;
-    for (double y = 0;; y += 200) {
-        table.setContentOffset({0, std::min(y, end)});
-        table.layoutIfNeeded();
-        if (y >= end) {
-            break;
-        }
-    }
-    table.setContentOffset({0, 0});
-}
-
 void BM_FloorTableScroll(benchmark::State& state)
 {
     auto& loop = platform::RunLoop::main();
@@ -193,16 +182,16 @@ void BM_FloorTableScroll(benchmark::State& state)
         table->setDelegate(rows);
         state.ResumeTiming();
         table->layoutIfNeeded();
-        scrollThrough(*table);
+        bench_support::scrollThrough(*table);
         firstPass = rows->heights.measurements();
-        scrollThrough(*table);
+        bench_support::scrollThrough(*table);
         secondPass = rows->heights.measurements() - firstPass;
         loop.runUntilIdle();
     }
-    state.counters["rows"] = kLines;
+    state.counters["rows"] = kReplyLines;
     state.counters["rows_measured_first_scroll"] = double(firstPass);
     state.counters["rows_measured_second_scroll"] = double(secondPass);
 }
-BENCHMARK(BM_FloorTableScroll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorTableScroll)->Unit(benchmark::kMillisecond)->Iterations(bench_support::runs(3));
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Brief.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/Label.h"
@@ -21,7 +22,7 @@ namespace {
 
 using namespace ui;
 
-constexpr int kRows = 1000;
+constexpr int kTableRows = bench_support::sized(1000, 200);
 constexpr double kScreenHeight = 568;
 
 class Rows : public TableViewDataSource, public TableViewDelegate {
@@ -55,7 +56,7 @@ struct Result {
 Result buildAndScroll(double step)
 {
     Result result;
-    auto rows = std::make_shared<Rows>(kRows);
+    auto rows = std::make_shared<Rows>(kTableRows);
     auto table = std::make_shared<TableView>(platform::Rect(0, 0, 320, kScreenHeight));
     table->registerClass(
         [&result] {
@@ -92,7 +93,7 @@ void BM_TableBuildLayoutAndScroll(benchmark::State& state)
     }
     state.counters["cells_created"] = result.created;
     state.counters["most_visible_rows"] = static_cast<double>(result.mostVisible);
-    state.counters["rows"] = kRows;
+    state.counters["rows"] = kTableRows;
 }
 
 }  // namespace
@@ -137,6 +138,6 @@ void BM_TableScrollStep(benchmark::State& state)
     state.counters["rows"] = count;
     loop.runUntilIdle();
 }
-BENCHMARK(BM_TableScrollStep)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableScrollStep)->Arg(1000)->Arg(bench_support::sized(100000, 2000))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,6 +24,7 @@ extern "C" {
 #include <stdexcept>
 #include <string>
 
+#include "bench/Brief.h"
 #include "platform/video/Movie.h"
 #include "platform/video/MovieConverter.h"
 #include "platform/video/MovieWriter.h"
@@ -33,10 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kMovieWidth = bench_support::sized(1280, 320);
+constexpr int kMovieHeight = bench_support::sized(720, 180);
 constexpr int kFrameRate = 25;
-constexpr int kSeconds = 10;
+constexpr int kMovieSeconds = bench_support::sized(10, 1);
 constexpr int kThumbnailSide = 200;
 
 // The movie: moving gradients and shapes with a tone, written once.
@@ -47,23 +48,23 @@ struct Movie {
     Movie()
     {
         platform::MovieSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
+        spec.width = kMovieWidth;
+        spec.height = kMovieHeight;
         spec.frameRate = kFrameRate;
-        spec.frames = kFrameRate * kSeconds;
+        spec.frames = kFrameRate * kMovieSeconds;
         spec.toneHertz = 440;
         spec.sampleRate = 48000;
         spec.quality = 20;
         std::string error;
         const bool written = platform::writeMovie(path, spec, [](int index, uint32_t* pixels) {
-            for (int y = 0; y < kHeight; ++y) {
-                for (int x = 0; x < kWidth; ++x) {
-                    const int dx = x - (index * 7) % kWidth, dy = y - kHeight / 2;
+            for (int y = 0; y < kMovieHeight; ++y) {
+                for (int x = 0; x < kMovieWidth; ++x) {
+                    const int dx = x - (index * 7) % kMovieWidth, dy = y - kMovieHeight / 2;
                     const bool disc = dx * dx + dy * dy < 120 * 120;
-                    const uint32_t r = disc ? 250 : (x + index * 3) * 255 / (kWidth + 750);
-                    const uint32_t g = disc ? 210 : y * 255 / kHeight;
+                    const uint32_t r = disc ? 250 : (x + index * 3) * 255 / (kMovieWidth + 750);
+                    const uint32_t g = disc ? 210 : y * 255 / kMovieHeight;
                     const uint32_t b = disc ? 60 : (x ^ y ^ index) & 0x3f;
-                    pixels[y * kWidth + x] = 0xff000000u | (r << 16) | (g << 8) | b;
+                    pixels[y * kMovieWidth + x] = 0xff000000u | (r << 16) | (g << 8) | b;
                 }
             }
         }, &error);
@@ -102,7 +103,7 @@ void BM_ConvertHighestQuality_Ours(benchmark::State& state)
     }
 }
 // Four repetitions of two conversions keep `make bench` short.
-BENCHMARK(BM_ConvertHighestQuality_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(4);
+BENCHMARK(BM_ConvertHighestQuality_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_support::runs(2))->Repetitions(bench_support::runs(4));
 
 // The same conversion written straight against the libraries: decode, scale
 // only where the picture is not already 4:2:0, encode with libx264 and the
@@ -289,8 +290,8 @@ void BM_ConvertHighestQuality_BareLibraries(benchmark::State& state)
 BENCHMARK(BM_ConvertHighestQuality_BareLibraries)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2)
-    ->Repetitions(4);
+    ->Iterations(bench_support::runs(2))
+    ->Repetitions(bench_support::runs(4));
 
 // ---- The thumbnail ----------------------------------------------------------------
 

@@ -282,7 +282,7 @@ private:
     // Arrivals from the service (main thread)
     ImMessagePtr acceptIncomingLocked(const Json& wire);
     void receiveMessage(const std::string& account, const Json& wire);
-    void receiveOffline(const std::string& account, const std::vector<std::shared_ptr<Json>>& wires);
+    void receiveOffline(const std::string& account, const std::vector<JsonPtr>& wires);
     void receiveReceipt(const std::string& account, const ImReadReceipt& receipt);
     void receiveConnection(const std::string& account, ImConnectionState state);
     void receiveSessionEnded(const std::string& account, bool removed);

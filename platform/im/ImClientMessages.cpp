@@ -567,7 +567,7 @@ void ImClient::receiveMessage(const std::string& account, const Json& wire)
     }
 }
 
-void ImClient::receiveOffline(const std::string& account, const std::vector<std::shared_ptr<Json>>& wires)
+void ImClient::receiveOffline(const std::string& account, const std::vector<JsonPtr>& wires)
 {
     std::vector<ImMessagePtr> messages;
     std::vector<ImMessagePtr> commands;

@@ -211,11 +211,12 @@ void ImService::flushOffline(const std::string& name)
     post([weak = weak_from_this(), client = it->second.client, name, messages, told = withoutStaleJoins(events),
           eventArgs] {
         auto alive = client.lock();
-        const bool taken = alive && alive->currentImAccountName() == name;
+        bool taken = alive && alive->currentImAccountName() == name;
+        // What the client's store could not keep waits for the next login, its events with it.
+        if (taken && !messages.empty()) {
+            taken = alive->receiveOffline(name, messages);
+        }
         if (taken) {
-            if (!messages.empty()) {
-                alive->receiveOffline(name, messages);
-            }
             for (const auto& event : told) {
                 clientEvent(name, event)(*alive);
             }

@@ -256,29 +256,25 @@ void ImService::offlineHandedOver(const std::string& name, const std::vector<Jso
         return;
     }
     Change change(*this);
-    auto isHanded = [&](const JsonPtr& value) { return handed.count(value.get()) > 0; };
-    if (auto queue = state_.offlineMessages.find(name); queue != state_.offlineMessages.end()) {
+    // Out of `queues`, and their rows out of the store: those handed over (their value `of` them).
+    auto takeOut = [&](auto& queues, auto of) {
+        auto queue = queues.find(name);
+        if (queue == queues.end()) {
+            return;
+        }
+        auto isHanded = [&](const auto& waiting) { return handed.count(of(waiting).get()) > 0; };
         for (const auto& waiting : queue->second) {
-            if (isHanded(waiting.message)) {
+            if (isHanded(waiting)) {
                 forgetWaitingLocked(waiting);
             }
         }
-        state_.offlineMessages.in(name).eraseIf([&](const auto& waiting) { return isHanded(waiting.message); });
-        if (state_.offlineMessages.at(name).empty()) {
-            state_.offlineMessages.erase(name);
+        queues.in(name).eraseIf(isHanded);
+        if (queues.at(name).empty()) {
+            queues.erase(name);
         }
-    }
-    if (auto queue = state_.offlineEvents.find(name); queue != state_.offlineEvents.end()) {
-        for (const auto& event : queue->second) {
-            if (isHanded(event.args)) {
-                forgetWaitingLocked(event);
-            }
-        }
-        state_.offlineEvents.in(name).eraseIf([&](const auto& event) { return isHanded(event.args); });
-        if (state_.offlineEvents.at(name).empty()) {
-            state_.offlineEvents.erase(name);
-        }
-    }
+    };
+    takeOut(state_.offlineMessages, [](const OfflineMessage& waiting) { return waiting.message; });
+    takeOut(state_.offlineEvents, [](const OfflineEvent& event) { return event.args; });
     if (auto refused = change.done()) {
         debugLog(LogLevel::Warning, "ImService: what %s took stays waiting; it is handed over again", name.c_str());
     }

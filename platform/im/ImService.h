@@ -345,7 +345,8 @@ private:
     bool hasBuddyRequestLocked(const std::string& to, const std::string& from) const;
     // Group look-ups that also check the caller's standing: the owner, a
     // member, or someone who may join. They change nothing: a call writes
-    // the group (state_.groups.edit) once it is past its refusals.
+    // the group (state_.groups.in(id, &Group::members), say) once it is
+    // past its refusals.
     ImErrorOpt ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly,
                                 const Group*& group) const;
     ImErrorOpt memberGroupLocked(const std::string& name, const std::string& groupId, const Group*& group) const;

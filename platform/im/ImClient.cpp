@@ -696,13 +696,13 @@ void ImClient::saveListsLocked()
     }
     Json blocked = blocked_;
     auto dump = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
-    store_->begin();
-    bool ok = store_->setValue("groups", dump(groups)) && store_->setValue("buddies", dump(buddies)) &&
-              store_->setValue("blocked", dump(blocked));
-    if (ok) {
-        store_->commit();
-    } else {
-        store_->rollback();
+    ImStore::Transaction transaction(*store_);
+    store_->setValue("groups", dump(groups));
+    store_->setValue("buddies", dump(buddies));
+    store_->setValue("blocked", dump(blocked));
+    if (!transaction.commit()) {
+        // Written whole again at their next change.
+        debugLog(LogLevel::Warning, "ImClient: the lists of %s could not be stored", account_.c_str());
     }
 }
 

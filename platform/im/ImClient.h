@@ -258,7 +258,13 @@ private:
                      Completion<const ImLoginInfo&, const ImErrorOpt&> completion, DispatchQueue* queue);
 
     // Messages (main thread)
-    ImConversationPtr conversationLocked(const std::string& chatter, ImConversationType type, bool create);
+    // `made` (when given) tells whether the conversation was made now.
+    ImConversationPtr conversationLocked(const std::string& chatter, ImConversationType type, bool create,
+                                         bool* made = nullptr);
+    // What a store transaction that was not kept made in memory, forgotten
+    // again as the store forgot it: the messages it stored, the
+    // conversations it made.
+    void forgetUnkeptLocked(const std::vector<ImMessagePtr>& messages, const std::vector<std::string>& conversations);
     ImMessagePtr adoptLocked(const ImMessagePtr& message);
     std::vector<ImMessagePtr> loadEarlier(const std::string& chatter, int64_t before, int count);
     ImMessagePtr latestOf(const std::string& chatter);
@@ -280,9 +286,13 @@ private:
     std::string filesFolderLocked() const;
 
     // Arrivals from the service (main thread)
-    ImMessagePtr acceptIncomingLocked(const Json& wire);
+    // Stores an arrival (inside the caller's transaction); the chatter of a
+    // conversation it made is added to `made`.
+    ImMessagePtr acceptIncomingLocked(const Json& wire, std::vector<std::string>& made);
     void receiveMessage(const std::string& account, const Json& wire);
-    void receiveOffline(const std::string& account, const std::vector<std::shared_ptr<Json>>& wires);
+    // Answers whether the store kept them: those it did not keep wait on
+    // the service for the next login.
+    bool receiveOffline(const std::string& account, const std::vector<JsonPtr>& wires);
     void receiveReceipt(const std::string& account, const ImReadReceipt& receipt);
     void receiveConnection(const std::string& account, ImConnectionState state);
     void receiveSessionEnded(const std::string& account, bool removed);

@@ -13,7 +13,8 @@ namespace platform {
 // ---------------------------------------------------------------------------
 // Conversations
 
-ImConversationPtr ImClient::conversationLocked(const std::string& chatter, ImConversationType type, bool create)
+ImConversationPtr ImClient::conversationLocked(const std::string& chatter, ImConversationType type, bool create,
+                                               bool* made)
 {
     auto it = conversations_.find(chatter);
     if (it != conversations_.end()) {
@@ -27,7 +28,21 @@ ImConversationPtr ImClient::conversationLocked(const std::string& chatter, ImCon
         store_->saveConversation({chatter, type, {}});
     }
     conversations_[chatter] = conversation;
+    if (made) {
+        *made = true;
+    }
     return conversation;
+}
+
+void ImClient::forgetUnkeptLocked(const std::vector<ImMessagePtr>& messages,
+                                  const std::vector<std::string>& conversations)
+{
+    for (const auto& message : messages) {
+        liveMessages_.erase(message->messageId);
+    }
+    for (const auto& chatter : conversations) {
+        conversations_.erase(chatter);
+    }
 }
 
 ImConversationPtr ImClient::openImConversation(const std::string& chatter, ImConversationType type)
@@ -91,19 +106,20 @@ bool ImClient::removeImConversations(const std::vector<std::string>& chatters, b
     {
         std::lock_guard lock(mutex_);
         if (store_) {
-            store_->begin();
-        }
-        for (auto& chatter : chatters) {
-            removed = conversations_.erase(chatter) > 0 || removed;
-            if (store_) {
+            // Out of the store first: what it does not take out stays, in memory too.
+            ImStore::Transaction transaction(*store_);
+            for (auto& chatter : chatters) {
                 store_->deleteConversation(chatter);
                 if (deleteMessages) {
                     store_->deleteMessagesOf(chatter);
                 }
             }
+            if (!transaction.commit()) {
+                return false;
+            }
         }
-        if (store_) {
-            store_->commit();
+        for (auto& chatter : chatters) {
+            removed = conversations_.erase(chatter) > 0 || removed;
         }
     }
     if (updateConversationList) {

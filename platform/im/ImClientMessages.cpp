@@ -192,23 +192,32 @@ ImMessagePtr ImClient::sendImMessage(const ImMessagePtr& message,
     message->isDeliveryAcked = false;
     message->deliveryState = ImDeliveryStateDelivering;
     bool prepared = prepareOutgoing(*message);
+    bool stored = true;
     {
         std::lock_guard lock(mutex_);
         if (store_ && !account.empty()) {
-            store_->begin();
+            ImStore::Transaction transaction(*store_);
             store_->saveMessage(*message, false);
-            auto conversation = conversationLocked(message->conversationChatter, message->messageType, true);
-            store_->commit();
-            if (conversation) {
-                conversation->latest_ = message;
-                conversation->latestKnown_ = true;
+            bool made = false;
+            auto conversation = conversationLocked(message->conversationChatter, message->messageType, true, &made);
+            stored = transaction.commit();
+            if (!stored && made) {
+                conversations_.erase(message->conversationChatter);  // as the store forgot it
+            } else if (stored) {
+                if (conversation) {
+                    conversation->latest_ = message;
+                    conversation->latestKnown_ = true;
+                }
+                liveMessages_[message->messageId] = message;
             }
-            liveMessages_[message->messageId] = message;
         }
     }
     ImErrorOpt early;
     if (!prepared) {
         early = imclient::makeError(ImErrorAttachmentFailed, "the picture cannot be encoded");
+    } else if (!stored) {
+        // A message the chat could not keep is not sent: it fails where it is.
+        early = imclient::makeError(ImErrorStoreFailed, "the message could not be stored");
     }
     scheduleTransmit(message, account, std::move(completion), early);
     return message;
@@ -324,14 +333,16 @@ bool ImClient::insertLocalImMessage(const ImMessagePtr& message)
         }
         bool incoming = !message->from.empty() && message->from != account_;
         unread = incoming && !message->isRead;
-        store_->begin();
+        ImStore::Transaction transaction(*store_);
         bool saved = store_->saveMessage(*message, incoming);
-        auto conversation = conversationLocked(message->conversationChatter, message->messageType, true);
-        if (!saved || !conversation) {
-            store_->rollback();
+        bool made = false;
+        auto conversation = conversationLocked(message->conversationChatter, message->messageType, true, &made);
+        if (!saved || !conversation || !transaction.commit()) {
+            if (made) {
+                conversations_.erase(message->conversationChatter);  // as the store forgot it
+            }
             return false;
         }
-        store_->commit();
         conversation->latestKnown_ = false;
         liveMessages_[message->messageId] = message;
     }
@@ -470,7 +481,7 @@ void ImClient::fetchFile(const ImMessagePtr& message, bool thumbnail,
 // ---------------------------------------------------------------------------
 // Arrivals
 
-ImMessagePtr ImClient::acceptIncomingLocked(const Json& wire)
+ImMessagePtr ImClient::acceptIncomingLocked(const Json& wire, std::vector<std::string>& made)
 {
     auto message = imwire::messageFromJson(wire);
     if (!message) {
@@ -508,8 +519,12 @@ ImMessagePtr ImClient::acceptIncomingLocked(const Json& wire)
     if (!store_->saveMessage(*message, true)) {
         return nullptr;
     }
-    if (auto conversation = conversationLocked(message->conversationChatter, message->messageType, true)) {
+    bool madeNow = false;
+    if (auto conversation = conversationLocked(message->conversationChatter, message->messageType, true, &madeNow)) {
         conversation->latestKnown_ = false;
+    }
+    if (madeNow) {
+        made.push_back(message->conversationChatter);
     }
     liveMessages_[message->messageId] = message;
     return message;
@@ -548,9 +563,15 @@ void ImClient::receiveMessage(const std::string& account, const Json& wire)
         if (!loggedIn_ || account_ != account) {
             return;
         }
-        store_->begin();
-        message = acceptIncomingLocked(wire);
-        store_->commit();
+        ImStore::Transaction transaction(*store_);
+        std::vector<std::string> made;
+        message = acceptIncomingLocked(wire, made);
+        if (message && !transaction.commit()) {
+            debugLog(LogLevel::Warning, "ImClient: message %s could not be stored; dropped",
+                     message->messageId.c_str());
+            forgetUnkeptLocked({message}, made);
+            return;
+        }
     }
     if (!message) {
         return;
@@ -567,22 +588,26 @@ void ImClient::receiveMessage(const std::string& account, const Json& wire)
     }
 }
 
-void ImClient::receiveOffline(const std::string& account, const std::vector<std::shared_ptr<Json>>& wires)
+bool ImClient::receiveOffline(const std::string& account, const std::vector<JsonPtr>& wires)
 {
     std::vector<ImMessagePtr> messages;
     std::vector<ImMessagePtr> commands;
     {
         std::lock_guard lock(mutex_);
         if (!loggedIn_ || account_ != account) {
-            return;
+            return false;
         }
-        store_->begin();
+        ImStore::Transaction transaction(*store_);
+        std::vector<std::string> made;
         for (auto& wire : wires) {
-            if (auto message = acceptIncomingLocked(*wire)) {
+            if (auto message = acceptIncomingLocked(*wire, made)) {
                 (isCommand(message) ? commands : messages).push_back(message);
             }
         }
-        store_->commit();
+        if (!transaction.commit()) {
+            forgetUnkeptLocked(messages, made);
+            return false;
+        }
     }
     notify([](ImChatDelegate& d) { d.onImOfflineMessagesStarting(); });
     notify([messages](ImChatDelegate& d) { d.onImOfflineMessagesReceived(messages); });
@@ -599,6 +624,7 @@ void ImClient::receiveOffline(const std::string& account, const std::vector<std:
             fetchFile(message, true, {}, nullptr);
         }
     }
+    return true;
 }
 
 void ImClient::receiveReceipt(const std::string& account, const ImReadReceipt& receipt)

@@ -53,6 +53,8 @@ void ImService::setShared(std::shared_ptr<ImService> service)
 
 ImService::ImService(std::string folder) : folder_(std::move(folder)), state_(bindToJournal<State>(journal_))
 {
+    // The state every change starts from.
+    const UndoJournal::Restoring first(journal_);
     state_.progressSteps.edit() = {0.5f, 1.0f};
     std::error_code ec;
     fs::create_directories(folder_ + "/files", ec);
@@ -152,8 +154,9 @@ void ImService::sendKeptEvent(const std::string& name, const std::string& kind, 
         postToClient(it->second.client, clientEvent(name, event));
         return;
     }
-    state_.offlineEvents.edit(name).push_back(std::move(event));
-    keepOfflineLocked(name);
+    event.row = nextWaitingRow_++;
+    keepWaitingLocked(name, event);
+    state_.offlineEvents.in(name).push_back(std::move(event));
 }
 
 void ImService::deliverMessage(const std::string& name, const Json& message, bool forceOffline)
@@ -165,8 +168,9 @@ void ImService::deliverMessage(const std::string& name, const Json& message, boo
         postToClient(it->second.client, [name, wire](ImClient& client) { client.receiveMessage(name, *wire); });
         return;
     }
-    state_.offlineMessages.edit(name).push_back(std::make_shared<Json>(message));
-    keepOfflineLocked(name);
+    OfflineMessage waiting{nextWaitingRow_++, std::make_shared<const Json>(message)};
+    keepWaitingLocked(name, waiting);
+    state_.offlineMessages.in(name).push_back(std::move(waiting));
 }
 
 void ImService::flushOffline(const std::string& name)
@@ -182,11 +186,11 @@ void ImService::flushOffline(const std::string& name)
     Change change(*this);
     // What waits stays in the queue (and the store) until the client took
     // it; what was handed over already is not handed over twice.
-    std::vector<std::shared_ptr<Json>> messages;
+    std::vector<JsonPtr> messages;
     if (waitingMessages != state_.offlineMessages.end()) {
-        for (const auto& message : waitingMessages->second) {
-            if (state_.handedOver.insert(message.get())) {
-                messages.push_back(message);
+        for (const auto& waiting : waitingMessages->second) {
+            if (state_.handedOver.insert(waiting.message.get())) {
+                messages.push_back(waiting.message);
             }
         }
     }
@@ -207,11 +211,12 @@ void ImService::flushOffline(const std::string& name)
     post([weak = weak_from_this(), client = it->second.client, name, messages, told = withoutStaleJoins(events),
           eventArgs] {
         auto alive = client.lock();
-        const bool taken = alive && alive->currentImAccountName() == name;
+        bool taken = alive && alive->currentImAccountName() == name;
+        // What the client's store could not keep waits for the next login, its events with it.
+        if (taken && !messages.empty()) {
+            taken = alive->receiveOffline(name, messages);
+        }
         if (taken) {
-            if (!messages.empty()) {
-                alive->receiveOffline(name, messages);
-            }
             for (const auto& event : told) {
                 clientEvent(name, event)(*alive);
             }
@@ -220,13 +225,14 @@ void ImService::flushOffline(const std::string& name)
             service->offlineHandedOver(name, messages, eventArgs, taken);
         }
     });
-    change.done();
+    if (auto refused = change.done()) {
+        debugLog(LogLevel::Warning, "ImService: what waits for %s stays waiting for the next login", name.c_str());
+    }
 }
 
-void ImService::offlineHandedOver(const std::string& name, const std::vector<std::shared_ptr<Json>>& messages,
+void ImService::offlineHandedOver(const std::string& name, const std::vector<JsonPtr>& messages,
                                   const std::vector<JsonPtr>& events, bool taken)
 {
-    Change change(*this);
     std::set<const Json*> handed;
     for (const auto& message : messages) {
         handed.insert(message.get());
@@ -234,29 +240,44 @@ void ImService::offlineHandedOver(const std::string& name, const std::vector<std
     for (const auto& args : events) {
         handed.insert(args.get());
     }
-    for (const Json* value : handed) {
-        state_.handedOver.erase(value);
+    {
+        // No longer on their way, in a change of its own: a queue the store
+        // refuses to shorten below is handed over again at the next login.
+        Change change(*this);
+        for (const Json* value : handed) {
+            state_.handedOver.erase(value);
+        }
+        if (auto refused = change.done()) {
+            debugLog(LogLevel::Warning, "ImService: what was handed to %s stays on its way", name.c_str());
+            return;
+        }
     }
     if (!taken) {
-        change.done();
         return;
     }
-    if (state_.offlineMessages.count(name)) {
-        auto& queue = state_.offlineMessages.edit(name);
-        std::erase_if(queue, [&](const auto& message) { return handed.count(message.get()) > 0; });
-        if (queue.empty()) {
-            state_.offlineMessages.erase(name);
+    Change change(*this);
+    // Out of `queues`, and their rows out of the store: those handed over (their value `of` them).
+    auto takeOut = [&](auto& queues, auto of) {
+        auto queue = queues.find(name);
+        if (queue == queues.end()) {
+            return;
         }
-    }
-    if (state_.offlineEvents.count(name)) {
-        auto& queue = state_.offlineEvents.edit(name);
-        std::erase_if(queue, [&](const auto& event) { return handed.count(event.args.get()) > 0; });
-        if (queue.empty()) {
-            state_.offlineEvents.erase(name);
+        auto isHanded = [&](const auto& waiting) { return handed.count(of(waiting).get()) > 0; };
+        for (const auto& waiting : queue->second) {
+            if (isHanded(waiting)) {
+                forgetWaitingLocked(waiting);
+            }
         }
+        queues.in(name).eraseIf(isHanded);
+        if (queues.at(name).empty()) {
+            queues.erase(name);
+        }
+    };
+    takeOut(state_.offlineMessages, [](const OfflineMessage& waiting) { return waiting.message; });
+    takeOut(state_.offlineEvents, [](const OfflineEvent& event) { return event.args; });
+    if (auto refused = change.done()) {
+        debugLog(LogLevel::Warning, "ImService: what %s took stays waiting; it is handed over again", name.c_str());
     }
-    keepOfflineLocked(name);
-    change.done();
 }
 
 std::vector<ImService::OfflineEvent> ImService::withoutStaleJoins(const std::vector<OfflineEvent>& events)
@@ -285,12 +306,12 @@ std::vector<ImService::OfflineEvent> ImService::withoutStaleJoins(const std::vec
 // ---------------------------------------------------------------------------
 // Accounts and sessions
 
-void ImService::registerAccount(const std::string& name, const std::string& password)
+ImErrorOpt ImService::registerAccount(const std::string& name, const std::string& password)
 {
     Change change(*this);
     state_.accounts.edit(name) = password;
     keepAccountLocked(name);
-    change.done();
+    return change.done();
 }
 
 bool ImService::hasAccount(const std::string& name) const
@@ -353,14 +374,14 @@ ImErrorOpt ImService::login(const std::string& name, const std::string& password
     return change.done();
 }
 
-void ImService::setFirstLoginHandler(std::function<void(const std::string& name)> handler)
+ImErrorOpt ImService::setFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
     Change change(*this);
     state_.firstLoginHandler.edit() = std::move(handler);
-    change.done();
+    return change.done();
 }
 
-void ImService::addFirstLoginHandler(std::function<void(const std::string& name)> handler)
+ImErrorOpt ImService::addFirstLoginHandler(std::function<void(const std::string& name)> handler)
 {
     Change change(*this);
     auto& current = state_.firstLoginHandler.edit();
@@ -373,10 +394,10 @@ void ImService::addFirstLoginHandler(std::function<void(const std::string& name)
             handler(name);
         }
     };
-    change.done();
+    return change.done();
 }
 
-void ImService::logout(const std::string& name, const ImClient* client)
+ImErrorOpt ImService::logout(const std::string& name, const ImClient* client)
 {
     Change change(*this);
     auto it = state_.sessions.find(name);
@@ -386,7 +407,7 @@ void ImService::logout(const std::string& name, const ImClient* client)
             state_.sessions.erase(name);
         }
     }
-    change.done();
+    return change.done();
 }
 
 ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
@@ -397,12 +418,10 @@ ImErrorOpt ImService::logoff(const std::string& name, const ImClient* client)
         if (state_.failingLogoffs.count(name)) {
             Change change(*this);
             state_.failingLogoffs.erase(name);
-            change.done();
-            return error(ImErrorGeneral, "logoff failed");
+            return change.done(error(ImErrorGeneral, "logoff failed"));
         }
     }
-    logout(name, client);
-    return std::nullopt;
+    return logout(name, client);
 }
 
 ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* client) const
@@ -428,19 +447,19 @@ ImPushOptions ImService::pushOptions(const std::string& name) const
     return it == state_.pushOptions.end() ? ImPushOptions{} : it->second;
 }
 
-void ImService::setPushOptions(const std::string& name, const ImPushOptions& options)
+ImErrorOpt ImService::setPushOptions(const std::string& name, const ImPushOptions& options)
 {
     Change change(*this);
     state_.pushOptions.edit(name) = options;
     keepAccountLocked(name);
-    change.done();
+    return change.done();
 }
 
 ImErrorOpt ImService::updatePushOptions(const std::string& name, const ImPushOptions& options)
 {
     Change change(*this);
     state_.pushOptions.edit(name) = options;
-    state_.pushOptionsUpdates.edit(name).push_back(options);
+    state_.pushOptionsUpdates.in(name).push_back(options);
     keepAccountLocked(name);
     return change.done();
 }
@@ -458,56 +477,57 @@ std::vector<ImRobot> ImService::robots() const
     return state_.robots.get();
 }
 
-void ImService::addRobot(const std::string& name, const std::string& nickname)
+ImErrorOpt ImService::addRobot(const std::string& name, const std::string& nickname)
 {
     Change change(*this);
     state_.robots.push_back(ImRobot{name, nickname});
-    change.done();
+    return change.done();
 }
 
 // ---------------------------------------------------------------------------
 // Injection: logoff, account and connection events
 
-void ImService::failNextLogoff(const std::string& account)
+ImErrorOpt ImService::failNextLogoff(const std::string& account)
 {
     Change change(*this);
     state_.failingLogoffs.insert(account);
-    change.done();
+    return change.done();
 }
 
-void ImService::setConnectionState(const std::string& account, ImConnectionState state)
+ImErrorOpt ImService::setConnectionState(const std::string& account, ImConnectionState state)
 {
-    bool reconnected = false;
     {
         Change change(*this);
         auto it = state_.sessions.find(account);
         if (it == state_.sessions.end() || it->second.state == state) {
-            return;
+            return std::nullopt;
         }
         Session& session = state_.sessions.edit(account);
         session.state = state;
-        reconnected = state == ImConnectionConnected;
         postToClient(session.client, [account, state](ImClient& c) { c.receiveConnection(account, state); });
-        change.done();
+        if (auto refused = change.done()) {
+            return refused;
+        }
     }
-    if (reconnected) {
+    if (state == ImConnectionConnected) {
         flushOffline(account);
     }
+    return std::nullopt;
 }
 
-void ImService::injectLoggedInElsewhere(const std::string& account)
+ImErrorOpt ImService::injectLoggedInElsewhere(const std::string& account)
 {
     Change change(*this);
     auto it = state_.sessions.find(account);
     if (it == state_.sessions.end()) {
-        return;
+        return std::nullopt;
     }
     postToClient(it->second.client, [account](ImClient& c) { c.receiveSessionEnded(account, false); });
     state_.sessions.erase(account);
-    change.done();
+    return change.done();
 }
 
-void ImService::removeAccount(const std::string& account)
+ImErrorOpt ImService::removeAccount(const std::string& account)
 {
     Change change(*this);
     state_.accounts.erase(account);
@@ -518,7 +538,7 @@ void ImService::removeAccount(const std::string& account)
         postToClient(it->second.client, [account](ImClient& c) { c.receiveSessionEnded(account, true); });
         state_.sessions.erase(account);
     }
-    change.done();
+    return change.done();
 }
 
 void ImService::injectServersChanged()

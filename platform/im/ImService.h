@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,14 +48,19 @@ public:
     bool restored() const { return restored_; }
     // Runs `changes` (calls of this service, such as a set-up that makes many
     // groups) and keeps all they keep in one write of the store (all of it,
-    // or none when the store refuses it). An exception from `changes` undoes
-    // them all and goes on to the caller.
-    void keepTogether(const std::function<void()>& changes);
+    // or none when the store refuses it: ImErrorStoreFailed, and the service
+    // holds none of it either). An exception from `changes` undoes them all
+    // and goes on to the caller.
+    //
+    // Every call below that changes the service answers the same way when
+    // the store refuses what it changed (nothing when it was kept, or when
+    // there was nothing to do).
+    ImErrorOpt keepTogether(const std::function<void()>& changes);
 
     const std::string& folder() const { return folder_; }
 
     // ---- Accounts
-    void registerAccount(const std::string& name, const std::string& password);
+    ImErrorOpt registerAccount(const std::string& name, const std::string& password);
     bool hasAccount(const std::string& name) const;
     // Whether the account has had its first login (and what the service does
     // at that login only, such as joining the demo's groups).
@@ -68,31 +72,31 @@ public:
     // Routes `message` as if `message.from` had sent it (bodies with local
     // files are uploaded first). With `offline` the message waits in the
     // receiver's offline queue until its next login, even when online.
-    void injectMessage(const ImMessage& message, bool offline = false);
+    ImErrorOpt injectMessage(const ImMessage& message, bool offline = false);
     // The next `times` sends of `account` are refused with `error` (for
     // example 1015, forbidden words).
-    void forceSendResult(const std::string& account, const ImError& error, int times = 1);
+    ImErrorOpt forceSendResult(const std::string& account, const ImError& error, int times = 1);
     // `reader` has read message `messageId` that `sender` sent.
-    void injectReadReceipt(const std::string& reader, const std::string& sender, const std::string& messageId);
+    ImErrorOpt injectReadReceipt(const std::string& reader, const std::string& sender, const std::string& messageId);
 
     // ---- Injection: attachments
     // The next `count` downloads fail.
-    void failNextDownloads(int count);
+    ImErrorOpt failNextDownloads(int count);
     // Progress values reported before a download completes (default 0.5, 1.0).
-    void setDownloadProgressSteps(std::vector<float> steps);
+    ImErrorOpt setDownloadProgressSteps(std::vector<float> steps);
 
     // ---- Injection: logoff and push options
     // The next logoff of `account` fails (its session stays, its client stays logged in).
-    void failNextLogoff(const std::string& account);
+    ImErrorOpt failNextLogoff(const std::string& account);
     // Every push-options update the clients of `account` sent, oldest first.
     std::vector<ImPushOptions> pushOptionsUpdates(const std::string& account) const;
 
     // ---- Injection: account and connection events
-    void setConnectionState(const std::string& account, ImConnectionState state);
+    ImErrorOpt setConnectionState(const std::string& account, ImConnectionState state);
     // Another device logged in with the account: its session ends.
-    void injectLoggedInElsewhere(const std::string& account);
+    ImErrorOpt injectLoggedInElsewhere(const std::string& account);
     // The account is deleted on the service: its session ends.
-    void removeAccount(const std::string& account);
+    ImErrorOpt removeAccount(const std::string& account);
     void injectServersChanged();
     void injectAppKeyChanged();
     void injectRemoteNotification(const std::string& account, const JsonPtr& userInfo);
@@ -103,29 +107,29 @@ public:
                               const std::vector<std::string>& members, const ImGroupSetting& setting,
                               const std::string& description = {});
     // The owner removes members (each is told with reason 1).
-    void removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names);
-    void banGroupMembers(const std::string& groupId, const std::vector<std::string>& names);
-    void changeGroupSubjectAs(const std::string& groupId, const std::string& subject);
+    ImErrorOpt removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names);
+    ImErrorOpt banGroupMembers(const std::string& groupId, const std::vector<std::string>& names);
+    ImErrorOpt changeGroupSubjectAs(const std::string& groupId, const std::string& subject);
     // The owner dissolves the group (each other member is told with reason 2).
     ImErrorOpt destroyGroupAs(const std::string& owner, const std::string& groupId);
     void sendBuddyRequestAs(const std::string& from, const std::string& to, const std::string& message);
-    void createChatRoom(const std::string& roomId, const std::string& subject);
+    ImErrorOpt createChatRoom(const std::string& roomId, const std::string& subject);
     void joinChatRoomAs(const std::string& roomId, const std::string& name);
     void leaveChatRoomAs(const std::string& roomId, const std::string& name);
-    void removeFromChatRoom(const std::string& roomId, const std::string& name);
-    void addRobot(const std::string& name, const std::string& nickname);
+    ImErrorOpt removeFromChatRoom(const std::string& roomId, const std::string& name);
+    ImErrorOpt addRobot(const std::string& name, const std::string& nickname);
     // `name` puts `other` on its blacklist (as its client would).
     void blockAs(const std::string& name, const std::string& other);
     // Runs when an account logs in for the first time on this service, on the
     // thread of that login, before its client reads its lists: a handler may
     // give the new account its groups, contacts or blacklist, and what it
     // changes is kept with the login, or none of it.
-    void setFirstLoginHandler(std::function<void(const std::string& name)> handler);
+    ImErrorOpt setFirstLoginHandler(std::function<void(const std::string& name)> handler);
     // Runs `handler` at first logins too, after the handlers set before it.
-    void addFirstLoginHandler(std::function<void(const std::string& name)> handler);
+    ImErrorOpt addFirstLoginHandler(std::function<void(const std::string& name)> handler);
     // `applicant` applies to join the group, whatever its style (the owner is
     // told as by an application from the applicant's client).
-    void applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message);
+    ImErrorOpt applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message);
     // The ids of the groups `owner` owns.
     std::vector<std::string> groupIdsOwnedBy(const std::string& owner) const;
     // The oldest group `owner` owns with that subject; empty when there is none.
@@ -137,10 +141,10 @@ public:
     // ---- Injection: public pages on a slow network
     // While held, the answers to public-page fetches wait (in request order)
     // instead of reaching their clients.
-    void holdPublicPages(bool hold);
+    ImErrorOpt holdPublicPages(bool hold);
     std::size_t heldPublicPageCount() const;
     // Lets the held answers go, the newest first when `newestFirst`.
-    void releasePublicPages(bool newestFirst = false);
+    ImErrorOpt releasePublicPages(bool newestFirst = false);
 
     // ---- Measuring
     // How many writes the changes so far recorded to be able to undo them
@@ -177,11 +181,18 @@ private:
         ImConnectionState state = ImConnectionConnected;
     };
     using ClientEvent = std::function<void(ImClient&)>;
+    // A message waiting for an account that is not logged in, and the row
+    // of the store it is kept in (one a message: one more costs one row).
+    struct OfflineMessage {
+        uint64_t row = 0;
+        JsonPtr message;
+    };
     // An event waiting for an account that is not logged in, as it is kept:
-    // its kind and its arguments.
+    // its kind and its arguments, and its row.
     struct OfflineEvent {
         std::string kind;
         JsonPtr args;
+        uint64_t row = 0;
     };
     // The waiting events as they are told at a login: a group's join that a
     // later removal of the member from that group overtook is left out.
@@ -213,8 +224,9 @@ private:
 
         // Keeps what the call changed and ends the change: answers `answer`
         // when it was kept (a change inside another: when its writes went
-        // well so far), or else ImErrorStoreFailed, the change undone.
-        ImErrorOpt done(ImErrorOpt answer = std::nullopt);
+        // well so far), or else ImErrorStoreFailed, the change undone. The
+        // caller answers it on, or acts on it.
+        [[nodiscard]] ImErrorOpt done(ImErrorOpt answer = std::nullopt);
 
     private:
         void undo() noexcept;
@@ -237,14 +249,14 @@ private:
 
     // Calls of the clients
     ImErrorOpt login(const std::string& name, const std::string& password, const std::shared_ptr<ImClient>& client);
-    void logout(const std::string& name, const ImClient* client);
+    ImErrorOpt logout(const std::string& name, const ImClient* client);
     // The logoff a client asks for: fails once after failNextLogoff, else logs out.
     ImErrorOpt logoff(const std::string& name, const ImClient* client);
     ImErrorOpt checkSession(const std::string& name, const ImClient* client) const;
     // Sends the messages and events that waited for `name`.
     void flushOffline(const std::string& name);
     ImErrorOpt routeMessage(const std::string& from, const Json& message);
-    void routeReceipt(const ImReadReceipt& receipt);
+    ImErrorOpt routeReceipt(const ImReadReceipt& receipt);
     // Copies a local file into the service; answers its remote path ("" on failure).
     std::string upload(const std::string& localPath);
     // Copies a served file to `destination`; a path that leaves the
@@ -292,9 +304,10 @@ private:
 
     ImErrorOpt joinRoom(const std::string& name, const std::string& roomId, ImChatRoom& out);
     ImErrorOpt leaveRoom(const std::string& name, const std::string& roomId, ImChatRoom& out);
+    void takeOutOfRoomLocked(const std::string& roomId, const std::string& name);
 
     ImPushOptions pushOptions(const std::string& name) const;
-    void setPushOptions(const std::string& name, const ImPushOptions& options);
+    ImErrorOpt setPushOptions(const std::string& name, const ImPushOptions& options);
     // An update a client sends: set and recorded.
     ImErrorOpt updatePushOptions(const std::string& name, const ImPushOptions& options);
     std::vector<ImRobot> robots() const;
@@ -307,7 +320,7 @@ private:
     // The waiting messages and events handed to `name`'s client by
     // flushOffline: they leave the queue (and the store) when the client
     // took them, and wait for the next login when it did not.
-    void offlineHandedOver(const std::string& name, const std::vector<std::shared_ptr<Json>>& messages,
+    void offlineHandedOver(const std::string& name, const std::vector<JsonPtr>& messages,
                            const std::vector<JsonPtr>& events, bool taken);
 
     // Delivery (mutex_ held): to the online session through the run loop, or
@@ -321,7 +334,10 @@ private:
                      const std::string& welcome);
     void groupRemoved(const std::string& name, const std::string& groupId, const ImGroup::Fields& fields,
                       ImGroupLeaveReason reason);
-    void sendGroupInfoChanged(const Group& group);
+    // Tells the group's members (but `except`) of its fields as they are now.
+    void sendGroupInfoChanged(const Group& group, const std::string& except = {});
+    // Takes `name` out of the group's members and keeps the group.
+    void takeOutMemberLocked(const std::string& groupId, const std::string& name);
     ImErrorOpt routeLocked(const std::string& from, const Json& message, bool forceOffline);
     // Whether either account has the other on its blacklist.
     bool blockedBetweenLocked(const std::string& a, const std::string& b) const;
@@ -329,7 +345,8 @@ private:
     bool hasBuddyRequestLocked(const std::string& to, const std::string& from) const;
     // Group look-ups that also check the caller's standing: the owner, a
     // member, or someone who may join. They change nothing: a call writes
-    // the group (state_.groups.edit) once it is past its refusals.
+    // the group (state_.groups.in(id, &Group::members), say) once it is
+    // past its refusals.
     ImErrorOpt ownedGroupLocked(const std::string& name, const std::string& groupId, const char* ownerOnly,
                                 const Group*& group) const;
     ImErrorOpt memberGroupLocked(const std::string& name, const std::string& groupId, const Group*& group) const;
@@ -338,37 +355,61 @@ private:
     // What lasts, in the store of an opened service (mutex_ held); nothing
     // without one.
     void loadKeptLocked();
+    void loadAccountsLocked();
+    void loadGroupsLocked();
+    // The waiting messages and events, one row each; an older store's (one
+    // row an account) converted to rows.
+    void loadWaitingLocked();
+    void convertOlderWaitingLocked();
     void keepAccountLocked(const std::string& name) const;
     void keepGroupLocked(const Group& group) const;
     void forgetGroupLocked(const std::string& groupId) const;
     void keepCounterLocked() const;
-    // The messages and events waiting for `name` as they are now (none: the rows go).
-    void keepOfflineLocked(const std::string& name) const;
+    // A message or event queued for `name`, written as a row of its own;
+    // one that leaves the queue, its row erased.
+    void keepWaitingLocked(const std::string& name, const OfflineMessage& message) const;
+    void keepWaitingLocked(const std::string& name, const OfflineEvent& event) const;
+    void forgetWaitingLocked(const OfflineMessage& message) const;
+    void forgetWaitingLocked(const OfflineEvent& event) const;
 
     std::string folder_;
+    // The store (set once, at the open). Outside State: it is the other half
+    // of each change, undone by its own batch (a change's writes roll back
+    // with it), not by the journal.
     std::shared_ptr<JsonRowStore> kept_;
     bool restored_ = false;
     // Every store write happens under it, so no call waits for another
     // thread's batch while holding it.
     mutable std::recursive_mutex mutex_;
-    std::vector<std::function<void()>> unsent_;  // what the open change sends
-    uint64_t nextId_ = 1;                        // never taken back (Change)
+    // What the open change sends once it is kept. Outside State: it lives
+    // only while a change is open, and the change itself empties it (sent
+    // when kept, cut back to where it began when undone).
+    std::vector<std::function<void()>> unsent_;
+    // Outside State: never taken back, so an id (or a waiting row's number)
+    // handed out by a change that was undone is not handed out again; a
+    // file named after it may be there already. The ids are kept with the
+    // changes that use them (keepCounterLocked); the row numbers start
+    // after the rows the store holds.
+    uint64_t nextId_ = 1;
+    uint64_t nextWaitingRow_ = 1;
 
     // Everything a change may alter. Each member is an undoable container
     // (ImServiceUndo.h) bound to journal_: a change's writes record what
     // they replace, and an undone change puts that back. A member of any
     // other type does not compile (bindToJournal), so a member added here is
-    // covered by the undo by being declared.
+    // covered by the undo by being declared. A write outside a change (and
+    // outside the restoring of an opened service) is a fault that stops a
+    // debug build: nothing could undo it.
     struct State {
         UndoableMap<std::string, std::string> accounts;  // name -> password
         UndoableSet<std::string> loggedInBefore;         // accounts that have had a session
         UndoableValue<std::function<void(const std::string& name)>> firstLoginHandler;
         UndoableMap<std::string, Session> sessions;
-        UndoableMap<std::string, std::deque<std::shared_ptr<Json>>> offlineMessages;
+        UndoableMap<std::string, std::vector<OfflineMessage>> offlineMessages;
         UndoableMap<std::string, std::vector<OfflineEvent>> offlineEvents;
         // Waiting messages and events (by their kept value) handed to a client, not yet taken.
         UndoableSet<const Json*> handedOver;
-        UndoableMap<std::string, std::deque<ImError>> forcedResults;
+        UndoableMap<std::string, std::vector<ImError>> forcedResults;
         UndoableMap<std::string, std::map<std::string, Relation>> relations;
         UndoableMap<std::string, std::map<std::string, std::string>> buddyRequests;  // to -> from -> message
         UndoableMap<std::string, std::set<std::string>> blacklists;

@@ -28,9 +28,9 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     if (blockedBetweenLocked(from, to)) {
         return error(ImErrorBlocked, "blocked");
     }
-    state_.relations.edit(from)[to].pending = true;
+    state_.relations.in(from).edit(to).pending = true;
     keepAccountLocked(from);
-    state_.buddyRequests.edit(to)[from] = message;
+    state_.buddyRequests.in(to).edit(from) = message;
     keepAccountLocked(to);
     sendKeptEvent(to, "buddyRequest", Json{{"from", from}, {"message", message}});
     return change.done();
@@ -42,9 +42,9 @@ ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& re
     if (!hasBuddyRequestLocked(name, requester)) {
         return error(ImErrorNotFound, "no such buddy request");
     }
-    state_.buddyRequests.edit(name).erase(requester);
-    state_.relations.edit(name)[requester] = Relation{ImFollowStateFollowedBoth, false};
-    state_.relations.edit(requester)[name] = Relation{ImFollowStateFollowedBoth, false};
+    state_.buddyRequests.in(name).erase(requester);
+    state_.relations.in(name).edit(requester) = Relation{ImFollowStateFollowedBoth, false};
+    state_.relations.in(requester).edit(name) = Relation{ImFollowStateFollowedBoth, false};
     keepAccountLocked(name);
     keepAccountLocked(requester);
     sendKeptEvent(requester, "buddyAccepted", Json{{"by", name}});
@@ -57,15 +57,13 @@ ImErrorOpt ImService::rejectBuddy(const std::string& name, const std::string& re
     if (!hasBuddyRequestLocked(name, requester)) {
         return error(ImErrorNotFound, "no such buddy request");
     }
-    state_.buddyRequests.edit(name).erase(requester);
+    state_.buddyRequests.in(name).erase(requester);
     if (auto theirs = state_.relations.find(requester);
         theirs != state_.relations.end() && theirs->second.count(name)) {
-        auto& relations = state_.relations.edit(requester);
-        auto it = relations.find(name);
-        if (it->second.state == ImFollowStateNotFollowed) {
-            relations.erase(it);
+        if (theirs->second.at(name).state == ImFollowStateNotFollowed) {
+            state_.relations.in(requester).erase(name);
         } else {
-            it->second.pending = false;
+            state_.relations.in(requester).edit(name).pending = false;
         }
     }
     keepAccountLocked(name);
@@ -81,10 +79,8 @@ ImErrorOpt ImService::removeBuddy(const std::string& name, const std::string& bu
     if (mine == state_.relations.end() || !mine->second.count(buddy)) {
         return error(ImErrorNotFound, "not a buddy");
     }
-    state_.relations.edit(name).erase(buddy);
-    if (auto theirs = state_.relations.find(buddy); theirs != state_.relations.end() && theirs->second.count(name)) {
-        state_.relations.edit(buddy).erase(name);
-    }
+    state_.relations.in(name).erase(buddy);
+    state_.relations.in(buddy).erase(name);
     keepAccountLocked(name);
     keepAccountLocked(buddy);
     sendKeptEvent(buddy, "removedByBuddy", Json{{"by", name}});
@@ -138,9 +134,9 @@ ImErrorOpt ImService::block(const std::string& name, const std::string& other, b
         return error(ImErrorNotFound, "not on the blacklist");
     }
     if (blocking) {
-        state_.blacklists.edit(name).insert(other);
+        state_.blacklists.in(name).insert(other);
     } else {
-        state_.blacklists.edit(name).erase(other);
+        state_.blacklists.in(name).erase(other);
     }
     keepAccountLocked(name);
     // A request the other sent while blocked (kept by an earlier run, which
@@ -149,11 +145,10 @@ ImErrorOpt ImService::block(const std::string& name, const std::string& other, b
         auto theirs = state_.relations.find(other);
         if (theirs != state_.relations.end()) {
             if (auto it = theirs->second.find(name); it != theirs->second.end() && it->second.pending) {
-                auto& relations = state_.relations.edit(other);
-                auto& relation = relations[name];
-                relation.pending = false;
-                if (relation.state == ImFollowStateNotFollowed) {
-                    relations.erase(name);
+                if (it->second.state == ImFollowStateNotFollowed) {
+                    state_.relations.in(other).erase(name);
+                } else {
+                    state_.relations.in(other).edit(name).pending = false;
                 }
                 keepAccountLocked(other);
             }

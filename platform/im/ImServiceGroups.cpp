@@ -74,9 +74,12 @@ void ImService::groupRemoved(const std::string& name, const std::string& groupId
                   Json{{"group", groupId}, {"fields", keptFields(fields)}, {"reason", static_cast<int>(reason)}});
 }
 
-void ImService::sendGroupInfoChanged(const Group& group)
+void ImService::sendGroupInfoChanged(const Group& group, const std::string& except)
 {
     for (auto& member : group.members) {
+        if (member == except) {
+            continue;
+        }
         auto id = group.id;
         auto fields = groupFields(group, member, true);
         sendEvent(member, [member, id, fields](ImClient& c) {
@@ -169,12 +172,10 @@ ImErrorOpt ImService::changeSubject(const std::string& name, const std::string& 
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner changes the subject", found)) {
         return problem;
     }
-    Group& g = state_.groups.edit(groupId);
-    g.subject = subject;
+    state_.groups.in(groupId, &Group::subject).edit() = subject;
+    const Group& g = state_.groups.at(groupId);
     keepGroupLocked(g);
-    Group others = g;
-    others.members.erase(std::remove(others.members.begin(), others.members.end(), name), others.members.end());
-    sendGroupInfoChanged(others);
+    sendGroupInfoChanged(g, name);
     return change.done();
 }
 
@@ -185,13 +186,13 @@ ImErrorOpt ImService::setGroupPush(const std::string& name, const std::string& g
     if (auto problem = memberGroupLocked(name, groupId, found)) {
         return problem;
     }
-    Group& g = state_.groups.edit(groupId);
+    auto pushDisabled = state_.groups.in(groupId, &Group::pushDisabled);
     if (ignore) {
-        g.pushDisabled.insert(name);
+        pushDisabled.insert(name);
     } else {
-        g.pushDisabled.erase(name);
+        pushDisabled.erase(name);
     }
-    keepGroupLocked(g);
+    keepGroupLocked(state_.groups.at(groupId));
     return change.done();
 }
 
@@ -205,13 +206,13 @@ ImErrorOpt ImService::setGroupBlocked(const std::string& name, const std::string
     if (found->owner == name && blocked) {
         return error(ImErrorPermissionDenied, "the owner cannot block the group");
     }
-    Group& g = state_.groups.edit(groupId);
+    auto blockedBy = state_.groups.in(groupId, &Group::blockedBy);
     if (blocked) {
-        g.blockedBy.insert(name);
+        blockedBy.insert(name);
     } else {
-        g.blockedBy.erase(name);
+        blockedBy.erase(name);
     }
-    keepGroupLocked(g);
+    keepGroupLocked(state_.groups.at(groupId));
     return change.done();
 }
 
@@ -228,8 +229,7 @@ ImErrorOpt ImService::destroyGroup(const std::string& name, const std::string& g
         }
     }
     state_.groups.erase(groupId);
-    auto& order = state_.groupOrder.edit();
-    order.erase(std::remove(order.begin(), order.end(), groupId), order.end());
+    state_.groupOrder.eraseIf([&](const std::string& id) { return id == groupId; });
     forgetGroupLocked(groupId);
     return change.done();
 }
@@ -244,9 +244,7 @@ ImErrorOpt ImService::leaveGroup(const std::string& name, const std::string& gro
     if (found->owner == name) {
         return error(ImErrorPermissionDenied, "the owner cannot leave the group");
     }
-    Group& g = state_.groups.edit(groupId);
-    g.members.erase(std::remove(g.members.begin(), g.members.end(), name), g.members.end());
-    keepGroupLocked(g);
+    takeOutMemberLocked(groupId, name);
     return change.done();
 }
 
@@ -277,10 +275,11 @@ ImErrorOpt ImService::addMembers(const std::string& name, const std::string& gro
     if (static_cast<int>(found.members.size() + added.size()) > found.setting.maxUsersCount) {
         return error(ImErrorGroupFull, "the group is full");
     }
-    Group& g = state_.groups.edit(groupId);
+    auto members = state_.groups.in(groupId, &Group::members);
     for (auto& n : added) {
-        g.members.push_back(n);
+        members.push_back(n);
     }
+    const Group& g = state_.groups.at(groupId);
     keepGroupLocked(g);
     for (auto& n : added) {
         memberAdded(g, n, name, welcome);
@@ -295,11 +294,11 @@ ImErrorOpt ImService::unban(const std::string& name, const std::string& groupId,
     if (auto problem = ownedGroupLocked(name, groupId, "only the owner lifts bans", found)) {
         return problem;
     }
-    Group& g = state_.groups.edit(groupId);
+    auto bans = state_.groups.in(groupId, &Group::bans);
     for (const auto& n : names) {
-        g.bans.erase(n);
+        bans.erase(n);
     }
-    keepGroupLocked(g);
+    keepGroupLocked(state_.groups.at(groupId));
     return change.done();
 }
 
@@ -335,11 +334,11 @@ ImErrorOpt ImService::publicGroups(const std::string& cursor, int pageSize, cons
     return std::nullopt;
 }
 
-void ImService::holdPublicPages(bool hold)
+ImErrorOpt ImService::holdPublicPages(bool hold)
 {
     Change change(*this);
     state_.holdPublicPages.edit() = hold;
-    change.done();
+    return change.done();
 }
 
 std::size_t ImService::heldPublicPageCount() const
@@ -348,13 +347,15 @@ std::size_t ImService::heldPublicPageCount() const
     return state_.heldPublicPages.size();
 }
 
-void ImService::releasePublicPages(bool newestFirst)
+ImErrorOpt ImService::releasePublicPages(bool newestFirst)
 {
     std::vector<std::function<void()>> answers;
     {
         Change change(*this);
         answers.swap(state_.heldPublicPages.edit());
-        change.done();
+        if (auto refused = change.done()) {
+            return refused;  // still held
+        }
     }
     if (newestFirst) {
         std::reverse(answers.begin(), answers.end());
@@ -362,6 +363,7 @@ void ImService::releasePublicPages(bool newestFirst)
     for (auto& answer : answers) {
         answer();
     }
+    return std::nullopt;
 }
 
 void ImService::answerPublicPage(std::function<void()> answer)
@@ -371,9 +373,11 @@ void ImService::answerPublicPage(std::function<void()> answer)
         const Reading reading(*this);
         if (state_.holdPublicPages.get()) {
             Change change(*this);
-            state_.heldPublicPages.push_back(std::move(answer));
-            change.done();
-            return;
+            state_.heldPublicPages.push_back(answer);
+            if (!change.done()) {
+                return;
+            }
+            // Not held after all: it goes now.
         }
     }
     answer();
@@ -395,9 +399,8 @@ ImErrorOpt ImService::joinPublic(const std::string& name, const std::string& gro
     if (static_cast<int>(found->members.size()) >= found->setting.maxUsersCount) {
         return error(ImErrorGroupFull, "the group is full");
     }
-    Group& g = state_.groups.edit(groupId);
-    g.members.push_back(name);
-    keepGroupLocked(g);
+    state_.groups.in(groupId, &Group::members).push_back(name);
+    keepGroupLocked(state_.groups.at(groupId));
     return change.done();
 }
 
@@ -418,8 +421,8 @@ ImErrorOpt ImService::applyToJoin(const std::string& name, const std::string& gr
 
 void ImService::applyLocked(const std::string& groupId, const std::string& applicant, const std::string& message)
 {
-    Group& group = state_.groups.edit(groupId);
-    group.applicants.insert(applicant);
+    state_.groups.in(groupId, &Group::applicants).insert(applicant);
+    const Group& group = state_.groups.at(groupId);
     keepGroupLocked(group);
     auto owner = group.owner;
     auto subject = group.subject;
@@ -427,15 +430,16 @@ void ImService::applyLocked(const std::string& groupId, const std::string& appli
                   Json{{"group", groupId}, {"subject", subject}, {"applicant", applicant}, {"message", message}});
 }
 
-void ImService::applyToJoinGroupAs(const std::string& applicant, const std::string& groupId, const std::string& message)
+ImErrorOpt ImService::applyToJoinGroupAs(const std::string& applicant, const std::string& groupId,
+                                         const std::string& message)
 {
     Change change(*this);
     auto it = state_.groups.find(groupId);
     if (it == state_.groups.end() || containsName(it->second.members, applicant)) {
-        return;
+        return std::nullopt;
     }
     applyLocked(groupId, applicant, message);
-    change.done();
+    return change.done();
 }
 
 std::vector<std::string> ImService::groupIdsOwnedBy(const std::string& owner) const
@@ -487,18 +491,16 @@ ImErrorOpt ImService::answerApplication(const std::string& name, const std::stri
         static_cast<int>(found->members.size()) >= found->setting.maxUsersCount) {
         return error(ImErrorGroupFull, "the group is full");
     }
-    Group& g = state_.groups.edit(groupId);
-    g.applicants.erase(applicant);
+    state_.groups.in(groupId, &Group::applicants).erase(applicant);
+    if (accept && !containsName(found->members, applicant)) {
+        state_.groups.in(groupId, &Group::members).push_back(applicant);
+    }
+    const Group& g = state_.groups.at(groupId);
     keepGroupLocked(g);
     if (!accept) {
-        auto subject = g.subject;
         sendKeptEvent(applicant, "joinApplicationRejected",
-                      Json{{"group", groupId}, {"subject", subject}, {"reason", reason}});
+                      Json{{"group", groupId}, {"subject", g.subject}, {"reason", reason}});
         return change.done();
-    }
-    if (!containsName(g.members, applicant)) {
-        g.members.push_back(applicant);
-        keepGroupLocked(g);
     }
     sendKeptEvent(applicant, "groupUpdate",
                   Json{{"group", groupId}, {"fields", keptFields(groupFields(g, applicant, true))}});
@@ -512,9 +514,7 @@ ImErrorOpt ImService::rejectInvitation(const std::string& name, const std::strin
     if (it == state_.groups.end() || !containsName(it->second.members, name) || it->second.owner == name) {
         return error(ImErrorNotFound, "no such invitation");
     }
-    Group& g = state_.groups.edit(groupId);
-    g.members.erase(std::remove(g.members.begin(), g.members.end(), name), g.members.end());
-    keepGroupLocked(g);
+    takeOutMemberLocked(groupId, name);
     return change.done();
 }
 
@@ -525,53 +525,53 @@ std::string ImService::createGroupAs(const std::string& owner, const std::string
                                      const std::vector<std::string>& members, const ImGroupSetting& setting,
                                      const std::string& description)
 {
+    // The group and its owner's event, kept together.
+    Change change(*this);
     std::string id;
     if (createGroup(owner, subject, description, members, {}, setting, id)) {
         return {};
     }
-    Change change(*this);
     sendKeptEvent(owner, "groupUpdate",
                   Json{{"group", id}, {"fields", keptFields(groupFields(state_.groups.at(id), owner, true))}});
-    change.done();
-    return id;
+    return change.done() ? std::string() : id;
 }
 
-void ImService::removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
+ImErrorOpt ImService::removeGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
 {
     Change change(*this);
     if (!state_.groups.count(groupId)) {
-        return;
+        return std::nullopt;
     }
-    Group& g = state_.groups.edit(groupId);
     for (const auto& name : names) {
+        const Group& g = state_.groups.at(groupId);
         if (name != g.owner && containsName(g.members, name)) {
-            g.members.erase(std::remove(g.members.begin(), g.members.end(), name), g.members.end());
-            keepGroupLocked(g);
-            groupRemoved(name, groupId, groupFields(g, name, true), ImGroupLeaveBeRemoved);
+            takeOutMemberLocked(groupId, name);
+            groupRemoved(name, groupId, groupFields(state_.groups.at(groupId), name, true), ImGroupLeaveBeRemoved);
         }
     }
-    change.done();
+    return change.done();
 }
 
-void ImService::banGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
+ImErrorOpt ImService::banGroupMembers(const std::string& groupId, const std::vector<std::string>& names)
 {
-    std::vector<std::string> members;
-    {
-        Change change(*this);
-        if (!state_.groups.count(groupId)) {
-            return;
-        }
-        Group& g = state_.groups.edit(groupId);
-        for (const auto& name : names) {
-            if (name != g.owner) {
-                g.bans.insert(name);
-                members.push_back(name);
-            }
-        }
-        keepGroupLocked(g);
-        change.done();
+    // The bans and the removals they make, kept together.
+    Change change(*this);
+    if (!state_.groups.count(groupId)) {
+        return std::nullopt;
     }
-    removeGroupMembers(groupId, members);
+    const std::string owner = state_.groups.at(groupId).owner;
+    std::vector<std::string> members;
+    for (const auto& name : names) {
+        if (name != owner) {
+            state_.groups.in(groupId, &Group::bans).insert(name);
+            members.push_back(name);
+        }
+    }
+    keepGroupLocked(state_.groups.at(groupId));
+    if (auto refused = removeGroupMembers(groupId, members)) {
+        return refused;
+    }
+    return change.done();
 }
 
 ImErrorOpt ImService::destroyGroupAs(const std::string& owner, const std::string& groupId)
@@ -579,16 +579,22 @@ ImErrorOpt ImService::destroyGroupAs(const std::string& owner, const std::string
     return destroyGroup(owner, groupId);
 }
 
-void ImService::changeGroupSubjectAs(const std::string& groupId, const std::string& subject)
+ImErrorOpt ImService::changeGroupSubjectAs(const std::string& groupId, const std::string& subject)
 {
     Change change(*this);
     if (state_.groups.count(groupId)) {
-        Group& g = state_.groups.edit(groupId);
-        g.subject = subject;
+        state_.groups.in(groupId, &Group::subject).edit() = subject;
+        const Group& g = state_.groups.at(groupId);
         keepGroupLocked(g);
         sendGroupInfoChanged(g);
     }
-    change.done();
+    return change.done();
+}
+
+void ImService::takeOutMemberLocked(const std::string& groupId, const std::string& name)
+{
+    state_.groups.in(groupId, &Group::members).eraseIf([&](const std::string& member) { return member == name; });
+    keepGroupLocked(state_.groups.at(groupId));
 }
 
 }  // namespace platform

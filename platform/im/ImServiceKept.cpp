@@ -5,6 +5,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
+#include "platform/core/Log.h"
 #include "platform/im/ImService.h"
 #include "platform/im/ImClient.h"
 #include "platform/im/ImServicePrivate.h"
@@ -16,8 +17,26 @@ namespace {
 constexpr const char* kKeptAccounts = "accounts";
 constexpr const char* kKeptGroups = "groups";
 constexpr const char* kKeptCounters = "counters";
-constexpr const char* kKeptOffline = "offlineMessages";
-constexpr const char* kKeptOfflineEvents = "offlineEvents";
+// One row a waiting message (or event), its number the id: {"to", "message"}
+// ({"to", "kind", "args"}).
+constexpr const char* kKeptWaitingMessages = "waitingMessages";
+constexpr const char* kKeptWaitingEvents = "waitingEvents";
+// An older store's: one row an account, the array of what waits for it.
+constexpr const char* kOlderOffline = "offlineMessages";
+constexpr const char* kOlderOfflineEvents = "offlineEvents";
+
+// A waiting row's number (0: not one).
+uint64_t waitingRowNumber(const std::string& id)
+{
+    uint64_t number = 0;
+    for (char c : id) {
+        if (c < '0' || c > '9' || number > (UINT64_MAX - 9) / 10) {
+            return 0;
+        }
+        number = number * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return number;
+}
 
 std::set<std::string> keptNameSet(const Json& row, const char* key)
 {
@@ -142,6 +161,8 @@ std::shared_ptr<ImService> ImService::open(const std::string& folder)
     auto service = create(folder);
     auto store = JsonRowStore::open(folder + "/service.db");
     std::lock_guard lock(service->mutex_);
+    // What the store holds is the state changes start from.
+    const UndoJournal::Restoring restoring(service->journal_);
     service->kept_ = store;
     service->restored_ = store->filled(kKeptAccounts);
     if (service->restored_) {
@@ -152,15 +173,25 @@ std::shared_ptr<ImService> ImService::open(const std::string& folder)
     return service;
 }
 
-void ImService::keepTogether(const std::function<void()>& changes)
+ImErrorOpt ImService::keepTogether(const std::function<void()>& changes)
 {
     // The calls of `changes` join this one.
     Change change(*this);
     changes();
-    change.done();
+    return change.done();
 }
 
 void ImService::loadKeptLocked()
+{
+    loadAccountsLocked();
+    loadGroupsLocked();
+    loadWaitingLocked();
+    if (auto next = kept_->row(kKeptCounters, "nextId"); next && next->is_number_unsigned()) {
+        nextId_ = std::max(nextId_, next->get<uint64_t>());
+    }
+}
+
+void ImService::loadAccountsLocked()
 {
     for (const auto& [name, row] : kept_->rows(kKeptAccounts)) {
         if (name.empty() || !row.is_object()) {
@@ -200,6 +231,10 @@ void ImService::loadKeptLocked()
             state_.pushOptions.edit(name) = options;
         }
     }
+}
+
+void ImService::loadGroupsLocked()
+{
     for (const auto& [id, row] : kept_->rows(kKeptGroups)) {
         Group group;
         group.id = id;
@@ -219,31 +254,77 @@ void ImService::loadKeptLocked()
         state_.groupOrder.push_back(id);
         state_.groups.edit(id) = std::move(group);
     }
-    for (const auto& [name, row] : kept_->rows(kKeptOffline)) {
-        if (name.empty() || !row.is_array()) {
+}
+
+void ImService::loadWaitingLocked()
+{
+    // In the order they were queued: each row was written once, when its message was.
+    for (const auto& [id, row] : kept_->rows(kKeptWaitingMessages)) {
+        const uint64_t number = waitingRowNumber(id);
+        const std::string to = textMember(row, "to");
+        const auto message = row.is_object() ? row.find("message") : row.end();
+        if (number == 0 || to.empty() || message == row.end() || !message->is_object()) {
             continue;
         }
-        auto& waiting = state_.offlineMessages.edit(name);
-        for (const auto& message : row) {
-            if (message.is_object()) {
-                waiting.push_back(std::make_shared<Json>(message));
-            }
-        }
+        nextWaitingRow_ = std::max(nextWaitingRow_, number + 1);
+        state_.offlineMessages.in(to).push_back({number, std::make_shared<const Json>(*message)});
     }
-    for (const auto& [name, row] : kept_->rows(kKeptOfflineEvents)) {
-        if (name.empty() || !row.is_array()) {
+    for (const auto& [id, row] : kept_->rows(kKeptWaitingEvents)) {
+        const uint64_t number = waitingRowNumber(id);
+        const std::string to = textMember(row, "to");
+        const std::string kind = textMember(row, "kind");
+        if (number == 0 || to.empty() || kind.empty() || !row.contains("args")) {
             continue;
         }
-        auto& waiting = state_.offlineEvents.edit(name);
-        for (const auto& event : row) {
-            const std::string kind = textMember(event, "kind");
-            if (!kind.empty() && event.contains("args")) {
-                waiting.push_back({kind, std::make_shared<const Json>(event.at("args"))});
+        nextWaitingRow_ = std::max(nextWaitingRow_, number + 1);
+        state_.offlineEvents.in(to).push_back({kind, std::make_shared<const Json>(row.at("args")), number});
+    }
+    convertOlderWaitingLocked();
+}
+
+void ImService::convertOlderWaitingLocked()
+{
+    const auto olderMessages = kept_->rows(kOlderOffline);
+    const auto olderEvents = kept_->rows(kOlderOfflineEvents);
+    if (olderMessages.empty() && olderEvents.empty()) {
+        return;
+    }
+    // All of it or none: an older row goes only with its messages written
+    // as rows, and the service holds them once they are.
+    std::vector<std::pair<std::string, OfflineMessage>> messages;
+    std::vector<std::pair<std::string, OfflineEvent>> events;
+    JsonRowStore::Batch batch(kept_);
+    for (const auto& [name, row] : olderMessages) {
+        for (std::size_t i = 0; !name.empty() && row.is_array() && i < row.size(); ++i) {
+            if (row[i].is_object()) {
+                messages.emplace_back(name, OfflineMessage{nextWaitingRow_++, std::make_shared<const Json>(row[i])});
+                keepWaitingLocked(name, messages.back().second);
             }
         }
+        kept_->erase(kOlderOffline, name);
     }
-    if (auto next = kept_->row(kKeptCounters, "nextId"); next && next->is_number_unsigned()) {
-        nextId_ = std::max(nextId_, next->get<uint64_t>());
+    for (const auto& [name, row] : olderEvents) {
+        for (std::size_t i = 0; !name.empty() && row.is_array() && i < row.size(); ++i) {
+            const std::string kind = textMember(row[i], "kind");
+            if (!kind.empty() && row[i].contains("args")) {
+                auto args = std::make_shared<const Json>(row[i].at("args"));
+                events.emplace_back(name, OfflineEvent{kind, std::move(args), nextWaitingRow_++});
+                keepWaitingLocked(name, events.back().second);
+            }
+        }
+        kept_->erase(kOlderOfflineEvents, name);
+    }
+    if (!batch.commit()) {
+        debugLog(LogLevel::Warning,
+                 "ImService: the waiting messages of an older store could not be converted; "
+                 "they wait there for a later run");
+        return;
+    }
+    for (auto& [name, message] : messages) {
+        state_.offlineMessages.in(name).push_back(std::move(message));
+    }
+    for (auto& [name, event] : events) {
+        state_.offlineEvents.in(name).push_back(std::move(event));
     }
 }
 
@@ -309,30 +390,33 @@ void ImService::forgetGroupLocked(const std::string& groupId) const
     }
 }
 
-void ImService::keepOfflineLocked(const std::string& name) const
+void ImService::keepWaitingLocked(const std::string& name, const OfflineMessage& message) const
 {
-    if (!kept_ || !kept_->keeps() || name.empty()) {
-        return;
+    if (kept_ && kept_->keeps()) {
+        kept_->put(kKeptWaitingMessages, std::to_string(message.row),
+                   Json{{"to", name}, {"message", *message.message}});
     }
-    auto messages = state_.offlineMessages.find(name);
-    if (messages == state_.offlineMessages.end() || messages->second.empty()) {
-        kept_->erase(kKeptOffline, name);
-    } else {
-        Json list = Json::array();
-        for (const auto& message : messages->second) {
-            list.push_back(*message);
-        }
-        kept_->put(kKeptOffline, name, list);
+}
+
+void ImService::keepWaitingLocked(const std::string& name, const OfflineEvent& event) const
+{
+    if (kept_ && kept_->keeps()) {
+        kept_->put(kKeptWaitingEvents, std::to_string(event.row),
+                   Json{{"to", name}, {"kind", event.kind}, {"args", event.args ? *event.args : Json::object()}});
     }
-    auto events = state_.offlineEvents.find(name);
-    if (events == state_.offlineEvents.end() || events->second.empty()) {
-        kept_->erase(kKeptOfflineEvents, name);
-    } else {
-        Json list = Json::array();
-        for (const auto& event : events->second) {
-            list.push_back({{"kind", event.kind}, {"args", event.args ? *event.args : Json::object()}});
-        }
-        kept_->put(kKeptOfflineEvents, name, list);
+}
+
+void ImService::forgetWaitingLocked(const OfflineMessage& message) const
+{
+    if (kept_ && kept_->keeps()) {
+        kept_->erase(kKeptWaitingMessages, std::to_string(message.row));
+    }
+}
+
+void ImService::forgetWaitingLocked(const OfflineEvent& event) const
+{
+    if (kept_ && kept_->keeps()) {
+        kept_->erase(kKeptWaitingEvents, std::to_string(event.row));
     }
 }
 

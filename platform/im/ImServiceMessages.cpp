@@ -60,9 +60,8 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
 {
     auto forced = state_.forcedResults.find(from);
     if (forced != state_.forcedResults.end() && !forced->second.empty()) {
-        auto& results = state_.forcedResults.edit(from);
-        ImError result = results.front();
-        results.pop_front();
+        ImError result = forced->second.front();
+        state_.forcedResults.in(from).eraseFront();
         return result;
     }
     Json wire = message;
@@ -124,7 +123,7 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
     return std::nullopt;
 }
 
-void ImService::routeReceipt(const ImReadReceipt& receipt)
+ImErrorOpt ImService::routeReceipt(const ImReadReceipt& receipt)
 {
     Change change(*this);
     sendKeptEvent(receipt.to, "receipt",
@@ -133,7 +132,7 @@ void ImService::routeReceipt(const ImReadReceipt& receipt)
                        {"from", receipt.from},
                        {"to", receipt.to},
                        {"timestamp", receipt.timestamp}});
-    change.done();
+    return change.done();
 }
 
 std::string ImService::upload(const std::string& localPath)
@@ -147,7 +146,10 @@ std::string ImService::upload(const std::string& localPath)
         Change change(*this);
         id = nextId_++;
         keepCounterLocked();
-        change.done();
+        if (change.done()) {
+            // A name the next run could hand out again: no file is uploaded under it.
+            return {};
+        }
     }
     std::string remote = folder_ + "/files/" + std::to_string(id) + "-" + fs::path(localPath).filename().string();
     fs::create_directories(folder_ + "/files", ec);
@@ -163,8 +165,7 @@ ImErrorOpt ImService::download(const std::string& remotePath, const std::string&
         if (state_.failDownloads.get() > 0) {
             Change change(*this);
             --state_.failDownloads.edit();
-            change.done();
-            return error(ImErrorAttachmentFailed, "download failed");
+            return change.done(error(ImErrorAttachmentFailed, "download failed"));
         }
     }
     std::error_code ec;
@@ -205,7 +206,7 @@ std::vector<float> ImService::downloadProgressSteps() const
 // ---------------------------------------------------------------------------
 // Injection: messages, receipts and attachments
 
-void ImService::injectMessage(const ImMessage& message, bool offline)
+ImErrorOpt ImService::injectMessage(const ImMessage& message, bool offline)
 {
     Json wire = imwire::messageToJson(message);
     if (wire.contains("bodies")) {
@@ -223,24 +224,25 @@ void ImService::injectMessage(const ImMessage& message, bool offline)
         }
     }
     Change change(*this);
-    if (auto result = routeLocked(message.from, wire, offline)) {
+    auto result = routeLocked(message.from, wire, offline);
+    if (result) {
         debugLog("ImService: injected message %s not routed: %s", message.messageId.c_str(),
                  result->description.c_str());
     }
-    change.done();
+    return change.done(result);
 }
 
-void ImService::forceSendResult(const std::string& account, const ImError& result, int times)
+ImErrorOpt ImService::forceSendResult(const std::string& account, const ImError& result, int times)
 {
     Change change(*this);
-    auto& results = state_.forcedResults.edit(account);
     for (int i = 0; i < times; ++i) {
-        results.push_back(result);
+        state_.forcedResults.in(account).push_back(result);
     }
-    change.done();
+    return change.done();
 }
 
-void ImService::injectReadReceipt(const std::string& reader, const std::string& sender, const std::string& messageId)
+ImErrorOpt ImService::injectReadReceipt(const std::string& reader, const std::string& sender,
+                                        const std::string& messageId)
 {
     ImReadReceipt receipt;
     receipt.messageId = messageId;
@@ -248,21 +250,21 @@ void ImService::injectReadReceipt(const std::string& reader, const std::string& 
     receipt.from = reader;
     receipt.to = sender;
     receipt.timestamp = static_cast<int64_t>(RunLoop::main().now() * 1000);
-    routeReceipt(receipt);
+    return routeReceipt(receipt);
 }
 
-void ImService::failNextDownloads(int count)
+ImErrorOpt ImService::failNextDownloads(int count)
 {
     Change change(*this);
     state_.failDownloads.edit() = count;
-    change.done();
+    return change.done();
 }
 
-void ImService::setDownloadProgressSteps(std::vector<float> steps)
+ImErrorOpt ImService::setDownloadProgressSteps(std::vector<float> steps)
 {
     Change change(*this);
     state_.progressSteps.edit() = std::move(steps);
-    change.done();
+    return change.done();
 }
 
 }  // namespace platform

@@ -3,8 +3,6 @@
 
 #include "platform/im/ImService.h"
 
-#include <algorithm>
-
 #include "platform/im/ImClient.h"
 #include "platform/im/ImServicePrivate.h"
 #include "platform/im/NameLists.h"
@@ -27,10 +25,12 @@ ImErrorOpt ImService::joinRoom(const std::string& name, const std::string& roomI
         out.occupants = known->second.members;
         return error(ImErrorAlreadyInChatRoom, "already in the chat room");
     }
-    auto& room = state_.rooms.edit(roomId);
-    room.id = roomId;
+    if (!state_.rooms.count(roomId)) {
+        state_.rooms.edit(roomId).id = roomId;
+    }
+    state_.rooms.in(roomId, &Room::members).push_back(name);
+    const Room& room = state_.rooms.at(roomId);
     out.chatroomSubject = room.subject;
-    room.members.push_back(name);
     out.occupants = room.members;
     for (auto& member : room.members) {
         if (member != name) {
@@ -52,12 +52,11 @@ ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& room
     if (it == state_.rooms.end() || !containsName(it->second.members, name)) {
         return error(ImErrorNotFound, "not in the chat room");
     }
-    auto& room = state_.rooms.edit(roomId);
-    auto& members = room.members;
-    members.erase(std::remove(members.begin(), members.end(), name), members.end());
+    takeOutOfRoomLocked(roomId, name);
+    const Room& room = state_.rooms.at(roomId);
     out.chatroomSubject = room.subject;
-    out.occupants = members;
-    for (auto& member : members) {
+    out.occupants = room.members;
+    for (auto& member : room.members) {
         auto snapshot = std::make_shared<ImChatRoom>(out);
         sendEvent(member, [member, snapshot, name](ImClient& c) {
             c.receiveAccountEvent(member, [snapshot, name](ImChatDelegate& d) { d.onImChatRoomMemberLeft(snapshot, name); });
@@ -69,13 +68,14 @@ ImErrorOpt ImService::leaveRoom(const std::string& name, const std::string& room
 // ---------------------------------------------------------------------------
 // Injection: chat rooms
 
-void ImService::createChatRoom(const std::string& roomId, const std::string& subject)
+ImErrorOpt ImService::createChatRoom(const std::string& roomId, const std::string& subject)
 {
     Change change(*this);
-    auto& room = state_.rooms.edit(roomId);
-    room.id = roomId;
-    room.subject = subject;
-    change.done();
+    if (!state_.rooms.count(roomId)) {
+        state_.rooms.edit(roomId).id = roomId;
+    }
+    state_.rooms.in(roomId, &Room::subject).edit() = subject;
+    return change.done();
 }
 
 void ImService::joinChatRoomAs(const std::string& roomId, const std::string& name)
@@ -90,24 +90,28 @@ void ImService::leaveChatRoomAs(const std::string& roomId, const std::string& na
     leaveRoom(name, roomId, room);
 }
 
-void ImService::removeFromChatRoom(const std::string& roomId, const std::string& name)
+ImErrorOpt ImService::removeFromChatRoom(const std::string& roomId, const std::string& name)
 {
     Change change(*this);
     auto it = state_.rooms.find(roomId);
     if (it == state_.rooms.end() || !containsName(it->second.members, name)) {
-        return;
+        return std::nullopt;
     }
-    auto& room = state_.rooms.edit(roomId);
-    auto& members = room.members;
-    members.erase(std::remove(members.begin(), members.end(), name), members.end());
+    takeOutOfRoomLocked(roomId, name);
+    const Room& room = state_.rooms.at(roomId);
     auto snapshot = std::make_shared<ImChatRoom>(roomId, room.subject);
-    snapshot->occupants = members;
+    snapshot->occupants = room.members;
     sendEvent(name, [name, snapshot](ImClient& c) {
         c.receiveAccountEvent(name, [snapshot](ImChatDelegate& d) {
             d.onImRemovedFromChatRoom(snapshot, ImChatRoomLeaveBeRemoved);
         });
     });
-    change.done();
+    return change.done();
+}
+
+void ImService::takeOutOfRoomLocked(const std::string& roomId, const std::string& name)
+{
+    state_.rooms.in(roomId, &Room::members).eraseIf([&](const std::string& member) { return member == name; });
 }
 
 }  // namespace platform

@@ -220,27 +220,62 @@ sqlite3_stmt* ImStore::statement(const char* sql)
 
 bool ImStore::step(sqlite3_stmt* stmt)
 {
+    if (transactions_ > 0 && failed_) {
+        // Not kept with the transaction: refused before it is made.
+        return false;
+    }
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         logError(sqlite3_sql(stmt));
+        failed_ = transactions_ > 0;
         return false;
     }
     return true;
 }
 
-bool ImStore::begin()
+ImStore::Transaction::Transaction(ImStore& store) : store_(store)
 {
-    return exec("BEGIN IMMEDIATE");
+    if (store_.transactions_++ == 0) {
+        store_.failed_ = !store_.exec("BEGIN IMMEDIATE");
+    }
 }
 
-bool ImStore::commit()
+ImStore::Transaction::~Transaction()
 {
-    return exec("COMMIT");
+    if (!ended_) {
+        end(false);  // not committed: an early return, a refusal or an exception ended it
+    }
 }
 
-void ImStore::rollback()
+bool ImStore::Transaction::commit()
 {
-    exec("ROLLBACK");
+    return ended_ ? kept_ : end(true);
+}
+
+bool ImStore::Transaction::end(bool keep) noexcept
+{
+    ended_ = true;
+    ImStore& store = store_;
+    if (--store.transactions_ > 0) {
+        // Joined an outer one: it keeps or rolls back these writes with its own.
+        store.failed_ = store.failed_ || !keep;
+        kept_ = !store.failed_;
+        return kept_;
+    }
+    kept_ = keep && !store.failed_ && store.exec("COMMIT");
+    if (!kept_ && store.db_ && !sqlite3_get_autocommit(store.db_)) {
+        // A refused commit (busy, say) leaves the transaction open: every
+        // later write would join it and none would be kept.
+        if (!store.exec("ROLLBACK")) {
+            debugLog(LogLevel::Warning, "ImStore: a transaction of %s could not be rolled back", store.path_.c_str());
+        }
+    }
+    if (keep && !kept_) {
+        debugLog(LogLevel::Warning, "ImStore: a transaction could not be written to %s; none of it is kept",
+                 store.path_.c_str());
+    }
+    store.failed_ = false;
+    return kept_;
 }
 
 bool ImStore::saveMessage(const ImMessage& m, bool incoming)

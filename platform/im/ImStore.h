@@ -45,9 +45,36 @@ public:
     // What went wrong at the last open ("" when nothing did).
     const std::string& problem() const { return problem_; }
 
-    bool begin();
-    bool commit();
-    void rollback();
+    // A transaction guard, as JsonRowStore::Batch is: while it lives the
+    // store's writes wait in one transaction, kept only when commit()
+    // answers true. One that ends without commit() (an early return, a
+    // refusal, an exception), or whose commit the database refuses (busy, a
+    // full disk, a constraint checked at the end), rolls back every write
+    // made since it began, so the next write is a transaction of its own
+    // and never joins one left open. A write that fails inside it fails it
+    // whole, and so does a transaction that could not begin (the file
+    // locked by another program): its writes are refused. A guard made
+    // while another lives joins it: its commit() answers whether the writes
+    // so far went well, and one that ends without commit() fails the outer.
+    class Transaction {
+    public:
+        explicit Transaction(ImStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        // Keeps the writes and ends the guard; answers whether they were
+        // kept. A second call answers as the first did.
+        [[nodiscard]] bool commit();
+
+    private:
+        // Ends the guard, keeping its writes or rolling them back.
+        bool end(bool keep) noexcept;
+
+        ImStore& store_;
+        bool ended_ = false;
+        bool kept_ = false;
+    };
 
     // Messages. `incoming` marks messages received from others (they count
     // as unread while not read).
@@ -92,6 +119,8 @@ private:
     std::string problem_;
     bool damaged_ = false;  // the last failed open was the file's own damage
     bool kept_ = false;     // open failed for another reason: retried on use
+    int transactions_ = 0;  // the Transaction guards alive
+    bool failed_ = false;   // a write (or the begin) of the open transaction failed
     std::map<const char*, sqlite3_stmt*> statements_;
 };
 

@@ -344,11 +344,17 @@ TEST_F(JsonRowStoreTest, ABatchEndedOutOfOrderFailsItsWholeTransaction)
         std::vector<int> order;
         std::vector<bool> commits;
         std::vector<bool> answers;      // what each commit() answered, in the order ended
-        std::vector<std::string> kept;  // the rows kept besides "before"
+        std::vector<std::string> kept;  // the rows kept besides "before", the late ones among them
     };
     const std::vector<Case> cases = {
-        {"in order, all committed", 2, {1, 0}, {true, true}, {true, true}, {"b0", "b1"}},
-        {"in order, the inner one dropped", 2, {1, 0}, {false, true}, {false, true}, {"b0"}},
+        {"in order, all committed", 2, {1, 0}, {true, true}, {true, true}, {"b0", "b1", "late1"}},
+        {"in order, the inner one dropped", 2, {1, 0}, {false, true}, {false, true}, {"b0", "late1"}},
+        {"in order, the middle one dropped with a late write in it",
+         3,
+         {2, 1, 0},
+         {true, false, true},
+         {true, false, true},
+         {"b0", "late2"}},
         {"the outer one dropped before the inner one commits", 2, {0, 1}, {false, true}, {false, false}, {}},
         {"the outer one committed before the inner one commits", 2, {0, 1}, {true, true}, {false, false}, {}},
         {"the outer one committed before the inner one is dropped", 2, {0, 1}, {true, false}, {false, false}, {}},
@@ -395,11 +401,7 @@ TEST_F(JsonRowStoreTest, ABatchEndedOutOfOrderFailsItsWholeTransaction)
             expected.push_back(id);
         }
         // The late writes belong to the batches still open: kept only with them.
-        auto rows = ids(JsonRowStore::open(file)->rows("album"));
-        rows.erase(
-            std::remove_if(rows.begin(), rows.end(), [](const std::string& id) { return id.rfind("late", 0) == 0; }),
-            rows.end());
-        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(ids(JsonRowStore::open(file)->rows("album")), expected);
         // The store goes on: a batch of its own is kept.
         {
             JsonRowStore::Batch batch(store);

@@ -401,6 +401,95 @@ TEST_F(ImKeptServiceTest, WaitingMessagesStayUntilAClientTookThem)
     EXPECT_EQ(service->offlineMessageCount("bob"), 0u);
 }
 
+// Each waiting message is a row of its own: queueing one more for an
+// account that has many waiting writes that one row, and never rewrites or
+// erases the rows of those queued before it (the store refuses that here).
+TEST_F(ImKeptServiceTest, AQueuedMessageWritesItsOwnRowOnly)
+{
+    auto alice = fresh("alice");
+    service->registerAccount("bob", "secret-bob");
+    auto send = [&](const std::string& text) {
+        auto message = sendText(alice, "bob", text);
+        settle();
+        return message->deliveryState;
+    };
+    for (const char* text : {"one", "two", "three"}) {
+        ASSERT_EQ(send(text), ImDeliveryStateDelivered);
+    }
+    service->sendBuddyRequestAs("dave", "bob", "hello");
+    onTheFile(
+        "CREATE TRIGGER kept_rows BEFORE UPDATE ON kept WHEN OLD.part LIKE 'waiting%' "
+        "BEGIN SELECT RAISE(ABORT, 'rewritten'); END;"
+        "CREATE TRIGGER kept_rows_stay BEFORE DELETE ON kept WHEN OLD.part LIKE 'waiting%' "
+        "BEGIN SELECT RAISE(ABORT, 'erased'); END;");
+    EXPECT_EQ(send("four"), ImDeliveryStateDelivered);
+    service->sendBuddyRequestAs("erin", "bob", "hi there");
+    EXPECT_EQ(service->offlineMessageCount("bob"), 4u);
+    onTheFile("DROP TRIGGER kept_rows; DROP TRIGGER kept_rows_stay;");
+
+    reopen();
+    auto bob = fresh("bob");
+    ASSERT_EQ(bob.events->messages.size(), 4u);
+    EXPECT_EQ(bodyText(bob.events->messages[3]), "four");
+    EXPECT_TRUE(bob.events->saw("buddyRequest:dave:hello"));
+    EXPECT_TRUE(bob.events->saw("buddyRequest:erin:hi there"));
+}
+
+// A store of an earlier version kept what waits for an account in one row
+// (an array of its messages, one of its events): opened, each becomes a row
+// of its own, in their order, and they arrive at the next login as before,
+// once.
+TEST_F(ImKeptServiceTest, AnOlderStoresWaitingRowsAreConvertedWhenOpened)
+{
+    auto alice = fresh("alice");
+    for (const char* text : {"one", "two", "three"}) {
+        alice->sendImMessage(makeImMessage("bob", {makeImTextBody(text)}));
+    }
+    service->sendBuddyRequestAs("dave", "bob", "hello");
+    settle();
+    parties.clear();
+    settle();
+    service.reset();
+    {
+        // The rows written back in the older form.
+        auto store = JsonRowStore::open(keptFolder() + "/service.db");
+        Json messages = Json::array();
+        for (const auto& [id, row] : store->rows("waitingMessages")) {
+            messages.push_back(row.at("message"));
+            ASSERT_TRUE(store->erase("waitingMessages", id));
+        }
+        Json events = Json::array();
+        for (const auto& [id, row] : store->rows("waitingEvents")) {
+            events.push_back({{"kind", row.at("kind")}, {"args", row.at("args")}});
+            ASSERT_TRUE(store->erase("waitingEvents", id));
+        }
+        ASSERT_EQ(messages.size(), 3u);
+        ASSERT_EQ(events.size(), 1u);
+        ASSERT_TRUE(store->put("offlineMessages", "bob", messages));
+        ASSERT_TRUE(store->put("offlineEvents", "bob", events));
+    }
+    service = ImService::open(keptFolder());
+    EXPECT_EQ(service->offlineMessageCount("bob"), 3u);
+    {
+        auto store = JsonRowStore::open(keptFolder() + "/service.db");
+        EXPECT_TRUE(store->rows("offlineMessages").empty());
+        EXPECT_TRUE(store->rows("offlineEvents").empty());
+        EXPECT_EQ(store->rows("waitingMessages").size(), 3u);
+        EXPECT_EQ(store->rows("waitingEvents").size(), 1u);
+    }
+
+    reopen();
+    EXPECT_EQ(service->offlineMessageCount("bob"), 3u);
+    auto bob = fresh("bob");
+    ASSERT_EQ(bob.events->messages.size(), 3u);
+    EXPECT_EQ(bodyText(bob.events->messages[0]), "one");
+    EXPECT_EQ(bodyText(bob.events->messages[2]), "three");
+    EXPECT_TRUE(bob.events->saw("buddyRequest:dave:hello"));
+    reopen();
+    EXPECT_EQ(service->offlineMessageCount("bob"), 0u);
+    EXPECT_TRUE(fresh("bob").events->messages.empty());
+}
+
 // A service made without a folder to keep in writes nothing; a store that
 // cannot be read is moved aside and the service starts as a new one.
 TEST_F(ImKeptServiceTest, OnlyAnOpenedServiceKeepsAndADamagedStoreIsSetAside)

@@ -2,6 +2,7 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "tests/platform/im/ImTestSupport.h"
+#include "tests/platform/im/StoreRefusals.h"
 
 #include <filesystem>
 
@@ -326,6 +327,54 @@ TEST_F(ImMessagingTest, OfflineMessagesArriveAsOneBatchAtLogin)
     EXPECT_EQ(bodyText(bob.events->messages[1]), "two");
     EXPECT_EQ(bob->openImConversation("alice", ImConversationTypeChat)->imUnreadCount(), 2);
     EXPECT_EQ(service->offlineMessageCount("bob"), 0u);
+}
+
+// What bob's store cannot keep (its commit refused), his client does not
+// hold either: messages waiting for his login stay waiting on the service
+// until a login whose store keeps them, one arriving while he is online is
+// dropped, his own send fails before it leaves, a local insertion answers
+// false, and no conversation is made for any of them.
+TEST_F(ImMessagingTest, WhatTheStoreDoesNotKeepTheClientDoesNotHold)
+{
+    const CommitRefusals refusals;
+    auto alice = online("alice");
+    auto bob = device("bob");
+    ASSERT_FALSE(login(bob));
+    const std::string store = folderOf("bob") + "/bob/im.sqlite";
+    ASSERT_TRUE(std::filesystem::exists(store));
+    CommitRefusals::refuse(store, "refused");
+    service->setConnectionState("bob", ImConnectionDisconnected);
+    sendText(alice, "bob", "refused while away");
+    sendText(alice, "bob", "and the one after it");
+    settle();
+    ASSERT_EQ(service->offlineMessageCount("bob"), 2u);
+    service->setConnectionState("bob", ImConnectionConnected);
+    settle();
+    EXPECT_TRUE(bob.events->messages.empty());
+    EXPECT_EQ(service->offlineMessageCount("bob"), 2u) << "they wait for a store that keeps them";
+
+    sendText(alice, "bob", "refused while online");
+    auto mine = sendText(bob, "alice", "refused on its way out");
+    auto local = makeImMessage("bob", {makeImTextBody("refused here")});
+    local->from = "mascot";
+    EXPECT_FALSE(bob->insertLocalImMessage(local));
+    settle();
+    EXPECT_TRUE(bob.events->messages.empty());
+    EXPECT_EQ(mine->deliveryState, ImDeliveryStateFailed);
+    EXPECT_EQ(bob.events->only("sent"), std::vector<std::string>{"sent:" + std::to_string(ImErrorStoreFailed) +
+                                                                 ":state" + std::to_string(ImDeliveryStateFailed)});
+    EXPECT_TRUE(alice.events->messages.empty());
+    EXPECT_TRUE(bob->allImConversations().empty());
+
+    CommitRefusals::allow(store);
+    service->setConnectionState("bob", ImConnectionDisconnected);
+    service->setConnectionState("bob", ImConnectionConnected);
+    settle();
+    ASSERT_EQ(bob.events->messages.size(), 2u);
+    EXPECT_EQ(bodyText(bob.events->messages[0]), "refused while away");
+    EXPECT_EQ(service->offlineMessageCount("bob"), 0u);
+    ASSERT_EQ(bob->allImConversations().size(), 1u);
+    EXPECT_EQ(bob->allImConversations()[0]->loadEarlierImMessages(INT64_MAX, 10).size(), 2u);
 }
 
 TEST_F(ImMessagingTest, CommandsReachOnlyTheCommandCallbackAndAreNotStored)

@@ -15,6 +15,14 @@ using namespace platform;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
+// An entry whose elements are written one by one, as a group's.
+struct Club {
+    std::string subject;
+    std::vector<std::string> members;
+    std::set<std::string> bans;
+    std::map<std::string, int> scores;
+};
+
 // A state as the chat service keeps one: every kind of undoable container.
 struct Sample {
     UndoableValue<int> count;
@@ -22,6 +30,7 @@ struct Sample {
     UndoableVector<std::string> order;
     UndoableMap<std::string, std::vector<std::string>> lists;
     UndoableSet<std::string> names;
+    UndoableMap<std::string, Club> clubs;
 };
 
 struct WithAPlainMember {
@@ -36,7 +45,7 @@ struct WithAPlainFlagLast {
 
 // A member the undo would not cover does not compile as part of a state.
 static_assert(undo_detail::everyMemberUndoable<Sample>);
-static_assert(undo_detail::memberCountOf<Sample> == 5);
+static_assert(undo_detail::memberCountOf<Sample> == 6);
 static_assert(!undo_detail::everyMemberUndoable<WithAPlainMember>);
 static_assert(!undo_detail::everyMemberUndoable<WithAPlainFlagLast>);
 
@@ -62,6 +71,21 @@ public:
         for (const auto& name : state.names) {
             out += " " + name;
         }
+        out += " clubs";
+        for (const auto& [key, club] : state.clubs) {
+            out += " " + key + "(" + club.subject + ")";
+            for (const auto& member : club.members) {
+                out += member + ",";
+            }
+            out += "/";
+            for (const auto& ban : club.bans) {
+                out += ban + ",";
+            }
+            out += "/";
+            for (const auto& [name, score] : club.scores) {
+                out += name + ":" + std::to_string(score) + ",";
+            }
+        }
         return out;
     }
 
@@ -69,30 +93,84 @@ public:
     Sample state = bindToJournal<Sample>(journal);
 };
 
-// Writes made while no change is open (a state read from its store) are not
+// Writes made while restoring (a state read from its store) are not
 // recorded, and the state holds them.
-TEST_F(ImServiceUndoTest, WritesOutsideAChangeAreNotRecorded)
+TEST_F(ImServiceUndoTest, WritesWhileRestoringAreNotRecorded)
 {
+    const UndoJournal::Restoring restoring(journal);
     state.count.edit() = 3;
     state.order.push_back("a");
     state.lists.edit("k").push_back("x");
     state.names.insert("n");
+    state.clubs.in("c", &Club::members).push_back("m");
+    state.clubs.in("c", &Club::bans).insert("b");
     EXPECT_EQ(journal.recordedCount(), 0u);
-    EXPECT_EQ(picture(), "count 3 handler none order a lists k=x, names n");
+    EXPECT_EQ(picture(), "count 3 handler none order a lists k=x, names n clubs c()m,/b,/");
+}
+
+// A write outside a change and outside restoring (a call that forgot its
+// change: nothing could undo it) stops a debug build, whichever container
+// it writes; a write that changes nothing is no write. Restoring ended, and
+// a change ended, do not let writes through either.
+TEST_F(ImServiceUndoTest, AWriteOutsideAChangeAndOutsideRestoringStops)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "a release build logs such a write";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    {
+        const UndoJournal::Restoring restoring(journal);
+        state.names.insert("there");
+        state.order.push_back("there");
+        state.lists.edit("k").push_back("y");
+    }
+    journal.begin();
+    state.count.edit() = 1;
+    journal.keep();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"a value", [&] { state.count.edit() = 2; }},
+        {"a handler", [&] { state.handler.edit() = [] { return 1; }; }},
+        {"an append", [&] { state.order.push_back("x"); }},
+        {"a list's erase", [&] { state.order.eraseIf([](const std::string&) { return true; }); }},
+        {"a list whole", [&] { state.order.edit().clear(); }},
+        {"a map's entry", [&] { state.lists.edit("k"); }},
+        {"a map's erase", [&] { state.lists.erase("k"); }},
+        {"an entry's list", [&] { state.lists.in("k").push_back("x"); }},
+        {"an entry's member", [&] { state.clubs.in("c", &Club::subject).edit() = "s"; }},
+        {"an entry's set", [&] { state.clubs.in("c", &Club::bans).insert("b"); }},
+        {"an entry's map", [&] { state.clubs.in("c", &Club::scores).edit("s") = 1; }},
+        {"a set", [&] { state.names.insert("n"); }},
+        {"a set's erase", [&] { state.names.erase("there"); }},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        EXPECT_DEATH(write(), "a write outside a change");
+    }
+    // Writes that change nothing.
+    EXPECT_FALSE(state.names.insert("there"));
+    EXPECT_FALSE(state.names.erase("nobody"));
+    EXPECT_FALSE(state.lists.erase("nobody"));
+    EXPECT_FALSE(state.clubs.in("nothing", &Club::bans).erase("b"));
+    EXPECT_EQ(state.order.eraseIf([](const std::string&) { return false; }), 0u);
+    EXPECT_EQ(picture(), "count 1 handler none order there lists k=y, names there clubs");
 }
 
 // Every kind of write to every kind of container is put back by the undo,
 // the newest first, whatever the writes did to the same entry in between.
 TEST_F(ImServiceUndoTest, AnUndoPutsBackEveryWriteOfEveryContainer)
 {
-    state.count.edit() = 1;
-    state.handler.edit() = [] { return 7; };
-    state.order.push_back("first");
-    state.order.push_back("second");
-    state.lists.edit("kept").push_back("a");
-    state.lists.edit("gone").push_back("b");
-    state.names.insert("ann");
-    state.names.insert("bob");
+    {
+        const UndoJournal::Restoring restoring(journal);
+        state.count.edit() = 1;
+        state.handler.edit() = [] { return 7; };
+        state.order.push_back("first");
+        state.order.push_back("second");
+        state.lists.edit("kept").push_back("a");
+        state.lists.edit("gone").push_back("b");
+        state.names.insert("ann");
+        state.names.insert("bob");
+        state.clubs.edit("walkers") = Club{"walks", {"ann", "bob", "cat", "dan"}, {"eve"}, {{"ann", 1}}};
+    }
     const std::string before = picture();
 
     const std::size_t mark = journal.begin();
@@ -113,7 +191,26 @@ TEST_F(ImServiceUndoTest, AnUndoPutsBackEveryWriteOfEveryContainer)
     state.names.erase("bob");
     EXPECT_FALSE(state.names.erase("nobody"));
     EXPECT_FALSE(state.lists.erase("nobody"));
-    EXPECT_EQ(picture(), "count 2 handler 8 order second third fourth lists gone=again, kept= new=d, names ann cat");
+    // One element at a time, an entry made by its first element, and the
+    // whole entry written between them.
+    auto members = state.clubs.in("walkers", &Club::members);
+    EXPECT_EQ(members.eraseIf([](const std::string& name) { return name == "bob" || name == "dan"; }), 2u);
+    members.push_back("fay");
+    state.clubs.in("walkers", &Club::subject).edit() = "long walks";
+    state.clubs.in("walkers", &Club::bans).insert("gus");
+    state.clubs.in("walkers", &Club::bans).erase("eve");
+    state.clubs.in("walkers", &Club::scores).edit("ann") = 5;
+    state.clubs.in("walkers", &Club::scores).edit("cat") = 2;
+    state.clubs.edit("walkers").members.clear();
+    members.push_back("hal");
+    members.eraseFront();
+    state.clubs.in("runners", &Club::members).push_back("ivy");
+    state.lists.in("kept").push_back("e");
+    state.lists.in("kept").eraseIf([](const std::string& item) { return item == "e"; });
+    state.lists.in("made").push_back("f");
+    EXPECT_EQ(picture(),
+              "count 2 handler 8 order second third fourth lists gone=again, kept= made=f, new=d, names ann "
+              "cat clubs runners()ivy,// walkers(long walks)/gus,/ann:5,cat:2,");
 
     journal.undoTo(mark);
     EXPECT_EQ(picture(), before);
@@ -139,7 +236,7 @@ TEST_F(ImServiceUndoTest, NestedChangesUndoTheirOwnWrites)
     journal.keep();
     EXPECT_TRUE(journal.recording());
     journal.undoTo(outer);
-    EXPECT_EQ(picture(), "count 0 handler none order lists names");
+    EXPECT_EQ(picture(), "count 0 handler none order lists names clubs");
 
     journal.begin();
     state.names.insert("kept");
@@ -157,10 +254,13 @@ TEST_F(ImServiceUndoTest, NestedChangesUndoTheirOwnWrites)
 // append records the length, an entry its own earlier value.
 TEST_F(ImServiceUndoTest, AWriteRecordsOneEntryWhateverTheContainerHolds)
 {
-    for (int i = 0; i < 1000; ++i) {
-        state.order.push_back(std::to_string(i));
-        state.lists.edit(std::to_string(i)).push_back("x");
-        state.names.insert(std::to_string(i));
+    {
+        const UndoJournal::Restoring restoring(journal);
+        for (int i = 0; i < 1000; ++i) {
+            state.order.push_back(std::to_string(i));
+            state.lists.edit(std::to_string(i)).push_back("x");
+            state.names.insert(std::to_string(i));
+        }
     }
     const std::size_t mark = journal.begin();
     state.order.push_back("more");
@@ -175,6 +275,68 @@ TEST_F(ImServiceUndoTest, AWriteRecordsOneEntryWhateverTheContainerHolds)
     EXPECT_EQ(state.lists.count("8"), 1u);
     EXPECT_EQ(state.names.count("more"), 0u);
     EXPECT_EQ(state.names.count("9"), 1u);
+}
+
+// An element that counts its copies.
+struct Counted {
+    static inline int copies = 0;
+    int value = 0;
+    Counted() = default;
+    explicit Counted(int value) : value(value) {}
+    Counted(const Counted& other) : value(other.value) { ++copies; }
+    Counted& operator=(const Counted& other)
+    {
+        value = other.value;
+        ++copies;
+        return *this;
+    }
+    Counted(Counted&&) noexcept = default;
+    Counted& operator=(Counted&&) noexcept = default;
+};
+
+// A write of one element of a long list records that element only (an
+// append its length, an erase what it took out), in an entry of a map as
+// in a list of its own: none of the other elements is copied, and the undo
+// puts each back in its place without copying either.
+TEST(ImServiceUndoElements, AWriteOfOneElementCopiesNoOther)
+{
+    UndoJournal journal;
+    UndoableVector<Counted> list(journal);
+    UndoableMap<std::string, std::vector<Counted>> queues(journal);
+    constexpr int kLong = 5000;
+    {
+        const UndoJournal::Restoring restoring(journal);
+        for (int i = 0; i < kLong; ++i) {
+            list.push_back(Counted(i));
+            queues.in("away").push_back(Counted(i));
+        }
+    }
+    auto values = [](const std::vector<Counted>& all) {
+        std::vector<int> out;
+        for (const auto& element : all) {
+            out.push_back(element.value);
+        }
+        return out;
+    };
+    const std::vector<int> before = values(list.get());
+    Counted::copies = 0;
+
+    const std::size_t mark = journal.begin();
+    list.push_back(Counted(-1));
+    queues.in("away").push_back(Counted(-1));
+    EXPECT_EQ(list.eraseIf([](const Counted& element) { return element.value % 1000 == 7; }), 5u);
+    EXPECT_EQ(queues.in("away").eraseIf([](const Counted& element) { return element.value >= 0 && element.value < 3; }),
+              3u);
+    queues.in("away").eraseFront();
+    EXPECT_EQ(list.size(), kLong - 4u);
+    EXPECT_EQ(queues.at("away").size(), kLong - 3u);
+    EXPECT_EQ(queues.at("away").front().value, 4);
+    EXPECT_EQ(journal.recordedCount(), 5u);
+    journal.undoTo(mark);
+
+    EXPECT_EQ(Counted::copies, 0);
+    EXPECT_EQ(values(list.get()), before);
+    EXPECT_EQ(values(queues.at("away")), before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/core/Json.h"
 #include "platform/im/ImStore.h"
 #include "platform/im/ImTypes.h"
+#include "tests/platform/im/StoreRefusals.h"
 #include "tests/support/FileLimits.h"
 #include "tests/support/LoopTest.h"
 
@@ -166,6 +167,58 @@ TEST_F(ImStoreTest, AFullDiskKeepsTheStoreAndItsJournal)
     ASSERT_TRUE(reopened.open(path()));
     EXPECT_EQ(reopened.problem(), "");
     EXPECT_EQ(history(reopened), std::vector<std::string>{"one"});
+}
+
+// A commit the database refuses keeps nothing of its transaction and does
+// not leave it open: the next write is a transaction of its own, kept and
+// seen by another connection (the commit refused as StoreRefusals.h
+// refuses it, left open by SQLite as a busy one is). A guard that ends
+// without commit() keeps nothing either, nor does one whose write failed (a
+// trigger refuses it); one made inside another joins it.
+TEST_F(ImStoreTest, ACommitTheDatabaseRefusesKeepsNothingAndTheNextWriteIsItsOwn)
+{
+    writeHistory({"one"});
+    const im_test::CommitRefusals refusals;
+    ImStore store;
+    ASSERT_TRUE(store.open(path()));
+    im_test::CommitRefusals::refuse(path(), "refused");
+    im_test::CommitRefusals::onTheFile(path(),
+                                       "CREATE TRIGGER unwritable BEFORE INSERT ON messages WHEN NEW.bodies LIKE "
+                                       "'%unwritable%' BEGIN SELECT RAISE(ABORT, 'unwritable'); END;");
+
+    {
+        ImStore::Transaction transaction(store);
+        EXPECT_TRUE(store.saveMessage(*text("refused", 2000), true));
+        EXPECT_TRUE(store.saveMessage(*text("with it", 2001), true));
+        EXPECT_FALSE(transaction.commit());
+        EXPECT_FALSE(transaction.commit()) << "a second call answers as the first";
+    }
+    EXPECT_TRUE(store.saveMessage(*text("after", 3000), true));
+    {
+        ImStore::Transaction dropped(store);
+        EXPECT_TRUE(store.saveMessage(*text("dropped", 3001), true));
+    }
+    {
+        ImStore::Transaction failing(store);
+        EXPECT_TRUE(store.saveMessage(*text("before the failure", 3002), true));
+        EXPECT_FALSE(store.saveMessage(*text("unwritable", 3003), true));
+        EXPECT_FALSE(store.saveMessage(*text("after the failure", 3004), true)) << "refused: not kept with it";
+        EXPECT_FALSE(failing.commit());
+    }
+    {
+        ImStore::Transaction kept(store);
+        EXPECT_TRUE(store.saveMessage(*text("kept", 4000), true));
+        {
+            ImStore::Transaction joined(store);
+            EXPECT_TRUE(store.saveMessage(*text("joined", 4001), true));
+            EXPECT_TRUE(joined.commit());
+        }
+        EXPECT_TRUE(kept.commit());
+    }
+
+    ImStore reader;
+    ASSERT_TRUE(reader.open(path()));
+    EXPECT_EQ(history(reader), (std::vector<std::string>{"one", "after", "kept", "joined"}));
 }
 
 TEST_F(ImStoreTest, TheStoreIsPrivateWhateverTheUmask)

@@ -46,27 +46,6 @@ constexpr const char* kPrefix = "/a2a/";
 using Clock = std::chrono::steady_clock;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// Parses "a=1&b=%E4%B8%AD" keeping the order; false when it has more than
-// `limit` fields (those before are kept).
-bool parseForm(std::string_view body, Fields& fields, size_t limit)
-{
-    while (!body.empty()) {
-        const size_t end = std::min(body.find('&'), body.size());
-        const std::string_view pair = body.substr(0, end);
-        body.remove_prefix(std::min(end + 1, body.size()));
-        if (pair.empty()) {
-            continue;
-        }
-        if (fields.size() >= limit) {
-            return false;
-        }
-        const size_t eq = pair.find('=');
-        fields.emplace_back(platform::formDecode(pair.substr(0, eq)),
-                            eq == std::string_view::npos ? std::string() : platform::formDecode(pair.substr(eq + 1)));
-    }
-    return true;
-}
-
 // Whether a handler's reply answers success ("success" 1 or true).
 bool answersSuccess(const platform::Json& reply)
 {
@@ -1277,7 +1256,7 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
             // Query parameters in their order on the wire.
             const size_t query = connection.target.find('?');
             if (query != std::string::npos &&
-                !parseForm(std::string_view(connection.target).substr(query + 1), request.parameters, kFormFields)) {
+                !platform::formFields(std::string_view(connection.target).substr(query + 1), request.parameters, kFormFields)) {
                 exchange.refused = kFormTooLong;
             }
         }
@@ -1428,7 +1407,7 @@ MHD_Result StandinService::Impl::onBodyEnd(Exchange& exchange)
         return MHD_NO;
     }
     if (!exchange.refused && exchange.body == Exchange::Body::Form &&
-        !parseForm(exchange.form, exchange.request.parameters, kFormFields)) {
+        !platform::formFields(exchange.form, exchange.request.parameters, kFormFields)) {
         exchange.refused = kFormTooLong;
     }
     std::string().swap(exchange.form);

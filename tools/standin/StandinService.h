@@ -1,5 +1,11 @@
 #pragma once
 
+// The stand-in service: a loopback HTTP server (libmicrohttpd) that plays the
+// service for the application and the tests (StandinService, below), and the
+// records of a request it hands to its handlers. The server's pieces live in
+// tools/standin/server/ (ServiceImpl.h names them); the demo world the
+// handlers answer from is installed by DemoHandlers.h.
+
 #include <any>
 #include <chrono>
 #include <cstdint>

@@ -1,0 +1,297 @@
+// The server's daemon: libmicrohttpd polled on the server's own thread,
+// its callbacks, each connection's deadline, and a request set aside while a
+// worker answers it, then taken up again.
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "tools/standin/server/ServiceImpl.h"
+
+namespace standin {
+
+// ---------------------------------------------------------------------------
+// The server's thread
+
+StandinService::Impl::Connection* StandinService::Impl::connectionOf(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<Connection*>(info->socket_context) : nullptr;
+}
+
+void StandinService::Impl::wakeUp() const
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake, &one, sizeof(one));
+}
+
+void StandinService::Impl::run()
+{
+    std::unique_lock lock(serving);
+    int wait = serve();
+    // Until every request a worker answers is answered.
+    while (!(stopping && suspended == 0)) {
+        threadWakes =
+            wait < 0 ? server::Clock::time_point::max() : server::Clock::now() + std::chrono::milliseconds(wait);
+        lock.unlock();
+        epoll_event events[4];
+        if (epoll_wait(poll, events, 4, wait) < 0 && errno != EINTR) {
+            platform::debugLog(platform::LogLevel::Warning, "standin: the server cannot wait: %s", strerror(errno));
+        }
+        uint64_t wakes = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wake, &wakes, sizeof(wakes));
+        lock.lock();
+        wait = serve();
+    }
+}
+
+// Runs the library over what is ready (under `serving`); the milliseconds
+// until it must run again, -1 for none.
+int StandinService::Impl::serve()
+{
+    MHD_run(daemon);
+    int wait = sweep();
+    MHD_UNSIGNED_LONG_LONG timeout = 0;
+    if (MHD_get_timeout(daemon, &timeout) == MHD_YES) {
+        const int library = int(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX));
+        wait = wait < 0 ? library : std::min(wait, library);
+    }
+    return wait;
+}
+
+// Closes each connection whose request did not come whole in time; the
+// milliseconds until the next one's deadline, -1 for none.
+int StandinService::Impl::sweep()
+{
+    const auto deadline = std::chrono::milliseconds(deadlineMs.load());
+    const auto now = server::Clock::now();
+    int64_t next = -1;
+    for (Connection* connection : connections) {
+        if (!connection->awaited || (connection->exchange && connection->exchange->suspended)) {
+            continue;
+        }
+        const auto end = connection->since + deadline;
+        if (end <= now) {
+            // The library reads its end and closes it (only it closes
+            // sockets, under `serving`: the socket is still this one's).
+            shutdown(connection->socket, SHUT_RDWR);
+            connection->awaited = false;
+            continue;
+        }
+        const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+        next = next < 0 ? left : std::min(next, left);
+    }
+    return int(std::min<int64_t>(next, INT_MAX));
+}
+
+void StandinService::Impl::suspend(Exchange& exchange, std::function<void(Exchange&)> work)
+{
+    exchange.suspended = true;
+    ++suspended;
+    MHD_suspend_connection(exchange.connection->connection);
+    workers.post([this, &exchange, work = std::move(work)] {
+        MHD_Connection* connection = exchange.connection->connection;
+        work(exchange);
+        // The last touch of the request: once resumed, the library has it
+        // again. It runs only when called: here, when no one else runs it,
+        // so the answer goes at once; else on the server's thread, woken.
+        MHD_resume_connection(connection);
+        std::unique_lock lock(serving, std::try_to_lock);
+        if (!lock.owns_lock() || !daemon) {
+            wakeUp();
+            return;
+        }
+        const int wait = serve();
+        // The thread's wait may have become too long for what came meanwhile.
+        if (wait >= 0 && server::Clock::now() + std::chrono::milliseconds(wait) < threadWakes) {
+            wakeUp();
+        }
+    });
+}
+
+MHD_Result StandinService::Impl::queue(Exchange& exchange, server::Answer answer)
+{
+    exchange.stage = Exchange::Stage::Queued;
+    MHD_Response* response = nullptr;
+    if (answer.file >= 0) {
+        response = MHD_create_response_from_fd_at_offset64(answer.length, answer.file, answer.offset);
+        if (response) {
+            answer.file = -1;  // the response's now
+        }
+    } else {
+        auto* body = new std::string(std::move(answer.body));
+        response = MHD_create_response_from_buffer_with_free_callback_cls(
+            body->size(), body->data(), [](void* text) { delete static_cast<std::string*>(text); }, body);
+        if (!response) {
+            delete body;
+        }
+    }
+    if (!response) {
+        return MHD_NO;
+    }
+    if (!answer.contentType.empty()) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
+    }
+    for (const auto& [name, value] : answer.headers) {
+        MHD_add_response_header(response, name.c_str(), value.c_str());
+    }
+    const MHD_Result queued = MHD_queue_response(exchange.connection->connection, answer.status, response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
+bool StandinService::Impl::startDaemon(const sockaddr_in& address)
+{
+    using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
+    using Completed = void (*)(void*, MHD_Connection*, void**, MHD_RequestTerminationCode);
+    using UriLog = void* (*)(void*, const char*, MHD_Connection*);
+    using Logger = void (*)(void*, const char*, va_list);
+    const Notify notify = [](void* context, MHD_Connection* connection, void** socketContext,
+                             MHD_ConnectionNotificationCode code) {
+        auto* impl = static_cast<Impl*>(context);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            auto* made = new Impl::Connection;
+            made->connection = connection;
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            made->socket = info ? info->connect_fd : -1;
+            impl->connections.insert(made);
+            *socketContext = made;
+        } else if (auto* closed = static_cast<Impl::Connection*>(*socketContext)) {
+            impl->connections.erase(closed);
+            delete closed;
+            *socketContext = nullptr;
+        }
+    };
+    const Completed completed = [](void* context, MHD_Connection* mhd, void** requestContext,
+                                   MHD_RequestTerminationCode) {
+        auto* impl = static_cast<Impl*>(context);
+        *requestContext = nullptr;
+        Impl::Connection* connection = Impl::connectionOf(mhd);
+        if (!connection) {
+            return;
+        }
+        if (connection->exchange && connection->exchange->suspended) {
+            --impl->suspended;
+        }
+        connection->exchange.reset();
+        connection->target.clear();
+        connection->since = server::Clock::now();
+        connection->awaited = true;
+    };
+    const UriLog uriLog = [](void*, const char* uri, MHD_Connection* mhd) -> void* {
+        // A request's first line: its head and body are awaited from now.
+        if (Impl::Connection* connection = Impl::connectionOf(mhd)) {
+            connection->target = uri;
+            connection->since = server::Clock::now();
+            connection->awaited = true;
+        }
+        return nullptr;
+    };
+    const Logger logger = [](void* context, const char* format, va_list arguments) {
+        if (static_cast<Impl*>(context)->verbose) {
+            char line[512];
+            vsnprintf(line, sizeof(line), format, arguments);
+            platform::debugLog("standin: server: %s", line);
+        }
+    };
+    const MHD_AccessHandlerCallback access = [](void* context, MHD_Connection* connection, const char* url,
+                                                const char* method, const char*, const char* data, size_t* size,
+                                                void** requestContext) {
+        return static_cast<Impl*>(context)->onRequest(connection, url, method, data, size, requestContext);
+    };
+    daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access,
+                              this, MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address),
+                              MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                              kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT, unsigned(kConnectionTimeout.count()),
+                              MHD_OPTION_LISTEN_BACKLOG_SIZE, 256u, MHD_OPTION_NOTIFY_CONNECTION, notify, this,
+                              MHD_OPTION_NOTIFY_COMPLETED, completed, this, MHD_OPTION_URI_LOG_CALLBACK, uriLog, this,
+                              MHD_OPTION_EXTERNAL_LOGGER, logger, this, MHD_OPTION_END);
+    return daemon != nullptr;
+}
+
+bool StandinService::Impl::pollDaemon()
+{
+    const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+    const MHD_DaemonInfo* polled = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    port = bound ? bound->port : -1;
+    poll = epoll_create1(EPOLL_CLOEXEC);
+    wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    bool ready = port > 0 && polled && poll >= 0 && wake >= 0;
+    for (const int fd : {polled ? polled->epoll_fd : -1, wake}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        ready = ready && epoll_ctl(poll, EPOLL_CTL_ADD, fd, &event) == 0;
+    }
+    return ready;
+}
+
+bool StandinService::start(int port)
+{
+    Impl& impl = *impl_;
+    if (impl.daemon) {
+        return true;
+    }
+    // Pictures and files of the demo, served as files (byte ranges included).
+    for (const char* folder : {"pictures", "files"}) {
+        std::string path = impl.demoFolder + "/" + folder;
+        if (std::filesystem::is_directory(path)) {
+            impl.mounts.emplace_back(std::string("/") + folder, path);
+        }
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port > 0 ? port : 0));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!impl.startDaemon(address)) {
+        impl.port = -1;
+        return false;
+    }
+    if (!impl.pollDaemon()) {
+        platform::debugLog(platform::LogLevel::Warning, "standin: the server cannot poll its connections");
+        stop();
+        impl.port = -1;
+        return false;
+    }
+    // It listens already: a connection made now waits for the thread.
+    impl.stopping = false;
+    impl.thread = std::thread([&impl] { impl.run(); });
+    return true;
+}
+
+void StandinService::stop()
+{
+    if (!impl_) {
+        return;
+    }
+    Impl& impl = *impl_;
+    if (impl.thread.joinable()) {
+        // The thread runs until every request a worker answers is answered.
+        impl.stopping = true;
+        impl.wakeUp();
+        impl.thread.join();
+    }
+    if (impl.daemon) {
+        std::lock_guard lock(impl.serving);
+        MHD_stop_daemon(impl.daemon);
+        impl.daemon = nullptr;
+    }
+    impl.workers.stop();
+    for (int* fd : {&impl.poll, &impl.wake}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+}  // namespace standin

@@ -33,29 +33,38 @@ std::string ServiceRequest::parameter(const std::string& name) const
     return found;
 }
 
+const std::string& StandinService::Page::html()
+{
+    std::call_once(made_, [this] {
+        if (make_) {
+            html_ = make_();
+            make_ = nullptr;
+        }
+    });
+    return html_;
+}
+
+std::shared_ptr<const StandinService::Setup> StandinService::Impl::currentSetup() const
+{
+    std::lock_guard lock(setupMutex);
+    return setup;
+}
+
+void StandinService::Impl::changeSetup(const std::function<void(Setup&)>& change)
+{
+    std::lock_guard lock(setupMutex);
+    // A setup no request holds (every one before the start) changes in
+    // place; one a request reads is copied and replaced.
+    if (setup.use_count() > 1) {
+        setup = std::make_shared<Setup>(*setup);
+    }
+    change(*setup);
+}
+
 StandinService::StandinService(std::string demoFolder) : impl_(std::make_unique<Impl>())
 {
     impl_->demoFolder = std::move(demoFolder);
     setPage(kAgreementPath, agreementPageHtml());
-}
-
-void StandinService::keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo)
-{
-    std::lock_guard lock(impl_->mutex);
-    impl_->store = std::move(store);
-    impl_->undo = std::move(undo);
-}
-
-void StandinService::setPage(const std::string& path, std::string html)
-{
-    std::lock_guard lock(impl_->mutex);
-    impl_->pages[path] = {std::move(html), nullptr};
-}
-
-void StandinService::setPage(const std::string& path, std::function<std::string()> make)
-{
-    std::lock_guard lock(impl_->mutex);
-    impl_->pages[path] = {std::string(), std::move(make)};
 }
 
 StandinService::~StandinService()
@@ -73,46 +82,59 @@ const std::string& StandinService::demoFolder() const
     return impl_->demoFolder;
 }
 
+void StandinService::keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo)
+{
+    impl_->changeSetup([&](Setup& setup) {
+        setup.store = std::move(store);
+        setup.undo = std::move(undo);
+    });
+}
+
+void StandinService::setPage(const std::string& path, std::string html)
+{
+    auto page = std::make_shared<Page>(std::move(html));
+    impl_->changeSetup([&](Setup& setup) { setup.pages[path] = std::move(page); });
+}
+
+void StandinService::setPage(const std::string& path, std::function<std::string()> make)
+{
+    auto page = std::make_shared<Page>(std::move(make));
+    impl_->changeSetup([&](Setup& setup) { setup.pages[path] = std::move(page); });
+}
+
 void StandinService::setHandler(const std::string& path, Handler handler)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->handlers[path] = {std::move(handler), false, false};
+    impl_->changeSetup([&](Setup& setup) { setup.handlers[path] = {std::move(handler), false, false}; });
 }
 
 void StandinService::setMemberHandler(const std::string& path, Handler handler)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->handlers[path] = {std::move(handler), true, false};
+    impl_->changeSetup([&](Setup& setup) { setup.handlers[path] = {std::move(handler), true, false}; });
 }
 
 void StandinService::setUploadHandler(const std::string& path, Handler handler)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->handlers[path] = {std::move(handler), false, true};
+    impl_->changeSetup([&](Setup& setup) { setup.handlers[path] = {std::move(handler), false, true}; });
 }
 
 void StandinService::setMemberUploadHandler(const std::string& path, Handler handler)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->handlers[path] = {std::move(handler), true, true};
+    impl_->changeSetup([&](Setup& setup) { setup.handlers[path] = {std::move(handler), true, true}; });
 }
 
 void StandinService::setPreparation(const std::string& path, Preparation prepare)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->preparations[path] = std::move(prepare);
+    impl_->changeSetup([&](Setup& setup) { setup.preparations[path] = std::move(prepare); });
 }
 
 void StandinService::setPreparationHook(std::function<void(const ServiceRequest&)> hook)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->preparationHook = std::move(hook);
+    impl_->changeSetup([&](Setup& setup) { setup.preparationHook = std::move(hook); });
 }
 
 void StandinService::setMemberLookup(std::function<std::string(const std::string& token)> lookup)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->memberLookup = std::move(lookup);
+    impl_->changeSetup([&](Setup& setup) { setup.memberLookup = std::move(lookup); });
 }
 
 bool StandinService::serveFolder(const std::string& urlPrefix, const std::string& folder)
@@ -120,39 +142,36 @@ bool StandinService::serveFolder(const std::string& urlPrefix, const std::string
     if (!std::filesystem::is_directory(folder)) {
         return false;
     }
-    impl_->mounts.emplace_back(urlPrefix, folder);
+    impl_->changeSetup([&](Setup& setup) { setup.mounts.emplace_back(urlPrefix, folder); });
     return true;
-}
-
-std::vector<ServiceRequest> StandinService::requests() const
-{
-    std::lock_guard lock(impl_->mutex);
-    return {impl_->requests.begin(), impl_->requests.end()};
-}
-
-size_t StandinService::loggedBytes() const
-{
-    std::lock_guard lock(impl_->mutex);
-    return impl_->loggedBytes;
-}
-
-void StandinService::setRequestDeadline(std::chrono::milliseconds deadline)
-{
-    impl_->deadlineMs = deadline.count();
-    if (impl_->wake >= 0) {
-        impl_->wakeUp();
-    }
 }
 
 void StandinService::setPictureCheckHook(std::function<void()> hook)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->pictureCheckHook = std::move(hook);
+    impl_->changeSetup([&](Setup& setup) { setup.pictureCheckHook = std::move(hook); });
 }
 
 void StandinService::setVerbose(bool verbose)
 {
     impl_->verbose = verbose;
+}
+
+void StandinService::setRequestDeadline(std::chrono::milliseconds deadline)
+{
+    impl_->deadlineMs = deadline.count();
+    impl_->wakeUp();
+}
+
+std::vector<ServiceRequest> StandinService::requests() const
+{
+    std::lock_guard lock(impl_->logMutex);
+    return {impl_->requests.begin(), impl_->requests.end()};
+}
+
+size_t StandinService::loggedBytes() const
+{
+    std::lock_guard lock(impl_->logMutex);
+    return impl_->loggedBytes;
 }
 
 }  // namespace standin

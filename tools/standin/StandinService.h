@@ -89,6 +89,13 @@ struct ServiceRequest {
 // once (UploadedFile::decodes). A refused request reaches no handler. Work
 // a path's handler needs first (a password's hash) is done by its
 // preparation, after those checks and outside every lock (setPreparation).
+//
+// Every setter may be called at any time, before start() or while the
+// service runs, from any thread: a request reads what the setters set (its
+// routes, pages, folders, member lookup, store, the tests' hooks) as it was
+// when the request's head came, until it is answered, so a setter changes
+// what the requests after it see and never one under way. A page made when
+// first asked for is made once, under no lock of the service.
 class StandinService {
 public:
     using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;
@@ -132,14 +139,13 @@ public:
     // the lock the handlers answer under and outside every other lock of the
     // service, and leaves what it made in ServiceRequest::prepared for the
     // handler. At most kPreparations run at once; more wait for their turn.
-    // Call before start().
     using Preparation = std::function<void(ServiceRequest& request)>;
     void setPreparation(const std::string& path, Preparation prepare);
     static constexpr int kPreparations = 3;
     // For tests: runs as each preparation begins (inside the bound), with its request.
     void setPreparationHook(std::function<void(const ServiceRequest&)> hook);
 
-    // Finds the member of a request's "token" header ("" for none). Call before start().
+    // Finds the member of a request's "token" header ("" for none).
     void setMemberLookup(std::function<std::string(const std::string& token)> lookup);
 
     // The largest file part an upload may carry, and the refusal of a larger one.
@@ -181,18 +187,18 @@ public:
     // handler keeps outside the store (files, memory that mirrors nothing)
     // is not undone: a handler refuses before it changes such things. A
     // batch a handler opens itself is committed where its writes are to be
-    // kept, as everywhere. Call before start().
+    // kept, as everywhere.
     void keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo);
     static constexpr const char* kNotKeptMessage = "服务器忙，请稍后再试";
 
     // Serves `html` as the web page at `path` (e.g. "/a2a/h/i/pomar/agreement"),
-    // asked for like any page: no sign. Call before start().
+    // asked for like any page: no sign.
     void setPage(const std::string& path, std::string html);
     // The same with the page made by `make` when it is first asked for.
     void setPage(const std::string& path, std::function<std::string()> make);
 
     // Serves the files of `folder` at "URL_PREFIX/..." (e.g. "/uploads"), byte
-    // ranges included. Call before start(); false when the folder is missing.
+    // ranges included; false when the folder is missing.
     bool serveFolder(const std::string& urlPrefix, const std::string& folder);
     // A file request's byte ranges are answered when there are at most this
     // many and none overlaps another; more, or overlapping ones, get the whole
@@ -232,6 +238,8 @@ public:
     static std::string expectedSign(const std::vector<std::pair<std::string, std::string>>& parameters);
 
 private:
+    class Page;
+    struct Setup;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

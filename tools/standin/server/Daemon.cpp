@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -31,7 +32,9 @@ StandinService::Impl::Connection* StandinService::Impl::connectionOf(MHD_Connect
 void StandinService::Impl::wakeUp() const
 {
     const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(wake, &one, sizeof(one));
+    if (const int fd = wake; fd >= 0) {
+        [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof(one));
+    }
 }
 
 void StandinService::Impl::run()
@@ -226,7 +229,7 @@ bool StandinService::Impl::pollDaemon()
     poll = epoll_create1(EPOLL_CLOEXEC);
     wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     bool ready = port > 0 && polled && poll >= 0 && wake >= 0;
-    for (const int fd : {polled ? polled->epoll_fd : -1, wake}) {
+    for (const int fd : {polled ? polled->epoll_fd : -1, wake.load()}) {
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = fd;
@@ -241,11 +244,16 @@ bool StandinService::start(int port)
     if (impl.daemon) {
         return true;
     }
-    // Pictures and files of the demo, served as files (byte ranges included).
+    // Pictures and files of the demo, served as files (byte ranges included),
+    // after the folders given before the first start.
     for (const char* folder : {"pictures", "files"}) {
-        std::string path = impl.demoFolder + "/" + folder;
-        if (std::filesystem::is_directory(path)) {
-            impl.mounts.emplace_back(std::string("/") + folder, path);
+        std::pair<std::string, std::string> mount{std::string("/") + folder, impl.demoFolder + "/" + folder};
+        if (std::filesystem::is_directory(mount.second)) {
+            impl.changeSetup([&](Setup& setup) {
+                if (std::find(setup.mounts.begin(), setup.mounts.end(), mount) == setup.mounts.end()) {
+                    setup.mounts.push_back(std::move(mount));
+                }
+            });
         }
     }
     sockaddr_in address{};
@@ -286,11 +294,12 @@ void StandinService::stop()
         impl.daemon = nullptr;
     }
     impl.workers.stop();
-    for (int* fd : {&impl.poll, &impl.wake}) {
-        if (*fd >= 0) {
-            close(*fd);
-            *fd = -1;
-        }
+    if (impl.poll >= 0) {
+        close(impl.poll);
+        impl.poll = -1;
+    }
+    if (const int wake = impl.wake.exchange(-1); wake >= 0) {
+        close(wake);
     }
 }
 

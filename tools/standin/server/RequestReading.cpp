@@ -24,6 +24,7 @@ MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url,
         connection->exchange = std::make_unique<Exchange>();
         exchange = connection->exchange.get();
         exchange->connection = connection;
+        exchange->setup = currentSetup();
         *context = exchange;
         return onHead(*connection, *exchange, url, method);
     }
@@ -126,7 +127,7 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
     // File parts are read only on a path that takes uploads, and for a
     // member's upload once the token names her (her lookup may wait for the
     // world, so a worker makes it, the connection aside meanwhile).
-    const Route route = routeOf(request.path);
+    const Setup::Route& route = exchange.setup->routeOf(request.path);
     if (!route.takesUploads) {
         return MHD_YES;
     }
@@ -134,18 +135,14 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
         exchange.uploadsTaken = true;
         return MHD_YES;
     }
-    std::function<std::string(const std::string&)> lookup;
-    {
-        std::lock_guard lock(mutex);
-        lookup = memberLookup;
-    }
+    const auto& lookup = exchange.setup->memberLookup;
     if (!lookup) {
         exchange.memberKnown = true;
         return MHD_YES;
     }
     exchange.stage = Exchange::Stage::Gate;
-    suspend(exchange, [lookup](Exchange& gated) {
-        gated.request.member = lookup(gated.request.header("token"));
+    suspend(exchange, [](Exchange& gated) {
+        gated.request.member = gated.setup->memberLookup(gated.request.header("token"));
         gated.memberKnown = true;
         gated.uploadsTaken = !gated.request.member.empty();
         gated.stage = Exchange::Stage::Gated;

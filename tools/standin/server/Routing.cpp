@@ -77,7 +77,7 @@ std::string StandinService::expectedSign(const std::vector<std::pair<std::string
     return platform::crypto::hex(platform::crypto::md5(text + ts + kSalt), true);
 }
 
-const char* StandinService::Impl::checkPictures(std::vector<UploadedFile>& files) const
+const char* StandinService::Impl::checkPictures(const Setup& setup, std::vector<UploadedFile>& files) const
 {
     if (files.empty()) {
         return nullptr;
@@ -92,13 +92,8 @@ const char* StandinService::Impl::checkPictures(std::vector<UploadedFile>& files
             }
         }
     }
-    std::function<void()> hook;
-    {
-        std::lock_guard lock(mutex);
-        hook = pictureCheckHook;
-    }
-    if (hook) {
-        hook();
+    if (setup.pictureCheckHook) {
+        setup.pictureCheckHook();
     }
     for (auto& file : files) {
         const auto image = file.pixelWidth > 0 ? platform::Image::fromData(file.content) : nullptr;
@@ -107,9 +102,9 @@ const char* StandinService::Impl::checkPictures(std::vector<UploadedFile>& files
     return nullptr;
 }
 
-StandinService::Impl::Route StandinService::Impl::routeOf(const std::string& path) const
+const StandinService::Setup::Route& StandinService::Setup::routeOf(const std::string& path) const
 {
-    std::lock_guard lock(mutex);
+    static const Route none;
     auto it = handlers.find(path);
     if (it != handlers.end()) {
         return it->second;
@@ -119,30 +114,47 @@ StandinService::Impl::Route StandinService::Impl::routeOf(const std::string& pat
             return route;
         }
     }
+    return none;
+}
+
+std::string StandinService::Setup::servedFile(const std::string& path) const
+{
+    for (const auto& [prefix, folder] : mounts) {
+        if (path.size() > prefix.size() + 1 && path.compare(0, prefix.size(), prefix) == 0 &&
+            path[prefix.size()] == '/') {
+            const std::string rest = path.substr(prefix.size() + 1);
+            std::error_code error;
+            if (safeRelativePath(rest) && std::filesystem::is_regular_file(folder + "/" + rest, error)) {
+                return folder + "/" + rest;
+            }
+        }
+    }
     return {};
 }
 
-platform::Json StandinService::Impl::reply(ServiceRequest& request, bool& found)
+platform::Json StandinService::Impl::reply(const Setup& setup, ServiceRequest& request, bool& found)
 {
     found = true;
-    const Route route = routeOf(request.path);
+    const Setup::Route& route = setup.routeOf(request.path);
     if (route.forMember && request.member.empty()) {
         return {{"success", 0}, {"code", 0}, {"message", kLoginFirst}, {"data", nullptr}};
     }
     // Before the lock the handlers answer under: the decoding of one
     // request's pictures holds no other request.
     if (route.handler && route.takesUploads) {
-        if (const char* refused = checkPictures(request.files)) {
+        if (const char* refused = checkPictures(setup, request.files)) {
             return {{"success", 0}, {"code", 0}, {"message", refused}, {"data", nullptr}};
         }
     }
     // What the path needs before its handler (a password's hash, pictures
     // encoded again), outside every lock too.
     if (route.handler) {
-        prepare(request);
+        prepare(setup, request);
     }
     const Handler& handler = route.handler;
     platform::Json body = platform::Json::object();
+    const auto& store = setup.store;
+    const auto& undo = setup.undo;
     if (handler && store) {
         std::lock_guard whole(requestMutex);
         bool success = false;
@@ -205,66 +217,39 @@ platform::Json StandinService::Impl::reply(ServiceRequest& request, bool& found)
     return {{"success", 0}, {"code", 0}, {"message", kNotFound}, {"data", nullptr}};
 }
 
-void StandinService::Impl::prepare(ServiceRequest& request)
+void StandinService::Impl::prepare(const Setup& setup, ServiceRequest& request)
 {
-    Preparation preparation;
-    std::function<void(const ServiceRequest&)> hook;
-    {
-        std::lock_guard lock(mutex);
-        auto it = preparations.find(request.path);
-        if (it == preparations.end()) {
-            return;
-        }
-        preparation = it->second;
-        hook = preparationHook;
+    const auto it = setup.preparations.find(request.path);
+    if (it == setup.preparations.end()) {
+        return;
     }
     preparing.acquire();
     struct Turn {
         std::counting_semaphore<kPreparations>& bound;
         ~Turn() { bound.release(); }
     } turn{preparing};
-    if (hook) {
-        hook(request);
+    if (setup.preparationHook) {
+        setup.preparationHook(request);
     }
-    preparation(request);
-}
-
-std::string StandinService::Impl::servedFile(const std::string& path) const
-{
-    for (const auto& [prefix, folder] : mounts) {
-        if (path.size() > prefix.size() + 1 && path.compare(0, prefix.size(), prefix) == 0 &&
-            path[prefix.size()] == '/') {
-            const std::string rest = path.substr(prefix.size() + 1);
-            std::error_code error;
-            if (safeRelativePath(rest) && std::filesystem::is_regular_file(folder + "/" + rest, error)) {
-                return folder + "/" + rest;
-            }
-        }
-    }
-    return {};
+    it->second(request);
 }
 
 server::Answer StandinService::Impl::answer(Exchange& exchange)
 {
+    const Setup& setup = *exchange.setup;
     const std::string& method = exchange.request.method;
     if (method == "GET" || method == "HEAD") {
         // A served file first, then a web page (asked for like any page: no
         // sign) at its exact path, some of them among the service's own addresses.
-        const std::string file = servedFile(exchange.path);
+        const std::string file = setup.servedFile(exchange.path);
         if (!file.empty()) {
             return server::fileAnswer(file, exchange.range);
         }
-        std::unique_lock lock(mutex);
-        const auto page = pages.find(exchange.path);
-        if (page != pages.end()) {
-            if (page->second.make) {
-                page->second.html = page->second.make();
-                page->second.make = nullptr;
-            }
+        const auto page = setup.pages.find(exchange.path);
+        if (page != setup.pages.end()) {
             server::Answer answer;
             answer.contentType = "text/html; charset=utf-8";
-            answer.body = page->second.html;
-            lock.unlock();
+            answer.body = page->second->html();
             server::takeOneRange(answer, exchange.range);
             return answer;
         }
@@ -285,8 +270,9 @@ server::Answer StandinService::Impl::answerService(Exchange& exchange)
     const std::string sign = request.parameter("sign");
     request.signatureValid =
         !sign.empty() && !request.parameter("ts").empty() && sign == expectedSign(request.parameters);
-    if (memberLookup && !exchange.memberKnown) {
-        request.member = memberLookup(request.header("token"));
+    const Setup& setup = *exchange.setup;
+    if (setup.memberLookup && !exchange.memberKnown) {
+        request.member = setup.memberLookup(request.header("token"));
     }
 
     platform::Json body;
@@ -296,7 +282,7 @@ server::Answer StandinService::Impl::answerService(Exchange& exchange)
     } else if (!request.signatureValid) {
         body = server::refusal("签名错误");
     } else {
-        body = reply(request, found);
+        body = reply(setup, request, found);
     }
     if (verbose) {
         platform::debugLog("standin: %s /a2a/%s%s%s", request.method.c_str(), request.path.c_str(),
@@ -331,7 +317,7 @@ void StandinService::Impl::log(ServiceRequest request)
     request.prepared.reset();
     server::cutText(request.path, kLoggedText);
     const size_t bytes = summaryBytes(request);
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(logMutex);
     requests.push_back(std::move(request));
     loggedBytes += bytes;
     while (requests.size() > kLoggedRequests || (loggedBytes > kLoggedBytes && requests.size() > 1)) {

@@ -41,12 +41,26 @@ inline constexpr const char* kServicePrefix = "/a2a/";
 
 }  // namespace server
 
-struct StandinService::Impl {
-    std::string demoFolder;
-    bool verbose = false;
-    mutable std::mutex mutex;
-    std::deque<ServiceRequest> requests;  // summaries of the latest kLoggedRequests
-    size_t loggedBytes = 0;               // what they hold
+// A web page the service serves, made when first asked for (once, under no
+// lock of the service) when it is given by its maker.
+class StandinService::Page {
+public:
+    explicit Page(std::string html) : html_(std::move(html)) {}
+    explicit Page(std::function<std::string()> make) : make_(std::move(make)) {}
+    const std::string& html();
+
+private:
+    std::once_flag made_;
+    std::function<std::string()> make_;
+    std::string html_;
+};
+
+// What the setters set: the routes, pages and folders, the member lookup,
+// the store requests are kept whole in, the tests' hooks. A request reads
+// the setup as it was when its head came, from its start to its answer; a
+// setter (before or after start()) makes the next setup, so a request under
+// way never sees half a change.
+struct StandinService::Setup {
     struct Route {
         Handler handler;
         bool forMember = false;
@@ -54,22 +68,40 @@ struct StandinService::Impl {
     };
     std::map<std::string, Route> handlers;
     std::function<std::string(const std::string&)> memberLookup;
-    struct Page {
-        std::string html;
-        std::function<std::string()> make;  // until first asked for
-    };
-    std::map<std::string, Page> pages;  // web pages by path
+    std::map<std::string, std::shared_ptr<Page>> pages;  // web pages by path
     // Requests kept whole: one at a time, each in a transaction of the store.
     std::shared_ptr<platform::JsonRowStore> store;
     std::function<void()> undo;
-    std::mutex requestMutex;
     // Work done before a path's handler, outside the lock, a few at once.
     std::map<std::string, Preparation> preparations;
-    std::counting_semaphore<kPreparations> preparing{kPreparations};
     std::function<void(const ServiceRequest&)> preparationHook;
-    void prepare(ServiceRequest& request);
+    std::function<void()> pictureCheckHook;
     // The folders served as files, by the URL prefix they are served at.
     std::vector<std::pair<std::string, std::string>> mounts;
+
+    // The route of a service path (one without a handler for none).
+    const Route& routeOf(const std::string& path) const;
+    // The served file a GET of `path` reads, "" for none.
+    std::string servedFile(const std::string& path) const;
+};
+
+struct StandinService::Impl {
+    std::string demoFolder;
+    std::atomic<bool> verbose{false};
+
+    // The setup requests read (a snapshot each), replaced whole by a setter.
+    std::shared_ptr<const Setup> currentSetup() const;
+    void changeSetup(const std::function<void(Setup&)>& change);
+    mutable std::mutex setupMutex;
+    std::shared_ptr<Setup> setup = std::make_shared<Setup>();
+
+    mutable std::mutex logMutex;
+    std::deque<ServiceRequest> requests;  // summaries of the latest kLoggedRequests
+    size_t loggedBytes = 0;               // what they hold
+
+    std::mutex requestMutex;  // the lock the handlers answer under
+    std::counting_semaphore<kPreparations> preparing{kPreparations};
+    void prepare(const Setup& setup, ServiceRequest& request);
 
     // The server: libmicrohttpd polled on `thread`, with the whole requests
     // answered on `workers`. The library runs under `serving`, on the
@@ -81,7 +113,7 @@ struct StandinService::Impl {
     MHD_Daemon* daemon = nullptr;
     std::thread thread;
     int poll = -1;  // the thread's epoll: the library's own, and `wake`
-    int wake = -1;  // an eventfd that wakes the thread
+    std::atomic<int> wake{-1};  // an eventfd that wakes the thread
     std::atomic<bool> stopping{false};
     std::atomic<int64_t> deadlineMs{std::chrono::milliseconds(kRequestDeadline).count()};
     server::Workers workers{kWorkers};
@@ -93,17 +125,12 @@ struct StandinService::Impl {
     server::Clock::time_point threadWakes =
         server::Clock::time_point::max();  // when the waiting thread wakes by itself
 
-    // The served file a GET of `path` reads, "" for none.
-    std::string servedFile(const std::string& path) const;
-    Route routeOf(const std::string& path) const;
-
     // The reply to a request that passed the checks; `found` false when no
     // handler and no demo reply has its path.
-    platform::Json reply(ServiceRequest& request, bool& found);
+    platform::Json reply(const Setup& setup, ServiceRequest& request, bool& found);
     // Checks the pictures of a request (UploadedFile::decodes and sizes);
     // the refusal's message, or nullptr.
-    const char* checkPictures(std::vector<UploadedFile>& files) const;
-    std::function<void()> pictureCheckHook;
+    const char* checkPictures(const Setup& setup, std::vector<UploadedFile>& files) const;
     void log(ServiceRequest request);
 
     // On a worker: what a whole request is answered with.
@@ -132,6 +159,7 @@ struct StandinService::Impl {
 // A request read from a connection and answered.
 struct StandinService::Impl::Exchange {
     Connection* connection = nullptr;
+    std::shared_ptr<const Setup> setup;  // as it was when the head came
     ServiceRequest request;
     std::string path;      // the URL's path, decoded
     bool service = false;  // below "/a2a/"

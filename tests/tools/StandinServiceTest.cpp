@@ -16,6 +16,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tests/support/LoopTest.h"
+#include "tests/tools/RawConnection.h"
 #include "tests/tools/StandinPost.h"
 #include "tools/standin/StandinService.h"
 
@@ -321,6 +322,74 @@ TEST_F(StandinServiceTest, APageIsMadeOutsideEveryLockAndSettersMayRunBesideRequ
     done = true;
     setting.join();
     EXPECT_EQ(post("extra/7", {})["data"], "extra");
+}
+
+// The service stops cleanly with requests out: one in its handler on a
+// worker, three in their turns (a preparation), one waiting for its turn,
+// one whose body is half sent. The one waiting is answered kServiceBusy at
+// once; the others are answered as they end, and the stop waits for them.
+TEST_F(StandinServiceTest, StopsCleanlyWithRequestsInItsWorkersAndTurns)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inHandler = 0;
+    int inTurn = 0;
+    bool release = false;
+    auto hold = [&](int& count) {
+        std::unique_lock lock(mutex);
+        ++count;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+    };
+    auto answered = [](const standin::ServiceRequest&, Json& reply) {
+        reply = {{"success", 1}, {"message", ""}, {"data", "answered"}};
+    };
+    service_->setHandler("held", [&](const standin::ServiceRequest& request, Json& reply) {
+        hold(inHandler);
+        answered(request, reply);
+    });
+    service_->setHandler("prepared", answered);
+    service_->setPreparation("prepared", [&](standin::ServiceRequest&) { hold(inTurn); });
+    std::vector<Json> replies(StandinService::kPreparations + 2);
+    std::vector<std::thread> clients;
+    clients.emplace_back([&] { replies[0] = post("held", {}); });
+    for (size_t i = 1; i <= StandinService::kPreparations; ++i) {
+        clients.emplace_back([&, i] { replies[i] = post("prepared", {}); });
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60),
+                                     [&] { return inHandler == 1 && inTurn == StandinService::kPreparations; }));
+    }
+    Json& waiting = replies.back();
+    std::atomic<bool> waitingAnswered{false};
+    clients.emplace_back([&] {
+        waiting = post("prepared", {});
+        waitingAnswered = true;
+        changed.notify_all();
+    });
+    RawConnection halfSent(service_->port());
+    ASSERT_TRUE(
+        halfSent.send("POST /a2a/held HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: 1000\r\n\r\nts="));
+    ASSERT_TRUE(standinEventually([&] { return service_->load().waitingForTurn == 1; }));
+    std::thread stopping([&] { service_->stop(); });
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return waitingAnswered.load(); }))
+            << "the request waiting for its turn was not answered";
+        release = true;
+    }
+    changed.notify_all();
+    stopping.join();
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(waiting.value("message", ""), StandinService::kServiceBusy);
+    for (size_t i = 0; i <= StandinService::kPreparations; ++i) {
+        EXPECT_EQ(replies[i].value("data", ""), "answered") << "request " << i;
+    }
+    EXPECT_TRUE(halfSent.closedWithin(std::chrono::seconds(60)));
 }
 
 TEST(StandinSignTest, SignIsUpperMd5OfValuesThenTsThenSalt)

@@ -156,10 +156,18 @@ void StandinService::setVerbose(bool verbose)
     impl_->verbose = verbose;
 }
 
-void StandinService::setRequestDeadline(std::chrono::milliseconds deadline)
+void StandinService::setTimeLimits(TimeLimits limits)
 {
-    impl_->deadlineMs = deadline.count();
+    impl_->headDeadlineMs = limits.headDeadline.count();
+    impl_->rateWindowMs = limits.rateWindow.count();
+    impl_->minimumRate = limits.minimumRate;
+    impl_->limitsChanged = true;
     impl_->wakeUp();
+}
+
+StandinService::Load StandinService::load() const
+{
+    return {impl_->connectionCount.load(), impl_->turns.waiting(), impl_->budget.held()};
 }
 
 std::vector<ServiceRequest> StandinService::requests() const

@@ -1,9 +1,22 @@
 // The server's daemon: libmicrohttpd polled on the server's own thread,
-// its callbacks, each connection's deadline, and a request set aside while a
-// worker answers it, then taken up again.
+// its callbacks, each connection's deadlines, and a request set aside while
+// a worker (or its turn) answers it, then taken up again.
+//
+// The library's own time-out (MHD_OPTION_CONNECTION_TIMEOUT, or per
+// connection MHD_CONNECTION_OPTION_TIMEOUT) is a time without a byte that
+// every byte starts again, so a client that sends or reads a byte now and
+// then keeps its connection as long as it likes; the library has no
+// deadline for a head and no rate for a body or an answer. The sweep here
+// adds them, and closes a connection past them through the library (its
+// socket shut, the library reads its end and closes it); the library's
+// time-out stays behind them. Its own thread (MHD_USE_INTERNAL_POLLING_THREAD)
+// does not serve either: a worker that has answered a request runs the
+// library itself, so the answer goes at once, where waking that thread to
+// send it made a round trip three times as long.
 #include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,8 +54,17 @@ void StandinService::Impl::run()
 {
     std::unique_lock lock(serving);
     int wait = serve();
-    // Until every request a worker answers is answered.
-    while (!(stopping && suspended == 0)) {
+    // Until every request set aside is answered, and once stopping, the
+    // answers under way are out (for a moment at most).
+    auto stopBy = server::Clock::time_point::max();
+    while (!(stopping && suspended == 0 && (answering == 0 || server::Clock::now() >= stopBy))) {
+        if (stopping && stopBy == server::Clock::time_point::max()) {
+            stopBy = server::Clock::now() + kStopGrace;
+        }
+        if (stopping) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(stopBy - server::Clock::now()).count();
+            wait = int(std::clamp<int64_t>(wait < 0 ? left : std::min<int64_t>(wait, left), 0, INT_MAX));
+        }
         threadWakes =
             wait < 0 ? server::Clock::time_point::max() : server::Clock::now() + std::chrono::milliseconds(wait);
         lock.unlock();
@@ -71,60 +93,118 @@ int StandinService::Impl::serve()
     return wait;
 }
 
-// Closes each connection whose request did not come whole in time; the
-// milliseconds until the next one's deadline, -1 for none.
-int StandinService::Impl::sweep()
+void StandinService::Impl::leave(Connection& connection)
 {
-    const auto deadline = std::chrono::milliseconds(deadlineMs.load());
-    const auto now = server::Clock::now();
-    int64_t next = -1;
-    for (Connection* connection : connections) {
-        if (!connection->awaited || (connection->exchange && connection->exchange->suspended)) {
-            continue;
-        }
-        const auto end = connection->since + deadline;
-        if (end <= now) {
-            // The library reads its end and closes it (only it closes
-            // sockets, under `serving`: the socket is still this one's).
-            shutdown(connection->socket, SHUT_RDWR);
-            connection->awaited = false;
-            continue;
-        }
-        const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-        next = next < 0 ? left : std::min(next, left);
-    }
-    return int(std::min<int64_t>(next, INT_MAX));
+    answering -= connection.phase == server::Phase::Answer ? 1 : 0;
+    connection.phase = server::Phase::Cut;
 }
 
-void StandinService::Impl::suspend(Exchange& exchange, std::function<void(Exchange&)> work)
+server::Clock::time_point StandinService::Impl::dueOf(const Connection& connection) const
+{
+    switch (connection.phase) {
+        case server::Phase::Head:
+            return connection.since + std::chrono::milliseconds(headDeadlineMs.load());
+        case server::Phase::Body:
+            return connection.since + std::chrono::milliseconds(rateWindowMs.load());
+        case server::Phase::Answer:
+            return connection.since + std::chrono::milliseconds(rateWindowMs.load()) +
+                   std::chrono::milliseconds(connection.length * 1000 / std::max<uint64_t>(minimumRate, 1));
+        case server::Phase::Aside:
+        case server::Phase::Cut:
+            break;
+    }
+    return server::Clock::time_point::max();
+}
+
+void StandinService::Impl::enter(Connection& connection, server::Phase phase, uint64_t length)
+{
+    leave(connection);
+    answering += phase == server::Phase::Answer ? 1 : 0;
+    connection.phase = phase;
+    connection.since = server::Clock::now();
+    connection.length = length;
+    connection.windowBytes = connection.exchange ? connection.exchange->bodyBytes : 0;
+    nextSweep = std::min(nextSweep, dueOf(connection));
+}
+
+// Closes each connection past its deadline, once one is due (or the limits
+// changed); the milliseconds until the next is, -1 for none.
+int StandinService::Impl::sweep()
+{
+    auto now = server::Clock::now();
+    if (now >= nextSweep || limitsChanged.exchange(false)) {
+        nextSweep = server::Clock::time_point::max();
+        const uint64_t windowBytes = minimumRate * uint64_t(rateWindowMs.load()) / 1000;
+        for (Connection* connection : connections) {
+            auto due = dueOf(*connection);
+            if (connection->phase == server::Phase::Body && due <= now && connection->exchange &&
+                connection->exchange->bodyBytes - connection->windowBytes >= windowBytes) {
+                // A body that brought the minimum rate over its window goes on with the next.
+                enter(*connection, server::Phase::Body);
+                due = dueOf(*connection);
+            }
+            if (due > now) {
+                nextSweep = std::min(nextSweep, due);
+                continue;
+            }
+            // Reset, not lingering over what it did not read; the library
+            // reads its end and closes it (only it closes sockets, under
+            // `serving`: the socket is still this one's).
+            const linger reset{1, 0};
+            setsockopt(connection->socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+            shutdown(connection->socket, SHUT_RDWR);
+            leave(*connection);
+        }
+        now = server::Clock::now();
+    }
+    if (nextSweep == server::Clock::time_point::max()) {
+        return -1;
+    }
+    return int(std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(nextSweep - now).count(), 0, INT_MAX));
+}
+
+void StandinService::Impl::setAside(Exchange& exchange, std::function<void()> work)
 {
     exchange.suspended = true;
+    enter(*exchange.connection, server::Phase::Aside);
     ++suspended;
     MHD_suspend_connection(exchange.connection->connection);
-    workers.post([this, &exchange, work = std::move(work)] {
-        MHD_Connection* connection = exchange.connection->connection;
-        work(exchange);
-        // The last touch of the request: once resumed, the library has it
-        // again. It runs only when called: here, when no one else runs it,
-        // so the answer goes at once; else on the server's thread, woken.
-        MHD_resume_connection(connection);
-        std::unique_lock lock(serving, std::try_to_lock);
-        if (!lock.owns_lock() || !daemon) {
-            wakeUp();
-            return;
-        }
-        const int wait = serve();
-        // The thread's wait may have become too long for what came meanwhile.
-        if (wait >= 0 && server::Clock::now() + std::chrono::milliseconds(wait) < threadWakes) {
-            wakeUp();
-        }
-    });
+    workers.post(std::move(work));
+}
+
+void StandinService::Impl::resume(Exchange& exchange)
+{
+    // The last touch of the request: once resumed, the library has it
+    // again. It runs only when called: here, when no one else runs it, so
+    // the answer goes at once; else on the server's thread, woken.
+    MHD_resume_connection(exchange.connection->connection);
+    std::unique_lock lock(serving, std::try_to_lock);
+    if (!lock.owns_lock() || !daemon) {
+        wakeUp();
+        return;
+    }
+    const int wait = serve();
+    // The thread's wait may have become too long for what came meanwhile;
+    // a stop waits for the last request set aside.
+    if (stopping || (wait >= 0 && server::Clock::now() + std::chrono::milliseconds(wait) < threadWakes)) {
+        wakeUp();
+    }
+}
+
+void StandinService::Impl::finish(Exchange& exchange, server::Answer answer)
+{
+    // What its body held is let go (the log keeps a summary): the budget has it back.
+    exchange.letGoOfBody();
+    exchange.answer = std::move(answer);
+    exchange.stage = Exchange::Stage::Answer;
+    resume(exchange);
 }
 
 MHD_Result StandinService::Impl::queue(Exchange& exchange, server::Answer answer)
 {
     exchange.stage = Exchange::Stage::Queued;
     MHD_Response* response = nullptr;
+    const uint64_t length = answer.file >= 0 ? answer.length : answer.body.size();
     if (answer.file >= 0) {
         response = MHD_create_response_from_fd_at_offset64(answer.length, answer.file, answer.offset);
         if (response) {
@@ -149,7 +229,33 @@ MHD_Result StandinService::Impl::queue(Exchange& exchange, server::Answer answer
     }
     const MHD_Result queued = MHD_queue_response(exchange.connection->connection, answer.status, response);
     MHD_destroy_response(response);
+    // Out within a window and its length at the minimum rate.
+    enter(*exchange.connection, server::Phase::Answer, length);
     return queued;
+}
+
+unsigned StandinService::Impl::connectionRoom()
+{
+    // Files the process keeps open besides the connections: its stores, the
+    // served files, the application's own sockets in the runner.
+    constexpr rlim_t kBeside = 512;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) {
+        return 64;
+    }
+    const rlim_t wanted = kConnectionLimit + kBeside;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
+        rlimit raised = files;
+        raised.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+        if (raised.rlim_cur > files.rlim_cur && setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            files = raised;
+        }
+    }
+    if (files.rlim_cur == RLIM_INFINITY) {
+        return kConnectionLimit;
+    }
+    return unsigned(std::clamp<rlim_t>(files.rlim_cur > 2 * kBeside ? files.rlim_cur - kBeside : files.rlim_cur / 2, 16,
+                                       kConnectionLimit));
 }
 
 bool StandinService::Impl::startDaemon(const sockaddr_in& address)
@@ -167,9 +273,13 @@ bool StandinService::Impl::startDaemon(const sockaddr_in& address)
             const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
             made->socket = info ? info->connect_fd : -1;
             impl->connections.insert(made);
+            ++impl->connectionCount;
+            impl->enter(*made, server::Phase::Head);
             *socketContext = made;
         } else if (auto* closed = static_cast<Impl::Connection*>(*socketContext)) {
+            impl->leave(*closed);
             impl->connections.erase(closed);
+            --impl->connectionCount;
             delete closed;
             *socketContext = nullptr;
         }
@@ -187,15 +297,15 @@ bool StandinService::Impl::startDaemon(const sockaddr_in& address)
         }
         connection->exchange.reset();
         connection->target.clear();
-        connection->since = server::Clock::now();
-        connection->awaited = true;
+        // The next request's head is due from now (unless it was cut).
+        if (connection->phase != server::Phase::Cut) {
+            impl->enter(*connection, server::Phase::Head);
+        }
     };
     const UriLog uriLog = [](void*, const char* uri, MHD_Connection* mhd) -> void* {
-        // A request's first line: its head and body are awaited from now.
+        // A request's first line: its raw target, with the query's fields in their order.
         if (Impl::Connection* connection = Impl::connectionOf(mhd)) {
             connection->target = uri;
-            connection->since = server::Clock::now();
-            connection->awaited = true;
         }
         return nullptr;
     };
@@ -213,9 +323,10 @@ bool StandinService::Impl::startDaemon(const sockaddr_in& address)
     };
     daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access,
                               this, MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address),
-                              MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                              kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT, unsigned(kConnectionTimeout.count()),
-                              MHD_OPTION_LISTEN_BACKLOG_SIZE, 256u, MHD_OPTION_NOTIFY_CONNECTION, notify, this,
+                              MHD_OPTION_CONNECTION_LIMIT, connectionRoom(), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                              kConnectionMemory, MHD_OPTION_CONNECTION_MEMORY_INCREMENT, size_t(16 * 1024),
+                              MHD_OPTION_CONNECTION_TIMEOUT, unsigned(kConnectionTimeout.count()),
+                              MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_NOTIFY_CONNECTION, notify, this,
                               MHD_OPTION_NOTIFY_COMPLETED, completed, this, MHD_OPTION_URI_LOG_CALLBACK, uriLog, this,
                               MHD_OPTION_EXTERNAL_LOGGER, logger, this, MHD_OPTION_END);
     return daemon != nullptr;
@@ -283,8 +394,10 @@ void StandinService::stop()
     }
     Impl& impl = *impl_;
     if (impl.thread.joinable()) {
-        // The thread runs until every request a worker answers is answered.
+        // What waits for its turn is answered kServiceBusy, what runs ends;
+        // the thread runs until every request set aside is answered.
         impl.stopping = true;
+        impl.turns.stop(true);
         impl.wakeUp();
         impl.thread.join();
     }
@@ -293,6 +406,7 @@ void StandinService::stop()
         MHD_stop_daemon(impl.daemon);
         impl.daemon = nullptr;
     }
+    impl.turns.stop(true);
     impl.workers.stop();
     if (impl.poll >= 0) {
         close(impl.poll);

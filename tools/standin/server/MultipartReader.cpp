@@ -1,10 +1,23 @@
 #include "tools/standin/server/MultipartReader.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "tools/standin/server/RequestFields.h"
 
 namespace standin::server {
+namespace {
+
+// Where `text` holds `part`, npos for nowhere: the C library's search, which
+// stays fast over the megabytes of a file part in any build.
+size_t findIn(std::string_view text, std::string_view part)
+{
+    const void* found = memmem(text.data(), text.size(), part.data(), part.size());
+    return found ? size_t(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+}
+
+}  // namespace
 
 MultipartReader::MultipartReader(const std::string& boundary) : delimiter_("\r\n--" + boundary)
 {
@@ -20,7 +33,7 @@ MultipartReader::Result MultipartReader::feed(const char* bytes, size_t size, co
     while (result == Result::Reading) {
         const std::string_view rest = std::string_view(buffer_).substr(at);
         if (state_ == State::Preamble || state_ == State::Body) {
-            const size_t found = rest.find(delimiter_);
+            const size_t found = findIn(rest, delimiter_);
             if (found == std::string_view::npos) {
                 // Keep what may be the start of a delimiter.
                 const size_t sure = rest.size() >= delimiter_.size() ? rest.size() - delimiter_.size() + 1 : 0;

@@ -1,7 +1,8 @@
 // A request's head and body as they come, on the server's thread (or a
 // worker that runs the library): the head's bounds, a form's and a
-// multipart body's fields and file parts, counted and refused past their
-// bounds as they stream in; a whole request goes to a worker.
+// multipart body's fields and file parts, counted, held within the bodies'
+// budget and refused past their bounds as they stream in; a whole request
+// goes to a worker.
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -12,6 +13,15 @@
 
 namespace standin {
 
+void StandinService::Impl::Exchange::letGoOfBody()
+{
+    for (auto& file : request.files) {
+        std::string().swap(file.content);
+    }
+    std::string().swap(form);
+    share.giveAll();
+}
+
 MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url, const char* method, const char* data,
                                            size_t* size, void** context)
 {
@@ -21,7 +31,7 @@ MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url,
     }
     auto* exchange = static_cast<Exchange*>(*context);
     if (!exchange) {
-        connection->exchange = std::make_unique<Exchange>();
+        connection->exchange = std::make_unique<Exchange>(budget);
         exchange = connection->exchange.get();
         exchange->connection = connection;
         exchange->setup = currentSetup();
@@ -33,17 +43,18 @@ MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url,
         --suspended;
     }
     if (*size > 0) {
-        if (exchange->stage == Exchange::Stage::Body) {
-            onBody(*exchange, data, *size);
-        }
+        const bool within = exchange->stage != Exchange::Stage::Body || onBody(*exchange, data, *size);
         *size = 0;
-        return MHD_YES;
+        // A body sent in chunks past its bound is cut off, the connection closed.
+        return within ? MHD_YES : MHD_NO;
     }
     switch (exchange->stage) {
         case Exchange::Stage::Body:
             return onBodyEnd(*exchange);
         case Exchange::Stage::Gated:
+            // Its body is read from now, at the minimum rate again.
             exchange->stage = Exchange::Stage::Body;
+            enter(*connection, server::Phase::Body);
             break;
         case Exchange::Stage::Answer:
             return queue(*exchange, std::move(exchange->answer));
@@ -55,15 +66,12 @@ MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url,
     return MHD_YES;
 }
 
-MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchange, const char* url, const char* method)
+void StandinService::Impl::readHeadFields(Connection& connection, Exchange& exchange, bool& tooLarge) const
 {
-    ServiceRequest& request = exchange.request;
-    request.method = method;
-    exchange.path = url;
     struct Head {
         ServiceRequest* request;
         bool tooLarge = false;
-    } head{&request};
+    } head{&exchange.request};
     MHD_get_connection_values(
         connection.connection, MHD_HEADER_KIND,
         [](void* context, MHD_ValueKind, const char* name, const char* value) {
@@ -77,16 +85,36 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
             return MHD_YES;
         },
         &head);
+    tooLarge = head.tooLarge;
+}
+
+MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchange, const char* url, const char* method)
+{
+    ServiceRequest& request = exchange.request;
+    request.method = method;
+    exchange.path = url;
+    bool tooLarge = false;
+    readHeadFields(connection, exchange, tooLarge);
     if (stopping) {
         return MHD_NO;
     }
+    // The head came whole: its body is due at the minimum rate from now.
+    enter(connection, server::Phase::Body);
     const bool service = exchange.service = exchange.path.rfind(server::kServicePrefix, 0) == 0;
     request.path = service ? exchange.path.substr(std::string(server::kServicePrefix).size()) : exchange.path;
-    if (head.tooLarge) {
-        log(request);
-        return queue(exchange, server::Answer::json(server::refusal(kHeadTooLarge), 431));
+    if (tooLarge) {
+        return refuseAtOnce(exchange, 431, kHeadTooLarge);
     }
     exchange.range = request.header("Range");
+    // A body longer than it may be is refused from its length, unread, on every method.
+    const bool post = request.method == "POST" && service;
+    exchange.bodyLimit = post ? kBodyLimit : kFormLimit;
+    const char* length = MHD_lookup_connection_value(connection.connection, MHD_HEADER_KIND, "Content-Length");
+    uint64_t declared = 0;
+    if (length && std::from_chars(length, length + std::strlen(length), declared).ec == std::errc() &&
+        declared > exchange.bodyLimit) {
+        return post ? refuseAtOnce(exchange, 200, kUploadTooLarge) : refuseAtOnce(exchange, 413, kFormTooLong);
+    }
     if (request.method == "GET" || request.method == "HEAD") {
         if (service) {
             // Query parameters in their order on the wire.
@@ -99,25 +127,28 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
         }
         return MHD_YES;  // a body it carries is passed over
     }
-    if (request.method != "POST" || !service) {
+    if (!post) {
         return queue(exchange, server::Answer::empty(404));
     }
-    // Longer than any upload may be: refused from its length, unread.
-    const char* length = MHD_lookup_connection_value(connection.connection, MHD_HEADER_KIND, "Content-Length");
-    uint64_t declared = 0;
-    if (length && std::from_chars(length, length + std::strlen(length), declared).ec == std::errc() &&
-        declared > kBodyLimit) {
-        exchange.refused = kUploadTooLarge;
-        log(request);
-        return queue(exchange, server::Answer::json(server::refusal(kUploadTooLarge)));
+    // What the bodies of all requests hold is bounded: a body it has no room
+    // for is refused now. A body of no declared length (sent in chunks) takes
+    // its room as it comes.
+    exchange.declared = length ? declared : 0;
+    if (length && !exchange.share.reserve(declared)) {
+        return refuseAtOnce(exchange, 200, kServiceBusy);
     }
-    const std::string type = request.header("Content-Type");
-    if (!server::startsWithCaseless(type, "multipart/form-data")) {
+    if (!server::startsWithCaseless(request.header("Content-Type"), "multipart/form-data")) {
         exchange.body = Exchange::Body::Form;
         return MHD_YES;
     }
+    return onMultipartHead(exchange);
+}
+
+MHD_Result StandinService::Impl::onMultipartHead(Exchange& exchange)
+{
+    ServiceRequest& request = exchange.request;
     exchange.body = Exchange::Body::Multipart;
-    const std::string boundary = server::headerParameters(type)["boundary"];
+    const std::string boundary = server::headerParameters(request.header("Content-Type"))["boundary"];
     if (boundary.empty() || boundary.size() > 200) {
         exchange.refused = "请求内容不完整";
         exchange.body = Exchange::Body::PassedOver;
@@ -135,39 +166,60 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
         exchange.uploadsTaken = true;
         return MHD_YES;
     }
-    const auto& lookup = exchange.setup->memberLookup;
-    if (!lookup) {
+    if (!exchange.setup->memberLookup) {
         exchange.memberKnown = true;
         return MHD_YES;
     }
     exchange.stage = Exchange::Stage::Gate;
-    suspend(exchange, [](Exchange& gated) {
-        gated.request.member = gated.setup->memberLookup(gated.request.header("token"));
-        gated.memberKnown = true;
-        gated.uploadsTaken = !gated.request.member.empty();
-        gated.stage = Exchange::Stage::Gated;
+    setAside(exchange, [this, &exchange] {
+        exchange.request.member = exchange.setup->memberLookup(exchange.request.header("token"));
+        exchange.memberKnown = true;
+        exchange.uploadsTaken = !exchange.request.member.empty();
+        exchange.stage = Exchange::Stage::Gated;
+        resume(exchange);
     });
     return MHD_YES;
 }
 
-void StandinService::Impl::onBody(Exchange& exchange, const char* data, size_t size)
+MHD_Result StandinService::Impl::refuseAtOnce(Exchange& exchange, unsigned status, const char* message)
+{
+    exchange.refused = message;
+    if (!exchange.service) {
+        return queue(exchange, server::Answer::empty(status));
+    }
+    log(exchange.request);
+    return queue(exchange, server::Answer::json(server::refusal(message), status));
+}
+
+bool StandinService::Impl::onBody(Exchange& exchange, const char* data, size_t size)
 {
     exchange.bodyBytes += size;
-    if (exchange.bodyBytes > kBodyLimit && !exchange.refused) {
-        exchange.refused = kUploadTooLarge;
+    if (exchange.bodyBytes > exchange.bodyLimit) {
+        exchange.letGoOfBody();
+        return false;
     }
     if (exchange.refused || exchange.body == Exchange::Body::PassedOver) {
-        return;  // read to the end, so that the connection stays usable
+        return true;  // read to the end, so that the connection stays usable
     }
     if (exchange.body == Exchange::Body::Form) {
         if (exchange.form.size() + size > kFormLimit) {
             exchange.refused = kFormTooLong;
-            std::string().swap(exchange.form);
-        } else {
-            exchange.form.append(data, size);
+        } else if (!exchange.share.append(exchange.form, data, size, kFormLimit)) {
+            exchange.refused = kServiceBusy;
         }
-        return;
+    } else {
+        onMultipartBody(exchange, data, size);
     }
+    if (exchange.refused) {
+        exchange.letGoOfBody();
+        exchange.body = Exchange::Body::PassedOver;
+        exchange.multipart.reset();
+    }
+    return true;
+}
+
+void StandinService::Impl::onMultipartBody(Exchange& exchange, const char* data, size_t size)
+{
     ServiceRequest& request = exchange.request;
     const auto result = exchange.multipart->feed(
         data, size,
@@ -193,6 +245,12 @@ void StandinService::Impl::onBody(Exchange& exchange, const char* data, size_t s
                 request.files.push_back(
                     {std::move(part.name), std::move(part.filename), std::move(part.contentType), {}, 0});
                 exchange.into = Exchange::Into::File;
+                // At most what is left of a body of declared length, at once.
+                if (exchange.declared > exchange.bodyBytes &&
+                    !exchange.share.grow(request.files.back().content,
+                                         std::min<uint64_t>(kUploadLimit, exchange.declared - exchange.bodyBytes))) {
+                    exchange.refused = kServiceBusy;
+                }
                 return;
             } else {
                 exchange.refused = "上传的图片太多";
@@ -207,8 +265,8 @@ void StandinService::Impl::onBody(Exchange& exchange, const char* data, size_t s
                 exchange.formBytes += count;
                 if (exchange.formBytes > kFormLimit) {
                     exchange.refused = kFormTooLong;
-                } else {
-                    request.parameters.back().second.append(bytes, count);
+                } else if (!exchange.share.append(request.parameters.back().second, bytes, count, kFormLimit)) {
+                    exchange.refused = kServiceBusy;
                 }
             } else if (exchange.into == Exchange::Into::File) {
                 UploadedFile& file = request.files.back();
@@ -216,8 +274,8 @@ void StandinService::Impl::onBody(Exchange& exchange, const char* data, size_t s
                 if (file.size > kUploadLimit) {
                     // Not kept: what came of it is let go, the rest passed over.
                     exchange.refused = kUploadTooLarge;
-                } else {
-                    file.content.append(bytes, count);
+                } else if (!exchange.share.append(file.content, bytes, count, kUploadLimit)) {
+                    exchange.refused = kServiceBusy;
                 }
             }
         });
@@ -225,13 +283,6 @@ void StandinService::Impl::onBody(Exchange& exchange, const char* data, size_t s
         exchange.refused = kFormTooLong;
     } else if (result == server::MultipartReader::Result::Malformed && !exchange.refused) {
         exchange.refused = "请求内容不完整";
-    }
-    if (exchange.refused) {
-        for (auto& file : request.files) {
-            std::string().swap(file.content);
-        }
-        exchange.body = Exchange::Body::PassedOver;
-        exchange.multipart.reset();
     }
 }
 
@@ -250,25 +301,11 @@ MHD_Result StandinService::Impl::onBodyEnd(Exchange& exchange)
     }
     exchange.multipart.reset();
     if (exchange.refused) {
-        for (auto& file : exchange.request.files) {
-            std::string().swap(file.content);
-        }
+        exchange.letGoOfBody();
     }
     // The request came whole: no deadline while it is answered.
-    exchange.connection->awaited = false;
     exchange.stage = Exchange::Stage::Work;
-    suspend(exchange, [this](Exchange& whole) {
-        try {
-            whole.answer = answer(whole);
-        } catch (const std::exception& error) {
-            platform::debugLog(platform::LogLevel::Warning, "standin: %s %s failed: %s", whole.request.method.c_str(),
-                               whole.path.c_str(), error.what());
-            whole.answer = server::Answer::empty(500);
-        } catch (...) {
-            whole.answer = server::Answer::empty(500);
-        }
-        whole.stage = Exchange::Stage::Answer;
-    });
+    setAside(exchange, [this, &exchange] { answerWhole(exchange); });
     return MHD_YES;
 }
 

@@ -3,7 +3,9 @@
 // its pictures and its path's preparation outside every lock, its handler
 // under the lock that keeps each request whole, and its summary in the log.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,6 +63,60 @@ size_t summaryBytes(const ServiceRequest& request)
     return bytes;
 }
 
+// The sizes of a request's pictures read from their headers
+// (UploadedFile::pixelWidth and pixelHeight); the refusal of a picture past
+// its bound, or of pictures past theirs together, or nullptr.
+const char* measurePictures(std::vector<UploadedFile>& files)
+{
+    uint64_t pixels = 0;
+    for (auto& file : files) {
+        if (platform::Image::pixelSizeOf(file.content, file.pixelWidth, file.pixelHeight)) {
+            // Each side below 2^31: no sum of two parts can overflow.
+            const uint64_t picture = uint64_t(file.pixelWidth) * uint64_t(file.pixelHeight);
+            pixels += picture;
+            if (picture > StandinService::kPicturePixelLimit || pixels > StandinService::kUploadPixelLimit) {
+                return StandinService::kUploadPixelsTooMany;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Decodes each picture whose size its header gave, one at a time: whether it
+// decodes to that size (UploadedFile::decodes). False when the service
+// stopped before every picture was decoded.
+bool decodePictures(std::vector<UploadedFile>& files, const std::atomic<bool>& stopping)
+{
+    for (auto& file : files) {
+        if (stopping) {
+            return false;
+        }
+        const auto image = file.pixelWidth > 0 ? platform::Image::fromData(file.content) : nullptr;
+        file.decodes = image && image->pixelWidth() == file.pixelWidth && image->pixelHeight() == file.pixelHeight;
+    }
+    return true;
+}
+
+// The answer of a request whose answering threw.
+server::Answer failed(const std::string& method, const std::string& path, const char* why)
+{
+    platform::debugLog(platform::LogLevel::Warning, "standin: %s %s failed: %s", method.c_str(), path.c_str(), why);
+    return server::Answer::empty(500);
+}
+
+// What `make` answers, or the answer of a failure when it throws.
+template <typename Make>
+auto orFailure(const std::string& method, const std::string& path, Make&& make) -> decltype(make())
+{
+    try {
+        return make();
+    } catch (const std::exception& error) {
+        return failed(method, path, error.what());
+    } catch (...) {
+        return failed(method, path, "an exception");
+    }
+}
+
 }  // namespace
 
 std::string StandinService::expectedSign(const std::vector<std::pair<std::string, std::string>>& parameters)
@@ -75,31 +131,6 @@ std::string StandinService::expectedSign(const std::vector<std::pair<std::string
         }
     }
     return platform::crypto::hex(platform::crypto::md5(text + ts + kSalt), true);
-}
-
-const char* StandinService::Impl::checkPictures(const Setup& setup, std::vector<UploadedFile>& files) const
-{
-    if (files.empty()) {
-        return nullptr;
-    }
-    uint64_t pixels = 0;
-    for (auto& file : files) {
-        if (platform::Image::pixelSizeOf(file.content, file.pixelWidth, file.pixelHeight)) {
-            // Each side below 2^31: no sum of two parts can overflow.
-            pixels += uint64_t(file.pixelWidth) * uint64_t(file.pixelHeight);
-            if (pixels > kUploadPixelLimit) {
-                return kUploadPixelsTooMany;
-            }
-        }
-    }
-    if (setup.pictureCheckHook) {
-        setup.pictureCheckHook();
-    }
-    for (auto& file : files) {
-        const auto image = file.pixelWidth > 0 ? platform::Image::fromData(file.content) : nullptr;
-        file.decodes = image && image->pixelWidth() == file.pixelWidth && image->pixelHeight() == file.pixelHeight;
-    }
-    return nullptr;
 }
 
 const StandinService::Setup::Route& StandinService::Setup::routeOf(const std::string& path) const
@@ -132,109 +163,16 @@ std::string StandinService::Setup::servedFile(const std::string& path) const
     return {};
 }
 
-platform::Json StandinService::Impl::reply(const Setup& setup, ServiceRequest& request, bool& found)
+void StandinService::Impl::answerWhole(Exchange& exchange)
 {
-    found = true;
-    const Setup::Route& route = setup.routeOf(request.path);
-    if (route.forMember && request.member.empty()) {
-        return {{"success", 0}, {"code", 0}, {"message", kLoginFirst}, {"data", nullptr}};
+    std::optional<server::Answer> answer =
+        orFailure(exchange.request.method, exchange.path, [&] { return answerFirst(exchange); });
+    if (answer) {
+        finish(exchange, std::move(*answer));
     }
-    // Before the lock the handlers answer under: the decoding of one
-    // request's pictures holds no other request.
-    if (route.handler && route.takesUploads) {
-        if (const char* refused = checkPictures(setup, request.files)) {
-            return {{"success", 0}, {"code", 0}, {"message", refused}, {"data", nullptr}};
-        }
-    }
-    // What the path needs before its handler (a password's hash, pictures
-    // encoded again), outside every lock too.
-    if (route.handler) {
-        prepare(setup, request);
-    }
-    const Handler& handler = route.handler;
-    platform::Json body = platform::Json::object();
-    const auto& store = setup.store;
-    const auto& undo = setup.undo;
-    if (handler && store) {
-        std::lock_guard whole(requestMutex);
-        bool success = false;
-        bool kept = false;
-        bool wrote = false;
-        try {
-            platform::JsonRowStore::Batch batch(store);
-            handler(request, body);
-            // Only a request answered with success keeps what it wrote; the
-            // batch of a refusal, not committed, keeps none of it.
-            success = answersSuccess(body);
-            if (success) {
-                kept = batch.commit();
-            } else {
-                wrote = batch.wrote();
-            }
-        } catch (...) {
-            // The batch ended by the exception kept none of the request's
-            // writes; what the handler changed in memory goes too.
-            if (undo) {
-                undo();
-            }
-            throw;
-        }
-        if (!success) {
-            // What the refusal changed in memory follows its writes.
-            if (wrote && undo) {
-                undo();
-            }
-            return body;
-        }
-        if (!kept) {
-            platform::debugLog(platform::LogLevel::Warning, "standin: what /a2a/%s changed could not be kept; refused",
-                               request.path.c_str());
-            if (undo) {
-                undo();
-            }
-            return {{"success", 0}, {"code", 0}, {"message", kNotKeptMessage}, {"data", nullptr}};
-        }
-        return body;
-    }
-    if (handler) {
-        handler(request, body);
-        return body;
-    }
-    if (safeRelativePath(request.path)) {
-        std::ifstream file(demoFolder + "/" + request.path + ".json");
-        if (file) {
-            std::stringstream content;
-            content << file.rdbuf();
-            body = platform::parseJson(content.str());
-            if (!body.is_discarded()) {
-                return body;
-            }
-            platform::debugLog(platform::LogLevel::Warning, "standin: demo reply for %s is not JSON",
-                               request.path.c_str());
-        }
-    }
-    found = false;
-    return {{"success", 0}, {"code", 0}, {"message", kNotFound}, {"data", nullptr}};
 }
 
-void StandinService::Impl::prepare(const Setup& setup, ServiceRequest& request)
-{
-    const auto it = setup.preparations.find(request.path);
-    if (it == setup.preparations.end()) {
-        return;
-    }
-    preparing.acquire();
-    struct Turn {
-        std::counting_semaphore<kPreparations>& bound;
-        ~Turn() { bound.release(); }
-    } turn{preparing};
-    if (setup.preparationHook) {
-        setup.preparationHook(request);
-    }
-    it->second(request);
-}
-
-server::Answer StandinService::Impl::answer(Exchange& exchange)
+std::optional<server::Answer> StandinService::Impl::answerFirst(Exchange& exchange)
 {
     const Setup& setup = *exchange.setup;
     const std::string& method = exchange.request.method;
@@ -257,39 +195,172 @@ server::Answer StandinService::Impl::answer(Exchange& exchange)
             return server::Answer::empty(404);
         }
     }
-    server::Answer answer = answerService(exchange);
-    server::takeOneRange(answer, exchange.range);
-    return answer;
+    return answerService(exchange);
 }
 
-server::Answer StandinService::Impl::answerService(Exchange& exchange)
+std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exchange)
 {
+    const Setup& setup = *exchange.setup;
     ServiceRequest& request = exchange.request;
-    const char* refused = exchange.refused;
     // Every request is signed over its fields in their order, an upload's too.
     const std::string sign = request.parameter("sign");
     request.signatureValid =
         !sign.empty() && !request.parameter("ts").empty() && sign == expectedSign(request.parameters);
-    const Setup& setup = *exchange.setup;
     if (setup.memberLookup && !exchange.memberKnown) {
         request.member = setup.memberLookup(request.header("token"));
     }
-
-    platform::Json body;
-    bool found = true;
-    if (refused) {
-        body = server::refusal(refused);
-    } else if (!request.signatureValid) {
-        body = server::refusal("签名错误");
-    } else {
-        body = reply(setup, request, found);
+    const Setup::Route& route = setup.routeOf(request.path);
+    const char* refused = exchange.refused;
+    if (!refused && !request.signatureValid) {
+        refused = "签名错误";
     }
+    if (!refused && route.forMember && request.member.empty()) {
+        refused = kLoginFirst;
+    }
+    // Pictures too large are refused from their headers, before any is decoded.
+    const bool pictures = route.handler && route.takesUploads && !request.files.empty();
+    if (!refused && pictures) {
+        refused = measurePictures(request.files);
+    }
+    if (refused) {
+        return replied(exchange, server::refusal(refused));
+    }
+    if (pictures || (route.handler && setup.preparations.count(request.path) > 0)) {
+        // Its turn comes in order, the request aside meanwhile, holding no worker.
+        turns.post([this, &exchange] { takeTurn(exchange); },
+                   [this, &exchange] { finish(exchange, replied(exchange, server::refusal(kServiceBusy))); });
+        return std::nullopt;
+    }
+    bool found = true;
+    const platform::Json body = reply(setup, request, found);
+    return replied(exchange, body, found);
+}
+
+void StandinService::Impl::takeTurn(Exchange& exchange)
+{
+    const Setup& setup = *exchange.setup;
+    ServiceRequest& request = exchange.request;
+    // An answer before the handler: a failure, or the service stopping.
+    std::optional<server::Answer> early = orFailure(request.method, exchange.path, [&] {
+        if (setup.preparationHook) {
+            setup.preparationHook(request);
+        }
+        if (setup.routeOf(request.path).takesUploads && !request.files.empty()) {
+            if (setup.pictureCheckHook) {
+                setup.pictureCheckHook();
+            }
+            if (!decodePictures(request.files, stopping)) {
+                return std::optional<server::Answer>(replied(exchange, server::refusal(kServiceBusy)));
+            }
+        }
+        // What the path needs before its handler (a password's hash,
+        // pictures encoded again), outside every lock too.
+        const auto preparation = setup.preparations.find(request.path);
+        if (preparation != setup.preparations.end()) {
+            preparation->second(request);
+        }
+        return std::optional<server::Answer>();
+    });
+    if (early) {
+        finish(exchange, std::move(*early));
+        return;
+    }
+    // The handler, under the lock, on a worker: the turn goes to the next.
+    workers.post([this, &exchange] {
+        server::Answer answer = orFailure(exchange.request.method, exchange.path, [&] {
+            bool found = true;
+            const platform::Json body = reply(*exchange.setup, exchange.request, found);
+            return replied(exchange, body, found);
+        });
+        finish(exchange, std::move(answer));
+    });
+}
+
+platform::Json StandinService::Impl::reply(const Setup& setup, ServiceRequest& request, bool& found)
+{
+    found = true;
+    if (setup.routeOf(request.path).handler) {
+        return handled(setup, request);
+    }
+    if (safeRelativePath(request.path)) {
+        std::ifstream file(demoFolder + "/" + request.path + ".json");
+        if (file) {
+            std::stringstream content;
+            content << file.rdbuf();
+            platform::Json body = platform::parseJson(content.str());
+            if (!body.is_discarded()) {
+                return body;
+            }
+            platform::debugLog(platform::LogLevel::Warning, "standin: demo reply for %s is not JSON",
+                               request.path.c_str());
+        }
+    }
+    found = false;
+    return server::refusal(kNotFound);
+}
+
+platform::Json StandinService::Impl::handled(const Setup& setup, ServiceRequest& request)
+{
+    const Handler& handler = setup.routeOf(request.path).handler;
+    platform::Json body = platform::Json::object();
+    const auto& store = setup.store;
+    const auto& undo = setup.undo;
+    if (!store) {
+        handler(request, body);
+        return body;
+    }
+    std::lock_guard whole(requestMutex);
+    bool success = false;
+    bool kept = false;
+    bool wrote = false;
+    try {
+        platform::JsonRowStore::Batch batch(store);
+        handler(request, body);
+        // Only a request answered with success keeps what it wrote; the
+        // batch of a refusal, not committed, keeps none of it.
+        success = answersSuccess(body);
+        if (success) {
+            kept = batch.commit();
+        } else {
+            wrote = batch.wrote();
+        }
+    } catch (...) {
+        // The batch ended by the exception kept none of the request's
+        // writes; what the handler changed in memory goes too.
+        if (undo) {
+            undo();
+        }
+        throw;
+    }
+    if (!success) {
+        // What the refusal changed in memory follows its writes.
+        if (wrote && undo) {
+            undo();
+        }
+        return body;
+    }
+    if (!kept) {
+        platform::debugLog(platform::LogLevel::Warning, "standin: what /a2a/%s changed could not be kept; refused",
+                           request.path.c_str());
+        if (undo) {
+            undo();
+        }
+        return server::refusal(kNotKeptMessage);
+    }
+    return body;
+}
+
+server::Answer StandinService::Impl::replied(Exchange& exchange, const platform::Json& body, bool found)
+{
+    ServiceRequest& request = exchange.request;
     if (verbose) {
         platform::debugLog("standin: %s /a2a/%s%s%s", request.method.c_str(), request.path.c_str(),
-                           request.signatureValid ? "" : " (bad sign)", refused ? " (refused)" : "");
+                           request.signatureValid ? "" : " (bad sign)", exchange.refused ? " (refused)" : "");
     }
     log(std::move(request));
-    return server::Answer::json(body, found ? 200 : 404);
+    server::Answer answer = server::Answer::json(body, found ? 200 : 404);
+    server::takeOneRange(answer, exchange.range);
+    return answer;
 }
 
 void StandinService::Impl::log(ServiceRequest request)

@@ -204,6 +204,32 @@ std::string formDecode(std::string_view text)
     return out;
 }
 
+bool formFields(std::string_view form, HttpFields& fields, size_t limit)
+{
+    while (!form.empty()) {
+        const size_t end = std::min(form.find('&'), form.size());
+        const std::string_view pair = form.substr(0, end);
+        form.remove_prefix(std::min(end + 1, form.size()));
+        if (pair.empty()) {
+            continue;
+        }
+        if (fields.size() >= limit) {
+            return false;
+        }
+        const size_t equals = pair.find('=');
+        fields.emplace_back(formDecode(pair.substr(0, equals)),
+                            equals == std::string_view::npos ? std::string() : formDecode(pair.substr(equals + 1)));
+    }
+    return true;
+}
+
+HttpFields formFields(std::string_view form)
+{
+    HttpFields fields;
+    formFields(form, fields, SIZE_MAX);
+    return fields;
+}
+
 std::string formEncode(const HttpFields& fields)
 {
     std::string out;

@@ -151,6 +151,12 @@ std::string formEncode(const HttpFields& fields);
 // One name or value of a form as a server reads it: "+" is a space and the
 // %XX escapes are decoded (an escape that is none stays as it is).
 std::string formDecode(std::string_view text);
+// The fields of a form ("a=1&b=%E4%B8%AD", a body or a query) in their
+// order, each name and value decoded (formDecode); empty pairs are passed over.
+HttpFields formFields(std::string_view form);
+// The same appended to `fields`; false when the form holds more than `limit`
+// fields (those before are kept).
+bool formFields(std::string_view form, HttpFields& fields, size_t limit);
 
 // `url` with `encodedQuery` appended to its query ('?' or '&' as needed).
 std::string appendQuery(const std::string& url, const std::string& encodedQuery);

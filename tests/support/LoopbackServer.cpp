@@ -17,30 +17,6 @@
 
 namespace testing_support {
 
-Fields decodeForm(const std::string& text)
-{
-    Fields fields;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('&', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string pair = text.substr(start, end - start);
-        if (!pair.empty()) {
-            size_t equals = pair.find('=');
-            if (equals == std::string::npos) {
-                fields.emplace_back(platform::formDecode(pair), "");
-            } else {
-                fields.emplace_back(platform::formDecode(pair.substr(0, equals)),
-                                    platform::formDecode(pair.substr(equals + 1)));
-            }
-        }
-        start = end + 1;
-    }
-    return fields;
-}
-
 namespace {
 
 bool isBookkeepingHeader(const std::string& name)
@@ -57,7 +33,7 @@ RecordedRequest recordBasics(const httplib::Request& req)
     auto question = req.target.find('?');
     if (question != std::string::npos) {
         record.query = req.target.substr(question + 1);
-        record.queryParameters = decodeForm(record.query);
+        record.queryParameters = platform::formFields(record.query);
     }
     for (const auto& [name, value] : req.headers) {
         if (!isBookkeepingHeader(name)) {
@@ -382,7 +358,7 @@ struct LoopbackServer::Impl {
                 return true;
             });
             if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
-                record.formParameters = decodeForm(record.body);
+                record.formParameters = platform::formFields(record.body);
             }
         }
         serve(std::move(record), req, res);

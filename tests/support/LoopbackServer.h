@@ -13,9 +13,6 @@ namespace testing_support {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// An url-encoded form or query ("a=1&b=%E4%BD%A0"), decoded, in the order sent.
-Fields decodeForm(const std::string& text);
-
 // One part of a multipart request, as it arrived.
 struct RecordedPart {
     std::string name;

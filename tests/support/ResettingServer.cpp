@@ -64,7 +64,7 @@ RecordedRequest parseHead(const std::string& head)
     record.path = target.substr(0, question);
     if (question != std::string::npos) {
         record.query = target.substr(question + 1);
-        record.queryParameters = decodeForm(record.query);
+        record.queryParameters = platform::formFields(record.query);
     }
     size_t start = lineEnd + 2;
     while (start < head.size()) {
@@ -196,7 +196,7 @@ struct ResettingServer::Impl {
             record.body = pending.substr(headEnd, bodyLength);
             pending.erase(0, headEnd + bodyLength);
             if (record.header("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
-                record.formParameters = decodeForm(record.body);
+                record.formParameters = platform::formFields(record.body);
             }
             RawAnswer answer;
             if (record.path == "/warm-up") {

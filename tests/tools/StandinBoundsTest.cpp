@@ -437,7 +437,9 @@ std::string pngHeaderOf(uint32_t side)
 
 class StandinUploadTest : public DemoStateFixture {};
 
-TEST_F(StandinUploadTest, PicturesTooLargeTogetherAreRefusedFromTheirHeadersBeforeAnyIsDecoded)
+// A picture past its bound in pixels, or pictures past theirs together, are
+// refused from their headers: none is decoded.
+TEST_F(StandinUploadTest, PicturesTooLargeAreRefusedFromTheirHeadersBeforeAnyIsDecoded)
 {
     int width = 0;
     int height = 0;
@@ -452,16 +454,29 @@ TEST_F(StandinUploadTest, PicturesTooLargeTogetherAreRefusedFromTheirHeadersBefo
         ++decodings;
     });
     const std::string token = demoToken();
-    std::vector<std::pair<std::string, std::string>> twelve(StandinService::kUploadParts, {"imgs", pngHeaderOf(7000)});
-    const Json refused = postFiles("img/uploads", {}, twelve, token);
-    EXPECT_EQ(refused["success"], 0);
-    EXPECT_EQ(refused["message"], StandinService::kUploadPixelsTooMany);
-    // Three of 7000 and one of 2000 are just over the bound.
-    const Json four = postFiles(
-        "img/uploads", {},
-        {{"imgs", pngHeaderOf(7000)}, {"imgs", pngHeaderOf(7000)}, {"imgs", pngHeaderOf(7000)}, {"imgs", pngHeaderOf(2000)}},
-        token);
-    EXPECT_EQ(four["message"], StandinService::kUploadPixelsTooMany);
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* name;
+        Files files;
+    } tooLarge[] = {
+        {"twelve of 7000 x 7000", Files(StandinService::kUploadParts, {"imgs", pngHeaderOf(7000)})},
+        // 4898 x 4898 is within a picture's bound, 4899 x 4899 just past it.
+        {"one just past a picture's bound",
+         {{"imgs", pngHeaderOf(100)}, {"imgs", pngHeaderOf(4898)}, {"imgs", pngHeaderOf(4899)}}},
+        // Six of 4898 x 4898 and one of 2500 x 2500 are just past the request's bound.
+        {"seven just past the request's bound",
+         [] {
+             Files files(6, {"imgs", pngHeaderOf(4898)});
+             files.emplace_back("imgs", pngHeaderOf(2500));
+             return files;
+         }()},
+    };
+    for (const auto& c : tooLarge) {
+        SCOPED_TRACE(c.name);
+        const Json refused = postFiles("img/uploads", {}, c.files, token);
+        EXPECT_EQ(refused["success"], 0);
+        EXPECT_EQ(refused["message"], StandinService::kUploadPixelsTooMany);
+    }
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(decodings, 0) << "refused from the headers alone";

@@ -3,12 +3,6 @@
 // log lines of any size, or have it read a body longer than any upload.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <httplib.h>
 
 #include <atomic>
@@ -21,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "tests/tools/RawConnection.h"
 #include "tests/tools/StandinPost.h"
 #include "tools/standin/StandinService.h"
 
@@ -30,121 +25,6 @@ using standin::StandinService;
 namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
-
-// A connection to the service that sends exactly what a test gives it.
-class RawConnection {
-public:
-    explicit RawConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = socket_ >= 0 && connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        // A service that neither reads nor closes fails the test instead of holding it.
-        timeval patience{kStandinReplySeconds, 0};
-        setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof(patience));
-    }
-    ~RawConnection()
-    {
-        if (socket_ >= 0) {
-            close(socket_);
-        }
-    }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool connected() const { return connected_; }
-
-    // Sends the bytes; false once the service closed the connection.
-    bool send(const std::string& bytes)
-    {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                return false;
-            }
-            sent += size_t(n);
-        }
-        return true;
-    }
-
-    // Reads what the service sends until it closes the connection, or until
-    // `seconds` pass with nothing new (an answer on a connection it keeps).
-    std::string read(std::chrono::seconds seconds)
-    {
-        std::string received;
-        char buffer[16 * 1024];
-        pollfd polled{socket_, POLLIN, 0};
-        while (::poll(&polled, 1, int(std::chrono::milliseconds(seconds).count())) > 0) {
-            const ssize_t n = recv(socket_, buffer, sizeof(buffer), 0);
-            if (n <= 0) {
-                closed_ = true;
-                break;
-            }
-            received.append(buffer, size_t(n));
-            if (answerIsWhole(received)) {
-                break;
-            }
-        }
-        return received;
-    }
-
-    // Whether the service closed the connection: waits up to `seconds` for its end.
-    bool closedWithin(std::chrono::seconds seconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + seconds;
-        while (!closed_ && std::chrono::steady_clock::now() < end) {
-            pollfd polled{socket_, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (::poll(&polled, 1, int(std::max<int64_t>(left.count(), 0))) > 0) {
-                char buffer[4096];
-                const ssize_t n = recv(socket_, buffer, sizeof(buffer), 0);
-                closed_ = n <= 0;
-            }
-        }
-        return closed_;
-    }
-    // The same, without waiting.
-    bool closedNow()
-    {
-        pollfd polled{socket_, POLLIN, 0};
-        if (!closed_ && ::poll(&polled, 1, 0) > 0) {
-            char buffer[4096];
-            closed_ = recv(socket_, buffer, sizeof(buffer), MSG_PEEK) <= 0;
-        }
-        return closed_;
-    }
-
-    // The status of an answer ("HTTP/1.1 431 ..."), 0 for none.
-    static int statusOf(const std::string& answer)
-    {
-        return answer.rfind("HTTP/1.", 0) == 0 && answer.size() > 12 ? std::atoi(answer.c_str() + 9) : 0;
-    }
-    // The body of a whole answer.
-    static std::string bodyOf(const std::string& answer)
-    {
-        const size_t end = answer.find("\r\n\r\n");
-        return end == std::string::npos ? std::string() : answer.substr(end + 4);
-    }
-
-private:
-    static bool answerIsWhole(const std::string& answer)
-    {
-        const size_t end = answer.find("\r\n\r\n");
-        if (end == std::string::npos) {
-            return false;
-        }
-        const size_t length = answer.find("Content-Length: ");
-        return length != std::string::npos && length < end &&
-               answer.size() >= end + 4 + std::stoul(answer.substr(length + 16));
-    }
-
-    int socket_ = -1;
-    bool connected_ = false;
-    bool closed_ = false;
-};
 
 std::string formOf(const Fields& fields)
 {
@@ -194,9 +74,11 @@ protected:
 
 // Forty clients that each send a byte of their head or body every second
 // hold no worker: a request beside them is answered while they are all
-// still open; each is closed once its request's deadline passes.
+// still open (under time limits long enough to see it); each is closed once
+// its head's deadline passes, or its body's window without the minimum rate.
 TEST_F(StandinConnectionsTest, FortySlowClientsLeaveOtherRequestsAnsweredAndAreClosedAtTheirDeadline)
 {
+    service_->setTimeLimits({std::chrono::seconds(kStandinReplySeconds), std::chrono::seconds(kStandinReplySeconds)});
     const std::string head =
         "POST /a2a/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
         "Content-Length: 1000\r\n\r\n";
@@ -240,7 +122,7 @@ TEST_F(StandinConnectionsTest, FortySlowClientsLeaveOtherRequestsAnsweredAndAreC
         EXPECT_FALSE(slow[i]->closedNow()) << "slow client " << i << " was closed before the other request's answer";
     }
 
-    service_->setRequestDeadline(std::chrono::milliseconds(500));
+    service_->setTimeLimits({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
     for (size_t i = 0; i < slow.size(); ++i) {
         EXPECT_TRUE(slow[i]->closedWithin(std::chrono::seconds(60))) << "slow client " << i << " is still open";
     }
@@ -250,7 +132,7 @@ TEST_F(StandinConnectionsTest, FortySlowClientsLeaveOtherRequestsAnsweredAndAreC
     }
     changed.notify_all();
     trickle.join();
-    service_->setRequestDeadline(StandinService::kRequestDeadline);
+    service_->setTimeLimits({});
     EXPECT_EQ(postToStandin(port(), "echo", {}).value("success", 0), 1) << "the next request is answered";
 }
 
@@ -307,6 +189,124 @@ TEST_F(StandinConnectionsTest, HeadsTooLargeAndBodiesLongerThanAnyUploadAreRefus
     }
     EXPECT_EQ(postToStandin(port(), "echo", {{"a", "1"}})["data"], Json::array({{"a", "1"}, {"ts", "1700000001"},
                                                                                  {"sign", signedFields({{"a", "1"}}).back().second}}));
+}
+
+// A body declared longer than its method's bound is refused from its
+// length before any of it comes, on every method and path: each request
+// below sends its head alone and is answered, the connection then closed,
+// its body never read. A GET's body sent in chunks is cut off where it
+// passes its bound; a plain read beside it is answered while it is sent.
+TEST_F(StandinConnectionsTest, ABodyDeclaredPastItsBoundIsRefusedUnreadOnEveryMethod)
+{
+    const std::string huge = "Content-Length: 100000000000\r\n";
+    const std::string query = "/a2a/echo?" + formOf(signedFields({}));
+    const struct {
+        const char* name;
+        std::string head;
+        int status;
+        const char* message;  // the JSON refusal's, "" for none
+    } cases[] = {
+        {"a GET of a service path", "GET " + query + " HTTP/1.1\r\nHost: a\r\n" + huge + "\r\n", 413,
+         StandinService::kFormTooLong},
+        {"a GET of a file", "GET /files/broadcast/1.wav HTTP/1.1\r\nHost: a\r\n" + huge + "\r\n", 413, ""},
+        {"a HEAD of a file", "HEAD /files/broadcast/1.wav HTTP/1.1\r\nHost: a\r\n" + huge + "\r\n", 413, ""},
+        {"a PUT", "PUT /a2a/echo HTTP/1.1\r\nHost: a\r\n" + huge + "\r\n", 413, StandinService::kFormTooLong},
+        {"a DELETE elsewhere", "DELETE /elsewhere HTTP/1.1\r\nHost: a\r\n" + huge + "\r\n", 413, ""},
+        {"a POST of a form",
+         "POST /a2a/echo HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n" + huge + "\r\n",
+         200, StandinService::kUploadTooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(port());
+        ASSERT_TRUE(connection.connected());
+        ASSERT_TRUE(connection.send(c.head));
+        const std::string answer = connection.read(std::chrono::seconds(kStandinReplySeconds));
+        ASSERT_EQ(RawConnection::statusOf(answer), c.status) << answer.substr(0, 200);
+        if (std::string(c.message).empty()) {
+            EXPECT_EQ(answer.find("application/json"), std::string::npos) << answer.substr(0, 200);
+        } else {
+            EXPECT_EQ(Json::parse(RawConnection::bodyOf(answer), nullptr, false).value("message", ""), c.message);
+        }
+        EXPECT_TRUE(connection.closedWithin(std::chrono::seconds(kStandinReplySeconds)));
+    }
+    // A GET whose body comes in chunks: read and passed over within its bound.
+    RawConnection chunked(port());
+    ASSERT_TRUE(chunked.connected());
+    ASSERT_TRUE(chunked.send("GET " + query + " HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'g') + "\r\n";
+    for (size_t sent = 0; sent < StandinService::kFormLimit / 2; sent += 0x10000) {
+        ASSERT_TRUE(chunked.send(chunk));
+    }
+    EXPECT_EQ(postToStandin(port(), "echo", {{"beside", "1"}}).value("success", 0), 1);
+    EXPECT_FALSE(chunked.closedNow());
+    bool cutOff = false;
+    for (size_t sent = 0; sent <= StandinService::kFormLimit && !cutOff; sent += 0x10000) {
+        cutOff = !chunked.send(chunk);
+    }
+    EXPECT_TRUE(cutOff || chunked.closedWithin(std::chrono::seconds(kStandinReplySeconds)));
+    EXPECT_EQ(postToStandin(port(), "echo", {{"after", "1"}}).value("success", 0), 1);
+}
+
+// A client that sends its head a byte at a time, or its body, or reads its
+// answers a little at a time, however often, is cut off at the deadline
+// bytes do not extend: its head's, or its body's or answer's minimum rate;
+// a plain read beside them is answered while they are open.
+TEST_F(StandinConnectionsTest, DripsAndSlowReadsAreCutOffHoweverOftenTheyCome)
+{
+    // Rates and windows of a second, for a short test.
+    service_->setTimeLimits({std::chrono::seconds(1), std::chrono::seconds(1), 64 * 1024});
+    RawConnection head(port());
+    RawConnection body(port());
+    // Forty pipelined broadcasts (240 KB each), read at 10 KB a second.
+    RawConnection reader(port(), 4096);
+    ASSERT_TRUE(head.connected() && body.connected() && reader.connected());
+    ASSERT_TRUE(head.send("POST /a2a/echo HTTP/1.1\r\nHost: a\r\nX-Endless: "));
+    ASSERT_TRUE(
+        body.send("POST /a2a/echo HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                  "Content-Length: 100000\r\n\r\n"));
+    std::string pipelined;
+    for (int i = 0; i < 40; ++i) {
+        pipelined += "GET /files/broadcast/3.wav HTTP/1.1\r\nHost: a\r\n\r\n";
+    }
+    ASSERT_TRUE(reader.send(pipelined));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool headOpen = true;
+    bool bodyOpen = true;
+    bool readerOpen = true;
+    size_t readBytes = 0;
+    bool stop = false;
+    std::thread trickle([&] {
+        std::unique_lock lock(mutex);
+        // A slow client's pace, not a wait for an event: every 50 ms.
+        while (!changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return stop; })) {
+            headOpen = headOpen && head.send("a");
+            bodyOpen = bodyOpen && body.send("b");
+            const int read = readerOpen ? reader.readSome(512) : -1;
+            readerOpen = read >= 0;
+            readBytes += size_t(std::max(read, 0));
+            changed.notify_all();
+        }
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return readBytes > 0; }));
+    }
+    const Json beside = postToStandin(port(), "echo", {{"beside", "1"}});
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(headOpen || bodyOpen || readerOpen) << "all were cut before the read beside them was answered";
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !headOpen; })) << "the head";
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !bodyOpen; })) << "the body";
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !readerOpen; })) << "the reader";
+        stop = true;
+    }
+    changed.notify_all();
+    trickle.join();
+    EXPECT_EQ(beside.value("success", 0), 1);
+    EXPECT_LT(readBytes, 40u * 240 * 1024) << "the reader was cut off before it read every answer";
+    service_->setTimeLimits({});
 }
 
 // Thousands of empty fields with long names (the names count towards the

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,22 @@
 // loaded machine (sanitizers, many tests and builds at once) the service may
 // take many seconds to answer a large upload; only a hung service runs it out.
 inline constexpr time_t kStandinReplySeconds = 120;
+
+// Waits until `done` holds, checking it every millisecond, at most as long as
+// a reply (a count of what the service holds is the event, read as it
+// changes); whether it came.
+template <typename Done>
+bool standinEventually(Done&& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStandinReplySeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // A client of the stand-in service at `port` that waits for its replies that long.
 inline void waitGenerously(httplib::Client& client)

@@ -16,6 +16,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tests/support/LoopTest.h"
+#include "tests/tools/RawConnection.h"
 #include "tests/tools/StandinPost.h"
 #include "tools/standin/StandinService.h"
 
@@ -202,6 +203,193 @@ TEST_F(StandinServiceTest, WorkersAreMadeAsRequestsComeAndAnswerThemTogether)
         client.join();
     }
     EXPECT_EQ(answered.load(), 8);
+}
+
+// Setters called while the service runs: a request under way is answered
+// as the setup was when it came; the requests after a setter see what it
+// set (a handler, a member lookup, a folder).
+TEST_F(StandinServiceTest, SettersWhileTheServiceRunsChangeTheRequestsAfterThemAndNoneUnderWay)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool release = false;
+    auto answering = [](const std::string& text) {
+        return [text](const standin::ServiceRequest& request, Json& reply) {
+            reply = {{"success", 1}, {"message", request.member}, {"data", text}};
+        };
+    };
+    service_->setHandler("held", [&](const standin::ServiceRequest&, Json& reply) {
+        std::unique_lock lock(mutex);
+        inside = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+        reply = {{"success", 1}, {"message", ""}, {"data", "first"}};
+    });
+    Json first;
+    std::thread underWay([&] { first = post("held", {}); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return inside; }));
+    }
+    // While the first request is in its handler.
+    const std::string late = folder_ + "/late";
+    std::filesystem::create_directories(late);
+    std::ofstream(late + "/a.txt") << "served late";
+    service_->setHandler("held", answering("second"));
+    service_->setMemberHandler("whoami", answering("member"));
+    service_->setMemberLookup([](const std::string& token) { return token == "t-1" ? std::string("1001") : ""; });
+    ASSERT_TRUE(service_->serveFolder("/late", late));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    underWay.join();
+    EXPECT_EQ(first["data"], "first") << "the request under way keeps the handler it came to";
+    EXPECT_EQ(post("held", {})["data"], "second");
+    httplib::Client client("127.0.0.1", service_->port());
+    waitGenerously(client);
+    Fields signedFields = {{"ts", "1700000001"}};
+    signedFields.emplace_back("sign", StandinService::expectedSign(signedFields));
+    const std::string body = "ts=1700000001&sign=" + signedFields.back().second;
+    EXPECT_EQ(standinReply(client.Post("/a2a/whoami", {{"token", "t-1"}}, body, "application/x-www-form-urlencoded"),
+                           "the member request")
+                  .value("message", ""),
+              "1001");
+    EXPECT_EQ(post("whoami", {}).value("message", ""), StandinService::kLoginFirst);
+    auto file = client.Get("/late/a.txt");
+    ASSERT_TRUE(answered(file, "the folder served late"));
+    EXPECT_EQ(file->body, "served late");
+}
+
+// A page made when first asked for holds no other request while it is made;
+// setters called on another thread while requests come leave every request
+// answered.
+TEST_F(StandinServiceTest, APageIsMadeOutsideEveryLockAndSettersMayRunBesideRequests)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    auto answering = [](const std::string& text) {
+        return [text](const standin::ServiceRequest&, Json& reply) {
+            reply = {{"success", 1}, {"message", ""}, {"data", text}};
+        };
+    };
+    service_->setHandler("other", answering("other"));
+    bool making = false;
+    bool otherAnswered = false;
+    bool madeAfterOther = false;
+    service_->setPage("/files/news/slow.html", [&] {
+        std::unique_lock lock(mutex);
+        making = true;
+        changed.notify_all();
+        madeAfterOther = changed.wait_for(lock, std::chrono::seconds(60), [&] { return otherAnswered; });
+        return std::string("<p>慢</p>");
+    });
+    std::string page;
+    std::thread pageReader([&] {
+        httplib::Client reader("127.0.0.1", service_->port());
+        waitGenerously(reader);
+        auto res = reader.Get("/files/news/slow.html");
+        page = res ? res->body : "";
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return making; }));
+    }
+    const Json other = post("other", {});
+    {
+        std::lock_guard lock(mutex);
+        otherAnswered = true;
+    }
+    changed.notify_all();
+    pageReader.join();
+    EXPECT_EQ(other["data"], "other");
+    EXPECT_TRUE(madeAfterOther) << "the other request waited for the page";
+    EXPECT_EQ(page, "<p>慢</p>");
+
+    // Setters on another thread while requests come.
+    std::atomic<bool> done{false};
+    std::thread setting([&] {
+        for (int i = 0; !done; ++i) {
+            service_->setHandler("extra/" + std::to_string(i % 50), answering("extra"));
+            service_->setPage("/files/news/extra" + std::to_string(i % 50) + ".html", "<p>extra</p>");
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(post("other", {})["data"], "other");
+    }
+    done = true;
+    setting.join();
+    EXPECT_EQ(post("extra/7", {})["data"], "extra");
+}
+
+// The service stops cleanly with requests out: one in its handler on a
+// worker, three in their turns (a preparation), one waiting for its turn,
+// one whose body is half sent. The one waiting is answered kServiceBusy at
+// once; the others are answered as they end, and the stop waits for them.
+TEST_F(StandinServiceTest, StopsCleanlyWithRequestsInItsWorkersAndTurns)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inHandler = 0;
+    int inTurn = 0;
+    bool release = false;
+    auto hold = [&](int& count) {
+        std::unique_lock lock(mutex);
+        ++count;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+    };
+    auto answered = [](const standin::ServiceRequest&, Json& reply) {
+        reply = {{"success", 1}, {"message", ""}, {"data", "answered"}};
+    };
+    service_->setHandler("held", [&](const standin::ServiceRequest& request, Json& reply) {
+        hold(inHandler);
+        answered(request, reply);
+    });
+    service_->setHandler("prepared", answered);
+    service_->setPreparation("prepared", [&](standin::ServiceRequest&) { hold(inTurn); });
+    std::vector<Json> replies(StandinService::kPreparations + 2);
+    std::vector<std::thread> clients;
+    clients.emplace_back([&] { replies[0] = post("held", {}); });
+    for (size_t i = 1; i <= StandinService::kPreparations; ++i) {
+        clients.emplace_back([&, i] { replies[i] = post("prepared", {}); });
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60),
+                                     [&] { return inHandler == 1 && inTurn == StandinService::kPreparations; }));
+    }
+    Json& waiting = replies.back();
+    std::atomic<bool> waitingAnswered{false};
+    clients.emplace_back([&] {
+        waiting = post("prepared", {});
+        waitingAnswered = true;
+        changed.notify_all();
+    });
+    RawConnection halfSent(service_->port());
+    ASSERT_TRUE(
+        halfSent.send("POST /a2a/held HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: 1000\r\n\r\nts="));
+    ASSERT_TRUE(standinEventually([&] { return service_->load().waitingForTurn == 1; }));
+    std::thread stopping([&] { service_->stop(); });
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return waitingAnswered.load(); }))
+            << "the request waiting for its turn was not answered";
+        release = true;
+    }
+    changed.notify_all();
+    stopping.join();
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(waiting.value("message", ""), StandinService::kServiceBusy);
+    for (size_t i = 0; i <= StandinService::kPreparations; ++i) {
+        EXPECT_EQ(replies[i].value("data", ""), "answered") << "request " << i;
+    }
+    EXPECT_TRUE(halfSent.closedWithin(std::chrono::seconds(60)));
 }
 
 TEST(StandinSignTest, SignIsUpperMd5OfValuesThenTsThenSalt)

@@ -1,5 +1,11 @@
 #pragma once
 
+// The stand-in service: a loopback HTTP server (libmicrohttpd) that plays the
+// service for the application and the tests (StandinService, below), and the
+// records of a request it hands to its handlers. The server's pieces live in
+// tools/standin/server/ (ServiceImpl.h names them); the demo world the
+// handlers answer from is installed by DemoHandlers.h.
+
 #include <any>
 #include <chrono>
 #include <cstdint>
@@ -64,9 +70,16 @@ struct ServiceRequest {
 // connection): a request's head and body are read as they come, without a
 // thread for the connection, so a slow client holds no worker; only a whole
 // request goes to a worker (at most kWorkers at once), which answers it
-// while its connection waits aside, then sends the answer. Each connection is bounded: kConnectionLimit of them at
-// once, kConnectionMemory for a head, kConnectionTimeout without a byte,
-// and kRequestDeadline for a request's head and body to come whole.
+// while its connection waits aside, then sends the answer. No client holds
+// the service with its connections: it takes kConnectionLimit of them (the
+// process's limit of open files raised for them where it is lower), each
+// with kConnectionMemory for a head; a request's head comes whole within
+// kHeadDeadline of the connection's start or of its last answer, however
+// often bytes come; a body brings at least kMinimumRate bytes a second over
+// each kRateWindow, and an answer goes out within kRateWindow plus its
+// length at kMinimumRate; a connection that does not is closed. The bodies
+// all requests hold together are bounded (kBodyBudget): a request whose body
+// would pass the bound is refused (kServiceBusy).
 //
 // What it checks before any handler runs: the head (at most kHeadLines
 // lines, none longer than kHeadLineLimit, else HTTP 431); the signature of
@@ -76,13 +89,25 @@ struct ServiceRequest {
 // they are refused unread (kUploadNotTaken); each file part as it arrives,
 // refusing one over kUploadLimit before it is read whole (kUploadTooLarge);
 // for a handler that acts for a member (setMemberHandler) a token the
-// member lookup knows (kLoginFirst); and the pictures of an upload, outside
-// the lock the handlers answer under: their sizes read from their headers,
-// a request whose pictures together have more than kUploadPixelLimit pixels
-// refused (kUploadPixelsTooMany) before any is decoded, then each decoded
-// once (UploadedFile::decodes). A refused request reaches no handler. Work
-// a path's handler needs first (a password's hash) is done by its
-// preparation, after those checks and outside every lock (setPreparation).
+// member lookup knows (kLoginFirst); and the pictures of an upload: their
+// sizes read from their headers, a picture of more than kPicturePixelLimit
+// pixels, or a request whose pictures together have more than
+// kUploadPixelLimit, refused (kUploadPixelsTooMany) before any is decoded;
+// then, in the request's turn (below), each decoded once
+// (UploadedFile::decodes). A refused request reaches no handler. Work a
+// path's handler needs first (a password's hash) is done by its preparation,
+// after those checks and outside every lock (setPreparation). The decoding
+// of pictures and the preparations run in turns, at most kPreparations at
+// once on threads of their own; a request that waits for its turn holds no
+// worker (its connection waits aside), so any number of them leave every
+// other request answered.
+//
+// Every setter may be called at any time, before start() or while the
+// service runs, from any thread: a request reads what the setters set (its
+// routes, pages, folders, member lookup, store, the tests' hooks) as it was
+// when the request's head came, until it is answered, so a setter changes
+// what the requests after it see and never one under way. A page made when
+// first asked for is made once, under no lock of the service.
 class StandinService {
 public:
     using Handler = std::function<void(const ServiceRequest& request, platform::Json& reply)>;
@@ -125,15 +150,16 @@ public:
     // 16 MiB): `prepare` runs once the request passed every check, before
     // the lock the handlers answer under and outside every other lock of the
     // service, and leaves what it made in ServiceRequest::prepared for the
-    // handler. At most kPreparations run at once; more wait for their turn.
-    // Call before start().
+    // handler. It runs in the request's turn, after the decoding of its
+    // pictures: at most kPreparations turns at once, on threads of their
+    // own; more wait for theirs, in the order they came, holding no worker.
     using Preparation = std::function<void(ServiceRequest& request)>;
     void setPreparation(const std::string& path, Preparation prepare);
     static constexpr int kPreparations = 3;
-    // For tests: runs as each preparation begins (inside the bound), with its request.
+    // For tests: runs as each turn begins (inside the bound), with its request.
     void setPreparationHook(std::function<void(const ServiceRequest&)> hook);
 
-    // Finds the member of a request's "token" header ("" for none). Call before start().
+    // Finds the member of a request's "token" header ("" for none).
     void setMemberLookup(std::function<std::string(const std::string& token)> lookup);
 
     // The largest file part an upload may carry, and the refusal of a larger one.
@@ -146,19 +172,24 @@ public:
     static constexpr size_t kFormLimit = 1024 * 1024;
     static constexpr size_t kFormFields = 1000;
     static constexpr const char* kFormTooLong = "请求内容过长";
-    // A body longer than any upload may be is refused from its length, unread (kUploadTooLarge).
+    // A body longer than any upload may be is refused from its length, unread
+    // (kUploadTooLarge); so is a body longer than a form on any other method
+    // (a GET's, passed over; kFormTooLong). One sent in chunks is cut off
+    // where it passes its bound.
     static constexpr uint64_t kBodyLimit = kUploadParts * kUploadLimit + 2 * kFormLimit;
     // A request's head: at most this many header lines, none longer (name
     // and value) than kHeadLineLimit; else it is refused with HTTP 431.
     static constexpr size_t kHeadLines = 100;
     static constexpr size_t kHeadLineLimit = 8 * 1024;
     static constexpr const char* kHeadTooLarge = "请求头过长";
-    // The pixels the pictures of one request may have together (twelve
+    // The pixels one picture may have (a 24-megapixel camera's; decoded, 96
+    // MB), the pixels the pictures of one request may have together (twelve
     // pictures of 12.5 megapixels), and the refusal of more.
+    static constexpr uint64_t kPicturePixelLimit = 24'000'000;
     static constexpr uint64_t kUploadPixelLimit = 150'000'000;
     static constexpr const char* kUploadPixelsTooMany = "上传的图片太大，请缩小后再试";
-    // For tests: runs in the check of a request's pictures, after their
-    // headers were read and before any is decoded.
+    // For tests: runs in the check of a request's pictures, in its turn,
+    // after their headers were read and before any is decoded.
     void setPictureCheckHook(std::function<void()> hook);
 
     // Keeps each request whole in `store`: the handlers answer one request
@@ -175,18 +206,18 @@ public:
     // handler keeps outside the store (files, memory that mirrors nothing)
     // is not undone: a handler refuses before it changes such things. A
     // batch a handler opens itself is committed where its writes are to be
-    // kept, as everywhere. Call before start().
+    // kept, as everywhere.
     void keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo);
     static constexpr const char* kNotKeptMessage = "服务器忙，请稍后再试";
 
     // Serves `html` as the web page at `path` (e.g. "/a2a/h/i/pomar/agreement"),
-    // asked for like any page: no sign. Call before start().
+    // asked for like any page: no sign.
     void setPage(const std::string& path, std::string html);
     // The same with the page made by `make` when it is first asked for.
     void setPage(const std::string& path, std::function<std::string()> make);
 
     // Serves the files of `folder` at "URL_PREFIX/..." (e.g. "/uploads"), byte
-    // ranges included. Call before start(); false when the folder is missing.
+    // ranges included; false when the folder is missing.
     bool serveFolder(const std::string& urlPrefix, const std::string& folder);
     // A file request's byte ranges are answered when there are at most this
     // many and none overlaps another; more, or overlapping ones, get the whole
@@ -207,15 +238,36 @@ public:
     // The bytes the log's summaries hold (their texts and entries).
     size_t loggedBytes() const;
 
-    // The bounds of the server's connections (see above). A connection
-    // whose request's head and body have not come whole within the deadline
-    // of its first line (or of its start, or of its last answer, while no
-    // request came) is closed. The deadline may be changed at any time.
-    static constexpr unsigned kConnectionLimit = 256;
+    // The bounds of the server's connections (see above): far more
+    // connections than one client can usefully hold; the library's time
+    // without a byte (kConnectionTimeout) stays behind the deadlines, which
+    // bytes do not extend.
+    static constexpr unsigned kConnectionLimit = 4096;
     static constexpr size_t kConnectionMemory = 64 * 1024;
     static constexpr std::chrono::seconds kConnectionTimeout{30};
-    static constexpr std::chrono::seconds kRequestDeadline{60};
-    void setRequestDeadline(std::chrono::milliseconds deadline);
+    static constexpr std::chrono::seconds kHeadDeadline{10};
+    static constexpr std::chrono::seconds kRateWindow{10};
+    static constexpr uint64_t kMinimumRate = 16 * 1024;
+    struct TimeLimits {
+        std::chrono::milliseconds headDeadline = kHeadDeadline;
+        std::chrono::milliseconds rateWindow = kRateWindow;
+        uint64_t minimumRate = kMinimumRate;  // bytes a second
+    };
+    // The time limits may be changed at any time; a connection's deadline
+    // set already stays.
+    void setTimeLimits(TimeLimits limits);
+    // The bytes of bodies all requests may hold together, and the refusal
+    // of a request that would pass them.
+    static constexpr uint64_t kBodyBudget = 256 * 1024 * 1024;
+    static constexpr const char* kServiceBusy = "服务器忙，请稍后再试";
+    // What the service holds now: its connections, the requests waiting
+    // for their turn, the bytes of bodies held.
+    struct Load {
+        size_t connections = 0;
+        size_t waitingForTurn = 0;
+        uint64_t bodyBytes = 0;
+    };
+    Load load() const;
     // The workers that answer whole requests, made as they are needed.
     static constexpr size_t kWorkers = 32;
     // Log lines go through platform::debugLog when verbose.
@@ -226,6 +278,8 @@ public:
     static std::string expectedSign(const std::vector<std::pair<std::string, std::string>>& parameters);
 
 private:
+    class Page;
+    struct Setup;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

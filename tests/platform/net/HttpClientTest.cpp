@@ -155,6 +155,30 @@ TEST(FormEncodeTest, ANameOrValueDecodesAsAServerReadsIt)
     }
 }
 
+// A form splits into its fields in order, each decoded; empty pairs are
+// passed over, a pair without "=" is a name with an empty value, and past
+// the limit the fields before it are kept.
+TEST(FormEncodeTest, AFormSplitsIntoItsFieldsInOrderUpToALimit)
+{
+    const struct {
+        const char* form;
+        platform::HttpFields fields;
+    } cases[] = {
+        {"", {}},
+        {"a=1&&b=&c&=4&", {{"a", "1"}, {"b", ""}, {"c", ""}, {"", "4"}}},
+        {"z=2&a=1&z=3", {{"z", "2"}, {"a", "1"}, {"z", "3"}}},
+        {"k%3D=v%26w&s=a+b%2Bc", {{"k=", "v&w"}, {"s", "a b+c"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::formFields(c.form), c.fields) << c.form;
+    }
+    EXPECT_EQ(platform::formFields(platform::formEncode(kChineseFields)), kChineseFields);
+    platform::HttpFields fields = {{"before", "0"}};
+    EXPECT_TRUE(platform::formFields("a=1&&b=2", fields, 3));
+    EXPECT_FALSE(platform::formFields("c=3&d=4", fields, 4));
+    EXPECT_EQ(fields, (platform::HttpFields{{"before", "0"}, {"a", "1"}, {"b", "2"}, {"c", "3"}}));
+}
+
 TEST_F(HttpClientTest, FetchJsonSendsQueryAndHeaderFieldsAndDecodesTheReply)
 {
     server().reply("GET", "/a2a/forum/typeList", CannedReply::json(R"({"success":1,"data":[{"id":7,"title":"标题"}]})"));

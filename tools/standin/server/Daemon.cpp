@@ -1,0 +1,420 @@
+// The server's daemon: libmicrohttpd polled on the server's own thread,
+// its callbacks, each connection's deadlines, and a request set aside while
+// a worker (or its turn) answers it, then taken up again.
+//
+// The library's own time-out (MHD_OPTION_CONNECTION_TIMEOUT, or per
+// connection MHD_CONNECTION_OPTION_TIMEOUT) is a time without a byte that
+// every byte starts again, so a client that sends or reads a byte now and
+// then keeps its connection as long as it likes; the library has no
+// deadline for a head and no rate for a body or an answer. The sweep here
+// adds them, and closes a connection past them through the library (its
+// socket shut, the library reads its end and closes it); the library's
+// time-out stays behind them. Its own thread (MHD_USE_INTERNAL_POLLING_THREAD)
+// does not serve either: a worker that has answered a request runs the
+// library itself, so the answer goes at once, where waking that thread to
+// send it made a round trip three times as long.
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "tools/standin/server/ServiceImpl.h"
+
+namespace standin {
+
+// ---------------------------------------------------------------------------
+// The server's thread
+
+StandinService::Impl::Connection* StandinService::Impl::connectionOf(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<Connection*>(info->socket_context) : nullptr;
+}
+
+void StandinService::Impl::wakeUp() const
+{
+    const uint64_t one = 1;
+    if (const int fd = wake; fd >= 0) {
+        [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof(one));
+    }
+}
+
+void StandinService::Impl::run()
+{
+    std::unique_lock lock(serving);
+    int wait = serve();
+    // Until every request set aside is answered, and once stopping, the
+    // answers under way are out (for a moment at most).
+    auto stopBy = server::Clock::time_point::max();
+    while (!(stopping && suspended == 0 && (answering == 0 || server::Clock::now() >= stopBy))) {
+        if (stopping && stopBy == server::Clock::time_point::max()) {
+            stopBy = server::Clock::now() + kStopGrace;
+        }
+        if (stopping) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(stopBy - server::Clock::now()).count();
+            wait = int(std::clamp<int64_t>(wait < 0 ? left : std::min<int64_t>(wait, left), 0, INT_MAX));
+        }
+        threadWakes =
+            wait < 0 ? server::Clock::time_point::max() : server::Clock::now() + std::chrono::milliseconds(wait);
+        lock.unlock();
+        epoll_event events[4];
+        if (epoll_wait(poll, events, 4, wait) < 0 && errno != EINTR) {
+            platform::debugLog(platform::LogLevel::Warning, "standin: the server cannot wait: %s", strerror(errno));
+        }
+        uint64_t wakes = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wake, &wakes, sizeof(wakes));
+        lock.lock();
+        wait = serve();
+    }
+}
+
+// Runs the library over what is ready (under `serving`); the milliseconds
+// until it must run again, -1 for none.
+int StandinService::Impl::serve()
+{
+    MHD_run(daemon);
+    int wait = sweep();
+    MHD_UNSIGNED_LONG_LONG timeout = 0;
+    if (MHD_get_timeout(daemon, &timeout) == MHD_YES) {
+        const int library = int(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX));
+        wait = wait < 0 ? library : std::min(wait, library);
+    }
+    return wait;
+}
+
+void StandinService::Impl::leave(Connection& connection)
+{
+    answering -= connection.phase == server::Phase::Answer ? 1 : 0;
+    connection.phase = server::Phase::Cut;
+}
+
+server::Clock::time_point StandinService::Impl::dueOf(const Connection& connection) const
+{
+    switch (connection.phase) {
+        case server::Phase::Head:
+            return connection.since + std::chrono::milliseconds(headDeadlineMs.load());
+        case server::Phase::Body:
+            return connection.since + std::chrono::milliseconds(rateWindowMs.load());
+        case server::Phase::Answer:
+            return connection.since + std::chrono::milliseconds(rateWindowMs.load()) +
+                   std::chrono::milliseconds(connection.length * 1000 / std::max<uint64_t>(minimumRate, 1));
+        case server::Phase::Aside:
+        case server::Phase::Cut:
+            break;
+    }
+    return server::Clock::time_point::max();
+}
+
+void StandinService::Impl::enter(Connection& connection, server::Phase phase, uint64_t length)
+{
+    leave(connection);
+    answering += phase == server::Phase::Answer ? 1 : 0;
+    connection.phase = phase;
+    connection.since = server::Clock::now();
+    connection.length = length;
+    connection.windowBytes = connection.exchange ? connection.exchange->bodyBytes : 0;
+    nextSweep = std::min(nextSweep, dueOf(connection));
+}
+
+// Closes each connection past its deadline, once one is due (or the limits
+// changed); the milliseconds until the next is, -1 for none.
+int StandinService::Impl::sweep()
+{
+    auto now = server::Clock::now();
+    if (now >= nextSweep || limitsChanged.exchange(false)) {
+        nextSweep = server::Clock::time_point::max();
+        const uint64_t windowBytes = minimumRate * uint64_t(rateWindowMs.load()) / 1000;
+        for (Connection* connection : connections) {
+            auto due = dueOf(*connection);
+            if (connection->phase == server::Phase::Body && due <= now && connection->exchange &&
+                connection->exchange->bodyBytes - connection->windowBytes >= windowBytes) {
+                // A body that brought the minimum rate over its window goes on with the next.
+                enter(*connection, server::Phase::Body);
+                due = dueOf(*connection);
+            }
+            if (due > now) {
+                nextSweep = std::min(nextSweep, due);
+                continue;
+            }
+            // Reset, not lingering over what it did not read; the library
+            // reads its end and closes it (only it closes sockets, under
+            // `serving`: the socket is still this one's).
+            const linger reset{1, 0};
+            setsockopt(connection->socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+            shutdown(connection->socket, SHUT_RDWR);
+            leave(*connection);
+        }
+        now = server::Clock::now();
+    }
+    if (nextSweep == server::Clock::time_point::max()) {
+        return -1;
+    }
+    return int(std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(nextSweep - now).count(), 0, INT_MAX));
+}
+
+void StandinService::Impl::setAside(Exchange& exchange, std::function<void()> work)
+{
+    exchange.suspended = true;
+    enter(*exchange.connection, server::Phase::Aside);
+    ++suspended;
+    MHD_suspend_connection(exchange.connection->connection);
+    workers.post(std::move(work));
+}
+
+void StandinService::Impl::resume(Exchange& exchange)
+{
+    // The last touch of the request: once resumed, the library has it
+    // again. It runs only when called: here, when no one else runs it, so
+    // the answer goes at once; else on the server's thread, woken.
+    MHD_resume_connection(exchange.connection->connection);
+    std::unique_lock lock(serving, std::try_to_lock);
+    if (!lock.owns_lock() || !daemon) {
+        wakeUp();
+        return;
+    }
+    const int wait = serve();
+    // The thread's wait may have become too long for what came meanwhile;
+    // a stop waits for the last request set aside.
+    if (stopping || (wait >= 0 && server::Clock::now() + std::chrono::milliseconds(wait) < threadWakes)) {
+        wakeUp();
+    }
+}
+
+void StandinService::Impl::finish(Exchange& exchange, server::Answer answer)
+{
+    // What its body held is let go (the log keeps a summary): the budget has it back.
+    exchange.letGoOfBody();
+    exchange.answer = std::move(answer);
+    exchange.stage = Exchange::Stage::Answer;
+    resume(exchange);
+}
+
+MHD_Result StandinService::Impl::queue(Exchange& exchange, server::Answer answer)
+{
+    exchange.stage = Exchange::Stage::Queued;
+    MHD_Response* response = nullptr;
+    const uint64_t length = answer.file >= 0 ? answer.length : answer.body.size();
+    if (answer.file >= 0) {
+        response = MHD_create_response_from_fd_at_offset64(answer.length, answer.file, answer.offset);
+        if (response) {
+            answer.file = -1;  // the response's now
+        }
+    } else {
+        auto* body = new std::string(std::move(answer.body));
+        response = MHD_create_response_from_buffer_with_free_callback_cls(
+            body->size(), body->data(), [](void* text) { delete static_cast<std::string*>(text); }, body);
+        if (!response) {
+            delete body;
+        }
+    }
+    if (!response) {
+        return MHD_NO;
+    }
+    if (!answer.contentType.empty()) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
+    }
+    for (const auto& [name, value] : answer.headers) {
+        MHD_add_response_header(response, name.c_str(), value.c_str());
+    }
+    const MHD_Result queued = MHD_queue_response(exchange.connection->connection, answer.status, response);
+    MHD_destroy_response(response);
+    // Out within a window and its length at the minimum rate.
+    enter(*exchange.connection, server::Phase::Answer, length);
+    return queued;
+}
+
+unsigned StandinService::Impl::connectionRoom()
+{
+    // Files the process keeps open besides the connections: its stores, the
+    // served files, the application's own sockets in the runner.
+    constexpr rlim_t kBeside = 512;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) {
+        return 64;
+    }
+    const rlim_t wanted = kConnectionLimit + kBeside;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
+        rlimit raised = files;
+        raised.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+        if (raised.rlim_cur > files.rlim_cur && setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            files = raised;
+        }
+    }
+    if (files.rlim_cur == RLIM_INFINITY) {
+        return kConnectionLimit;
+    }
+    return unsigned(std::clamp<rlim_t>(files.rlim_cur > 2 * kBeside ? files.rlim_cur - kBeside : files.rlim_cur / 2, 16,
+                                       kConnectionLimit));
+}
+
+bool StandinService::Impl::startDaemon(const sockaddr_in& address)
+{
+    using Notify = void (*)(void*, MHD_Connection*, void**, MHD_ConnectionNotificationCode);
+    using Completed = void (*)(void*, MHD_Connection*, void**, MHD_RequestTerminationCode);
+    using UriLog = void* (*)(void*, const char*, MHD_Connection*);
+    using Logger = void (*)(void*, const char*, va_list);
+    const Notify notify = [](void* context, MHD_Connection* connection, void** socketContext,
+                             MHD_ConnectionNotificationCode code) {
+        auto* impl = static_cast<Impl*>(context);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            auto* made = new Impl::Connection;
+            made->connection = connection;
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            made->socket = info ? info->connect_fd : -1;
+            impl->connections.insert(made);
+            ++impl->connectionCount;
+            impl->enter(*made, server::Phase::Head);
+            *socketContext = made;
+        } else if (auto* closed = static_cast<Impl::Connection*>(*socketContext)) {
+            impl->leave(*closed);
+            impl->connections.erase(closed);
+            --impl->connectionCount;
+            delete closed;
+            *socketContext = nullptr;
+        }
+    };
+    const Completed completed = [](void* context, MHD_Connection* mhd, void** requestContext,
+                                   MHD_RequestTerminationCode) {
+        auto* impl = static_cast<Impl*>(context);
+        *requestContext = nullptr;
+        Impl::Connection* connection = Impl::connectionOf(mhd);
+        if (!connection) {
+            return;
+        }
+        if (connection->exchange && connection->exchange->suspended) {
+            --impl->suspended;
+        }
+        connection->exchange.reset();
+        connection->target.clear();
+        // The next request's head is due from now (unless it was cut).
+        if (connection->phase != server::Phase::Cut) {
+            impl->enter(*connection, server::Phase::Head);
+        }
+    };
+    const UriLog uriLog = [](void*, const char* uri, MHD_Connection* mhd) -> void* {
+        // A request's first line: its raw target, with the query's fields in their order.
+        if (Impl::Connection* connection = Impl::connectionOf(mhd)) {
+            connection->target = uri;
+        }
+        return nullptr;
+    };
+    const Logger logger = [](void* context, const char* format, va_list arguments) {
+        if (static_cast<Impl*>(context)->verbose) {
+            char line[512];
+            vsnprintf(line, sizeof(line), format, arguments);
+            platform::debugLog("standin: server: %s", line);
+        }
+    };
+    const MHD_AccessHandlerCallback access = [](void* context, MHD_Connection* connection, const char* url,
+                                                const char* method, const char*, const char* data, size_t* size,
+                                                void** requestContext) {
+        return static_cast<Impl*>(context)->onRequest(connection, url, method, data, size, requestContext);
+    };
+    daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access,
+                              this, MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address),
+                              MHD_OPTION_CONNECTION_LIMIT, connectionRoom(), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                              kConnectionMemory, MHD_OPTION_CONNECTION_MEMORY_INCREMENT, size_t(16 * 1024),
+                              MHD_OPTION_CONNECTION_TIMEOUT, unsigned(kConnectionTimeout.count()),
+                              MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_NOTIFY_CONNECTION, notify, this,
+                              MHD_OPTION_NOTIFY_COMPLETED, completed, this, MHD_OPTION_URI_LOG_CALLBACK, uriLog, this,
+                              MHD_OPTION_EXTERNAL_LOGGER, logger, this, MHD_OPTION_END);
+    return daemon != nullptr;
+}
+
+bool StandinService::Impl::pollDaemon()
+{
+    const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+    const MHD_DaemonInfo* polled = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    port = bound ? bound->port : -1;
+    poll = epoll_create1(EPOLL_CLOEXEC);
+    wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    bool ready = port > 0 && polled && poll >= 0 && wake >= 0;
+    for (const int fd : {polled ? polled->epoll_fd : -1, wake.load()}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        ready = ready && epoll_ctl(poll, EPOLL_CTL_ADD, fd, &event) == 0;
+    }
+    return ready;
+}
+
+bool StandinService::start(int port)
+{
+    Impl& impl = *impl_;
+    if (impl.daemon) {
+        return true;
+    }
+    // Pictures and files of the demo, served as files (byte ranges included),
+    // after the folders given before the first start.
+    for (const char* folder : {"pictures", "files"}) {
+        std::pair<std::string, std::string> mount{std::string("/") + folder, impl.demoFolder + "/" + folder};
+        if (std::filesystem::is_directory(mount.second)) {
+            impl.changeSetup([&](Setup& setup) {
+                if (std::find(setup.mounts.begin(), setup.mounts.end(), mount) == setup.mounts.end()) {
+                    setup.mounts.push_back(std::move(mount));
+                }
+            });
+        }
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port > 0 ? port : 0));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!impl.startDaemon(address)) {
+        impl.port = -1;
+        return false;
+    }
+    if (!impl.pollDaemon()) {
+        platform::debugLog(platform::LogLevel::Warning, "standin: the server cannot poll its connections");
+        stop();
+        impl.port = -1;
+        return false;
+    }
+    // It listens already: a connection made now waits for the thread.
+    impl.stopping = false;
+    impl.thread = std::thread([&impl] { impl.run(); });
+    return true;
+}
+
+void StandinService::stop()
+{
+    if (!impl_) {
+        return;
+    }
+    Impl& impl = *impl_;
+    if (impl.thread.joinable()) {
+        // What waits for its turn is answered kServiceBusy, what runs ends;
+        // the thread runs until every request set aside is answered.
+        impl.stopping = true;
+        impl.turns.stop(true);
+        impl.wakeUp();
+        impl.thread.join();
+    }
+    if (impl.daemon) {
+        std::lock_guard lock(impl.serving);
+        MHD_stop_daemon(impl.daemon);
+        impl.daemon = nullptr;
+    }
+    impl.turns.stop(true);
+    impl.workers.stop();
+    if (impl.poll >= 0) {
+        close(impl.poll);
+        impl.poll = -1;
+    }
+    if (const int wake = impl.wake.exchange(-1); wake >= 0) {
+        close(wake);
+    }
+}
+
+}  // namespace standin

@@ -1,0 +1,400 @@
+// A whole request answered on a worker: its signature and member, its
+// route (a served file, a web page, a handler, a demo reply), the checks of
+// its pictures and its path's preparation outside every lock, its handler
+// under the lock that keeps each request whole, and its summary in the log.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/Crypto.h"
+#include "tools/standin/server/FileAnswers.h"
+#include "tools/standin/server/RequestFields.h"
+#include "tools/standin/server/ServiceImpl.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kSalt = "Lp7Rw2Nx(TK4#Hzd_mVb%9Q";
+
+// Whether a handler's reply answers success ("success" 1 or true).
+bool answersSuccess(const platform::Json& reply)
+{
+    const auto it = reply.is_object() ? reply.find("success") : reply.end();
+    if (it == reply.end()) {
+        return false;
+    }
+    return it->is_boolean() ? it->get<bool>() : it->is_number_integer() && it->get<int64_t>() == 1;
+}
+
+bool safeRelativePath(const std::string& path)
+{
+    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
+        return false;
+    }
+    for (char c : path) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '.')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes a summary in the request log holds.
+size_t summaryBytes(const ServiceRequest& request)
+{
+    size_t bytes = sizeof(ServiceRequest) + request.method.size() + request.path.size() + request.member.size();
+    for (const auto* list : {&request.parameters, &request.headers}) {
+        for (const auto& [name, value] : *list) {
+            bytes += sizeof(std::pair<std::string, std::string>) + name.size() + value.size();
+        }
+    }
+    for (const auto& file : request.files) {
+        bytes += sizeof(UploadedFile) + file.name.size() + file.filename.size() + file.contentType.size();
+    }
+    return bytes;
+}
+
+// The sizes of a request's pictures read from their headers
+// (UploadedFile::pixelWidth and pixelHeight); the refusal of a picture past
+// its bound, or of pictures past theirs together, or nullptr.
+const char* measurePictures(std::vector<UploadedFile>& files)
+{
+    uint64_t pixels = 0;
+    for (auto& file : files) {
+        if (platform::Image::pixelSizeOf(file.content, file.pixelWidth, file.pixelHeight)) {
+            // Each side below 2^31: no sum of two parts can overflow.
+            const uint64_t picture = uint64_t(file.pixelWidth) * uint64_t(file.pixelHeight);
+            pixels += picture;
+            if (picture > StandinService::kPicturePixelLimit || pixels > StandinService::kUploadPixelLimit) {
+                return StandinService::kUploadPixelsTooMany;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Decodes each picture whose size its header gave, one at a time: whether it
+// decodes to that size (UploadedFile::decodes). False when the service
+// stopped before every picture was decoded.
+bool decodePictures(std::vector<UploadedFile>& files, const std::atomic<bool>& stopping)
+{
+    for (auto& file : files) {
+        if (stopping) {
+            return false;
+        }
+        const auto image = file.pixelWidth > 0 ? platform::Image::fromData(file.content) : nullptr;
+        file.decodes = image && image->pixelWidth() == file.pixelWidth && image->pixelHeight() == file.pixelHeight;
+    }
+    return true;
+}
+
+// The answer of a request whose answering threw.
+server::Answer failed(const std::string& method, const std::string& path, const char* why)
+{
+    platform::debugLog(platform::LogLevel::Warning, "standin: %s %s failed: %s", method.c_str(), path.c_str(), why);
+    return server::Answer::empty(500);
+}
+
+// What `make` answers, or the answer of a failure when it throws.
+template <typename Make>
+auto orFailure(const std::string& method, const std::string& path, Make&& make) -> decltype(make())
+{
+    try {
+        return make();
+    } catch (const std::exception& error) {
+        return failed(method, path, error.what());
+    } catch (...) {
+        return failed(method, path, "an exception");
+    }
+}
+
+}  // namespace
+
+std::string StandinService::expectedSign(const std::vector<std::pair<std::string, std::string>>& parameters)
+{
+    std::string text;
+    std::string ts;
+    for (const auto& [name, value] : parameters) {
+        if (name == "ts") {
+            ts = value;
+        } else if (name != "sign") {
+            text += value;
+        }
+    }
+    return platform::crypto::hex(platform::crypto::md5(text + ts + kSalt), true);
+}
+
+const StandinService::Setup::Route& StandinService::Setup::routeOf(const std::string& path) const
+{
+    static const Route none;
+    auto it = handlers.find(path);
+    if (it != handlers.end()) {
+        return it->second;
+    }
+    for (const auto& [key, route] : handlers) {
+        if (!key.empty() && key.back() == '*' && path.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0) {
+            return route;
+        }
+    }
+    return none;
+}
+
+std::string StandinService::Setup::servedFile(const std::string& path) const
+{
+    for (const auto& [prefix, folder] : mounts) {
+        if (path.size() > prefix.size() + 1 && path.compare(0, prefix.size(), prefix) == 0 &&
+            path[prefix.size()] == '/') {
+            const std::string rest = path.substr(prefix.size() + 1);
+            std::error_code error;
+            if (safeRelativePath(rest) && std::filesystem::is_regular_file(folder + "/" + rest, error)) {
+                return folder + "/" + rest;
+            }
+        }
+    }
+    return {};
+}
+
+void StandinService::Impl::answerWhole(Exchange& exchange)
+{
+    std::optional<server::Answer> answer =
+        orFailure(exchange.request.method, exchange.path, [&] { return answerFirst(exchange); });
+    if (answer) {
+        finish(exchange, std::move(*answer));
+    }
+}
+
+std::optional<server::Answer> StandinService::Impl::answerFirst(Exchange& exchange)
+{
+    const Setup& setup = *exchange.setup;
+    const std::string& method = exchange.request.method;
+    if (method == "GET" || method == "HEAD") {
+        // A served file first, then a web page (asked for like any page: no
+        // sign) at its exact path, some of them among the service's own addresses.
+        const std::string file = setup.servedFile(exchange.path);
+        if (!file.empty()) {
+            return server::fileAnswer(file, exchange.range);
+        }
+        const auto page = setup.pages.find(exchange.path);
+        if (page != setup.pages.end()) {
+            server::Answer answer;
+            answer.contentType = "text/html; charset=utf-8";
+            answer.body = page->second->html();
+            server::takeOneRange(answer, exchange.range);
+            return answer;
+        }
+        if (!exchange.service) {
+            return server::Answer::empty(404);
+        }
+    }
+    return answerService(exchange);
+}
+
+std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exchange)
+{
+    const Setup& setup = *exchange.setup;
+    ServiceRequest& request = exchange.request;
+    // Every request is signed over its fields in their order, an upload's too.
+    const std::string sign = request.parameter("sign");
+    request.signatureValid =
+        !sign.empty() && !request.parameter("ts").empty() && sign == expectedSign(request.parameters);
+    if (setup.memberLookup && !exchange.memberKnown) {
+        request.member = setup.memberLookup(request.header("token"));
+    }
+    const Setup::Route& route = setup.routeOf(request.path);
+    const char* refused = exchange.refused;
+    if (!refused && !request.signatureValid) {
+        refused = "签名错误";
+    }
+    if (!refused && route.forMember && request.member.empty()) {
+        refused = kLoginFirst;
+    }
+    // Pictures too large are refused from their headers, before any is decoded.
+    const bool pictures = route.handler && route.takesUploads && !request.files.empty();
+    if (!refused && pictures) {
+        refused = measurePictures(request.files);
+    }
+    if (refused) {
+        return replied(exchange, server::refusal(refused));
+    }
+    if (pictures || (route.handler && setup.preparations.count(request.path) > 0)) {
+        // Its turn comes in order, the request aside meanwhile, holding no worker.
+        turns.post([this, &exchange] { takeTurn(exchange); },
+                   [this, &exchange] { finish(exchange, replied(exchange, server::refusal(kServiceBusy))); });
+        return std::nullopt;
+    }
+    bool found = true;
+    const platform::Json body = reply(setup, request, found);
+    return replied(exchange, body, found);
+}
+
+void StandinService::Impl::takeTurn(Exchange& exchange)
+{
+    const Setup& setup = *exchange.setup;
+    ServiceRequest& request = exchange.request;
+    // An answer before the handler: a failure, or the service stopping.
+    std::optional<server::Answer> early = orFailure(request.method, exchange.path, [&] {
+        if (setup.preparationHook) {
+            setup.preparationHook(request);
+        }
+        if (setup.routeOf(request.path).takesUploads && !request.files.empty()) {
+            if (setup.pictureCheckHook) {
+                setup.pictureCheckHook();
+            }
+            if (!decodePictures(request.files, stopping)) {
+                return std::optional<server::Answer>(replied(exchange, server::refusal(kServiceBusy)));
+            }
+        }
+        // What the path needs before its handler (a password's hash,
+        // pictures encoded again), outside every lock too.
+        const auto preparation = setup.preparations.find(request.path);
+        if (preparation != setup.preparations.end()) {
+            preparation->second(request);
+        }
+        return std::optional<server::Answer>();
+    });
+    if (early) {
+        finish(exchange, std::move(*early));
+        return;
+    }
+    // The handler, under the lock, on a worker: the turn goes to the next.
+    workers.post([this, &exchange] {
+        server::Answer answer = orFailure(exchange.request.method, exchange.path, [&] {
+            bool found = true;
+            const platform::Json body = reply(*exchange.setup, exchange.request, found);
+            return replied(exchange, body, found);
+        });
+        finish(exchange, std::move(answer));
+    });
+}
+
+platform::Json StandinService::Impl::reply(const Setup& setup, ServiceRequest& request, bool& found)
+{
+    found = true;
+    if (setup.routeOf(request.path).handler) {
+        return handled(setup, request);
+    }
+    if (safeRelativePath(request.path)) {
+        std::ifstream file(demoFolder + "/" + request.path + ".json");
+        if (file) {
+            std::stringstream content;
+            content << file.rdbuf();
+            platform::Json body = platform::parseJson(content.str());
+            if (!body.is_discarded()) {
+                return body;
+            }
+            platform::debugLog(platform::LogLevel::Warning, "standin: demo reply for %s is not JSON",
+                               request.path.c_str());
+        }
+    }
+    found = false;
+    return server::refusal(kNotFound);
+}
+
+platform::Json StandinService::Impl::handled(const Setup& setup, ServiceRequest& request)
+{
+    const Handler& handler = setup.routeOf(request.path).handler;
+    platform::Json body = platform::Json::object();
+    const auto& store = setup.store;
+    const auto& undo = setup.undo;
+    if (!store) {
+        handler(request, body);
+        return body;
+    }
+    std::lock_guard whole(requestMutex);
+    bool success = false;
+    bool kept = false;
+    bool wrote = false;
+    try {
+        platform::JsonRowStore::Batch batch(store);
+        handler(request, body);
+        // Only a request answered with success keeps what it wrote; the
+        // batch of a refusal, not committed, keeps none of it.
+        success = answersSuccess(body);
+        if (success) {
+            kept = batch.commit();
+        } else {
+            wrote = batch.wrote();
+        }
+    } catch (...) {
+        // The batch ended by the exception kept none of the request's
+        // writes; what the handler changed in memory goes too.
+        if (undo) {
+            undo();
+        }
+        throw;
+    }
+    if (!success) {
+        // What the refusal changed in memory follows its writes.
+        if (wrote && undo) {
+            undo();
+        }
+        return body;
+    }
+    if (!kept) {
+        platform::debugLog(platform::LogLevel::Warning, "standin: what /a2a/%s changed could not be kept; refused",
+                           request.path.c_str());
+        if (undo) {
+            undo();
+        }
+        return server::refusal(kNotKeptMessage);
+    }
+    return body;
+}
+
+server::Answer StandinService::Impl::replied(Exchange& exchange, const platform::Json& body, bool found)
+{
+    ServiceRequest& request = exchange.request;
+    if (verbose) {
+        platform::debugLog("standin: %s /a2a/%s%s%s", request.method.c_str(), request.path.c_str(),
+                           request.signatureValid ? "" : " (bad sign)", exchange.refused ? " (refused)" : "");
+    }
+    log(std::move(request));
+    server::Answer answer = server::Answer::json(body, found ? 200 : 404);
+    server::takeOneRange(answer, exchange.range);
+    return answer;
+}
+
+void StandinService::Impl::log(ServiceRequest request)
+{
+    // A summary: what a request can carry is far more than a log may keep.
+    if (request.parameters.size() > kLoggedParameters) {
+        request.parameters.resize(kLoggedParameters);
+    }
+    if (request.headers.size() > kLoggedHeaders) {
+        request.headers.resize(kLoggedHeaders);
+    }
+    for (auto* list : {&request.parameters, &request.headers}) {
+        list->shrink_to_fit();
+        for (auto& [name, value] : *list) {
+            server::cutText(name, kLoggedText);
+            server::cutText(value, kLoggedText);
+        }
+    }
+    for (auto& file : request.files) {
+        std::string().swap(file.content);
+        server::cutText(file.name, kLoggedText);
+        server::cutText(file.filename, kLoggedText);
+        server::cutText(file.contentType, kLoggedText);
+    }
+    request.prepared.reset();
+    server::cutText(request.path, kLoggedText);
+    const size_t bytes = summaryBytes(request);
+    std::lock_guard lock(logMutex);
+    requests.push_back(std::move(request));
+    loggedBytes += bytes;
+    while (requests.size() > kLoggedRequests || (loggedBytes > kLoggedBytes && requests.size() > 1)) {
+        loggedBytes -= summaryBytes(requests.front());
+        requests.pop_front();
+    }
+}
+
+}  // namespace standin

@@ -1,0 +1,250 @@
+#pragma once
+
+// The stand-in service's server as its pieces share it: what it keeps (the
+// routes, the pages, the request log), the library's daemon polled on one
+// thread, and each connection with the request read from it. The pieces:
+// RequestReading.cpp reads a request's head and body as they come,
+// Routing.cpp answers a whole request on a worker (its checks, its route,
+// its turn for its pictures and preparation, its handler), Daemon.cpp runs
+// the library (the thread, the connections' deadlines, a request set aside
+// and taken up again); Workers.h the workers and the turns, BodyBudget.h
+// the bytes of bodies all requests hold.
+
+#include <microhttpd.h>
+#include <netinet/in.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "tools/standin/StandinService.h"
+#include "tools/standin/server/Answer.h"
+#include "tools/standin/server/BodyBudget.h"
+#include "tools/standin/server/MultipartReader.h"
+#include "tools/standin/server/Workers.h"
+
+namespace standin {
+namespace server {
+
+using Clock = std::chrono::steady_clock;
+
+// The paths of the service's requests start with it.
+inline constexpr const char* kServicePrefix = "/a2a/";
+
+// What a connection awaits or sends now.
+enum class Phase {
+    Head,    // its request's head, due whole within the head deadline (bytes do not extend it)
+    Body,    // its body, due to bring the minimum rate over each window
+    Aside,   // set aside for a worker or a turn: no deadline
+    Answer,  // its answer, due out within a window and its length at the minimum rate
+    Cut,     // past its deadline: closed, the library ends it
+};
+
+}  // namespace server
+
+// A web page the service serves, made when first asked for (once, under no
+// lock of the service) when it is given by its maker.
+class StandinService::Page {
+public:
+    explicit Page(std::string html) : html_(std::move(html)) {}
+    explicit Page(std::function<std::string()> make) : make_(std::move(make)) {}
+    const std::string& html();
+
+private:
+    std::once_flag made_;
+    std::function<std::string()> make_;
+    std::string html_;
+};
+
+// What the setters set: the routes, pages and folders, the member lookup,
+// the store requests are kept whole in, the tests' hooks. A request reads
+// the setup as it was when its head came, from its start to its answer; a
+// setter (before or after start()) makes the next setup, so a request under
+// way never sees half a change.
+struct StandinService::Setup {
+    struct Route {
+        Handler handler;
+        bool forMember = false;
+        bool takesUploads = false;
+    };
+    std::map<std::string, Route> handlers;
+    std::function<std::string(const std::string&)> memberLookup;
+    std::map<std::string, std::shared_ptr<Page>> pages;  // web pages by path
+    // Requests kept whole: one at a time, each in a transaction of the store.
+    std::shared_ptr<platform::JsonRowStore> store;
+    std::function<void()> undo;
+    // Work done before a path's handler, outside the lock, a few at once.
+    std::map<std::string, Preparation> preparations;
+    std::function<void(const ServiceRequest&)> preparationHook;
+    std::function<void()> pictureCheckHook;
+    // The folders served as files, by the URL prefix they are served at.
+    std::vector<std::pair<std::string, std::string>> mounts;
+
+    // The route of a service path (one without a handler for none).
+    const Route& routeOf(const std::string& path) const;
+    // The served file a GET of `path` reads, "" for none.
+    std::string servedFile(const std::string& path) const;
+};
+
+struct StandinService::Impl {
+    std::string demoFolder;
+    std::atomic<bool> verbose{false};
+
+    // The setup requests read (a snapshot each), replaced whole by a setter.
+    std::shared_ptr<const Setup> currentSetup() const;
+    void changeSetup(const std::function<void(Setup&)>& change);
+    mutable std::mutex setupMutex;
+    std::shared_ptr<Setup> setup = std::make_shared<Setup>();
+
+    mutable std::mutex logMutex;
+    std::deque<ServiceRequest> requests;  // summaries of the latest kLoggedRequests
+    size_t loggedBytes = 0;               // what they hold
+
+    std::mutex requestMutex;  // the lock the handlers answer under
+    server::BodyBudget budget{kBodyBudget};
+
+    // The server: libmicrohttpd polled on `thread`, with the whole requests
+    // answered on `workers`, their pictures decoded and their preparations
+    // made in `turns`. The library runs under `serving`, on the thread or on
+    // a worker that has just answered a request (it sends the answer at
+    // once, instead of waking the thread to send it); every callback of the
+    // library runs under it too.
+    struct Exchange;
+    struct Connection;
+    MHD_Daemon* daemon = nullptr;
+    std::thread thread;
+    int poll = -1;              // the thread's epoll: the library's own, and `wake`
+    std::atomic<int> wake{-1};  // an eventfd that wakes the thread
+    std::atomic<bool> stopping{false};
+    // How long a stop lets the answers under way go out.
+    static constexpr std::chrono::seconds kStopGrace{2};
+    std::atomic<int64_t> headDeadlineMs{std::chrono::milliseconds(kHeadDeadline).count()};
+    std::atomic<int64_t> rateWindowMs{std::chrono::milliseconds(kRateWindow).count()};
+    std::atomic<uint64_t> minimumRate{kMinimumRate};
+    server::Workers workers{kWorkers};
+    server::Workers turns{kPreparations};
+    int port = 0;
+    std::atomic<size_t> connectionCount{0};
+    std::mutex serving;
+    // Under `serving`:
+    std::unordered_set<Connection*> connections;
+    size_t suspended = 0;  // requests set aside for a worker or a turn
+    size_t answering = 0;  // connections whose answer goes out
+    // When the waiting thread wakes by itself; the earliest deadline (or
+    // earlier); whether the time limits changed since the last sweep.
+    server::Clock::time_point threadWakes = server::Clock::time_point::max();
+    server::Clock::time_point nextSweep = server::Clock::time_point::max();
+    std::atomic<bool> limitsChanged{false};
+
+    // On a worker: a whole request answered, or handed to its turn (which
+    // hands it back to a worker for its handler).
+    void answerWhole(Exchange& exchange);
+    std::optional<server::Answer> answerFirst(Exchange& exchange);
+    std::optional<server::Answer> answerService(Exchange& exchange);
+    // In a request's turn: its pictures decoded, its preparation.
+    void takeTurn(Exchange& exchange);
+    // The reply of the path's handler, kept whole in the store; or the demo's
+    // reply; `found` false when there is neither.
+    platform::Json reply(const Setup& setup, ServiceRequest& request, bool& found);
+    platform::Json handled(const Setup& setup, ServiceRequest& request);
+    // The JSON answer of a service request, its summary logged.
+    server::Answer replied(Exchange& exchange, const platform::Json& body, bool found = true);
+    void log(ServiceRequest request);
+    // Hands the answer to the request's connection, taken up again.
+    void finish(Exchange& exchange, server::Answer answer);
+
+    // The server's thread and the library's callbacks.
+    void run();
+    int serve();
+    int sweep();
+    void wakeUp() const;
+    static Connection* connectionOf(MHD_Connection* connection);
+    // The connections the process's limit of open files leaves room for
+    // (raising its soft limit towards kConnectionLimit where it may).
+    static unsigned connectionRoom();
+    // Starts the library's daemon on `address` (not yet polled); false when it cannot.
+    bool startDaemon(const sockaddr_in& address);
+    // Polls the daemon's connections and the wake-up on the server's own epoll.
+    bool pollDaemon();
+    MHD_Result onRequest(MHD_Connection* connection, const char* url, const char* method, const char* data,
+                         size_t* size, void** context);
+    MHD_Result onHead(Connection& connection, Exchange& exchange, const char* url, const char* method);
+    void readHeadFields(Connection& connection, Exchange& exchange, bool& tooLarge) const;
+    MHD_Result onMultipartHead(Exchange& exchange);
+    bool onBody(Exchange& exchange, const char* data, size_t size);
+    void onMultipartBody(Exchange& exchange, const char* data, size_t size);
+    MHD_Result onBodyEnd(Exchange& exchange);
+    MHD_Result queue(Exchange& exchange, server::Answer answer);
+    // The request's refusal answered at once, the rest of its body unread.
+    MHD_Result refuseAtOnce(Exchange& exchange, unsigned status, const char* message);
+    // Sets the request aside (the library no longer reads its connection)
+    // and posts `work` to a worker; whatever ends the work takes it up again
+    // (resume).
+    void setAside(Exchange& exchange, std::function<void()> work);
+    void resume(Exchange& exchange);
+    // The connection enters `phase` now (an answer of `length` bytes); its
+    // deadline there, under the time limits as they are.
+    void enter(Connection& connection, server::Phase phase, uint64_t length = 0);
+    // It leaves its phase, cut (or closed).
+    void leave(Connection& connection);
+    server::Clock::time_point dueOf(const Connection& connection) const;
+};
+
+// A request read from a connection and answered.
+struct StandinService::Impl::Exchange {
+    explicit Exchange(server::BodyBudget& budget) : share(budget) {}
+    Connection* connection = nullptr;
+    std::shared_ptr<const Setup> setup;  // as it was when the head came
+    ServiceRequest request;
+    std::string path;      // the URL's path, decoded
+    bool service = false;  // below "/a2a/"
+    std::string range;     // its Range header
+    enum class Body { Form, Multipart, PassedOver } body = Body::PassedOver;
+    uint64_t bodyLimit = kFormLimit;  // the bytes its body may have
+    uint64_t declared = 0;            // the bytes its head declares, 0 for none (sent in chunks)
+    std::string form;                 // a form's body so far
+    std::unique_ptr<server::MultipartReader> multipart;
+    enum class Into { Field, File, Nothing } into = Into::Nothing;  // what a multipart part's bytes go to
+    size_t formBytes = 0;
+    uint64_t bodyBytes = 0;
+    server::BodyBudget::Share share;  // what its form, fields and files hold (or may)
+    const char* refused = nullptr;    // why the content is not taken, if it is not
+    bool memberKnown = false;         // request.member was looked up already
+    bool uploadsTaken = false;        // its file parts are read
+    // Reading the body, or aside: at the gate, past it (the library calls
+    // again as it did when the head came), answered by a worker; then its
+    // answer queued.
+    enum class Stage { Body, Gate, Gated, Work, Answer, Queued } stage = Stage::Body;
+    bool suspended = false;
+    server::Answer answer;
+
+    // Lets go of its body's texts (refused, or answered), their bytes given back.
+    void letGoOfBody();
+};
+
+// A connection of the server: what it awaits or sends now, and by when.
+struct StandinService::Impl::Connection {
+    MHD_Connection* connection = nullptr;
+    int socket = -1;
+    server::Phase phase = server::Phase::Head;
+    // When it entered its phase (a body: its window), an answer's bytes, the
+    // body's bytes as its window began.
+    server::Clock::time_point since = server::Clock::now();
+    uint64_t length = 0;
+    uint64_t windowBytes = 0;
+    std::string target;  // the raw target (path and query) of its request
+    std::unique_ptr<Exchange> exchange;
+};
+
+}  // namespace standin

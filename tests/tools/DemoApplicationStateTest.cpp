@@ -46,7 +46,7 @@ TEST_F(DemoApplicationStateTest, EachMemberHasItsState)
         EXPECT_EQ(reply["data"].size(), 1u) << "only an approval carries an impression";
     }
 
-    world_->keepImpressionApplication(fresh, Json::object());
+    ASSERT_TRUE(world_->keepImpressionApplication(fresh, Json::object()));
     EXPECT_EQ(post("impressApi/applyStatus", {}, tokenOf(fresh))["data"]["status"], 1);
     EXPECT_EQ(post("impressApi/applyStatus", {}, demoToken())["data"]["status"], 0) << "others stay as they were";
 }

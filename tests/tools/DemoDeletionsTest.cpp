@@ -15,11 +15,6 @@ using platform::Json;
 
 namespace {
 
-std::string idText(const Json& value)
-{
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
 // What a member deletes, and what hangs off it, against the demo service on a
 // state folder of its own: the demo account (10086) and the members 100002
 // and 100003, each logged in.
@@ -54,7 +49,7 @@ public:
         EXPECT_EQ(published["success"], 1) << published.dump();
         for (const auto& topic : newestTopics(member)) {
             if (topic["title"] == title) {
-                return idText(topic["id"]);
+                return replyText(topic["id"]);
             }
         }
         ADD_FAILURE() << "the topic " << title << " is not among the newest";
@@ -69,7 +64,7 @@ public:
     {
         const Json published = as(member, "forumReply/publish", {{"id", topic}, {"content", content}, {"imgs", ""}});
         EXPECT_EQ(published["success"], 1) << published.dump();
-        return idText(published["data"]["id"]);
+        return replyText(published["data"]["id"]);
     }
     std::string publishSubReply(const std::string& member, const std::string& floor, const std::string& to,
                                 const std::string& content)
@@ -77,7 +72,7 @@ public:
         const Json published =
             as(member, "forumReplyMutual/publish", {{"forumReplyId", floor}, {"toPomar", to}, {"content", content}});
         EXPECT_EQ(published["success"], 1) << published.dump();
-        return idText(published["data"]["id"]);
+        return replyText(published["data"]["id"]);
     }
     // A topic of 100002's own that she did not post anonymously, where the
     // floors go (one with a floor of her own among them), and that floor.
@@ -87,10 +82,10 @@ public:
             as("100002", "forum/myForum", {{"pomar", "100002"}, {"page", "1"}, {"pageSize", "20"}})["data"];
         for (const auto& topic : mine) {
             const Json floors = as("", "forumReply/showOwner",
-                                   {{"id", idText(topic["id"])}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}});
+                                   {{"id", replyText(topic["id"])}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}});
             if (!floors["data"].empty()) {
-                host_ = idText(topic["id"]);
-                hostFloor_ = idText(floors["data"][0]["id"]);
+                host_ = replyText(topic["id"]);
+                hostFloor_ = replyText(floors["data"][0]["id"]);
                 return;
             }
         }
@@ -125,7 +120,7 @@ public:
         const std::string photo = platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
         const Json uploaded = postFiles("img/uploads", {}, {{"imgs", photo}}, demoToken());
         EXPECT_EQ(uploaded["success"], 1) << uploaded.dump();
-        return idText(uploaded["message"]);
+        return replyText(uploaded["message"]);
     }
 
     // What every route that shows the forum, the notices, the comments and
@@ -169,14 +164,14 @@ public:
             out["unread " + member] = as(member, "forumMsgPush/count", {})["data"];
         }
         for (const auto& topic : newestTopics("")) {
-            if (idText(topic["id"]) == host_) {
+            if (replyText(topic["id"]) == host_) {
                 out["host replies"] = topic["replyTimes"];
                 out["host likes"] = topic["nice"];
             }
         }
         const Json column = as("", "news/sd/list", {{"page", "1"}, {"pageSize", "100"}})["data"];
         for (const auto& item : column) {
-            if (idText(item["id"]) == newsItem()) {
+            if (replyText(item["id"]) == newsItem()) {
                 out["news comments"] = item["replyTimes"];
             }
         }
@@ -319,11 +314,11 @@ std::vector<DeletableThing> deletables()
              MadeThing made;
              EXPECT_EQ(as(t, "10086", "news/publish", {{"id", f.newsItem()}, {"content", marker + "评论"}})["success"],
                        1);
-             made.id = idText(f.newsComments()["data"][0]["id"]);
+             made.id = replyText(f.newsComments()["data"][0]["id"]);
              const Json answer = as(t, "100003", "newsReplyMutual/publish",
                                     {{"newsReplyId", made.id}, {"toPomar", "10086"}, {"content", marker + "回复"}});
              EXPECT_EQ(answer["success"], 1) << answer.dump();
-             made.given = {made.id, idText(answer["data"]["nrmId"])};
+             made.given = {made.id, replyText(answer["data"]["nrmId"])};
              return made;
          },
          [=](T& t, const MadeThing& made) {
@@ -332,12 +327,12 @@ std::vector<DeletableThing> deletables()
         {"news reply",
          [=](T& t, const std::string& marker) {
              auto& f = self(t);
-             const std::string comment = idText(f.newsComments()["data"][0]["id"]);
+             const std::string comment = replyText(f.newsComments()["data"][0]["id"]);
              const Json answer = as(t, "10086", "newsReplyMutual/publish",
                                     {{"newsReplyId", comment}, {"toPomar", "100003"}, {"content", marker + "回复"}});
              EXPECT_EQ(answer["success"], 1) << answer.dump();
              MadeThing made;
-             made.id = idText(answer["data"]["nrmId"]);
+             made.id = replyText(answer["data"]["nrmId"]);
              made.given = {made.id};
              return made;
          },
@@ -351,12 +346,12 @@ std::vector<DeletableThing> deletables()
              EXPECT_EQ(as(t, "10086", "impressCommentApi/publish",
                           {{"impressEditId", f.impressionItem()}, {"content", marker + "评论"}})["success"],
                        1);
-             made.id = idText(f.impressionComments()["data"][0]["impressCommentId"]);
+             made.id = replyText(f.impressionComments()["data"][0]["impressCommentId"]);
              const Json answer =
                  as(t, "100003", "impressReplyApi/publish",
                     {{"impressCommentId", made.id}, {"toPomar", "10086"}, {"content", marker + "回复"}});
              EXPECT_EQ(answer["success"], 1) << answer.dump();
-             made.given = {made.id, idText(answer["data"]["impressReplyId"])};
+             made.given = {made.id, replyText(answer["data"]["impressReplyId"])};
              return made;
          },
          [=](T& t, const MadeThing& made) {
@@ -365,13 +360,13 @@ std::vector<DeletableThing> deletables()
         {"impression reply",
          [=](T& t, const std::string& marker) {
              auto& f = self(t);
-             const std::string comment = idText(f.impressionComments()["data"][0]["impressCommentId"]);
+             const std::string comment = replyText(f.impressionComments()["data"][0]["impressCommentId"]);
              const Json answer =
                  as(t, "10086", "impressReplyApi/publish",
                     {{"impressCommentId", comment}, {"toPomar", "100003"}, {"content", marker + "回复"}});
              EXPECT_EQ(answer["success"], 1) << answer.dump();
              MadeThing made;
-             made.id = idText(answer["data"]["impressReplyId"]);
+             made.id = replyText(answer["data"]["impressReplyId"]);
              made.given = {made.id};
              return made;
          },
@@ -381,12 +376,12 @@ std::vector<DeletableThing> deletables()
         {"event review reply",
          [=](T& t, const std::string& marker) {
              auto& f = self(t);
-             const std::string review = idText(f.reviews()["data"][0]["oecmtId"]);
+             const std::string review = replyText(f.reviews()["data"][0]["oecmtId"]);
              const Json answer =
                  as(t, "10086", "oeyApi/comment/reply", {{"oecmtId", review}, {"content", marker + "回复"}});
              EXPECT_EQ(answer["success"], 1) << answer.dump();
              MadeThing made;
-             made.id = idText(answer["data"]["oecmtrId"]);
+             made.id = replyText(answer["data"]["oecmtrId"]);
              made.given = {made.id};
              return made;
          },
@@ -400,7 +395,7 @@ std::vector<DeletableThing> deletables()
                  as(t, "10086", "friend/album/add", {{"content", marker + "动态"}, {"imgs", f.uploadPicture()}});
              EXPECT_EQ(added["success"], 1) << added.dump();
              MadeThing made;
-             made.id = idText(f.album()["data"][0]["id"]);
+             made.id = replyText(f.album()["data"][0]["id"]);
              EXPECT_EQ(as(t, "100002", "friend/album/star", {{"id", made.id}})["success"], 1);
              EXPECT_EQ(
                  as(t, "100002", "friend/album/publish", {{"id", made.id}, {"content", marker + "评论"}})["success"],

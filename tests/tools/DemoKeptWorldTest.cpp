@@ -18,6 +18,7 @@
 #include "platform/services/Crypto.h"
 #include "tests/support/LoopTest.h"
 #include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoForum.h"
 #include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReports.h"
@@ -31,12 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kDemoPasswordMd5 = "E10ADC3949BA59ABBE56E057F20F883E";
-
-// A member fact as text, whether the reply sends it as a text or a number.
-std::string factText(const Json& value)
-{
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
 
 // The stand-in service as the runner starts it, on a state folder of its
 // own, stopped and started again on the same folder as a second run is.
@@ -367,8 +362,8 @@ TEST_F(DemoKeptWorldTest, TheSignUpBasicsAreKeptAndShownToAnotherMember)
         SCOPED_TRACE(run);
         const Json seen = post("pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", pomar}}, demoToken)["data"];
         EXPECT_EQ(seen.value("userName", ""), "小周");
-        EXPECT_EQ(factText(seen["gender"]), "2");
-        EXPECT_EQ(factText(seen["emotionStage"]), "2");
+        EXPECT_EQ(replyText(seen["gender"]), "2");
+        EXPECT_EQ(replyText(seen["emotionStage"]), "2");
         restart();
     }
 }
@@ -491,7 +486,9 @@ TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
     };
     const std::vector<Case> cases = {
         {"a new floor: its counter, the floors and then the topic", "topics",
-         [&] { return me("forumReply/publish", {{"id", topic}, {"content", "楼上说得对"}}); },
+         [&] {
+             return me("forumReply/publish", {{"id", topic}, {"content", "楼上说得对"}});
+         },
          [&] {
              const Json floors = me("forumReply/detailedShow", {{"id", topic}, {"page", "1"}, {"pageSize", "50"}});
              Json shownTopic;
@@ -508,9 +505,13 @@ TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
              return post("home/login/index", {{"staffCode", "13900139011"}, {"password", kDemoPasswordMd5}})
                  .value("message", "");
          }},
-        {"a comment: the comment counter and then the list", "comments",
-         [&] { return me("news/publish", {{"id", item}, {"content", "说得好"}}); },
-         [&] { return post("news/comment", {{"newsId", item}, {"page", "1"}})["data"][0]; }},
+        {"a comment: the comment counter and then its row", "comment",
+         [&] {
+             return me("news/publish", {{"id", item}, {"content", "说得好"}});
+         },
+         [&] {
+             return post("news/comment", {{"newsId", item}, {"page", "1"}})["data"][0];
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -535,6 +536,85 @@ TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
     const std::string password = platform::crypto::hex(platform::crypto::md5("secret"), true);
     const Json login = post("home/login/index", {{"staffCode", "13900139011"}, {"password", password}});
     EXPECT_EQ(login["data"].value("pomar", ""), "20481") << login.dump();
+}
+
+// When the store cannot keep a change, memory does not keep it either: a
+// follow, an unfollow, a like, a profile change and a report refused by the
+// store are not in the world afterwards, whether the change came through the
+// service (refused with its error) or from the process itself, outside any
+// request, where no request's undo reads the store again.
+TEST_F(DemoKeptWorldTest, MemoryFollowsTheStoreWhenAChangeCannotBeKept)
+{
+    ASSERT_FALSE(demoToken().empty());
+    const int64_t topic = newestTopics()[0]["id"].get<int64_t>();
+    auto follows = [&](const std::string& member, const std::string& other) {
+        const auto followed = world_->followed(member);
+        return std::find(followed.begin(), followed.end(), other) != followed.end();
+    };
+    struct Case {
+        const char* name;
+        const char* failingPart;
+        std::function<Json()> request;  // through the service, as the demo account
+        std::function<bool()> direct;   // the same change from the process: whether it said it was kept
+        std::function<Json()> shown;    // what the world holds of it
+    };
+    const std::vector<Case> cases = {
+        {"a follow", "follows",
+         [&] {
+             return me("attention/add", {{"friend", "100005"}});
+         },
+         [&] { return world_->follow("10086", "100005").empty(); },
+         [&] {
+             return Json{follows("10086", "100005"), profile("100005").value("fansCount", 0)};
+         }},
+        {"an unfollow", "follows",
+         [&] {
+             return me("attention/del", {{"friend", "100002"}});
+         },
+         [&] { return world_->unfollow("10086", "100002"); }, [&] { return Json{follows("10086", "100002")}; }},
+        {"a like", "likers",
+         [&] {
+             return me("forum/star", {{"id", std::to_string(topic)}});
+         },
+         [&] { return world_->like("10086", standin::demoTopicLikeKey(topic)).empty(); },
+         [&] {
+             return Json{world_->liked("10086", standin::demoTopicLikeKey(topic)),
+                         world_->addedLikes(standin::demoTopicLikeKey(topic)), newestTopics()[0]["nice"]};
+         }},
+        {"a profile change", "profiles",
+         [&] {
+             return me("home/info/change/is", {{"is", "新的签名"}});
+         },
+         [&] {
+             return world_->changeProfile("10086", Json{{"signature", "新的签名"}});
+         },
+         [&] { return Json{profile().value("signature", "")}; }},
+        {"a report", "reports",
+         [&] {
+             return me("complaint/complain",
+                       {{"content", "广告骚扰"}, {"complainType", "member"}, {"pomar", "100003"}});
+         },
+         [&] {
+             return world_->keepReport("10086", Json{{"member", "10086"}, {"content", "广告骚扰"}});
+         },
+         [&] { return Json(world_->reports()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json before = c.shown();
+        const auto rows = keptRows();
+        failWritesOf(c.failingPart);
+        const Json refused = c.request();
+        EXPECT_EQ(refused.value("success", 1), 0) << refused.dump();
+        EXPECT_EQ(refused.value("message", ""), standin::StandinService::kNotKeptMessage);
+        EXPECT_EQ(c.shown(), before) << "through the service";
+        EXPECT_FALSE(c.direct()) << "the store kept what it refuses";
+        EXPECT_EQ(c.shown(), before) << "from the process";
+        EXPECT_EQ(keptRows(), rows);
+        stopFailing();
+        EXPECT_EQ(c.request().value("success", 0), 1);
+        EXPECT_NE(c.shown(), before);
+    }
 }
 
 // Two services in one process, each on a folder of its own, keep their own

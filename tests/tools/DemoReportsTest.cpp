@@ -73,4 +73,39 @@ TEST_F(DemoReportsTest, AReportWithoutAReasonOrATargetIsRefusedAndNotKept)
     EXPECT_TRUE(reports().empty());
 }
 
+// A member's reports are kept to her latest twenty, each with its reason and
+// the key of its kind and nothing else the request carried; a topic's
+// number is kept as a number; another member's reports are her own.
+TEST_F(DemoReportsTest, AMemberKeepsHerLatestReportsAndNothingElseTheyCarried)
+{
+    const size_t sent = standin::DemoWorld::kReportsPerMember + 5;
+    for (size_t i = 0; i < sent; ++i) {
+        const Json reply = post("complaint/complain",
+                                {{"content", "垃圾信息"},
+                                 {"complainType", "forum"},
+                                 {"forumId", std::string(1000, '0') + std::to_string(100 + i)},
+                                 {"pomar", "100003"},
+                                 {"groupId", std::string(200'000, 'g')},
+                                 {"extra", std::string(100'000, 'x')}},
+                                demoToken());
+        ASSERT_EQ(reply["success"], 1) << reply.dump().substr(0, 200);
+    }
+    const Json other =
+        post("complaint/complain", {{"content", "广告骚扰"}, {"complainType", "member"}, {"pomar", "10086"}},
+             tokenOf("100004"));
+    ASSERT_EQ(other["success"], 1) << other.dump();
+    const auto kept = reports();
+    ASSERT_EQ(kept.size(), standin::DemoWorld::kReportsPerMember + 1);
+    for (size_t i = 0; i < standin::DemoWorld::kReportsPerMember; ++i) {
+        EXPECT_EQ(kept[i].member, "10086");
+        EXPECT_EQ(kept[i].forumId, std::to_string(100 + sent - standin::DemoWorld::kReportsPerMember + i));
+        EXPECT_EQ(kept[i].groupId, "");
+    }
+    EXPECT_EQ(kept.back().member, "100004");
+    for (const auto& row : world_->reports()) {
+        EXPECT_FALSE(row.contains("extra")) << row.dump().substr(0, 200);
+        EXPECT_LT(row.dump().size(), 200u);
+    }
+}
+
 }  // namespace

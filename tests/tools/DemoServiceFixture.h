@@ -21,6 +21,13 @@
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
+// A value of a reply as text, whether the service sends it as a text or as a
+// number (an id, a member fact).
+inline std::string replyText(const platform::Json& value)
+{
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
 // The stand-in service with every demo handler, as the runner starts it, and
 // signed form requests to it.
 class DemoServiceFixture : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,17 +10,14 @@
 #include "platform/core/JsonRowStore.h"
 #include "platform/graphics/Image.h"
 #include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoNews.h"
+#include "tools/standin/DemoReports.h"
 #include "tools/standin/DemoTextBounds.h"
 
 using platform::Json;
 
 namespace {
-
-std::string shownText(const Json& value)
-{
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
 
 // A text of exactly `count` whole characters as the app counts them, among
 // them a face code, an emoji with its skin tone, a flag and a letter with its
@@ -70,13 +68,13 @@ protected:
 
     std::string firstFloor(const std::string& topic)
     {
-        return shownText(as("forumReply/detailedShow",
+        return replyText(as("forumReply/detailedShow",
                             {{"id", topic}, {"sort", "1"}, {"page", "1"}, {"pageSize", "20"}})["data"][0]["id"]);
     }
     std::string uploadPicture()
     {
         const std::string photo = platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
-        return shownText(postFiles("img/uploads", {}, {{"imgs", photo}}, demoToken())["message"]);
+        return replyText(postFiles("img/uploads", {}, {{"imgs", photo}}, demoToken())["message"]);
     }
     static std::string itemOf(standin::DemoNewsKind kind)
     {
@@ -107,17 +105,18 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
     const std::string news = itemOf(standin::DemoNewsKind::SlowLife);
     const std::string impression = itemOf(standin::DemoNewsKind::Impression);
     const std::string newsComment =
-        shownText(as("news/comment", {{"page", "1"}, {"pageSize", "20"}, {"newsId", news}})["data"][0]["id"]);
-    const std::string impressionComment = shownText(
+        replyText(as("news/comment", {{"page", "1"}, {"pageSize", "20"}, {"newsId", news}})["data"][0]["id"]);
+    const std::string impressionComment = replyText(
         as("impressCommentApi/list",
            {{"page", "1"}, {"pageSize", "20"}, {"impressEditId", impression}})["data"][0]["impressCommentId"]);
     const std::string review =
-        shownText(as("oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["oecmtId"]);
+        replyText(as("oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["oecmtId"]);
     const std::string post =
-        shownText(as("friend/album/index", {{"page", "1"}, {"pageSize", "20"}, {"pomar", "10086"}})["data"][0]["id"]);
+        replyText(as("friend/album/index", {{"page", "1"}, {"pageSize", "20"}, {"pomar", "10086"}})["data"][0]["id"]);
     ASSERT_FALSE(floor.empty() || newsComment.empty() || impressionComment.empty() || review.empty() || post.empty());
 
     using Fields = FormFields;
+    int registrations = 0;
     const BoundedField cases[] = {
         {"forum/publish", standin::kDemoTitleBound,
          [](const std::string& text) {
@@ -181,6 +180,41 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
          [](const std::string& text) {
              return Fields{{"is", text}};
          }},
+        {"home/register/newConfirm", standin::kDemoNameBound,
+         [&](const std::string& text) {
+             // A new number each time, its code asked for first.
+             const std::string phone = "1390013" + std::to_string(9000 + registrations++);
+             as("home/register/newIndex", {{"no", phone}});
+             return Fields{{"no", phone}, {"pwd", "secret"}, {"userName", text}, {"code", "123456"}};
+         }},
+        {"complaint/complain", standin::kDemoReportReasonBound,
+         [](const std::string& text) {
+             return Fields{{"content", text}, {"complainType", "member"}, {"pomar", "100003"}};
+         }},
+        {"impressApi/add", standin::kDemoApplicantNameBound,
+         [&](const std::string& text) {
+             return Fields{{"userName", text}, {"imgs", uploadPicture()}};
+         }},
+        {"impressApi/add", standin::kDemoPlaceBound,
+         [&](const std::string& text) {
+             return Fields{{"userName", "林小月"}, {"nowHome", text}, {"imgs", uploadPicture()}};
+         }},
+        {"impressApi/add", standin::kDemoPlaceBound,
+         [&](const std::string& text) {
+             return Fields{{"userName", "林小月"}, {"familyHome", text}, {"imgs", uploadPicture()}};
+         }},
+        {"impressApi/add", standin::kDemoAnswerBound,
+         [&](const std::string& text) {
+             return Fields{{"userName", "林小月"}, {"occupation", text}, {"imgs", uploadPicture()}};
+         }},
+        {"impressApi/add", standin::kDemoAnswerBound,
+         [&](const std::string& text) {
+             return Fields{{"userName", "林小月"}, {"quest3", "你的偶像是谁？#_#" + text}, {"imgs", uploadPicture()}};
+         }},
+        {"impressApi/add", standin::kDemoQuestionBound,
+         [&](const std::string& text) {
+             return Fields{{"userName", "林小月"}, {"quest5", text + "#_#一次旅行"}, {"imgs", uploadPicture()}};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.route) + " " + c.bound.refusal);
@@ -201,20 +235,162 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
     }
 }
 
+// A member number a member sends is a member's number: a reply addressed to
+// a number nobody has, one of half a million digits among them, or a report
+// naming one, is refused and leaves nothing in the store, while a plain read
+// beside it is answered; the same request to a member goes through.
+TEST_F(DemoTextBoundsService, EveryMemberNumberSentIsAMembersNumber)
+{
+    const std::string news = itemOf(standin::DemoNewsKind::SlowLife);
+    const std::string impression = itemOf(standin::DemoNewsKind::Impression);
+    const std::string newsComment =
+        replyText(as("news/comment", {{"page", "1"}, {"pageSize", "20"}, {"newsId", news}})["data"][0]["id"]);
+    const std::string impressionComment = replyText(
+        as("impressCommentApi/list",
+           {{"page", "1"}, {"pageSize", "20"}, {"impressEditId", impression}})["data"][0]["impressCommentId"]);
+    const std::string review =
+        replyText(as("oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["oecmtId"]);
+    // A topic whose author is not anonymous: there every sub-reply goes to whom it names.
+    const std::string floor = firstFloor("1059");
+    struct Case {
+        const char* route;
+        std::function<FormFields(const std::string& number)> fields;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"newsReplyMutual/publish",
+         [&](const std::string& n) {
+             return FormFields{{"newsReplyId", newsComment}, {"toPomar", n}, {"content", "回复"}};
+         },
+         standin::kDemoUnknownMember},
+        {"impressReplyApi/publish",
+         [&](const std::string& n) {
+             return FormFields{{"impressCommentId", impressionComment}, {"toPomar", n}, {"content", "回复"}};
+         },
+         standin::kDemoUnknownMember},
+        {"oeyApi/comment/reply",
+         [&](const std::string& n) {
+             return FormFields{{"oecmtId", review}, {"toPomar", n}, {"content", "回复"}};
+         },
+         standin::kDemoUnknownMember},
+        {"forumReplyMutual/publish",
+         [&](const std::string& n) {
+             return FormFields{{"forumReplyId", floor}, {"toPomar", n}, {"content", "回复"}};
+         },
+         standin::kDemoUnknownMember},
+        {"complaint/complain",
+         [](const std::string& n) {
+             return FormFields{{"content", "广告骚扰"}, {"complainType", "album"}, {"pomar", n}};
+         },
+         standin::kDemoReportNamesNothing},
+    };
+    const std::string huge(500'000, '7');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        for (const std::string& nobody : {huge, std::string("99999"), std::string("0100003")}) {
+            const auto rows = keptRows(state_);
+            const Json reply = as(c.route, c.fields(nobody));
+            EXPECT_EQ(reply["success"], 0) << reply.dump().substr(0, 200);
+            EXPECT_EQ(reply["message"], c.refusal);
+            EXPECT_EQ(keptRows(state_), rows);
+            EXPECT_EQ(as("forum/counts", {})["success"], 1) << "a plain read beside it";
+        }
+        const Json taken = as(c.route, c.fields("100003"));
+        EXPECT_EQ(taken["success"], 1) << taken.dump();
+    }
+}
+
+// An impression application keeps the questionnaire's fields alone, each
+// within its bound: a name of 100,000 characters is refused, 900 fields the
+// questionnaire does not send are not kept, nor is what no field of it
+// says; a birthday that is no date, a weight that is no number and more
+// photos than an upload takes are refused.
+TEST_F(DemoTextBoundsService, AnApplicationKeepsTheQuestionnairesFieldsAlone)
+{
+    const std::string photo = uploadPicture();
+    FormFields application = {{"userName", "林小月"},
+                              {"birthday", "1996-05-12"},
+                              {"nowHome", "浙江省杭州市西湖区"},
+                              {"familyHome", "浙江省温州市鹿城区"},
+                              {"occupation", "产品经理"},
+                              {"imgs", photo},
+                              {"weight", "50"},
+                              {"height", "165"},
+                              {"quest1", "你的性格是怎样呢？#_#开朗"},
+                              {"open", "1"}};
+    struct Case {
+        const char* name;
+        FormFields changed;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a name of 100,000 characters",
+         {{"userName", std::string(100'000, 'x')}},
+         standin::kDemoApplicantNameBound.refusal},
+        {"a birthday that is no date", {{"birthday", "1996-13-40"}}, "生日格式不正确"},
+        {"a weight that is no number", {{"weight", "五十"}}, standin::kDemoBodyMeasureWrong},
+        {"a height past reason", {{"height", std::string(30, '9')}}, standin::kDemoBodyMeasureWrong},
+        {"thirteen photos",
+         {{"imgs",
+           [&] {
+               std::string thirteen;
+               for (int i = 0; i < 13; ++i) {
+                   thirteen += (thirteen.empty() ? "" : ",") + uploadPicture();
+               }
+               return thirteen;
+           }()}},
+         standin::kDemoApplicationPhotosTooMany},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormFields fields = application;
+        for (const auto& [name, value] : c.changed) {
+            for (auto& field : fields) {
+                field.second = field.first == name ? value : field.second;
+            }
+        }
+        const Json reply = as("impressApi/add", fields);
+        EXPECT_EQ(reply["success"], 0);
+        EXPECT_EQ(reply["message"], c.refusal);
+        EXPECT_EQ(as("forum/counts", {})["success"], 1) << "a plain read beside it";
+    }
+    FormFields padded = application;
+    for (int i = 0; i < 900; ++i) {
+        padded.emplace_back("extra" + std::to_string(i), "多余的内容" + std::to_string(i));
+    }
+    const Json taken = as("impressApi/add", padded);
+    ASSERT_EQ(taken["success"], 1) << taken.dump();
+    Json kept;
+    for (const auto& row : keptRows(state_)) {
+        if (row.rfind("impressionApplications/10086=", 0) == 0) {
+            kept = Json::parse(row.substr(row.find('=') + 1));
+        }
+    }
+    std::set<std::string> keys;
+    for (const auto& [key, value] : kept.items()) {
+        keys.insert(key);
+    }
+    EXPECT_EQ(keys,
+              (std::set<std::string>{"userName", "birthday", "nowHome", "familyHome", "occupation", "imgs", "weight",
+                                     "height", "quest1", "quest2", "quest3", "quest4", "quest5", "open"}));
+    EXPECT_EQ(kept["imgs"], Json::array({photo}));
+    EXPECT_EQ(kept["weight"], 50);
+}
+
 // Each floor and each sub-reply is a row of its own: a new one writes its own
 // row, and neither the topic's row nor another floor's holds its text.
 TEST_F(DemoTextBoundsService, AFloorIsARowOfItsOwn)
 {
     const std::string topic = "1060";
     auto publish = [&](const std::string& content) {
-        return shownText(as("forumReply/publish", {{"id", topic}, {"content", content}, {"imgs", ""}})["data"]["id"]);
+        return replyText(as("forumReply/publish", {{"id", topic}, {"content", content}, {"imgs", ""}})["data"]["id"]);
     };
     const std::string first = publish("第一层的话");
     const std::string second = publish("第二层的话");
     const Json sub =
         as("forumReplyMutual/publish", {{"forumReplyId", first}, {"toPomar", ""}, {"content", "楼中的话"}});
     ASSERT_EQ(sub["success"], 1) << sub.dump();
-    const std::string subId = shownText(sub["data"]["id"]);
+    const std::string subId = replyText(sub["data"]["id"]);
     for (const auto& [text, row] :
          {std::pair{"第一层的话", "floor/" + first + "="}, std::pair{"第二层的话", "floor/" + second + "="},
           std::pair{"楼中的话", "floorReply/" + subId + "="}}) {

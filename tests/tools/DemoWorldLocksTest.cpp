@@ -4,6 +4,7 @@
 // keeps nothing in memory even when the service keeps nothing in a folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -16,6 +17,7 @@
 #include "platform/core/JsonRowStore.h"
 #include "platform/services/Crypto.h"
 #include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoCodes.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
@@ -141,8 +143,11 @@ TEST_F(DemoWorldLocksTest, ARefusalKeepsNothingWithoutAStateFolder)
     for (const bool refused : {true, false}) {
         SCOPED_TRACE(refused ? "refused" : "answered with success");
         service_->setHandler("test/changeThenAnswer", [&, refused](const standin::ServiceRequest&, Json& reply) {
-            world_->follow("100004", "100006");
-            world_->changeProfile("100004", Json{{"signature", "changed"}});
+            if (!world_->follow("100004", "100006").empty() ||
+                !world_->changeProfile("100004", Json{{"signature", "changed"}})) {
+                standin::refuse(reply, "not kept");
+                return;
+            }
             if (refused) {
                 standin::refuse(reply, "refused after its changes");
             } else {
@@ -154,6 +159,50 @@ TEST_F(DemoWorldLocksTest, ARefusalKeepsNothingWithoutAStateFolder)
         EXPECT_EQ(follows("100004", "100006"), !refused);
         EXPECT_EQ(world_->record("100004", "100004").value("signature", "") == "changed", !refused);
     }
+}
+
+// Registrations hash a password only once every cheaper check passed:
+// many at once of new numbers with a wrong code, and one of a number whose
+// codes wrong ones spent (its right code with it), are refused for their
+// code without a salt drawn, and a plain read beside them is answered; a
+// registration with its code is hashed once.
+TEST_F(DemoWorldLocksTest, RegistrationsWithAWrongCodeHashNoPassword)
+{
+    const std::string codeRefusal = "验证码错误或已失效，请重新获取验证码";
+    std::atomic<int> salts{0};
+    world_->setRandomSource([&](size_t count) {
+        salts += count == 16 ? 1 : 0;  // a password's salt (no upload's name is drawn here)
+        return platform::crypto::randomBytes(count);
+    });
+    auto registration = [&](const std::string& phone, const std::string& code) {
+        return post("home/register/newConfirm",
+                    {{"no", phone}, {"pwd", "secret"}, {"userName", "新人"}, {"code", code}});
+    };
+    const std::string spent = "13900139500";
+    post("home/register/newIndex", {{"no", spent}});
+    for (int i = 0; i < standin::DemoCodes::kWrongTries; ++i) {
+        ASSERT_EQ(registration(spent, "000000")["message"], codeRefusal);
+    }
+    std::vector<std::future<Json>> refused;
+    for (int i = 0; i < 100; ++i) {
+        refused.push_back(std::async(std::launch::async,
+                                     [&, i] { return registration("1390014" + std::to_string(1000 + i), "654321"); }));
+    }
+    refused.push_back(
+        std::async(std::launch::async, [&] { return registration(spent, standin::DemoCodes::kDemoCode); }));
+    const Json read = post("forum/counts", {});
+    EXPECT_EQ(read.value("success", 0), 1) << read.dump();
+    for (auto& reply : refused) {
+        const Json answer = reply.get();
+        EXPECT_EQ(answer.value("success", 1), 0);
+        EXPECT_EQ(answer.value("message", ""), codeRefusal);
+    }
+    EXPECT_EQ(salts, 0) << "a password was hashed for a registration refused for its code";
+
+    post("home/register/newIndex", {{"no", "13900139600"}});
+    const Json registered = registration("13900139600", standin::DemoCodes::kDemoCode);
+    EXPECT_EQ(registered.value("success", 0), 1) << registered.dump();
+    EXPECT_EQ(salts, 1);
 }
 
 }  // namespace

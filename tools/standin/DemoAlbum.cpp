@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
+#include "platform/core/Log.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoTextBounds.h"
@@ -41,6 +43,18 @@ void succeedWithMessage(Json& reply, const std::string& message)
 }
 
 constexpr const char* kAlbumPart = "album";
+constexpr const char* kAlbumCommentPart = "albumComment";
+
+Json albumCommentToJson(int64_t postId, const DemoAlbumComment& comment)
+{
+    return {{"postId", postId}, {"pomar", comment.pomar}, {"message", comment.message}};
+}
+
+// What an album post is called among the holders of the uploads it shows.
+std::string albumHolder(int64_t postId)
+{
+    return "album:" + std::to_string(postId);
+}
 
 struct Albums {
     std::mutex mutex;
@@ -48,13 +62,27 @@ struct Albums {
     std::shared_ptr<platform::JsonRowStore> store;
     std::shared_ptr<DemoWorld> world;
     DemoIdCounter postIds{"nextAlbumPostId"};
+    DemoIdCounter commentIds{"nextAlbumCommentId"};
 
     DemoAlbumPost* find(int64_t id)
     {
         auto it = std::find_if(posts.begin(), posts.end(), [id](const DemoAlbumPost& p) { return p.id == id; });
         return it == posts.end() ? nullptr : &*it;
     }
+    // Writes the post's own row; its comments are rows of their own.
     void keep(const DemoAlbumPost& post) { store->put(kAlbumPart, std::to_string(post.id), demoAlbumPostToJson(post)); }
+    void keepComment(int64_t postId, const DemoAlbumComment& comment)
+    {
+        store->put(kAlbumCommentPart, std::to_string(comment.id), albumCommentToJson(postId, comment));
+    }
+    // Forgets a deleted post, its comments with it.
+    void forget(const DemoAlbumPost& post)
+    {
+        store->erase(kAlbumPart, std::to_string(post.id));
+        for (const auto& comment : post.comments) {
+            store->erase(kAlbumCommentPart, std::to_string(comment.id));
+        }
+    }
 };
 
 }  // namespace
@@ -72,6 +100,7 @@ std::vector<DemoAlbumPost> makeDemoAlbumPosts(int64_t now)
     const size_t pictureCount = demoAlbumPictures().size();
     std::vector<DemoAlbumPost> posts;
     int64_t id = 500;
+    int64_t commentId = 0;
     int64_t age = 0;
     auto add = [&](const std::string& owner, size_t index, size_t pictures, size_t comments, bool likedByDemo) {
         DemoAlbumPost post;
@@ -83,7 +112,7 @@ std::vector<DemoAlbumPost> makeDemoAlbumPosts(int64_t now)
         }
         for (size_t i = 0; i < comments; ++i) {
             const DemoMember& by = members[(index + i + 1) % members.size()];
-            post.comments.push_back({by.pomar, kComments[(index + i) % std::size(kComments)]});
+            post.comments.push_back({++commentId, by.pomar, kComments[(index + i) % std::size(kComments)]});
         }
         post.star = int64_t((index * 3) % 11);
         if (likedByDemo) {
@@ -113,16 +142,11 @@ std::vector<DemoAlbumPost> makeDemoAlbumPosts(int64_t now)
 
 Json demoAlbumPostToJson(const DemoAlbumPost& post)
 {
-    Json comments = Json::array();
-    for (const auto& comment : post.comments) {
-        comments.push_back({{"pomar", comment.pomar}, {"message", comment.message}});
-    }
     return {{"id", post.id},
             {"owner", post.owner},
             {"content", post.content},
             {"pictures", post.pictures},
             {"uploadedPictures", post.uploadedPictures},
-            {"comments", std::move(comments)},
             {"star", post.star},
             {"starredBy", post.starredBy},
             {"createTime", post.createTime}};
@@ -148,7 +172,7 @@ bool demoAlbumPostFromJson(const Json& kept, DemoAlbumPost& post)
     if (auto comments = kept.find("comments"); comments != kept.end() && comments->is_array()) {
         for (const auto& comment : *comments) {
             if (!textMember(comment, "pomar").empty()) {
-                post.comments.push_back({textMember(comment, "pomar"), textMember(comment, "message")});
+                post.comments.push_back({0, textMember(comment, "pomar"), textMember(comment, "message")});
             }
         }
     }
@@ -226,7 +250,8 @@ void likePost(Albums& albums, const ServiceRequest& request, Json& reply)
     succeedWithMessage(reply, "点赞成功");
 }
 
-// "friend/album/del": the owner's post, its comments and likes with it (they are in its row).
+// "friend/album/del": the owner's post, its likes (in its row), its comments
+// and its pictures (where nothing else shows them) with it.
 void deletePost(Albums& albums, const ServiceRequest& request, Json& reply)
 {
     const std::string viewer = albums.world->memberOf(request);
@@ -241,10 +266,14 @@ void deletePost(Albums& albums, const ServiceRequest& request, Json& reply)
         refuse(reply, "只能删除自己的动态");
         return;
     }
+    if (!albums.world->releaseUploads({{albumHolder(id), post->uploadedPictures}})) {
+        refuse(reply, StandinService::kNotKeptMessage);
+        return;
+    }
+    albums.forget(*post);
     albums.posts.erase(
         std::remove_if(albums.posts.begin(), albums.posts.end(), [id](const DemoAlbumPost& p) { return p.id == id; }),
         albums.posts.end());
-    albums.store->erase(kAlbumPart, std::to_string(id));
     succeedWithMessage(reply, "删除成功");
 }
 
@@ -267,8 +296,12 @@ void commentPost(Albums& albums, const ServiceRequest& request, Json& reply)
         refuse(reply, kDemoCommentBound.refusal);
         return;
     }
-    post->comments.push_back({viewer, content});
-    albums.keep(*post);
+    if (post->comments.size() >= kAlbumCommentLimit) {
+        refuse(reply, kAlbumCommentsFull);
+        return;
+    }
+    post->comments.push_back({albums.commentIds.take(*albums.store), viewer, content});
+    albums.keepComment(post->id, post->comments.back());
     succeedWithMessage(reply, "评论成功");
 }
 
@@ -320,6 +353,10 @@ void addPost(Albums& albums, const ServiceRequest& request, Json& reply)
     post.content = content;
     post.uploadedPictures = std::move(urls);
     post.createTime = nowMilliseconds();
+    if (!albums.world->showUploads({{albumHolder(post.id), post.uploadedPictures}})) {
+        refuse(reply, StandinService::kNotKeptMessage);
+        return;
+    }
     albums.keep(post);
     albums.posts.insert(albums.posts.begin(), std::move(post));
     succeedWithMessage(reply, "发表成功");
@@ -331,16 +368,78 @@ const DemoRoute<Albums> kAlbumRoutes[] = {
     {"friend/album/add", true, addPost},
 };
 
+// The comments of the posts from their rows, after those an older post row
+// still carried (written as rows now, its post's row without them).
+void loadAlbumComments(Albums& albums)
+{
+    auto& store = *albums.store;
+    std::vector<std::pair<int64_t, DemoAlbumComment>> kept;  // (post id, comment)
+    int64_t highest = 0;
+    for (const auto& [id, row] : store.rows(kAlbumCommentPart)) {
+        DemoAlbumComment comment{number(id, 0), textMember(row, "pomar"), textMember(row, "message")};
+        highest = std::max(highest, comment.id);
+        if (comment.id > 0 && !comment.pomar.empty()) {
+            kept.emplace_back(int64Member(row, "postId"), std::move(comment));
+        }
+    }
+    albums.commentIds.load(store, highest);
+    std::map<int64_t, DemoAlbumPost*> byId;
+    for (auto& post : albums.posts) {
+        byId[post.id] = &post;
+        if (post.comments.empty()) {
+            continue;
+        }
+        for (auto& comment : post.comments) {
+            comment.id = albums.commentIds.take(store);
+            albums.keepComment(post.id, comment);
+        }
+        albums.keep(post);
+    }
+    for (auto& [postId, comment] : kept) {
+        if (auto post = byId.find(postId); post != byId.end()) {
+            post->second->comments.push_back(std::move(comment));
+        }
+    }
+    // In the order they were made, converted ones as well.
+    for (auto& post : albums.posts) {
+        std::stable_sort(post.comments.begin(), post.comments.end(),
+                         [](const DemoAlbumComment& a, const DemoAlbumComment& b) { return a.id < b.id; });
+    }
+}
+
 void loadAlbums(Albums& albums)
 {
-    albums.posts = loadKeptItems<DemoAlbumPost>(
-        *albums.store, kAlbumPart, [] { return makeDemoAlbumPosts(nowMilliseconds()); }, demoAlbumPostToJson,
-        demoAlbumPostFromJson);
+    auto& store = *albums.store;
+    std::vector<DemoAlbumPost> made;
+    auto make = [&made] {
+        if (made.empty()) {
+            made = makeDemoAlbumPosts(nowMilliseconds());
+        }
+        return made;
+    };
+    if (store.keeps() && !store.filled(kAlbumPart)) {
+        // The first run: the made posts' comments are rows of their own, as every later one.
+        std::vector<platform::JsonRowStore::Row> rows;
+        for (const auto& post : make()) {
+            for (const auto& comment : post.comments) {
+                rows.emplace_back(std::to_string(comment.id), albumCommentToJson(post.id, comment));
+            }
+        }
+        store.fill(kAlbumCommentPart, rows);
+    }
+    albums.posts = loadKeptItems<DemoAlbumPost>(store, kAlbumPart, make, demoAlbumPostToJson, demoAlbumPostFromJson);
     int64_t highest = 0;
     for (const auto& post : albums.posts) {
         highest = std::max(highest, post.id);
     }
-    albums.postIds.load(*albums.store, highest);
+    albums.postIds.load(store, highest);
+    if (store.keeps()) {
+        platform::JsonRowStore::Batch converting(albums.store);
+        loadAlbumComments(albums);
+        if (!converting.commit()) {
+            platform::debugLog(platform::LogLevel::Warning, "standin: the older album comments could not be converted");
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,9 +23,16 @@ inline constexpr const char* kRefusedAlbumMessage = "动态含有违规内容";
 
 // One comment under a demo album post.
 struct DemoAlbumComment {
+    int64_t id = 0;     // its row's id in the store
     std::string pomar;  // a demo member
     std::string message;
 };
+
+// The comments a post takes: the album's reply carries every comment of each
+// post of its page, so a page of twenty posts carries at most 2,000 comments
+// of at most 1,000 characters each. One more is refused with kAlbumCommentsFull.
+inline constexpr size_t kAlbumCommentLimit = 100;
+inline constexpr const char* kAlbumCommentsFull = "评论数已达上限";
 
 // One post of a demo album.
 struct DemoAlbumPost {
@@ -49,19 +57,24 @@ std::vector<DemoAlbumPost> makeDemoAlbumPosts(int64_t now);
 // its comments by the commenters as `world` knows them now.
 platform::Json demoAlbumRecord(const DemoAlbumPost& post, const std::string& viewer, const DemoWorld& world);
 
-// A post as the demo world keeps it, and back; null when `kept` is no post.
+// A post as the demo world keeps it (its comments are rows of their own),
+// and back, with the comments an older row still carried; false when `kept`
+// is no post.
 platform::Json demoAlbumPostToJson(const DemoAlbumPost& post);
 bool demoAlbumPostFromJson(const platform::Json& kept, DemoAlbumPost& post);
 
 // Answers "friend/album/index" (a member's posts, newest first, paged),
 // "friend/album/star" (a like, once per member), "friend/album/del" (the
-// owner deletes a post) and "friend/album/publish" (a comment; an empty
-// text is refused) and "friend/album/add" (a new post of the member with
+// owner deletes a post, its comments and its pictures with it) and
+// "friend/album/publish" (a comment; an empty text is refused, and one past
+// kAlbumCommentLimit) and "friend/album/add" (a new post of the member with
 // "content" and the comma-joined picture addresses "imgs", newest first; no
 // address, or the content kRefusedAlbumText, is refused with a message) from
-// the albums of `world`'s store ("album", one row a post; the demo albums
-// when it has none yet), each change written as it is made. The requesting
-// member is the one `world` finds for the request.
+// the albums of `world`'s store ("album", one row a post, and
+// "albumComment", one row a comment; the demo albums when it has none yet;
+// an older store whose post rows carried their comments is converted), each
+// change written as it is made. The requesting member is the one `world`
+// finds for the request.
 void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world);
 
 }  // namespace standin

@@ -168,6 +168,11 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
                                    return;
                                }
                            }
+                           // Its photos stay while the application shows them.
+                           if (!world->showUploads({{"certification:" + member, {realNameUrl, jobUrl}}})) {
+                               refuse(reply, StandinService::kNotKeptMessage);
+                               return;
+                           }
                            if (!realNameUrl.empty() && state.realName != "1") {
                                state.realName = "0";
                                state.realNameUrl = realNameUrl;

@@ -89,6 +89,17 @@ bool DemoCodes::takeWaiver(const std::string& phone)
     return true;
 }
 
+bool DemoCodes::wouldTake(Purpose purpose, const std::string& phone, const std::string& code)
+{
+    const double now = platform::RunLoop::main().now();
+    std::lock_guard lock(mutex_);
+    const Held* held = liveLocked({purpose, phone}, now);
+    if (!held || held->sent.empty() || spent(*held)) {
+        return false;
+    }
+    return code == kDemoCode || (purpose == Purpose::Registration && held->sent.size() >= size_t(kWaiverCount));
+}
+
 size_t DemoCodes::held() const
 {
     std::lock_guard lock(mutex_);

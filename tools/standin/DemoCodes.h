@@ -44,6 +44,10 @@ public:
     // at least three unused codes went to `phone` in the last ten minutes
     // and its codes are not spent.
     bool takeWaiver(const std::string& phone);
+    // Whether take() (or, for a registration, takeWaiver()) would go through
+    // now, using and counting nothing: the cheap check a request passes
+    // before the costly work it asks for is done.
+    bool wouldTake(Purpose purpose, const std::string& phone, const std::string& code);
     // How many numbers and purposes the table holds (those with a code or a
     // wrong try still in its time).
     size_t held() const;

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
-#include "platform/core/JsonRowStore.h"
-#include "tools/standin/DemoHome.h"
+#include "tools/standin/DemoCommentStore.h"
 #include "tools/standin/DemoImpressions.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoNews.h"
@@ -25,231 +24,6 @@ namespace standin {
 namespace {
 
 using platform::Json;
-
-struct DemoReply {
-    int64_t id = 0;
-    std::string from;  // member numbers
-    std::string to;
-    std::string content;
-    int64_t time = 0;
-};
-
-struct DemoComment {
-    int64_t id = 0;
-    std::string author;
-    std::string content;
-    int64_t time = 0;
-    std::vector<DemoReply> replies;
-};
-
-// Comment lists by kind (0 news, 1 impression, 2 offline-event review) and
-// item id: the news and impression lists are made by the first request that
-// comes, the reviews of an event when it is first asked for.
-struct DemoCommentStore {
-    // Locks the store, its lists made.
-    std::unique_lock<std::mutex> open();
-
-    struct Found {
-        std::vector<DemoComment>* list = nullptr;
-        DemoComment* comment = nullptr;
-        int64_t itemId = 0;
-    };
-    // The comment of the kind with the id, in whichever list it is (an
-    // event's reviews are kept from the first change of one of them).
-    std::optional<Found> findComment(int kind, int64_t id)
-    {
-        if (kind == 2) {
-            keepReviewsOf(id);
-        }
-        for (auto& [key, comments] : lists) {
-            if (key.first != kind) {
-                continue;
-            }
-            for (auto& comment : comments) {
-                if (comment.id == id) {
-                    return Found{&comments, &comment, key.second};
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    // Puts the made reviews of the event a review id belongs to among the
-    // lists, unless they are there.
-    void keepReviewsOf(int64_t reviewId);
-
-    // A new id for a comment or a reply: above those of the made comments and their replies.
-    int64_t newId() { return ids.take(*store); }
-    // Writes the list of the kind and item as it is now.
-    void keep(int kind, int64_t itemId) const;
-
-    std::mutex mutex;
-    bool made = false;
-    int64_t madeAt = 0;  // the time the made lists' ages count back from (the same when made again)
-    std::map<std::pair<int, int64_t>, std::vector<DemoComment>> lists;
-    std::set<int64_t> reviewsMade;
-    DemoIdCounter ids{"nextCommentId", 100'000'000};
-    std::shared_ptr<DemoWorld> world;
-    std::shared_ptr<platform::JsonRowStore> store;
-};
-
-constexpr const char* kCommentPart = "comments";
-
-std::string listKey(int kind, int64_t itemId)
-{
-    return std::to_string(kind) + ":" + std::to_string(itemId);
-}
-
-Json commentsToJson(const std::vector<DemoComment>& comments)
-{
-    Json list = Json::array();
-    for (const auto& comment : comments) {
-        Json replies = Json::array();
-        for (const auto& reply : comment.replies) {
-            replies.push_back({{"id", reply.id},
-                               {"from", reply.from},
-                               {"to", reply.to},
-                               {"content", reply.content},
-                               {"time", reply.time}});
-        }
-        list.push_back({{"id", comment.id},
-                        {"author", comment.author},
-                        {"content", comment.content},
-                        {"time", comment.time},
-                        {"replies", std::move(replies)}});
-    }
-    return list;
-}
-
-std::vector<DemoComment> commentsFromJson(const Json& kept)
-{
-    std::vector<DemoComment> comments;
-    if (!kept.is_array()) {
-        return comments;
-    }
-    for (const auto& row : kept) {
-        DemoComment comment;
-        comment.id = int64Member(row, "id", -1);
-        comment.author = textMember(row, "author");
-        if (comment.id < 0 || comment.author.empty()) {
-            continue;
-        }
-        comment.content = textMember(row, "content");
-        comment.time = int64Member(row, "time");
-        if (auto replies = row.find("replies"); replies != row.end() && replies->is_array()) {
-            for (const auto& kept : *replies) {
-                DemoReply reply{int64Member(kept, "id", -1), textMember(kept, "from"), textMember(kept, "to"),
-                                textMember(kept, "content"), int64Member(kept, "time")};
-                if (reply.id >= 0 && !reply.from.empty()) {
-                    comment.replies.push_back(std::move(reply));
-                }
-            }
-        }
-        comments.push_back(std::move(comment));
-    }
-    return comments;
-}
-
-void DemoCommentStore::keep(int kind, int64_t itemId) const
-{
-    auto it = lists.find({kind, itemId});
-    if (it != lists.end()) {
-        store->put(kCommentPart, listKey(kind, itemId), commentsToJson(it->second));
-    }
-}
-
-constexpr int kCommentsPerItem = 26;  // a full page and a short one
-constexpr int64_t kHour = 3600 * 1000;
-
-// The demo members other than the demo account, in turn.
-const DemoMember& commenter(int index)
-{
-    const auto& members = demoMembers();
-    return members[1 + size_t(index) % (members.size() - 1)];
-}
-
-std::vector<DemoComment> makeComments(int64_t itemId, int64_t now)
-{
-    static const char* const kTexts[] = {
-        "写得真好[:D]", "同意，慢慢来才看得清楚。", "周末想去试试[;)]", "收藏了，晚上再细读。",
-        "这样的生活态度很喜欢[+o(]", "有同感，身边也有这样的人。", "请问活动还能报名吗？", "看完心情很好[:p]",
-    };
-    // The second page's comments say something of their own.
-    static const char* const kLaterTexts[] = {"后排留名", "路过，点个赞", "希望多写一些这样的文章",
-                                              "第一次留言，请多关照[:D]", "转给朋友看了", "期待下一篇"};
-    static const char* const kReplyTexts[] = {"说得对[:D]", "我也这么想", "一起呀", "哈哈哈[;)]", "谢谢分享",
-                                              "有道理", "同去同去", "+1"};
-    std::vector<DemoComment> comments;
-    for (int k = 1; k <= kCommentsPerItem; ++k) {
-        DemoComment comment;
-        comment.id = itemId * 1000 + k;
-        comment.author = commenter(k).pomar;
-        comment.content = k > 20 ? kLaterTexts[size_t(k - 21) % std::size(kLaterTexts)]
-                                 : kTexts[size_t(k) % std::size(kTexts)];
-        comment.time = now - k * kHour;
-        int replies = k % 3 == 0 ? 2 : 0;
-        if (k == 1) {
-            replies = 7;
-        } else if (k == 4) {
-            replies = 6;
-        }
-        for (int j = 0; j < replies; ++j) {
-            DemoReply reply;
-            reply.id = comment.id * 10 + j;
-            reply.from = commenter(k + j + 1).pomar;
-            // Every other reply answers the one before it.
-            reply.to = j % 2 == 1 ? commenter(k + j).pomar : comment.author;
-            reply.content = kReplyTexts[size_t(j + k) % std::size(kReplyTexts)];
-            reply.time = comment.time + (j + 1) * 60 * 1000;
-            comment.replies.push_back(reply);
-        }
-        if (k == 2) {
-            // The demo account answers, and the author answers back in the short form.
-            comment.replies.push_back({comment.id * 10, demoMembers().front().pomar, comment.author, "我也想去[:D]",
-                                       comment.time + 60 * 1000});
-            comment.replies.push_back({comment.id * 10 + 1, comment.author, comment.author, "欢迎一起",
-                                       comment.time + 2 * 60 * 1000});
-        }
-        comments.push_back(std::move(comment));
-    }
-    return comments;
-}
-
-std::unique_lock<std::mutex> DemoCommentStore::open()
-{
-    std::unique_lock lock(mutex);
-    if (!made) {
-        made = true;
-        if (madeAt == 0) {
-            madeAt = nowMilliseconds();
-        }
-        for (const auto& item : demoNewsItems()) {
-            const int kind = item.kind == DemoNewsKind::Impression ? 1 : 0;
-            lists[{kind, item.id}] = makeComments(item.id, madeAt);
-        }
-        for (const auto& subject : demoSubjectItems()) {
-            lists[{0, subject.id}] = makeComments(subject.id, madeAt);
-        }
-        for (const auto& impression : demoListImpressions()) {
-            lists[{1, impression.id}] = makeComments(impression.id, madeAt);
-        }
-        // The lists that changed in earlier runs, as they were left.
-        for (const auto& [key, kept] : store->rows(kCommentPart)) {
-            const auto colon = key.find(':');
-            if (colon == std::string::npos || !kept.is_array()) {
-                continue;
-            }
-            const int kind = int(numberOrZero(key.substr(0, colon)));
-            const int64_t itemId = numberOrZero(key.substr(colon + 1));
-            lists[{kind, itemId}] = commentsFromJson(kept);
-            if (kind == 2) {
-                reviewsMade.insert(itemId);
-            }
-        }
-        ids.load(*store, 0);
-    }
-    return lock;
-}
 
 // One reply as the list and the publish answer send it: news and reviews in
 // the common form (`nrmId` or `oecmtrId`), impressions in their own.
@@ -321,39 +95,6 @@ Json reviewComment(const DemoComment& comment, int64_t eventId, const DemoWorld&
             {"oeyId", std::to_string(eventId)}, {"newsReplyMutualList", replies}};
 }
 
-// The offline events, numbered from 1; their reviews are numbered by event.
-constexpr int64_t kEventCount = 999;
-constexpr int64_t kFirstReviewId = 7000;
-constexpr int64_t kReviewsPerEvent = 3;
-
-// A few reviews of an offline event, the same for every event.
-std::vector<DemoComment> makeReviews(int64_t eventId, int64_t now)
-{
-    static const char* const kReviews[kReviewsPerEvent] = {"活动组织得很用心[:D]", "主持人很有趣，下次还来",
-                                                           "认识了好几个新朋友"};
-    std::vector<DemoComment> reviews;
-    for (int k = 0; k < int(std::size(kReviews)); ++k) {
-        DemoComment review;
-        review.id = kFirstReviewId + eventId % (kEventCount + 1) * 10 + k;
-        review.author = commenter(k).pomar;
-        review.content = kReviews[k];
-        review.time = now - (k + 1) * kHour;
-        reviews.push_back(std::move(review));
-    }
-    return reviews;
-}
-
-void DemoCommentStore::keepReviewsOf(int64_t reviewId)
-{
-    const int64_t eventId = (reviewId - kFirstReviewId) / 10;
-    if (reviewId < kFirstReviewId || (reviewId - kFirstReviewId) % 10 >= kReviewsPerEvent || eventId < 1 ||
-        eventId > kEventCount || reviewsMade.count(eventId)) {
-        return;
-    }
-    reviewsMade.insert(eventId);
-    lists[{2, eventId}] = makeReviews(eventId, madeAt);
-}
-
 void answer(Json& reply, bool success, Json data, const std::string& message)
 {
     reply = {{"success", success ? 1 : 0}, {"code", success ? 1 : 0}, {"message", message}, {"data", std::move(data)}};
@@ -387,10 +128,13 @@ void listComments(DemoCommentStore& store, int kind, const char* idName, const S
     Json data = Json::array();
     auto it = store.lists.find({kind, itemId});
     if (it != store.lists.end()) {
-        const auto [first, last] = pageRange(request, it->second.size());
+        const auto& comments = it->second;
+        const auto [first, last] = pageRange(request, comments.size());
+        // Newest first: from the end of the list.
         for (size_t i = first; i < last; ++i) {
-            data.push_back(kind == 1 ? impressionComment(it->second[i], itemId, *store.world)
-                                     : newsComment(it->second[i], *store.world));
+            const DemoComment& comment = comments[comments.size() - 1 - i];
+            data.push_back(kind == 1 ? impressionComment(comment, itemId, *store.world)
+                                     : newsComment(comment, *store.world));
         }
     }
     answer(reply, true, std::move(data), "");
@@ -420,9 +164,7 @@ void publishComment(DemoCommentStore& store, int kind, const char* idName, const
     comment.author = store.world->memberOf(request);
     comment.content = content;
     comment.time = nowMilliseconds();
-    auto& comments = store.lists[{kind, itemId}];
-    comments.insert(comments.begin(), std::move(comment));
-    store.keep(kind, itemId);
+    store.add(kind, itemId, std::move(comment));
     answer(reply, true, Json::object(), "发表成功");
 }
 
@@ -436,14 +178,14 @@ void listReviews(DemoCommentStore& store, int, const char*, const ServiceRequest
                                           std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
     std::vector<DemoComment> made;
     auto kept = store.lists.find({2, eventId});
-    if (kept == store.lists.end() && eventId >= 1 && eventId <= kEventCount) {
-        made = makeReviews(eventId, store.madeAt);
+    if (kept == store.lists.end() && eventId >= 1 && eventId <= kDemoEventCount) {
+        made = makeDemoReviews(eventId, store.madeAt);
     }
     const std::vector<DemoComment>& reviews = kept != store.lists.end() ? kept->second : made;
     const auto [first, last] = pageRange(request, reviews.size());
     Json data = Json::array();
     for (size_t i = first; i < last; ++i) {
-        data.push_back(reviewComment(reviews[i], eventId, *store.world));
+        data.push_back(reviewComment(reviews[reviews.size() - 1 - i], eventId, *store.world));
     }
     answer(reply, true, std::move(data), "");
 }
@@ -468,15 +210,19 @@ void publishReply(DemoCommentStore& store, int kind, const char* idName, const S
         return;
     }
     DemoComment& comment = *found->comment;
+    // A reply goes to a member: the one named, who has that number, or the comment's author.
+    const std::string to = request.parameter("toPomar").empty() ? comment.author : request.parameter("toPomar");
+    if (!store.world->member(to)) {
+        answer(reply, false, nullptr, kDemoUnknownMember);
+        return;
+    }
     DemoReply added;
     added.id = store.newId();
     added.from = member;
-    added.to = request.parameter("toPomar").empty() ? comment.author : request.parameter("toPomar");
+    added.to = to;
     added.content = content;
     added.time = nowMilliseconds();
-    comment.replies.push_back(added);
-    store.keep(kind, found->itemId);
-    answer(reply, true, replyJson(kind, comment, added, *store.world), "回复成功");
+    answer(reply, true, replyJson(kind, comment, store.add(kind, *found, std::move(added)), *store.world), "回复成功");
 }
 
 // The member's own comment of each kind, its replies with it.
@@ -493,8 +239,7 @@ void deleteComment(DemoCommentStore& store, int kind, const char* idName, const 
         answer(reply, false, nullptr, "只能删除自己的评论");
         return;
     }
-    found->list->erase(found->list->begin() + (found->comment - found->list->data()));
-    store.keep(kind, found->itemId);
+    store.remove(kind, *found);
     answer(reply, true, nullptr, "删除成功");
 }
 
@@ -504,27 +249,17 @@ void deleteReply(DemoCommentStore& store, int kind, const char* idName, const Se
     const std::string member = store.world->memberOf(request);
     const int64_t replyId = numberOrZero(request.parameter(idName));
     const auto lock = store.open();
-    for (auto& [key, comments] : store.lists) {
-        if (key.first != kind) {
-            continue;
-        }
-        for (auto& comment : comments) {
-            auto it = std::find_if(comment.replies.begin(), comment.replies.end(),
-                                   [replyId](const DemoReply& r) { return r.id == replyId; });
-            if (it == comment.replies.end()) {
-                continue;
-            }
-            if (it->from != member) {
-                answer(reply, false, nullptr, "只能删除自己的回复");
-                return;
-            }
-            comment.replies.erase(it);
-            store.keep(kind, key.second);
-            answer(reply, true, nullptr, "删除成功");
-            return;
-        }
+    const auto found = store.findReply(kind, replyId);
+    if (!found) {
+        answer(reply, false, nullptr, "回复不存在");
+        return;
     }
-    answer(reply, false, nullptr, "回复不存在");
+    if (found->reply().from != member) {
+        answer(reply, false, nullptr, "只能删除自己的回复");
+        return;
+    }
+    store.remove(kind, *found);
+    answer(reply, true, nullptr, "删除成功");
 }
 
 // The routes of the comments: kind 0 news, 1 impression, 2 offline-event
@@ -580,10 +315,7 @@ std::function<size_t()> installDemoComments(StandinService& service, std::shared
     // Undone changes: the lists are made again from the store at the next request.
     world->addReloader([weak = std::weak_ptr<DemoCommentStore>(store)] {
         if (auto store = weak.lock()) {
-            std::lock_guard lock(store->mutex);
-            store->made = false;
-            store->lists.clear();
-            store->reviewsMade.clear();
+            store->forget();
         }
     });
     countCommentsFor(*world, store);

@@ -26,8 +26,10 @@ class StandinService;
 // own comments ("news/comment/delete", "impressCommentApi/delete",
 // "oeyApi/delete/comment") and replies ("news/reply/delete",
 // "impressReplyApi/delete", "oeyApi/delete/comment/reply"), and later lists
-// show every change. A list that changed is written to the world's store
-// (the part "comments", one row a list) and read from it in the next run.
+// show every change. A list that changed is kept in the world's store, each
+// comment and each reply a row of its own (DemoCommentStore), and read from
+// it in the next run. A reply goes to "toPomar", a member number someone has
+// (kDemoUnknownMember for any other), or without one to the comment's author.
 // Returns how many comment lists the service holds (for its tests).
 std::function<size_t()> installDemoComments(StandinService& service, std::shared_ptr<DemoWorld> world);
 

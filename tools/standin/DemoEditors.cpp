@@ -104,7 +104,10 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
 {
     // A change carried out: the member's own from now on, and the service's answer.
     auto keep = [world](const ServiceRequest& request, Json& reply, const Json& changes, Json data) {
-        world->changeProfile(world->memberOf(request), changes);
+        if (!world->changeProfile(world->memberOf(request), changes)) {
+            refuse(reply, StandinService::kNotKeptMessage);
+            return;
+        }
         confirmChange(reply, std::move(data));
     };
 

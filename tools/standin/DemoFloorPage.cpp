@@ -322,10 +322,16 @@ void publishSubReply(FloorPage& page, const ServiceRequest& request, Json& reply
         return;
     }
     DemoFloor& floor = found.floor();
+    // A sub-reply goes to a member who has the number, or to the floor.
+    const std::string to = addresseeOf(request, floor, *found.topic, member);
+    if (!to.empty() && !page.world->member(to)) {
+        refuse(reply, kDemoUnknownMember);
+        return;
+    }
     DemoFloorReply sub;
     sub.id = page.floors->newId();
     sub.fromPomar = member;
-    sub.toPomar = addresseeOf(request, floor, *found.topic, member);
+    sub.toPomar = to;
     sub.content = content;
     sub.createTime = nowMilliseconds();
     floor.replies.push_back(sub);
@@ -380,6 +386,10 @@ void deleteFloor(FloorPage& page, const ServiceRequest& request, Json& reply)
     found.topic->replyTimes = std::max(0, found.topic->replyTimes - 1);
     page.floors->forgetFloor(found.topic->id, gone);
     page.forum->keep(*found.topic);
+    if (!page.world->releaseUploads({{demoFloorHolder(gone.id), gone.pictures}})) {
+        refuse(reply, StandinService::kNotKeptMessage);
+        return;
+    }
     succeed(reply, Json::object(), "删除成功");
 }
 

@@ -105,6 +105,17 @@ inline std::string demoTopicLikeKey(int64_t topicId)
     return "topic:" + std::to_string(topicId);
 }
 
+// What a topic and a floor are called among the holders of the uploads they
+// show (DemoWorld::showUploads).
+inline std::string demoTopicHolder(int64_t topicId)
+{
+    return "topic:" + std::to_string(topicId);
+}
+inline std::string demoFloorHolder(int64_t floorId)
+{
+    return "floor:" + std::to_string(floorId);
+}
+
 // The name an anonymous author is given in what the service sends.
 inline constexpr const char* kDemoAnonymousName = "匿名用户";
 

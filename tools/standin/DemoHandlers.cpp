@@ -35,6 +35,7 @@
 #include "tools/standin/DemoReports.h"
 #include "tools/standin/DemoSections.h"
 #include "tools/standin/DemoSearch.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoTopicDetail.h"
 #include "tools/standin/DemoUnreached.h"
 #include "tools/standin/DemoWeChat.h"
@@ -117,8 +118,10 @@ void installAvatar(const Family& family)
             }
             if (url.empty()) {
                 url = world->memberOrDemo(member).avatarURL();
-            } else {
-                world->changeProfile(member, Json{{"avatar", url}});
+            } else if (!world->showUploads({{"avatar:" + member, {url}}}) ||
+                       !world->changeProfile(member, Json{{"avatar", url}})) {
+                refuse(reply, standin::StandinService::kNotKeptMessage);
+                return;
             }
             reply = {{"success", 1}, {"code", 1}, {"message", url}, {"data", Json::object()}};
         });
@@ -195,35 +198,41 @@ void installCodes(const Family& family)
     }
 }
 
+// What a registration is refused for before its code is used ("" none):
+// the checks that cost nothing.
+std::string registrationRefusal(const Request& request, const DemoWorld& world)
+{
+    if (!account_rules::isMobileNumber(request.parameter("no"))) {
+        return "请输入正确的手机号码";
+    }
+    if (!account_rules::isPasswordLength(request.parameter("pwd"))) {
+        return kPasswordRefusal;
+    }
+    if (!standin::demoTextFits(request.parameter("userName"), standin::kDemoNameBound)) {
+        return standin::kDemoNameBound.refusal;
+    }
+    return world.hasAccount(request.parameter("no")) ? "该手机号已注册" : "";
+}
+
 // A registration needs the code sent to its number, or three codes to
 // that number for the waiver. Its password is hashed before the handler
-// (for a request that can be one).
+// only for a request that passes every other check and whose code would be
+// taken (the number's codes not spent): a wrong code costs no hash.
 void installRegistration(const Family& family)
 {
-    const auto prepare = [](const DemoWorld& world, const Request& request) {
-        const std::string phone = request.parameter("no");
-        const std::string password = request.parameter("pwd");
-        return account_rules::isMobileNumber(phone) && account_rules::isPasswordLength(password) &&
-                       !world.hasAccount(phone)
-                   ? world.prepareNewPassword(password)
-                   : DemoWorld::PreparedPasswords{};
-    };
-    family.service.setPreparation("home/register/newConfirm", [world = family.world, prepare](Request& request) {
-        request.prepared = prepare(*world, request);
-    });
-    family.service.setHandler("home/register/newConfirm", [world = family.world, codes = family.codes, prepare](
+    family.service.setPreparation(
+        "home/register/newConfirm", [world = family.world, codes = family.codes](Request& request) {
+            const std::string phone = request.parameter("no");
+            if (registrationRefusal(request, *world).empty() &&
+                codes->wouldTake(DemoCodes::Purpose::Registration, phone, request.parameter("code"))) {
+                request.prepared = world->prepareNewPassword(request.parameter("pwd"));
+            }
+        });
+    family.service.setHandler("home/register/newConfirm", [world = family.world, codes = family.codes](
                                                               const Request& request, Json& reply) {
         const std::string phone = request.parameter("no");
-        if (!account_rules::isMobileNumber(phone)) {
-            refuse(reply, "请输入正确的手机号码");
-            return;
-        }
-        if (!account_rules::isPasswordLength(request.parameter("pwd"))) {
-            refuse(reply, kPasswordRefusal);
-            return;
-        }
-        if (world->hasAccount(phone)) {
-            refuse(reply, "该手机号已注册");
+        if (const std::string refusal = registrationRefusal(request, *world); !refusal.empty()) {
+            refuse(reply, refusal);
             return;
         }
         if (!codes->take(DemoCodes::Purpose::Registration, phone, request.parameter("code")) &&
@@ -232,9 +241,9 @@ void installRegistration(const Family& family)
             return;
         }
         Json record;
-        const std::string refusal =
-            world->registerAccount(phone, preparedOf(request, [&] { return prepare(*world, request); }),
-                                   request.parameter("userName"), record);
+        const std::string refusal = world->registerAccount(
+            phone, preparedOf(request, [&] { return world->prepareNewPassword(request.parameter("pwd")); }),
+            request.parameter("userName"), record);
         if (!refusal.empty()) {
             refuse(reply, refusal);
             return;
@@ -243,39 +252,41 @@ void installRegistration(const Family& family)
     });
 }
 
-// A reset needs the code sent to the account's number, once.
+// What a reset is refused for before its code is used ("" none).
+std::string resetRefusal(const Request& request, const DemoWorld& world)
+{
+    if (!account_rules::isMobileNumber(request.parameter("no"))) {
+        return "请输入正确格式的手机号码";
+    }
+    if (!account_rules::isPasswordLength(request.parameter("new"))) {
+        return kPasswordRefusal;
+    }
+    return world.hasAccount(request.parameter("no")) ? "" : "该手机号尚未注册";
+}
+
+// A reset needs the code sent to the account's number, once; its password
+// is hashed before the handler only when that code would be taken.
 void installReset(const Family& family)
 {
-    const auto prepare = [](const DemoWorld& world, const Request& request) {
-        const std::string password = request.parameter("new");
-        return account_rules::isPasswordLength(password) && world.hasAccount(request.parameter("no"))
-                   ? world.prepareNewPassword(password)
-                   : DemoWorld::PreparedPasswords{};
-    };
-    family.service.setPreparation("home/fp/change", [world = family.world, prepare](Request& request) {
-        request.prepared = prepare(*world, request);
+    family.service.setPreparation("home/fp/change", [world = family.world, codes = family.codes](Request& request) {
+        if (resetRefusal(request, *world).empty() &&
+            codes->wouldTake(DemoCodes::Purpose::Reset, request.parameter("no"), request.parameter("code"))) {
+            request.prepared = world->prepareNewPassword(request.parameter("new"));
+        }
     });
     family.service.setHandler(
-        "home/fp/change", [world = family.world, codes = family.codes, prepare](const Request& request, Json& reply) {
+        "home/fp/change", [world = family.world, codes = family.codes](const Request& request, Json& reply) {
             const std::string phone = request.parameter("no");
-            if (!account_rules::isMobileNumber(phone)) {
-                refuse(reply, "请输入正确格式的手机号码");
-                return;
-            }
-            if (!account_rules::isPasswordLength(request.parameter("new"))) {
-                refuse(reply, kPasswordRefusal);
-                return;
-            }
-            if (!world->hasAccount(phone)) {
-                refuse(reply, "该手机号尚未注册");
+            if (const std::string refusal = resetRefusal(request, *world); !refusal.empty()) {
+                refuse(reply, refusal);
                 return;
             }
             if (!codes->take(DemoCodes::Purpose::Reset, phone, request.parameter("code"))) {
                 refuse(reply, kCodeRefusal);
                 return;
             }
-            const std::string refusal =
-                world->resetPassword(phone, preparedOf(request, [&] { return prepare(*world, request); }));
+            const std::string refusal = world->resetPassword(
+                phone, preparedOf(request, [&] { return world->prepareNewPassword(request.parameter("new")); }));
             if (!refusal.empty()) {
                 refuse(reply, refusal);
                 return;
@@ -351,7 +362,10 @@ void installFollows(const Family& family)
         succeed(reply, Json::object(), "关注成功");
     });
     family.service.setMemberHandler("attention/del", [world = family.world](const Request& request, Json& reply) {
-        world->unfollow(standin::requester(request), request.parameter("friend"));
+        if (!world->unfollow(standin::requester(request), request.parameter("friend"))) {
+            refuse(reply, standin::StandinService::kNotKeptMessage);
+            return;
+        }
         succeed(reply, Json::object(), "已取消关注");
     });
 }

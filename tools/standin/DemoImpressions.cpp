@@ -1,13 +1,16 @@
 #include "tools/standin/DemoImpressions.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoRequestNumbers.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -199,35 +202,117 @@ void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> 
     });
 }
 
+namespace {
+
+// Whether `text` is a date "yyyy-MM-dd", as the questionnaire's birth-date step sends it.
+bool isQuestionnaireDate(const std::string& text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return false;
+    }
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+    }
+    const int month = std::stoi(text.substr(5, 2));
+    const int day = std::stoi(text.substr(8, 2));
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The refusal of a personality answer, sent as its question, "#_#" and the answer ("" none).
+std::string questRefusal(const std::string& quest)
+{
+    const size_t mark = quest.find("#_#");
+    const std::string question = mark == std::string::npos ? std::string() : quest.substr(0, mark);
+    const std::string answer = mark == std::string::npos ? quest : quest.substr(mark + 3);
+    if (!demoTextFits(question, kDemoQuestionBound)) {
+        return kDemoQuestionBound.refusal;
+    }
+    return demoTextFits(answer, kDemoAnswerBound) ? std::string() : std::string(kDemoAnswerBound.refusal);
+}
+
+// The refusal of an application's fields ("" none); what the service keeps
+// of it (the questionnaire's fields, each within its bound, and nothing
+// else) in `application`, its photos in `photos`.
+std::string applicationRefusal(const ServiceRequest& request, const DemoWorld& world, Json& application,
+                               std::vector<std::string>& photos)
+{
+    const std::string name = request.parameter("userName");
+    if (name.empty()) {
+        return "请填写你的名字";
+    }
+    if (request.parameter("imgs").empty()) {
+        return "请上传照片";
+    }
+    std::stringstream list(request.parameter("imgs"));
+    for (std::string url; std::getline(list, url, ',');) {
+        if (!url.empty() && !world.uploadOf(requester(request), url)) {
+            return kDemoNotOwnUpload;
+        }
+        if (!url.empty() && std::find(photos.begin(), photos.end(), url) == photos.end()) {
+            photos.push_back(url);
+        }
+    }
+    if (photos.size() > kDemoApplicationPhotos) {
+        return kDemoApplicationPhotosTooMany;
+    }
+    const std::pair<const char*, DemoTextBound> texts[] = {
+        {"userName", kDemoApplicantNameBound},
+        {"nowHome", kDemoPlaceBound},
+        {"familyHome", kDemoPlaceBound},
+        {"occupation", kDemoAnswerBound},
+    };
+    for (const auto& [field, bound] : texts) {
+        if (!demoTextFits(request.parameter(field), bound)) {
+            return bound.refusal;
+        }
+        application[field] = request.parameter(field);
+    }
+    const std::string birthday = request.parameter("birthday");
+    if (!birthday.empty() && !isQuestionnaireDate(birthday)) {
+        return "生日格式不正确";
+    }
+    application["birthday"] = birthday;
+    for (const char* field : {"weight", "height"}) {
+        if (request.parameter(field).empty()) {
+            continue;
+        }
+        const int64_t value = number(request.parameter(field), -1);
+        if (value < 0 || value > kDemoBodyMeasureLimit) {
+            return kDemoBodyMeasureWrong;
+        }
+        application[field] = value;
+    }
+    for (int i = 1; i <= 5; ++i) {
+        const std::string field = "quest" + std::to_string(i);
+        if (std::string refusal = questRefusal(request.parameter(field)); !refusal.empty()) {
+            return refusal;
+        }
+        application[field] = request.parameter(field);
+    }
+    application["open"] = request.parameter("open") == "0" ? 0 : 1;
+    application["imgs"] = photos;
+    return {};
+}
+
+}  // namespace
+
 void installDemoImpressionApplication(StandinService& service, std::shared_ptr<DemoWorld> world)
 {
     service.setMemberHandler("impressApi/add", [world](const ServiceRequest& request, Json& reply) {
-        const auto refuse = [&reply](const char* message) {
-            reply = {{"success", 0}, {"code", 0}, {"message", message}, {"data", nullptr}};
-        };
-        if (request.parameter("userName").empty()) {
-            refuse("请填写你的名字");
-            return;
-        }
-        if (request.parameter("imgs").empty()) {
-            refuse("请上传照片");
-            return;
-        }
         const std::string member = requester(request);
-        std::stringstream photos(request.parameter("imgs"));
-        for (std::string url; std::getline(photos, url, ',');) {
-            if (!url.empty() && !world->uploadOf(member, url)) {
-                refuse(kDemoNotOwnUpload);
-                return;
-            }
-        }
         Json application = Json::object();
-        for (const auto& [name, value] : request.parameters) {
-            if (name != "ts" && name != "sign") {
-                application[name] = value;
-            }
+        std::vector<std::string> photos;
+        if (std::string refusal = applicationRefusal(request, *world, application, photos); !refusal.empty()) {
+            refuse(reply, refusal);
+            return;
         }
-        world->keepImpressionApplication(member, application);
+        if (!world->showUploads({{"impression:" + member, photos}}) ||
+            !world->keepImpressionApplication(member, application)) {
+            refuse(reply, StandinService::kNotKeptMessage);
+            return;
+        }
         reply = {{"success", 1}, {"code", 1}, {"message", "申请已提交"}, {"data", nullptr}};
     });
 }

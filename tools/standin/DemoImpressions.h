@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,9 +34,18 @@ void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> 
 
 // Answers "impressApi/add", the questionnaire's application: refused with
 // "请填写你的名字" without a "userName" and with "请上传照片" without "imgs";
-// otherwise accepted, and the member (the one `world` finds for the request)
-// is noted in `world` as having applied, the application kept with it.
+// every field held to its bound (DemoTextBounds: the name, the places, the
+// answers and each personality answer's question), the birthday a date
+// "yyyy-MM-dd", weight and height whole numbers from 0 to
+// kDemoBodyMeasureLimit, the photos the member's own uploads, at most
+// kDemoApplicationPhotos of them; otherwise accepted, and the member (the
+// one `world` finds for the request) is noted in `world` as having applied,
+// the application kept with it: the questionnaire's fields alone.
 void installDemoImpressionApplication(StandinService& service, std::shared_ptr<DemoWorld> world);
+inline constexpr int64_t kDemoBodyMeasureLimit = 999;
+inline constexpr const char* kDemoBodyMeasureWrong = "请填写正确的身高体重";
+inline constexpr size_t kDemoApplicationPhotos = 12;
+inline constexpr const char* kDemoApplicationPhotosTooMany = "照片不能超过12张";
 // The application state "impressApi/applyStatus" answers for a member: 0
 // before applying, 1 after an application `world` keeps; two demo members
 // answer the other states: one was turned down (2), one is approved (3, with

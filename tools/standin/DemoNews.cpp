@@ -177,8 +177,8 @@ void installDemoNews(StandinService& service, std::shared_ptr<DemoWorld> world)
             refuse(reply, "内容不存在");
             return;
         }
-        if (!world->like(world->memberOf(request), likeKey(*item))) {
-            refuse(reply, kDemoAlreadyLiked);
+        if (const std::string refusal = world->like(world->memberOf(request), likeKey(*item)); !refusal.empty()) {
+            refuse(reply, refusal);
             return;
         }
         succeed(reply, {{"star", demoLikesOf(*item, *world)}}, "点赞成功");

@@ -121,7 +121,10 @@ void installDemoPickers(StandinService& service, std::shared_ptr<DemoWorld> worl
             reply = {{"success", 0}, {"code", 0}, {"message", "最多只能选择3个标签"}, {"data", nullptr}};
             return;
         }
-        world->changeProfile(world->memberOf(request), Json{{"labelIds", ids}});
+        if (!world->changeProfile(world->memberOf(request), Json{{"labelIds", ids}})) {
+            reply = {{"success", 0}, {"code", 0}, {"message", StandinService::kNotKeptMessage}, {"data", nullptr}};
+            return;
+        }
         reply = {{"success", 1}, {"code", 1}, {"message", "修改成功"}, {"data", nullptr}};
     });
 }

@@ -86,6 +86,14 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
         topic.updateTime = topic.createTime;
         std::lock_guard lock(forum->mutex);
         topic.id = forum->newTopicId();
+        DemoWorld::ShownUploads shown = {{demoTopicHolder(topic.id), {}}};
+        for (const auto& picture : topic.uploaded) {
+            shown.front().second.push_back(picture.url);
+        }
+        if (!world->showUploads(shown)) {
+            refuse(reply, StandinService::kNotKeptMessage);
+            return;
+        }
         forum->keep(topic);
         forum->topics.insert(forum->topics.begin(), std::move(topic));
         reply = {{"success", 1}, {"code", 1}, {"message", "发表成功"}, {"data", nullptr}};

@@ -68,6 +68,8 @@ inline int64_t nowMilliseconds()
 inline constexpr const char* kDemoAlreadyLiked = "已经赞过了";
 // The refusal of a picture address that is not one of the member's own uploads.
 inline constexpr const char* kDemoNotOwnUpload = "图片不存在";
+// The refusal of a member number nobody has (a reply addressed to it, say).
+inline constexpr const char* kDemoUnknownMember = "该用户不存在";
 
 // The service's answer to a request it turns down.
 inline void refuse(platform::Json& reply, const std::string& message)

@@ -481,6 +481,10 @@ void publishFloor(TopicPage& page, const ServiceRequest& request, Json& reply)
     floor.content = content;
     floor.pictures = pictures;
     floor.createTime = nowMilliseconds();
+    if (!page.world->showUploads({{demoFloorHolder(floor.id), floor.pictures}})) {
+        refuse(reply, StandinService::kNotKeptMessage);
+        return;
+    }
     auto& list = demoFloorsOf(*page.floors, *topic);
     list.push_back(std::move(floor));
     topic->replyTimes += 1;
@@ -499,8 +503,9 @@ void likeTopic(TopicPage& page, const ServiceRequest& request, Json& reply)
         refuse(reply, kNoTopic);
         return;
     }
-    if (!page.world->like(requester(request), demoTopicLikeKey(topic->id))) {
-        refuse(reply, kDemoAlreadyLiked);
+    if (const std::string refusal = page.world->like(requester(request), demoTopicLikeKey(topic->id));
+        !refusal.empty()) {
+        refuse(reply, refusal);
         return;
     }
     topic->nice += 1;
@@ -524,12 +529,25 @@ void deleteTopic(TopicPage& page, const ServiceRequest& request, Json& reply)
         refuse(reply, "只能删除自己的帖子");
         return;
     }
+    // Its pictures and its floors' go where nothing else shows them.
+    DemoWorld::ShownUploads pictures = {{demoTopicHolder(id), {}}};
+    for (const auto& picture : topic->uploaded) {
+        pictures.front().second.push_back(picture.url);
+    }
+    if (auto floors = page.floors->byTopic.find(id); floors != page.floors->byTopic.end()) {
+        for (const auto& floor : floors->second) {
+            pictures.emplace_back(demoFloorHolder(floor.id), floor.pictures);
+        }
+    }
     auto& topics = page.forum->topics;
     topics.erase(std::remove_if(topics.begin(), topics.end(), [id](const DemoTopic& t) { return t.id == id; }),
                  topics.end());
     page.forum->forget(id);
     page.floors->forgetTopic(id);
-    page.world->forgetLikes(demoTopicLikeKey(id));
+    if (!page.world->forgetLikes(demoTopicLikeKey(id)) || !page.world->releaseUploads(pictures)) {
+        refuse(reply, StandinService::kNotKeptMessage);
+        return;
+    }
     succeed(reply, Json::object(), "删除成功");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +10,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
@@ -48,6 +52,13 @@ struct UploadedFile;
 // holding the world. No password is hashed under the world's lock: the
 // salted hashes are made by the prepare… calls, outside every lock (the
 // service runs them before the handler, StandinService::setPreparation).
+// A change whose writes the store cannot keep is taken back in memory as
+// well, and the call says so (false, or StandinService::kNotKeptMessage):
+// memory never holds what the store dropped.
+//
+// The code is in three files: DemoWorld.cpp (the store, members, follows,
+// likes, applications and reports), DemoWorldAccounts.cpp (passwords,
+// tokens, logins and registrations) and DemoWorldUploads.cpp (pictures).
 class DemoWorld {
 public:
     explicit DemoWorld(const std::string& stateFolder = {});
@@ -160,31 +171,38 @@ public:
     // Null for a number nobody has.
     platform::Json record(const std::string& pomar, const std::string& viewer) const;
     platform::Json recordByHxKey(const std::string& hxKey, const std::string& viewer) const;
-    // Keeps a member's own change to the profile (keys as applyDemoProfileChanges reads them).
-    void changeProfile(const std::string& pomar, const platform::Json& changes);
+    // Keeps a member's own change to the profile (keys as applyDemoProfileChanges
+    // reads them); false, changing nothing, when the store cannot keep it.
+    [[nodiscard]] bool changeProfile(const std::string& pomar, const platform::Json& changes);
 
     // ---- Follows
     std::vector<std::string> followed(const std::string& pomar) const;
     // "" when `member` now follows `other`, else the refusal.
     std::string follow(const std::string& member, const std::string& other);
-    void unfollow(const std::string& member, const std::string& other);
+    // False, changing nothing, when the store cannot keep the change.
+    [[nodiscard]] bool unfollow(const std::string& member, const std::string& other);
 
     // ---- Likes of the demo items, by the item's key: each member likes an item once
     int addedLikes(const std::string& item) const;
     // Whether `member` has liked the item.
     bool liked(const std::string& member, const std::string& item) const;
-    // The member's like: one more for the item, or false, counting nothing,
-    // when the member liked it before.
-    bool like(const std::string& member, const std::string& item);
-    // Forgets the likes of an item that was deleted, and who gave them.
-    void forgetLikes(const std::string& item);
+    // The member's like: "" when it is one more for the item, else the
+    // refusal, counting nothing: kDemoAlreadyLiked when the member liked it
+    // before, StandinService::kNotKeptMessage when the store cannot keep it.
+    std::string like(const std::string& member, const std::string& item);
+    // Forgets the likes of an item that was deleted, and who gave them
+    // (false, forgetting nothing, when the store cannot keep that).
+    [[nodiscard]] bool forgetLikes(const std::string& item);
 
     // ---- Impression applications, by member
-    void keepImpressionApplication(const std::string& pomar, const platform::Json& application);
+    // False, keeping nothing, when the store cannot keep it.
+    [[nodiscard]] bool keepImpressionApplication(const std::string& pomar, const platform::Json& application);
     bool hasImpressionApplication(const std::string& pomar) const;
 
-    // ---- Reports taken, oldest first
-    void keepReport(const platform::Json& report);
+    // ---- Reports taken, oldest first, kept in the store: a member's latest
+    // kReportsPerMember (false, keeping nothing, when the store cannot keep it)
+    [[nodiscard]] bool keepReport(const std::string& member, const platform::Json& report);
+    static constexpr size_t kReportsPerMember = 20;
     std::vector<platform::Json> reports() const;
 
     // ---- What mirrors the store
@@ -245,6 +263,21 @@ public:
     // The folder of the private uploads, "" when there is none.
     const std::string& privateFolder() const { return privateFolder_; }
 
+    // What shows the uploads: each holder ("topic:12", "floor:34",
+    // "album:56", "avatar:10086", ...) with the addresses it shows; those
+    // that are no upload are passed over.
+    using ShownUploads = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    // Notes that the holders show their uploads (kept with each upload's
+    // row); false, noting nothing, when the store cannot keep it.
+    [[nodiscard]] bool showUploads(const ShownUploads& shown);
+    // The holders show them no more (they were deleted): an upload nothing
+    // shows any longer is removed, its address answers no more and its
+    // bytes go back to its owner's quota. Its file is set aside at once and
+    // removed once the request's transaction is kept (put back when it is
+    // not). An upload kept before its holders were noted is never removed.
+    // False, changing nothing, when the store cannot keep it.
+    [[nodiscard]] bool releaseUploads(const ShownUploads& shown);
+
 private:
     struct Account {
         std::string pomar;
@@ -258,6 +291,23 @@ private:
     struct LoginTries {
         int wrong = 0;  // wrong passwords in a row
         double lockedUntil = 0;
+    };
+    // An upload as the world keeps it: the holders that show it, when known.
+    struct KeptUpload {
+        Upload upload;
+        bool holdersKnown = true;  // false for one kept before its holders were noted
+        std::set<std::string> shownBy;
+    };
+    // A removed upload's file, set aside until its removal is kept or undone.
+    struct SetAside {
+        std::string url;
+        std::string file;   // where it is served from
+        std::string aside;  // where it waits
+    };
+    // What a change did to the sessions, so that it can be taken back.
+    struct SessionsChanged {
+        std::vector<std::pair<std::string, Session>> ended;  // by token digest
+        std::vector<std::string> opened;                     // token digests
     };
     // A change of the world: its batch first, then the world's lock.
     class Change;
@@ -279,15 +329,30 @@ private:
     static PreparedPasswords hashAgainst(const std::string& kept, const std::string& sent);
     // Takes the world's facts from the store's rows (over those it starts with).
     void readStoreLocked();
+    // The demo account, with its starting password.
+    void addDemoAccount();
+    // The accounts' first rows (and an older file's accounts) when the store has none.
+    void fillAccountsLocked(const std::string& olderFile);
+    // The accounts, the next member number and the sessions from the store's rows.
+    void readAccountsLocked();
     void takeOverAccountsFile(const std::string& path);
     void keepAccountLocked(const std::string& phone) const;
-    // Keeps the session of `token` for the member.
-    void keepSessionLocked(const std::string& pomar, const std::string& token);
+    // The account of a member number.
+    std::map<std::string, Account>::iterator accountOfMemberLocked(const std::string& pomar);
+    std::map<std::string, Account>::const_iterator accountOfMemberLocked(const std::string& pomar) const;
+    // Keeps the session of `token` for the member (noted in `changed`).
+    void keepSessionLocked(const std::string& pomar, const std::string& token, SessionsChanged& changed);
+    // Ends the member's sessions but the one of the token digest `kept` (noted in `changed`).
+    void endSessionsLocked(const std::string& pomar, const std::string& kept, SessionsChanged& changed);
+    void restoreSessionsLocked(const SessionsChanged& changed);
+    // The end of a login, a WeChat login or a registration of the account of
+    // `phone`: a session of `token`, the account's record with the token in
+    // `record`; "" when kept, else the refusal (`undoAccount` and the session
+    // taken back first).
+    std::string openSessionLocked(Change& change, const std::string& phone, const std::string& token,
+                                  const std::function<void()>& undoAccount, platform::Json& record);
     std::optional<DemoMember> memberLocked(const std::string& pomar) const;
     platform::Json recordLocked(const DemoMember& member, const std::string& viewer) const;
-    platform::Json accountRecordLocked(const std::string& phone, const Account& account, const std::string& token);
-    // Ends the member's sessions but the one of the token digest `kept`.
-    void endSessionsLocked(const std::string& pomar, const std::string& kept);
     // An account of a row of the store or of the older accounts file: its
     // kept password, or the sent MD5 a store from before kept, hashed now
     // (`converted` says so). Nothing for a row that is no account.
@@ -297,8 +362,24 @@ private:
     // Keeps a picture encoded again (`png`: a PNG, else a JPEG) of the given size.
     std::string keepEncodedUpload(const std::string& member, const std::string& encoded, int width, int height,
                                   const std::string& kind, Upload& upload);
+    // The uploads from the store's rows.
+    void readUploadsLocked();
+    void putUploadLocked(const KeptUpload& kept) const;
+    // The file an upload's address is served from ("" for an address that is
+    // no upload's), and where it waits while its removal is undecided.
+    std::string uploadFile(const std::string& url) const;
+    std::string asideFile(const std::string& url) const;
     // The size of the file of the upload at `url`, 0 when it has none.
     uint64_t uploadFileSize(const std::string& url) const;
+    // Sets the files aside; a thread of the world removes each once the
+    // transaction that removed its upload ended kept, or puts it back.
+    void setAside(std::vector<SetAside> files);
+    void sweepSetAside();
+    // Removes the file or puts it back, as the store now says (waiting for
+    // the transaction of another thread to end).
+    void settle(const SetAside& file) const;
+    // The files an earlier run left set aside.
+    void settleLeftAside();
 
     std::shared_ptr<platform::JsonRowStore> store_;
     bool keeps_ = false;  // whether the store keeps its rows (read once: asking it takes its turn)
@@ -306,18 +387,26 @@ private:
     std::string privateFolder_;
     mutable std::mutex mutex_;
     std::map<std::string, Account> byPhone_;
-    int nextPomar_;
+    static constexpr int kFirstRegisteredPomar = 20481;
+    int nextPomar_ = kFirstRegisteredPomar;
     std::map<std::string, platform::Json> profileChanges_;  // member number -> changed facts
     std::map<std::string, std::set<std::string>> follows_;  // member number -> followed member numbers
     std::map<std::string, int> likes_;
     std::map<std::string, std::set<std::string>> likers_;  // item -> the members who liked it
     std::set<std::string> impressionApplications_;  // member numbers
-    std::vector<platform::Json> reports_;
+    std::vector<std::pair<int64_t, platform::Json>> reports_;  // by id, oldest first
+    int64_t lastReport_ = 0;
     std::vector<std::function<void()>> reloaders_;
     std::map<std::string, Session> sessions_;  // SHA-256 of the token (hex) -> the member it was given to
     std::map<std::string, LoginTries> loginTries_;  // by phone
     int64_t sessionsIssued_ = 0;
-    std::map<std::string, Upload> uploads_;  // by address
+    std::map<std::string, KeptUpload> uploads_;  // by address
+    std::string asideFolder_;                    // where removed uploads' files wait
+    std::mutex asideMutex_;
+    std::condition_variable asideChanged_;
+    std::deque<SetAside> aside_;
+    bool stopping_ = false;
+    std::thread sweeper_;
     std::function<std::optional<int>(int, int64_t)> commentCounter_;
     mutable std::mutex randomMutex_;
     std::function<std::string(size_t)> random_;

@@ -1,0 +1,344 @@
+// The world's uploads: pictures encoded again from their pixels and kept
+// under random names within each member's quota, what shows each of them,
+// and the removal of those nothing shows any more.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
+#include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoWorld.h"
+#include "tools/standin/DemoWorldChange.h"
+#include "tools/standin/StandinService.h"
+
+namespace standin {
+
+using demo_world::kUploadPart;
+using platform::Json;
+
+namespace {
+
+// The quality a JPEG upload is encoded again at.
+constexpr double kUploadJpegQuality = 0.9;
+
+// The picture of `content` encoded again from its pixels (a PNG as a PNG,
+// any other picture as a JPEG) with its size; "" when it does not decode.
+std::string encodedAgain(const std::string& content, int& width, int& height)
+{
+    const auto image = platform::Image::fromData(content);
+    if (!image) {
+        return {};
+    }
+    width = image->pixelWidth();
+    height = image->pixelHeight();
+    return content.rfind("\x89PNG", 0) == 0 ? image->pngData() : image->jpegData(kUploadJpegQuality);
+}
+
+}  // namespace
+
+void DemoWorld::readUploadsLocked()
+{
+    uploads_.clear();
+    for (const auto& [url, row] : store_->rows(kUploadPart)) {
+        KeptUpload kept;
+        kept.upload = Upload{url, textMember(row, "owner"), intMember(row, "width"), intMember(row, "height"),
+                             static_cast<uint64_t>(std::max<int64_t>(0, int64Member(row, "bytes")))};
+        if (!row.contains("bytes")) {
+            // Kept before uploads counted their bytes: its file's size counts.
+            kept.upload.bytes = uploadFileSize(url);
+        }
+        // Kept before the holders were noted: what shows it is not known, so it stays.
+        kept.holdersKnown = row.contains("shownBy");
+        for (const auto& holder : textsMember(row, "shownBy")) {
+            kept.shownBy.insert(holder);
+        }
+        if (!kept.upload.owner.empty()) {
+            uploads_[url] = std::move(kept);
+        }
+    }
+}
+
+void DemoWorld::putUploadLocked(const KeptUpload& kept) const
+{
+    const Upload& upload = kept.upload;
+    Json row{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height}, {"bytes", upload.bytes}};
+    if (kept.holdersKnown) {
+        row["shownBy"] = kept.shownBy;
+    }
+    store_->put(kUploadPart, upload.url, row);
+}
+
+std::string DemoWorld::uploadFile(const std::string& url) const
+{
+    const std::string host = demoServiceURL("");
+    if (url.rfind(host, 0) != 0) {
+        return {};
+    }
+    const std::string path = url.substr(host.size());
+    for (const auto& [served, folder] :
+         {std::pair<std::string, const std::string*>{"uploads/", &uploadFolder_},
+          std::pair<std::string, const std::string*>{std::string(kPrivateUploads) + "/", &privateFolder_}}) {
+        if (!folder->empty() && path.rfind(served, 0) == 0 && path.find("..") == std::string::npos) {
+            return *folder + "/" + path.substr(served.size());
+        }
+    }
+    return {};
+}
+
+std::string DemoWorld::asideFile(const std::string& url) const
+{
+    const std::string host = demoServiceURL("");
+    if (asideFolder_.empty() || uploadFile(url).empty()) {
+        return {};
+    }
+    return asideFolder_ + "/" + url.substr(host.size());
+}
+
+uint64_t DemoWorld::uploadFileSize(const std::string& url) const
+{
+    const std::string file = uploadFile(url);
+    std::error_code ec;
+    const auto size = file.empty() ? 0 : std::filesystem::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+std::string DemoWorld::keepUpload(const std::string& member, const UploadedFile& picture, const std::string& kind,
+                                  Upload& upload)
+{
+    if (!picture.decodes) {
+        return "图片格式不正确";
+    }
+    if (picture.encodedAgain) {
+        return keepEncodedUpload(member, picture.content, picture.pixelWidth, picture.pixelHeight, kind, upload);
+    }
+    return keepUpload(member, picture.content, kind, upload);
+}
+
+void DemoWorld::prepareUploads(std::vector<UploadedFile>& files) const
+{
+    for (auto& file : files) {
+        if (!file.decodes || file.encodedAgain) {
+            continue;
+        }
+        int width = 0;
+        int height = 0;
+        std::string encoded = encodedAgain(file.content, width, height);
+        if (encoded.empty()) {
+            file.decodes = false;
+            continue;
+        }
+        file.content = std::move(encoded);
+        file.pixelWidth = width;
+        file.pixelHeight = height;
+        file.encodedAgain = true;
+    }
+}
+
+std::string DemoWorld::keepUpload(const std::string& member, const std::string& content, const std::string& kind,
+                                  Upload& upload)
+{
+    // Encoded again from its pixels before the world's lock: whatever the
+    // sent file carried after or inside its picture is left behind.
+    int width = 0;
+    int height = 0;
+    const std::string encoded = encodedAgain(content, width, height);
+    if (encoded.empty()) {
+        return "图片格式不正确";
+    }
+    return keepEncodedUpload(member, encoded, width, height, kind, upload);
+}
+
+std::string DemoWorld::keepEncodedUpload(const std::string& member, const std::string& encoded, int width, int height,
+                                         const std::string& kind, Upload& upload)
+{
+    const bool png = encoded.rfind("\x89PNG", 0) == 0;
+    const std::string name = randomHex(16);
+    const bool hidden = kind == kPrivateUploads;
+    Change change(*this);
+    const std::string& root = hidden ? privateFolder_ : uploadFolder_;
+    if (root.empty() || member.empty() || name.empty()) {
+        return "图片保存失败";
+    }
+    if (uploadedBytesLocked(member) + encoded.size() > kUploadQuota) {
+        return kUploadQuotaFull;
+    }
+    const std::string folder = hidden || kind.empty() ? root : root + "/" + kind;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string file = name + (png ? ".png" : ".jpg");
+    std::ofstream out(folder + "/" + file, std::ios::binary);
+    out.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
+    out.close();
+    if (!out) {
+        std::filesystem::remove(folder + "/" + file, ec);
+        return "图片保存失败";
+    }
+    const std::string path =
+        hidden ? std::string(kPrivateUploads) + "/" + file : "uploads/" + (kind.empty() ? "" : kind + "/") + file;
+    const Upload made{demoServiceURL(path), member, width, height, encoded.size()};
+    KeptUpload& kept = uploads_[made.url];
+    kept.upload = made;
+    putUploadLocked(kept);
+    const bool stored = change.keep([&] {
+        uploads_.erase(made.url);
+        std::filesystem::remove(folder + "/" + file, ec);
+    });
+    if (!stored) {
+        return StandinService::kNotKeptMessage;
+    }
+    upload = made;
+    return {};
+}
+
+uint64_t DemoWorld::uploadedBytesLocked(const std::string& member) const
+{
+    uint64_t bytes = 0;
+    for (const auto& [url, kept] : uploads_) {
+        bytes += kept.upload.owner == member ? kept.upload.bytes : 0;
+    }
+    return bytes;
+}
+
+uint64_t DemoWorld::uploadedBytes(const std::string& member) const
+{
+    std::lock_guard lock(mutex_);
+    return uploadedBytesLocked(member);
+}
+
+std::optional<DemoWorld::Upload> DemoWorld::uploadOf(const std::string& member, const std::string& url) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = uploads_.find(url);
+    if (it == uploads_.end() || member.empty() || it->second.upload.owner != member) {
+        return std::nullopt;
+    }
+    return it->second.upload;
+}
+
+// ---------------------------------------------------------------------------
+// What shows the uploads, and the removal of those nothing shows
+
+bool DemoWorld::showUploads(const ShownUploads& shown)
+{
+    Change change(*this);
+    std::vector<std::pair<std::string, std::string>> added;  // (address, holder)
+    for (const auto& [holder, urls] : shown) {
+        for (const auto& url : urls) {
+            auto it = uploads_.find(url);
+            if (it != uploads_.end() && it->second.holdersKnown && it->second.shownBy.insert(holder).second) {
+                added.emplace_back(url, holder);
+                putUploadLocked(it->second);
+            }
+        }
+    }
+    return change.keep([&] {
+        for (const auto& [url, holder] : added) {
+            uploads_[url].shownBy.erase(holder);
+        }
+    });
+}
+
+bool DemoWorld::releaseUploads(const ShownUploads& shown)
+{
+    Change change(*this);
+    std::map<std::string, KeptUpload> before;  // the uploads changed, as they were
+    std::vector<SetAside> removed;
+    for (const auto& [holder, urls] : shown) {
+        for (const auto& url : urls) {
+            auto it = uploads_.find(url);
+            if (it == uploads_.end() || !it->second.holdersKnown || !it->second.shownBy.count(holder)) {
+                continue;
+            }
+            before.emplace(url, it->second);
+            it->second.shownBy.erase(holder);
+            if (!it->second.shownBy.empty()) {
+                putUploadLocked(it->second);
+                continue;
+            }
+            store_->erase(kUploadPart, url);
+            uploads_.erase(it);
+            removed.push_back({url, uploadFile(url), asideFile(url)});
+        }
+    }
+    if (!change.keep([&] {
+            for (auto& [url, kept] : before) {
+                uploads_[url] = std::move(kept);
+            }
+        })) {
+        return false;
+    }
+    setAside(std::move(removed));
+    return true;
+}
+
+void DemoWorld::setAside(std::vector<SetAside> files)
+{
+    if (files.empty()) {
+        return;
+    }
+    for (const auto& file : files) {
+        // Served no more from now on; removed or put back once the transaction ended.
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(file.aside).parent_path(), ec);
+        std::filesystem::rename(file.file, file.aside, ec);
+    }
+    std::lock_guard lock(asideMutex_);
+    aside_.insert(aside_.end(), files.begin(), files.end());
+    if (!sweeper_.joinable()) {
+        sweeper_ = std::thread([this] { sweepSetAside(); });
+    }
+    asideChanged_.notify_all();
+}
+
+void DemoWorld::sweepSetAside()
+{
+    for (;;) {
+        SetAside next;
+        {
+            std::unique_lock lock(asideMutex_);
+            asideChanged_.wait(lock, [this] { return stopping_ || !aside_.empty(); });
+            if (aside_.empty()) {
+                return;
+            }
+            next = aside_.front();
+            aside_.pop_front();
+        }
+        settle(next);
+    }
+}
+
+void DemoWorld::settle(const SetAside& file) const
+{
+    // The store answers once the transaction that erased the upload's row
+    // ended (it belongs to another thread): kept, the row is gone.
+    const bool undone = store_->row(kUploadPart, file.url).has_value();
+    std::error_code ec;
+    if (undone) {
+        std::filesystem::rename(file.aside, file.file, ec);
+    } else {
+        std::filesystem::remove(file.aside, ec);
+    }
+}
+
+void DemoWorld::settleLeftAside()
+{
+    std::error_code ec;
+    if (asideFolder_.empty() || !std::filesystem::is_directory(asideFolder_, ec)) {
+        return;
+    }
+    std::vector<SetAside> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(asideFolder_, ec)) {
+        if (entry.is_regular_file(ec)) {
+            const std::string url =
+                demoServiceURL(std::filesystem::relative(entry.path(), asideFolder_, ec).generic_string());
+            left.push_back({url, uploadFile(url), entry.path().string()});
+        }
+    }
+    for (const auto& file : left) {
+        if (!file.file.empty()) {
+            settle(file);
+        }
+    }
+}
+
+}  // namespace standin

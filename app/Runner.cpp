@@ -235,10 +235,10 @@ Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
 
 Runner::~Runner()
 {
-    // What still runs on other threads (the launch's start-up task, the
-    // loading ahead) ends before the application's shared objects go.
-    platform::DispatchQueue::global().waitUntilIdle();
-    platform::waitForWorkAhead();
+    // The application ends while everything it reaches is whole: what still
+    // runs on other threads (the launch's start-up task, the loading ahead),
+    // every request out and the work waiting on the loop, then its screens.
+    endApplication();
     if (service_) {
         // Kept-open connections would hold the server's stop back.
         platform::HttpClient::closeIdleConnections();

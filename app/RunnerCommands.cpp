@@ -330,6 +330,11 @@ std::string onOrOff(const Arguments& args)
     return isOneOf(args[0], {"on", "off"}) ? std::string() : "takes on or off";
 }
 
+std::string holdOrRelease(const Arguments& args)
+{
+    return isOneOf(args[0], {"hold", "release"}) ? std::string() : "takes hold or release";
+}
+
 std::string date(const Arguments& args)
 {
     return isDate(args[0]) ? std::string() : "takes a date as yyyy.MM.dd";
@@ -708,6 +713,13 @@ bool failNextLogoff(Step& step)
     return true;
 }
 
+bool chatSends(Step& step)
+{
+    // The chat connection stalls (the messages sent stay sending) or goes on.
+    platform::ImClient::shared().holdSends(step.args[0] == "hold");
+    return true;
+}
+
 // ---- The application's life ----
 
 bool background(Step&)
@@ -787,6 +799,9 @@ const std::vector<RunnerCommand>& runnerCommands()
          "turns the wheels of the date picker on screen to that day", pickDate},
         {"fail-next-logoff", 0, 0, "nothing", nullptr, {"fail-next-logoff"},
          "the chat service refuses the next logoff of the logged-in account", failNextLogoff},
+        {"chat-sends", 1, 1, "hold or release", holdOrRelease, {"chat-sends hold|release"},
+         "hold: the chat messages sent stay sending, as on a stalled connection, until release sends them in order",
+         chatSends},
         {"audio-route", 1, 1, "a reason number (2: the headphones were unplugged)", reasonNumber,
          {"audio-route REASON"}, "the audio route changes for a reason (2: the headphones were unplugged)",
          audioRoute},

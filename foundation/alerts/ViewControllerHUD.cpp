@@ -26,10 +26,11 @@ struct HudEntry {
 };
 
 // The screens' kept overlays (the screen classes carry no slot for them).
+// Never freed: a screen that goes at exit finds it (emptied by the end).
 std::map<const ui::ViewController*, HudEntry>& hudTable()
 {
-    static std::map<const ui::ViewController*, HudEntry> table;
-    return table;
+    static auto* table = new std::map<const ui::ViewController*, HudEntry>;
+    return *table;
 }
 
 void purgeGoneScreens()
@@ -72,10 +73,11 @@ struct HintTurns {
     std::deque<PendingHint> waiting;
 };
 
+// Never freed, as the overlays' table.
 HintTurns& hintTurns()
 {
-    static HintTurns turns;
-    return turns;
+    static auto* turns = new HintTurns;
+    return *turns;
 }
 
 void showNextHint();
@@ -239,6 +241,15 @@ void hideHud(ui::ViewController& screen)
     if (auto overlay = HUD(screen)) {
         overlay->hide(true);
     }
+}
+
+void dropHudsAndHints()
+{
+    // Taken out first: an overlay that goes may reach the tables.
+    auto kept = std::move(hudTable());
+    hudTable().clear();
+    auto turns = std::move(hintTurns());
+    hintTurns() = HintTurns();
 }
 
 double hintBaseYOffset()

@@ -20,6 +20,9 @@ void setHUD(ui::ViewController& screen, std::shared_ptr<ui::LoadingOverlay> over
 void showHudInView(ui::ViewController& screen, ui::View& view, const std::string& hint);
 // Hides the kept overlay, animated; it stays (hidden) in its view and stays kept.
 void hideHud(ui::ViewController& screen);
+// The program's end: every kept overlay and every hint waiting its turn is
+// let go; a screen that asks later finds none.
+void dropHudsAndHints();
 
 // Seconds a hint stays.
 constexpr double kHintDuration = 1.5;

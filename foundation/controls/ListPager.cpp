@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Json.h"
+#include "platform/ui/Application.h"
 
 // What the requests out hold of the pager: they reach it only while it lives.
 struct PageLoop::Link {
@@ -11,7 +12,9 @@ struct PageLoop::Link {
     bool owned = false;
 };
 
-// One request out: its answer, given once; destroyed unanswered, it fails its page.
+// One request out: its answer, given once; destroyed unanswered, it fails its
+// page. Once the program is ending no page is told anything: what a request
+// still out drops then goes unanswered.
 class PageLoop::Pending {
 public:
     Pending(std::weak_ptr<Link> link, PageTicket ticket) : link_(std::move(link)), ticket_(ticket) {}
@@ -21,7 +24,7 @@ public:
 
     void answer(const platform::Json* reply, const platform::HttpError* error)
     {
-        if (std::exchange(answered_, true)) {
+        if (std::exchange(answered_, true) || ui::Application::shared().isEnding()) {
             return;
         }
         auto link = link_.lock();

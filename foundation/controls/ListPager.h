@@ -75,7 +75,8 @@ private:
 };
 
 // A page's request: sends itself and answers through one of the two
-// callbacks. One that never answers (its callbacks dropped) fails the page.
+// callbacks. One that never answers (its callbacks dropped) fails the page,
+// unless the program is ending: then nothing is told.
 using PageReply = std::function<void(const platform::Json& reply)>;
 using PageFailure = std::function<void(const platform::HttpError& error)>;
 using PageRequest = std::function<void(PageReply reply, PageFailure failure)>;

@@ -191,8 +191,9 @@ struct DownloadTasks {
 
 DownloadTasks& downloadTasks()
 {
-    static DownloadTasks d;
-    return d;
+    // Never freed: what goes at exit may still reach it.
+    static auto* d = new DownloadTasks;
+    return *d;
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ struct ScreenValues {
 
 std::unordered_map<const ui::ViewController*, ScreenValues>& valueTable()
 {
-    static std::unordered_map<const ui::ViewController*, ScreenValues> table;
-    return table;
+    // Never freed: what goes at exit may still reach it.
+    static auto* table = new std::unordered_map<const ui::ViewController*, ScreenValues>;
+    return *table;
 }
 
 // The values of a live screen; a stale entry (a destroyed screen whose address

@@ -174,8 +174,9 @@ struct NamedCache {
 
 NamedCache& namedCache()
 {
-    static NamedCache cache;
-    return cache;
+    // Never freed: what goes at exit may still reach it.
+    static auto* cache = new NamedCache;
+    return *cache;
 }
 
 // Candidate files for a picture name, best first.

@@ -498,6 +498,20 @@ void RemoteImageLoader::clearMemory()
     state_->memory.clear();
 }
 
+void RemoteImageLoader::dropLoads()
+{
+    // Taken out first: a completion that goes may reach the loader.
+    auto fetches = std::move(state_->fetches);
+    auto tasks = std::move(state_->tasks);
+    state_->fetches.clear();
+    state_->tasks.clear();
+    for (const auto& [id, weak] : tasks) {
+        if (auto task = weak.lock()) {
+            task->markFinished();
+        }
+    }
+}
+
 size_t RemoteImageLoader::memoryCost() const
 {
     return state_->memory.cost();

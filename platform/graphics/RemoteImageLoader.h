@@ -82,6 +82,9 @@ public:
     void remove(const std::string& url);
 
     void clearMemory();
+    // The program's end, once its transfers ended: the loads under way are
+    // forgotten without a call (a later load of their URL starts afresh).
+    void dropLoads();
     size_t memoryCost() const;
     // Pixel bytes the memory cache keeps at most (default 64 MiB).
     void setMemoryLimit(size_t bytes);

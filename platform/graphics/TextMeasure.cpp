@@ -349,8 +349,9 @@ private:
 
 MeasureCache& cache()
 {
-    static MeasureCache instance;
-    return instance;
+    // Never freed: what goes at exit may still reach it.
+    static auto* instance = new MeasureCache;
+    return *instance;
 }
 
 double ceilPoints(double value)

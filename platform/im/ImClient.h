@@ -140,6 +140,12 @@ public:
     // none, or when this client is gone by then). Counted in
     // deliveriesScheduled() until then.
     void sendImMessageLater(double delay, std::function<ImMessagePtr()> make);
+    // While held, the messages sent stay sending, as on a connection that
+    // stalled: none reaches the service, and none counts as work under way,
+    // so nothing waits for them. Released, they go in the order sent; what
+    // is held when the program ends is never sent and tells no one.
+    void holdSends(bool hold);
+    bool sendsHeld() const;
     // Sends a failed or pending message again, with the same id.
     ImMessagePtr resendImMessage(const ImMessagePtr& message,
                                  Completion<const ImMessagePtr&, const ImErrorOpt&> completion = {});
@@ -354,6 +360,8 @@ private:
     std::vector<ImBuddyPtr> buddies_;
     std::vector<std::string> blocked_;
     ImPushOptions pushOptions_;
+    bool sendsHeld_ = false;
+    std::vector<std::function<void()>> heldSends_;
 };
 
 using ImChatService = ImClient;

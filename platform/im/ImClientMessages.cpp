@@ -245,13 +245,41 @@ ImMessagePtr ImClient::resendImMessage(const ImMessagePtr& message,
 void ImClient::scheduleTransmit(const ImMessagePtr& message, const std::string& account,
                                 Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early)
 {
-    // Delivery starts on a later turn, as a network would answer.
-    RunLoop::main().post([weak = weakSelf(), message, account, completion = std::move(completion), early,
-                          work = beginWork()] {
+    auto transmit = [weak = weakSelf(), message, account, completion = std::move(completion), early] {
         if (auto self = weak.lock()) {
             self->transmit(message, account, completion, early);
         }
-    });
+    };
+    {
+        std::lock_guard lock(mutex_);
+        if (sendsHeld_) {
+            heldSends_.push_back(std::move(transmit));
+            return;
+        }
+    }
+    // Delivery starts on a later turn, as a network would answer.
+    RunLoop::main().post([transmit = std::move(transmit), work = beginWork()] { transmit(); });
+}
+
+void ImClient::holdSends(bool hold)
+{
+    std::vector<std::function<void()>> released;
+    {
+        std::lock_guard lock(mutex_);
+        sendsHeld_ = hold;
+        if (!hold) {
+            released.swap(heldSends_);
+        }
+    }
+    for (auto& transmit : released) {
+        RunLoop::main().post([transmit = std::move(transmit), work = beginWork()] { transmit(); });
+    }
+}
+
+bool ImClient::sendsHeld() const
+{
+    std::lock_guard lock(mutex_);
+    return sendsHeld_;
 }
 
 void ImClient::transmit(const ImMessagePtr& message, const std::string& account,

@@ -349,6 +349,18 @@ bool HttpClient::closeIdleConnections(double timeout)
     return net::Engine::shared().closeIdleConnections(timeout) && loopClosed;
 }
 
+void HttpClient::endTransfers(double timeout)
+{
+    auto live = net::Transfer::live();
+    for (const auto& transfer : live) {
+        transfer->endUnanswered();
+    }
+    ResumableDownloader::endDownloads(timeout);
+    closeIdleConnections(timeout);
+    // The transfers no one else holds go here, on the main thread.
+    live.clear();
+}
+
 size_t HttpClient::transfersInFlight()
 {
     return net::Engine::shared().inFlight() + net::Engine::onLoop().inFlight() + ResumableDownloader::transfersInFlight();

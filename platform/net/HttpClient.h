@@ -139,6 +139,12 @@ public:
     // still run are dropped unanswered; the worker's are waited for. Returns
     // false when the worker's kept running for `timeout` seconds.
     static bool closeIdleConnections(double timeout = 5.0);
+    // The program's end (main thread): every transfer still out, and every
+    // answer on its way to the main loop, ends unanswered: its closures go
+    // here without a call, the worker's transfers and the downloads' threads
+    // are waited for (up to `timeout` seconds each) and the kept connections
+    // close. Requests made afterwards go out as usual.
+    static void endTransfers(double timeout = 5.0);
 
     Profile profile() const { return profile_; }
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -263,6 +264,67 @@ void removeTemporary(Transfer& transfer)
 }  // namespace
 
 // ---- Transfer ----
+
+namespace {
+
+struct LiveTransfers {
+    std::mutex mutex;
+    std::unordered_set<Transfer*> all;
+};
+
+// Reached by transfers destroyed at exit: never freed.
+LiveTransfers& liveTransfers()
+{
+    static LiveTransfers* live = new LiveTransfers;
+    return *live;
+}
+
+}  // namespace
+
+Transfer::Transfer()
+{
+    auto& live = liveTransfers();
+    std::lock_guard lock(live.mutex);
+    live.all.insert(this);
+}
+
+Transfer::~Transfer()
+{
+    auto& live = liveTransfers();
+    std::lock_guard lock(live.mutex);
+    live.all.erase(this);
+}
+
+std::vector<std::shared_ptr<Transfer>> Transfer::live()
+{
+    std::vector<std::shared_ptr<Transfer>> found;
+    auto& live = liveTransfers();
+    std::lock_guard lock(live.mutex);
+    for (Transfer* transfer : live.all) {
+        // One whose last owner let go waits for this lock to leave the set.
+        if (auto held = transfer->weak_from_this().lock()) {
+            found.push_back(std::move(held));
+        }
+    }
+    return found;
+}
+
+void Transfer::endUnanswered()
+{
+    cancelled_.store(true);
+    if (delivered_.exchange(true)) {
+        return;  // answered, or ended, already
+    }
+    // Taken out first: what they hold may reach this transfer as it goes.
+    auto onFailure = std::move(failure);
+    auto onJson = std::move(jsonSuccess);
+    auto onData = std::move(dataSuccess);
+    auto onFile = std::move(fileSuccess);
+    failure = nullptr;
+    jsonSuccess = nullptr;
+    dataSuccess = nullptr;
+    fileSuccess = nullptr;
+}
 
 void Transfer::cancel()
 {

@@ -56,6 +56,14 @@ class Transfer : public HttpTask, public std::enable_shared_from_this<Transfer> 
 public:
     enum class Reply { Json, Bytes, File };
 
+    Transfer();
+    ~Transfer() override;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Every transfer made and not yet destroyed (the program's end ends them).
+    static std::vector<std::shared_ptr<Transfer>> live();
+
     // Set by HttpClient before the transfer starts; read-only afterwards.
     Reply reply = Reply::Json;
     HttpClient::Profile profile = HttpClient::Profile::Default;
@@ -84,6 +92,9 @@ public:
 
     // Main thread: runs the matching callback once; a cancelled transfer gets only its failure.
     void deliver(const Outcome& outcome);
+    // Main thread, at the program's end: the transfer is cancelled and will
+    // never answer; its success and failure closures go now, without a call.
+    void endUnanswered();
 
     bool cancelled() const { return cancelled_.load(); }
 

@@ -583,6 +583,23 @@ std::string DownloadRecord::fileNameForURL(const std::string& url)
 
 // ---- ResumableDownloader ----
 
+namespace {
+
+// The tasks whose threads run, for the program's end. Never freed: a thread
+// may still end after the exit handlers ran.
+struct RunningTasks {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<DownloadTask>> tasks;
+};
+
+RunningTasks& runningTasks()
+{
+    static RunningTasks* running = new RunningTasks;
+    return *running;
+}
+
+}  // namespace
+
 ResumableDownloader& ResumableDownloader::shared()
 {
     static ResumableDownloader downloader;
@@ -646,6 +663,27 @@ void ResumableDownloader::closeIdleConnections()
     ConnectionShare::renew();
 }
 
+void ResumableDownloader::endDownloads(double timeout)
+{
+    std::vector<std::shared_ptr<DownloadTask>> tasks;
+    {
+        auto& running = runningTasks();
+        std::lock_guard lock(running.mutex);
+        for (const auto& weak : running.tasks) {
+            if (auto task = weak.lock()) {
+                tasks.push_back(std::move(task));
+            }
+        }
+        running.tasks.clear();
+    }
+    for (const auto& task : tasks) {
+        task->cancelled.store(true);
+    }
+    for (const auto& task : tasks) {
+        task->finishedFuture.wait_for(std::chrono::duration<double>(timeout));
+    }
+}
+
 void ResumableDownloader::start(const DownloadRecordPtr& record, DownloadRecord::Progress progress,
                                 DownloadRecord::StateChange stateChange)
 {
@@ -688,6 +726,12 @@ void ResumableDownloader::begin(const DownloadRecordPtr& record)
     record->task_ = task;
     ++startedTransfers;
     ++runningTransfers;
+    {
+        auto& running = runningTasks();
+        std::lock_guard lock(running.mutex);
+        std::erase_if(running.tasks, [](const auto& weak) { return weak.expired(); });
+        running.tasks.push_back(task);
+    }
     std::thread([task] {
         task->run();
         task->finished.set_value();

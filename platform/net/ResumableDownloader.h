@@ -109,6 +109,10 @@ public:
     // Closes the connections kept between downloads (by HttpClient::closeIdleConnections());
     // a running download keeps its own until it ends.
     static void closeIdleConnections();
+    // The program's end (by HttpClient::endTransfers()): every running
+    // transfer is cancelled and its thread waited for, up to `timeout`
+    // seconds each; what they report is dropped with the main loop's work.
+    static void endDownloads(double timeout);
 
 private:
     ResumableDownloader() = default;

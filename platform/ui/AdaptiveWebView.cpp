@@ -154,8 +154,9 @@ WebLoadError errorFrom(const platform::HttpError& e, const std::string& url)
 
 UrlCache& UrlCache::shared()
 {
-    static UrlCache cache;
-    return cache;
+    // Never freed: what goes at exit may still reach it.
+    static auto* cache = new UrlCache;
+    return *cache;
 }
 
 void UrlCache::storeResponse(const std::string& url, const std::string& body)

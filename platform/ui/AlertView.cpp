@@ -16,7 +16,9 @@ constexpr double kButtonHeight = 44;
 
 std::shared_ptr<Window> alertOverlayWindow()
 {
-    static std::shared_ptr<Window> window;
+    // Never freed: what goes at exit may still reach it.
+    static auto* held = new std::shared_ptr<Window>;
+    auto& window = *held;
     if (!window) {
         window = std::make_shared<Window>(Screen::bounds());
         window->setWindowLevel(WindowLevelAlert);
@@ -116,8 +118,9 @@ namespace {
 
 std::deque<std::shared_ptr<AlertView>>& alertQueue()
 {
-    static std::deque<std::shared_ptr<AlertView>> queue;
-    return queue;
+    // Never freed: what goes at exit may still reach it.
+    static auto* queue = new std::deque<std::shared_ptr<AlertView>>;
+    return *queue;
 }
 
 // Whether an alert is on screen in the overlay (a sheet does not count).

@@ -19,8 +19,9 @@ struct AnimationState {
 
 AnimationState& state()
 {
-    static AnimationState s;
-    return s;
+    // Never freed: what goes at exit may still reach it.
+    static auto* s = new AnimationState;
+    return *s;
 }
 
 void run(const std::string& kind, double duration, double delay, unsigned options, double damping, double velocity,

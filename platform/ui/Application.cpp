@@ -6,6 +6,8 @@
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/PopupOverlay.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -40,6 +42,7 @@ Application& Application::shared()
 
 bool Application::launch(const platform::Json& options)
 {
+    ending_ = false;
     bool result = true;
     if (auto d = delegate_) {
         result = d->didFinishLaunching(*this, options);
@@ -294,8 +297,36 @@ Window* Application::keyWindow() const
     return Window::keyWindow();
 }
 
+void Application::beginEnding()
+{
+    ending_ = true;
+}
+
+void Application::closeScreens()
+{
+    // The windows are held while they close: a window a screen owns (a
+    // sheet's) goes with that screen.
+    std::vector<std::shared_ptr<View>> windows;
+    for (Window* window : Window::windows()) {
+        if (auto held = window->sharedView()) {
+            windows.push_back(std::move(held));
+        }
+    }
+    dropWaitingAlerts();
+    for (const auto& view : windows) {
+        auto& window = static_cast<Window&>(*view);
+        // Hidden first: the screens are not told they disappear.
+        window.setHidden(true);
+        window.setRootViewController(nullptr);
+        window.removeAllSubviews();
+    }
+    PopupOverlay::reset();
+    delegate_.reset();
+}
+
 void Application::reset()
 {
+    ending_ = false;
     delegate_.reset();
     state_ = ApplicationState::Inactive;
     badge_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -188,6 +189,18 @@ public:
 
     Window* keyWindow() const;
 
+    // ---- The program's end (before main returns) ----
+    // From here on what is dropped tells no one: a page whose request is
+    // ended unanswered fails nothing on its screen. A launch starts afresh.
+    void beginEnding();
+    bool isEnding() const { return ending_.load(); }
+    // Closes every screen while what screens reach is still whole: each
+    // window is hidden and lets go of its screens and views (the delegate's,
+    // the alerts' and sheets', the pop-ups', the keyboard's and the menu's)
+    // without telling them they disappear, the alerts waiting their turn go,
+    // and so does the delegate.
+    void closeScreens();
+
     // Back to a fresh state (tests).
     void reset();
 
@@ -212,6 +225,7 @@ private:
     bool registrationPending_ = false;
     std::vector<int> tasks_;
     int nextTask_ = 1;
+    std::atomic<bool> ending_{false};
 };
 
 }  // namespace ui

@@ -57,8 +57,9 @@ void Application::openLocalNotification(size_t index)
 
 UserNotificationCenter& UserNotificationCenter::current()
 {
-    static UserNotificationCenter center;
-    return center;
+    // Never freed: what goes at exit may still reach it.
+    static auto* center = new UserNotificationCenter;
+    return *center;
 }
 
 void UserNotificationCenter::requestAuthorization(unsigned options, AuthorizationCompletion completion)

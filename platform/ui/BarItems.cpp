@@ -160,8 +160,9 @@ TextAttributes BarButtonItem::titleTextAttributes(ControlState state) const
 
 BarButtonItem::Appearance& BarButtonItem::appearance()
 {
-    static Appearance a;
-    return a;
+    // Never freed: what goes at exit may still reach it.
+    static auto* a = new Appearance;
+    return *a;
 }
 
 // --- NavigationItem ---------------------------------------------------------------
@@ -284,8 +285,9 @@ void TabBarItem::setTitlePositionAdjustment(Point offset)
 
 TabBarItem::Appearance& TabBarItem::appearance()
 {
-    static Appearance a;
-    return a;
+    // Never freed: what goes at exit may still reach it.
+    static auto* a = new Appearance;
+    return *a;
 }
 
 }  // namespace ui

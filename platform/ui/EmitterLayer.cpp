@@ -17,8 +17,9 @@ struct HostedEmitters {
 // entries of views that are gone are dropped, releasing their emitters.
 std::map<const View*, HostedEmitters>& emittersByView()
 {
-    static std::map<const View*, HostedEmitters> entries;
-    return entries;
+    // Never freed: what goes at exit may still reach it.
+    static auto* entries = new std::map<const View*, HostedEmitters>;
+    return *entries;
 }
 
 void purgeGoneViews()

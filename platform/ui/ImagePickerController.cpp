@@ -97,8 +97,9 @@ platform::ImagePtr defaultPicture()
 
 ImagePickerEnvironment& ImagePickerEnvironment::shared()
 {
-    static ImagePickerEnvironment environment;
-    return environment;
+    // Never freed: what goes at exit may still reach it.
+    static auto* environment = new ImagePickerEnvironment;
+    return *environment;
 }
 
 void ImagePickerEnvironment::setCameraAvailable(bool available)

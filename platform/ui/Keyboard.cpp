@@ -29,8 +29,9 @@ Rect keyboardFrameFromInfo(const platform::Json& info, const std::string& key)
 
 Keyboard& Keyboard::shared()
 {
-    static Keyboard keyboard;
-    return keyboard;
+    // Never freed: what goes at exit may still reach it.
+    static auto* keyboard = new Keyboard;
+    return *keyboard;
 }
 
 double Keyboard::height() const

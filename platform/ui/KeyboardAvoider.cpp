@@ -93,8 +93,9 @@ public:
 
 KeyboardAvoider& KeyboardAvoider::shared()
 {
-    static KeyboardAvoider avoider;
-    return avoider;
+    // Never freed: what goes at exit may still reach it.
+    static auto* avoider = new KeyboardAvoider;
+    return *avoider;
 }
 
 void KeyboardAvoider::observe()

@@ -107,14 +107,16 @@ struct Entry {
 
 std::unordered_map<const View*, Entry>& layoutRegistry()
 {
-    static std::unordered_map<const View*, Entry> entries;
-    return entries;
+    // Never freed: what goes at exit may still reach it.
+    static auto* entries = new std::unordered_map<const View*, Entry>;
+    return *entries;
 }
 
 std::vector<std::string>& conflictLog()
 {
-    static std::vector<std::string> lines;
-    return lines;
+    // Never freed: what goes at exit may still reach it.
+    static auto* lines = new std::vector<std::string>;
+    return *lines;
 }
 
 // The entry of a live view (an entry left by a freed view at the same address is dropped).

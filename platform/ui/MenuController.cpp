@@ -32,8 +32,9 @@ public:
 
 MenuController& MenuController::sharedMenuController()
 {
-    static MenuController controller;
-    return controller;
+    // Never freed: what goes at exit may still reach it.
+    static auto* controller = new MenuController;
+    return *controller;
 }
 
 void MenuController::setMenuItems(std::vector<MenuItem> items)

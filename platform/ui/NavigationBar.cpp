@@ -15,8 +15,9 @@ NavigationBar::NavigationBar(Rect frame) : View(frame) {}
 
 NavigationBar::Appearance& NavigationBar::appearance()
 {
-    static Appearance a;
-    return a;
+    // Never freed: what goes at exit may still reach it.
+    static auto* a = new Appearance;
+    return *a;
 }
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items)

@@ -15,8 +15,9 @@ using FrameObserver = std::function<void(const Rect&)>;
 // Views are touched on the main thread only; so is this table.
 std::unordered_map<const View*, std::vector<std::weak_ptr<FrameObserver>>>& frameObserversByView()
 {
-    static std::unordered_map<const View*, std::vector<std::weak_ptr<FrameObserver>>> observers;
-    return observers;
+    // Never freed: what goes at exit may still reach it.
+    static auto* observers = new std::unordered_map<const View*, std::vector<std::weak_ptr<FrameObserver>>>;
+    return *observers;
 }
 
 }  // namespace

@@ -17,14 +17,16 @@ namespace {
 // a view released on another thread.
 std::mutex& tableMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    // Never freed: what goes at exit may still reach it.
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::unordered_map<const View*, std::vector<PlainLayerPtr>>& sublayersByView()
 {
-    static std::unordered_map<const View*, std::vector<PlainLayerPtr>> layers;
-    return layers;
+    // Never freed: what goes at exit may still reach it.
+    static auto* layers = new std::unordered_map<const View*, std::vector<PlainLayerPtr>>;
+    return *layers;
 }
 
 }  // namespace

@@ -124,8 +124,9 @@ TabBar::TabBar(Rect frame) : View(frame) {}
 
 TabBar::Appearance& TabBar::appearance()
 {
-    static Appearance a;
-    return a;
+    // Never freed: what goes at exit may still reach it.
+    static auto* a = new Appearance;
+    return *a;
 }
 
 std::optional<Color> TabBar::barTintColor() const

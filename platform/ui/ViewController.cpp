@@ -15,8 +15,9 @@ namespace {
 
 ViewController::ViewLoadHook& viewLoadHook()
 {
-    static ViewController::ViewLoadHook hook;
-    return hook;
+    // Never freed: what goes at exit may still reach it.
+    static auto* hook = new ViewController::ViewLoadHook;
+    return *hook;
 }
 
 bool coversPresenter(ModalPresentationStyle style)

@@ -3,18 +3,29 @@
 #include <atomic>
 
 #include "chat/MascotWelcome.h"
+#include "chat/MessageViewController.h"
+#include "chat/device/EMAudioPlayerUtil.h"
+#include "chat/device/EMAudioRecorderUtil.h"
+#include "chat/list/ChatListViewController.h"
+#include "circles/PostBtnHiddenTool.h"
+#include "foundation/alerts/ViewControllerHUD.h"
 #include "foundation/requests/TvHttpTool.h"
 #include "foundation/account/TvuserInfoTool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/graphics/RemoteImageLoader.h"
+#include "platform/net/HttpClient.h"
 #include "platform/services/OutsideServices.h"
 #include "platform/ui/Application.h"
 #include "shell/launch/AppDelegate.h"
 #include "shell/launch/KeyboardSetup.h"
 #include "foundation/account/TvTools.h"
 #include "shell/launch/ShellRoutes.h"
+#include "friends/QvFollowingUserViewController.h"
+#include "friends/applications/ApplyViewController.h"
+#include "friends/contacts/ContactsViewController.h"
 
 namespace {
 
@@ -106,6 +117,52 @@ bool launchApplication(const platform::Json& launchOptions)
     return app.launch(launchOptions);
 }
 
+namespace {
+
+// Drops what waits on the main loop (answers and chat work posted, timers):
+// what goes may post again, until nothing is left.
+void dropLoopWork()
+{
+    auto& loop = platform::RunLoop::main();
+    for (int round = 0; round < 16 && (loop.postedCount() > 0 || loop.pendingTimerCount() > 0); ++round) {
+        loop.reset();
+    }
+}
+
+// What the subsystems keep for the whole run, outside the windows.
+void releaseKeptScreens()
+{
+    EMAudioPlayerUtil::stopCurrentPlaying();
+    EMAudioRecorderUtil::cancelCurrentRecording();
+    MessageViewController::resetSharedForTesting();
+    ChatListViewController::resetSharedForTesting();
+    ContactsViewController::resetSharedForTesting();
+    ApplyViewController::resetSharedForTesting();
+    QvFollowingUserViewController::resetSharedForTesting();
+    PostBtnHiddenTool::resetSharedInstance();
+}
+
+}  // namespace
+
+void endApplication()
+{
+    auto& app = ui::Application::shared();
+    app.beginEnding();
+    // The work of other threads first: it may still send a request.
+    platform::DispatchQueue::global().waitUntilIdle();
+    platform::waitForWorkAhead();
+    platform::HttpClient::endTransfers();
+    platform::RemoteImageLoader::shared().dropLoads();
+    dropLoopWork();
+    app.closeScreens();
+    releaseKeptScreens();
+    dropHudsAndHints();
+    // What the screens' going began.
+    platform::DispatchQueue::global().waitUntilIdle();
+    platform::HttpClient::endTransfers();
+    dropLoopWork();
+}
+
 int lunavyMain(int argc, char** argv)
 {
     (void)argc;
@@ -121,5 +178,6 @@ int lunavyMain(int argc, char** argv)
         });
     loop.run();
     platform::NotificationCenter::defaultCenter().removeObserver(&terminated);
+    endApplication();
     return 0;
 }

@@ -1,90 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/app/RunnerProcess.h"
 #include "tests/support/LoopTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs a program with `input` on its standard input, in `folder`, with the
-// environment changed by `env` (an empty value removes the variable).
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                   const fs::path& folder, const std::map<std::string, std::string>& env = {})
-{
-    const fs::path in = folder / ".stdin", out = folder / ".stdout", err = folder / ".stderr";
-    std::ofstream(in) << input;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(120);
-        }
-        int fds[3] = {open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
-                      open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
-        for (int i = 0; i < 3; ++i) {
-            dup2(fds[i], i);
-            close(fds[i]);
-        }
-        // The child is never one shard of this executable's tests.
-        unsetenv("GTEST_TOTAL_SHARDS");
-        unsetenv("GTEST_SHARD_INDEX");
-        for (const auto& [name, value] : env) {
-            if (value.empty()) {
-                unsetenv(name.c_str());
-            } else {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = readFile(out);
-    outcome.err = readFile(err);
-    fs::remove(in);
-    fs::remove(out);
-    fs::remove(err);
-    return outcome;
-}
-
-// Only the suppressions built into the program count, not the test runner's file.
-const std::map<std::string, std::string> kOwnLeakCheck = {{"LSAN_OPTIONS", ""}};
+using testing_support::kOwnLeakCheck;
+using testing_support::Outcome;
+using testing_support::readFile;
+using testing_support::runProgram;
 
 class RunnerProcessTest : public ::testing::Test {
 protected:
@@ -245,83 +177,13 @@ TEST_F(RunnerProcessTest, WhatARunChangedIsThereAfterALogoutAndInTheNextRun)
     EXPECT_EQ(next.out.find("你已加入群组"), std::string::npos) << next.out;
 }
 
-// The runner at its prompt under a pseudo-terminal, as a user at a terminal
-// meets it; `withoutLocale` takes the locale out of its environment.
-struct PromptSession {
-    int terminal = -1;
-    pid_t pid = -1;
-    std::string seen;
-
-    PromptSession(const std::string& home, bool withoutLocale)
-    {
-        pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-        if (pid == 0) {
-            unsetenv("LSAN_OPTIONS");
-            if (withoutLocale) {
-                for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE"}) {
-                    unsetenv(name);
-                }
-            }
-            execl(LUNAVY_RUNNER_PATH, LUNAVY_RUNNER_PATH, "--home", home.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PromptSession()
-    {
-        if (terminal >= 0) {
-            close(terminal);
-        }
-    }
-    bool started() const { return pid > 0; }
-
-    // Reads until `text` shows after `from` (or the program ends); false after 60 s.
-    bool readUntil(const std::string& text, size_t from)
-    {
-        for (int turn = 0; turn < 600; ++turn) {
-            if (seen.find(text, from) != std::string::npos) {
-                return true;
-            }
-            pollfd p{terminal, POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char buffer[4096];
-                ssize_t n = read(terminal, buffer, sizeof buffer);
-                if (n <= 0) {
-                    return seen.find(text, from) != std::string::npos;
-                }
-                seen.append(buffer, static_cast<size_t>(n));
-            }
-        }
-        return false;
-    }
-    void send(const std::string& typed)
-    {
-        EXPECT_EQ(write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
-    }
-    // Sends one line and waits for the next prompt; what came back.
-    std::string step(const std::string& line)
-    {
-        const size_t mark = seen.size();
-        send(line + "\r");
-        EXPECT_TRUE(readUntil("lunavy> ", mark + line.size() + 1)) << seen;
-        return seen.substr(mark);
-    }
-    // Reads to the end of the output; whether the program ended well.
-    bool finish()
-    {
-        readUntil("\n\n\n", seen.size());
-        int status = 0;
-        waitpid(pid, &status, 0);
-        close(terminal);
-        terminal = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-};
+using testing_support::PromptSession;
 
 // At a terminal: a prompt with line editing, no line numbers in messages,
 // the history kept in the home folder, quit ends the program.
 TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
 {
-    PromptSession prompt(home(), false);
+    PromptSession prompt({"--home", home()}, false);
     ASSERT_TRUE(prompt.started()) << prompt.seen;
     ASSERT_TRUE(prompt.readUntil("lunavy> ", 0)) << prompt.seen;
     size_t mark = prompt.seen.size();
@@ -343,7 +205,7 @@ TEST_F(RunnerProcessTest, ThePromptEditsLinesAndKeepsTheHistory)
 // text that is not there fails with that text, and an empty text is an error.
 TEST_F(RunnerProcessTest, ThePromptReadsChineseWithoutALocaleInTheEnvironment)
 {
-    PromptSession prompt(home(), true);
+    PromptSession prompt({"--home", home()}, true);
     ASSERT_TRUE(prompt.started()) << prompt.seen;
     ASSERT_TRUE(prompt.readUntil("lunavy> ", 0)) << prompt.seen;
     for (const char* line : {"swipe left", "swipe left", "swipe left", "tap-at 187 600"}) {

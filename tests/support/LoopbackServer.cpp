@@ -115,6 +115,20 @@ CannedReply CannedReply::dropped()
     return reply;
 }
 
+CannedReply CannedReply::stalled()
+{
+    CannedReply reply;
+    reply.silent = true;
+    return reply;
+}
+
+CannedReply CannedReply::dripping(double interval)
+{
+    CannedReply reply;
+    reply.drip = interval;
+    return reply;
+}
+
 CannedReply CannedReply::redirect(const std::string& location, int status)
 {
     CannedReply reply = text("moved", "text/plain");
@@ -234,6 +248,11 @@ struct LoopbackServer::Impl {
             changed.wait_for(lock, std::chrono::seconds(30),
                              [this, round] { return stopping || releasedRound >= round; });
         }
+        if (reply.silent) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return stopping; });
+            return;
+        }
         if (reply.delay > 0) {
             std::unique_lock lock(mutex);
             changed.wait_for(lock, std::chrono::duration<double>(reply.delay), [this] { return stopping; });
@@ -295,6 +314,18 @@ struct LoopbackServer::Impl {
                                          lock.unlock();
                                          return sink.write(body->data() + offset, std::min({chunk, length}));
                                      });
+            return;
+        }
+        if (reply.drip > 0) {
+            const double interval = reply.drip;
+            res.set_chunked_content_provider(reply.contentType, [this, interval](size_t, httplib::DataSink& sink) {
+                std::unique_lock lock(mutex);
+                if (changed.wait_for(lock, std::chrono::duration<double>(interval), [this] { return stopping; })) {
+                    return false;
+                }
+                lock.unlock();
+                return sink.write(" ", 1);
+            });
             return;
         }
         if (reply.trickle > 0) {
@@ -490,26 +521,42 @@ std::vector<RecordedRequest> LoopbackServer::requestsTo(const std::string& path)
 
 bool LoopbackServer::waitForRequests(size_t count, double timeout) const
 {
+    return waitUntil([count](const auto& requests) { return requests.size() >= count; }, timeout,
+                     std::to_string(count) + " request(s)");
+}
+
+bool LoopbackServer::waitForRequestTo(const std::string& path, double timeout) const
+{
+    return waitUntil(
+        [&path](const auto& requests) {
+            return std::any_of(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; });
+        },
+        timeout, "a request for " + path);
+}
+
+bool LoopbackServer::waitUntil(const std::function<bool(const std::vector<RecordedRequest>&)>& arrived, double timeout,
+                               const std::string& what) const
+{
     auto& loop = platform::RunLoop::main();
-    bool arrived = false;
+    bool done = false;
     if (loop.isMainThread()) {
         // Requests go out from the main run loop: it runs while this waits.
-        arrived = loop.runUntil(
+        done = loop.runUntil(
             [&] {
                 std::lock_guard lock(impl_->mutex);
-                return impl_->requests.size() >= count;
+                return arrived(impl_->requests);
             },
             timeout);
     } else {
         std::unique_lock lock(impl_->mutex);
-        arrived = impl_->changed.wait_for(lock, std::chrono::duration<double>(timeout),
-                                          [&] { return impl_->requests.size() >= count; });
+        done = impl_->changed.wait_for(lock, std::chrono::duration<double>(timeout),
+                                       [&] { return arrived(impl_->requests); });
     }
-    if (!arrived) {
-        std::fprintf(stderr, "waited %g s of real time in vain for %zu request(s) to reach the loopback server\n",
-                     timeout, count);
+    if (!done) {
+        std::fprintf(stderr, "waited %g s of real time in vain for %s to reach the loopback server\n", timeout,
+                     what.c_str());
     }
-    return arrived;
+    return done;
 }
 
 void LoopbackServer::redirectServiceHost(const std::string& hostPort)

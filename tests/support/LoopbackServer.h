@@ -56,6 +56,8 @@ struct CannedReply {
     bool ownRanges = false;     // the reply answers a Range header itself (the server slices nothing)
     bool held = false;          // answered only once the server's releaseHeld() is called
     int64_t announcedLength = -1;  // the headers promise this many bytes; the connection closes after the body
+    bool silent = false;           // nothing is ever sent: the request waits until the server stops
+    double drip = 0;               // the headers, then a byte every `drip` real seconds until the server stops
     std::shared_ptr<const std::string> sharedBody;  // when set, the body (served as it is, never copied)
 
     static CannedReply json(const std::string& body, int status = 200);
@@ -63,6 +65,13 @@ struct CannedReply {
     static CannedReply failure(int status, const std::string& body = "{}");
     static CannedReply malformedJson();
     static CannedReply dropped();
+    // A reply that never comes (a service that took the request and went
+    // silent): recorded, then nothing is sent until the server stops.
+    static CannedReply stalled();
+    // A reply that never ends: the headers (of a chunked body, so no length
+    // says it is too large), then one byte every `interval` real seconds
+    // until the server stops.
+    static CannedReply dripping(double interval);
     // A redirect (302 unless given) to `location`.
     static CannedReply redirect(const std::string& location, int status = 302);
     CannedReply& after(double seconds);
@@ -118,6 +127,8 @@ public:
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     // Waits in real time until `count` requests have arrived (and been answered or are being delayed).
     bool waitForRequests(size_t count, double timeout = kGenerousWait) const;
+    // Waits in real time until a request for `path` has arrived.
+    bool waitForRequestTo(const std::string& path, double timeout = kGenerousWait) const;
 
     // Makes the HTTP client connect here for "host:port", keeping URL and Host header.
     void redirectServiceHost(const std::string& hostPort);
@@ -132,6 +143,12 @@ public:
     void stop();
 
 private:
+    // Waits in real time until `arrived` holds of the requests recorded
+    // (the main loop runs meanwhile when called on its thread); says what
+    // was awaited when it runs out.
+    bool waitUntil(const std::function<bool(const std::vector<RecordedRequest>&)>& arrived, double timeout,
+                   const std::string& what) const;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

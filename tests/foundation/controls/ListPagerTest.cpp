@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/platform/ui/UiTest.h"
 
@@ -632,6 +633,27 @@ TEST_F(ListPagerTest, AScreenClosedWithItsRequestOutGoesAtOnceAndItsReplyReaches
         // Either way its answers go now: nothing is told, nothing crashes.
     }
     EXPECT_TRUE(answers.empty());
+}
+
+// Once the program is ending no page is told anything: neither a request the
+// end drops unanswered nor a reply that still comes. A new launch tells again.
+TEST_F(ListPagerTest, OnceTheProgramIsEndingNoPageIsToldAnything)
+{
+    answer(more());
+    const auto late = more();
+    const auto before = rows();
+    answers.clear();
+    auto& application = ui::Application::shared();
+    application.beginEnding();
+    pullDown();  // dropped unanswered
+    late.reply(replyOf(service.page(late.page())));
+    late.failure(platform::HttpError{});
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(rows(), before);
+
+    application.reset();
+    pullDown();
+    EXPECT_EQ(answers, std::vector<PageAnswer::Kind>{PageAnswer::Kind::Failed}) << "told again";
 }
 
 TEST_F(ListPagerTest, WhileAReplyIsTakenItsOwnerLives)

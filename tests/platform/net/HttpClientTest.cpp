@@ -605,6 +605,58 @@ TEST_F(SilentTransferTest, ACancelledTransferEndsAtOnce)
     }
 }
 
+// At the program's end every transfer still out ends unanswered: each kind
+// on either engine with its request at the server, one not sent yet, and
+// one whose answer waits on the main loop. Their closures go at once, none
+// is called, no download leaves a file, and requests made afterwards go out
+// as usual.
+TEST_F(SilentTransferTest, AtTheProgramsEndEveryTransferEndsUnansweredAndItsClosuresGo)
+{
+    const auto all = kinds();
+    std::vector<Result> results(all.size());
+    std::vector<platform::HttpTaskPtr> tasks;
+    for (size_t i = 0; i < all.size(); ++i) {
+        HttpClient client;
+        tasks.push_back(all[i].send(client, server().url("/silent"), results[i]));
+    }
+    ASSERT_TRUE(server().waitForRequests(all.size()));
+
+    auto canary = std::make_shared<int>(0);
+    const std::weak_ptr<int> closures = canary;
+    // Answered on the worker: its answer is posted to the main loop, which does not run it yet.
+    Result answered;
+    tasks.push_back(HttpClient().fetchData(
+        server().url("/witness"), {}, [](int64_t, int64_t) {},
+        [canary, &answered](const std::string&) { ++answered.successes; },
+        [canary, &answered](const HttpError&) { ++answered.failures; }));
+    // On the main loop's engine, not sent while the loop does not run.
+    Result unsent;
+    tasks.push_back(HttpClient().fetchJson(
+        server().url("/witness"), {}, [canary, &unsent](const Json&) { ++unsent.successes; },
+        [canary, &unsent](const HttpError&) { ++unsent.failures; }));
+    canary.reset();
+    const size_t stillOut = all.size() + 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (HttpClient::transfersInFlight() > stillOut && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();  // the worker's answer, awaited without running the loop
+    }
+    ASSERT_EQ(HttpClient::transfersInFlight(), stillOut);
+    EXPECT_FALSE(closures.expired());
+
+    HttpClient::endTransfers();
+    EXPECT_TRUE(closures.expired()) << "the closures go at the end, on this thread";
+    EXPECT_EQ(HttpClient::transfersInFlight(), 0u);
+    settle();
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_FALSE(results[i].done()) << all[i].name;
+    }
+    EXPECT_FALSE(answered.done());
+    EXPECT_FALSE(unsent.done());
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    nextCase();
+    sendAWitness();
+}
+
 TEST_F(HttpClientTest, MultipartSendsFieldsThenFilePartsWithUploadProgress)
 {
     server().reply("POST", "/a2a/upload", CannedReply::text("stored/a.jpg", "text/html"));

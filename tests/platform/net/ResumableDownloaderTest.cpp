@@ -210,6 +210,35 @@ TEST_F(ResumableDownloaderTest, SuspendKeepsThePartialFileAndResumingAsksOnlyFor
     EXPECT_EQ(requests[1].header("Range"), "bytes=" + std::to_string(partial) + "-");
 }
 
+// At the program's end a running download is cancelled and its thread waited
+// for, whether its reply is silent or dripping: nothing is reported, none
+// runs or is counted in flight, and what was written stays.
+TEST_F(ResumableDownloaderTest, AtTheProgramsEndARunningDownloadEndsAndReportsNothing)
+{
+    server().reply("GET", "/files/silent.mp3", CannedReply::stalled());
+    server().reply("GET", "/files/dripping.mp3", CannedReply::dripping(0.05));
+    std::vector<Reports> reports(2);
+    std::vector<DownloadRecordPtr> downloads = {record("/files/silent.mp3"), record("/files/dripping.mp3")};
+    for (size_t i = 0; i < downloads.size(); ++i) {
+        downloader().start(downloads[i], reports[i].progressBlock(), reports[i].stateBlock());
+        reports[i].states.clear();
+    }
+    ASSERT_TRUE(server().waitForRequestTo("/files/silent.mp3"));
+    ASSERT_TRUE(server().waitForRequestTo("/files/dripping.mp3"));
+    ASSERT_TRUE(waitFor([&] { return sizeOf(downloads[1]->filePath()) > 0; }, testing_support::kGenerousWait,
+                        "a dripped byte on disk"));
+
+    platform::HttpClient::endTransfers();
+    EXPECT_EQ(platform::HttpClient::transfersInFlight(), 0u);
+    loop().reset();  // what the downloads posted goes unrun, as at the end
+    settle();
+    for (size_t i = 0; i < downloads.size(); ++i) {
+        EXPECT_TRUE(reports[i].states.empty()) << i;
+        EXPECT_FALSE(downloader().isRunning(downloads[i])) << i;
+    }
+    EXPECT_GT(sizeOf(downloads[1]->filePath()), 0) << "the partial file stays";
+}
+
 // Without a network a download fails at once, asks nothing and keeps its
 // partial file; with the network back it resumes from it.
 TEST_F(ResumableDownloaderTest, WithoutANetworkItFailsUnsentAndResumesOnceTheNetworkIsBack)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "tests/platform/ui/UiTest.h"
@@ -128,6 +129,47 @@ TEST_F(ApplicationTest, OverlayWindowAboveTakesTouchesAndStaysOutOfKeyRole)
     driver.tap("下面");
     EXPECT_EQ(below, 1);
     overlay->setVisible(false);
+}
+
+// At the program's end every screen closes untold: the windows let go of
+// their screens and views without an appearance call, the alerts waiting
+// their turn go, and so does the delegate. The end lasts until a launch.
+TEST_F(ApplicationTest, AtTheEndTheScreensCloseUntold)
+{
+    auto log = std::make_shared<std::vector<std::string>>();
+    auto root = std::make_shared<LoggingScreen>("Root", log);
+    show(root);
+    auto presented = std::make_shared<LoggingScreen>("Presented", log);
+    root->presentViewController(presented, false);
+    driver.settle();
+    AlertView::create("提示", "第一", {}, std::string("好"), {})->show();
+    AlertView::create("提示", "第二", {}, std::string("好"), {})->show();
+    ASSERT_EQ(waitingAlerts().size(), 1u);
+    auto delegate = std::make_shared<RecordingApplicationDelegate>();
+    Application& app = Application::shared();
+    app.setDelegate(delegate);
+    const std::weak_ptr<ViewController> screens[] = {root, presented};
+    const std::weak_ptr<ApplicationDelegate> gone = delegate;
+    root.reset();
+    presented.reset();
+    delegate.reset();
+    log->clear();
+
+    app.beginEnding();
+    EXPECT_TRUE(app.isEnding());
+    app.closeScreens();
+    for (const auto& screen : screens) {
+        EXPECT_TRUE(screen.expired());
+    }
+    EXPECT_TRUE(log->empty()) << log->front();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(waitingAlerts().empty());
+    EXPECT_TRUE(alertOverlayWindow()->subviews().empty());
+    EXPECT_TRUE(window->subviews().empty());
+    EXPECT_TRUE(Window::visibleWindows().empty());
+
+    app.launch(platform::Json::object());
+    EXPECT_FALSE(app.isEnding());
 }
 
 }  // namespace

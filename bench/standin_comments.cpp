@@ -28,8 +28,8 @@ using platform::Json;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // The stand-in service on a folder of its own, with one item whose list holds `comments` comments.
-struct Service {
-    explicit Service(int comments)
+struct CommentedItem {
+    explicit CommentedItem(int comments)
     {
         folder = (std::filesystem::temp_directory_path() /
                   ("lunavy-bench-standin-comments-" + std::to_string(comments)))
@@ -60,7 +60,7 @@ struct Service {
             post("news/publish", {{"id", item}, {"content", "第" + std::to_string(shown) + "条评论"}}, token);
         }
     }
-    ~Service()
+    ~CommentedItem()
     {
         client.reset();
         service->stop();
@@ -93,12 +93,12 @@ struct Service {
     std::string token;
 };
 
-Service& serviceWith(int comments)
+CommentedItem& serviceWith(int comments)
 {
-    static std::map<int, std::unique_ptr<Service>> services;
+    static std::map<int, std::unique_ptr<CommentedItem>> services;
     auto& service = services[comments];
     if (!service) {
-        service = std::make_unique<Service>(comments);
+        service = std::make_unique<CommentedItem>(comments);
     }
     return *service;
 }
@@ -106,7 +106,7 @@ Service& serviceWith(int comments)
 // One comment posted on the item, found and deleted again.
 void BM_CommentOnAList(benchmark::State& state)
 {
-    Service& service = serviceWith(static_cast<int>(state.range(0)));
+    CommentedItem& service = serviceWith(static_cast<int>(state.range(0)));
     const std::string text(1000, 'x');
     for (auto _ : state) {
         const Json posted = service.post("news/publish", {{"id", service.item}, {"content", text}}, service.token);

@@ -315,15 +315,18 @@ void Transfer::endUnanswered()
     if (delivered_.exchange(true)) {
         return;  // answered, or ended, already
     }
-    // Taken out first: what they hold may reach this transfer as it goes.
-    auto onFailure = std::move(failure);
-    auto onJson = std::move(jsonSuccess);
-    auto onData = std::move(dataSuccess);
-    auto onFile = std::move(fileSuccess);
+    // Taken out first, and gone here: what they hold may reach this transfer as it goes.
+    takeAnswers();
+}
+
+Transfer::Answers Transfer::takeAnswers()
+{
+    Answers answers{std::move(failure), std::move(jsonSuccess), std::move(dataSuccess), std::move(fileSuccess)};
     failure = nullptr;
     jsonSuccess = nullptr;
     dataSuccess = nullptr;
     fileSuccess = nullptr;
+    return answers;
 }
 
 void Transfer::cancel()
@@ -361,14 +364,7 @@ void Transfer::deliver(const Outcome& outcome)
         }
         return;
     }
-    auto onFailure = std::move(failure);
-    auto onJson = std::move(jsonSuccess);
-    auto onData = std::move(dataSuccess);
-    auto onFile = std::move(fileSuccess);
-    failure = nullptr;
-    jsonSuccess = nullptr;
-    dataSuccess = nullptr;
-    fileSuccess = nullptr;
+    auto [onFailure, onJson, onData, onFile] = takeAnswers();
 
     if (cancelled_.load()) {
         if (!outcome.written.empty()) {

@@ -130,6 +130,15 @@ public:
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
 private:
+    struct Answers {
+        HttpClient::Failure failure;
+        HttpClient::JsonSuccess json;
+        HttpClient::DataSuccess data;
+        HttpClient::FileSuccess file;
+    };
+    // The success and failure closures, taken out of the transfer.
+    Answers takeAnswers();
+
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> delivered_{false};
     std::atomic<bool> overdue_{false};

@@ -158,6 +158,34 @@ INSTANTIATE_TEST_SUITE_P(
 // A video goes with its size, its length and its first picture as the
 // thumbnail, a JPEG file beside the pictures' files; the receiver gets all
 // three. A movie that does not read still goes, without a thumbnail.
+// Held sends stay sending, as on a stalled connection: nothing reaches the
+// receiver and nothing counts as work under way. Released, they go in the
+// order they were sent.
+TEST_F(ImMessagingTest, HeldSendsStaySendingUntilReleasedThenGoInOrder)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    alice->holdSends(true);
+    EXPECT_TRUE(alice->sendsHeld());
+    auto first = sendText(alice, "bob", "一");
+    auto second = sendText(alice, "bob", "二");
+    settle();
+    EXPECT_EQ(ImClient::workInFlight(), 0u);
+    EXPECT_EQ(first->deliveryState, ImDeliveryStateDelivering);
+    EXPECT_EQ(second->deliveryState, ImDeliveryStateDelivering);
+    EXPECT_TRUE(bob.events->messages.empty());
+    EXPECT_TRUE(alice.events->events.empty());
+
+    alice->holdSends(false);
+    EXPECT_FALSE(alice->sendsHeld());
+    settle();
+    EXPECT_EQ(first->deliveryState, ImDeliveryStateDelivered);
+    EXPECT_EQ(second->deliveryState, ImDeliveryStateDelivered);
+    ASSERT_EQ(bob.events->messages.size(), 2u);
+    EXPECT_EQ(bodyText(bob.events->messages[0]), "一");
+    EXPECT_EQ(bodyText(bob.events->messages[1]), "二");
+}
+
 TEST_F(ImMessagingTest, AVideoGoesWithItsFirstPictureSizeAndLength)
 {
     auto alice = online("alice");

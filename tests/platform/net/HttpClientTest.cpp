@@ -643,7 +643,7 @@ TEST_F(SilentTransferTest, AtTheProgramsEndEveryTransferEndsUnansweredAndItsClos
     ASSERT_EQ(HttpClient::transfersInFlight(), stillOut);
     EXPECT_FALSE(closures.expired());
 
-    HttpClient::endTransfers();
+    HttpClient::endTransfers(testing_support::kGenerousWait);
     EXPECT_TRUE(closures.expired()) << "the closures go at the end, on this thread";
     EXPECT_EQ(HttpClient::transfersInFlight(), 0u);
     settle();

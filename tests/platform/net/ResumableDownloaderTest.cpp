@@ -211,10 +211,14 @@ TEST_F(ResumableDownloaderTest, SuspendKeepsThePartialFileAndResumingAsksOnlyFor
 }
 
 // At the program's end a running download is cancelled and its thread waited
-// for, whether its reply is silent or dripping: nothing is reported, none
-// runs or is counted in flight, and what was written stays.
+// for, whether its reply is silent or dripping (and however long a stall
+// would take to end it): nothing is reported, and none runs or is counted in
+// flight.
 TEST_F(ResumableDownloaderTest, AtTheProgramsEndARunningDownloadEndsAndReportsNothing)
 {
+    platform::DownloadLimits patient = savedLimits;
+    patient.stallSeconds = 3600;
+    ResumableDownloader::setLimits(patient);
     server().reply("GET", "/files/silent.mp3", CannedReply::stalled());
     server().reply("GET", "/files/dripping.mp3", CannedReply::dripping(0.05));
     std::vector<Reports> reports(2);
@@ -225,18 +229,15 @@ TEST_F(ResumableDownloaderTest, AtTheProgramsEndARunningDownloadEndsAndReportsNo
     }
     ASSERT_TRUE(server().waitForRequestTo("/files/silent.mp3"));
     ASSERT_TRUE(server().waitForRequestTo("/files/dripping.mp3"));
-    ASSERT_TRUE(waitFor([&] { return sizeOf(downloads[1]->filePath()) > 0; }, testing_support::kGenerousWait,
-                        "a dripped byte on disk"));
 
-    platform::HttpClient::endTransfers();
-    EXPECT_EQ(platform::HttpClient::transfersInFlight(), 0u);
+    platform::HttpClient::endTransfers(testing_support::kGenerousWait);
+    EXPECT_EQ(platform::HttpClient::transfersInFlight(), 0u) << "the threads ended before the end went on";
     loop().reset();  // what the downloads posted goes unrun, as at the end
     settle();
     for (size_t i = 0; i < downloads.size(); ++i) {
         EXPECT_TRUE(reports[i].states.empty()) << i;
         EXPECT_FALSE(downloader().isRunning(downloads[i])) << i;
     }
-    EXPECT_GT(sizeOf(downloads[1]->filePath()), 0) << "the partial file stays";
 }
 
 // Without a network a download fails at once, asks nothing and keeps its

@@ -325,6 +325,15 @@ void BM_IdleMainLoopBesideDecoding(benchmark::State& state)
 
 BENCHMARK(BM_PublisherUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_support::seconds(2));
 BENCHMARK(BM_BareEncodeAndMimePost)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_support::seconds(2));
-BENCHMARK(BM_LibraryPickOffTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_support::runs(8));
-BENCHMARK(BM_LibraryPickOnTheMainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_support::runs(8));
-BENCHMARK(BM_IdleMainLoopBesideDecoding)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_support::runs(8));
+BENCHMARK(BM_LibraryPickOffTheMainLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench_support::runs(8));
+BENCHMARK(BM_LibraryPickOnTheMainLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench_support::runs(8));
+BENCHMARK(BM_IdleMainLoopBesideDecoding)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench_support::runs(8));

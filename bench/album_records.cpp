@@ -32,7 +32,8 @@ const char* const kPostTexts[] = {
     "今天做的戚风终于没有塌[:D]",
     "和朋友去看了一场展览，每一幅都想带回家",
 };
-const char* const kPostComments[] = {"好美啊！", "下次带上我[:p]", "这是哪里？拍得真好，周末一起去吧", "羡慕了", "看起来好好吃"};
+const char* const kPostComments[] = {"好美啊！", "下次带上我[:p]", "这是哪里？拍得真好，周末一起去吧", "羡慕了",
+                                     "看起来好好吃"};
 
 Json post(int i)
 {
@@ -50,9 +51,12 @@ Json post(int i)
                             {"userImg", ""},
                             {"ranking", 3}});
     }
-    return {{"id", 1000 + i}, {"content", std::string(kPostTexts[i % 4]) + std::to_string(i)},
-            {"imgs", imgs},   {"comment", comments},
-            {"star", i},      {"hasStar", i % 2 == 0},
+    return {{"id", 1000 + i},
+            {"content", std::string(kPostTexts[i % 4]) + std::to_string(i)},
+            {"imgs", imgs},
+            {"comment", comments},
+            {"star", i},
+            {"hasStar", i % 2 == 0},
             {"createTime", 1700000000000LL - i * 60000LL}};
 }
 

@@ -106,7 +106,12 @@ void BM_ResumableDownloader(benchmark::State& state)
 }
 // At least a second a repetition: a 20 MiB download takes tens of milliseconds,
 // and one iteration alone is mostly the disk's write-back of the last one.
-BENCHMARK(BM_ResumableDownloader)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_support::seconds(1));
+BENCHMARK(BM_ResumableDownloader)
+    ->Arg(2)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(bench_support::seconds(1));
 
 size_t writeToFile(char* data, size_t size, size_t count, void* file)
 {
@@ -168,7 +173,12 @@ void BM_BareCurlToFile(benchmark::State& state)
     state.counters["peak_rss_growth_KiB"] = double(maxRssKiB() - before);
     state.SetBytesProcessed(int64_t(state.iterations()) * (state.range(0) << 20));
 }
-BENCHMARK(BM_BareCurlToFile)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_support::seconds(1));
+BENCHMARK(BM_BareCurlToFile)
+    ->Arg(2)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(bench_support::seconds(1));
 
 // A 60-second mono WAV at 22.05 kHz.
 const std::string& toneFile()

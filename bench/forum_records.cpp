@@ -43,14 +43,25 @@ Json topic(int i)
                         {"width", 480 + p},
                         {"height", 360}});
     }
-    return {{"id", 1000 + i},       {"anonymous", i % 5 == 0},  {"top", 0},
-            {"topTime", 0},         {"title", "话题标题" + std::to_string(i)},
+    return {{"id", 1000 + i},
+            {"anonymous", i % 5 == 0},
+            {"top", 0},
+            {"topTime", 0},
+            {"title", "话题标题" + std::to_string(i)},
             {"content", std::string(kTopicTexts[i % 5]) + std::to_string(i)},
-            {"recommend", 0},       {"imgs", imgs},             {"forumType", 10 + i % 5},
-            {"replyTimes", "12"},   {"img", ""},                {"userId", 10086},
-            {"createTime", 1700000000000LL - i * 60000LL},      {"frList", ""},
-            {"userName", "林小月"}, {"headImg", "http://api.lunavy.app/pictures/avatar/10086.png"},
-            {"pomar", "10086"},     {"nice", i},                {"indexImg", ""},
+            {"recommend", 0},
+            {"imgs", imgs},
+            {"forumType", 10 + i % 5},
+            {"replyTimes", "12"},
+            {"img", ""},
+            {"userId", 10086},
+            {"createTime", 1700000000000LL - i * 60000LL},
+            {"frList", ""},
+            {"userName", "林小月"},
+            {"headImg", "http://api.lunavy.app/pictures/avatar/10086.png"},
+            {"pomar", "10086"},
+            {"nice", i},
+            {"indexImg", ""},
             {"phone", "iPhone"}};
 }
 

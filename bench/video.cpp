@@ -56,18 +56,21 @@ struct Movie {
         spec.sampleRate = 48000;
         spec.quality = 20;
         std::string error;
-        const bool written = platform::writeMovie(path, spec, [](int index, uint32_t* pixels) {
-            for (int y = 0; y < kMovieHeight; ++y) {
-                for (int x = 0; x < kMovieWidth; ++x) {
-                    const int dx = x - (index * 7) % kMovieWidth, dy = y - kMovieHeight / 2;
-                    const bool disc = dx * dx + dy * dy < 120 * 120;
-                    const uint32_t r = disc ? 250 : (x + index * 3) * 255 / (kMovieWidth + 750);
-                    const uint32_t g = disc ? 210 : y * 255 / kMovieHeight;
-                    const uint32_t b = disc ? 60 : (x ^ y ^ index) & 0x3f;
-                    pixels[y * kMovieWidth + x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        const bool written = platform::writeMovie(
+            path, spec,
+            [](int index, uint32_t* pixels) {
+                for (int y = 0; y < kMovieHeight; ++y) {
+                    for (int x = 0; x < kMovieWidth; ++x) {
+                        const int dx = x - (index * 7) % kMovieWidth, dy = y - kMovieHeight / 2;
+                        const bool disc = dx * dx + dy * dy < 120 * 120;
+                        const uint32_t r = disc ? 250 : (x + index * 3) * 255 / (kMovieWidth + 750);
+                        const uint32_t g = disc ? 210 : y * 255 / kMovieHeight;
+                        const uint32_t b = disc ? 60 : (x ^ y ^ index) & 0x3f;
+                        pixels[y * kMovieWidth + x] = 0xff000000u | (r << 16) | (g << 8) | b;
+                    }
                 }
-            }
-        }, &error);
+            },
+            &error);
         if (!written) {
             throw std::runtime_error("cannot write the benchmark movie: " + error);
         }
@@ -103,7 +106,11 @@ void BM_ConvertHighestQuality_Ours(benchmark::State& state)
     }
 }
 // Four repetitions of two conversions keep `make bench` short.
-BENCHMARK(BM_ConvertHighestQuality_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_support::runs(2))->Repetitions(bench_support::runs(4));
+BENCHMARK(BM_ConvertHighestQuality_Ours)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench_support::runs(2))
+    ->Repetitions(bench_support::runs(4));
 
 // The same conversion written straight against the libraries: decode, scale
 // only where the picture is not already 4:2:0, encode with libx264 and the

@@ -38,14 +38,21 @@ protected:
         loop.bindToCurrentThread();
         loop.reset();
         loop.useManualClock();
+        options_.manualClock = true;
+        options_.findTimeout = 0.5;
+        remakeRunner();
+    }
+    // A runner on a window of its own. The runner before it ends its
+    // application first, closing the screens, as one program's end does.
+    void remakeRunner()
+    {
+        runner_.reset();
         ui::resetUiState();
         window_ = std::make_shared<ui::Window>();
         screen_ = std::make_shared<ui::ViewController>();
         navigation_ = std::make_shared<ui::NavigationController>(screen_);
         window_->setRootViewController(navigation_);
         window_->makeKeyAndVisible();
-        options_.manualClock = true;
-        options_.findTimeout = 0.5;
         runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
     }
     void TearDown() override
@@ -299,7 +306,7 @@ TEST_F(RunnerCommandsTest, FailuresGoToTheErrorStreamWithoutTheTreeUnlessVerbose
 
     err_.str("");
     options_.verbose = true;
-    runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
+    remakeRunner();
     EXPECT_FALSE(run("expect \"不在屏幕上\"\n"));
     EXPECT_NE(err_.str().find("-- window level"), std::string::npos) << err_.str();
 }
@@ -403,7 +410,7 @@ TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
     options_.settleTimeout = 0.5;
     options_.verbose = true;
     options_.failureDump = folder + "/dump.txt";
-    runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
+    remakeRunner();
     auto leaked = platform::ImClient::beginWork();
     EXPECT_FALSE(runner_->settle("a test"));
     EXPECT_NE(err_.str().find("lunavy: the wait for the application to settle after a test ran out after 0.5 s: "
@@ -429,7 +436,7 @@ TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
     // Without --verbose the failed step's message names them, once.
     options_.verbose = false;
     options_.failureDump.clear();
-    runner_ = std::make_unique<runner::Runner>(options_, out_, err_);
+    remakeRunner();
     err_.str("");
     EXPECT_FALSE(run("dump\nexpect \"不在屏幕上\"\n"));
     EXPECT_FALSE(run("expect \"不在屏幕上\"\n"));

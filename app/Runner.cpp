@@ -235,10 +235,13 @@ Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
 
 Runner::~Runner()
 {
-    // The application ends while everything it reaches is whole: what still
-    // runs on other threads (the launch's start-up task, the loading ahead),
-    // every request out and the work waiting on the loop, then its screens.
-    endApplication();
+    // The application this runner started ends while everything it reaches
+    // is whole: what still runs on other threads (the launch's start-up
+    // task, the loading ahead), every request out and the work waiting on
+    // the loop, then its screens.
+    if (started_) {
+        endApplication();
+    }
     if (service_) {
         // Kept-open connections would hold the server's stop back.
         platform::HttpClient::closeIdleConnections();
@@ -298,6 +301,7 @@ void Runner::setUpPhone(const std::string& resources)
 
 bool Runner::start()
 {
+    started_ = true;
     // What the first screens need of fonts and dates loads on threads of its
     // own while the service and the chat partner are set up.
     platform::warmUpText();

@@ -132,6 +132,8 @@ private:
     std::unique_ptr<standin::StandinService> service_;
     std::unique_ptr<standin::DemoChat> demoChat_;
     std::atomic<bool> finished_{false};
+    // start() was called: the runner's end ends the application.
+    bool started_ = false;
     // Launched, and not run until idle since.
     bool launchUnsettled_ = false;
     // Each settle that ran out, and what it still waited for.

@@ -180,7 +180,13 @@ bool RunLoop::isMainThread() const
 
 TimeInterval RunLoop::now() const
 {
-    return clock().now();
+    // Held while it is read: another thread may put another clock in its place.
+    std::shared_ptr<Clock> current;
+    {
+        std::lock_guard lock(mutex_);
+        current = clock_;
+    }
+    return current->now();
 }
 
 Clock& RunLoop::clock() const

@@ -120,7 +120,10 @@ public:
     // Listens on 127.0.0.1 at an ephemeral port (or `port`), and returns once
     // it does. Returns false when it cannot.
     bool start(int port = 0);
-    // Waits for the handlers running, then closes every connection.
+    // Answers the requests waiting for their turn kServiceBusy, waits for
+    // those in a worker or a turn (a turn ends after the picture it decodes),
+    // lets their answers go out (for a moment at most), then closes every
+    // connection.
     void stop();
     int port() const;
     // The folder the demo replies are read from.

@@ -205,6 +205,32 @@ TEST_F(RunLoopTest, AsyncAfterOnTheMainQueueFollowsTheClock)
 
 namespace {
 
+// Another thread may read the time while the main thread puts another clock
+// in place (the runner's start loads dates ahead while it picks its clock):
+// each reading is whole, from one clock or the other.
+TEST_F(RunLoopTest, TheTimeIsReadWholeWhileTheClockIsReplaced)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> readings{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const double now = loop().now();
+            EXPECT_GT(now, 1e9);
+            readings.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 2000 || readings.load() < 100; ++round) {
+        if (round % 2 == 0) {
+            loop().useSystemClock();
+        } else {
+            loop().useManualClock(1700000000.0);
+        }
+    }
+    done = true;
+    reader.join();
+    loop().useManualClock(1700000000.0);
+}
+
 TEST(RunLoopSystemClockTest, RunForFiresTimersAsTheyComeDueInRealTime)
 {
     auto& loop = RunLoop::main();

@@ -106,6 +106,14 @@ protected:
     }
     // Every row of the world's file, in order.
     std::vector<std::string> keptRows() const { return DemoServiceFixture::keptRows(state_); }
+    // Makes the request while every write of `part` fails: it is refused with the service's error.
+    void expectRefusedWhileFailing(const char* part, const std::function<Json()>& request)
+    {
+        failWritesOf(part);
+        const Json refused = request();
+        EXPECT_EQ(refused.value("success", 1), 0) << refused.dump();
+        EXPECT_EQ(refused.value("message", ""), standin::StandinService::kNotKeptMessage);
+    }
 
     // The token of a login through the service.
     Json login(const std::string& phone, const std::string& passwordMd5)
@@ -517,10 +525,7 @@ TEST_F(DemoKeptWorldTest, ARequestWhoseWritesFailKeepsNothing)
         SCOPED_TRACE(c.name);
         const Json before = c.shown();
         const auto rows = keptRows();
-        failWritesOf(c.failingPart);
-        const Json refused = c.request();
-        EXPECT_EQ(refused.value("success", 1), 0) << refused.dump();
-        EXPECT_EQ(refused.value("message", ""), standin::StandinService::kNotKeptMessage);
+        expectRefusedWhileFailing(c.failingPart, c.request);
         EXPECT_EQ(keptRows(), rows) << "none of the request's rows is kept";
         EXPECT_EQ(c.shown(), before) << "the service shows what it kept";
 
@@ -603,10 +608,7 @@ TEST_F(DemoKeptWorldTest, MemoryFollowsTheStoreWhenAChangeCannotBeKept)
         SCOPED_TRACE(c.name);
         const Json before = c.shown();
         const auto rows = keptRows();
-        failWritesOf(c.failingPart);
-        const Json refused = c.request();
-        EXPECT_EQ(refused.value("success", 1), 0) << refused.dump();
-        EXPECT_EQ(refused.value("message", ""), standin::StandinService::kNotKeptMessage);
+        expectRefusedWhileFailing(c.failingPart, c.request);
         EXPECT_EQ(c.shown(), before) << "through the service";
         EXPECT_FALSE(c.direct()) << "the store kept what it refuses";
         EXPECT_EQ(c.shown(), before) << "from the process";

@@ -60,6 +60,15 @@ TEST(DemoTextBounds, CharactersAreCountedWholeWithEachFaceCodeOne)
     EXPECT_FALSE(standin::demoTextFits(std::string(900 * 1024, 'a'), standin::kDemoTopicBound));
 }
 
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+struct BoundedField {
+    const char* route;
+    standin::DemoTextBound bound;
+    // The request's fields with the text in its place.
+    std::function<FormFields(const std::string& text)> fields;
+};
+
 // The texts members send, held to the bounds of the app's own inputs, against
 // the demo service on a state folder of its own, as the demo account.
 class DemoTextBoundsService : public DemoStateFixture {
@@ -76,6 +85,27 @@ protected:
         const std::string photo = platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
         return replyText(postFiles("img/uploads", {}, {{"imgs", photo}}, demoToken())["message"]);
     }
+    // The first comment of a slow-life article's, an impression's and an offline event's lists.
+    std::string firstNewsComment()
+    {
+        return replyText(as(
+            "news/comment",
+            {{"page", "1"}, {"pageSize", "20"}, {"newsId", itemOf(standin::DemoNewsKind::SlowLife)}})["data"][0]["id"]);
+    }
+    std::string firstImpressionComment()
+    {
+        return replyText(
+            as("impressCommentApi/list",
+               {{"page", "1"},
+                {"pageSize", "20"},
+                {"impressEditId", itemOf(standin::DemoNewsKind::Impression)}})["data"][0]["impressCommentId"]);
+    }
+    std::string firstReview()
+    {
+        return replyText(as("oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["oecmtId"]);
+    }
+    // Every text a member sends: its route, its bound and its request.
+    std::vector<BoundedField> boundedFields();
     static std::string itemOf(standin::DemoNewsKind kind)
     {
         for (const auto& item : standin::demoNewsItems()) {
@@ -85,39 +115,25 @@ protected:
         }
         return "";
     }
+    int registrations_ = 0;  // the numbers registered so far
 };
 
-using FormFields = std::vector<std::pair<std::string, std::string>>;
-
-struct BoundedField {
-    const char* route;
-    standin::DemoTextBound bound;
-    // The request's fields with the text in its place.
-    std::function<FormFields(const std::string& text)> fields;
-};
-
-// Each text a member sends is taken at its bound and refused one character
-// over it, with the refusal's message, and nothing of the refused one is kept.
-TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
+std::vector<BoundedField> DemoTextBoundsService::boundedFields()
 {
     const std::string topic = "1060";
     const std::string floor = firstFloor(topic);
     const std::string news = itemOf(standin::DemoNewsKind::SlowLife);
     const std::string impression = itemOf(standin::DemoNewsKind::Impression);
-    const std::string newsComment =
-        replyText(as("news/comment", {{"page", "1"}, {"pageSize", "20"}, {"newsId", news}})["data"][0]["id"]);
-    const std::string impressionComment = replyText(
-        as("impressCommentApi/list",
-           {{"page", "1"}, {"pageSize", "20"}, {"impressEditId", impression}})["data"][0]["impressCommentId"]);
-    const std::string review =
-        replyText(as("oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["oecmtId"]);
+    const std::string newsComment = firstNewsComment();
+    const std::string impressionComment = firstImpressionComment();
+    const std::string review = firstReview();
     const std::string post =
         replyText(as("friend/album/index", {{"page", "1"}, {"pageSize", "20"}, {"pomar", "10086"}})["data"][0]["id"]);
-    ASSERT_FALSE(floor.empty() || newsComment.empty() || impressionComment.empty() || review.empty() || post.empty());
+    EXPECT_FALSE(floor.empty() || newsComment.empty() || impressionComment.empty() || review.empty() || post.empty());
 
     using Fields = FormFields;
-    int registrations = 0;
-    const BoundedField cases[] = {
+    // Each request is made later: what it names is captured by value.
+    return {
         {"forum/publish", standin::kDemoTitleBound,
          [](const std::string& text) {
              return Fields{{"anonymous", "0"}, {"content", "内容"}, {"forumType", "14"},
@@ -129,39 +145,39 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
                            {"imgs", ""},       {"phoneType", "1"}, {"title", "标题"}};
          }},
         {"forumReply/publish", standin::kDemoReplyBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"id", topic}, {"content", text}, {"imgs", ""}};
          }},
         {"forumReplyMutual/publish", standin::kDemoReplyBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"forumReplyId", floor}, {"toPomar", ""}, {"content", text}};
          }},
         {"news/publish", standin::kDemoCommentBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"id", news}, {"content", text}};
          }},
         {"impressCommentApi/publish", standin::kDemoCommentBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"impressEditId", impression}, {"content", text}};
          }},
         {"newsReplyMutual/publish", standin::kDemoReplyBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"newsReplyId", newsComment}, {"toPomar", "100003"}, {"content", text}};
          }},
         {"impressReplyApi/publish", standin::kDemoReplyBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"impressCommentId", impressionComment}, {"toPomar", "100003"}, {"content", text}};
          }},
         {"oeyApi/comment/reply", standin::kDemoReplyBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"oecmtId", review}, {"content", text}};
          }},
         {"friend/album/publish", standin::kDemoCommentBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"id", post}, {"content", text}};
          }},
         {"friend/album/add", standin::kDemoAlbumPostBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"content", text}, {"imgs", uploadPicture()}};
          }},
         {"home/info/change/userInfo", standin::kDemoNameBound,
@@ -181,9 +197,9 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
              return Fields{{"is", text}};
          }},
         {"home/register/newConfirm", standin::kDemoNameBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              // A new number each time, its code asked for first.
-             const std::string phone = "1390013" + std::to_string(9000 + registrations++);
+             const std::string phone = "1390013" + std::to_string(9000 + registrations_++);
              as("home/register/newIndex", {{"no", phone}});
              return Fields{{"no", phone}, {"pwd", "secret"}, {"userName", text}, {"code", "123456"}};
          }},
@@ -192,31 +208,37 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
              return Fields{{"content", text}, {"complainType", "member"}, {"pomar", "100003"}};
          }},
         {"impressApi/add", standin::kDemoApplicantNameBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"userName", text}, {"imgs", uploadPicture()}};
          }},
         {"impressApi/add", standin::kDemoPlaceBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"userName", "林小月"}, {"nowHome", text}, {"imgs", uploadPicture()}};
          }},
         {"impressApi/add", standin::kDemoPlaceBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"userName", "林小月"}, {"familyHome", text}, {"imgs", uploadPicture()}};
          }},
         {"impressApi/add", standin::kDemoAnswerBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"userName", "林小月"}, {"occupation", text}, {"imgs", uploadPicture()}};
          }},
         {"impressApi/add", standin::kDemoAnswerBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"userName", "林小月"}, {"quest3", "你的偶像是谁？#_#" + text}, {"imgs", uploadPicture()}};
          }},
         {"impressApi/add", standin::kDemoQuestionBound,
-         [&](const std::string& text) {
+         [=, this](const std::string& text) {
              return Fields{{"userName", "林小月"}, {"quest5", text + "#_#一次旅行"}, {"imgs", uploadPicture()}};
          }},
     };
-    for (const auto& c : cases) {
+}
+
+// Each text a member sends is taken at its bound and refused one character
+// over it, with the refusal's message, and nothing of the refused one is kept.
+TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
+{
+    for (const auto& c : boundedFields()) {
         SCOPED_TRACE(std::string(c.route) + " " + c.bound.refusal);
         // One character over, one no accepted text has.
         const std::string over = textOf(c.bound.limit) + "溢";
@@ -241,61 +263,53 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
 // beside it is answered; the same request to a member goes through.
 TEST_F(DemoTextBoundsService, EveryMemberNumberSentIsAMembersNumber)
 {
-    const std::string news = itemOf(standin::DemoNewsKind::SlowLife);
-    const std::string impression = itemOf(standin::DemoNewsKind::Impression);
-    const std::string newsComment =
-        replyText(as("news/comment", {{"page", "1"}, {"pageSize", "20"}, {"newsId", news}})["data"][0]["id"]);
-    const std::string impressionComment = replyText(
-        as("impressCommentApi/list",
-           {{"page", "1"}, {"pageSize", "20"}, {"impressEditId", impression}})["data"][0]["impressCommentId"]);
-    const std::string review =
-        replyText(as("oeyApi/comment/list/9", {{"page", "1"}, {"pageSize", "20"}})["data"][0]["oecmtId"]);
+    const std::string newsComment = firstNewsComment();
+    const std::string impressionComment = firstImpressionComment();
+    const std::string review = firstReview();
     // A topic whose author is not anonymous: there every sub-reply goes to whom it names.
     const std::string floor = firstFloor("1059");
     struct Case {
         const char* route;
-        std::function<FormFields(const std::string& number)> fields;
+        FormFields fields;       // the request's other fields
+        const char* numberName;  // the field that names a member
         const char* refusal;
     };
     const Case cases[] = {
         {"newsReplyMutual/publish",
-         [&](const std::string& n) {
-             return FormFields{{"newsReplyId", newsComment}, {"toPomar", n}, {"content", "回复"}};
-         },
+         {{"newsReplyId", newsComment}, {"content", "回复"}},
+         "toPomar",
          standin::kDemoUnknownMember},
         {"impressReplyApi/publish",
-         [&](const std::string& n) {
-             return FormFields{{"impressCommentId", impressionComment}, {"toPomar", n}, {"content", "回复"}};
-         },
+         {{"impressCommentId", impressionComment}, {"content", "回复"}},
+         "toPomar",
          standin::kDemoUnknownMember},
-        {"oeyApi/comment/reply",
-         [&](const std::string& n) {
-             return FormFields{{"oecmtId", review}, {"toPomar", n}, {"content", "回复"}};
-         },
-         standin::kDemoUnknownMember},
+        {"oeyApi/comment/reply", {{"oecmtId", review}, {"content", "回复"}}, "toPomar", standin::kDemoUnknownMember},
         {"forumReplyMutual/publish",
-         [&](const std::string& n) {
-             return FormFields{{"forumReplyId", floor}, {"toPomar", n}, {"content", "回复"}};
-         },
+         {{"forumReplyId", floor}, {"content", "回复"}},
+         "toPomar",
          standin::kDemoUnknownMember},
         {"complaint/complain",
-         [](const std::string& n) {
-             return FormFields{{"content", "广告骚扰"}, {"complainType", "album"}, {"pomar", n}};
-         },
+         {{"content", "广告骚扰"}, {"complainType", "album"}},
+         "pomar",
          standin::kDemoReportNamesNothing},
+    };
+    auto fieldsOf = [](const Case& c, const std::string& number) {
+        FormFields fields = c.fields;
+        fields.emplace_back(c.numberName, number);
+        return fields;
     };
     const std::string huge(500'000, '7');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.route);
         for (const std::string& nobody : {huge, std::string("99999"), std::string("0100003")}) {
             const auto rows = keptRows(state_);
-            const Json reply = as(c.route, c.fields(nobody));
+            const Json reply = as(c.route, fieldsOf(c, nobody));
             EXPECT_EQ(reply["success"], 0) << reply.dump().substr(0, 200);
             EXPECT_EQ(reply["message"], c.refusal);
             EXPECT_EQ(keptRows(state_), rows);
             EXPECT_EQ(as("forum/counts", {})["success"], 1) << "a plain read beside it";
         }
-        const Json taken = as(c.route, c.fields("100003"));
+        const Json taken = as(c.route, fieldsOf(c, "100003"));
         EXPECT_EQ(taken["success"], 1) << taken.dump();
     }
 }

@@ -69,10 +69,13 @@ std::string albumReply(int count)
     return Json{{"code", 1}, {"success", true}, {"message", ""}, {"data", data}}.dump();
 }
 
+// Both sides run once before their loop: the first pass loads the fonts and
+// measures every text (the iteration count is worked out in the first
+// repetition, which a cold pass would leave at one).
 void BM_AlbumReplyToRecords(benchmark::State& state)
 {
     const std::string bytes = albumReply(20);
-    for (auto _ : state) {
+    auto pass = [&] {
         auto envelope = AlbumModel::fromJson(Json::parse(bytes));
         // Every row's heights, as the page asks for them when the rows show.
         double total = 0;
@@ -80,6 +83,10 @@ void BM_AlbumReplyToRecords(benchmark::State& state)
             total += MinePhotoAlbumVC::rowHeight(*post);
         }
         benchmark::DoNotOptimize(total);
+    };
+    pass();
+    for (auto _ : state) {
+        pass();
     }
 }
 
@@ -92,7 +99,7 @@ void BM_BareAlbumParseAndMeasure(benchmark::State& state)
     const double w = ui::Screen::bounds().width();
     const double textWidth = float(w - 60 * w / 720);
     const double commentWidth = float(w - 60 * w / 720 - 20);
-    for (auto _ : state) {
+    auto pass = [&] {
         Json parsed = Json::parse(bytes);
         double sum = 0;
         for (const auto& p : parsed["data"]) {
@@ -106,6 +113,10 @@ void BM_BareAlbumParseAndMeasure(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(sum);
+    };
+    pass();
+    for (auto _ : state) {
+        pass();
     }
 }
 

@@ -525,56 +525,40 @@ void endingAt320(const ui::View& view, const std::string& name, std::set<std::st
     }
 }
 
-// Every screen the runner opens, and the three tabs' own screens, at the
-// three screen sizes. Below the navigation bar a table (or any scrolling
-// view) a screen lays over its page ends within the page, so the end of what
-// it scrolls can be reached; and each of a screen's rows, buttons and tiles
-// can be scrolled whole into view with nothing over it (a bar, the
-// keyboard's bar, another window).
-TEST_F(RunnerVisitsTest, EveryScreensRowsAndButtonsCanBeReachedAtEverySize)
+// A phone's screen, as the sweeps below run on it.
+struct PhoneSize {
+    double width;
+    double height;
+    std::string name() const { return std::to_string(int(width)) + "x" + std::to_string(int(height)); }
+};
+
+void PrintTo(const PhoneSize& size, std::ostream* out)
 {
-    std::map<std::string, std::set<std::string>> endingAt320BySize;
-    for (const auto& size : {std::pair{320.0, 568.0}, std::pair{375.0, 667.0}, std::pair{414.0, 736.0}}) {
-        const std::string at = std::to_string(int(size.first)) + "x" + std::to_string(int(size.second)) + " ";
-        SCOPED_TRACE(at);
+    *out << size.name();
+}
+
+const PhoneSize kPhoneSizes[] = {{320, 568}, {375, 667}, {414, 736}};
+
+class RunnerSweepTest : public RunnerVisitsTest {
+protected:
+    using Look = std::function<void(const std::string& name, ui::ViewController& screen, bool pushed)>;
+
+    // Runs the logged-in runner again on a phone of `size`, then shows the
+    // three tabs' own screens, as the tab bar shows them, and every screen
+    // the runner opens, handing each to `look` while it shows.
+    void visitEveryScreen(PhoneSize size, const Look& look)
+    {
         stopRunner();
         ui::resetUiState();
         // The one messages screen of the process is built anew for this screen.
         MessageViewController::resetSharedForTesting();
-        options_.screenWidth = size.first;
-        options_.screenHeight = size.second;
-        ASSERT_TRUE(startLoggedIn(home() + "/" + at.substr(0, at.size() - 1), true, 5)) << out_.str();
+        options_.screenWidth = size.width;
+        options_.screenHeight = size.height;
+        ASSERT_TRUE(startLoggedIn(home() + "/" + size.name(), true, 5)) << out_.str();
         ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
         auto* window = ui::Application::shared().keyWindow();
         auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
         ASSERT_NE(tabs, nullptr);
-        std::vector<std::string> past;
-        std::vector<std::string> unreached;
-        std::set<std::string>& narrow = endingAt320BySize[at];
-        size_t checked = 0;
-        auto look = [&](const std::string& name, ui::ViewController& screen, bool pushed) {
-            const auto& page = *screen.view();
-            for (const auto& sub : page.subviews()) {
-                const auto* scrolling = dynamic_cast<const ui::ScrollView*>(sub.get());
-                if (!pushed || !scrolling || sub->isHidden() || page.frame().y() < 64) {
-                    continue;
-                }
-                // What lies under a bar below the page (the tab bar) and is inset by as much is reached.
-                ++checked;
-                const double end = sub->bottom() - std::max(0.0, scrolling->contentInset().bottom);
-                if (end > page.bounds().height() + 0.5) {
-                    std::ostringstream line;
-                    line << at << name << ": " << sub->className() << " ends at " << end << " in a page of "
-                         << page.bounds().height();
-                    past.push_back(line.str());
-                }
-            }
-            // The buttons first, as the screen opens: the rows then scroll it.
-            reachButtons(*screen.view(), at + name, unreached);
-            reachRows(*screen.view(), at + name, unreached);
-            endingAt320(*screen.view(), name, narrow);
-        };
-        // The tabs' own screens, as the tab bar shows them.
         for (const char* tab : {"首页", "论坛", "我的"}) {
             ASSERT_TRUE(run(std::string("tap \"") + tab + "\"\nwait 2\n")) << out_.str();
             if (auto* screen = top<ui::ViewController>(); screen && screen->isViewLoaded()) {
@@ -607,17 +591,76 @@ TEST_F(RunnerVisitsTest, EveryScreensRowsAndButtonsCanBeReachedAtEverySize)
             }
             run("settle\n");
         }
-        EXPECT_TRUE(past.empty()) << testing::PrintToString(past);
-        EXPECT_TRUE(unreached.empty()) << unreached.size() << " not reached:\n" << testing::PrintToString(unreached);
-        EXPECT_GT(checked, 40u) << "the screens' scrolling views were looked at";
     }
-    // Every screen takes its sizes from the screen it is on: nothing stands
-    // where a 320-point screen would have put it on both wider screens.
-    std::vector<std::string> placedFor320;
-    const auto& at375 = endingAt320BySize["375x667 "];
-    for (const auto& part : endingAt320BySize["414x736 "]) {
-        if (at375.count(part)) {
-            placedFor320.push_back(part);
+};
+
+class RunnerSizesTest : public RunnerSweepTest, public testing::WithParamInterface<PhoneSize> {};
+
+// Every screen the runner opens, and the three tabs' own screens, at each
+// screen size. Below the navigation bar a table (or any scrolling view) a
+// screen lays over its page ends within the page, so the end of what it
+// scrolls can be reached; and each of a screen's rows, buttons and tiles can
+// be scrolled whole into view with nothing over it (a bar, the keyboard's
+// bar, another window).
+TEST_P(RunnerSizesTest, EveryScreensRowsAndButtonsCanBeReached)
+{
+    const std::string at = GetParam().name() + " ";
+    std::vector<std::string> past;
+    std::vector<std::string> unreached;
+    size_t checked = 0;
+    visitEveryScreen(GetParam(), [&](const std::string& name, ui::ViewController& screen, bool pushed) {
+        const auto& page = *screen.view();
+        for (const auto& sub : page.subviews()) {
+            const auto* scrolling = dynamic_cast<const ui::ScrollView*>(sub.get());
+            if (!pushed || !scrolling || sub->isHidden() || page.frame().y() < 64) {
+                continue;
+            }
+            // What lies under a bar below the page (the tab bar) and is inset by as much is reached.
+            ++checked;
+            const double end = sub->bottom() - std::max(0.0, scrolling->contentInset().bottom);
+            if (end > page.bounds().height() + 0.5) {
+                std::ostringstream line;
+                line << at << name << ": " << sub->className() << " ends at " << end << " in a page of "
+                     << page.bounds().height();
+                past.push_back(line.str());
+            }
+        }
+        // The buttons first, as the screen opens: the rows then scroll it.
+        reachButtons(*screen.view(), at + name, unreached);
+        reachRows(*screen.view(), at + name, unreached);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(past.empty()) << testing::PrintToString(past);
+    EXPECT_TRUE(unreached.empty()) << unreached.size() << " not reached:\n" << testing::PrintToString(unreached);
+    EXPECT_GT(checked, 40u) << "the screens' scrolling views were looked at";
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, RunnerSizesTest, testing::ValuesIn(kPhoneSizes),
+                         [](const auto& info) { return "At" + info.param.name(); });
+
+// Every screen takes its sizes from the screen it is on: nothing stands
+// where a 320-point screen would have put it on both wider screens (a part
+// placed for 320 points ends there on every wider screen; one centred or
+// placed from the right edge ends there on one width only).
+TEST_F(RunnerSweepTest, NothingStandsWhereA320PointScreenWouldPutIt)
+{
+    std::set<std::string> endingAt320On375;
+    std::set<std::string> placedFor320;
+    for (const PhoneSize size : {kPhoneSizes[1], kPhoneSizes[2]}) {
+        SCOPED_TRACE(size.name());
+        std::set<std::string> found;
+        visitEveryScreen(size, [&](const std::string& name, ui::ViewController& screen, bool) {
+            endingAt320(*screen.view(), name, found);
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        if (size.width < 400) {
+            endingAt320On375 = std::move(found);
+            continue;
+        }
+        for (const auto& part : found) {
+            if (endingAt320On375.count(part)) {
+                placedFor320.insert(part);
+            }
         }
     }
     EXPECT_TRUE(placedFor320.empty()) << placedFor320.size() << " placed for 320 points:\n"

@@ -455,11 +455,21 @@ bool RunLoop::dispatchIo(int timeoutMs)
 
 void RunLoop::wait(SteadyTime until)
 {
+    bool pending = false;
     {
         std::lock_guard lock(mutex_);
-        if (!posted_.empty() || stopRequested_) {
+        if (stopRequested_) {
             return;
         }
+        pending = !posted_.empty();
+    }
+    if (pending) {
+        // Work waits: the descriptors are only looked at, so a stream of
+        // posts never keeps them waiting.
+        if (!watches_.empty()) {
+            dispatchIo(0);
+        }
+        return;
     }
     int timeoutMs = -1;
     if (until != SteadyTime::max()) {
@@ -491,9 +501,14 @@ RunLoop::SteadyTime RunLoop::nextWake() const
 
 bool RunLoop::runOnce()
 {
+    return turn(true);
+}
+
+bool RunLoop::turn(bool pollIo)
+{
     bool ran = drainPosted();
     ran = fireDeadlines() || ran;
-    if (!watches_.empty()) {
+    if (pollIo && !watches_.empty()) {
         ran = dispatchIo(0) || ran;
     }
     ran = fireDueTimers(now()) || ran;
@@ -502,8 +517,13 @@ bool RunLoop::runOnce()
 
 void RunLoop::runUntilIdle()
 {
+    runTurns(true);
+}
+
+void RunLoop::runTurns(bool pollIo)
+{
     // Bounded, so a timer that keeps rescheduling itself at "now" cannot spin for ever.
-    for (int turns = 0; turns < 100000 && runOnce(); ++turns) {
+    for (int turns = 0; turns < 100000 && turn(pollIo); ++turns) {
     }
 }
 
@@ -517,14 +537,19 @@ bool RunLoop::runUntilDeadline(const std::function<bool()>* done, SteadyTime dea
     // A condition may turn on another thread without a post (a server saw a
     // request): it is looked at again every few milliseconds while waiting.
     constexpr auto kRecheck = std::chrono::milliseconds(5);
+    // The turns leave the descriptors to the wait: it returns at once when
+    // one is ready, so a look with no time-out before each wait (a system
+    // call that mostly finds nothing) is not needed. At the deadline they
+    // are looked at once more.
     while (true) {
-        runUntilIdle();
+        runTurns(false);
         if (done && (*done)()) {
             return true;
         }
         const SteadyTime now = Steady::now();
         if (now >= deadline) {
-            return false;
+            runUntilIdle();
+            return done && (*done)();
         }
         SteadyTime until = std::min(deadline, nextWake());
         if (done) {

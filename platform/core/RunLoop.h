@@ -149,6 +149,10 @@ private:
 
     void schedule(const TimerPtr& timer, TimeInterval fireDate);
     void unschedule(Timer& timer);
+    // One turn: posted work, deadlines, ready descriptors when `pollIo`, due timers.
+    bool turn(bool pollIo);
+    // Turns until one runs nothing.
+    void runTurns(bool pollIo);
     bool drainPosted();
     bool fireDeadlines();
     bool dispatchIo(int timeoutMs);

@@ -185,7 +185,8 @@ bool sameOrigin(const std::string& a, const std::string& b)
 
 bool safeHeaderText(const std::string& text)
 {
-    return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    // One pass over the text (find_first_of would look up each character in the set).
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 std::string formDecode(std::string_view text)

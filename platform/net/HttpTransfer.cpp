@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <unordered_set>
 
 #include "platform/core/Json.h"
@@ -156,41 +157,6 @@ int onPrerequest(void* context, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
-// Header fields: the client's own, then the defaults it did not set. A form
-// POST that became a GET drops its Content-Type.
-void setHeaders(Transfer& t)
-{
-    curl_slist_free_all(t.headerList);
-    t.headerList = nullptr;
-    if (t.headerFields.empty()) {
-        // Only the defaults: lists made once and shared (never freed).
-        auto made = [](bool form) {
-            curl_slist* list = curl_slist_append(nullptr, "Accept-Language: zh-Hans-CN;q=1");
-            if (form) {
-                list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded");
-            }
-            return curl_slist_append(list, "Expect:");
-        };
-        static curl_slist* const plain = made(false);
-        static curl_slist* const form = made(true);
-        curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.post && !t.multipart && !t.bodyDropped ? form : plain);
-        return;
-    }
-    auto append = [&](const std::string& line) { t.headerList = curl_slist_append(t.headerList, line.c_str()); };
-    for (const auto& [name, value] : t.headerFields) {
-        // "Name;" sends an empty field; "Name:" would remove it.
-        append(value.empty() ? name + ";" : name + ": " + value);
-    }
-    if (!hasField(t.headerFields, "Accept-Language")) {
-        append("Accept-Language: zh-Hans-CN;q=1");
-    }
-    if (t.post && !t.multipart && !t.bodyDropped && !hasField(t.headerFields, "Content-Type")) {
-        append("Content-Type: application/x-www-form-urlencoded");
-    }
-    append("Expect:");
-    curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headerList);
-}
-
 // What may not go on the wire: a header field with CR, LF or NUL (a value
 // from a reply or a stored record could otherwise add header lines).
 std::string refusal(const Transfer& t)
@@ -242,8 +208,6 @@ void releaseHandles(Transfer& transfer, CURLM* multi)
         curl_mime_free(transfer.mime);
         transfer.mime = nullptr;
     }
-    curl_slist_free_all(transfer.headerList);
-    transfer.headerList = nullptr;
     curl_slist_free_all(transfer.connectTo);
     transfer.connectTo = nullptr;
     if (transfer.file) {
@@ -487,7 +451,10 @@ Engine::~Engine()
         curl_easy_cleanup(easy);
     }
     curl_slist_free_all(connectTo_);
-    for (curl_slist* list : retiredConnectTo_) {
+    for (auto& [lines, list] : headerLists_) {
+        curl_slist_free_all(list);
+    }
+    for (curl_slist* list : retiredLists_) {
         curl_slist_free_all(list);
     }
 }
@@ -718,7 +685,8 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     }
     curl_easy_setopt(easy, CURLOPT_URL, t.currentUrl.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (std::getenv("LUNAVY_CURL_VERBOSE")) {  // libcurl's trace on standard error, for debugging
+    static const bool verbose = std::getenv("LUNAVY_CURL_VERBOSE") != nullptr;
+    if (verbose) {  // libcurl's trace on standard error, for debugging
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     }
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -740,9 +708,6 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     }
     t.sendGuard.arm(easy);
 
-    if (!hasField(t.headerFields, "User-Agent")) {
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent().c_str());
-    }
     setHeaders(t);
 
     if (onLoop_) {
@@ -996,11 +961,11 @@ void Engine::finish(Transfer* transfer, Outcome outcome, bool post)
     removeTemporary(*shared);
     shared->received.clear();
     shared->received.shrink_to_fit();
-    if (onLoop_ && active_.empty()) {
-        for (curl_slist* list : retiredConnectTo_) {
+    if (active_.empty()) {
+        for (curl_slist* list : retiredLists_) {
             curl_slist_free_all(list);
         }
-        retiredConnectTo_.clear();
+        retiredLists_.clear();
     }
     if (!onLoop_) {
         // The answer is queued before the count drops: a main loop that sees no
@@ -1024,6 +989,54 @@ void Engine::finish(Transfer* transfer, Outcome outcome, bool post)
     }
 }
 
+// Header fields: the client's own, then the defaults it did not set (the
+// user agent among them: as a line of the list, libcurl copies it as it is
+// instead of formatting it twice a request). A form POST that became a GET
+// drops its Content-Type. The lists are made once for each set of lines and
+// kept; one retired while transfers may use it goes when none runs.
+void Engine::setHeaders(Transfer& t)
+{
+    std::string lines;  // each ended by a line feed
+    lines.reserve(256);
+    auto add = [&lines](std::string_view name, std::string_view separator, std::string_view value) {
+        lines.append(name).append(separator).append(value).push_back('\n');
+    };
+    for (const auto& [name, value] : t.headerFields) {
+        // "Name;" sends an empty field; "Name:" would remove it.
+        if (value.empty()) {
+            add(name, ";", {});
+        } else {
+            add(name, ": ", value);
+        }
+    }
+    if (!hasField(t.headerFields, "User-Agent")) {
+        add("User-Agent", ": ", userAgent());
+    }
+    if (!hasField(t.headerFields, "Accept-Language")) {
+        add("Accept-Language", ": ", "zh-Hans-CN;q=1");
+    }
+    if (t.post && !t.multipart && !t.bodyDropped && !hasField(t.headerFields, "Content-Type")) {
+        add("Content-Type", ": ", "application/x-www-form-urlencoded");
+    }
+    add("Expect:", {}, {});
+
+    auto found = headerLists_.find(lines);
+    if (found == headerLists_.end()) {
+        if (headerLists_.size() >= kKeptHeaderLists) {
+            for (auto& [text, list] : headerLists_) {
+                retiredLists_.push_back(list);
+            }
+            headerLists_.clear();
+        }
+        curl_slist* list = nullptr;
+        for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+            list = curl_slist_append(list, lines.substr(start, end - start).c_str());
+        }
+        found = headerLists_.emplace(std::move(lines), list).first;
+    }
+    curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, found->second);
+}
+
 // ---- The loop engine ----
 
 CURL* Engine::takeEasy()
@@ -1043,7 +1056,7 @@ curl_slist* Engine::sharedConnectTo()
     const uint64_t version = connectToVersion();
     if (version != connectToVersion_) {
         if (connectTo_) {
-            retiredConnectTo_.push_back(connectTo_);
+            retiredLists_.push_back(connectTo_);
         }
         connectTo_ = nullptr;
         for (const auto& entry : connectToEntries()) {

@@ -110,7 +110,6 @@ public:
 
     // The engine's state (its thread's only).
     CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
     curl_slist* connectTo = nullptr;
     curl_mime* mime = nullptr;
     std::string received;
@@ -175,6 +174,7 @@ private:
     void complete(Transfer* transfer, CURLcode result);
     bool followRedirect(Transfer& transfer, long status);
     bool sendOnFreshConnection(Transfer& transfer);
+    void setHeaders(Transfer& transfer);
     bool restart(Transfer& transfer);
     void finish(Transfer* transfer, Outcome outcome, bool post);
     void sweep();
@@ -214,7 +214,11 @@ private:
     std::vector<CURL*> pool_;
     curl_slist* connectTo_ = nullptr;
     uint64_t connectToVersion_ = 0;
-    std::vector<curl_slist*> retiredConnectTo_;
+    // Header lists by their lines, and lists replaced while transfers may use
+    // them (freed once none runs); the engine's thread only.
+    static constexpr size_t kKeptHeaderLists = 32;
+    std::unordered_map<std::string, curl_slist*> headerLists_;
+    std::vector<curl_slist*> retiredLists_;
 };
 
 // How a reply that arrived in full is judged: its status, its content type

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -249,6 +250,59 @@ TEST_F(HttpClientTest, HeaderFieldsBelongToOneClientOnly)
     // Separate clients, one pooled connection.
     EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
     EXPECT_EQ(requests[2].remotePort, requests[0].remotePort);
+}
+
+// The defaults go once with every request, whatever set of header fields a
+// client has, and a client's own field of the same name takes their place;
+// the lists of lines are kept between requests, so one set must not leak
+// into the next.
+TEST_F(HttpClientTest, DefaultHeaderFieldsGoOnceAndGiveWayToTheClientsOwn)
+{
+    server().replyToAll(CannedReply::json("{}"));
+    struct Case {
+        HttpFields fields;
+        bool form;
+        std::string agent;     // "" for the default one
+        std::string language;  // "" for the default one
+    };
+    const std::vector<Case> cases = {
+        {{}, false, "", ""},
+        {{}, true, "", ""},
+        {{{"token", "T-1"}}, true, "", ""},
+        {{{"token", "T-2"}, {"User-Agent", "probe/1"}}, false, "probe/1", ""},
+        {{{"Accept-Language", "en;q=1"}, {"token", "T-2"}}, true, "", "en;q=1"},
+        {{{"token", "T-1"}}, false, "", ""},
+    };
+    auto count = [](const auto& request, const std::string& name) {
+        return std::count_if(request.headers.begin(), request.headers.end(),
+                             [&](const auto& field) { return strcasecmp(field.first.c_str(), name.c_str()) == 0; });
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        server().clearRequests();
+        HttpClient client;
+        client.headerFields = c.fields;
+        Result result = c.form ? post(client, "/headers", {{"a", "1"}}) : fetch(client, "/headers");
+        ASSERT_EQ(result.successes, 1) << result.error.description;
+        auto requests = server().requests();
+        ASSERT_EQ(requests.size(), 1u);
+        const auto& request = requests[0];
+        EXPECT_EQ(count(request, "User-Agent"), 1);
+        EXPECT_EQ(count(request, "Accept-Language"), 1);
+        if (c.agent.empty()) {
+            EXPECT_EQ(request.header("User-Agent").rfind("lunavy/", 0), 0u) << request.header("User-Agent");
+        } else {
+            EXPECT_EQ(request.header("User-Agent"), c.agent);
+        }
+        EXPECT_EQ(request.header("Accept-Language"), c.language.empty() ? "zh-Hans-CN;q=1" : c.language);
+        EXPECT_EQ(request.hasHeader("Content-Type"), c.form);
+        EXPECT_EQ(count(request, "token"), c.fields.empty() ? 0 : 1);
+        for (const auto& [name, value] : c.fields) {
+            EXPECT_EQ(request.header(name), value) << name;
+        }
+        EXPECT_FALSE(request.hasHeader("Expect"));
+    }
 }
 
 // The loopback server drops header lines without a value, so this one reads the raw request.

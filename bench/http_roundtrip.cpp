@@ -1,11 +1,13 @@
 // A signed form POST round trip on loopback: the parameters signed, then sent
 // through HttpClient (the multi handle driven on the main run loop, the reply
-// decoded and delivered there) against the same request signed by hand and
-// sent on one reused bare libcurl easy handle with the same JSON decoding.
+// decoded and delivered there) against the same request, its header lines
+// included, signed by hand and sent on one reused bare libcurl easy handle
+// with the same JSON decoding.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <string>
+#include <vector>
 
 #include <openssl/evp.h>
 
@@ -90,6 +92,33 @@ void BM_HttpClientPostForm(benchmark::State& state)
 }
 BENCHMARK(BM_HttpClientPostForm)->UseRealTime();
 
+// The header lines every request of the application carries that the bare
+// side would not send by itself (the user agent, the language), as the
+// server saw them on one request sent through HttpClient.
+const std::vector<std::string>& applicationHeaderLines()
+{
+    static const std::vector<std::string> lines = [] {
+        auto& loop = platform::RunLoop::main();
+        loop.bindToCurrentThread();
+        bool done = false;
+        platform::HttpClient client;
+        client.postForm(
+            roundTripServer().url(kPath), {}, [&](const platform::Json&) { done = true; },
+            [&](const platform::HttpError&) { done = true; });
+        loop.runUntil([&] { return done; });
+        std::vector<std::string> found;
+        const auto requests = roundTripServer().requests();
+        for (const char* name : {"User-Agent", "Accept-Language"}) {
+            if (!requests.empty() && requests.back().hasHeader(name)) {
+                found.push_back(std::string(name) + ": " + requests.back().header(name));
+            }
+        }
+        roundTripServer().clearRequests();
+        return found;
+    }();
+    return lines;
+}
+
 size_t collect(char* data, size_t size, size_t count, void* context)
 {
     static_cast<std::string*>(context)->append(data, size * count);
@@ -106,6 +135,12 @@ void BM_BareCurlReusedHandle(benchmark::State& state)
     headers = curl_slist_append(headers, "communityId: 1");
     headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
     headers = curl_slist_append(headers, "Expect:");
+    for (const auto& line : applicationHeaderLines()) {
+        headers = curl_slist_append(headers, line.c_str());
+    }
+    if (applicationHeaderLines().size() != 2) {
+        state.SkipWithError("the application's header lines were not seen");
+    }
     std::string received;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

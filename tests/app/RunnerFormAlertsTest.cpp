@@ -119,15 +119,23 @@ protected:
         LoopTest::TearDown();
     }
 
+    // The tabs, once the home tab shows (null when it does not).
+    ui::TabBarController* homeTabs()
+    {
+        if (!run("expect \"首页\"\n")) {
+            return nullptr;
+        }
+        auto* window = ui::Application::shared().keyWindow();
+        return window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+    }
+
     ui::Driver driver;
 };
 
 TEST_P(RunnerFormAlertsTest, EveryAlertOfAFormIsAnsweredWithTheKeyboardUp)
 {
-    ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
-    auto* window = ui::Application::shared().keyWindow();
-    auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
-    ASSERT_NE(tabs, nullptr);
+    ui::TabBarController* tabs = homeTabs();
+    ASSERT_NE(tabs, nullptr) << out_.str();
     for (const Form& form : forms()) {
         SCOPED_TRACE(form.name);
         ASSERT_TRUE(run(form.opening)) << out_.str();
@@ -143,10 +151,8 @@ TEST_P(RunnerFormAlertsTest, EveryAlertOfAFormIsAnsweredWithTheKeyboardUp)
 
 TEST_P(RunnerFormAlertsTest, EverySheetOfAFormIsAnsweredWithTheKeyboardUp)
 {
-    ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
-    auto* window = ui::Application::shared().keyWindow();
-    auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
-    ASSERT_NE(tabs, nullptr);
+    ui::TabBarController* tabs = homeTabs();
+    ASSERT_NE(tabs, nullptr) << out_.str();
     for (const FormSheet& sheet : sheets()) {
         SCOPED_TRACE(sheet.name);
         ASSERT_TRUE(run(sheet.editing)) << out_.str();

@@ -1,5 +1,6 @@
 #include "foundation/alerts/FMActionSheet.h"
 
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
 
@@ -107,7 +108,8 @@ void FMActionSheet::show()
     isShow_ = true;
     layoutIfNeeded();
     // The layout puts the rows in their shown place; they slide there from below.
-    const double shownY = screen.height() - bottomView_->height();
+    const double shownY = ui::AlertPlacement::sheetRoom(*this).foot - bottomView_->height();
+    placement_.follow(*this);
     ui::animate(kAnimationDuration, 0, ui::AnimationOptionCurveEaseOut, [this, shownY] {
         maskView_->setAlpha(maskAlpha);
         maskView_->setUserInteractionEnabled(true);
@@ -168,13 +170,16 @@ void FMActionSheet::layoutRows()
         buttons_[i]->setFrame(ui::Rect(0, y + 1, W, buttonHeight));
     }
     const double B = cancelButton_->bottom();
-    bottomView_->setFrame(ui::Rect(0, isShow_ && !closing_ ? H - B : H, W, B));
+    // Shown, the rows stand on the foot of the room above the keyboard.
+    const double foot = ui::AlertPlacement::sheetRoom(*this).foot;
+    bottomView_->setFrame(ui::Rect(0, isShow_ && !closing_ ? foot - B : H, W, B));
 }
 
 void FMActionSheet::dismiss()
 {
     auto keep = sharedView();
     closing_ = true;
+    placement_.stop();
     const double H = ui::Screen::bounds().height();
     ui::animate(
         kAnimationDuration, 0, ui::AnimationOptionCurveEaseOut,

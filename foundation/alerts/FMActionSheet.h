@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -19,16 +20,14 @@ public:
     virtual void actionSheetClickedButtonAtIndex(FMActionSheet& sheet, int index) {}
     virtual std::optional<platform::Font> buttonTextFontAtIndex(FMActionSheet& sheet, int index) { return {}; }
     virtual std::optional<platform::Color> buttonTextColorAtIndex(FMActionSheet& sheet, int index) { return {}; }
-    virtual std::optional<platform::Color> buttonBackgroundColorAtIndex(FMActionSheet& sheet, int index)
-    {
-        return {};
-    }
+    virtual std::optional<platform::Color> buttonBackgroundColorAtIndex(FMActionSheet& sheet, int index) { return {}; }
 };
 
 // An action sheet sliding up from the bottom in a window of its own above the
 // status bar: a dimming mask (a tap closes without telling anyone), an
 // optional title row, one button per title, a cancel button (index = number
-// of titles) and 1-point lines between the rows.
+// of titles) and 1-point lines between the rows. With the keyboard up the
+// rows stand above the keyboard and its bar (see ui::AlertPlacement).
 class FMActionSheet : public ui::View {
 public:
     static constexpr double kAnimationDuration = 0.3;
@@ -36,8 +35,7 @@ public:
     FMActionSheet(const std::string& title, const std::vector<std::string>& buttonTitles,
                   const std::string& cancelButtonTitle, std::weak_ptr<FMActionSheetDelegate> delegate);
     // Builds the sheet below the screen in its window; does not show it.
-    static std::shared_ptr<FMActionSheet> create(const std::string& title,
-                                                 const std::vector<std::string>& buttonTitles,
+    static std::shared_ptr<FMActionSheet> create(const std::string& title, const std::vector<std::string>& buttonTitles,
                                                  const std::string& cancelButtonTitle,
                                                  std::weak_ptr<FMActionSheetDelegate> delegate);
     ~FMActionSheet() override;
@@ -88,4 +86,5 @@ private:
     std::string title_;
     std::vector<std::string> titles_;
     std::string cancelTitle_;
+    ui::AlertPlacement placement_;
 };

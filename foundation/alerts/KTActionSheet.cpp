@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
@@ -76,19 +77,13 @@ void KTSheetView::setDataSource(std::vector<KTSheetEntry> items)
     tableView_->reloadData();
 }
 
-void KTSheetView::didMoveToSuperview()
-{
-    View::didMoveToSuperview();
-    if (items_.size() > size_t(KTActionSheet::kMaxVisibleRows)) {
-        tableView_->setScrollEnabled(true);
-    }
-}
-
 void KTSheetView::layoutSubviews()
 {
     const ui::Rect b = bounds();
     const double rows = std::max(0.0, b.height() - kCancelAreaHeight);
     tableView_->setFrame(ui::Rect(0, 0, b.width(), rows));
+    // The rows scroll when more than show (over six, or fewer above the keyboard).
+    tableView_->setScrollEnabled(double(items_.size()) * kRowHeight > rows);
     divLine_->setFrame(ui::Rect(0, rows, b.width(), 0.5));
     cancleButton_->setFrame(ui::Rect(0, rows + 5, b.width(), kCancelAreaHeight - 5));
 }
@@ -164,7 +159,6 @@ std::shared_ptr<KTActionSheet> KTActionSheet::create(const std::string& title, s
 void KTActionSheet::build(const std::string& title, std::vector<KTSheetEntry> items)
 {
     items_ = std::move(items);
-    const int visible = std::min<int>(int(items_.size()), kMaxVisibleRows);
     const ui::Rect screen = ui::Screen::bounds();
     const double W = screen.width();
     const double H = screen.height();
@@ -198,13 +192,39 @@ void KTActionSheet::build(const std::string& title, std::vector<KTSheetEntry> it
         host->addSubview(myTitleBtn_);
     }
 
-    sheetHeight_ = visible * KTSheetView::kRowHeight + KTSheetView::kCancelAreaHeight;
-    sheetView_ = std::make_shared<KTSheetView>(ui::Rect(0, H + 50, W, sheetHeight_));
+    sheetView_ = std::make_shared<KTSheetView>(ui::Rect(0, H + 50, W, 0));
     sheetView_->setDelegate(this);
     sheetView_->setDataSource(items_);
     sheetView_->cancleButton()->addAction(ui::ControlEventTouchUpInside, dismiss);
     host->addSubview(sheetView_);
     pushSheetView();
+    // With the keyboard coming, going or changing the sheet stands again on
+    // the foot of the room above it.
+    placement_.follow([weak] {
+        if (auto self = weak.lock(); self && !self->closing_) {
+            self->placeSheetView();
+        }
+    });
+}
+
+void KTActionSheet::placeSheetView()
+{
+    auto host = host_.lock();
+    if (!host) {
+        return;
+    }
+    const double W = host->bounds().width();
+    const ui::SheetRoom room = ui::AlertPlacement::sheetRoom(*host);
+    // The rows that fit the room above the title bar and the cancel area, at
+    // least one.
+    const double titleHeight = myTitleBtn_ ? 50 : 0;
+    const int fit = int((room.height() - titleHeight - KTSheetView::kCancelAreaHeight) / KTSheetView::kRowHeight);
+    const int visible = std::min({int(items_.size()), kMaxVisibleRows, std::max(fit, 1)});
+    sheetHeight_ = visible * KTSheetView::kRowHeight + KTSheetView::kCancelAreaHeight;
+    if (myTitleBtn_) {
+        myTitleBtn_->setFrame(ui::Rect(0, room.foot - sheetHeight_ - 50, W, 50));
+    }
+    sheetView_->setFrame(ui::Rect(0, room.foot - sheetHeight_, W, sheetHeight_));
 }
 
 void KTActionSheet::didFinishSelectIndex(Block select, Block cancel)
@@ -215,14 +235,8 @@ void KTActionSheet::didFinishSelectIndex(Block select, Block cancel)
 
 void KTActionSheet::pushSheetView()
 {
-    const ui::Rect screen = ui::Screen::bounds();
-    const double W = screen.width();
-    const double H = screen.height();
-    ui::animate(kAnimationDuration, [this, W, H] {
-        if (myTitleBtn_) {
-            myTitleBtn_->setFrame(ui::Rect(0, H - sheetHeight_ - 50, W, 50));
-        }
-        sheetView_->setFrame(ui::Rect(0, H - sheetHeight_, W, sheetHeight_));
+    ui::animate(kAnimationDuration, [this] {
+        placeSheetView();
         bgButton_->setAlpha(0.2);
     });
 }
@@ -247,6 +261,7 @@ void KTActionSheet::dismissSheetView()
         return;
     }
     closing_ = true;
+    placement_.stop();
     auto keep = sharedView();
     if (cancelBlock_) {
         auto block = cancelBlock_;

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -43,7 +44,7 @@ private:
 };
 
 // The list part: rows of 50 points, then a divider and the cancel button in
-// the 55 points below them. Scrolls only with more than 6 items.
+// the 55 points below them. Scrolls only when not all rows show.
 class KTSheetView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr double kRowHeight = 50;
@@ -58,7 +59,6 @@ public:
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ui::Button>& cancleButton() const { return cancleButton_; }
 
-    void didMoveToSuperview() override;
     void layoutSubviews() override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
@@ -77,7 +77,9 @@ private:
 
 // A picker that slides up from the bottom of the application's root screen:
 // a dimming button, an optional title bar, at most 6 visible rows and a
-// cancel button. Creating it shows it; it removes itself when it closes.
+// cancel button. With the keyboard up it stands above the keyboard and its
+// bar, with as many rows as fit there (see ui::AlertPlacement). Creating it
+// shows it; it removes itself when it closes.
 class KTActionSheet : public ui::View, public KTSheetViewDelegate {
 public:
     using Block = std::function<void(int index, const std::string& title)>;
@@ -109,6 +111,8 @@ public:
 
 private:
     void build(const std::string& title, std::vector<KTSheetEntry> items);
+    // Puts the title bar and the list on the foot of the room they stand in.
+    void placeSheetView();
 
     std::weak_ptr<ui::View> host_;
     std::shared_ptr<ui::Button> bgButton_;
@@ -119,4 +123,5 @@ private:
     bool closing_ = false;
     Block selectBlock_;
     Block cancelBlock_;
+    ui::AlertPlacement placement_;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/ActionSheet.h"
 
 #include "platform/ui/AlertMetrics.h"
+#include "platform/ui/AlertPlacement.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 
@@ -56,7 +57,7 @@ void ActionSheet::rebuild()
     removeAllSubviews();
     panel_ = std::make_shared<View>();
     addSubview(panel_);
-    group_ = std::make_shared<View>();
+    group_ = std::make_shared<ScrollView>();
     group_->setCornerRadius(kSheetCornerRadius);
     group_->setClipsToBounds(true);
     panel_->addSubview(group_);
@@ -82,8 +83,8 @@ void ActionSheet::rebuild()
     buttons_.clear();
     bool first = !titleLabel_;
     for (int i = 0; i < int(buttonTitles_.size()); ++i) {
-        auto button = makeButton(i, i == cancelIndex_ ? platform::Font::boldSystemFont(20)
-                                                      : platform::Font::systemFont(20));
+        auto button =
+            makeButton(i, i == cancelIndex_ ? platform::Font::boldSystemFont(20) : platform::Font::systemFont(20));
         button->setBackgroundColor(Color::white().withAlpha(0.97));
         if (i == destructiveIndex_) {
             button->setTitleColor(Color::rgb(255, 59, 48));
@@ -138,16 +139,22 @@ void ActionSheet::layoutSubviews()
         buttons_[i]->setFrame(Rect(0, y, w, kRowHeight));
         y += kRowHeight;
     }
-    group_->setFrame(Rect(0, 0, w, y));
-    group_->setHidden(y <= 0);
-    if (cancelIndex_ >= 0 && size_t(cancelIndex_) < buttons_.size()) {
-        if (y > 0) {
-            y += kSheetMargin;
-        }
-        buttons_[size_t(cancelIndex_)]->setFrame(Rect(0, y, w, kRowHeight));
-        y += kRowHeight;
+    // Choices that do not fit the room above the keyboard scroll; the cancel
+    // button stays whole below them.
+    const SheetRoom room = AlertPlacement::sheetRoom(*this);
+    const bool cancel = cancelIndex_ >= 0 && size_t(cancelIndex_) < buttons_.size();
+    const double below = cancel ? kRowHeight + (y > 0 ? kSheetMargin : 0) : 0;
+    const double shown = std::min(y, std::max(kRowHeight, room.height() - 2 * kSheetMargin - below));
+    group_->setContentSize({w, y});
+    if (shown >= y) {
+        group_->setContentOffset({0, 0});
     }
-    panel_->setFrame(Rect(kSheetMargin, b.height() - y - kSheetMargin, w, y));
+    group_->setFrame(Rect(0, 0, w, shown));
+    group_->setHidden(y <= 0);
+    if (cancel) {
+        buttons_[size_t(cancelIndex_)]->setFrame(Rect(0, shown + below - kRowHeight, w, kRowHeight));
+    }
+    panel_->setFrame(Rect(kSheetMargin, room.foot - shown - below - kSheetMargin, w, shown + below));
 }
 
 void ActionSheet::showInView(View* view)
@@ -162,6 +169,7 @@ void ActionSheet::showInView(View* view)
     if (auto d = delegate()) {
         d->willPresentActionSheet(*this);
     }
+    placement_.follow(*this);
     enterOverlay(self);
 }
 
@@ -184,6 +192,7 @@ void ActionSheet::reportWillDismiss(int index)
 
 void ActionSheet::reportDidDismiss(int index)
 {
+    placement_.stop();
     if (auto d = delegate()) {
         d->actionSheetDidDismissWithButtonIndex(*this, index);
     }

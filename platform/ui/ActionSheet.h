@@ -9,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -27,7 +28,8 @@ public:
 // A sheet of buttons from the bottom of the screen. Indices follow the order
 // of creation: the destructive button first, then the other titles, then the
 // cancel button (shown apart at the bottom). A tap outside the sheet counts
-// as the cancel button when there is one.
+// as the cancel button when there is one. With the keyboard up the sheet
+// stands above it and its bar (see AlertPlacement).
 class ActionSheet : public OverlayPanel {
 public:
     using ClickHandler = std::function<void(ActionSheet&, int)>;
@@ -70,11 +72,13 @@ private:
     ClickHandler clickHandler_;
     int destructiveIndex_ = -1;
     std::shared_ptr<View> panel_;
-    // The rounded group of the title and the buttons other than cancel.
-    std::shared_ptr<View> group_;
+    // The rounded group of the title and the buttons other than cancel; it
+    // scrolls when they do not fit the room above the keyboard.
+    std::shared_ptr<ScrollView> group_;
     std::shared_ptr<Label> titleLabel_;
     // Hairlines between the rows of the group, top to bottom.
     std::vector<std::shared_ptr<View>> separators_;
+    AlertPlacement placement_;
 };
 
 using ActionSheetPtr = std::shared_ptr<ActionSheet>;

@@ -3,6 +3,7 @@
 #include "platform/ui/AlertMetrics.h"
 #include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -109,7 +110,9 @@ void AlertController::loadView()
     auto backdrop = std::make_shared<AlertBackdropView>(Screen::bounds());
     backdrop->setBackgroundColor(Color::black().withAlpha(0.4));
     setView(backdrop);
-    box_ = std::make_shared<View>();
+    bool alert = style_ == AlertControllerStyle::Alert;
+    // A sheet's choices scroll when they do not fit the room above the keyboard.
+    box_ = alert ? std::make_shared<View>() : std::make_shared<ScrollView>();
     box_->setClipsToBounds(true);
     box_->setCornerRadius(13);
     backdrop->addSubview(box_);
@@ -126,7 +129,6 @@ void AlertController::loadView()
         label->setTextAlignment(TextAlignment::Center);
         box_->addSubview(label);
     };
-    bool alert = style_ == AlertControllerStyle::Alert;
     box_->setBackgroundColor(Color::white().withAlpha(0.97));
     addLabel(title(), alert ? platform::Font::boldSystemFont(17) : platform::Font::boldSystemFont(13),
              alert ? Color::black() : Color::gray());
@@ -159,9 +161,7 @@ void AlertController::loadView()
             backdrop->addSubview(button);
         }
     }
-    if (alert) {
-        placement_.follow(*backdrop);
-    }
+    placement_.follow(*backdrop);
     backdrop->layout = [weak] {
         if (auto controller = std::static_pointer_cast<AlertController>(weak.lock())) {
             controller->layoutBox();
@@ -239,13 +239,21 @@ void AlertController::layoutBox()
     if (alert) {
         box_->setFrame(AlertPlacement::boxFrame(*root, {width, y}));
     } else {
-        double bottom = b.height() - kSheetMargin;
+        const SheetRoom room = AlertPlacement::sheetRoom(*root);
+        double bottom = room.foot - kSheetMargin;
         if (cancelButton) {
             cancelButton->setFrame(Rect(kSheetMargin, bottom - row, width, row));
             cancelButton->setCornerRadius(13);
             bottom -= row + kSheetMargin;
         }
-        box_->setFrame(Rect(kSheetMargin, bottom - y, width, y));
+        // At least one choice shows however small the room.
+        const double height = std::min(y, std::max(row, bottom - room.top - kSheetMargin));
+        auto& choices = static_cast<ScrollView&>(*box_);
+        choices.setContentSize({width, y});
+        if (height >= y) {
+            choices.setContentOffset({0, 0});
+        }
+        box_->setFrame(Rect(kSheetMargin, bottom - height, width, height));
     }
 }
 

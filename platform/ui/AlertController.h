@@ -23,8 +23,7 @@ public:
         : title_(title), style_(style), handler_(std::move(handler))
     {
     }
-    static std::shared_ptr<AlertAction> create(const std::string& title, AlertActionStyle style,
-                                               Handler handler = {});
+    static std::shared_ptr<AlertAction> create(const std::string& title, AlertActionStyle style, Handler handler = {});
 
     const std::string& title() const { return title_; }
     AlertActionStyle style() const { return style_; }
@@ -43,7 +42,8 @@ using AlertActionPtr = std::shared_ptr<AlertAction>;
 
 // An alert or action sheet shown by presenting it from a screen. A tap on an
 // action dismisses the controller, then runs the action's handler. An alert's
-// box stands above the keyboard while that is up (see AlertPlacement).
+// box, and a sheet with its cancel button, stand above the keyboard while that
+// is up (see AlertPlacement).
 class AlertController : public ViewController {
 public:
     AlertController(const std::string& title, const std::string& message, AlertControllerStyle style);
@@ -81,7 +81,7 @@ private:
     std::vector<std::shared_ptr<TextField>> fields_;
     std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<View> box_;
-    // An alert's box stands above the keyboard (a sheet stays at the screen's foot).
+    // The box stands above the keyboard and follows it.
     AlertPlacement placement_;
     bool tapped_ = false;
 };

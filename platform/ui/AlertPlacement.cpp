@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/RunLoop.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Keyboard.h"
@@ -10,39 +11,59 @@
 
 namespace ui {
 
+namespace {
+
+// The top on screen of a view.
+double topOnScreen(const View& view)
+{
+    double top = view.convertRectToView(view.bounds(), nullptr).minY();
+    if (const Window* window = view.window()) {
+        top += window->frame().minY();
+    }
+    return top;
+}
+
+}  // namespace
+
 void AlertPlacement::follow(View& backdrop)
 {
     std::weak_ptr<View> weak = backdrop.sharedView();
-    // Laid out on the loop's next layout pass, once every observer of the
-    // change answered: the keyboard's bar shows (or went) by then.
+    follow([weak] {
+        if (auto view = weak.lock()) {
+            view->setNeedsLayout();
+        }
+    });
+}
+
+void AlertPlacement::follow(std::function<void()> layout)
+{
+    // Laid out on the loop's next pass, once every observer of the change
+    // answered: the keyboard's bar shows (or went) by then.
     keyboard_ = platform::NotificationCenter::defaultCenter().observe(
-        this, kKeyboardWillChangeFrameNotification, [weak](const platform::Notification&) {
-            if (auto view = weak.lock()) {
-                view->setNeedsLayout();
-            }
-        });
+        this, kKeyboardWillChangeFrameNotification,
+        [layout = std::move(layout)](const platform::Notification&) { platform::RunLoop::main().post(layout); });
 }
 
 Rect AlertPlacement::boxFrame(const View& backdrop, Size size)
 {
     const Rect b = backdrop.bounds();
     const Rect centred((b.width() - size.width) / 2, (b.height() - size.height) / 2, size.width, size.height);
-    const double coverTop = KeyboardAvoider::shared().coveredFrom();
-    if (coverTop >= Screen::height()) {
+    if (!Keyboard::shared().isVisible()) {
         return centred;
     }
-    // The backdrop's top on screen.
-    double top = backdrop.convertRectToView(b, nullptr).minY();
-    if (const Window* window = backdrop.window()) {
-        top += window->frame().minY();
-    }
-    const double roomTop = Screen::statusBarHeight - top;
-    const double roomFoot = coverTop - top;
-    double y = roomTop + (roomFoot - roomTop - size.height) / 2;
-    if (y < roomTop) {
-        y = roomFoot - size.height;
+    const SheetRoom room = sheetRoom(backdrop);
+    double y = room.top + (room.height() - size.height) / 2;
+    if (y < room.top) {
+        y = room.foot - size.height;
     }
     return Rect(centred.x(), std::min(y, centred.y()), size.width, size.height);
+}
+
+SheetRoom AlertPlacement::sheetRoom(const View& backdrop)
+{
+    const double top = topOnScreen(backdrop);
+    const double foot = backdrop.bounds().height();
+    return {Screen::statusBarHeight - top, std::min(foot, KeyboardAvoider::shared().coveredFrom() - top)};
 }
 
 bool isInsideAlert(const View& view)

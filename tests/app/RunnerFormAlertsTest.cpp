@@ -1,5 +1,5 @@
-// Every form of the logged-in application answers its alerts with the
-// keyboard up, on the smallest phone and on the larger ones. Each form is
+// Every form of the logged-in application answers its alerts and sheets with
+// the keyboard up, on the smallest phone and on the larger ones. Each form is
 // opened through the runner by its registered name (as `open-screen` does)
 // or from the screen that opens it, logged in as the demo account; a field
 // of it is edited, the button that gives the alert tapped with the keyboard
@@ -47,9 +47,7 @@ const std::vector<Form>& forms()
         {"nickname",
          "open-screen NicknameViewController\n",
          {{"clear \"好昵称可以让你朋友更容易记住你\"\ntap \"保存\"\n", "请输入昵称"}}},
-        {"name",
-         "open-screen SearchNameViewController\n",
-         {{"type \" \"\ntap \"保存\"\n", "请输入名字"}}},
+        {"name", "open-screen SearchNameViewController\n", {{"type \" \"\ntap \"保存\"\n", "请输入名字"}}},
         {"feedback",
          "open-screen AnyProblemViewController 4\n",
          {{"tap \"QQ/邮箱/手机号\"\ntap \"提交\"\n", "请输入您宝贵的意见或反馈!"}}},
@@ -68,6 +66,35 @@ const std::vector<Form>& forms()
         {"friend request",
          "open-screen AddFriendViewController\n",
          {{"type \"输入要查找好友的Pomar号\" \"100003\"\ntap \"搜索\"\nrow 0\ntype \"一起骑车吧\"\n", "说点什么吧"}}},
+    };
+    return all;
+}
+
+// A sheet a screen shows while its text input has the keyboard: the runner's
+// steps that open the screen and edit the input, then those that bring the
+// sheet; a choice it offers and what is tapped; and the alert that answer
+// gives (none when empty), answered with the keyboard up too.
+struct FormSheet {
+    const char* name;
+    const char* editing;
+    const char* bringing;
+    const char* choice;
+    const char* answer;
+    const char* then = "";
+    const char* thenButton = "确定";
+};
+
+const std::vector<FormSheet>& sheets()
+{
+    static const std::vector<FormSheet> all = {
+        // A member's album: a post's comment box, and the report sheet,
+        // cancelled or answered.
+        {"album report cancelled",
+         "open-screen MinePhotoAlbumVC 100005\nwait 2\nswipe up\nwait 1\ntype \"我也说一句\" \"好看\"\n",
+         "tap \"@navbar_more\"\n", "色情低俗", "取消"},
+        {"album report",
+         "open-screen MinePhotoAlbumVC 100005\nwait 2\nswipe up\nwait 1\ntype \"我也说一句\" \"好看\"\n",
+         "tap \"@navbar_more\"\n", "色情低俗", "广告骚扰", "你的举报已提交审核,我们会尽快处理,感谢你的支持", "好的"},
     };
     return all;
 }
@@ -92,15 +119,23 @@ protected:
         LoopTest::TearDown();
     }
 
+    // The tabs, once the home tab shows (null when it does not).
+    ui::TabBarController* homeTabs()
+    {
+        if (!run("expect \"首页\"\n")) {
+            return nullptr;
+        }
+        auto* window = ui::Application::shared().keyWindow();
+        return window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
+    }
+
     ui::Driver driver;
 };
 
 TEST_P(RunnerFormAlertsTest, EveryAlertOfAFormIsAnsweredWithTheKeyboardUp)
 {
-    ASSERT_TRUE(run("expect \"首页\"\n")) << out_.str();
-    auto* window = ui::Application::shared().keyWindow();
-    auto* tabs = window ? dynamic_cast<ui::TabBarController*>(window->rootViewController()) : nullptr;
-    ASSERT_NE(tabs, nullptr);
+    ui::TabBarController* tabs = homeTabs();
+    ASSERT_NE(tabs, nullptr) << out_.str();
     for (const Form& form : forms()) {
         SCOPED_TRACE(form.name);
         ASSERT_TRUE(run(form.opening)) << out_.str();
@@ -111,6 +146,24 @@ TEST_P(RunnerFormAlertsTest, EveryAlertOfAFormIsAnsweredWithTheKeyboardUp)
         }
         backToTheTabs(*tabs);
         EXPECT_FALSE(ui::Keyboard::shared().isVisible()) << "the keyboard goes with its form";
+    }
+}
+
+TEST_P(RunnerFormAlertsTest, EverySheetOfAFormIsAnsweredWithTheKeyboardUp)
+{
+    ui::TabBarController* tabs = homeTabs();
+    ASSERT_NE(tabs, nullptr) << out_.str();
+    for (const FormSheet& sheet : sheets()) {
+        SCOPED_TRACE(sheet.name);
+        ASSERT_TRUE(run(sheet.editing)) << out_.str();
+        ASSERT_TRUE(ui::Keyboard::shared().isVisible()) << "the input has the keyboard";
+        ASSERT_TRUE(run(sheet.bringing)) << out_.str();
+        testing_support::expectSheetAnsweredWithTheKeyboardUp(driver, sheet.choice, "取消", sheet.answer);
+        if (*sheet.then) {
+            ASSERT_TRUE(run(std::string("expect \"") + sheet.then + "\"\n")) << out_.str();
+            testing_support::expectAnsweredWithTheKeyboardUp(driver, sheet.then, sheet.thenButton);
+        }
+        backToTheTabs(*tabs);
     }
 }
 

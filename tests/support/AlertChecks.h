@@ -1,9 +1,9 @@
 #pragma once
-// An alert answered with the keyboard up, as every form's alerts are: the
-// alert on screen (an alert view or an alert controller) stands whole between
-// the status bar and what covers the screen's foot (the keyboard, or the bar
-// on it), and its button takes the tap through hit testing while the
-// keyboard stays up. Header-only: each test executable that includes it links
+// An alert or a sheet answered with the keyboard up, as every form's are: the
+// alert on screen (an alert view or an alert controller), or the sheet with
+// its cancel button, stands whole between the status bar and what covers the
+// screen's foot (the keyboard, or the bar on it), and its button takes the
+// tap through hit testing while the keyboard stays up. Header-only: each test executable that includes it links
 // the platform's UI library.
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "platform/ui/KeyboardAvoider.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace testing_support {
@@ -67,6 +68,58 @@ inline void expectAnsweredWithTheKeyboardUp(ui::Driver& driver, const std::strin
     driver.settle();
     EXPECT_FALSE(driver.isAlertShown()) << "the alert answered";
     EXPECT_EQ(ui::Keyboard::shared().isVisible(), !alertsOwnInput) << "the keyboard stays up with the form";
+}
+
+// A view's frame on screen.
+inline ui::Rect frameOnScreen(const ui::View& view)
+{
+    const ui::Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
+    const ui::Rect window = view.window() ? view.window()->frame() : ui::Rect();
+    return inWindow.offsetBy(window.x(), window.y());
+}
+
+// The view stands whole between the status bar and what covers the screen's foot.
+inline void expectWholeAboveTheKeyboard(const ui::View& view, const std::string& what)
+{
+    const ui::Rect frame = frameOnScreen(view);
+    EXPECT_LE(frame.maxY(), ui::KeyboardAvoider::shared().coveredFrom())
+        << what << " whole above the keyboard and its bar: " << testing::PrintToString(frame.maxY());
+    EXPECT_GE(frame.minY(), ui::Screen::statusBarHeight) << what << " below the status bar";
+}
+
+// With the keyboard up, the sheet on screen (in front of all else) offers
+// `choice` and `cancel`: the choice shows, the part of the sheet holding it
+// (the choices' scrolling group, or the sheet's panel) and the cancel button
+// stand whole above the keyboard and its bar, and a tap on `answer` (one of
+// the two) reaches it through hit testing, closes the sheet and leaves the
+// keyboard up.
+inline void expectSheetAnsweredWithTheKeyboardUp(ui::Driver& driver, const std::string& choice,
+                                                 const std::string& cancel, const std::string& answer)
+{
+    driver.settle();
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible()) << "the keyboard is up as the sheet shows";
+    const std::shared_ptr<ui::View> offered = driver.find(choice);
+    const std::shared_ptr<ui::View> cancelButton = driver.find(cancel);
+    ASSERT_TRUE(offered && cancelButton) << "no sheet offers \"" << choice << "\" and \"" << cancel << "\"\n"
+                                         << driver.dump();
+    const ui::View* group = offered->superview();
+    for (const ui::View* v = group; v; v = v->superview()) {
+        if (dynamic_cast<const ui::ScrollView*>(v)) {
+            group = v;
+            break;
+        }
+    }
+    ASSERT_TRUE(group);
+    expectWholeAboveTheKeyboard(*offered, "the choice");
+    expectWholeAboveTheKeyboard(*group, "the sheet's choices");
+    expectWholeAboveTheKeyboard(*cancelButton, "the cancel button");
+    const std::weak_ptr<ui::View> shown = offered;
+    const ui::DriverResult tapped = driver.tryTap(*driver.find(answer));
+    EXPECT_TRUE(tapped.ok) << tapped.reason << "\n" << driver.dump();
+    driver.settle();
+    const auto stays = shown.lock();
+    EXPECT_FALSE(stays && stays->window() && driver.isVisible(*stays)) << "the sheet answered";
+    EXPECT_TRUE(ui::Keyboard::shared().isVisible()) << "the keyboard stays up with the form";
 }
 
 }  // namespace testing_support

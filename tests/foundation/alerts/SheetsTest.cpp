@@ -2,7 +2,11 @@
 
 #include "foundation/alerts/FMActionSheet.h"
 #include "foundation/alerts/KTActionSheet.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoider.h"
+#include "platform/ui/TextField.h"
 #include "tests/platform/ui/UiTest.h"
+#include "tests/support/AlertChecks.h"
 
 namespace {
 
@@ -126,9 +130,9 @@ TEST_F(SheetsTest, BottomSheetRowsLinesAndHeights)
         std::vector<double> lineYs;
         std::vector<double> buttonYs;
     };
-    for (const Case& c : {Case{"选择图像", 49, 200, {0, 50, 100, 150}, {51, 101, 151}},
-                          Case{"", 49, 150, {0, 50, 100}, {1, 51, 101}},
-                          Case{"选择图像", 60, 233, {0, 50, 111, 172}, {51, 112, 173}}}) {
+    for (const Case& c :
+         {Case{"选择图像", 49, 200, {0, 50, 100, 150}, {51, 101, 151}}, Case{"", 49, 150, {0, 50, 100}, {1, 51, 101}},
+          Case{"选择图像", 60, 233, {0, 50, 111, 172}, {51, 112, 173}}}) {
         auto delegate = std::make_shared<RecordingSheetDelegate>();
         auto sheet = FMActionSheet::create(c.title, {"从相册选取", "拍照"}, "取消", delegate);
         sheet->buttonHeight = c.buttonHeight;
@@ -182,6 +186,81 @@ TEST_F(SheetsTest, BottomSheetMaskClosesSilentlyAndShowIsOnce)
     driver.tap("拍照");
     driver.settle();
     EXPECT_EQ(delegate->clicked, std::vector<int>{1});
+}
+
+// On every phone, with a field at the screen's foot edited (the keyboard, in
+// Chinese, and its bar up), the list sheet (with as many rows as fit above
+// them, scrolling the rest) and the bottom sheet stand whole above the
+// keyboard and its bar, and a choice or the cancel button takes its tap with
+// the keyboard still up.
+TEST_F(SheetsTest, BothSheetsStandAboveTheKeyboardAndTakeTapsWithItUp)
+{
+    auto& avoider = ui::KeyboardAvoider::shared();
+    avoider.setEnabled(true);
+    avoider.setAutoToolbarEnabled(true);
+    ui::Keyboard::shared().setInputLanguage("zh-Hans");
+    for (const platform::Size size : {platform::Size{320, 568}, platform::Size{375, 667}, platform::Size{414, 736}}) {
+        for (const char* answer : {"星座1", "取消"}) {
+            SCOPED_TRACE(testing::PrintToString(size.height) + " answered " + answer);
+            ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
+            window->setRootViewController(nullptr);
+            window = std::make_shared<ui::Window>();
+            open();
+            auto field = std::make_shared<ui::TextField>(ui::Rect(20, size.height - 60, size.width - 40, 40));
+            screen->view()->addSubview(field);
+            driver.tap(*field);
+            driver.settle();
+
+            std::vector<std::string> calls;
+            auto list = KTActionSheet::create("选择星座", items(12));
+            list->didFinishSelectIndex([&](int index, const std::string&) { calls.push_back(std::to_string(index)); },
+                                       [&](int, const std::string&) { calls.push_back("close"); });
+            driver.settle();
+            testing_support::expectWholeAboveTheKeyboard(*list->myTitleBtn(), "the title bar");
+            testing_support::expectSheetAnsweredWithTheKeyboardUp(driver, "星座0", "取消", answer);
+            const std::vector<std::string> told = std::string(answer) == "取消"
+                                                      ? std::vector<std::string>{"close"}
+                                                      : std::vector<std::string>{"1", "close"};
+            EXPECT_EQ(calls, told);
+
+            auto delegate = std::make_shared<RecordingSheetDelegate>();
+            auto bottom = FMActionSheet::create("选择图像", {"星座0", "星座1"}, "取消", delegate);
+            bottom->show();
+            testing_support::expectSheetAnsweredWithTheKeyboardUp(driver, "星座0", "取消", answer);
+            EXPECT_EQ(delegate->clicked, std::vector<int>{std::string(answer) == "取消" ? 2 : 1});
+            EXPECT_TRUE(field->isFirstResponder());
+        }
+    }
+}
+
+// A list sheet shown with the keyboard down stands on the screen's foot with
+// six rows; the keyboard coming lifts it above the keyboard and its bar with
+// the rows that fit there, scrolling; the keyboard going brings it back.
+TEST_F(SheetsTest, ListSheetFollowsTheKeyboard)
+{
+    ui::KeyboardAvoider::shared().setEnabled(true);
+    ui::KeyboardAvoider::shared().setAutoToolbarEnabled(true);
+    ui::Screen::setBounds(ui::Rect(0, 0, 320, 568));
+    window = std::make_shared<ui::Window>();
+    open();
+    auto field = std::make_shared<ui::TextField>(ui::Rect(20, 20, 280, 40));
+    screen->view()->addSubview(field);
+    auto list = KTActionSheet::create("选择星座", items(12));
+    driver.settle();
+    const ui::Rect atFoot = list->sheetView()->frame();
+    EXPECT_EQ(atFoot, ui::Rect(0, 568 - 355, 320, 355));
+    field->becomeFirstResponder();
+    driver.settle();
+    testing_support::expectWholeAboveTheKeyboard(*list->sheetView(), "the list");
+    testing_support::expectWholeAboveTheKeyboard(*list->myTitleBtn(), "the title bar");
+    EXPECT_LT(list->sheetHeight(), 355);
+    EXPECT_TRUE(list->sheetView()->tableView()->isScrollEnabled());
+    field->resignFirstResponder();
+    driver.settle();
+    EXPECT_EQ(list->sheetView()->frame(), atFoot);
+    driver.tap("取消");
+    driver.settle();
+    EXPECT_EQ(list->superview(), nullptr);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/AlertMetrics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoider.h"
+#include "platform/ui/PopupSheet.h"
 #include "platform/ui/TextField.h"
 #include "tests/platform/ui/UiTest.h"
+#include "tests/support/AlertChecks.h"
 
 using namespace ui;
 
@@ -89,8 +92,8 @@ TEST_F(AlertTest, AlertViewAsksNothingFromANestedLoopAndTextInputsAreReachable)
 TEST_F(AlertTest, ActionSheetPutsDestructiveFirstAndCancelLast)
 {
     auto recorder = std::make_shared<AlertRecorder>();
-    auto sheet = ActionSheet::create("举报", recorder, std::string("取消"), std::string("删除"),
-                                     {"色情低俗", "广告骚扰"});
+    auto sheet =
+        ActionSheet::create("举报", recorder, std::string("取消"), std::string("删除"), {"色情低俗", "广告骚扰"});
     sheet->setTag(7);
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
@@ -111,7 +114,8 @@ TEST_F(AlertTest, AlertControllerRunsTheHandlerAfterItIsDismissed)
 {
     std::vector<std::string> ran;
     auto alert = AlertController::create("提示", "退出登录？", AlertControllerStyle::Alert);
-    alert->addAction(AlertAction::create("取消", AlertActionStyle::Cancel, [&](AlertAction& a) { ran.push_back(a.title()); }));
+    alert->addAction(
+        AlertAction::create("取消", AlertActionStyle::Cancel, [&](AlertAction& a) { ran.push_back(a.title()); }));
     alert->addAction(AlertAction::create("退出", AlertActionStyle::Destructive, [&](AlertAction& a) {
         ran.push_back(a.title());
         // Presenting from the handler works: the alert is gone by now.
@@ -149,7 +153,6 @@ TEST_F(AlertTest, SheetStyleAlertControllerHasNoTextFieldsAndCancelsOutside)
     driver.settle();
     EXPECT_TRUE(cancelled);
 }
-
 
 // The alerts on screen in the overlay, bottom first, by message.
 std::vector<std::string> alertsOnScreen()
@@ -316,7 +319,8 @@ TEST_F(AlertOverKeyboardTest, AnAlertStandsWholeAboveTheKeyboardAndItsBarAndIsAn
                     auto field = editOnScreenOf(size);
                     ASSERT_EQ(bool(KeyboardAvoider::shared().toolbar()), bar);
                     // A message of three lines makes a tall box.
-                    const ShownAlert alert = showAlert(*screen, "密码错误，请重新输入。\n还可以再试两次。\n或者找回密码。");
+                    const ShownAlert alert =
+                        showAlert(*screen, "密码错误，请重新输入。\n还可以再试两次。\n或者找回密码。");
                     driver.settle();
                     expectAboveTheKeyboard(*alert.box);
                     const DriverResult tapped = driver.tryTapAlertButton("确定");
@@ -398,6 +402,140 @@ TEST_F(AlertOverKeyboardTest, AnAlertWhoseInputBringsTheKeyboardRisesAboveItAndM
         driver.tapAlertButton("确定");
         driver.settle();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
+    }
+}
+
+// The three kinds of sheet, shown from `screen` with a title, the choices
+// and "取消"; `chosen` hears the index chosen (-1 for the cancel button).
+using ShowSheet = void (*)(ViewController&, const std::vector<std::string>&, std::shared_ptr<int> chosen);
+
+void showSheetController(ViewController& screen, const std::vector<std::string>& choices, std::shared_ptr<int> chosen)
+{
+    auto sheet = AlertController::create("选择照片", "", AlertControllerStyle::ActionSheet);
+    for (size_t i = 0; i < choices.size(); ++i) {
+        sheet->addAction(AlertAction::create(choices[i], AlertActionStyle::Default,
+                                             [chosen, i](AlertAction&) { *chosen = int(i); }));
+    }
+    sheet->addAction(AlertAction::create("取消", AlertActionStyle::Cancel, [chosen](AlertAction&) { *chosen = -1; }));
+    screen.presentViewController(sheet, true);
+}
+
+void showActionSheet(ViewController& screen, const std::vector<std::string>& choices, std::shared_ptr<int> chosen)
+{
+    auto sheet = ActionSheet::create("选择图像", {}, std::string("取消"), std::nullopt, choices);
+    sheet->setClickHandler(
+        [chosen](ActionSheet& s, int index) { *chosen = index == s.cancelButtonIndex() ? -1 : index; });
+    sheet->showInView(screen.view().get());
+}
+
+void showPopupSheet(ViewController&, const std::vector<std::string>& choices, std::shared_ptr<int> chosen)
+{
+    PopupSheet::create("选择照片", choices, [chosen](PopupSheet&, int index) { *chosen = index; })->show();
+}
+
+const std::pair<const char*, ShowSheet> kSheetKinds[] = {{"alert controller sheet", showSheetController},
+                                                         {"action sheet", showActionSheet},
+                                                         {"popup sheet", showPopupSheet}};
+
+// On every phone, with the keyboard up, its bar on it or not, in English or
+// in Chinese (a taller keyboard), each kind of sheet stands with its cancel
+// button whole above the keyboard and its bar, and a choice or the cancel
+// button takes its tap through hit testing with the keyboard still up.
+TEST_F(AlertOverKeyboardTest, ASheetStandsWholeAboveTheKeyboardAndItsBarAndIsAnsweredWithTheKeyboardUp)
+{
+    const std::vector<std::string> choices = {"从相册选取", "拍照"};
+    for (const Size size : {Size{320, 568}, Size{375, 667}, Size{414, 736}}) {
+        for (const char* language : {"en-US", "zh-Hans"}) {
+            for (const bool bar : {true, false}) {
+                for (const auto& [kind, showSheet] : kSheetKinds) {
+                    for (const char* answer : {"拍照", "取消"}) {
+                        SCOPED_TRACE(std::string(kind) + " " + language + (bar ? " with the bar" : " without it") +
+                                     " at " + testing::PrintToString(size.height) + ", answered " + answer);
+                        KeyboardAvoider::shared().setAutoToolbarEnabled(bar);
+                        Keyboard::shared().setInputLanguage(language);
+                        auto field = editOnScreenOf(size);
+                        auto chosen = std::make_shared<int>(-2);
+                        showSheet(*screen, choices, chosen);
+                        testing_support::expectSheetAnsweredWithTheKeyboardUp(driver, "从相册选取", "取消", answer);
+                        EXPECT_EQ(*chosen, std::string(answer) == "拍照" ? 1 : -1);
+                        EXPECT_TRUE(field->isFirstResponder()) << "the keyboard stays with the field";
+                        field->resignFirstResponder();
+                        driver.settle();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A sheet of more choices than the room above the keyboard holds keeps its
+// cancel button whole there and scrolls its choices: the first shows, a drag
+// brings the last, and both take taps.
+TEST_F(AlertOverKeyboardTest, ASheetTallerThanTheRoomAboveTheKeyboardScrollsItsChoices)
+{
+    const std::vector<std::string> reasons = {"色情低俗", "政治敏感", "广告骚扰", "垃圾信息", "人身攻击", "其他"};
+    Keyboard::shared().setInputLanguage("zh-Hans");
+    for (const auto& [kind, showSheet] : kSheetKinds) {
+        for (const size_t answer : {size_t(0), reasons.size() - 1}) {
+            SCOPED_TRACE(std::string(kind) + " answered " + reasons[answer]);
+            auto field = editOnScreenOf({320, 568});
+            auto chosen = std::make_shared<int>(-2);
+            showSheet(*screen, reasons, chosen);
+            driver.settle();
+            auto cancel = driver.find("取消");
+            auto first = driver.find(reasons.front());
+            ASSERT_TRUE(cancel && first);
+            testing_support::expectWholeAboveTheKeyboard(*cancel, "the cancel button");
+            testing_support::expectWholeAboveTheKeyboard(*first, "the first choice");
+            auto* group = dynamic_cast<ScrollView*>(first->superview());
+            ASSERT_TRUE(group);
+            testing_support::expectWholeAboveTheKeyboard(*group, "the choices");
+            EXPECT_GT(group->contentSize().height, group->bounds().height()) << "the choices scroll";
+            if (answer > 0) {
+                driver.pan(*group, {0, -group->contentSize().height}, 0.5, 10);
+                driver.settle();
+            }
+            auto last = driver.find(reasons[answer]);
+            ASSERT_TRUE(last) << driver.dump();
+            testing_support::expectWholeAboveTheKeyboard(*last, "the choice");
+            const DriverResult tapped = driver.tryTap(*last);
+            EXPECT_TRUE(tapped.ok) << tapped.reason;
+            driver.settle();
+            EXPECT_EQ(*chosen, int(answer));
+            EXPECT_TRUE(field->isFirstResponder());
+            field->resignFirstResponder();
+            driver.settle();
+        }
+    }
+}
+
+// A sheet shown with the keyboard down stands on the screen's foot; the
+// keyboard coming lifts it and its cancel button above the keyboard and its
+// bar, the keyboard going brings it back.
+TEST_F(AlertOverKeyboardTest, ASheetOnScreenFollowsTheKeyboard)
+{
+    for (const auto& [kind, showSheet] : kSheetKinds) {
+        SCOPED_TRACE(kind);
+        auto field = editOnScreenOf({320, 568});
+        field->resignFirstResponder();
+        driver.settle();
+        auto chosen = std::make_shared<int>(-2);
+        showSheet(*screen, {"从相册选取", "拍照"}, chosen);
+        driver.settle();
+        auto cancel = driver.find("取消");
+        ASSERT_TRUE(cancel);
+        const Rect atFoot = onScreen(*cancel);
+        EXPECT_DOUBLE_EQ(atFoot.maxY(), 568 - kSheetMargin);
+        field->becomeFirstResponder();
+        driver.settle();
+        testing_support::expectWholeAboveTheKeyboard(*cancel, "the cancel button");
+        testing_support::expectWholeAboveTheKeyboard(*driver.find("从相册选取"), "the choice");
+        field->resignFirstResponder();
+        driver.settle();
+        EXPECT_EQ(onScreen(*cancel), atFoot);
+        driver.tap("取消");
+        driver.settle();
+        EXPECT_EQ(*chosen, -1);
     }
 }
 

@@ -445,7 +445,9 @@ Engine::~Engine()
     }
     active_.clear();
     incoming_.clear();
-    // The run loop may be gone at exit: its watches and deadlines are left as they are.
+    // The run loop may be gone at exit: its watches and deadlines are left as
+    // they are (the descriptors libcurl closes now are only closed).
+    sockets_.clear();
     curl_multi_cleanup(multi_);
     for (CURL* easy : pool_) {
         curl_easy_cleanup(easy);
@@ -711,6 +713,9 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
     setHeaders(t);
 
     if (onLoop_) {
+        // A descriptor libcurl closes leaves the loop's set first.
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::onCloseSocket);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
         if (curl_slist* list = sharedConnectTo()) {
             curl_easy_setopt(easy, CURLOPT_CONNECT_TO, list);
         }
@@ -1070,12 +1075,31 @@ curl_slist* Engine::sharedConnectTo()
 int Engine::onSocket(CURL*, curl_socket_t fd, int what, void* context, void*)
 {
     auto* engine = static_cast<Engine*>(context);
-    RunLoop& loop = RunLoop::main();
     if (what == CURL_POLL_REMOVE) {
-        engine->sockets_.erase(fd);
-        loop.unwatch(fd);
+        // A connection kept in libcurl's cache mostly comes back at once, for
+        // the next request, with the same interest: it stays in the loop's
+        // set, idle, and costs no system call either way. Whatever it reports
+        // while idle (its peer closing it) takes it out of the set; libcurl
+        // closing it does too (onCloseSocket), before its number can be
+        // given to another.
+        if (auto found = engine->sockets_.find(fd); found != engine->sockets_.end()) {
+            found->second.idle = true;
+        }
         return 0;
     }
+    engine->watchSocket(fd, what);
+    return 0;
+}
+
+void Engine::watchSocket(curl_socket_t fd, int what)
+{
+    Socket& socket = sockets_[fd];
+    const bool watched = socket.what != 0;
+    socket.idle = false;
+    if (watched && socket.what == what) {
+        return;  // in the set already, with this interest
+    }
+    socket.what = what;
     uint32_t events = 0;
     if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) {
         events |= RunLoop::IoRead;
@@ -1083,8 +1107,12 @@ int Engine::onSocket(CURL*, curl_socket_t fd, int what, void* context, void*)
     if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) {
         events |= RunLoop::IoWrite;
     }
-    engine->sockets_[fd] = what;
-    loop.watch(fd, events, [engine](int ready, uint32_t found) {
+    RunLoop::main().watch(fd, events, [this](int ready, uint32_t found) {
+        if (auto idle = sockets_.find(ready); idle != sockets_.end() && idle->second.idle) {
+            sockets_.erase(idle);
+            RunLoop::main().unwatch(ready);
+            return;
+        }
         int flags = 0;
         if (found & RunLoop::IoRead) {
             flags |= CURL_CSELECT_IN;
@@ -1095,9 +1123,17 @@ int Engine::onSocket(CURL*, curl_socket_t fd, int what, void* context, void*)
         if (found & RunLoop::IoError) {
             flags |= CURL_CSELECT_ERR;
         }
-        engine->socketAction(ready, flags);
+        socketAction(ready, flags);
     });
-    return 0;
+}
+
+int Engine::onCloseSocket(void* context, curl_socket_t fd)
+{
+    auto* engine = static_cast<Engine*>(context);
+    if (engine->sockets_.erase(fd) > 0) {
+        RunLoop::main().unwatch(fd);
+    }
+    return ::close(fd);
 }
 
 int Engine::onTimer(CURLM*, long timeoutMs, void* context)
@@ -1170,7 +1206,7 @@ void Engine::dropCancelled()
 void Engine::renewLoopMulti()
 {
     curl_multi_cleanup(multi_);
-    for (const auto& [fd, what] : sockets_) {
+    for (const auto& [fd, socket] : sockets_) {
         RunLoop::main().unwatch(fd);
     }
     sockets_.clear();

@@ -186,6 +186,8 @@ private:
 
     // The loop engine.
     static int onSocket(CURL* easy, curl_socket_t fd, int what, void* engine, void* socketData);
+    static int onCloseSocket(void* engine, curl_socket_t fd);
+    void watchSocket(curl_socket_t fd, int what);
     static int onTimer(CURLM* multi, long timeoutMs, void* engine);
     void socketAction(curl_socket_t fd, int flags);
     void dropCancelled();
@@ -206,7 +208,14 @@ private:
     std::atomic<size_t> inFlight_{0};
     std::atomic<size_t> begun_{0};
 
-    std::unordered_map<curl_socket_t, int> sockets_;  // watched descriptors and libcurl's interest
+    // The descriptors in the loop's set and libcurl's interest in each: a
+    // connection libcurl keeps for the next request stays in the set, idle,
+    // until it reports something or libcurl closes it.
+    struct Socket {
+        int what = 0;
+        bool idle = false;
+    };
+    std::unordered_map<curl_socket_t, Socket> sockets_;
     uint64_t timer_ = 0;                              // the run loop deadline of libcurl's timer
     std::chrono::steady_clock::time_point timerAt_;
     bool timerSet_ = false;

@@ -1254,6 +1254,24 @@ TEST_F(ResendTest, ARequestThatChangesSomethingReachesTheServiceOncePerCall)
     }
 }
 
+// A connection kept for the next request stays in the main loop's set while
+// it is idle; its peer closing it wakes the loop once, takes it out of the
+// set (a descriptor that stayed would wake every wait at once), and the next
+// request goes on a new connection.
+TEST_F(ResendTest, AKeptConnectionItsPeerClosesWakesTheLoopOnce)
+{
+    peer->handle([](const RecordedRequest& request, int) { return answerFor(request); });
+    const std::set<int> idle = warm(Kind::Get, 3, true);
+    const uint64_t before = loop().wakeCount();
+    loop().runFor(0.2);
+    EXPECT_LT(loop().wakeCount() - before, 20u) << "a closed connection kept waking the loop";
+    Result result = send(Kind::Get, pathOf(Kind::Get));
+    EXPECT_EQ(result.successes, 1) << result.error.description;
+    const auto requests = peer->requestsTo(pathOf(Kind::Get));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(idle.count(requests[0].remotePort), 0u);
+}
+
 // A request that changes nothing may go once more, on a new connection, when
 // a reused one turns out to be closed; the server sees it at most twice.
 TEST_F(ResendTest, AGetGoesOnceMoreOnANewConnectionAndOnlyThen)

@@ -712,41 +712,8 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
 
     setHeaders(t);
 
-    if (onLoop_) {
-        // A descriptor libcurl closes leaves the loop's set first.
-        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::onCloseSocket);
-        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
-        if (curl_slist* list = sharedConnectTo()) {
-            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, list);
-        }
-    } else {
-        for (const auto& entry : connectToEntries()) {
-            t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
-        }
-        if (t.connectTo) {
-            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectTo);
-        }
-    }
-
-    if (t.multipart) {
-        t.mime = curl_mime_init(easy);
-        for (const auto& [name, value] : t.multipartFields) {
-            curl_mimepart* part = curl_mime_addpart(t.mime);
-            curl_mime_name(part, name.c_str());
-            curl_mime_data(part, value.data(), value.size());
-        }
-        for (const auto& file : t.fileParts) {
-            curl_mimepart* part = curl_mime_addpart(t.mime);
-            curl_mime_name(part, file.fieldName.c_str());
-            curl_mime_filename(part, file.fileName.c_str());
-            curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str());
-            curl_mime_data(part, file.data.data(), file.data.size());
-        }
-        curl_easy_setopt(easy, CURLOPT_MIMEPOST, t.mime);
-    } else if (t.post) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.formBody.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.formBody.size()));
-    }
+    setRoute(t);
+    setBody(t);
 
     if (t.reply == Transfer::Reply::File) {
         std::string pattern = t.destination + ".download-XXXXXX";
@@ -768,6 +735,51 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
         Outcome outcome;
         outcome.error = makeError(HttpError::Kind::Network, describeHttpFailure(HttpFailure::CannotStartRequest));
         finish(&t, std::move(outcome), true);
+    }
+}
+
+// Where the transfer connects: the service host's redirection, and on the
+// loop a close callback that takes a descriptor out of the loop's set first.
+void Engine::setRoute(Transfer& t)
+{
+    if (onLoop_) {
+        // A descriptor libcurl closes leaves the loop's set first.
+        curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::onCloseSocket);
+        curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETDATA, this);
+        if (curl_slist* list = sharedConnectTo()) {
+            curl_easy_setopt(t.easy, CURLOPT_CONNECT_TO, list);
+        }
+    } else {
+        for (const auto& entry : connectToEntries()) {
+            t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
+        }
+        if (t.connectTo) {
+            curl_easy_setopt(t.easy, CURLOPT_CONNECT_TO, t.connectTo);
+        }
+    }
+}
+
+// The form or multipart body of a POST.
+void Engine::setBody(Transfer& t)
+{
+    if (t.multipart) {
+        t.mime = curl_mime_init(t.easy);
+        for (const auto& [name, value] : t.multipartFields) {
+            curl_mimepart* part = curl_mime_addpart(t.mime);
+            curl_mime_name(part, name.c_str());
+            curl_mime_data(part, value.data(), value.size());
+        }
+        for (const auto& file : t.fileParts) {
+            curl_mimepart* part = curl_mime_addpart(t.mime);
+            curl_mime_name(part, file.fieldName.c_str());
+            curl_mime_filename(part, file.fileName.c_str());
+            curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str());
+            curl_mime_data(part, file.data.data(), file.data.size());
+        }
+        curl_easy_setopt(t.easy, CURLOPT_MIMEPOST, t.mime);
+    } else if (t.post) {
+        curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, t.formBody.data());
+        curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.formBody.size()));
     }
 }
 

@@ -175,6 +175,8 @@ private:
     bool followRedirect(Transfer& transfer, long status);
     bool sendOnFreshConnection(Transfer& transfer);
     void setHeaders(Transfer& transfer);
+    void setRoute(Transfer& transfer);
+    static void setBody(Transfer& transfer);
     bool restart(Transfer& transfer);
     void finish(Transfer* transfer, Outcome outcome, bool post);
     void sweep();

@@ -94,6 +94,13 @@ protected:
         ui::Screen::setBounds(ui::Rect(0, 0, 375, 667));
         AccountScreenTest::TearDown();
     }
+    // A phone of `size`, with a new window and nothing shown in it yet.
+    void becomePhone(platform::Size size)
+    {
+        ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
+        window->setRootViewController(nullptr);
+        window = std::make_shared<ui::Window>(ui::Rect(0, 0, size.width, size.height));
+    }
     // Where the form's rows are built: it is laid out and its fields exist.
     template <class Screen>
     std::shared_ptr<Screen> open(std::shared_ptr<Screen> screen)
@@ -363,9 +370,7 @@ TEST_F(AccountFormsKeyboardTest, TheButtonNeededNextSitsWholeAboveTheBarAndTakes
         for (const auto& [name, opener] : forms) {
             SCOPED_TRACE(std::string(name) + " at " + testing::PrintToString(size.width) + "x" +
                          testing::PrintToString(size.height));
-            ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
-            window->setRootViewController(nullptr);
-            window = std::make_shared<ui::Window>(ui::Rect(0, 0, size.width, size.height));
+            becomePhone(size);
             OpenedForm opened = opener();
             ASSERT_TRUE(opened.form);
             const double formHeight = opened.form->frame().height();
@@ -435,9 +440,7 @@ TEST_F(AccountFormsKeyboardTest, EveryAlertOfAFormIsAnsweredWithTheKeyboardUp)
         for (const auto& [name, opener] : forms) {
             SCOPED_TRACE(std::string(name) + " at " + testing::PrintToString(size.width) + "x" +
                          testing::PrintToString(size.height));
-            ui::Screen::setBounds(ui::Rect(0, 0, size.width, size.height));
-            window->setRootViewController(nullptr);
-            window = std::make_shared<ui::Window>(ui::Rect(0, 0, size.width, size.height));
+            becomePhone(size);
             const FormAlerts form = opener();
             answerEachAlert(form);
             form.screen->view()->endEditing(true);

@@ -90,6 +90,9 @@ public:
 
     bool finished() const { return finished_; }
     int servicePort() const;
+    // The demo chat partner's side of the chat (tests look at what reached it);
+    // none before start().
+    const standin::DemoChat* demoChat() const { return demoChat_.get(); }
     // Seconds from the application's launch to its first screen laid out, as
     // start() measured them: the stand-in service and the demo chat partner,
     // set up before, are not counted; the replies the screen waits for neither.

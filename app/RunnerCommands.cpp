@@ -791,7 +791,8 @@ const std::vector<RunnerCommand>& runnerCommands()
          "hands a remote notification (a JSON object) to the application", pushNotification},
         {"network", 1, 1, "wifi, cellular or none", networkKind, {"network wifi|cellular|none"},
          "switches the device's network; none: every request, picture load and download fails at once with the "
-         "offline error, \"似乎已断开与互联网的连接。\", until wifi or cellular",
+         "offline error, \"似乎已断开与互联网的连接。\", and the chat loses its connection (a message sent fails, "
+         "what others send waits), until wifi or cellular",
          network},
         {"camera", 1, 1, "on or off", onOrOff, {"camera on|off"}, "whether the picture pickers offer a camera",
          camera},

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
+#include "platform/core/DeviceNetwork.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -42,14 +44,24 @@ ImClient& ImClient::shared()
     auto& client = sharedClientSlot();
     if (!client) {
         client = create(ImService::shared());
+        client->useDeviceNetwork(true);
     }
     return *client;
 }
 
 void ImClient::setShared(std::shared_ptr<ImClient> client)
 {
-    std::lock_guard lock(sharedClientMutex);
-    sharedClientSlot() = std::move(client);
+    std::shared_ptr<ImClient> replaced;
+    {
+        std::lock_guard lock(sharedClientMutex);
+        replaced = std::exchange(sharedClientSlot(), client);
+    }
+    if (replaced && replaced != client) {
+        replaced->useDeviceNetwork(false);
+    }
+    if (client) {
+        client->useDeviceNetwork(true);
+    }
 }
 
 std::shared_ptr<ImClient> ImClient::create(std::shared_ptr<ImService> service, const std::string& folder)
@@ -301,7 +313,10 @@ void ImClient::forwardImAppEvent(ImAppEvent event, const JsonPtr& launchOptions)
         if (!self) {
             return;
         }
-        auto error = self->service_->login(name, password, self);
+        auto error = self->offlineError();
+        if (!error) {
+            error = self->service_->login(name, password, self);
+        }
         if (error) {
             {
                 std::lock_guard lock(self->mutex_);
@@ -420,7 +435,10 @@ void ImClient::loginImAccount(const std::string& name, const std::string& passwo
         if (!self) {
             return;
         }
-        auto error = self->service_->login(name, password, self);
+        auto error = self->offlineError();
+        if (!error) {
+            error = self->service_->login(name, password, self);
+        }
         if (!error) {
             {
                 std::lock_guard lock(self->mutex_);
@@ -492,7 +510,11 @@ void ImClient::logoutImAccount(bool unbindDeviceToken, Completion<const ImErrorO
         {
             std::lock_guard lock(self->mutex_);
             if (!self->account_.empty()) {
-                failure = self->service_->logoff(self->account_, self.get());
+                // The logoff asks the service, which a device without a network cannot reach.
+                failure = self->offlineError();
+                if (!failure) {
+                    failure = self->service_->logoff(self->account_, self.get());
+                }
             }
             if (!failure) {
                 self->closeAccountLocked();
@@ -552,7 +574,70 @@ ImErrorOpt ImClient::onlineErrorLocked() const
     if (!loggedIn_) {
         return imclient::makeError(ImErrorNotLoggedIn, "not logged in");
     }
+    if (auto offline = offlineError()) {
+        return offline;
+    }
     return service_->checkSession(account_, this);
+}
+
+// ---------------------------------------------------------------------------
+// The device's network
+
+void ImClient::useDeviceNetwork(bool use)
+{
+    std::shared_ptr<void> watch;
+    if (use) {
+        watch = DeviceNetwork::observe([weak = weakSelf()](bool available) {
+            if (auto self = weak.lock(); self && self->usesDeviceNetwork()) {
+                self->followNetwork(available);
+            }
+        });
+    }
+    {
+        std::lock_guard lock(mutex_);
+        onDevice_ = use;
+        std::swap(networkWatch_, watch);
+    }
+    // Another phone has its network; this device's may be away already.
+    followNetwork(!use || DeviceNetwork::available());
+}
+
+bool ImClient::usesDeviceNetwork() const
+{
+    std::lock_guard lock(mutex_);
+    return onDevice_;
+}
+
+ImErrorOpt ImClient::offlineError() const
+{
+    std::lock_guard lock(mutex_);
+    if (onDevice_ && !DeviceNetwork::available()) {
+        return ImError{ImErrorNotConnected, DeviceNetwork::offlineDescription()};
+    }
+    return std::nullopt;
+}
+
+void ImClient::followNetwork(bool available)
+{
+    const ImConnectionState state = available ? ImConnectionConnected : ImConnectionDisconnected;
+    std::string account;
+    {
+        std::lock_guard lock(mutex_);
+        // A login under way (or none) meets the network as it is then.
+        if (!loggedIn_ || account_.empty() || connection_ == state) {
+            return;
+        }
+        // A session that ended meanwhile (the account logged in elsewhere) has nothing to resume.
+        if (service_->switchConnection(account_, this, state)) {
+            return;
+        }
+        connection_ = state;
+        account = account_;
+    }
+    notify([state](ImChatDelegate& d) { d.onImConnectionChanged(state); });
+    if (available) {
+        service_->flushOffline(account);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -753,7 +838,7 @@ void ImClient::setPushNickname(const std::string& nickname)
 {
     std::lock_guard lock(mutex_);
     pushOptions_.nickname = nickname;
-    if (loggedIn_) {
+    if (loggedIn_ && !offlineError()) {
         service_->setPushOptions(account_, pushOptions_);
     }
 }

@@ -39,9 +39,11 @@ public:
     using Completion = std::function<void(A...)>;
 
     // The process-wide client of the application, on ImService::shared().
+    // It is the device's client (useDeviceNetwork).
     static ImClient& shared();
     // Replaces the process-wide client (tests); nothing makes a fresh one,
-    // on ImService::shared(), at the next use.
+    // on ImService::shared(), at the next use. The client given becomes the
+    // device's, and the one it replaces stands for another phone.
     static void setShared(std::shared_ptr<ImClient> client);
     // Another client on `service` (tests, the demo partner). Its stores live
     // under `folder` (default: the sandbox's Documents/ImClient).
@@ -49,6 +51,20 @@ public:
     ~ImClient();
 
     ImClient& chatService() { return *this; }
+
+    // Whether the client runs on this device, and so reaches its service
+    // only while the device has a network (DeviceNetwork). While it has
+    // none, every call that asks the service fails at once with
+    // ImErrorNotConnected and the phone's words for a missing network (a
+    // send's message fails, nothing is read-acknowledged, downloaded, joined
+    // or left); the session is cut off, so what others send waits on the
+    // service, as for an account that is not logged in; listeners hear
+    // onImConnectionChanged. When the network is back the connection is, and
+    // what waited arrives through the offline-message callbacks. Other
+    // clients (the demo partner, a test's other members) stand for other
+    // phones, which keep their network: they do not use it by default.
+    void useDeviceNetwork(bool use);
+    bool usesDeviceNetwork() const;
     const std::shared_ptr<ImService>& service() const { return service_; }
 
     // How outgoing pictures are encoded (process-wide). The default keeps the
@@ -260,6 +276,12 @@ private:
     void loadPrefs();
     std::string accountFolderLocked() const;
     ImErrorOpt onlineErrorLocked() const;
+    // The error of a call that needs the service while the device's network
+    // is away (nothing for a client of another phone).
+    ImErrorOpt offlineError() const;
+    // The connection follows the network the client has: cut off without
+    // one, back (with what waited) when it returns.
+    void followNetwork(bool available);
     void finishLogin(const std::string& name, const ImErrorOpt& error, bool automatic,
                      Completion<const ImLoginInfo&, const ImErrorOpt&> completion, DispatchQueue* queue);
 
@@ -362,6 +384,8 @@ private:
     ImPushOptions pushOptions_;
     bool sendsHeld_ = false;
     std::vector<std::function<void()>> heldSends_;
+    bool onDevice_ = false;
+    std::shared_ptr<void> networkWatch_;
 };
 
 using ImChatService = ImClient;

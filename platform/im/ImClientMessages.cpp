@@ -396,6 +396,10 @@ bool ImClient::sendImReadReceipt(const ImMessagePtr& message)
             message->from == account_) {
             return false;
         }
+        // Not acknowledged while no receipt can leave: it is due again when the message shows next.
+        if (offlineError()) {
+            return false;
+        }
         receipt.messageId = message->messageId;
         receipt.conversationChatter = account_;
         receipt.from = account_;
@@ -473,7 +477,7 @@ void ImClient::fetchFile(const ImMessagePtr& message, bool thumbnail,
     }
     *status = ImAttachmentDownloading;
     auto weak = weakSelf();
-    if (!thumbnail) {
+    if (!thumbnail && !offlineError()) {
         for (float step : service_->downloadProgressSteps()) {
             RunLoop::main().post([weak, message, step, work = beginWork()] {
                 if (auto self = weak.lock()) {
@@ -488,7 +492,10 @@ void ImClient::fetchFile(const ImMessagePtr& message, bool thumbnail,
         if (!self) {
             return;
         }
-        auto error = self->service_->download(remote, destination);
+        auto error = self->offlineError();
+        if (!error) {
+            error = self->service_->download(remote, destination);
+        }
         *status = error ? ImAttachmentFailed : ImAttachmentDownloaded;
         if (!error) {
             *local = destination;

@@ -437,6 +437,19 @@ ImErrorOpt ImService::checkSession(const std::string& name, const ImClient* clie
     return std::nullopt;
 }
 
+ImErrorOpt ImService::switchConnection(const std::string& name, const ImClient* client, ImConnectionState state)
+{
+    Change change(*this);
+    auto it = state_.sessions.find(name);
+    if (it == state_.sessions.end() || it->second.client.lock().get() != client) {
+        return error(ImErrorNotLoggedIn, "not logged in");
+    }
+    if (it->second.state != state) {
+        state_.sessions.edit(name).state = state;
+    }
+    return change.done();
+}
+
 // ---------------------------------------------------------------------------
 // Settings
 

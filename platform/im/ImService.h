@@ -253,6 +253,11 @@ private:
     // The logoff a client asks for: fails once after failNextLogoff, else logs out.
     ImErrorOpt logoff(const std::string& name, const ImClient* client);
     ImErrorOpt checkSession(const std::string& name, const ImClient* client) const;
+    // The connection of `client`'s session changes from the client's side
+    // (its device's network went, or came back): nothing is sent while it is
+    // cut off, and nothing is told to the client, which knows. Refused when
+    // the session is not the client's (ended, or another device's).
+    ImErrorOpt switchConnection(const std::string& name, const ImClient* client, ImConnectionState state);
     // Sends the messages and events that waited for `name`.
     void flushOffline(const std::string& name);
     ImErrorOpt routeMessage(const std::string& from, const Json& message);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/core/DeviceNetwork.h"
 #include "platform/core/LocalizedFormat.h"
 #include "platform/core/LocalizedStrings.h"
 
@@ -17,7 +18,7 @@ FailureText textOf(HttpFailure failure)
 {
     switch (failure) {
     case HttpFailure::NotConnectedToInternet:
-        return {"NSURLError.notConnectedToInternet", "The Internet connection appears to be offline."};
+        return {DeviceNetwork::kOfflineTextKey, DeviceNetwork::kOfflineDevelopmentText};
     case HttpFailure::TimedOut: return {"NSURLError.timedOut", "The request timed out."};
     case HttpFailure::CannotFindHost:
         return {"NSURLError.cannotFindHost", "A server with the specified hostname could not be found."};

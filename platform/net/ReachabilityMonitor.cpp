@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "platform/core/DeviceNetwork.h"
 #include "platform/core/RunLoop.h"
 
 namespace platform {
@@ -15,7 +16,6 @@ struct MonitorState {
     ReachabilityMonitor::Callback callback;
     ReachabilityMonitor::Status status = ReachabilityMonitor::Status::NotDetermined;
     bool monitoring = false;
-    bool offline = false;  // set through setStatus only
 };
 
 // Never destroyed: reports may still be posted while the process ends.
@@ -80,7 +80,7 @@ void ReachabilityMonitor::startMonitoring()
     Status status = readInterfaces();
     {
         std::lock_guard lock(state().mutex);
-        if (state().offline) {
+        if (!DeviceNetwork::available()) {
             status = Status::NotReachable;
         }
         state().monitoring = true;
@@ -103,24 +103,24 @@ ReachabilityMonitor::Status ReachabilityMonitor::status() const
 
 void ReachabilityMonitor::setStatus(Status status)
 {
+    bool reported = false;
     {
         std::lock_guard lock(state().mutex);
-        state().offline = status == Status::NotReachable;
-        if (state().status == status) {
-            return;
-        }
+        reported = state().monitoring && state().status != status;
         state().status = status;
-        if (!state().monitoring) {
-            return;
-        }
     }
-    report(status);
+    // The report goes first: whoever hears of the network's change through
+    // it (the request client's status) knows it before the device's clients
+    // tell of what the change did to them.
+    if (reported) {
+        report(status);
+    }
+    DeviceNetwork::setAvailable(status != Status::NotReachable);
 }
 
 bool ReachabilityMonitor::offline() const
 {
-    std::lock_guard lock(state().mutex);
-    return state().offline;
+    return !DeviceNetwork::available();
 }
 
 }  // namespace platform

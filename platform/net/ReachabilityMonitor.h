@@ -6,12 +6,13 @@ namespace platform {
 
 // Network reachability: reports changes on the main run loop.
 //
-// It is also the device's network, as setStatus switches it: while
-// the status set through setStatus is NotReachable the device is offline,
-// and every HTTP request and download fails at once with the error a device
-// without a network gives (HttpClient.h, offlineError()), until a status
-// with a network is set. The status read from the interfaces never takes
-// the network away: the loopback service answers whatever they say.
+// It also switches the device's network (DeviceNetwork), as setStatus
+// does: while the status set through setStatus is NotReachable the device is
+// offline, and every HTTP request and download fails at once with the error
+// a device without a network gives (HttpClient.h, offlineError()), and the
+// device's chat client is cut off from its service, until a status with a
+// network is set. The status read from the interfaces never takes the
+// network away: the loopback service answers whatever they say.
 class ReachabilityMonitor {
 public:
     enum class Status { NotDetermined = -1, NotReachable = 0, Cellular = 1, WiFi = 2 };

@@ -192,8 +192,10 @@ TEST_F(RunnerVisitsTest, NetworkNoneFailsEveryRequestUntilTheNetworkIsBack)
     };
     ASSERT_EQ(ask(), "answered");
 
-    ASSERT_TRUE(run("network none\nswipe down\nwait 1\nswipe down\nexpect \"似乎已断开与互联网的连接。\"\n"
-                    "expect \"第一次牵手是什么感觉\"\n"))
+    // The tab bar's hint of the lost network goes first.
+    ASSERT_TRUE(
+        run("network none\nexpect \"没有网络\"\nwait 2\nswipe down\nwait 1\nswipe down\n"
+            "expect \"似乎已断开与互联网的连接。\"\nexpect \"第一次牵手是什么感觉\"\n"))
         << out_.str();
     // Both pull-downs failed while the first failure still showed: one readable hint, never two on top of each other.
     EXPECT_EQ(ui::Driver().hints(), std::vector<std::string>{platform::offlineError().description});

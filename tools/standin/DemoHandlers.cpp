@@ -208,8 +208,8 @@ std::string registrationRefusal(const Request& request, const DemoWorld& world)
     if (!account_rules::isPasswordLength(request.parameter("pwd"))) {
         return kPasswordRefusal;
     }
-    if (!standin::demoTextFits(request.parameter("userName"), standin::kDemoNameBound)) {
-        return standin::kDemoNameBound.refusal;
+    if (const char* refusal = standin::demoTextRefusal(request.parameter("userName"), standin::kDemoNameBound)) {
+        return refusal;
     }
     return world.hasAccount(request.parameter("no")) ? "该手机号已注册" : "";
 }

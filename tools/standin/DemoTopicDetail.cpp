@@ -465,8 +465,8 @@ void publishFloor(TopicPage& page, const ServiceRequest& request, Json& reply)
         refuse(reply, "回复内容不能为空");
         return;
     }
-    if (!demoTextFits(content, kDemoReplyBound)) {
-        refuse(reply, kDemoReplyBound.refusal);
+    if (const char* refusal = demoTextRefusal(content, kDemoReplyBound)) {
+        refuse(reply, refusal);
         return;
     }
     for (const auto& address : pictures) {

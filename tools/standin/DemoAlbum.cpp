@@ -450,6 +450,11 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
     albums->store = world->store();
     albums->world = world;
     loadAlbums(*albums);
+    DemoWorld::ShownUploads shown;
+    for (const auto& post : albums->posts) {
+        shown.push_back({albumHolder(post.id), post.uploadedPictures});
+    }
+    world->showsAtStart(shown);
     world->addReloader([weak = std::weak_ptr<Albums>(albums)] {
         if (auto albums = weak.lock()) {
             std::lock_guard lock(albums->mutex);

@@ -490,5 +490,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         platform::debugLog(platform::LogLevel::Warning,
                            "standin: the demo's starting rows could not be kept; this run keeps them in memory only");
     }
+    // Every part told what it shows: the uploads are settled.
+    world->settleUploadsAtStart();
     return world;
 }

@@ -118,7 +118,8 @@ TEST_F(DemoDeletedPicturesTest, AFullQuotaTakesUploadsAgainOnceWhatShowedThemIsD
         const std::string picture = upload();
         made.emplace_back(thing.make(*this, picture), picture);
     }
-    // Earlier uploads fill the member's quota (kept before their holders were noted: they stay).
+    // Earlier uploads fill the member's quota (kept before their holders were
+    // noted and shown by nothing: they stay for a day from the next start).
     const uint64_t used = world_->uploadedBytes("10086");
     stopService();
     {

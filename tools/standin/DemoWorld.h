@@ -38,10 +38,9 @@ struct UploadedFile;
 // With a state folder the world is kept in the folder's "world.db" (a
 // JsonRowStore, where the other parts of the demo keep theirs too), read
 // when the world is made and written as it changes; uploads are files in
-// "uploads/". Registered accounts of an older "accounts.json" are taken over
-// once: the file is removed as soon as the store that took them over was
-// written (it held each password's MD5, which logs in as sent). Without a
-// state folder the store is one in memory (JsonRowStore::inMemory): a
+// "uploads/" (card photos in "private/"), each kept only with its row. Registered accounts of an older "accounts.json"
+// are taken over once: the file is removed as soon as the store that took them over was written (it held each
+// password's MD5, which logs in as sent). Without a state folder the store is one in memory (JsonRowStore::inMemory): a
 // refused request is undone there too, and nothing outlives the world.
 //
 // Thread-safe, with one order of locks: a call that writes to the store
@@ -56,9 +55,11 @@ struct UploadedFile;
 // well, and the call says so (false, or StandinService::kNotKeptMessage):
 // memory never holds what the store dropped.
 //
-// The code is in three files: DemoWorld.cpp (the store, members, follows,
+// The code is in four files: DemoWorld.cpp (the store, members, follows,
 // likes, applications and reports), DemoWorldAccounts.cpp (passwords,
-// tokens, logins and registrations) and DemoWorldUploads.cpp (pictures).
+// tokens, logins and registrations), DemoWorldUploads.cpp (pictures) and
+// DemoWorldUploadFiles.cpp (their files, which follow their rows, and the
+// reclaiming of those nothing took).
 class DemoWorld {
 public:
     explicit DemoWorld(const std::string& stateFolder = {});

@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
-#include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/Crypto.h"
 #include "tests/tools/DemoServiceFixture.h"
@@ -34,17 +32,10 @@ namespace fs = std::filesystem;
 // the demo account.
 class DemoUploadFilesTest : public DemoStateFixture {
 protected:
-    void SetUp() override
-    {
-        clock_ = &platform::RunLoop::main().useManualClock();
-        DemoStateFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        DemoStateFixture::TearDown();
-        platform::RunLoop::main().useSystemClock();
-    }
-    void passSeconds(double seconds) { clock_->set(clock_->now() + seconds); }
+    // Made before SetUp starts the service, back to the system clock after TearDown stopped it.
+    ManualServiceClock clock_;
+
+    void passSeconds(double seconds) { clock_.passSeconds(seconds); }
 
 public:
     Json as(const std::string& path, Fields params) { return post(path, std::move(params), demoToken()); }
@@ -61,15 +52,7 @@ public:
         EXPECT_EQ(reply["success"], 1) << reply.dump();
         return replyText(reply["message"]);
     }
-    // Whether the picture's address answers with its picture.
-    bool answers(const std::string& url)
-    {
-        const std::string prefix = std::string("http://") + standin::kDemoServiceHost;
-        httplib::Client client("127.0.0.1", service_->port());
-        waitGenerously(client);
-        auto res = client.Get(url.substr(prefix.size()).c_str());
-        return res && res->status == 200;
-    }
+    bool answers(const std::string& url) { return pictureAnswers(url); }
     // A plain read and a correct login beside the uploads are answered.
     bool othersAnswered()
     {
@@ -97,7 +80,6 @@ public:
     }
 
     const std::string kPicture = platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
-    platform::ManualClock* clock_ = nullptr;
 };
 
 // A member near her quota posts two pictures at once: the first fits and is
@@ -118,7 +100,7 @@ TEST_F(DemoUploadFilesTest, ARefusedUploadNearTheQuotaLeavesNoFile)
                    Json{{"owner", "10086"},
                         {"bytes", standin::DemoWorld::kUploadQuota - used - size - size / 2},
                         {"shownBy", {"avatar:10086"}},
-                        {"keptAt", int64_t(clock_->now())}});
+                        {"keptAt", int64_t(clock_.now())}});
     }
     restart();
     const std::set<std::string> before = files();

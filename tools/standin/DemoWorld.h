@@ -38,10 +38,12 @@ struct UploadedFile;
 // With a state folder the world is kept in the folder's "world.db" (a
 // JsonRowStore, where the other parts of the demo keep theirs too), read
 // when the world is made and written as it changes; uploads are files in
-// "uploads/" (card photos in "private/"), each kept only with its row. Registered accounts of an older "accounts.json"
-// are taken over once: the file is removed as soon as the store that took them over was written (it held each
-// password's MD5, which logs in as sent). Without a state folder the store is one in memory (JsonRowStore::inMemory): a
-// refused request is undone there too, and nothing outlives the world.
+// "uploads/" (card photos in "private/"), each kept only with its row.
+// Registered accounts of an older "accounts.json" are taken over once: the
+// file is removed as soon as the store that took them over was written (it
+// held each password's MD5, which logs in as sent). Without a state folder
+// the store is one in memory (JsonRowStore::inMemory): a refused request is
+// undone there too, and nothing outlives the world.
 //
 // Thread-safe, with one order of locks: a call that writes to the store
 // opens its batch (JsonRowStore::Batch) before it takes the world's own

@@ -3,9 +3,13 @@
 // within their bound; and an older store's lists converted when opened.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -32,26 +36,55 @@ protected:
         }
         return "";
     }
-    // The rows a request wrote: those of the store after it that were not there before.
-    std::set<std::string> written(const std::function<Json()>& request)
+    // Runs `sql` on the store's file beside the service: the first column of
+    // each row it answers.
+    std::multiset<std::string> onStoreFile(const std::string& sql)
     {
-        const auto before = keptRows(state_);
+        std::multiset<std::string> rows;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open((state_ + "/world.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(
+                      db, sql.c_str(),
+                      [](void* out, int, char** values, char**) {
+                          static_cast<std::multiset<std::string>*>(out)->insert(values[0] ? values[0] : "");
+                          return 0;
+                      },
+                      &rows, nullptr),
+                  SQLITE_OK)
+            << sql;
+        sqlite3_close(db);
+        return rows;
+    }
+    // Notes every write of the store's rows (a row written, rewritten or
+    // erased, whatever its text) in a table of its own, by triggers: a row
+    // rewritten with the text it had is a write too.
+    void countWrites()
+    {
+        std::string sql = "CREATE TABLE IF NOT EXISTS writes (row TEXT);";
+        for (const auto& [name, event, row] :
+             {std::tuple{"written", "INSERT", "NEW"}, std::tuple{"rewritten", "UPDATE", "NEW"},
+              std::tuple{"erased", "DELETE", "OLD"}}) {
+            sql += std::string("CREATE TRIGGER IF NOT EXISTS ") + name + " AFTER " + event + " ON kept BEGIN " +
+                   "INSERT INTO writes VALUES (" + row + ".part || '/' || " + row + ".id); END;";
+        }
+        onStoreFile(sql);
+    }
+    // The rows a request wrote (countWrites), each as often as it was written.
+    std::multiset<std::string> written(const std::function<Json()>& request)
+    {
+        countWrites();
+        onStoreFile("DELETE FROM writes");
         const Json reply = request();
         EXPECT_EQ(reply["success"], 1) << reply.dump().substr(0, 200);
-        std::set<std::string> rows;
-        for (const auto& row : keptRows(state_)) {
-            if (std::find(before.begin(), before.end(), row) == before.end()) {
-                rows.insert(row.substr(0, row.find('=')));
-            }
-        }
-        return rows;
+        return onStoreFile("SELECT row FROM writes");
     }
 };
 
 // Once a list is kept, a comment on it writes its own row and the comment
 // counter, and a reply its own row and the counter, however many comments
 // the list holds: a list of 200 comments takes a new one as a list of 26
-// does. Neither the list nor another comment's row holds its text.
+// does (every write counted, so rows rewritten with the text they had are
+// seen). Neither the list nor another comment's row holds its text.
 TEST_F(DemoCommentRowsTest, ACommentAndAReplyWriteTheirOwnRowsWhateverTheListsLength)
 {
     const std::string shortItem = itemOf(standin::DemoNewsKind::SlowLife);
@@ -68,14 +101,14 @@ TEST_F(DemoCommentRowsTest, ACommentAndAReplyWriteTheirOwnRowsWhateverTheListsLe
         };
         const auto comment = written([&] { return as("news/publish", {{"id", item}, {"content", "新的一条"}}); });
         const std::string id = replyText(first()["id"]);
-        EXPECT_EQ(comment, (std::set<std::string>{"comment/0:" + id, "counters/nextCommentId"}));
+        EXPECT_EQ(comment, (std::multiset<std::string>{"comment/0:" + id, "counters/nextCommentId"}));
         Json answer;
         const auto reply = written([&] {
             answer = as("newsReplyMutual/publish", {{"newsReplyId", id}, {"toPomar", "100003"}, {"content", "回复它"}});
             return answer;
         });
-        EXPECT_EQ(reply, (std::set<std::string>{"commentReply/0:" + replyText(answer["data"]["nrmId"]),
-                                                "counters/nextCommentId"}));
+        EXPECT_EQ(reply, (std::multiset<std::string>{"commentReply/0:" + replyText(answer["data"]["nrmId"]),
+                                                     "counters/nextCommentId"}));
         std::vector<std::string> holding;
         for (const auto& row : keptRows(state_)) {
             if (row.find("新的一条") != std::string::npos || row.find("回复它") != std::string::npos) {
@@ -84,7 +117,9 @@ TEST_F(DemoCommentRowsTest, ACommentAndAReplyWriteTheirOwnRowsWhateverTheListsLe
         }
         EXPECT_EQ(holding.size(), 2u);
         // Deleting them erases their rows, and nothing is written in their place.
-        ASSERT_EQ(as("news/comment/delete", {{"commentId", id}})["success"], 1);
+        const auto deleted = written([&] { return as("news/comment/delete", {{"commentId", id}}); });
+        EXPECT_EQ(deleted, (std::multiset<std::string>{"comment/0:" + id,
+                                                       "commentReply/0:" + replyText(answer["data"]["nrmId"])}));
         EXPECT_EQ(first()["content"], item == shortItem ? "第一条" : "第199条");
         for (const auto& row : keptRows(state_)) {
             EXPECT_EQ(row.find("新的一条"), std::string::npos) << row;

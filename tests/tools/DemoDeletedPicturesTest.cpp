@@ -35,15 +35,7 @@ public:
         return replyText(postFiles("img/uploads", {}, {{"imgs", kPicture}}, demoToken())["message"]);
     }
     Json uploadReply() { return postFiles("img/uploads", {}, {{"imgs", kPicture}}, demoToken()); }
-    // Whether the picture's address answers with its picture.
-    bool answers(const std::string& url)
-    {
-        const std::string prefix = std::string("http://") + standin::kDemoServiceHost;
-        httplib::Client client("127.0.0.1", service_->port());
-        waitGenerously(client);
-        auto res = client.Get(url.substr(prefix.size()).c_str());
-        return res && res->status == 200;
-    }
+    bool answers(const std::string& url) { return pictureAnswers(url); }
     // Whether a read beside it is answered.
     bool plainRead() { return post("forum/counts", {})["success"] == 1; }
 
@@ -118,7 +110,8 @@ TEST_F(DemoDeletedPicturesTest, AFullQuotaTakesUploadsAgainOnceWhatShowedThemIsD
         const std::string picture = upload();
         made.emplace_back(thing.make(*this, picture), picture);
     }
-    // Earlier uploads fill the member's quota (kept before their holders were noted: they stay).
+    // Earlier uploads fill the member's quota (kept before their holders were
+    // noted and shown by nothing: they stay for a day from the next start).
     const uint64_t used = world_->uploadedBytes("10086");
     stopService();
     {

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
 #include "platform/services/Crypto.h"
 #include "platform/services/OutsideServices.h"
 #include "tests/support/LoopTest.h"
@@ -148,6 +150,16 @@ protected:
         return standinReply(client.Post(("/a2a/" + path).c_str(), headers, items), "the upload to /a2a/" + path);
     }
 
+    // Whether a picture's address on the service host answers with its picture.
+    bool pictureAnswers(const std::string& url)
+    {
+        const std::string prefix = std::string("http://") + standin::kDemoServiceHost;
+        httplib::Client client("127.0.0.1", service_->port());
+        waitGenerously(client);
+        auto res = client.Get(url.substr(prefix.size()).c_str());
+        return res && res->status == 200;
+    }
+
     // Every row the world kept in the state folder's store, as "part/id=json", in the order written.
     static std::vector<std::string> keptRows(const std::string& stateFolder)
     {
@@ -186,6 +198,23 @@ protected:
     {
         return DemoServiceFixture::post(path, std::move(params), token);
     }
+};
+
+// The main run loop's clock made a manual one the test moves, for as long as
+// this lives (the service reads that clock; a fixture's member outlives its
+// service): the system clock again after.
+class ManualServiceClock {
+public:
+    ManualServiceClock() : clock_(platform::RunLoop::main().useManualClock()) {}
+    ~ManualServiceClock() { platform::RunLoop::main().useSystemClock(); }
+    ManualServiceClock(const ManualServiceClock&) = delete;
+    ManualServiceClock& operator=(const ManualServiceClock&) = delete;
+
+    double now() const { return clock_.now(); }
+    void passSeconds(double seconds) { clock_.set(clock_.now() + seconds); }
+
+private:
+    platform::ManualClock& clock_;
 };
 
 // The service on a state folder of its own (what it keeps outlives a restart

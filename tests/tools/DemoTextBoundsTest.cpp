@@ -231,6 +231,18 @@ std::vector<BoundedField> DemoTextBoundsService::boundedFields()
          [=, this](const std::string& text) {
              return Fields{{"userName", "林小月"}, {"quest5", text + "#_#一次旅行"}, {"imgs", uploadPicture()}};
          }},
+        {"feedback/add", standin::kDemoFeedbackBound,
+         [](const std::string& text) {
+             return Fields{{"type", "2"}, {"content", text}, {"userName", ""}, {"tel", ""}};
+         }},
+        {"feedback/add", standin::kDemoFeedbackFieldBound,
+         [](const std::string& text) {
+             return Fields{{"type", "2"}, {"content", "很好用"}, {"userName", text}, {"tel", ""}};
+         }},
+        {"feedback/add", standin::kDemoFeedbackFieldBound,
+         [](const std::string& text) {
+             return Fields{{"type", "2"}, {"content", "很好用"}, {"userName", ""}, {"tel", text}};
+         }},
     };
 }
 
@@ -254,6 +266,52 @@ TEST_F(DemoTextBoundsService, EveryTextIsTakenAtItsBoundAndRefusedOver)
             EXPECT_EQ(row.find(over), std::string::npos) << row.substr(0, 80);
             EXPECT_EQ(row.find(huge.substr(0, 2000)), std::string::npos) << row.substr(0, 80);
         }
+    }
+}
+
+// Each text a member sends is valid UTF-8 with no control characters but
+// tabs and line breaks: a stray continuation byte, an overlong form, a
+// surrogate encoded as UTF-8, a cut sequence, NUL and the other controls
+// are refused with one message wherever they come, and nothing of the
+// request is kept; line breaks as the app sends them ("\n", "\r\n", "\r"),
+// tabs, faces and Chinese are kept as sent.
+TEST_F(DemoTextBoundsService, EveryTextIsValidUtf8WithNoControlsButTabsAndLineBreaks)
+{
+    const std::pair<const char*, std::string> refused[] = {
+        {"a stray continuation byte", "好\x80看"},
+        {"an overlong form", "好\xC0\xAF看"},
+        {"an overlong form of three bytes", "好\xE0\x80\xAF看"},
+        {"a surrogate as UTF-8", "好\xED\xA0\x80看"},
+        {"a sequence past U+10FFFF", "好\xF4\x90\x80\x80看"},
+        {"a cut sequence at the end", "好看\xE5\xA5"},
+        {"a cut sequence inside", "好\xE5\xA5看"},
+        {"NUL", std::string("好\0看", 7)},
+        {"an escape", "好\x1B[31m看"},
+        {"a vertical tab", "好\v看"},
+        {"DEL", "好\x7F看"},
+        {"a C1 control", "好\xC2\x85看"},
+    };
+    int taken = 0;  // each field's text is its own
+    for (const auto& c : boundedFields()) {
+        SCOPED_TRACE(std::string(c.route) + " " + c.bound.refusal);
+        for (const auto& [name, text] : refused) {
+            SCOPED_TRACE(name);
+            const FormFields fields = c.fields(text);
+            const auto rows = keptRows(state_);
+            const Json reply = as(c.route, fields);
+            EXPECT_EQ(reply["success"], 0) << reply.dump();
+            EXPECT_EQ(reply["message"], standin::kDemoTextInvalid);
+            EXPECT_TRUE(keptRows(state_) == rows) << "nothing of it is kept";
+        }
+        const std::string text = "第一行\n第二行\r\n第三行\r\t末尾\xF0\x9F\x98\x80[:D]" + std::to_string(++taken);
+        const Json reply = as(c.route, c.fields(text));
+        EXPECT_EQ(reply["success"], 1) << reply.dump();
+        // Kept as sent: a row holds the text's JSON form, line breaks and all.
+        const std::string kept = Json(text).dump();
+        const auto rows = keptRows(state_);
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.find(kept.substr(1, kept.size() - 2)) != std::string::npos;
+        }));
     }
 }
 

@@ -292,8 +292,8 @@ void commentPost(Albums& albums, const ServiceRequest& request, Json& reply)
         refuse(reply, "评论内容不能为空");
         return;
     }
-    if (!demoTextFits(content, kDemoCommentBound)) {
-        refuse(reply, kDemoCommentBound.refusal);
+    if (const char* refusal = demoTextRefusal(content, kDemoCommentBound)) {
+        refuse(reply, refusal);
         return;
     }
     if (post->comments.size() >= kAlbumCommentLimit) {
@@ -342,8 +342,8 @@ void addPost(Albums& albums, const ServiceRequest& request, Json& reply)
         refuse(reply, kRefusedAlbumMessage);
         return;
     }
-    if (!demoTextFits(content, kDemoAlbumPostBound)) {
-        refuse(reply, kDemoAlbumPostBound.refusal);
+    if (const char* refusal = demoTextRefusal(content, kDemoAlbumPostBound)) {
+        refuse(reply, refusal);
         return;
     }
     std::lock_guard lock(albums.mutex);
@@ -450,6 +450,11 @@ void installDemoAlbum(StandinService& service, std::shared_ptr<DemoWorld> world)
     albums->store = world->store();
     albums->world = world;
     loadAlbums(*albums);
+    DemoWorld::ShownUploads shown;
+    for (const auto& post : albums->posts) {
+        shown.push_back({albumHolder(post.id), post.uploadedPictures});
+    }
+    world->showsAtStart(shown);
     world->addReloader([weak = std::weak_ptr<Albums>(albums)] {
         if (auto albums = weak.lock()) {
             std::lock_guard lock(albums->mutex);

@@ -76,7 +76,9 @@ void hideOlderCardPhotos(Certifications& certifications, DemoWorld& world)
             std::stringstream content;
             content << file.rdbuf();
             DemoWorld::Upload upload;
-            if (file && world.keepUpload(member, content.str(), DemoWorld::kPrivateUploads, upload).empty()) {
+            // Kept as the member's, shown by her certification.
+            if (file && world.keepUpload(member, content.str(), DemoWorld::kPrivateUploads, upload).empty() &&
+                world.showUploads({{"certification:" + member, {upload.url}}})) {
                 *url = upload.url;
             } else {
                 url->clear();
@@ -116,6 +118,11 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
         }
     });
     hideOlderCardPhotos(*certifications, *world);
+    DemoWorld::ShownUploads shown;
+    for (const auto& [member, state] : certifications->byMember) {
+        shown.push_back({"certification:" + member, {state.realNameUrl, state.jobUrl}});
+    }
+    world->showsAtStart(shown);
 
     service.setMemberHandler("authentication/self", [certifications](const ServiceRequest& request, Json& reply) {
         const std::string member = requester(request);

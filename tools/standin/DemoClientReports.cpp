@@ -5,6 +5,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -20,6 +21,10 @@ void installDemoClientReports(StandinService& service, std::shared_ptr<DemoWorld
             const std::string value = request.parameter(name);
             if (value.size() > kDemoPushValueLimit) {
                 refuse(reply, kDemoPushValueTooLong);
+                return;
+            }
+            if (!demoTextValid(value)) {
+                refuse(reply, kDemoTextInvalid);
                 return;
             }
             binding[name] = value;

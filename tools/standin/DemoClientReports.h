@@ -13,7 +13,8 @@ class StandinService;
 // and kept in the world's store, one row a member:
 // - "baiduPushInfo/add": the push channel the member's phone is reached on
 //   ("userId", "channelId", "deviceType"; the part "pushBindings"), a later
-//   one replacing it; a value longer than kDemoPushValueLimit is refused;
+//   one replacing it; a value longer than kDemoPushValueLimit is refused,
+//   and so is one that is no valid text (demoTextValid: kDemoTextInvalid);
 // - "logs/login": the time of the member's latest daily launch (the part
 //   "loginReports").
 void installDemoClientReports(StandinService& service, std::shared_ptr<DemoWorld> world);

@@ -149,8 +149,8 @@ void publishComment(DemoCommentStore& store, int kind, const char* idName, const
         answer(reply, false, nullptr, "评论内容不能为空");
         return;
     }
-    if (!demoTextFits(content, kDemoCommentBound)) {
-        answer(reply, false, nullptr, kDemoCommentBound.refusal);
+    if (const char* refusal = demoTextRefusal(content, kDemoCommentBound)) {
+        answer(reply, false, nullptr, refusal);
         return;
     }
     const bool known = kind == 1 ? demoNewsItem(DemoNewsKind::Impression, itemId) != nullptr : isNewsItem(itemId);
@@ -198,8 +198,8 @@ void publishReply(DemoCommentStore& store, int kind, const char* idName, const S
         answer(reply, false, nullptr, "回复内容不能为空");
         return;
     }
-    if (!demoTextFits(content, kDemoReplyBound)) {
-        answer(reply, false, nullptr, kDemoReplyBound.refusal);
+    if (const char* refusal = demoTextRefusal(content, kDemoReplyBound)) {
+        answer(reply, false, nullptr, refusal);
         return;
     }
     const std::string member = store.world->memberOf(request);

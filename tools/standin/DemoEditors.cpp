@@ -130,8 +130,8 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
                 refuse(reply, kRefusedNameMessage);
                 return;
             }
-            if (!demoTextFits(name, kDemoNameBound)) {
-                refuse(reply, kDemoNameBound.refusal);
+            if (const char* refusal = demoTextRefusal(name, kDemoNameBound)) {
+                refuse(reply, refusal);
                 return;
             }
             changes["userName"] = name;
@@ -150,8 +150,8 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         }
         const std::string occupation = request.parameter("occId");
         if (!occupation.empty()) {
-            if (!demoTextFits(request.parameter("occupation"), kDemoOccupationBound)) {
-                refuse(reply, kDemoOccupationBound.refusal);
+            if (const char* refusal = demoTextRefusal(request.parameter("occupation"), kDemoOccupationBound)) {
+                refuse(reply, refusal);
                 return;
             }
             changes["occId"] = occupation;
@@ -159,8 +159,8 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         }
         // The one-line introduction may be emptied.
         if (has(request, "workDescript")) {
-            if (!demoTextFits(request.parameter("workDescript"), kDemoIntroductionBound)) {
-                refuse(reply, kDemoIntroductionBound.refusal);
+            if (const char* refusal = demoTextRefusal(request.parameter("workDescript"), kDemoIntroductionBound)) {
+                refuse(reply, refusal);
                 return;
             }
             changes["workDescript"] = request.parameter("workDescript");
@@ -177,8 +177,8 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
             refuse(reply, "没有要修改的资料");
         } else if (request.parameter("is") == kRefusedSignature) {
             refuse(reply, kRefusedSignatureMessage);
-        } else if (!demoTextFits(request.parameter("is"), kDemoSignatureBound)) {
-            refuse(reply, kDemoSignatureBound.refusal);
+        } else if (const char* refusal = demoTextRefusal(request.parameter("is"), kDemoSignatureBound)) {
+            refuse(reply, refusal);
         } else {
             keep(request, reply, Json{{"signature", request.parameter("is")}}, Json{{"is", request.parameter("is")}});
         }

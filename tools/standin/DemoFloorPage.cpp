@@ -311,8 +311,8 @@ void publishSubReply(FloorPage& page, const ServiceRequest& request, Json& reply
         refuse(reply, "回复内容不能为空");
         return;
     }
-    if (!demoTextFits(content, kDemoReplyBound)) {
-        refuse(reply, kDemoReplyBound.refusal);
+    if (const char* refusal = demoTextRefusal(content, kDemoReplyBound)) {
+        refuse(reply, refusal);
         return;
     }
     std::scoped_lock lock(page.forum->mutex, page.floors->mutex);

@@ -269,6 +269,14 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
         forum.topicIds.load(*forum.store, highest);
     };
     load(*forum);
+    DemoWorld::ShownUploads shown;
+    for (const auto& topic : forum->topics) {
+        shown.push_back({demoTopicHolder(topic.id), {}});
+        for (const auto& picture : topic.uploaded) {
+            shown.back().second.push_back(picture.url);
+        }
+    }
+    world->showsAtStart(shown);
     world->addReloader([load, weak = std::weak_ptr<DemoForumStore>(forum)] {
         if (auto forum = weak.lock()) {
             std::lock_guard lock(forum->mutex);

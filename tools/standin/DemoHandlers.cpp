@@ -208,8 +208,8 @@ std::string registrationRefusal(const Request& request, const DemoWorld& world)
     if (!account_rules::isPasswordLength(request.parameter("pwd"))) {
         return kPasswordRefusal;
     }
-    if (!standin::demoTextFits(request.parameter("userName"), standin::kDemoNameBound)) {
-        return standin::kDemoNameBound.refusal;
+    if (const char* refusal = standin::demoTextRefusal(request.parameter("userName"), standin::kDemoNameBound)) {
+        return refusal;
     }
     return world.hasAccount(request.parameter("no")) ? "该手机号已注册" : "";
 }
@@ -490,5 +490,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
         platform::debugLog(platform::LogLevel::Warning,
                            "standin: the demo's starting rows could not be kept; this run keeps them in memory only");
     }
+    // Every part told what it shows: the uploads are settled.
+    world->settleUploadsAtStart();
     return world;
 }

@@ -226,10 +226,11 @@ std::string questRefusal(const std::string& quest)
     const size_t mark = quest.find("#_#");
     const std::string question = mark == std::string::npos ? std::string() : quest.substr(0, mark);
     const std::string answer = mark == std::string::npos ? quest : quest.substr(mark + 3);
-    if (!demoTextFits(question, kDemoQuestionBound)) {
-        return kDemoQuestionBound.refusal;
+    if (const char* refusal = demoTextRefusal(question, kDemoQuestionBound)) {
+        return refusal;
     }
-    return demoTextFits(answer, kDemoAnswerBound) ? std::string() : std::string(kDemoAnswerBound.refusal);
+    const char* refusal = demoTextRefusal(answer, kDemoAnswerBound);
+    return refusal ? std::string(refusal) : std::string();
 }
 
 // The refusal of an application's fields ("" none); what the service keeps
@@ -264,8 +265,8 @@ std::string applicationRefusal(const ServiceRequest& request, const DemoWorld& w
         {"occupation", kDemoAnswerBound},
     };
     for (const auto& [field, bound] : texts) {
-        if (!demoTextFits(request.parameter(field), bound)) {
-            return bound.refusal;
+        if (const char* refusal = demoTextRefusal(request.parameter(field), bound)) {
+            return refusal;
         }
         application[field] = request.parameter(field);
     }

@@ -6,6 +6,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "tools/standin/DemoReplies.h"
+#include "tools/standin/DemoTextBounds.h"
 #include "tools/standin/DemoWorld.h"
 #include "tools/standin/StandinService.h"
 
@@ -15,27 +16,20 @@ using platform::Json;
 
 namespace {
 
-// The characters of a text (a malformed byte counts as one), and whether any
-// of them shows: white space and invisible format characters do not.
-struct TextMeasure {
-    size_t characters = 0;
-    bool shows = false;
-};
-
-TextMeasure measure(const std::string& text)
+// Whether any character of a text shows: white space and invisible format
+// characters do not (the text is valid UTF-8: demoTextRefusal took it).
+bool shows(const std::string& text)
 {
-    TextMeasure measured;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = int32_t(text.size());
     for (int32_t at = 0; at < length;) {
         UChar32 c = 0;
         U8_NEXT(bytes, at, length, c);
-        ++measured.characters;
         if (c < 0 || (!u_isUWhiteSpace(c) && u_charType(c) != U_FORMAT_CHAR)) {
-            measured.shows = true;
+            return true;
         }
     }
-    return measured;
+    return false;
 }
 
 }  // namespace
@@ -49,8 +43,11 @@ void installDemoMe(StandinService& service, std::shared_ptr<DemoWorld> world)
             return;
         }
         const std::string content = request.parameter("content");
-        const TextMeasure measured = measure(content);
-        if (!measured.shows) {
+        if (const char* refusal = demoTextRefusal(content, kDemoFeedbackBound)) {
+            refuse(reply, refusal);
+            return;
+        }
+        if (!shows(content)) {
             refuse(reply, kFeedbackEmpty);
             return;
         }
@@ -58,15 +55,11 @@ void installDemoMe(StandinService& service, std::shared_ptr<DemoWorld> world)
             refuse(reply, kRefusedFeedbackMessage);
             return;
         }
-        if (measured.characters > kFeedbackContentLimit) {
-            refuse(reply, kFeedbackTooLong);
-            return;
-        }
         Json feedback = {{"type", type}, {"content", content}, {"time", nowMilliseconds()}};
         for (const char* name : {"userName", "tel"}) {
             const std::string value = request.parameter(name);
-            if (measure(value).characters > kFeedbackFieldLimit) {
-                refuse(reply, kFeedbackFieldTooLong);
+            if (const char* refusal = demoTextRefusal(value, kDemoFeedbackFieldBound)) {
+                refuse(reply, refusal);
                 return;
             }
             feedback[name] = value;

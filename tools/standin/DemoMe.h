@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/standin/DemoTextBounds.h"
+
 namespace standin {
 
 class DemoWorld;
@@ -21,17 +23,17 @@ inline constexpr const char* kRefusedFeedbackMessage = "反馈内容太短了，
 // something besides blanks (kFeedbackEmpty) and has at most
 // kFeedbackContentLimit characters (kFeedbackTooLong); the name and the
 // contact ("userName", "tel") at most kFeedbackFieldLimit each
-// (kFeedbackFieldTooLong). A feedback taken is answered "反馈成功" and kept
+// (kFeedbackFieldTooLong); each of them valid text (demoTextRefusal). A feedback taken is answered "反馈成功" and kept
 // in the world's store, part "feedback", one row a member holding her
 // latest kFeedbackKept.
 void installDemoMe(StandinService& service, std::shared_ptr<DemoWorld> world);
 
-inline constexpr size_t kFeedbackContentLimit = 1000;
-inline constexpr size_t kFeedbackFieldLimit = 64;
+inline constexpr size_t kFeedbackContentLimit = kDemoFeedbackBound.limit;
+inline constexpr size_t kFeedbackFieldLimit = kDemoFeedbackFieldBound.limit;
 inline constexpr size_t kFeedbackKept = 20;
 inline constexpr const char* kFeedbackTypeWrong = "请选择反馈类型";
 inline constexpr const char* kFeedbackEmpty = "请输入您宝贵的意见或反馈!";
-inline constexpr const char* kFeedbackTooLong = "反馈内容不能超过1000字";
-inline constexpr const char* kFeedbackFieldTooLong = "姓名或联系方式太长了";
+inline constexpr const char* kFeedbackTooLong = kDemoFeedbackBound.refusal;
+inline constexpr const char* kFeedbackFieldTooLong = kDemoFeedbackFieldBound.refusal;
 
 }  // namespace standin

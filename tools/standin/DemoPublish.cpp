@@ -57,8 +57,8 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
             return;
         }
         for (const auto& [text, bound] : {std::pair{&title, kDemoTitleBound}, std::pair{&content, kDemoTopicBound}}) {
-            if (!demoTextFits(*text, bound)) {
-                refuse(reply, bound.refusal);
+            if (const char* refusal = demoTextRefusal(*text, bound)) {
+                refuse(reply, refusal);
                 return;
             }
         }

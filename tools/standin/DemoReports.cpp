@@ -32,7 +32,7 @@ bool namesSomething(const DemoReport& report, const DemoWorld& world)
         return !report.pomar.empty() && world.member(report.pomar).has_value();
     }
     return report.complainType == "group" && !report.groupId.empty() &&
-           report.groupId.size() <= kDemoReportGroupIdLimit;
+           report.groupId.size() <= kDemoReportGroupIdLimit && demoTextValid(report.groupId);
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ void installDemoReports(StandinService& service, std::shared_ptr<DemoWorld> worl
             refuse(reply, "请选择举报原因");
             return;
         }
-        if (!demoTextFits(report.content, kDemoReportReasonBound)) {
-            refuse(reply, kDemoReportReasonBound.refusal);
+        if (const char* refusal = demoTextRefusal(report.content, kDemoReportReasonBound)) {
+            refuse(reply, refusal);
             return;
         }
         // Only the key of the report's kind is kept.

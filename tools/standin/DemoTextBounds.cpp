@@ -1,5 +1,10 @@
 #include "tools/standin/DemoTextBounds.h"
 
+#include <cstdint>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include "platform/graphics/ComposedCharacters.h"
 
 namespace standin {
@@ -48,12 +53,41 @@ size_t demoCharacterCount(const std::string& text)
     return count + platform::composedCharacterCount(run);
 }
 
+bool demoTextValid(const std::string& text)
+{
+    if (text.size() > size_t(INT32_MAX)) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = int32_t(text.size());
+    for (int32_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        // A negative code point is ICU's answer to an ill-formed sequence.
+        if (c < 0 || (u_charType(c) == U_CONTROL_CHAR && c != '\t' && c != '\n' && c != '\r')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* demoTextRefusal(const std::string& text, const DemoTextBound& bound)
+{
+    if (text.size() > bound.limit * kLongestCharacterBytes) {
+        return bound.refusal;
+    }
+    if (!demoTextValid(text)) {
+        return kDemoTextInvalid;
+    }
+    if (text.size() > bound.limit && demoCharacterCount(text) > bound.limit) {
+        return bound.refusal;
+    }
+    return nullptr;
+}
+
 bool demoTextFits(const std::string& text, const DemoTextBound& bound)
 {
-    if (text.size() <= bound.limit) {
-        return true;
-    }
-    return text.size() <= bound.limit * kLongestCharacterBytes && demoCharacterCount(text) <= bound.limit;
+    return demoTextRefusal(text, bound) == nullptr;
 }
 
 }  // namespace standin

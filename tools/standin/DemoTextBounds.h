@@ -37,11 +37,30 @@ inline constexpr DemoTextBound kDemoApplicantNameBound{20, "名字不能超过20
 inline constexpr DemoTextBound kDemoPlaceBound{50, "地址不能超过50个字"};
 inline constexpr DemoTextBound kDemoAnswerBound{1000, "回答不能超过1000个字"};
 inline constexpr DemoTextBound kDemoQuestionBound{50, "问题不能超过50个字"};
+// The Me tab's feedback: its content, and the name and contact beside it.
+inline constexpr DemoTextBound kDemoFeedbackBound{1000, "反馈内容不能超过1000字"};
+inline constexpr DemoTextBound kDemoFeedbackFieldBound{64, "姓名或联系方式太长了"};
+
+// The refusal of a text that is no valid UTF-8 (a stray or cut sequence, an
+// overlong form, a surrogate, past U+10FFFF) or that carries a control
+// character other than a tab or a line break. A line break is "\n", "\r\n"
+// or "\r", as the app's text views send it; NUL, the other C0 controls,
+// DEL and the C1 controls are refused.
+inline constexpr const char* kDemoTextInvalid = "内容含有无效字符";
 
 // Whole characters in the text, each face code counting one.
 size_t demoCharacterCount(const std::string& text);
 
-// Whether the text is within the bound.
+// Whether the text is valid UTF-8 with no control characters but tabs and line breaks.
+bool demoTextValid(const std::string& text);
+
+// What every text a member sends is held to, in one place: nullptr when the
+// text is taken, else its refusal: the bound's (a text far over it is
+// refused by its size alone, unread), then kDemoTextInvalid, then the
+// bound's again for a text of more characters than the bound.
+const char* demoTextRefusal(const std::string& text, const DemoTextBound& bound);
+
+// Whether the text is taken (demoTextRefusal answers nothing).
 bool demoTextFits(const std::string& text, const DemoTextBound& bound);
 
 }  // namespace standin

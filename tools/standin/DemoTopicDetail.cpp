@@ -465,8 +465,8 @@ void publishFloor(TopicPage& page, const ServiceRequest& request, Json& reply)
         refuse(reply, "回复内容不能为空");
         return;
     }
-    if (!demoTextFits(content, kDemoReplyBound)) {
-        refuse(reply, kDemoReplyBound.refusal);
+    if (const char* refusal = demoTextRefusal(content, kDemoReplyBound)) {
+        refuse(reply, refusal);
         return;
     }
     for (const auto& address : pictures) {
@@ -567,6 +567,13 @@ std::shared_ptr<DemoFloorStore> installDemoTopicDetail(StandinService& service, 
     auto floors = std::make_shared<DemoFloorStore>();
     floors->store = world->store();
     floors->load();
+    DemoWorld::ShownUploads shown;
+    for (const auto& [topic, list] : floors->byTopic) {
+        for (const auto& floor : list) {
+            shown.push_back({demoFloorHolder(floor.id), floor.pictures});
+        }
+    }
+    world->showsAtStart(shown);
     world->addReloader([weak = std::weak_ptr<DemoFloorStore>(floors)] {
         if (auto floors = weak.lock()) {
             std::lock_guard lock(floors->mutex);

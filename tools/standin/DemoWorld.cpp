@@ -58,12 +58,13 @@ DemoWorld::DemoWorld(const std::string& stateFolder)
 DemoWorld::~DemoWorld()
 {
     {
-        std::lock_guard lock(asideMutex_);
+        std::lock_guard lock(filesMutex_);
         stopping_ = true;
     }
-    asideChanged_.notify_all();
-    if (sweeper_.joinable()) {
-        sweeper_.join();
+    filesChanged_.notify_all();
+    // The thread settles every file handed to it before it ends.
+    if (filesThread_.joinable()) {
+        filesThread_.join();
     }
 }
 
@@ -155,6 +156,9 @@ void DemoWorld::reload()
     if (!keeps_) {
         return;
     }
+    // The files of the rows the undone transaction wrote or erased follow
+    // them before anything is answered (no batch of this thread is open).
+    waitForSettledFiles();
     // The store's turn before the world's lock, and for every part's reading:
     // one state of the store for all of them. Nothing is written to keep.
     platform::JsonRowStore::Batch reading(store_);

@@ -38,11 +38,12 @@ struct UploadedFile;
 // With a state folder the world is kept in the folder's "world.db" (a
 // JsonRowStore, where the other parts of the demo keep theirs too), read
 // when the world is made and written as it changes; uploads are files in
-// "uploads/". Registered accounts of an older "accounts.json" are taken over
-// once: the file is removed as soon as the store that took them over was
-// written (it held each password's MD5, which logs in as sent). Without a
-// state folder the store is one in memory (JsonRowStore::inMemory): a
-// refused request is undone there too, and nothing outlives the world.
+// "uploads/" (card photos in "private/"), each kept only with its row.
+// Registered accounts of an older "accounts.json" are taken over once: the
+// file is removed as soon as the store that took them over was written (it
+// held each password's MD5, which logs in as sent). Without a state folder
+// the store is one in memory (JsonRowStore::inMemory): a refused request is
+// undone there too, and nothing outlives the world.
 //
 // Thread-safe, with one order of locks: a call that writes to the store
 // opens its batch (JsonRowStore::Batch) before it takes the world's own
@@ -56,9 +57,11 @@ struct UploadedFile;
 // well, and the call says so (false, or StandinService::kNotKeptMessage):
 // memory never holds what the store dropped.
 //
-// The code is in three files: DemoWorld.cpp (the store, members, follows,
+// The code is in four files: DemoWorld.cpp (the store, members, follows,
 // likes, applications and reports), DemoWorldAccounts.cpp (passwords,
-// tokens, logins and registrations) and DemoWorldUploads.cpp (pictures).
+// tokens, logins and registrations), DemoWorldUploads.cpp (pictures) and
+// DemoWorldUploadFiles.cpp (their files, which follow their rows, and the
+// reclaiming of those nothing took).
 class DemoWorld {
 public:
     explicit DemoWorld(const std::string& stateFolder = {});
@@ -210,7 +213,10 @@ public:
     // mirrors it (under that part's own lock).
     void addReloader(std::function<void()> reload);
     // Reads the world's own facts, then every part, again from the store:
-    // what a request changed in memory but could not keep is undone.
+    // what a request changed in memory but could not keep is undone. The
+    // files of the uploads whose rows it wrote or erased follow the rows
+    // first, before the refusal is answered. Called with no batch of the
+    // calling thread open (StandinService::keepRequestsWhole's undo).
     void reload();
 
     // ---- Comment counts of the items, as the comment lists hold them now
@@ -274,9 +280,31 @@ public:
     // shows any longer is removed, its address answers no more and its
     // bytes go back to its owner's quota. Its file is set aside at once and
     // removed once the request's transaction is kept (put back when it is
-    // not). An upload kept before its holders were noted is never removed.
-    // False, changing nothing, when the store cannot keep it.
+    // not). False, changing nothing, when the store cannot keep it.
     [[nodiscard]] bool releaseUploads(const ShownUploads& shown);
+
+    // An upload that nothing took (no topic, floor, album post, avatar or
+    // application shows it) within this many seconds of the service's clock
+    // (the main run loop's) after it was kept is reclaimed: from then on it
+    // counts no more towards its owner's quota and no request may show it,
+    // and its row and file go (at start, and after the uploads that follow,
+    // on the world's own thread, a bounded number in each transaction).
+    static constexpr double kUnclaimedUploadSeconds = 24 * 60 * 60;
+    static constexpr size_t kReclaimedAtOnce = 64;
+
+    // What the world does with its uploads once every part of the demo was
+    // read at start (installDemoHandlers calls it last):
+    // - an upload kept before the world noted what shows its uploads takes
+    //   as its holders those the parts named (showsAtStart), none when none
+    //   did, and from then on goes as any other;
+    // - an upload kept before uploads noted their time is taken as kept now;
+    // - a file of the upload folders that no upload names (a run that ended
+    //   between writing a file and keeping its row) is removed;
+    // - the uploads nothing took in time are reclaimed.
+    void settleUploadsAtStart();
+    // What a part shows, told as it is read at start (for the uploads kept
+    // before their holders were noted; settleUploadsAtStart notes them).
+    void showsAtStart(const ShownUploads& shown);
 
 private:
     struct Account {
@@ -292,17 +320,21 @@ private:
         int wrong = 0;  // wrong passwords in a row
         double lockedUntil = 0;
     };
-    // An upload as the world keeps it: the holders that show it, when known.
+    // An upload as the world keeps it: the holders that show it, when known,
+    // and when it was kept (seconds of the service's clock).
     struct KeptUpload {
         Upload upload;
         bool holdersKnown = true;  // false for one kept before its holders were noted
         std::set<std::string> shownBy;
+        double kept = 0;
+        bool keptKnown = true;  // false for one kept before uploads noted their time
     };
-    // A removed upload's file, set aside until its removal is kept or undone.
-    struct SetAside {
+    // The file of an upload whose row a transaction wrote or erased: it
+    // follows the row once the transaction ended (FileOfRow).
+    struct FileOfRow {
         std::string url;
         std::string file;   // where it is served from
-        std::string aside;  // where it waits
+        std::string aside;  // where a removed one waits ("" for a file written)
     };
     // What a change did to the sessions, so that it can be taken back.
     struct SessionsChanged {
@@ -358,7 +390,8 @@ private:
     // (`converted` says so). Nothing for a row that is no account.
     std::optional<Account> accountOfRow(const platform::Json& row, bool& converted) const;
     int followerCountLocked(const std::string& pomar) const;
-    uint64_t uploadedBytesLocked(const std::string& member) const;
+    // The bytes of the member's uploads that count at `now` (those reclaimed by then do not).
+    uint64_t uploadedBytesLocked(const std::string& member, double now) const;
     // Keeps a picture encoded again (`png`: a PNG, else a JPEG) of the given size.
     std::string keepEncodedUpload(const std::string& member, const std::string& encoded, int width, int height,
                                   const std::string& kind, Upload& upload);
@@ -371,15 +404,34 @@ private:
     std::string asideFile(const std::string& url) const;
     // The size of the file of the upload at `url`, 0 when it has none.
     uint64_t uploadFileSize(const std::string& url) const;
-    // Sets the files aside; a thread of the world removes each once the
-    // transaction that removed its upload ended kept, or puts it back.
-    void setAside(std::vector<SetAside> files);
-    void sweepSetAside();
-    // Removes the file or puts it back, as the store now says (waiting for
-    // the transaction of another thread to end).
-    void settle(const SetAside& file) const;
+    // Hands the files of rows a transaction wrote or erased to the world's
+    // thread, which settles each once that transaction ended (settle); the
+    // files of erased rows are set aside at once, served no more.
+    void followRows(std::vector<FileOfRow> files);
+    // The world's thread: settles the files handed to it, then reclaims the
+    // uploads nothing took when that is due, until the world ends.
+    void runFilesThread();
+    // Makes the world's thread reclaim the uploads nothing took, when any is due.
+    void wakeFilesThread();
+    void startFilesThreadLocked();
+    // Waits until every file handed to the world's thread so far is settled.
+    void waitForSettledFiles();
+    // Makes a file follow its row, as the store now says (waiting for the
+    // transaction of another thread to end): a file written stays with its
+    // row and goes without it; a file set aside is put back with its row
+    // and removed without it.
+    void settle(const FileOfRow& file) const;
     // The files an earlier run left set aside.
     void settleLeftAside();
+    // Whether the upload was reclaimed by now: nothing took it in time.
+    static bool unclaimed(const KeptUpload& kept, double now);
+    // Reclaims at most `most` of the uploads nothing took in time, in one
+    // transaction of their own; false when none was left.
+    bool reclaimUnclaimed(size_t most);
+    // The files of the upload folders no upload names, removed.
+    void removeFilesOfNoUpload();
+    // What the world itself shows (avatars, impression applications), told as the parts tell theirs.
+    void showsOfTheWorldAtStart();
 
     std::shared_ptr<platform::JsonRowStore> store_;
     bool keeps_ = false;  // whether the store keeps its rows (read once: asking it takes its turn)
@@ -401,12 +453,18 @@ private:
     std::map<std::string, LoginTries> loginTries_;  // by phone
     int64_t sessionsIssued_ = 0;
     std::map<std::string, KeptUpload> uploads_;  // by address
-    std::string asideFolder_;                    // where removed uploads' files wait
-    std::mutex asideMutex_;
-    std::condition_variable asideChanged_;
-    std::deque<SetAside> aside_;
+    // The holders the parts named at start, for uploads whose holders are not known.
+    std::map<std::string, std::set<std::string>> holdersAtStart_;
+    std::string asideFolder_;  // where removed uploads' files wait
+    // The world's thread and what it is handed.
+    std::mutex filesMutex_;
+    std::condition_variable filesChanged_;
+    std::deque<FileOfRow> filesOfRows_;
+    uint64_t filesHanded_ = 0;   // files handed to the thread so far
+    uint64_t filesSettled_ = 0;  // and settled
+    bool reclaimDue_ = false;
     bool stopping_ = false;
-    std::thread sweeper_;
+    std::thread filesThread_;
     std::function<std::optional<int>(int, int64_t)> commentCounter_;
     mutable std::mutex randomMutex_;
     std::function<std::string(size_t)> random_;

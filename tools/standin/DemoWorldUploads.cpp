@@ -1,10 +1,12 @@
 // The world's uploads: pictures encoded again from their pixels and kept
 // under random names within each member's quota, what shows each of them,
-// and the removal of those nothing shows any more.
+// and the removal of those nothing shows any more (their files follow their
+// rows in DemoWorldUploadFiles.cpp).
 #include <filesystem>
 #include <fstream>
 
 #include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoWorld.h"
@@ -47,11 +49,13 @@ void DemoWorld::readUploadsLocked()
             // Kept before uploads counted their bytes: its file's size counts.
             kept.upload.bytes = uploadFileSize(url);
         }
-        // Kept before the holders were noted: what shows it is not known, so it stays.
+        // Kept before the holders were noted: what shows it is not known until the start settles it.
         kept.holdersKnown = row.contains("shownBy");
         for (const auto& holder : textsMember(row, "shownBy")) {
             kept.shownBy.insert(holder);
         }
+        kept.keptKnown = row.contains("keptAt");
+        kept.kept = double(int64Member(row, "keptAt"));
         if (!kept.upload.owner.empty()) {
             uploads_[url] = std::move(kept);
         }
@@ -64,6 +68,9 @@ void DemoWorld::putUploadLocked(const KeptUpload& kept) const
     Json row{{"owner", upload.owner}, {"width", upload.width}, {"height", upload.height}, {"bytes", upload.bytes}};
     if (kept.holdersKnown) {
         row["shownBy"] = kept.shownBy;
+    }
+    if (kept.keptKnown) {
+        row["keptAt"] = int64_t(kept.kept);
     }
     store_->put(kUploadPart, upload.url, row);
 }
@@ -154,12 +161,13 @@ std::string DemoWorld::keepEncodedUpload(const std::string& member, const std::s
     const bool png = encoded.rfind("\x89PNG", 0) == 0;
     const std::string name = randomHex(16);
     const bool hidden = kind == kPrivateUploads;
+    const double now = platform::RunLoop::main().now();
     Change change(*this);
     const std::string& root = hidden ? privateFolder_ : uploadFolder_;
     if (root.empty() || member.empty() || name.empty()) {
         return "图片保存失败";
     }
-    if (uploadedBytesLocked(member) + encoded.size() > kUploadQuota) {
+    if (uploadedBytesLocked(member, now) + encoded.size() > kUploadQuota) {
         return kUploadQuotaFull;
     }
     const std::string folder = hidden || kind.empty() ? root : root + "/" + kind;
@@ -178,6 +186,7 @@ std::string DemoWorld::keepEncodedUpload(const std::string& member, const std::s
     const Upload made{demoServiceURL(path), member, width, height, encoded.size()};
     KeptUpload& kept = uploads_[made.url];
     kept.upload = made;
+    kept.kept = now;
     putUploadLocked(kept);
     const bool stored = change.keep([&] {
         uploads_.erase(made.url);
@@ -186,33 +195,44 @@ std::string DemoWorld::keepEncodedUpload(const std::string& member, const std::s
     if (!stored) {
         return StandinService::kNotKeptMessage;
     }
+    // The file stays only with its row: removed again when the transaction
+    // around this change (a request's) is not kept.
+    followRows({{made.url, folder + "/" + file, ""}});
+    wakeFilesThread();
     upload = made;
     return {};
 }
 
-uint64_t DemoWorld::uploadedBytesLocked(const std::string& member) const
+uint64_t DemoWorld::uploadedBytesLocked(const std::string& member, double now) const
 {
     uint64_t bytes = 0;
     for (const auto& [url, kept] : uploads_) {
-        bytes += kept.upload.owner == member ? kept.upload.bytes : 0;
+        bytes += kept.upload.owner == member && !unclaimed(kept, now) ? kept.upload.bytes : 0;
     }
     return bytes;
 }
 
 uint64_t DemoWorld::uploadedBytes(const std::string& member) const
 {
+    const double now = platform::RunLoop::main().now();
     std::lock_guard lock(mutex_);
-    return uploadedBytesLocked(member);
+    return uploadedBytesLocked(member, now);
 }
 
 std::optional<DemoWorld::Upload> DemoWorld::uploadOf(const std::string& member, const std::string& url) const
 {
+    const double now = platform::RunLoop::main().now();
     std::lock_guard lock(mutex_);
     auto it = uploads_.find(url);
-    if (it == uploads_.end() || member.empty() || it->second.upload.owner != member) {
+    if (it == uploads_.end() || member.empty() || it->second.upload.owner != member || unclaimed(it->second, now)) {
         return std::nullopt;
     }
     return it->second.upload;
+}
+
+bool DemoWorld::unclaimed(const KeptUpload& kept, double now)
+{
+    return kept.holdersKnown && kept.keptKnown && kept.shownBy.empty() && now >= kept.kept + kUnclaimedUploadSeconds;
 }
 
 // ---------------------------------------------------------------------------
@@ -242,7 +262,7 @@ bool DemoWorld::releaseUploads(const ShownUploads& shown)
 {
     Change change(*this);
     std::map<std::string, KeptUpload> before;  // the uploads changed, as they were
-    std::vector<SetAside> removed;
+    std::vector<FileOfRow> removed;
     for (const auto& [holder, urls] : shown) {
         for (const auto& url : urls) {
             auto it = uploads_.find(url);
@@ -267,78 +287,8 @@ bool DemoWorld::releaseUploads(const ShownUploads& shown)
         })) {
         return false;
     }
-    setAside(std::move(removed));
+    followRows(std::move(removed));
     return true;
-}
-
-void DemoWorld::setAside(std::vector<SetAside> files)
-{
-    if (files.empty()) {
-        return;
-    }
-    for (const auto& file : files) {
-        // Served no more from now on; removed or put back once the transaction ended.
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(file.aside).parent_path(), ec);
-        std::filesystem::rename(file.file, file.aside, ec);
-    }
-    std::lock_guard lock(asideMutex_);
-    aside_.insert(aside_.end(), files.begin(), files.end());
-    if (!sweeper_.joinable()) {
-        sweeper_ = std::thread([this] { sweepSetAside(); });
-    }
-    asideChanged_.notify_all();
-}
-
-void DemoWorld::sweepSetAside()
-{
-    for (;;) {
-        SetAside next;
-        {
-            std::unique_lock lock(asideMutex_);
-            asideChanged_.wait(lock, [this] { return stopping_ || !aside_.empty(); });
-            if (aside_.empty()) {
-                return;
-            }
-            next = aside_.front();
-            aside_.pop_front();
-        }
-        settle(next);
-    }
-}
-
-void DemoWorld::settle(const SetAside& file) const
-{
-    // The store answers once the transaction that erased the upload's row
-    // ended (it belongs to another thread): kept, the row is gone.
-    const bool undone = store_->row(kUploadPart, file.url).has_value();
-    std::error_code ec;
-    if (undone) {
-        std::filesystem::rename(file.aside, file.file, ec);
-    } else {
-        std::filesystem::remove(file.aside, ec);
-    }
-}
-
-void DemoWorld::settleLeftAside()
-{
-    std::error_code ec;
-    if (asideFolder_.empty() || !std::filesystem::is_directory(asideFolder_, ec)) {
-        return;
-    }
-    std::vector<SetAside> left;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(asideFolder_, ec)) {
-        if (entry.is_regular_file(ec)) {
-            const std::string url =
-                demoServiceURL(std::filesystem::relative(entry.path(), asideFolder_, ec).generic_string());
-            left.push_back({url, uploadFile(url), entry.path().string()});
-        }
-    }
-    for (const auto& file : left) {
-        if (!file.file.empty()) {
-            settle(file);
-        }
-    }
 }
 
 }  // namespace standin

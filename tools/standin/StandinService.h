@@ -207,7 +207,8 @@ public:
     // A handler that throws keeps none of its writes either: `undo` runs and
     // the exception goes on to the server, which answers an error. What a
     // handler keeps outside the store (files, memory that mirrors nothing)
-    // is not undone: a handler refuses before it changes such things. A
+    // is not undone by the service: a handler refuses before it changes such
+    // things, or has them follow its rows (the demo world's upload files). A
     // batch a handler opens itself is committed where its writes are to be
     // kept, as everywhere.
     void keepRequestsWhole(std::shared_ptr<platform::JsonRowStore> store, std::function<void()> undo);

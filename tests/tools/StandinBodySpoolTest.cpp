@@ -395,41 +395,54 @@ TEST_F(StandinBodySpoolTest, AFormDeclaredPastItsBoundIsRefusedFromItsHeadNoneOf
     EXPECT_TRUE(loginAnswered());
 }
 
-// Without a spool folder the service spools in a folder of its own in the
-// system's temporary folder, named after its process, and removes it as it
-// stops; such a folder whose process is gone (a run killed) is removed as
-// the service starts, one of a process that runs is left.
+// Without a spool folder, or with one that cannot be made, the service
+// spools in a folder of its own in the system's temporary folder, named
+// after its process, and removes it as it stops; such a folder whose process
+// is gone (a run killed) is removed as the service starts, one of a process
+// that runs is left.
 TEST(StandinOwnSpoolTest, WithoutAFolderBodiesGoToOneOfTheServicesOwnRemovedAsItStops)
 {
     const fs::path temporary = fs::temp_directory_path();
     pid_t pidMax = 0;
     std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
     ASSERT_GT(pidMax, 0);
+    const std::string ours = "lunavy-standin-" + std::to_string(getpid()) + "-";
     const fs::path orphaned = temporary / ("lunavy-standin-" + std::to_string(pidMax + 1) + "-killed");
-    const fs::path living = temporary / ("lunavy-standin-" + std::to_string(getpid()) + "-living");
-    for (const auto& folder : {orphaned, living}) {
-        fs::create_directories(folder);
-        std::ofstream(folder / "body-left") << "left";
-    }
-    StandinService service(LUNAVY_SOURCE_DIR "/resources/demo");
-    service.setUploadHandler("upload", [](const standin::ServiceRequest&, Json& reply) {
-        reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", nullptr}};
-    });
-    ASSERT_TRUE(service.start());
-    const fs::path folder = service.spoolFolder();
-    EXPECT_EQ(folder.parent_path(), temporary);
-    EXPECT_EQ(folder.filename().string().rfind("lunavy-standin-" + std::to_string(getpid()) + "-", 0), 0u);
-    EXPECT_FALSE(fs::exists(orphaned));
-    EXPECT_TRUE(fs::exists(living / "body-left"));
-    fs::remove_all(living);
+    const fs::path living = temporary / (ours + "living");
+    const fs::path notAFolder = temporary / (ours + "file");
+    std::ofstream(notAFolder) << "a file";
+    const struct {
+        const char* name;
+        std::string folder;  // the spool folder set, "" for none
+    } cases[] = {{"no folder set", ""}, {"a folder that cannot be made", (notAFolder / "spool").string()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& folder : {orphaned, living}) {
+            fs::create_directories(folder);
+            std::ofstream(folder / "body-left") << "left";
+        }
+        StandinService service(LUNAVY_SOURCE_DIR "/resources/demo");
+        service.setSpoolFolder(c.folder);
+        service.setUploadHandler("upload", [](const standin::ServiceRequest&, Json& reply) {
+            reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", nullptr}};
+        });
+        ASSERT_TRUE(service.start());
+        const fs::path folder = service.spoolFolder();
+        EXPECT_EQ(folder.parent_path(), temporary);
+        EXPECT_EQ(folder.filename().string().rfind(ours, 0), 0u);
+        EXPECT_FALSE(fs::exists(orphaned));
+        EXPECT_TRUE(fs::exists(living / "body-left"));
+        fs::remove_all(living);
 
-    RawConnection held(service.port());
-    const std::string body = multipartOf({{"img", fileBytes(kMegabyte, 11), "held.bin"}});
-    ASSERT_TRUE(held.connected() && held.send(uploadHead(body.size()) + body.substr(0, body.size() / 2)));
-    EXPECT_TRUE(standinEventually([&] { return !fs::is_empty(folder); }));
-    service.stop();
-    EXPECT_FALSE(fs::exists(folder));
-    EXPECT_EQ(service.load().spooledBytes, 0u);
+        RawConnection held(service.port());
+        const std::string body = multipartOf({{"img", fileBytes(kMegabyte, 11), "held.bin"}});
+        ASSERT_TRUE(held.connected() && held.send(uploadHead(body.size()) + body.substr(0, body.size() / 2)));
+        EXPECT_TRUE(standinEventually([&] { return !fs::is_empty(folder); }));
+        service.stop();
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_EQ(service.load().spooledBytes, 0u);
+    }
+    fs::remove(notAFolder);
 }
 
 }  // namespace

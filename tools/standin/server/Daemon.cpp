@@ -368,9 +368,8 @@ bool StandinService::start(int port)
         }
     }
     if (!impl.spool->open()) {
-        platform::debugLog(platform::LogLevel::Warning, "standin: the server has no folder for the bodies of requests");
-        impl.port = -1;
-        return false;
+        platform::debugLog(platform::LogLevel::Warning,
+                           "standin: no folder for the bodies of requests; a body past its buffer is refused");
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;

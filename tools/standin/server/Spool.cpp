@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Log.h"
+
 namespace standin::server {
 namespace {
 
@@ -46,6 +48,9 @@ pid_t ownerOf(std::string_view name)
 void Spool::setFolder(const std::string& folder)
 {
     std::lock_guard lock(mutex_);
+    if (folder == folder_) {
+        return;
+    }
     folder_ = folder;
     if (open_) {
         openLocked();
@@ -60,35 +65,44 @@ bool Spool::open()
 
 bool Spool::openLocked()
 {
-    std::error_code error;
-    if (folder_.empty()) {
-        if (own_.empty()) {
-            removeOrphanedFolders();
-            const fs::path base = temporaryFolder();
-            std::string made = (base / kOwnFolderPrefix).string() + std::to_string(getpid()) + "-XXXXXX";
-            if (base.empty() || !mkdtemp(made.data())) {
-                return false;
-            }
+    open_ = true;
+    if (!folder_.empty()) {
+        if (madeEmpty(folder_)) {
+            inUse_ = folder_;
+            return true;
+        }
+        platform::debugLog(platform::LogLevel::Warning,
+                           "standin: the spool folder %s cannot be made; bodies go to a temporary folder",
+                           folder_.c_str());
+    }
+    if (own_.empty()) {
+        removeOrphanedFolders();
+        const fs::path base = temporaryFolder();
+        std::string made = (base / kOwnFolderPrefix).string() + std::to_string(getpid()) + "-XXXXXX";
+        if (!base.empty() && mkdtemp(made.data())) {
             own_ = made;
         }
-        inUse_ = own_;
-    } else {
-        fs::create_directories(folder_, error);
-        if (!fs::is_directory(folder_, error)) {
-            return false;
-        }
-        // Every file here is the service's own: what is here now an earlier
-        // run left (a run killed before it removed its requests' files).
-        std::vector<fs::path> left;
-        for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
-            left.push_back(it->path());
-        }
-        for (const auto& path : left) {
-            fs::remove_all(path, error);
-        }
-        inUse_ = folder_;
     }
-    open_ = true;
+    inUse_ = own_;
+    return !own_.empty();
+}
+
+bool Spool::madeEmpty(const std::string& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error)) {
+        return false;
+    }
+    // Every file here is the service's own: what is here now an earlier run
+    // left (a run killed before it removed its requests' files).
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        left.push_back(it->path());
+    }
+    for (const auto& path : left) {
+        fs::remove_all(path, error);
+    }
     return true;
 }
 

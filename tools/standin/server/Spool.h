@@ -32,7 +32,8 @@ public:
     // When the spool is open, it is taken into use at once.
     void setFolder(const std::string& folder);
     // Takes the folder into use: made when missing, emptied of what an
-    // earlier run left; false when it cannot be made.
+    // earlier run left; one that cannot be made gives way to a folder of its
+    // own. False when there is no folder at all (no body goes to a file).
     bool open();
     // Removes a folder of its own (the files of requests still under way
     // stay readable through their descriptors).
@@ -55,6 +56,8 @@ public:
 
 private:
     bool openLocked();
+    // Makes `folder` and removes what is in it; false when it cannot be made.
+    static bool madeEmpty(const std::string& folder);
     // Removes the folders of its own that processes now gone left.
     static void removeOrphanedFolders();
 

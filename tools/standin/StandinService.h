@@ -287,10 +287,11 @@ public:
     // Where bodies past kBodyBuffer go: a file of their own each
     // ("body-XXXXXX") in `folder` (the demo's is "standin/spool" under its
     // home), made when missing and emptied of what an earlier run left (a run
-    // killed) as the service starts, or at once when it runs. Without one,
-    // the service makes a folder of its own in the system's temporary folder
-    // ("lunavy-standin-<pid>-XXXXXX") as it starts and removes it as it
-    // stops; such folders whose process is gone are removed as one is made.
+    // killed) as the service starts, or at once when it runs. Without one
+    // (or when it cannot be made), the service makes a folder of its own in
+    // the system's temporary folder ("lunavy-standin-<pid>-XXXXXX") as it
+    // starts and removes it as it stops; such folders whose process is gone
+    // are removed as one is made.
     void setSpoolFolder(const std::string& folder);
     // The folder bodies go to now ("" while the service is not running).
     std::string spoolFolder() const;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/standin/StandinService.h"
+
 namespace standin::server {
 
 class Spool;
@@ -22,7 +24,7 @@ class Spool;
 class BodySpool {
 public:
     // The bytes a body keeps in memory before it goes to a file.
-    static constexpr size_t kBuffer = 16 * 1024;
+    static constexpr size_t kBuffer = StandinService::kBodyBuffer;
 
     explicit BodySpool(std::shared_ptr<Spool> spool) : spool_(std::move(spool)) {}
     ~BodySpool();

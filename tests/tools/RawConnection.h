@@ -45,6 +45,17 @@ public:
 
     bool connected() const { return connected_; }
 
+    // Ends the connection with a reset, as a client that crashed or a
+    // network that dropped it would, dropping what the service did not read.
+    void reset()
+    {
+        const linger abort{1, 0};
+        setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+        close(socket_);
+        socket_ = -1;
+        closed_ = true;
+    }
+
     // Sends the bytes; false once the service closed the connection.
     bool send(const std::string& bytes)
     {

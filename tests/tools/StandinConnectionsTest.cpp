@@ -26,22 +26,6 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-std::string formOf(const Fields& fields)
-{
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        body += (body.empty() ? "" : "&") + name + "=" + httplib::detail::encode_query_param(value);
-    }
-    return body;
-}
-
-Fields signedFields(Fields fields)
-{
-    fields.emplace_back("ts", "1700000001");
-    fields.emplace_back("sign", StandinService::expectedSign(fields));
-    return fields;
-}
-
 // A bare service with a handler that echoes what it was sent.
 class StandinConnectionsTest : public ::testing::Test {
 protected:
@@ -151,7 +135,7 @@ TEST_F(StandinConnectionsTest, HeadsTooLargeAndBodiesLongerThanAnyUploadAreRefus
     for (int i = 0; i < 2500; ++i) {
         huge += "X-Huge-" + std::to_string(i) + ": " + std::string(8000, 'h') + "\r\n";
     }
-    const std::string query = "/a2a/echo?" + formOf(signedFields({}));
+    const std::string query = "/a2a/echo?" + standinFormOf(signedStandinFields({}));
     const struct {
         const char* name;
         std::string request;
@@ -187,8 +171,9 @@ TEST_F(StandinConnectionsTest, HeadsTooLargeAndBodiesLongerThanAnyUploadAreRefus
     for (const auto& request : service_->requests()) {
         EXPECT_LE(request.headers.size(), StandinService::kLoggedHeaders);
     }
-    EXPECT_EQ(postToStandin(port(), "echo", {{"a", "1"}})["data"], Json::array({{"a", "1"}, {"ts", "1700000001"},
-                                                                                 {"sign", signedFields({{"a", "1"}}).back().second}}));
+    EXPECT_EQ(
+        postToStandin(port(), "echo", {{"a", "1"}})["data"],
+        Json::array({{"a", "1"}, {"ts", "1700000001"}, {"sign", signedStandinFields({{"a", "1"}}).back().second}}));
 }
 
 // A body declared longer than its method's bound is refused from its
@@ -199,7 +184,7 @@ TEST_F(StandinConnectionsTest, HeadsTooLargeAndBodiesLongerThanAnyUploadAreRefus
 TEST_F(StandinConnectionsTest, ABodyDeclaredPastItsBoundIsRefusedUnreadOnEveryMethod)
 {
     const std::string huge = "Content-Length: 100000000000\r\n";
-    const std::string query = "/a2a/echo?" + formOf(signedFields({}));
+    const std::string query = "/a2a/echo?" + standinFormOf(signedStandinFields({}));
     const struct {
         const char* name;
         std::string head;
@@ -350,7 +335,7 @@ TEST_F(StandinConnectionsTest, OversizedFormsAreRefusedAndTheLogStaysBounded)
     for (size_t i = 0; i < StandinService::kLoggedHeaders + 10; ++i) {
         headers.emplace("X-" + std::to_string(i), std::string(StandinService::kLoggedText + 100, 'h'));
     }
-    const std::string body = formOf(signedFields(large));
+    const std::string body = standinFormOf(signedStandinFields(large));
     for (size_t i = 0; i < 150; ++i) {
         ASSERT_EQ(standinReply(client.Post("/a2a/echo", headers, body, "application/x-www-form-urlencoded"),
                                "a large form")
@@ -388,7 +373,7 @@ TEST_F(StandinConnectionsTest, MultipartBodiesAreReadAsSentOrRefusedClearly)
     };
     const auto signedParts = [&](const std::string& boundary, const Fields& fields) {
         std::string body = "preamble\r\n";
-        for (const auto& [name, value] : signedFields(fields)) {
+        for (const auto& [name, value] : signedStandinFields(fields)) {
             body += partOf(boundary, name, value);
         }
         return body;
@@ -415,7 +400,7 @@ TEST_F(StandinConnectionsTest, MultipartBodiesAreReadAsSentOrRefusedClearly)
         if (std::string(c.message).empty()) {
             ASSERT_EQ(reply.value("success", 0), 1) << reply.dump();
             Json expected = Json::array();
-            for (const auto& [name, value] : signedFields(tricky)) {
+            for (const auto& [name, value] : signedStandinFields(tricky)) {
                 expected.push_back({name, value});
             }
             EXPECT_EQ(reply["data"], expected);

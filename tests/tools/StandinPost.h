@@ -74,18 +74,33 @@ inline platform::Json standinReply(const httplib::Result& res, const std::string
     return reply;
 }
 
+// The fields, then "ts" and "sign" as a client signs them.
+inline std::vector<std::pair<std::string, std::string>> signedStandinFields(
+    std::vector<std::pair<std::string, std::string>> fields)
+{
+    fields.emplace_back("ts", "1700000001");
+    fields.emplace_back("sign", standin::StandinService::expectedSign(fields));
+    return fields;
+}
+
+// The fields as a form's body, each name and value escaped.
+inline std::string standinFormOf(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        body += (body.empty() ? "" : "&") + httplib::detail::encode_query_param(name) + "=" +
+                httplib::detail::encode_query_param(value);
+    }
+    return body;
+}
+
 // A signed form POST to "/a2a/PATH" of the stand-in service at `port` (with
 // the "token" header when one is given); the reply's JSON (standinReply).
 inline platform::Json postToStandin(int port, const std::string& path,
                                     std::vector<std::pair<std::string, std::string>> params,
                                     const std::string& token = {})
 {
-    params.emplace_back("ts", "1700000001");
-    params.emplace_back("sign", standin::StandinService::expectedSign(params));
-    std::string body;
-    for (const auto& [k, v] : params) {
-        body += (body.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
-    }
+    const std::string body = standinFormOf(signedStandinFields(std::move(params)));
     httplib::Headers headers;
     if (!token.empty()) {
         headers.emplace("token", token);

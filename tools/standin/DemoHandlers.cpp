@@ -460,6 +460,10 @@ constexpr void (*kFamilies[])(const Family&) = {
 std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service, const std::string& stateFolder)
 {
     auto world = std::make_shared<DemoWorld>(stateFolder);
+    // The bodies of requests past their buffer wait in the state folder too.
+    if (!stateFolder.empty()) {
+        service.setSpoolFolder(stateFolder + "/spool");
+    }
     // The demo's parts made in the first run are written at once.
     platform::JsonRowStore::Batch firstRows(world->store());
     // A request whose changes cannot be written leaves the world as the store has it.

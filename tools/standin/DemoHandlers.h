@@ -17,8 +17,9 @@ class StandinService;
 //
 // With a state folder everything a member changes is kept in it (the
 // world's store "world.db" and the uploads), so the next run of the service
-// starts where this one ended; without one the store lives in memory and
-// nothing outlives the service. Each request is kept whole
+// starts where this one ended, and the bodies of requests under way wait in
+// its "spool" (StandinService::setSpoolFolder); without one the store lives
+// in memory and nothing outlives the service. Each request is kept whole
 // (StandinService::keepRequestsWhole): what a request answered with success
 // changes is written at once or not at all (and then refused); a refused
 // request keeps nothing, in the store or in memory. The passwords of a

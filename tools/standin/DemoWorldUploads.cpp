@@ -118,7 +118,7 @@ std::string DemoWorld::keepUpload(const std::string& member, const UploadedFile&
     if (picture.encodedAgain) {
         return keepEncodedUpload(member, picture.content, picture.pixelWidth, picture.pixelHeight, kind, upload);
     }
-    return keepUpload(member, picture.content, kind, upload);
+    return keepUpload(member, picture.bytes(), kind, upload);
 }
 
 void DemoWorld::prepareUploads(std::vector<UploadedFile>& files) const
@@ -129,7 +129,7 @@ void DemoWorld::prepareUploads(std::vector<UploadedFile>& files) const
         }
         int width = 0;
         int height = 0;
-        std::string encoded = encodedAgain(file.content, width, height);
+        std::string encoded = encodedAgain(file.bytes(), width, height);
         if (encoded.empty()) {
             file.decodes = false;
             continue;

@@ -8,9 +8,21 @@
 #include <filesystem>
 
 #include "tools/standin/AgreementPage.h"
+#include "tools/standin/server/BodySpool.h"
 #include "tools/standin/server/ServiceImpl.h"
 
 namespace standin {
+
+std::string UploadedFile::bytes() const
+{
+    std::string read;
+    if (!content.empty() || !spool) {
+        read = content;
+    } else if (!spool->read(offset, size, read)) {
+        read.clear();
+    }
+    return read;
+}
 
 std::string ServiceRequest::header(const std::string& name) const
 {
@@ -165,9 +177,24 @@ void StandinService::setTimeLimits(TimeLimits limits)
     impl_->wakeUp();
 }
 
+void StandinService::setSpoolFolder(const std::string& folder)
+{
+    impl_->spool->setFolder(folder);
+}
+
+std::string StandinService::spoolFolder() const
+{
+    return impl_->spool->folder();
+}
+
+void StandinService::setSpoolBudget(uint64_t bytes)
+{
+    impl_->spool->setBudget(bytes);
+}
+
 StandinService::Load StandinService::load() const
 {
-    return {impl_->connectionCount.load(), impl_->turns.waiting(), impl_->budget.held()};
+    return {impl_->connectionCount.load(), impl_->turns.waiting(), impl_->spool->held()};
 }
 
 std::vector<ServiceRequest> StandinService::requests() const

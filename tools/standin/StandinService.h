@@ -23,12 +23,16 @@ class JsonRowStore;
 
 namespace standin {
 
+namespace server {
+class BodySpool;
+}
+
 // A file part of a multipart request (an uploaded picture).
 struct UploadedFile {
     std::string name;  // the form field
     std::string filename;
     std::string contentType;
-    std::string content;  // empty in the request log
+    std::string content;  // the part's bytes once held in memory (a picture encoded again); empty in the request log
     size_t size = 0;      // the bytes the part carried
     // What the service's check of the request's pictures found, before any
     // handler ran: the part is a PNG or JPEG that decodes, of this size.
@@ -38,12 +42,21 @@ struct UploadedFile {
     // The content is the picture as encoded again from its pixels, by the
     // path's preparation (DemoWorld::prepareUploads), outside the lock.
     bool encodedAgain = false;
+    // Where the part's bytes wait while its request is under way: `size`
+    // bytes from `offset` of the request's spool (none in the request log).
+    std::shared_ptr<const server::BodySpool> spool;
+    uint64_t offset = 0;
+    // The part's bytes: `content` when it holds them, else read from the
+    // request's spool, each call a read of its own ("" when they cannot be
+    // read): a request holds none of its parts in memory until they are
+    // asked for, and then one at a time as its reader keeps them.
+    std::string bytes() const;
 };
 
 // One request as the stand-in service saw it.
 struct ServiceRequest {
     std::string method;
-    std::string path;  // below "/a2a/", e.g. "home/login/index"
+    std::string path;                                             // below "/a2a/", e.g. "home/login/index"
     std::vector<std::pair<std::string, std::string>> parameters;  // query or form, in order
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<UploadedFile> files;
@@ -77,9 +90,17 @@ struct ServiceRequest {
 // kHeadDeadline of the connection's start or of its last answer, however
 // often bytes come; a body brings at least kMinimumRate bytes a second over
 // each kRateWindow, and an answer goes out within kRateWindow plus its
-// length at kMinimumRate; a connection that does not is closed. The bodies
-// all requests hold together are bounded (kBodyBudget): a request whose body
-// would pass the bound is refused (kServiceBusy).
+// length at kMinimumRate; a connection that does not is closed. A body
+// costs its request little memory however long it is: kBodyBuffer of what
+// it keeps, a part's head while a multipart body is read, the names of its
+// file parts. Past kBodyBuffer what it keeps (a form, the fields and the
+// file parts an upload path takes; never a multipart body's preamble or
+// epilogue, nor parts passed over) goes to a file of its own in the spool
+// folder (setSpoolFolder), removed as its request ends, answered or
+// refused, or its connection drops, so no number of bodies held open
+// refuses anyone for memory. The files together take at most kSpoolBudget
+// of the disk, and leave kSpoolDiskReserve of it free: only a request whose
+// bytes would pass that is refused (kServiceBusy), its file removed at once.
 //
 // What it checks before any handler runs: the head (at most kHeadLines
 // lines, none longer than kHeadLineLimit, else HTTP 431); the signature of
@@ -123,7 +144,8 @@ public:
     // Answers the requests waiting for their turn kServiceBusy, waits for
     // those in a worker or a turn (a turn ends after the picture it decodes),
     // lets their answers go out (for a moment at most), then closes every
-    // connection.
+    // connection (the files of their bodies removed, and a spool folder of
+    // the service's own).
     void stop();
     int port() const;
     // The folder the demo replies are read from.
@@ -178,7 +200,10 @@ public:
     // A body longer than any upload may be is refused from its length, unread
     // (kUploadTooLarge); so is a body longer than a form on any other method
     // (a GET's, passed over; kFormTooLong). One sent in chunks is cut off
-    // where it passes its bound.
+    // where it passes its bound. A form declared longer than kFormLimit is
+    // refused from its length too (kFormTooLong), none of it kept, and
+    // passed over within kBodyLimit so that its client reads the refusal;
+    // one sent in chunks is refused where it passes kFormLimit.
     static constexpr uint64_t kBodyLimit = kUploadParts * kUploadLimit + 2 * kFormLimit;
     // A request's head: at most this many header lines, none longer (name
     // and value) than kHeadLineLimit; else it is refused with HTTP 431.
@@ -260,16 +285,33 @@ public:
     // The time limits may be changed at any time; a connection's deadline
     // set already stays.
     void setTimeLimits(TimeLimits limits);
-    // The bytes of bodies all requests may hold together, and the refusal
-    // of a request that would pass them.
-    static constexpr uint64_t kBodyBudget = 256 * 1024 * 1024;
+    // Where bodies past kBodyBuffer go: a file of their own each
+    // ("body-XXXXXX") in `folder` (the demo's is "standin/spool" under its
+    // home), made when missing and emptied of what an earlier run left (a run
+    // killed) as the service starts, or at once when it runs. Without one
+    // (or when it cannot be made), the service makes a folder of its own in
+    // the system's temporary folder ("lunavy-standin-<pid>-XXXXXX") as it
+    // starts and removes it as it stops; such folders whose process is gone
+    // are removed as one is made.
+    void setSpoolFolder(const std::string& folder);
+    // The folder bodies go to now ("" while the service is not running).
+    std::string spoolFolder() const;
+    static constexpr size_t kBodyBuffer = 16 * 1024;
+    // The bytes the files of bodies may hold together (far above twenty
+    // uploads of twelve pictures at their limit, about 2 GB), and the free
+    // space they leave their disk; a request whose bytes would pass either
+    // is refused kServiceBusy, its file removed at once.
+    static constexpr uint64_t kSpoolBudget = 8ull * 1024 * 1024 * 1024;
+    static constexpr uint64_t kSpoolDiskReserve = 512 * 1024 * 1024;
+    // For tests: another budget (the files held already stay).
+    void setSpoolBudget(uint64_t bytes);
     static constexpr const char* kServiceBusy = "服务器忙，请稍后再试";
     // What the service holds now: its connections, the requests waiting
-    // for their turn, the bytes of bodies held.
+    // for their turn, the bytes of bodies in the spool's files.
     struct Load {
         size_t connections = 0;
         size_t waitingForTurn = 0;
-        uint64_t bodyBytes = 0;
+        uint64_t spooledBytes = 0;
     };
     Load load() const;
     // The workers that answer whole requests, made as they are needed.

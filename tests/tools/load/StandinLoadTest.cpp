@@ -1,7 +1,7 @@
 // What one client with many connections and many requests at once cannot
-// do to the stand-in service: hold every connection it takes, fill its
-// memory with bodies it never ends, or take every worker with pictures that
-// decode to far more than they weigh. Each test reads the service beside
+// do to the stand-in service: hold every connection it takes, or take every
+// worker with pictures that decode to far more than they weigh (bodies it
+// never ends: StandinHeldBodiesTest.cpp). Each test reads the service beside
 // the hostile client, while that client is still connected.
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -23,11 +23,13 @@
 #include "platform/core/Json.h"
 #include "tests/tools/RawConnection.h"
 #include "tests/tools/StandinPost.h"
+#include "tests/tools/load/ProcessMemory.h"
 #include "tools/standin/StandinService.h"
 
-// The service's memory is measured here: the address sanitizer keeps freed
-// memory in a quarantine (256 MB by default) that would count as the
-// service's, so the quarantine of this executable is kept small.
+// The service's memory is measured here (ProcessMemory.h): the address
+// sanitizer keeps freed memory in a quarantine (256 MB by default) that
+// would count as the service's, so the quarantine of this executable is
+// kept small.
 extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=16";
@@ -39,34 +41,6 @@ using standin::StandinService;
 namespace {
 
 constexpr uint64_t kMegabyte = 1024 * 1024;
-
-// The bytes of memory the process holds now.
-uint64_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    uint64_t size = 0;
-    uint64_t resident = 0;
-    statm >> size >> resident;
-    return resident * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
-// The most the process held since resetPeak().
-uint64_t peakBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stoull(line.substr(6)) * 1024;
-        }
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // A plain read as any member makes it: answered, and within a generous bound.
 bool readAnswered(int port)
@@ -140,76 +114,6 @@ TEST_F(StandinLoadTest, SixHundredHeldConnectionsLeaveEveryOtherRequestAnswered)
     for (size_t i = 0; i < held.size(); ++i) {
         EXPECT_FALSE(held[i]->closedNow()) << "connection " << i << " was closed before the reads were answered";
     }
-}
-
-// A multipart body of twelve file parts of almost 8 MB each, sent whole
-// except its end.
-std::string unfinishedUploadHead(uint64_t& partBytes)
-{
-    partBytes = StandinService::kUploadLimit - 1024;
-    // Longer than what is sent: the body never ends.
-    const uint64_t declared = StandinService::kUploadParts * (partBytes + 200) + 1000;
-    return "POST /a2a/upload HTTP/1.1\r\nHost: a\r\nContent-Type: multipart/form-data; boundary=unfinished\r\n"
-           "Content-Length: " +
-           std::to_string(declared) + "\r\n\r\n";
-}
-
-// Twenty connections each send 96 MB of an upload and never end it: the
-// service takes the bodies its budget has room for and refuses the rest at
-// once ("服务器忙，请稍后再试"), so it grows by less than 400 MB, and a read
-// beside them is answered while the uploads it took are open.
-TEST_F(StandinLoadTest, TwentyUploadsThatNeverEndHoldTheServiceWithinItsBudget)
-{
-    service_->setTimeLimits({std::chrono::seconds(kStandinReplySeconds), std::chrono::seconds(kStandinReplySeconds)});
-    uint64_t partBytes = 0;
-    const std::string head = unfinishedUploadHead(partBytes);
-    const std::string part =
-        "--unfinished\r\nContent-Disposition: form-data; name=\"imgs\"; filename=\"a.png\"\r\n"
-        "Content-Type: image/png\r\n\r\n" +
-        std::string(partBytes, 'p') + "\r\n";
-    const uint64_t before = residentBytes();
-    resetPeak();
-    std::vector<std::unique_ptr<RawConnection>> uploads;
-    for (int i = 0; i < 20; ++i) {
-        uploads.push_back(std::make_unique<RawConnection>(port()));
-        ASSERT_TRUE(uploads.back()->connected());
-    }
-    std::vector<char> sentWhole(uploads.size(), 0);
-    std::vector<std::thread> senders;
-    for (size_t i = 0; i < uploads.size(); ++i) {
-        senders.emplace_back([&, i] {
-            bool open = uploads[i]->send(head);
-            for (size_t n = 0; open && n < StandinService::kUploadParts; ++n) {
-                open = uploads[i]->send(part);
-            }
-            sentWhole[i] = open ? 1 : 0;
-        });
-    }
-    for (auto& sender : senders) {
-        sender.join();
-    }
-    size_t taken = 0;
-    for (size_t i = 0; i < uploads.size(); ++i) {
-        if (sentWhole[i]) {
-            ++taken;
-            continue;
-        }
-        SCOPED_TRACE("upload " + std::to_string(i));
-        const std::string answer = uploads[i]->read(std::chrono::seconds(kStandinReplySeconds));
-        EXPECT_EQ(Json::parse(RawConnection::bodyOf(answer), nullptr, false).value("message", ""),
-                  StandinService::kServiceBusy)
-            << answer.substr(0, 200);
-    }
-    EXPECT_GT(taken, 0u);
-    EXPECT_LT(taken, uploads.size()) << "the budget refused none";
-    EXPECT_TRUE(readAnswered(port()));
-    for (size_t i = 0; i < uploads.size(); ++i) {
-        EXPECT_TRUE(!sentWhole[i] || !uploads[i]->closedNow())
-            << "upload " << i << " was closed before the read was answered";
-    }
-    EXPECT_LE(service_->load().bodyBytes, StandinService::kBodyBudget);
-    const uint64_t grown = std::max(residentBytes(), peakBytes()) - before;
-    EXPECT_LT(grown, 400 * kMegabyte) << "the service grew by " << grown / kMegabyte << " MB";
 }
 
 uint32_t bigEndianCrc(const std::string& bytes)

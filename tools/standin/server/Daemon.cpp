@@ -367,11 +367,16 @@ bool StandinService::start(int port)
             });
         }
     }
+    if (!impl.spool->open()) {
+        platform::debugLog(platform::LogLevel::Warning,
+                           "standin: no folder for the bodies of requests; a body past its buffer is refused");
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port > 0 ? port : 0));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (!impl.startDaemon(address)) {
+        impl.spool->close();
         impl.port = -1;
         return false;
     }
@@ -408,6 +413,8 @@ void StandinService::stop()
     }
     impl.turns.stop(true);
     impl.workers.stop();
+    // Every request's file went with its connection; a folder of its own goes too.
+    impl.spool->close();
     if (impl.poll >= 0) {
         close(impl.poll);
         impl.poll = -1;

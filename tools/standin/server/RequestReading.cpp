@@ -1,10 +1,12 @@
 // A request's head and body as they come, on the server's thread (or a
 // worker that runs the library): the head's bounds, a form's and a
-// multipart body's fields and file parts, counted, held within the bodies'
-// budget and refused past their bounds as they stream in; a whole request
-// goes to a worker.
+// multipart body's fields and file parts, counted, kept in the request's
+// spool and refused past their bounds as they stream in; a whole request
+// goes to a worker, which reads its fields back.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "platform/net/HttpClient.h"
@@ -13,13 +15,37 @@
 
 namespace standin {
 
+namespace {
+
+// Appends `size` bytes of a field's name or value to `spool` as a form
+// would carry them: the bytes that would end either escaped, the rest as
+// they are; false when the spool takes no more.
+bool appendFormText(server::BodySpool& spool, const char* bytes, size_t size)
+{
+    static constexpr std::string_view kEscaped[] = {"%25", "%26", "%2B", "%3D"};
+    size_t run = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        const int escape = c == '%' ? 0 : c == '&' ? 1 : c == '+' ? 2 : c == '=' ? 3 : -1;
+        if (escape >= 0) {
+            if (!spool.append(bytes + run, i - run) || !spool.append(kEscaped[escape].data(), 3)) {
+                return false;
+            }
+            run = i + 1;
+        }
+    }
+    return spool.append(bytes + run, size - run);
+}
+
+}  // namespace
+
 void StandinService::Impl::Exchange::letGoOfBody()
 {
     for (auto& file : request.files) {
         std::string().swap(file.content);
+        file.spool.reset();
     }
-    std::string().swap(form);
-    share.giveAll();
+    spooled.reset();
 }
 
 MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url, const char* method, const char* data,
@@ -31,7 +57,7 @@ MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url,
     }
     auto* exchange = static_cast<Exchange*>(*context);
     if (!exchange) {
-        connection->exchange = std::make_unique<Exchange>(budget);
+        connection->exchange = std::make_unique<Exchange>();
         exchange = connection->exchange.get();
         exchange->connection = connection;
         exchange->setup = currentSetup();
@@ -130,18 +156,22 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
     if (!post) {
         return queue(exchange, server::Answer::empty(404));
     }
-    // What the bodies of all requests hold is bounded: a body it has no room
-    // for is refused now. A body of no declared length (sent in chunks) takes
-    // its room as it comes.
-    exchange.declared = length ? declared : 0;
-    if (length && !exchange.share.reserve(declared)) {
-        return refuseAtOnce(exchange, 200, kServiceBusy);
+    exchange.spooled = std::make_shared<server::BodySpool>(spool);
+    if (server::startsWithCaseless(request.header("Content-Type"), "multipart/form-data")) {
+        return onMultipartHead(exchange);
     }
-    if (!server::startsWithCaseless(request.header("Content-Type"), "multipart/form-data")) {
-        exchange.body = Exchange::Body::Form;
-        return MHD_YES;
+    exchange.body = Exchange::Body::Form;
+    // A form declared longer than a form may be is refused from its head,
+    // none of it kept. It is passed over within the body's bound rather than
+    // answered at once: the library would close the connection on the body
+    // unread, and a client that sends its body before it reads (most do)
+    // would meet a reset instead of the refusal.
+    if (length && declared > kFormLimit) {
+        exchange.refused = kFormTooLong;
+        exchange.body = Exchange::Body::PassedOver;
+        exchange.spooled.reset();
     }
-    return onMultipartHead(exchange);
+    return MHD_YES;
 }
 
 MHD_Result StandinService::Impl::onMultipartHead(Exchange& exchange)
@@ -202,9 +232,9 @@ bool StandinService::Impl::onBody(Exchange& exchange, const char* data, size_t s
         return true;  // read to the end, so that the connection stays usable
     }
     if (exchange.body == Exchange::Body::Form) {
-        if (exchange.form.size() + size > kFormLimit) {
+        if (exchange.spooled->size() + size > kFormLimit) {
             exchange.refused = kFormTooLong;
-        } else if (!exchange.share.append(exchange.form, data, size, kFormLimit)) {
+        } else if (!exchange.spooled->append(data, size)) {
             exchange.refused = kServiceBusy;
         }
     } else {
@@ -221,64 +251,71 @@ bool StandinService::Impl::onBody(Exchange& exchange, const char* data, size_t s
 void StandinService::Impl::onMultipartBody(Exchange& exchange, const char* data, size_t size)
 {
     ServiceRequest& request = exchange.request;
-    const auto result = exchange.multipart->feed(
-        data, size,
-        [&](server::MultipartReader::Part&& part) {
-            if (exchange.refused) {
-                return;
+    server::BodySpool& spooled = *exchange.spooled;
+    const auto onPart = [&](server::MultipartReader::Part&& part) {
+        if (exchange.refused) {
+            return;
+        }
+        // Every part's name counts towards the form's bytes.
+        exchange.formBytes += part.name.size();
+        exchange.into = Exchange::Into::Nothing;
+        if (exchange.formBytes > kFormLimit || exchange.parts >= kFormFields) {
+            exchange.refused = kFormTooLong;
+        } else if (part.filename.empty()) {
+            ++exchange.parts;
+            exchange.into = Exchange::Into::Field;
+            if (!spooled.append("&", 1) || !appendFormText(spooled, part.name.data(), part.name.size()) ||
+                !spooled.append("=", 1)) {
+                exchange.refused = kServiceBusy;
             }
-            // Every part's name counts towards the form's bytes.
-            exchange.formBytes += part.name.size();
-            if (exchange.formBytes > kFormLimit || request.parameters.size() + request.files.size() >= kFormFields) {
+        } else if (!exchange.uploadsTaken) {
+            // Not read: a path that takes no upload, or a member's upload
+            // with no member (refused at her gate, kLoginFirst).
+            if (!exchange.memberKnown) {
+                exchange.refused = kUploadNotTaken;
+            }
+        } else if (request.files.size() < kUploadParts) {
+            ++exchange.parts;
+            exchange.into = Exchange::Into::File;
+            UploadedFile& file = request.files.emplace_back();
+            file.name = std::move(part.name);
+            file.filename = std::move(part.filename);
+            file.contentType = std::move(part.contentType);
+            file.spool = exchange.spooled;
+            file.offset = spooled.size();
+        } else {
+            exchange.refused = "上传的图片太多";
+        }
+    };
+    const auto onData = [&](const char* bytes, size_t count) {
+        if (exchange.refused) {
+            return;
+        }
+        if (exchange.into == Exchange::Into::Field) {
+            exchange.formBytes += count;
+            if (exchange.formBytes > kFormLimit) {
                 exchange.refused = kFormTooLong;
-            } else if (part.filename.empty()) {
-                request.parameters.emplace_back(std::move(part.name), std::string());
-                exchange.into = Exchange::Into::Field;
-                return;
-            } else if (!exchange.uploadsTaken) {
-                // Not read: a path that takes no upload, or a member's upload
-                // with no member (refused at her gate, kLoginFirst).
-                if (!exchange.memberKnown) {
-                    exchange.refused = kUploadNotTaken;
-                }
-            } else if (request.files.size() < kUploadParts) {
-                request.files.push_back(
-                    {std::move(part.name), std::move(part.filename), std::move(part.contentType), {}, 0});
-                exchange.into = Exchange::Into::File;
-                // At most what is left of a body of declared length, at once.
-                if (exchange.declared > exchange.bodyBytes &&
-                    !exchange.share.grow(request.files.back().content,
-                                         std::min<uint64_t>(kUploadLimit, exchange.declared - exchange.bodyBytes))) {
-                    exchange.refused = kServiceBusy;
-                }
-                return;
-            } else {
-                exchange.refused = "上传的图片太多";
+            } else if (!appendFormText(spooled, bytes, count)) {
+                exchange.refused = kServiceBusy;
             }
-            exchange.into = Exchange::Into::Nothing;
-        },
-        [&](const char* bytes, size_t count) {
-            if (exchange.refused) {
-                return;
+        } else if (exchange.into == Exchange::Into::File) {
+            UploadedFile& file = request.files.back();
+            file.size += count;
+            if (file.size > kUploadLimit) {
+                // Not kept: what came of it is let go, the rest passed over.
+                exchange.refused = kUploadTooLarge;
+            } else if (!spooled.append(bytes, count)) {
+                exchange.refused = kServiceBusy;
             }
-            if (exchange.into == Exchange::Into::Field) {
-                exchange.formBytes += count;
-                if (exchange.formBytes > kFormLimit) {
-                    exchange.refused = kFormTooLong;
-                } else if (!exchange.share.append(request.parameters.back().second, bytes, count, kFormLimit)) {
-                    exchange.refused = kServiceBusy;
-                }
-            } else if (exchange.into == Exchange::Into::File) {
-                UploadedFile& file = request.files.back();
-                file.size += count;
-                if (file.size > kUploadLimit) {
-                    // Not kept: what came of it is let go, the rest passed over.
-                    exchange.refused = kUploadTooLarge;
-                } else if (!exchange.share.append(file.content, bytes, count, kUploadLimit)) {
-                    exchange.refused = kServiceBusy;
-                }
-            }
-        });
+        }
+    };
+    // Fed a buffer's worth at a time, so that the reader holds no more than
+    // a part's head and that much.
+    auto result = server::MultipartReader::Result::Reading;
+    for (size_t at = 0; at < size && result == server::MultipartReader::Result::Reading && !exchange.refused;
+         at += server::BodySpool::kBuffer) {
+        result = exchange.multipart->feed(data + at, std::min(size - at, server::BodySpool::kBuffer), onPart, onData);
+    }
     if (result == server::MultipartReader::Result::HeadTooLong && !exchange.refused) {
         exchange.refused = kFormTooLong;
     } else if (result == server::MultipartReader::Result::Malformed && !exchange.refused) {
@@ -291,22 +328,52 @@ MHD_Result StandinService::Impl::onBodyEnd(Exchange& exchange)
     if (stopping) {
         return MHD_NO;
     }
-    if (!exchange.refused && exchange.body == Exchange::Body::Form &&
-        !platform::formFields(exchange.form, exchange.request.parameters, kFormFields)) {
-        exchange.refused = kFormTooLong;
-    }
-    std::string().swap(exchange.form);
     if (!exchange.refused && exchange.body == Exchange::Body::Multipart && !exchange.multipart->complete()) {
         exchange.refused = "请求内容不完整";
     }
     exchange.multipart.reset();
+    if (!exchange.refused && exchange.spooled && !exchange.spooled->finish()) {
+        exchange.refused = kServiceBusy;
+    }
     if (exchange.refused) {
         exchange.letGoOfBody();
     }
     // The request came whole: no deadline while it is answered.
     exchange.stage = Exchange::Stage::Work;
-    setAside(exchange, [this, &exchange] { answerWhole(exchange); });
+    setAside(exchange, [this, &exchange] {
+        readFields(exchange);
+        answerWhole(exchange);
+    });
     return MHD_YES;
+}
+
+void StandinService::Impl::readFields(Exchange& exchange)
+{
+    if (exchange.refused || !exchange.spooled) {
+        return;
+    }
+    // The form is what its spool holds beside the bytes of its file parts.
+    const server::BodySpool& spooled = *exchange.spooled;
+    std::string form;
+    uint64_t at = 0;
+    bool read = true;
+    try {
+        for (const auto& file : exchange.request.files) {
+            read = read && spooled.read(at, file.offset - at, form);
+            at = file.offset + file.size;
+        }
+        read = read && spooled.read(at, spooled.size() - at, form);
+        if (!read) {
+            exchange.refused = kServiceBusy;
+        } else if (!platform::formFields(form, exchange.request.parameters, kFormFields)) {
+            exchange.refused = kFormTooLong;
+        }
+    } catch (const std::bad_alloc&) {
+        exchange.refused = kServiceBusy;
+    }
+    if (exchange.refused) {
+        exchange.letGoOfBody();
+    }
 }
 
 }  // namespace standin

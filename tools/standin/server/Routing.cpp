@@ -70,7 +70,7 @@ const char* measurePictures(std::vector<UploadedFile>& files)
 {
     uint64_t pixels = 0;
     for (auto& file : files) {
-        if (platform::Image::pixelSizeOf(file.content, file.pixelWidth, file.pixelHeight)) {
+        if (platform::Image::pixelSizeOf(file.bytes(), file.pixelWidth, file.pixelHeight)) {
             // Each side below 2^31: no sum of two parts can overflow.
             const uint64_t picture = uint64_t(file.pixelWidth) * uint64_t(file.pixelHeight);
             pixels += picture;
@@ -91,7 +91,7 @@ bool decodePictures(std::vector<UploadedFile>& files, const std::atomic<bool>& s
         if (stopping) {
             return false;
         }
-        const auto image = file.pixelWidth > 0 ? platform::Image::fromData(file.content) : nullptr;
+        const auto image = file.pixelWidth > 0 ? platform::Image::fromData(file.bytes()) : nullptr;
         file.decodes = image && image->pixelWidth() == file.pixelWidth && image->pixelHeight() == file.pixelHeight;
     }
     return true;
@@ -381,6 +381,7 @@ void StandinService::Impl::log(ServiceRequest request)
     }
     for (auto& file : request.files) {
         std::string().swap(file.content);
+        file.spool.reset();
         server::cutText(file.name, kLoggedText);
         server::cutText(file.filename, kLoggedText);
         server::cutText(file.contentType, kLoggedText);

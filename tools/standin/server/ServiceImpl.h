@@ -7,8 +7,9 @@
 // Routing.cpp answers a whole request on a worker (its checks, its route,
 // its turn for its pictures and preparation, its handler), Daemon.cpp runs
 // the library (the thread, the connections' deadlines, a request set aside
-// and taken up again); Workers.h the workers and the turns, BodyBudget.h
-// the bytes of bodies all requests hold.
+// and taken up again); Workers.h the workers and the turns, BodySpool.h
+// what a request keeps of its body, Spool.h the folder and disk budget of
+// the bodies' files.
 
 #include <microhttpd.h>
 #include <netinet/in.h>
@@ -30,8 +31,9 @@
 
 #include "tools/standin/StandinService.h"
 #include "tools/standin/server/Answer.h"
-#include "tools/standin/server/BodyBudget.h"
+#include "tools/standin/server/BodySpool.h"
 #include "tools/standin/server/MultipartReader.h"
+#include "tools/standin/server/Spool.h"
 #include "tools/standin/server/Workers.h"
 
 namespace standin {
@@ -112,7 +114,8 @@ struct StandinService::Impl {
     size_t loggedBytes = 0;               // what they hold
 
     std::mutex requestMutex;  // the lock the handlers answer under
-    server::BodyBudget budget{kBodyBudget};
+    // Where the bodies past their buffer go.
+    std::shared_ptr<server::Spool> spool = std::make_shared<server::Spool>(kSpoolBudget, kSpoolDiskReserve);
 
     // The server: libmicrohttpd polled on `thread`, with the whole requests
     // answered on `workers`, their pictures decoded and their preparations
@@ -185,6 +188,8 @@ struct StandinService::Impl {
     bool onBody(Exchange& exchange, const char* data, size_t size);
     void onMultipartBody(Exchange& exchange, const char* data, size_t size);
     MHD_Result onBodyEnd(Exchange& exchange);
+    // On a worker, once the body is whole: its fields read back from its spool.
+    void readFields(Exchange& exchange);
     MHD_Result queue(Exchange& exchange, server::Answer answer);
     // The request's refusal answered at once, the rest of its body unread.
     MHD_Result refuseAtOnce(Exchange& exchange, unsigned status, const char* message);
@@ -203,7 +208,6 @@ struct StandinService::Impl {
 
 // A request read from a connection and answered.
 struct StandinService::Impl::Exchange {
-    explicit Exchange(server::BodyBudget& budget) : share(budget) {}
     Connection* connection = nullptr;
     std::shared_ptr<const Setup> setup;  // as it was when the head came
     ServiceRequest request;
@@ -212,16 +216,20 @@ struct StandinService::Impl::Exchange {
     std::string range;     // its Range header
     enum class Body { Form, Multipart, PassedOver } body = Body::PassedOver;
     uint64_t bodyLimit = kFormLimit;  // the bytes its body may have
-    uint64_t declared = 0;            // the bytes its head declares, 0 for none (sent in chunks)
-    std::string form;                 // a form's body so far
+    // What it keeps of its body: a form as sent; a multipart body's fields
+    // as a form (each "&name=value", escaped), and between them the bytes
+    // of its file parts (request.files, each with its range).
+    std::shared_ptr<server::BodySpool> spooled;
     std::unique_ptr<server::MultipartReader> multipart;
     enum class Into { Field, File, Nothing } into = Into::Nothing;  // what a multipart part's bytes go to
+    // A multipart body's fields and files taken, and the bytes of their
+    // names and of the fields' values.
+    size_t parts = 0;
     size_t formBytes = 0;
     uint64_t bodyBytes = 0;
-    server::BodyBudget::Share share;  // what its form, fields and files hold (or may)
-    const char* refused = nullptr;    // why the content is not taken, if it is not
-    bool memberKnown = false;         // request.member was looked up already
-    bool uploadsTaken = false;        // its file parts are read
+    const char* refused = nullptr;  // why the content is not taken, if it is not
+    bool memberKnown = false;       // request.member was looked up already
+    bool uploadsTaken = false;      // its file parts are read
     // Reading the body, or aside: at the gate, past it (the library calls
     // again as it did when the head came), answered by a worker; then its
     // answer queued.
@@ -229,7 +237,7 @@ struct StandinService::Impl::Exchange {
     bool suspended = false;
     server::Answer answer;
 
-    // Lets go of its body's texts (refused, or answered), their bytes given back.
+    // Lets go of its body (refused, or answered): its spool's file removed.
     void letGoOfBody();
 };
 

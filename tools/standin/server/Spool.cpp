@@ -1,0 +1,177 @@
+#include "tools/standin/server/Spool.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace standin::server {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names of the folders of the service's own: the prefix, its process's
+// number, a random part.
+constexpr std::string_view kOwnFolderPrefix = "lunavy-standin-";
+
+// The system's temporary folder ("" when it has none).
+fs::path temporaryFolder()
+{
+    std::error_code error;
+    fs::path folder = fs::temp_directory_path(error);
+    return error ? fs::path() : folder;
+}
+
+// The process that made a folder of the service's own, 0 for none.
+pid_t ownerOf(std::string_view name)
+{
+    if (name.substr(0, kOwnFolderPrefix.size()) != kOwnFolderPrefix) {
+        return 0;
+    }
+    name.remove_prefix(kOwnFolderPrefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    return error == std::errc() && end != name.data() + name.size() && *end == '-' ? pid : 0;
+}
+
+}  // namespace
+
+void Spool::setFolder(const std::string& folder)
+{
+    std::lock_guard lock(mutex_);
+    if (folder == folder_) {
+        return;
+    }
+    folder_ = folder;
+    if (open_) {
+        openLocked();
+    }
+}
+
+bool Spool::open()
+{
+    std::lock_guard lock(mutex_);
+    return openLocked();
+}
+
+bool Spool::openLocked()
+{
+    open_ = true;
+    if (!folder_.empty()) {
+        if (madeEmpty(folder_)) {
+            inUse_ = folder_;
+            return true;
+        }
+        platform::debugLog(platform::LogLevel::Warning,
+                           "standin: the spool folder %s cannot be made; bodies go to a temporary folder",
+                           folder_.c_str());
+    }
+    if (own_.empty()) {
+        removeOrphanedFolders();
+        const fs::path base = temporaryFolder();
+        std::string made = (base / kOwnFolderPrefix).string() + std::to_string(getpid()) + "-XXXXXX";
+        if (!base.empty() && mkdtemp(made.data())) {
+            own_ = made;
+        }
+    }
+    inUse_ = own_;
+    return !own_.empty();
+}
+
+bool Spool::madeEmpty(const std::string& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error)) {
+        return false;
+    }
+    // Every file here is the service's own: what is here now an earlier run
+    // left (a run killed before it removed its requests' files).
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        left.push_back(it->path());
+    }
+    for (const auto& path : left) {
+        fs::remove_all(path, error);
+    }
+    return true;
+}
+
+void Spool::close()
+{
+    std::lock_guard lock(mutex_);
+    if (!own_.empty()) {
+        std::error_code error;
+        fs::remove_all(own_, error);
+        own_.clear();
+    }
+    inUse_.clear();
+    open_ = false;
+}
+
+std::string Spool::folder() const
+{
+    std::lock_guard lock(mutex_);
+    return inUse_;
+}
+
+void Spool::removeOrphanedFolders()
+{
+    const fs::path base = temporaryFolder();
+    std::error_code error;
+    std::vector<fs::path> orphaned;
+    for (fs::directory_iterator it(base, error), end; !base.empty() && !error && it != end; it.increment(error)) {
+        const pid_t owner = ownerOf(it->path().filename().string());
+        // A process that is gone (ESRCH); one of another user is there (EPERM).
+        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH) {
+            orphaned.push_back(it->path());
+        }
+    }
+    for (const auto& folder : orphaned) {
+        fs::remove_all(folder, error);
+    }
+}
+
+int Spool::create(std::string& path)
+{
+    {
+        std::lock_guard lock(mutex_);
+        path = inUse_;
+    }
+    if (path.empty()) {
+        return -1;
+    }
+    path += "/body-XXXXXX";
+    return mkostemp(path.data(), O_CLOEXEC);
+}
+
+bool Spool::take(uint64_t bytes)
+{
+    uint64_t held = held_.load();
+    do {
+        if (held + bytes > budget_.load()) {
+            return false;
+        }
+    } while (!held_.compare_exchange_weak(held, held + bytes));
+    return true;
+}
+
+bool Spool::roomOnDisk(int file, uint64_t bytes) const
+{
+    struct statvfs disk {};
+    if (fstatvfs(file, &disk) != 0) {
+        return true;  // a write that finds no room fails by itself
+    }
+    return uint64_t(disk.f_bavail) * disk.f_frsize >= bytes + reserve_;
+}
+
+}  // namespace standin::server

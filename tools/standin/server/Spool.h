@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace standin::server {
+
+// Where the bodies of requests go once they pass their buffer in memory
+// (BodySpool): a folder of files, one a request, and the disk those files
+// may take together. A file is made only when a body needs one and removed
+// when its request lets it go; the folder's files are all the service's own,
+// so what an earlier run left (a run killed) is removed when the folder is
+// taken into use.
+//
+// The folder is the one set (the demo's "standin/spool" under its home), or
+// without one a folder of the service's own in the system's temporary
+// folder, "lunavy-standin-<pid>-XXXXXX", removed when the service stops;
+// such folders whose process is gone (killed before it could remove its
+// own) are removed as a new one is made.
+class Spool {
+public:
+    // `budget`: the bytes the files may hold together; `reserve`: the free
+    // space they always leave on their disk.
+    Spool(uint64_t budget, uint64_t reserve) : budget_(budget), reserve_(reserve) {}
+    ~Spool() { close(); }
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+
+    // The folder the next files go to ("" for one of the service's own).
+    // When the spool is open, it is taken into use at once.
+    void setFolder(const std::string& folder);
+    // Takes the folder into use: made when missing, emptied of what an
+    // earlier run left; one that cannot be made gives way to a folder of its
+    // own. False when there is no folder at all (no body goes to a file).
+    bool open();
+    // Removes a folder of its own (the files of requests still under way
+    // stay readable through their descriptors).
+    void close();
+    // The folder files go to now, "" before the spool is open.
+    std::string folder() const;
+
+    // A new file of its own, opened for reading and writing; its descriptor
+    // (-1 when it cannot be made) and `path` its name.
+    int create(std::string& path);
+
+    // Takes `bytes` from the budget; false (nothing taken) when they would
+    // pass it.
+    bool take(uint64_t bytes);
+    void give(uint64_t bytes) { held_ -= bytes; }
+    uint64_t held() const { return held_; }
+    void setBudget(uint64_t bytes) { budget_ = bytes; }
+    // Whether the disk of `file` has room for `bytes` more beside the reserve.
+    bool roomOnDisk(int file, uint64_t bytes) const;
+
+private:
+    bool openLocked();
+    // Makes `folder` and removes what is in it; false when it cannot be made.
+    static bool madeEmpty(const std::string& folder);
+    // Removes the folders of its own that processes now gone left.
+    static void removeOrphanedFolders();
+
+    std::atomic<uint64_t> budget_;
+    const uint64_t reserve_;
+    std::atomic<uint64_t> held_{0};
+    mutable std::mutex mutex_;
+    std::string folder_;  // as set
+    std::string own_;     // a folder of its own, once made
+    std::string inUse_;   // where files go now
+    bool open_ = false;
+};
+
+}  // namespace standin::server

@@ -1,16 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-
 #include "chat/screen/ChatViewController.h"
-#include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/MenuController.h"
-#include "platform/ui/Testing.h"
 #include "tests/app/LoggedInRunner.h"
-#include "tests/support/LoopTest.h"
 
 namespace {
 
@@ -20,31 +13,16 @@ class RunnerChatMenuTest : public ::testing::Test, public testing_support::Logge
 protected:
     void SetUp() override
     {
-        auto& loop = platform::RunLoop::main();
-        loop.bindToCurrentThread();
-        loop.reset();
-        loop.useManualClock();
-        ui::resetUiState();
-        home_ = testing_support::makeTempFolder("runner-chat-menu");
-        platform::Sandbox::setHome(home_);
-        ASSERT_TRUE(startLoggedIn(home_, true, testing_support::kGenerousWait)) << out_.str();
+        ASSERT_TRUE(startLoggedInOnNewHome("runner-chat-menu", true)) << out_.str();
         ASSERT_TRUE(
             run("open-screen GroupListViewController\ntap \"周末骑行群\"\n"
                 "type \"输入新消息\" \"周六几点出发\"\nreturn \"周六几点出发\"\n"
                 "type \"输入新消息\" \"带上头盔\"\nreturn \"带上头盔\"\nexpect \"带上头盔\"\n"))
             << out_.str();
     }
-    void TearDown() override
-    {
-        stopRunner();
-        platform::RunLoop::main().reset();
-        platform::RunLoop::main().useSystemClock();
-        ui::resetUiState();
-        std::filesystem::remove_all(home_);
-    }
+    void TearDown() override { stopRunnerOnNewHome(); }
     static const ui::MenuController& menu() { return ui::MenuController::sharedMenuController(); }
 
-    std::string home_;
     ui::Driver driver;
 };
 

@@ -262,26 +262,22 @@ TEST_F(ImServiceUndoTest, AnEntryWrittenAgainInAChangeKeepsTheFirstReference)
         state.clubs.edit("walkers") = Club{"walks", {"ann"}, {}, {{"ann", 1}}};
     }
     const std::string before = picture();
+    // A list's entry edited, edited again, then written through the first reference.
+    auto twice = [&](std::string key) {
+        return [&, key] {
+            auto& first = state.lists.edit(key);
+            state.lists.edit(key).push_back("second");
+            first.push_back("first");
+        };
+    };
     struct Case {
         const char* name;
         std::function<void()> writes;
         std::string during;
     };
     const Case cases[] = {
-        {"an entry that was there",
-         [&] {
-             auto& first = state.lists.edit("there");
-             state.lists.edit("there").push_back("second");
-             first.push_back("first");
-         },
-         "lists there=old,second,first, names"},
-        {"an entry the change made",
-         [&] {
-             auto& first = state.lists.edit("new");
-             state.lists.edit("new").push_back("second");
-             first.push_back("first");
-         },
-         "lists new=second,first, there=old, names"},
+        {"an entry that was there", twice("there"), "lists there=old,second,first, names"},
+        {"an entry the change made", twice("new"), "lists new=second,first, there=old, names"},
         {"a key of an entry's map",
          [&] {
              int& first = state.clubs.in("walkers", &Club::scores).edit("ann");

@@ -15,7 +15,6 @@
 #include <memory>
 #include <set>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,7 +120,11 @@ public:
     struct ValueId {
         const void* address = nullptr;
         const void* type = nullptr;
-        bool operator==(const ValueId&) const = default;
+        bool operator<(const ValueId& other) const noexcept
+        {
+            const std::less<const void*> less;
+            return address != other.address ? less(address, other.address) : less(type, other.type);
+        }
     };
     struct WholeNote {
         static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -164,20 +167,15 @@ public:
     }
 
 private:
-    struct ValueIdHash {
-        std::size_t operator()(const ValueId& id) const noexcept
-        {
-            return std::hash<const void*>()(id.address) ^ (std::hash<const void*>()(id.type) << 1);
-        }
-    };
-
     static void writeOutsideAChange();
 
     std::vector<std::unique_ptr<Entry>> entries_;
     // Where each open change began, the outermost first.
     std::vector<std::size_t> marks_;
-    // The values recorded whole, each with the place of the entry that recorded it.
-    std::unordered_map<ValueId, std::size_t, ValueIdHash> wholes_;
+    // The values recorded whole, each with the place of the entry that
+    // recorded it. A tree, so that forgetting them at the end of a change
+    // costs by how many there are, not by the most a change ever held.
+    std::map<ValueId, std::size_t> wholes_;
     int restoring_ = 0;
     std::size_t recorded_ = 0;
 };

@@ -278,6 +278,9 @@ private:
     std::optional<ui::IndexPath> longPressIndexPath_;
     std::optional<ui::MenuItem> copyMenuItem_;
     std::optional<ui::MenuItem> deleteMenuItem_;
+    // Takes the message row the menu was opened for, while the screen shows
+    // it (none once the screen has gone: its menu acts on nothing).
+    std::optional<size_t> takeLongPressRow();
     // Fetches a card question from `path` and sends it with `prefix`; a game
     // card starts the count for its answer again.
     void requestCard(const std::string& path, const std::string& prefix, bool game);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "chat/location/LocationViewController.h"
 #include "chat/read/MessageReadManager.h"
@@ -447,27 +448,34 @@ void ChatViewController::showMenuViewController(const std::shared_ptr<ui::View>&
     menu.setMenuVisible(true, true);
 }
 
+std::optional<size_t> ChatViewController::takeLongPressRow()
+{
+    const auto path = std::exchange(longPressIndexPath_, std::nullopt);
+    const ui::View* shown = viewIfLoaded();
+    if (!path || !shown || !shown->window() || path->row <= 0) {
+        return std::nullopt;
+    }
+    const auto row = static_cast<size_t>(path->row);
+    if (row >= dataSource_.size() || dataSource_[row].isTime()) {
+        return std::nullopt;
+    }
+    return row;
+}
+
 void ChatViewController::copyMenuAction()
 {
-    if (longPressIndexPath_ && longPressIndexPath_->row > 0 &&
-        static_cast<size_t>(longPressIndexPath_->row) < dataSource_.size()) {
-        const auto& row = dataSource_[static_cast<size_t>(longPressIndexPath_->row)];
-        if (!row.isTime()) {
-            ui::Pasteboard::generalPasteboard().setString(row.model->content);
-        }
+    if (const auto row = takeLongPressRow()) {
+        ui::Pasteboard::generalPasteboard().setString(dataSource_[*row].model->content);
     }
-    longPressIndexPath_.reset();
 }
 
 void ChatViewController::deleteMenuAction()
 {
-    if (!longPressIndexPath_ || longPressIndexPath_->row <= 0 ||
-        static_cast<size_t>(longPressIndexPath_->row) >= dataSource_.size() ||
-        dataSource_[static_cast<size_t>(longPressIndexPath_->row)].isTime()) {
-        longPressIndexPath_.reset();
+    const auto taken = takeLongPressRow();
+    if (!taken) {
         return;
     }
-    const size_t row = static_cast<size_t>(longPressIndexPath_->row);
+    const size_t row = *taken;
     const std::string messageId = dataSource_[row].model->messageId();
     if (conversation_) {
         conversation_->removeImMessage(messageId);
@@ -489,5 +497,4 @@ void ChatViewController::deleteMenuAction()
         tableView_->deleteRowsAtIndexPaths(paths, ui::TableViewRowAnimation::Fade);
         tableView_->endUpdates();
     }
-    longPressIndexPath_.reset();
 }

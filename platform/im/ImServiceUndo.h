@@ -54,17 +54,20 @@ public:
 
     // A change begins (inside another, it joins it); answers the mark its
     // undo goes back to.
-    std::size_t begin() noexcept
+    std::size_t begin()
     {
-        ++open_;
+        marks_.push_back(entries_.size());
         return entries_.size();
     }
     // The change ends kept. When it was the outermost, nothing can undo its
-    // writes any more and they are forgotten.
+    // writes any more and they are forgotten; inside another, they are the
+    // outer change's.
     void keep() noexcept
     {
-        if (--open_ == 0) {
+        marks_.pop_back();
+        if (marks_.empty()) {
             entries_.clear();
+            wholes_.clear();
         }
     }
     // The change ends undone: the writes recorded since `mark` are put back,
@@ -77,7 +80,7 @@ public:
         }
         keep();
     }
-    bool recording() const noexcept { return open_ > 0; }
+    bool recording() const noexcept { return !marks_.empty(); }
     // How many writes were recorded since the journal was made: what a
     // change costs is what it adds here.
     std::size_t recordedCount() const noexcept { return recorded_; }
@@ -88,7 +91,7 @@ public:
     // there (abort), a release build logs it and makes it unrecorded.
     bool records() const
     {
-        if (open_ > 0) {
+        if (!marks_.empty()) {
             return true;
         }
         if (restoring_ == 0) {
@@ -109,11 +112,70 @@ public:
         return recorded;
     }
 
+    // A value written whole (a value, a list, an entry of a map) is recorded
+    // once per change: written again in the change, it is written in place,
+    // so that a reference an earlier write answered stays the value's. Each
+    // is known by its address and its type (a value and its first member
+    // share the address), with the entry that recorded it.
+    struct ValueId {
+        const void* address = nullptr;
+        const void* type = nullptr;
+        bool operator<(const ValueId& other) const noexcept
+        {
+            const std::less<const void*> less;
+            return address != other.address ? less(address, other.address) : less(type, other.type);
+        }
+    };
+    struct WholeNote {
+        static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        ValueId value;
+        std::size_t before = kNone;  // the entry of an outer change that recorded it, if one did
+    };
+    template <typename T>
+    static ValueId idOf(const T& value) noexcept
+    {
+        static constexpr char type = 0;
+        return {&value, &type};
+    }
+    // Whether the innermost open change recorded `value` whole already.
+    bool recordedWhole(const ValueId& value) const
+    {
+        auto found = wholes_.find(value);
+        return found != wholes_.end() && !marks_.empty() && found->second >= marks_.back();
+    }
+    // Notes `value` as recorded whole by the entry recorded last; its undo
+    // gives the note back (forgetWhole).
+    WholeNote noteWhole(const ValueId& value)
+    {
+        const std::size_t place = entries_.size() - 1;
+        auto [found, fresh] = wholes_.try_emplace(value, place);
+        WholeNote note{value, fresh ? WholeNote::kNone : found->second};
+        found->second = place;
+        return note;
+    }
+    void forgetWhole(const WholeNote& note) noexcept
+    {
+        auto found = wholes_.find(note.value);
+        if (found == wholes_.end()) {
+            return;
+        }
+        if (note.before == WholeNote::kNone) {
+            wholes_.erase(found);
+        } else {
+            found->second = note.before;
+        }
+    }
+
 private:
     static void writeOutsideAChange();
 
     std::vector<std::unique_ptr<Entry>> entries_;
-    int open_ = 0;
+    // Where each open change began, the outermost first.
+    std::vector<std::size_t> marks_;
+    // The values recorded whole, each with the place of the entry that
+    // recorded it. A tree, so that forgetting them at the end of a change
+    // costs by how many there are, not by the most a change ever held.
+    std::map<ValueId, std::size_t> wholes_;
     int restoring_ = 0;
     std::size_t recorded_ = 0;
 };
@@ -174,16 +236,22 @@ struct PartOfEntry {
 template <typename Locate, typename T>
 struct Replace : UndoJournal::Entry {
     static_assert(std::is_nothrow_swappable_v<T>, "the undo puts the value back by a swap, which cannot throw");
-    Replace(Locate locate, const T& value) : locate(std::move(locate)), earlier(value) {}
+    Replace(UndoJournal& journal, Locate locate, const T& value)
+        : journal(journal), locate(std::move(locate)), earlier(value)
+    {
+    }
     void undo() noexcept override
     {
+        journal.forgetWhole(note);
         if (T* value = locate()) {
             using std::swap;
             swap(*value, earlier);
         }
     }
+    UndoJournal& journal;
     Locate locate;
     T earlier;
+    UndoJournal::WholeNote note;
 };
 
 // An append: the undo takes off what stands after the length before it.
@@ -235,14 +303,35 @@ struct Erase : UndoJournal::Entry {
     std::vector<std::pair<std::size_t, T>> taken;
 };
 
+// The value of one key of a map, found again by the key in the map (itself
+// found by `locate`).
+template <typename Locate, typename Map>
+struct ValueOfKey {
+    Locate locate;
+    typename Map::key_type key;
+    typename Map::mapped_type* operator()() const noexcept
+    {
+        auto* map = locate();
+        if (!map) {
+            return nullptr;
+        }
+        auto it = map->find(key);
+        return it == map->end() ? nullptr : &it->second;
+    }
+};
+
 // One key of a map or a set written: the undo takes out what is there now
 // and puts back the node that was there (none: the key was absent), so that
-// putting it back allocates nothing.
+// putting it back allocates nothing. A map's entry this write made is noted
+// as recorded whole (`note`) until the undo.
 template <typename Locate, typename Assoc>
 struct Put : UndoJournal::Entry {
     Put(Locate locate, const typename Assoc::key_type& key) : locate(std::move(locate)), key(key) {}
     void undo() noexcept override
     {
+        if (journal) {
+            journal->forgetWhole(note);
+        }
         if (auto* container = locate()) {
             container->erase(key);
             if (earlier) {
@@ -253,6 +342,8 @@ struct Put : UndoJournal::Entry {
     Locate locate;
     typename Assoc::key_type key;
     typename Assoc::node_type earlier;
+    UndoJournal* journal = nullptr;
+    UndoJournal::WholeNote note;
 };
 
 // The writes themselves. Each records in `journal` what it replaces when
@@ -269,12 +360,21 @@ inline bool recordsIn(UndoJournal* journal)
 template <typename T, typename Locate>
 T& replace(UndoJournal* journal, T& value, Locate locate)
 {
-    if (recordsIn(journal)) {
-        auto& entry = journal->record(std::make_unique<Replace<Locate, T>>(std::move(locate), value));
+    if (recordsIn(journal) && !journal->recordedWhole(UndoJournal::idOf(value))) {
+        auto& entry = journal->record(std::make_unique<Replace<Locate, T>>(*journal, std::move(locate), value));
         using std::swap;
         swap(value, entry.earlier);
+        entry.note = journal->noteWhole(UndoJournal::idOf(value));
     }
     return value;
+}
+
+// A map's entry made by a write: noted as recorded whole by its Put.
+template <typename Locate, typename Map>
+void noteMade(Put<Locate, Map>& entry, UndoJournal& journal, const typename Map::mapped_type& made)
+{
+    entry.note = journal.noteWhole(UndoJournal::idOf(made));
+    entry.journal = &journal;
 }
 
 template <typename Seq, typename Locate>
@@ -326,8 +426,9 @@ std::size_t eraseIf(UndoJournal* journal, std::vector<T>& values, Pred pred, Loc
     return places.size();
 }
 
-// The value of `key` to change (made when absent). The entry keeps the node
-// that was there, the map gets a copy (see Replace).
+// The value of `key` to change (made when absent). A value that was there
+// is replaced in place (see Replace): it stays where it is, so a reference
+// to it stays good, and the entry keeps what it held.
 template <typename Map, typename Locate>
 typename Map::mapped_type& editKey(UndoJournal* journal, Map& map, const typename Map::key_type& key, Locate locate)
 {
@@ -335,15 +436,13 @@ typename Map::mapped_type& editKey(UndoJournal* journal, Map& map, const typenam
     if (!recordsIn(journal)) {
         return it != map.end() ? it->second : map[key];
     }
-    if (it == map.end()) {
-        journal->record(std::make_unique<Put<Locate, Map>>(std::move(locate), key));
-        return map[key];
+    if (it != map.end()) {
+        return replace(journal, it->second, ValueOfKey<Locate, Map>{std::move(locate), key});
     }
-    Map copy;
-    copy.emplace(key, it->second);
     auto& entry = journal->record(std::make_unique<Put<Locate, Map>>(std::move(locate), key));
-    entry.earlier = map.extract(it);
-    return map.insert(copy.extract(copy.begin())).position->second;
+    auto& made = map[key];
+    noteMade(entry, *journal, made);
+    return made;
 }
 
 // Whether `key` was new.
@@ -434,8 +533,9 @@ private:
     std::vector<T> values_;
 };
 
-// A map written key by key: a write records that key's entry as it was (its
-// node, so that putting it back allocates nothing), or that it was absent.
+// A map written key by key: a write records that key's value as it was (the
+// very value, swapped back by the undo, so that putting it back allocates
+// nothing), or that it was absent.
 // One element of an entry (a member of a list in it, a key of a set or a map
 // in it) is written through in(), which records that element only.
 template <typename K, typename V>
@@ -545,11 +645,13 @@ public:
             UndoJournal* journal = &owner_.journal_;
             auto it = map.find(key_);
             if (it == map.end()) {
-                if (journal->records()) {
-                    journal->record(
-                        std::make_unique<undo_detail::Put<undo_detail::Whole<Map>, Map>>(owner_.self(), key_));
-                }
+                using Made = undo_detail::Put<undo_detail::Whole<Map>, Map>;
+                Made* entry =
+                    journal->records() ? &journal->record(std::make_unique<Made>(owner_.self(), key_)) : nullptr;
                 it = map.try_emplace(key_).first;
+                if (entry) {
+                    undo_detail::noteMade(*entry, *journal, it->second);
+                }
                 journal = nullptr;
             }
             return {&std::invoke(project_, it->second), journal};

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -739,11 +740,14 @@ void Engine::begin(const std::shared_ptr<Transfer>& shared)
 }
 
 // Where the transfer connects: the service host's redirection, and on the
-// loop a close callback that takes a descriptor out of the loop's set first.
+// loop the open and close callbacks that keep the loop's set.
 void Engine::setRoute(Transfer& t)
 {
     if (onLoop_) {
-        // A descriptor libcurl closes leaves the loop's set first.
+        // A connection is opened here, to be known as one, and a descriptor
+        // libcurl closes leaves the loop's set first.
+        curl_easy_setopt(t.easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::onOpenSocket);
+        curl_easy_setopt(t.easy, CURLOPT_OPENSOCKETDATA, this);
         curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::onCloseSocket);
         curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETDATA, this);
         if (curl_slist* list = sharedConnectTo()) {
@@ -1088,19 +1092,32 @@ int Engine::onSocket(CURL*, curl_socket_t fd, int what, void* context, void*)
 {
     auto* engine = static_cast<Engine*>(context);
     if (what == CURL_POLL_REMOVE) {
-        // A connection kept in libcurl's cache mostly comes back at once, for
-        // the next request, with the same interest: it stays in the loop's
-        // set, idle, and costs no system call either way. Whatever it reports
-        // while idle (its peer closing it) takes it out of the set; libcurl
-        // closing it does too (onCloseSocket), before its number can be
-        // given to another.
-        if (auto found = engine->sockets_.find(fd); found != engine->sockets_.end()) {
-            found->second.idle = true;
-        }
+        engine->forgetSocket(fd);
         return 0;
     }
     engine->watchSocket(fd, what);
     return 0;
+}
+
+// A connection kept in libcurl's cache mostly comes back at once, for the
+// next request, with the same interest: it stays in the loop's set, idle, and
+// costs no system call either way. Whatever it reports while idle (its peer
+// closing it) takes it out of the set; libcurl closing it does too
+// (onCloseSocket), before its number can be given to another. Any other
+// descriptor (the resolver's socket pair) leaves the set at once: libcurl
+// closes it without the close callback.
+void Engine::forgetSocket(curl_socket_t fd)
+{
+    auto found = sockets_.find(fd);
+    if (found == sockets_.end()) {
+        return;
+    }
+    if (found->second.connection) {
+        found->second.idle = true;
+        return;
+    }
+    sockets_.erase(found);
+    RunLoop::main().unwatch(fd);
 }
 
 void Engine::watchSocket(curl_socket_t fd, int what)
@@ -1137,6 +1154,21 @@ void Engine::watchSocket(curl_socket_t fd, int what)
         }
         socketAction(ready, flags);
     });
+}
+
+// Opens a socket as libcurl would (it sets its options itself), marking a
+// connection's as one to keep while idle.
+curl_socket_t Engine::onOpenSocket(void* context, curlsocktype purpose, curl_sockaddr* address)
+{
+    auto* engine = static_cast<Engine*>(context);
+    const curl_socket_t fd = ::socket(address->family, address->socktype, address->protocol);
+    if (fd != CURL_SOCKET_BAD) {
+        // A number given again starts afresh: watched anew when libcurl reports it.
+        Socket& socket = engine->sockets_[fd];
+        socket = Socket{};
+        socket.connection = purpose == CURLSOCKTYPE_IPCXN;
+    }
+    return fd;
 }
 
 int Engine::onCloseSocket(void* context, curl_socket_t fd)

@@ -188,8 +188,10 @@ private:
 
     // The loop engine.
     static int onSocket(CURL* easy, curl_socket_t fd, int what, void* engine, void* socketData);
+    static curl_socket_t onOpenSocket(void* engine, curlsocktype purpose, curl_sockaddr* address);
     static int onCloseSocket(void* engine, curl_socket_t fd);
     void watchSocket(curl_socket_t fd, int what);
+    void forgetSocket(curl_socket_t fd);
     static int onTimer(CURLM* multi, long timeoutMs, void* engine);
     void socketAction(curl_socket_t fd, int flags);
     void dropCancelled();
@@ -212,10 +214,13 @@ private:
 
     // The descriptors in the loop's set and libcurl's interest in each: a
     // connection libcurl keeps for the next request stays in the set, idle,
-    // until it reports something or libcurl closes it.
+    // until it reports something or libcurl closes it. Only the connections
+    // opened through onOpenSocket are kept so: libcurl closes its other
+    // descriptors (the resolver's socket pair) without the close callback.
     struct Socket {
         int what = 0;
         bool idle = false;
+        bool connection = false;
     };
     std::unordered_map<curl_socket_t, Socket> sockets_;
     uint64_t timer_ = 0;                              // the run loop deadline of libcurl's timer

@@ -7,6 +7,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/PopupOverlay.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -71,6 +72,7 @@ void Application::enterBackground()
         return;
     }
     state_ = ApplicationState::Background;
+    MenuController::sharedMenuController().setMenuVisible(false);
     if (auto d = delegate_) {
         d->didEnterBackground(*this);
     }

@@ -50,18 +50,39 @@ void MenuController::setTargetRect(platform::Rect rect, const std::shared_ptr<Vi
 {
     targetRect_ = rect;
     targetView_ = view;
+    anchor();
     updateWindow();
 }
 
 void MenuController::setMenuVisible(bool visible, bool)
 {
     visible_ = visible && !items_.empty() && !targetView_.expired();
+    if (visible_) {
+        anchor();
+    }
     updateWindow();
+}
+
+void MenuController::anchor()
+{
+    auto target = targetView_.lock();
+    Window* window = target ? target->window() : nullptr;
+    shownIn_ = window ? window->sharedView() : nullptr;
+}
+
+bool MenuController::targetStays() const
+{
+    auto target = targetView_.lock();
+    return target && target->window() == shownIn_.lock().get();
 }
 
 bool MenuController::chooseItem(const std::string& title)
 {
     if (!visible_) {
+        return false;
+    }
+    if (!targetStays()) {
+        setMenuVisible(false);
         return false;
     }
     for (const auto& item : items_) {
@@ -83,8 +104,34 @@ void MenuController::reset()
     items_.clear();
     targetRect_ = platform::Rect();
     targetView_.reset();
+    shownIn_.reset();
     visible_ = false;
     updateWindow();
+}
+
+void MenuController::touchBegan(const Window& window)
+{
+    if (visible_ && &window != window_.get()) {
+        setMenuVisible(false);
+    }
+}
+
+void MenuController::viewMovedWindow(const View& view)
+{
+    if (visible_ && &view == targetView_.lock().get() && !targetStays()) {
+        setMenuVisible(false);
+    }
+}
+
+void MenuController::viewScrolled(const View& scrollView)
+{
+    if (!visible_) {
+        return;
+    }
+    auto target = targetView_.lock();
+    if (target && target->isDescendantOf(&scrollView)) {
+        setMenuVisible(false);
+    }
 }
 
 std::shared_ptr<View> MenuController::menuView() const

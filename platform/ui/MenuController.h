@@ -22,8 +22,12 @@ struct MenuItem {
 // points at and whether it shows. Choosing an item runs its action and hides
 // the menu. While visible it is drawn as a dark strip of item buttons in a
 // small window of its own above the target rectangle (below it when there is
-// no room above), so a tap on an item's title chooses it and touches
-// elsewhere reach the screen underneath.
+// no room above), so a tap on an item's title chooses it. It goes, as the
+// phone's does, on a touch anywhere else (the touch goes on to what it
+// touches), when the view it points at leaves the window it was shown in (a
+// screen popped or covered), when that view or a scroll view holding it
+// scrolls, and when the application goes to the background. The target is
+// held weakly: an item chosen after the target went runs nothing.
 class MenuController {
 public:
     static MenuController& sharedMenuController();
@@ -37,9 +41,19 @@ public:
     bool isMenuVisible() const { return visible_; }
     // Shows only with items and a target view.
     void setMenuVisible(bool visible, bool animated = false);
-    // Runs the item with this title (and hides the menu); false when none has it.
+    // Runs the item with this title (and hides the menu); false when none
+    // has it, or when the target left the window the menu was shown in (the
+    // menu hides, nothing runs).
     bool chooseItem(const std::string& title);
     void reset();
+
+    // What the view tree, the windows and the application tell a visible menu.
+    // A touch begins in `window`.
+    void touchBegan(const Window& window);
+    // `view` moved to another window, or out of every window.
+    void viewMovedWindow(const View& view);
+    // `scrollView` scrolled.
+    void viewScrolled(const View& scrollView);
 
     // The strip while the menu shows (null otherwise) and its frame on the screen.
     std::shared_ptr<View> menuView() const;
@@ -47,10 +61,15 @@ public:
 
 private:
     void updateWindow();
+    // The target's window from now on is the one it shows in.
+    void anchor();
+    // The target is alive and in the window the menu was shown in.
+    bool targetStays() const;
 
     std::vector<MenuItem> items_;
     platform::Rect targetRect_;
     std::weak_ptr<View> targetView_;
+    std::weak_ptr<View> shownIn_;  // the target's window when the menu was shown (none: the target had none)
     bool visible_ = false;
     std::shared_ptr<Window> window_;
 };

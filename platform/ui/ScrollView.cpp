@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/MenuController.h"
 
 namespace ui {
 
@@ -169,6 +170,7 @@ void ScrollView::applyContentOffset(Point offset)
     Rect b = bounds();
     b.origin = offset;
     setBounds(b);
+    MenuController::sharedMenuController().viewScrolled(*this);
     contentOffsetDidChange();
     if (auto d = lockedDelegate()) {
         d->scrollViewDidScroll(*this);

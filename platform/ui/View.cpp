@@ -7,6 +7,7 @@
 #include "platform/ui/PropertyObservation.h"
 #include "platform/ui/Sublayers.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -503,6 +504,7 @@ void View::notifyWillMoveToWindow(Window* window)
 void View::notifyDidMoveToWindow()
 {
     didMoveToWindow();
+    MenuController::sharedMenuController().viewMovedWindow(*this);
     auto snapshot = subviews_;
     for (auto& sub : snapshot) {
         sub->notifyDidMoveToWindow();

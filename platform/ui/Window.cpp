@@ -5,6 +5,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/PointDistance.h"
 #include "platform/ui/ViewController.h"
 
@@ -290,6 +291,8 @@ void Window::sendEvent(const Event& incoming)
     TouchPhase phase = event.touches.front().phase;
 
     if (phase == TouchPhase::Began && !tracking_) {
+        // The edit menu goes on a touch outside it; the touch goes on.
+        MenuController::sharedMenuController().touchBegan(*this);
         Point p = event.touches.front().locationInWindow;
         View* hit = hitTest(p, &event);
         touched_ = hit ? hit->sharedView() : std::shared_ptr<View>();

@@ -4,13 +4,19 @@
 #include <sstream>
 #include <string>
 
+#include <filesystem>
+
 #include "app/Runner.h"
 #include "foundation/routes/ScreenRegistry.h"
 #include "foundation/screens/NqNavigationController.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "tests/support/LoopTest.h"
 
 namespace testing_support {
 
@@ -35,6 +41,34 @@ protected:
         platform::ReachabilityMonitor::shared().setStatus(platform::ReachabilityMonitor::Status::WiFi);
         app_.reset();
         ScreenRegistry::reset();
+    }
+    // startLoggedIn on a new home (`newHome_`, a temporary folder named from
+    // `prefix`), with the main loop on this thread, on the manual clock or
+    // the system's, and the toolkit fresh.
+    bool startLoggedInOnNewHome(const std::string& prefix, bool manualClock)
+    {
+        auto& loop = platform::RunLoop::main();
+        loop.bindToCurrentThread();
+        loop.reset();
+        if (manualClock) {
+            loop.useManualClock();
+        } else {
+            loop.useSystemClock();
+        }
+        ui::resetUiState();
+        newHome_ = makeTempFolder(prefix);
+        platform::Sandbox::setHome(newHome_);
+        return startLoggedIn(newHome_, manualClock, kGenerousWait);
+    }
+    // Ends what startLoggedInOnNewHome began: the runner, the loop's work,
+    // the toolkit's state and the home go; the loop is on the system clock.
+    void stopRunnerOnNewHome()
+    {
+        stopRunner();
+        platform::RunLoop::main().reset();
+        platform::RunLoop::main().useSystemClock();
+        ui::resetUiState();
+        std::filesystem::remove_all(newHome_);
     }
     bool run(const std::string& text)
     {
@@ -72,6 +106,7 @@ protected:
     runner::RunnerOptions options_;
     std::ostringstream out_;
     std::unique_ptr<runner::Runner> app_;
+    std::string newHome_;
 };
 
 }  // namespace testing_support

@@ -600,6 +600,135 @@ TEST_F(ChatMenuTest, DeleteTakesTheTimeRowOnlyWhenItWasTheOnlyMessageUnderIt)
     }
 }
 
+// A chat of twenty texts ten minutes apart (each under a time row of its
+// own), more than the screen shows, opened at its end; the last row pressed.
+class ChatMenuAwayTest : public ChatMenuTest {
+protected:
+    std::shared_ptr<ChatViewController> openPressed()
+    {
+        for (int i = 0; i < 20; ++i) {
+            store(hxKeyOf(kPartner), "消息" + std::to_string(i), 600.0 * (20 - i));
+        }
+        auto chat = open(hxKeyOf(kPartner));
+        finish(*chat);
+        pressRow(*chat, chat->dataSource().size() - 1);
+        EXPECT_TRUE(menu().isMenuVisible());
+        EXPECT_TRUE(driver.hasText("删除")) << driver.dump();
+        return chat;
+    }
+    size_t storedCount()
+    {
+        return me->openImConversation(hxKeyOf(kPartner), ImConversationTypeChat)
+            ->loadEarlierImMessages(nowMs() + 1000, 100)
+            .size();
+    }
+    static ui::MenuController& menu() { return ui::MenuController::sharedMenuController(); }
+};
+
+// The menu goes when the member looks away from the message it was opened
+// for, as the phone's does; none of its items can be chosen then.
+TEST_F(ChatMenuAwayTest, TheMenuGoesWhenTheMemberLooksAway)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ChatViewController&)> away;
+        bool chatShows;
+    };
+    const Case cases[] = {
+        {"a tap elsewhere (the time row above)",
+         [&](ChatViewController& chat) {
+             const int above = static_cast<int>(chat.dataSource().size()) - 2;
+             ASSERT_TRUE(chat.dataSource()[static_cast<size_t>(above)].isTime());
+             auto time = chat.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(above, 0));
+             ASSERT_TRUE(time);
+             driver.tap(*time);
+         },
+         true},
+        {"the list scrolls",
+         [&](ChatViewController& chat) {
+             chat.tableView()->setContentOffset({0, 0});
+         },
+         true},
+        {"back", [&](ChatViewController&) { nav()->popViewController(true); }, false},
+        {"another screen over it",
+         [&](ChatViewController&) { nav()->pushViewController(std::make_shared<ui::ViewController>(), true); }, false},
+        {"the application in the background", [&](ChatViewController&) { ui::Application::shared().enterBackground(); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        me->removeImConversation(hxKeyOf(kPartner), true);
+        auto chat = openPressed();
+        const size_t rows = chat->dataSource().size();
+        c.away(*chat);
+        finish(*chat);
+        EXPECT_FALSE(menu().isMenuVisible());
+        EXPECT_FALSE(driver.hasText("删除")) << driver.dump();
+        EXPECT_FALSE(driver.tryTapMenuItem("删除"));
+        EXPECT_FALSE(menu().chooseItem("删除"));
+        EXPECT_EQ(topScreen().get() == chat.get(), c.chatShows);
+        EXPECT_EQ(chat->dataSource().size(), rows);
+        EXPECT_EQ(storedCount(), 20u);
+        ui::Application::shared().becomeActive();
+        nav()->popToRootViewController(false);
+        driver.settle();
+    }
+}
+
+// An item of a menu opened on a chat that has gone acts on nothing, whatever
+// runs it: the chat left and opened again meanwhile, or left and freed.
+TEST_F(ChatMenuAwayTest, AnItemChosenAfterItsChatWentDoesNothing)
+{
+    auto chat = openPressed();
+    const auto items = menu().menuItems();
+    ASSERT_EQ(items.size(), 2u);
+    const size_t rows = chat->dataSource().size();
+    nav()->popViewController(true);
+    finish(*chat);
+    auto again = open(hxKeyOf(kPartner));
+    finish(*again);
+    for (const auto& item : items) {
+        item.action();
+    }
+    chat->copyMenuAction();
+    chat->deleteMenuAction();
+    finish(*again);
+    EXPECT_EQ(chat->dataSource().size(), rows);
+    EXPECT_EQ(again->dataSource().size(), rows);
+    EXPECT_EQ(storedCount(), 20u);
+    EXPECT_FALSE(ui::Pasteboard::generalPasteboard().string());
+
+    chat.reset();
+    for (const auto& item : items) {
+        item.action();
+    }
+    finish(*again);
+    EXPECT_EQ(again->dataSource().size(), rows);
+    EXPECT_EQ(storedCount(), 20u);
+}
+
+// Pressed while the member types, the keyboard goes down and the menu stays
+// over the pressed message; a press on another message moves it there.
+TEST_F(ChatMenuAwayTest, APressWhileTypingOrOnAnotherMessageShowsTheMenu)
+{
+    auto chat = openPressed();
+    driver.type(*chat->chatToolBar()->inputTextView, "你好");
+    finish(*chat);
+    EXPECT_FALSE(menu().isMenuVisible());
+    const size_t last = chat->dataSource().size() - 1;
+    pressRow(*chat, last);
+    EXPECT_TRUE(menu().isMenuVisible()) << driver.dump();
+    ASSERT_TRUE(chat->longPressIndexPath());
+    EXPECT_EQ(chat->longPressIndexPath()->row, static_cast<int>(last));
+    const size_t other = last - 2;
+    pressRow(*chat, other);
+    EXPECT_TRUE(menu().isMenuVisible());
+    EXPECT_EQ(chat->longPressIndexPath()->row, static_cast<int>(other));
+    driver.tapMenuItem("复制");
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(),
+              std::optional<std::string>(chat->dataSource()[other].model->content));
+}
+
 TEST_F(ChatMenuTest, PressesOnTimeRowsAndMenusWithoutARowDoNothing)
 {
     store(hxKeyOf(kPartner), "一", 60);

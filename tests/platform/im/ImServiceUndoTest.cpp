@@ -250,6 +250,106 @@ TEST_F(ImServiceUndoTest, NestedChangesUndoTheirOwnWrites)
     EXPECT_THAT(state.names.get(), ElementsAre("kept"));
 }
 
+// An entry written whole twice in one change is recorded once: the
+// reference the first write answered is still the entry's, so a write
+// through it is kept, and the undo puts back what was there before the
+// change. The same whatever wrote the entry first.
+TEST_F(ImServiceUndoTest, AnEntryWrittenAgainInAChangeKeepsTheFirstReference)
+{
+    {
+        const UndoJournal::Restoring restoring(journal);
+        state.lists.edit("there").push_back("old");
+        state.clubs.edit("walkers") = Club{"walks", {"ann"}, {}, {{"ann", 1}}};
+    }
+    const std::string before = picture();
+    // A list's entry edited, edited again, then written through the first reference.
+    auto twice = [&](std::string key) {
+        return [&, key] {
+            auto& first = state.lists.edit(key);
+            state.lists.edit(key).push_back("second");
+            first.push_back("first");
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> writes;
+        std::string during;
+    };
+    const Case cases[] = {
+        {"an entry that was there", twice("there"), "lists there=old,second,first, names"},
+        {"an entry the change made", twice("new"), "lists new=second,first, there=old, names"},
+        {"a key of an entry's map",
+         [&] {
+             int& first = state.clubs.in("walkers", &Club::scores).edit("ann");
+             state.clubs.in("walkers", &Club::scores).edit("ann") += 10;
+             first += 100;
+         },
+         "walkers(walks)ann,//ann:111,"},
+        {"an entry made by a write of its member",
+         [&] {
+             auto& subject = state.clubs.in("runners", &Club::subject).edit();
+             state.clubs.edit("runners").members.push_back("bo");
+             subject = "runs";
+         },
+         "runners(runs)bo,//"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t recorded = journal.recordedCount();
+        const std::size_t mark = journal.begin();
+        c.writes();
+        EXPECT_NE(picture().find(c.during), std::string::npos) << picture();
+        EXPECT_EQ(journal.recordedCount() - recorded, 1u);
+        journal.undoTo(mark);
+        EXPECT_EQ(picture(), before);
+    }
+}
+
+// An entry whose write an inner change undid is recorded again when the
+// outer change writes it, so the outer undo puts it back too.
+TEST_F(ImServiceUndoTest, AnEntryWrittenAfterAnInnerUndoIsRecordedAgain)
+{
+    {
+        const UndoJournal::Restoring restoring(journal);
+        state.lists.edit("there").push_back("old");
+    }
+    const std::size_t outer = journal.begin();
+    const std::size_t inner = journal.begin();
+    state.lists.edit("there").push_back("inner");
+    state.lists.edit("made").push_back("inner");
+    journal.undoTo(inner);
+    state.lists.edit("there").push_back("outer");
+    state.lists.edit("made").push_back("outer");
+    EXPECT_THAT(state.lists.get(),
+                ElementsAre(Pair("made", ElementsAre("outer")), Pair("there", ElementsAre("old", "outer"))));
+    journal.undoTo(outer);
+    EXPECT_THAT(state.lists.get(), ElementsAre(Pair("there", ElementsAre("old"))));
+}
+
+// A change inside another records an entry the outer one wrote whole again,
+// so that its undo puts back its own writes only; kept or undone, the
+// reference the outer write answered stays the entry's.
+TEST_F(ImServiceUndoTest, AnInnerChangeKeepsTheReferenceOfTheOuterOnesWrite)
+{
+    {
+        const UndoJournal::Restoring restoring(journal);
+        state.lists.edit("there").push_back("old");
+    }
+    const std::size_t outer = journal.begin();
+    auto& first = state.lists.edit("there");
+    first.push_back("outer");
+    const std::size_t undone = journal.begin();
+    state.lists.edit("there").push_back("undone");
+    journal.undoTo(undone);
+    journal.begin();
+    state.lists.edit("there").push_back("kept");
+    journal.keep();
+    first.push_back("after");
+    EXPECT_THAT(state.lists.get(), ElementsAre(Pair("there", ElementsAre("old", "outer", "kept", "after"))));
+    journal.undoTo(outer);
+    EXPECT_THAT(state.lists.get(), ElementsAre(Pair("there", ElementsAre("old"))));
+}
+
 // A change records one entry per write, whatever the containers hold: an
 // append records the length, an entry its own earlier value.
 TEST_F(ImServiceUndoTest, AWriteRecordsOneEntryWhateverTheContainerHolds)

@@ -1272,6 +1272,42 @@ TEST_F(ResendTest, AKeptConnectionItsPeerClosesWakesTheLoopOnce)
     EXPECT_EQ(idle.count(requests[0].remotePort), 0u);
 }
 
+// libcurl resolves a host name on a thread of its own and has the loop watch
+// one end of a socket pair meanwhile; it closes the pair itself, without the
+// close callback. Once the answer came and the server closed the connection,
+// nothing is left in the loop's set: a number kept there for a closed pair
+// would never wake the loop, nor would a later descriptor given that number.
+TEST_F(ResendTest, AHostResolvedOnItsOwnThreadLeavesNothingWatched)
+{
+    peer->handle([](const RecordedRequest&, int) { return RawAnswer::answerAndClose(); });
+    struct Case {
+        const char* name;
+        std::string host;
+        bool answered;
+    };
+    const Case cases[] = {
+        // Not an address as libcurl reads one (a zero before the last part),
+        // so it goes to the resolver, which reads it as 127.0.0.1.
+        {"resolved to the server", "127.0.0.01", true},
+        // A part longer than 63 characters: no name server can be asked for
+        // it, so it fails on the resolver's thread without a packet sent.
+        {"not resolved", std::string(64, 'x') + ".lunavy.test", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpClient::redirect("resolved.lunavy.test:80", c.host + ":" + std::to_string(peer->port()));
+        HttpClient client;
+        Result result;
+        client.fetchJson("http://resolved.lunavy.test/a2a/list", {}, jsonInto(result), failureInto(result));
+        finish(result);
+        EXPECT_EQ(result.successes, c.answered ? 1 : 0) << result.error.description;
+        EXPECT_TRUE(
+            waitFor([&] { return loop().watchCount() == 0; }, testing_support::kGenerousWait, "no descriptor watched"))
+            << loop().watchCount() << " descriptors still watched";
+    }
+    HttpClient::removeRedirect("resolved.lunavy.test:80");
+}
+
 // A request that changes nothing may go once more, on a new connection, when
 // a reused one turns out to be closed; the server sees it at most twice.
 TEST_F(ResendTest, AGetGoesOnceMoreOnANewConnectionAndOnlyThen)

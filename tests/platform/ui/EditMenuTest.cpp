@@ -1,11 +1,15 @@
-// The edit menu drawn over its target and tapped by title, and the general
-// pasteboard's text.
+// The edit menu drawn over its target and tapped by title, what takes it
+// away, and the general pasteboard's text.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/ScrollView.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace {
@@ -62,6 +66,7 @@ TEST_F(EditMenuTest, ShowsItsItemsAboveTheTargetAndRunsTheTappedOne)
     EXPECT_FALSE(driver.hasText("复制"));
 }
 
+// A touch elsewhere reaches what it touches, and the menu goes with it.
 TEST_F(EditMenuTest, GoesBelowATargetAtTheTopAndLetsOtherTouchesThrough)
 {
     showMenu(ui::Rect(0, -290, 150, 10));  // the target's top edge is near the screen's top
@@ -71,8 +76,70 @@ TEST_F(EditMenuTest, GoesBelowATargetAtTheTopAndLetsOtherTouchesThrough)
 
     driver.tap(*under);
     EXPECT_EQ(underTaps, 1);
-    EXPECT_TRUE(menu.isMenuVisible());
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_FALSE(driver.hasText("复制"));
     EXPECT_TRUE(chosen.empty());
+}
+
+// The menu goes as the phone's does when its target looks away, and what
+// it offered can no longer be chosen; other changes around it leave it up.
+TEST_F(EditMenuTest, GoesWhenItsTargetLooksAwayAndOnlyThen)
+{
+    auto scroller = std::make_shared<ui::ScrollView>(ui::Rect(0, 400, 375, 150));
+    scroller->setContentSize({375, 600});
+    auto other = std::make_shared<ui::ScrollView>(ui::Rect(0, 100, 375, 100));
+    other->setContentSize({375, 600});
+    screen->view()->addSubview(scroller);
+    screen->view()->addSubview(other);
+    auto& menu = MenuController::sharedMenuController();
+    struct Case {
+        const char* name;
+        bool inScroller;
+        std::function<void()> step;
+        bool goes;
+    };
+    const Case cases[] = {
+        {"a tap elsewhere", false, [&] { driver.tap(*under); }, true},
+        {"its view leaves the window", false, [&] { target->removeFromSuperview(); }, true},
+        {"its screen is covered", false,
+         [&] { screen->presentViewController(std::make_shared<ui::ViewController>(), false); }, true},
+        {"a scroll view holding it scrolls", true,
+         [&] {
+             scroller->setContentOffset({0, 40});
+         },
+         true},
+        {"the application goes to the background", false, [&] { ui::Application::shared().enterBackground(); }, true},
+        {"another scroll view scrolls", true,
+         [&] {
+             other->setContentOffset({0, 40});
+         },
+         false},
+        {"its view moves within the window", true, [&] { screen->view()->addSubview(target); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (c.inScroller ? scroller : screen->view())->addSubview(target);
+        showMenu(target->bounds());
+        ASSERT_TRUE(menu.isMenuVisible());
+        c.step();
+        driver.settle();
+        EXPECT_EQ(menu.isMenuVisible(), !c.goes);
+        EXPECT_EQ(driver.hasText("删除"), !c.goes);
+        if (c.goes) {
+            EXPECT_FALSE(menu.chooseItem("删除"));
+            EXPECT_FALSE(driver.tryTapMenuItem("删除"));
+            EXPECT_TRUE(chosen.empty());
+        }
+        // Back as it was.
+        if (screen->presentedViewController()) {
+            screen->dismissViewController(false);
+        }
+        ui::Application::shared().becomeActive();
+        scroller->setContentOffset({0, 0});
+        other->setContentOffset({0, 0});
+        menu.setMenuVisible(false);
+        driver.settle();
+    }
 }
 
 TEST_F(EditMenuTest, EmptiedItemsHideTheMenuAndMissingItemsAreReported)

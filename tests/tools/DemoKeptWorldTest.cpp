@@ -821,6 +821,8 @@ TEST_F(DemoKeptWorldTest, AnUploadIsKeptAsItsPictureAloneWithinTheMembersQuota)
 
     // Uploads of earlier runs fill the member's quota but for one more such
     // picture: one kept with its size, one from before sizes were kept (its file's size counts).
+    // The last one is a picture for a post: a new avatar would take the place of the one before.
+    auto picture = [&](const std::string& token) { return postFiles("img/uploads", {}, {{"imgs", sent}}, token); };
     stopService();
     const uint64_t olderSize = 1000;
     std::ofstream(state_ + "/uploads/older.jpg", std::ios::binary) << std::string(olderSize, 'j');
@@ -834,7 +836,7 @@ TEST_F(DemoKeptWorldTest, AnUploadIsKeptAsItsPictureAloneWithinTheMembersQuota)
         store->put("uploads", prefix + "/uploads/older.jpg", Json{{"owner", "10086"}, {"width", 1}, {"height", 1}});
     }
     restart();
-    EXPECT_EQ(avatar(demoToken()).value("success", 0), 1) << "the quota is reached, not passed";
+    EXPECT_EQ(picture(demoToken()).value("success", 0), 1) << "the quota is reached, not passed";
     EXPECT_EQ(world_->uploadedBytes("10086"), standin::DemoWorld::kUploadQuota);
     const Json refused = avatar(demoToken());
     EXPECT_EQ(refused.value("success", -1), 0);

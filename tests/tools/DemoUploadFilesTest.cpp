@@ -1,10 +1,12 @@
 // An upload's file is kept only with its row: a refused upload leaves none,
 // files no upload names are removed at start, and an upload nothing took
 // within a day of the service's clock is reclaimed, file and row, its bytes
-// its owner's again.
+// its owner's again; a picture its holder no longer shows (a new avatar, an
+// application sent again) goes as a deleted one does.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/services/Crypto.h"
 #include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoCertification.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoWorld.h"
@@ -77,6 +80,32 @@ public:
     static std::string fileOf(const std::string& url)
     {
         return url.substr(url.find('/', std::string("http://").size()) + 1);
+    }
+
+    // A new picture uploaded on `path` (its address in `picture`, "" when the
+    // upload is refused), then shown by `show`: the last reply.
+    Json uploadAndShow(const std::string& path, const std::string& field, std::string& picture,
+                       const std::function<Json(const std::string&)>& show = {})
+    {
+        const Json uploaded = uploadReply(1, path, field);
+        picture = uploaded["success"] == 1 ? replyText(uploaded["message"]) : "";
+        return picture.empty() || !show ? uploaded : show(picture);
+    }
+    // An album post of the demo account's with the picture: its id.
+    std::string albumPostWith(const std::string& picture)
+    {
+        const Json added = as("friend/album/add", {{"content", "带图的动态"}, {"imgs", picture}});
+        EXPECT_EQ(added["success"], 1) << added.dump();
+        return replyText(
+            as("friend/album/index", {{"page", "1"}, {"pageSize", "1"}, {"pomar", "10086"}})["data"][0]["id"]);
+    }
+    // Runs `sql` on the state folder's store beside the service (a trigger that makes its writes fail).
+    void onStore(const std::string& sql) const
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((state_ + "/world.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
 
     const std::string kPicture = platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
@@ -275,6 +304,240 @@ TEST_F(DemoUploadFilesTest, UploadsKeptBeforeTheirHoldersWereNotedTakeThemAtStar
     restart();
     EXPECT_FALSE(answers(unshown));
     EXPECT_EQ(files(), std::set<std::string>());
+}
+
+// What shows the demo account's pictures one at a time, each new one in
+// place of the one before.
+struct Replacer {
+    const char* name;
+    const char* part;  // where the store keeps the holder's own row
+    // A new picture uploaded and shown in place of the one before (its
+    // address in `picture`, "" when its upload is refused): the last reply.
+    std::function<Json(DemoUploadFilesTest& test, std::string& picture)> replace;
+    // The picture the service says the holder shows (none for an application: nothing reads its photos).
+    std::function<std::string(DemoUploadFilesTest& test)> shown;
+};
+
+std::vector<Replacer> replacers()
+{
+    return {
+        {"an avatar", "profiles",
+         [](auto& t, std::string& picture) { return t.uploadAndShow("home/info/change/head", "head", picture); },
+         [](auto& t) {
+             return replyText(t.as("pomar/user/query", {{"id", ""}, {"hxKey", ""}, {"pomar", "10086"}})["data"]["img"]);
+         }},
+        {"an impression application",
+         "impressionApplications",
+         [](auto& t, std::string& picture) {
+             return t.uploadAndShow("img/uploads", "imgs", picture, [&](const std::string& p) {
+                 return t.as("impressApi/add", {{"userName", "林小月"}, {"imgs", p}});
+             });
+         },
+         {}},
+        {"card photos", "certification",
+         [](auto& t, std::string& picture) {
+             return t.uploadAndShow("img/upload", "img", picture, [&](const std::string& p) {
+                 return t.as("home/info/change/authentication", {{"realNameUrl", ""}, {"jobUrl", p}});
+             });
+         },
+         [](auto& t) { return replyText(t.as("authentication/self", {})["data"]["jobUrl"]); }},
+    };
+}
+
+// A holder that shows a new picture in place of its old one lets the old one
+// go as a deletion does: an avatar changed three times, an impression
+// application sent three times and card photos sent three times each leave
+// only the latest picture. The earlier ones' addresses answer no more, the
+// quota counts only the latest, and their files go; after a restart too.
+TEST_F(DemoUploadFilesTest, AReplacedPictureGoesAsADeletedOneDoes)
+{
+    const uint64_t usedBefore = world_->uploadedBytes("10086");
+    std::set<std::string> kept = files();
+    std::vector<std::string> earlier;
+    std::vector<std::string> latest;
+    for (const auto& replacer : replacers()) {
+        SCOPED_TRACE(replacer.name);
+        const uint64_t used = world_->uploadedBytes("10086");
+        std::vector<std::string> pictures(3);
+        for (auto& picture : pictures) {
+            const Json reply = replacer.replace(*this, picture);
+            ASSERT_EQ(reply["success"], 1) << reply.dump();
+        }
+        latest.push_back(pictures.back());
+        earlier.insert(earlier.end(), pictures.begin(), pictures.end() - 1);
+        for (auto it = pictures.begin(); it != pictures.end() - 1; ++it) {
+            EXPECT_FALSE(answers(*it)) << "an earlier picture's address still answers";
+            EXPECT_FALSE(world_->uploadOf("10086", *it));
+        }
+        EXPECT_TRUE(answers(pictures.back()));
+        if (replacer.shown) {
+            EXPECT_EQ(replacer.shown(*this), pictures.back());
+        }
+        EXPECT_EQ(world_->uploadedBytes("10086"), used + world_->uploadOf("10086", pictures.back())->bytes);
+        kept.insert(fileOf(pictures.back()));
+        EXPECT_TRUE(standinEventually([&] { return files() == kept; })) << "the earlier pictures' files stay";
+        EXPECT_TRUE(othersAnswered());
+    }
+    const uint64_t used = world_->uploadedBytes("10086");
+    uint64_t latestBytes = 0;
+    for (const auto& picture : latest) {
+        latestBytes += world_->uploadOf("10086", picture)->bytes;
+    }
+    EXPECT_EQ(used, usedBefore + latestBytes);
+    restart();
+    for (const auto& picture : earlier) {
+        EXPECT_FALSE(answers(picture)) << "after a restart";
+    }
+    for (const auto& picture : latest) {
+        EXPECT_TRUE(answers(picture)) << "after a restart";
+    }
+    EXPECT_EQ(world_->uploadedBytes("10086"), used);
+    EXPECT_EQ(files(), kept);
+}
+
+// A picture something else shows stays when its holder shows another in its
+// place (the same upload as the avatar and in an album post, as the
+// application's photo and in an album post, ...), and goes with the last
+// thing that showed it.
+TEST_F(DemoUploadFilesTest, APictureSomethingElseShowsStaysWhenItsHolderShowsAnother)
+{
+    for (const auto& replacer : replacers()) {
+        SCOPED_TRACE(replacer.name);
+        std::string first;
+        ASSERT_EQ(replacer.replace(*this, first)["success"], 1);
+        const std::string post = albumPostWith(first);
+        std::string second;
+        ASSERT_EQ(replacer.replace(*this, second)["success"], 1);
+        EXPECT_TRUE(answers(first)) << "the album post still shows it";
+        const auto kept = world_->uploadOf("10086", first);
+        ASSERT_TRUE(kept);
+        const uint64_t used = world_->uploadedBytes("10086");
+        ASSERT_EQ(as("friend/album/del", {{"id", post}})["success"], 1);
+        EXPECT_FALSE(answers(first)) << "it went with the album post";
+        EXPECT_EQ(world_->uploadedBytes("10086"), used - kept->bytes);
+        EXPECT_TRUE(answers(second));
+    }
+}
+
+// What is sent again keeps the pictures it still shows: an impression
+// application sent again with one photo of the earlier one and a new one
+// lets only the photo it dropped go, and card photos sent again unchanged
+// stay; a day later and after a restart too.
+TEST_F(DemoUploadFilesTest, WhatIsSentAgainKeepsThePicturesItStillShows)
+{
+    const std::string dropped = upload();
+    const std::string kept = upload();
+    const Json first = as("impressApi/add", {{"userName", "林小月"}, {"imgs", dropped + "," + kept}});
+    ASSERT_EQ(first["success"], 1) << first.dump();
+    const std::string added = upload();
+    const Json again = as("impressApi/add", {{"userName", "林小月"}, {"imgs", kept + "," + added}});
+    ASSERT_EQ(again["success"], 1) << again.dump();
+    const std::string card = upload("img/upload", "img");
+    for (int sent = 0; sent < 2; ++sent) {
+        const Json reply = as("home/info/change/authentication", {{"realNameUrl", ""}, {"jobUrl", card}});
+        ASSERT_EQ(reply["success"], 1) << reply.dump();
+    }
+    const std::vector<std::string> shown{kept, added, card};
+    EXPECT_FALSE(answers(dropped));
+    EXPECT_TRUE(standinEventually([&] { return !files().count(fileOf(dropped)); }));
+    passSeconds(standin::DemoWorld::kUnclaimedUploadSeconds);
+    restart();
+    for (const auto& picture : shown) {
+        EXPECT_TRUE(answers(picture)) << picture;
+        EXPECT_TRUE(world_->uploadOf("10086", picture)) << picture;
+    }
+    std::set<std::string> expected;
+    for (const auto& picture : shown) {
+        expected.insert(fileOf(picture));
+    }
+    EXPECT_EQ(files(), expected);
+}
+
+// A replacement refused keeps the picture before it: an avatar, an
+// application or card photos whose holder's row the store cannot write (as
+// on a full disk), and an avatar past the quota. The old picture still
+// answers, is shown and counted, and is still taken a day later (nothing
+// reclaims it); the refused avatar leaves no file; after a restart too.
+TEST_F(DemoUploadFilesTest, ARefusedReplacementKeepsThePictureBefore)
+{
+    auto refusedKeepsTheOld = [&](const Replacer& replacer, const std::string& old, const std::string& refusal) {
+        const uint64_t used = world_->uploadedBytes("10086");
+        const std::set<std::string> before = files();
+        std::string refusedPicture;
+        const Json refused = replacer.replace(*this, refusedPicture);
+        EXPECT_EQ(refused["success"], 0) << refused.dump();
+        EXPECT_EQ(refused["message"], refusal);
+        EXPECT_TRUE(answers(old)) << "the picture before is served no more";
+        if (replacer.shown) {
+            EXPECT_EQ(replacer.shown(*this), old);
+        }
+        // A picture uploaded in a request of its own stays until a day passes; a refused avatar leaves no file.
+        const auto refusedUpload = world_->uploadOf("10086", refusedPicture);
+        EXPECT_EQ(world_->uploadedBytes("10086"), used + (refusedUpload ? refusedUpload->bytes : 0));
+        std::set<std::string> expected = before;
+        if (refusedUpload) {
+            expected.insert(fileOf(refusedPicture));
+        }
+        EXPECT_EQ(files(), expected);
+        EXPECT_TRUE(othersAnswered());
+    };
+    std::vector<std::string> olds;
+    for (const auto& replacer : replacers()) {
+        SCOPED_TRACE(replacer.name);
+        std::string old;
+        ASSERT_EQ(replacer.replace(*this, old)["success"], 1);
+        olds.push_back(old);
+        const std::string trigger = std::string("fail_") + replacer.part;
+        onStore("CREATE TRIGGER " + trigger + " BEFORE INSERT ON kept WHEN NEW.part = '" + replacer.part +
+                "' BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+        refusedKeepsTheOld(replacer, old, standin::StandinService::kNotKeptMessage);
+        onStore("DROP TRIGGER " + trigger);
+    }
+    {
+        SCOPED_TRACE("an avatar past the quota");
+        const uint64_t used = world_->uploadedBytes("10086");
+        const uint64_t size = world_->uploadOf("10086", olds.front())->bytes;
+        stopService();
+        {
+            // An earlier upload an album post shows fills her quota but for half a picture.
+            auto store = platform::JsonRowStore::open(state_ + "/world.db");
+            store->put("uploads", standin::demoServiceURL("uploads/earlier.jpg"),
+                       Json{{"owner", "10086"},
+                            {"bytes", standin::DemoWorld::kUploadQuota - used - size / 2},
+                            {"shownBy", {"album:1"}},
+                            {"keptAt", int64_t(clock_.now())}});
+        }
+        restart();
+        refusedKeepsTheOld(replacers().front(), olds.front(), standin::DemoWorld::kUploadQuotaFull);
+    }
+    passSeconds(standin::DemoWorld::kUnclaimedUploadSeconds);
+    restart();
+    for (const auto& old : olds) {
+        EXPECT_TRUE(answers(old)) << "a day later, after a restart";
+        EXPECT_TRUE(world_->uploadOf("10086", old));
+    }
+    EXPECT_EQ(replacers().front().shown(*this), olds.front());
+}
+
+// Card photos sent for a card already certified are not taken: the
+// application shows the photo on record, so the one sent is held by nothing
+// and reclaimed a day later, while the photo it took stays.
+TEST_F(DemoUploadFilesTest, ACardPhotoTheApplicationDoesNotTakeIsNotHeld)
+{
+    const std::string realName = upload("img/upload", "img");
+    const std::string job = upload("img/upload", "img");
+    const Json sent = as("home/info/change/authentication", {{"realNameUrl", realName}, {"jobUrl", job}});
+    ASSERT_EQ(sent["success"], 1) << sent.dump();
+    const Json record = as("authentication/self", {})["data"];
+    ASSERT_EQ(record["realName"], "1") << "the demo account's real name is certified";
+    EXPECT_EQ(record["realNameUrl"], standin::demoIdcardURL());
+    EXPECT_EQ(record["jobUrl"], job);
+    passSeconds(standin::DemoWorld::kUnclaimedUploadSeconds);
+    EXPECT_FALSE(world_->uploadOf("10086", realName)) << "the photo the application did not take is held";
+    EXPECT_TRUE(world_->uploadOf("10086", job));
+    restart();
+    EXPECT_FALSE(answers(realName));
+    EXPECT_TRUE(answers(job));
 }
 
 }  // namespace

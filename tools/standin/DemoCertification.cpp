@@ -175,19 +175,23 @@ void installDemoCertification(StandinService& service, std::shared_ptr<DemoWorld
                                    return;
                                }
                            }
-                           // Its photos stay while the application shows them.
-                           if (!world->showUploads({{"certification:" + member, {realNameUrl, jobUrl}}})) {
+                           Certification next = state;
+                           if (!realNameUrl.empty() && next.realName != "1") {
+                               next.realName = "0";
+                               next.realNameUrl = realNameUrl;
+                           }
+                           if (!jobUrl.empty() && next.job != "1") {
+                               next.job = "0";
+                               next.jobUrl = jobUrl;
+                           }
+                           // Its photos stay while the application shows them: a photo
+                           // sent in place of one on record takes its place, and one a
+                           // certified card keeps is not taken.
+                           if (!world->replaceUploads("certification:" + member, {next.realNameUrl, next.jobUrl})) {
                                refuse(reply, StandinService::kNotKeptMessage);
                                return;
                            }
-                           if (!realNameUrl.empty() && state.realName != "1") {
-                               state.realName = "0";
-                               state.realNameUrl = realNameUrl;
-                           }
-                           if (!jobUrl.empty() && state.job != "1") {
-                               state.job = "0";
-                               state.jobUrl = jobUrl;
-                           }
+                           state = next;
                            store->put(kCertificationPart, member, certificationRow(state));
                            reply = {{"success", 1}, {"code", 1}, {"message", "申请成功"}, {"data", nullptr}};
                        });

@@ -99,7 +99,8 @@ void answerAccount(Json& reply, Json record)
 
 // A new avatar (a picture that decodes): kept with the uploads, answered
 // with its address on the service host and shown from then on wherever
-// the member is. Without a place to keep it, the member's demo avatar.
+// the member is, in place of the one before (which goes unless something
+// else shows it). Without a place to keep it, the member's demo avatar.
 void installAvatar(const Family& family)
 {
     family.service.setMemberUploadHandler(
@@ -118,7 +119,7 @@ void installAvatar(const Family& family)
             }
             if (url.empty()) {
                 url = world->memberOrDemo(member).avatarURL();
-            } else if (!world->showUploads({{"avatar:" + member, {url}}}) ||
+            } else if (!world->replaceUploads("avatar:" + member, {url}) ||
                        !world->changeProfile(member, Json{{"avatar", url}})) {
                 refuse(reply, standin::StandinService::kNotKeptMessage);
                 return;

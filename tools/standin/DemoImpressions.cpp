@@ -309,7 +309,8 @@ void installDemoImpressionApplication(StandinService& service, std::shared_ptr<D
             refuse(reply, refusal);
             return;
         }
-        if (!world->showUploads({{"impression:" + member, photos}}) ||
+        // An application sent again takes the place of the one before, and of its photos.
+        if (!world->replaceUploads("impression:" + member, photos) ||
             !world->keepImpressionApplication(member, application)) {
             refuse(reply, StandinService::kNotKeptMessage);
             return;

@@ -282,6 +282,12 @@ public:
     // removed once the request's transaction is kept (put back when it is
     // not). False, changing nothing, when the store cannot keep it.
     [[nodiscard]] bool releaseUploads(const ShownUploads& shown);
+    // The holder shows `urls` from now on in place of what it showed (a new
+    // avatar, an application sent again): what it showed and shows no more
+    // is released as releaseUploads releases it, what it shows now is noted
+    // as showUploads notes it, both in one change. An upload another holder
+    // still shows stays. False, changing nothing, when the store cannot keep it.
+    [[nodiscard]] bool replaceUploads(const std::string& holder, const std::vector<std::string>& urls);
 
     // An upload that nothing took (no topic, floor, album post, avatar or
     // application shows it) within this many seconds of the service's clock
@@ -335,6 +341,12 @@ private:
         std::string url;
         std::string file;   // where it is served from
         std::string aside;  // where a removed one waits ("" for a file written)
+    };
+    // What a change of what shows the uploads did: each upload it changed,
+    // as it was, and the files of those that went.
+    struct ShownChange {
+        std::map<std::string, KeptUpload> before;
+        std::vector<FileOfRow> removed;
     };
     // What a change did to the sessions, so that it can be taken back.
     struct SessionsChanged {
@@ -392,6 +404,13 @@ private:
     int followerCountLocked(const std::string& pomar) const;
     // The bytes of the member's uploads that count at `now` (those reclaimed by then do not).
     uint64_t uploadedBytesLocked(const std::string& member, double now) const;
+    // The holder shows the upload at `url` (noted in `changed`).
+    void showUploadLocked(const std::string& holder, const std::string& url, ShownChange& changed);
+    // The holder shows it no more: an upload nothing shows any longer goes (noted in `changed`).
+    void releaseUploadLocked(const std::string& holder, const std::string& url, ShownChange& changed);
+    // Keeps the change of what shows the uploads, or takes it back in memory
+    // when the store cannot keep it; the files of those that went follow their rows.
+    bool keepShownChange(Change& change, ShownChange& changed);
     // Keeps a picture encoded again (`png`: a PNG, else a JPEG) of the given size.
     std::string keepEncodedUpload(const std::string& member, const std::string& encoded, int width, int height,
                                   const std::string& kind, Upload& upload);

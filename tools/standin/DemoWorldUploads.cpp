@@ -2,6 +2,7 @@
 // under random names within each member's quota, what shows each of them,
 // and the removal of those nothing shows any more (their files follow their
 // rows in DemoWorldUploadFiles.cpp).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -241,53 +242,84 @@ bool DemoWorld::unclaimed(const KeptUpload& kept, double now)
 bool DemoWorld::showUploads(const ShownUploads& shown)
 {
     Change change(*this);
-    std::vector<std::pair<std::string, std::string>> added;  // (address, holder)
+    ShownChange changed;
     for (const auto& [holder, urls] : shown) {
         for (const auto& url : urls) {
-            auto it = uploads_.find(url);
-            if (it != uploads_.end() && it->second.holdersKnown && it->second.shownBy.insert(holder).second) {
-                added.emplace_back(url, holder);
-                putUploadLocked(it->second);
-            }
+            showUploadLocked(holder, url, changed);
         }
     }
-    return change.keep([&] {
-        for (const auto& [url, holder] : added) {
-            uploads_[url].shownBy.erase(holder);
-        }
-    });
+    return keepShownChange(change, changed);
 }
 
 bool DemoWorld::releaseUploads(const ShownUploads& shown)
 {
     Change change(*this);
-    std::map<std::string, KeptUpload> before;  // the uploads changed, as they were
-    std::vector<FileOfRow> removed;
+    ShownChange changed;
     for (const auto& [holder, urls] : shown) {
         for (const auto& url : urls) {
-            auto it = uploads_.find(url);
-            if (it == uploads_.end() || !it->second.holdersKnown || !it->second.shownBy.count(holder)) {
-                continue;
-            }
-            before.emplace(url, it->second);
-            it->second.shownBy.erase(holder);
-            if (!it->second.shownBy.empty()) {
-                putUploadLocked(it->second);
-                continue;
-            }
-            store_->erase(kUploadPart, url);
-            uploads_.erase(it);
-            removed.push_back({url, uploadFile(url), asideFile(url)});
+            releaseUploadLocked(holder, url, changed);
         }
     }
+    return keepShownChange(change, changed);
+}
+
+bool DemoWorld::replaceUploads(const std::string& holder, const std::vector<std::string>& urls)
+{
+    Change change(*this);
+    std::vector<std::string> shownNoMore;
+    for (const auto& [url, kept] : uploads_) {
+        if (kept.shownBy.count(holder) && std::find(urls.begin(), urls.end(), url) == urls.end()) {
+            shownNoMore.push_back(url);
+        }
+    }
+    ShownChange changed;
+    for (const auto& url : urls) {
+        showUploadLocked(holder, url, changed);
+    }
+    for (const auto& url : shownNoMore) {
+        releaseUploadLocked(holder, url, changed);
+    }
+    return keepShownChange(change, changed);
+}
+
+void DemoWorld::showUploadLocked(const std::string& holder, const std::string& url, ShownChange& changed)
+{
+    auto it = uploads_.find(url);
+    if (it == uploads_.end() || !it->second.holdersKnown || it->second.shownBy.count(holder)) {
+        return;
+    }
+    changed.before.emplace(url, it->second);
+    it->second.shownBy.insert(holder);
+    putUploadLocked(it->second);
+}
+
+void DemoWorld::releaseUploadLocked(const std::string& holder, const std::string& url, ShownChange& changed)
+{
+    auto it = uploads_.find(url);
+    if (it == uploads_.end() || !it->second.holdersKnown || !it->second.shownBy.count(holder)) {
+        return;
+    }
+    changed.before.emplace(url, it->second);
+    it->second.shownBy.erase(holder);
+    if (!it->second.shownBy.empty()) {
+        putUploadLocked(it->second);
+        return;
+    }
+    store_->erase(kUploadPart, url);
+    uploads_.erase(it);
+    changed.removed.push_back({url, uploadFile(url), asideFile(url)});
+}
+
+bool DemoWorld::keepShownChange(Change& change, ShownChange& changed)
+{
     if (!change.keep([&] {
-            for (auto& [url, kept] : before) {
+            for (auto& [url, kept] : changed.before) {
                 uploads_[url] = std::move(kept);
             }
         })) {
         return false;
     }
-    followRows(std::move(removed));
+    followRows(std::move(changed.removed));
     return true;
 }
 

@@ -734,8 +734,10 @@ void ResumableDownloader::begin(const DownloadRecordPtr& record)
     }
     std::thread([task] {
         task->run();
-        task->finished.set_value();
+        // Counted out before it is told finished: whoever waited for it
+        // finds it no longer in flight.
         --runningTransfers;
+        task->finished.set_value();
     }).detach();
     if (auto callback = record->stateChange_) {
         callback(DownloadState::Running, path, nullptr);

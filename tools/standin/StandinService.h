@@ -98,9 +98,11 @@ struct ServiceRequest {
 // path's handler needs first (a password's hash) is done by its preparation,
 // after those checks and outside every lock (setPreparation). The decoding
 // of pictures and the preparations run in turns, at most kPreparations at
-// once on threads of their own; a request that waits for its turn holds no
-// worker (its connection waits aside), so any number of them leave every
-// other request answered.
+// once on threads of their own, the pictures' apart from the others' and
+// within the memory their decoding holds (kPictureMemory); a request that
+// waits for its turn holds no worker (its connection waits aside), so any
+// number of them leave every other request answered, and no upload's
+// pictures hold a login's turn.
 //
 // Every setter may be called at any time, before start() or while the
 // service runs, from any thread: a request reads what the setters set (its
@@ -153,12 +155,26 @@ public:
     // 16 MiB): `prepare` runs once the request passed every check, before
     // the lock the handlers answer under and outside every other lock of the
     // service, and leaves what it made in ServiceRequest::prepared for the
-    // handler. It runs in the request's turn, after the decoding of its
-    // pictures: at most kPreparations turns at once, on threads of their
-    // own; more wait for theirs, in the order they came, holding no worker.
+    // handler. It runs in the request's turn: the turns of requests with
+    // pictures to decode (an upload's) are apart from the others (a
+    // password's hash waits behind no picture), at most kPreparations of
+    // each at once, on threads of their own; more wait for theirs, in the
+    // order they came, holding no worker. A request's pictures are decoded
+    // in its turn before its preparation; `pictures` says whether the
+    // preparation works on them too (encodes each again from its pixels),
+    // which the memory its turn reserves counts (kPictureMemory).
     using Preparation = std::function<void(ServiceRequest& request)>;
-    void setPreparation(const std::string& path, Preparation prepare);
+    enum class PictureWork { Checked, EncodedAgain };
+    void setPreparation(const std::string& path, Preparation prepare, PictureWork pictures = PictureWork::Checked);
     static constexpr int kPreparations = 3;
+    // What the turns of pictures hold together at most: each reserves what
+    // decoding its request's largest picture holds, as the picture's header
+    // says (its pixels and the decoder's buffers, the whole picture's
+    // coefficients of a progressive JPEG among them; and encoding it again,
+    // where the path's preparation does), and waits for its turn, holding no
+    // worker, until the turns under way leave room for it. One picture at
+    // the largest an upload takes (kPicturePixelLimit) fits in it alone.
+    static constexpr uint64_t kPictureMemory = 384ull << 20;
     // For tests: runs as each turn begins (inside the bound), with its request.
     void setPreparationHook(std::function<void(const ServiceRequest&)> hook);
 
@@ -191,8 +207,9 @@ public:
     static constexpr uint64_t kPicturePixelLimit = 24'000'000;
     static constexpr uint64_t kUploadPixelLimit = 150'000'000;
     static constexpr const char* kUploadPixelsTooMany = "上传的图片太大，请缩小后再试";
-    // For tests: runs in the check of a request's pictures, in its turn,
-    // after their headers were read and before any is decoded.
+    // For tests: runs in the check of a request's pictures (in its turn),
+    // after their headers were read and before any is decoded, wherever that
+    // check runs.
     void setPictureCheckHook(std::function<void()> hook);
 
     // Keeps each request whole in `store`: the handlers answer one request
@@ -264,11 +281,13 @@ public:
     static constexpr uint64_t kBodyBudget = 256 * 1024 * 1024;
     static constexpr const char* kServiceBusy = "服务器忙，请稍后再试";
     // What the service holds now: its connections, the requests waiting
-    // for their turn, the bytes of bodies held.
+    // for their turn, the bytes of bodies held, the memory the turns of
+    // pictures under way reserve.
     struct Load {
         size_t connections = 0;
         size_t waitingForTurn = 0;
         uint64_t bodyBytes = 0;
+        uint64_t pictureBytes = 0;
     };
     Load load() const;
     // The workers that answer whole requests, made as they are needed.

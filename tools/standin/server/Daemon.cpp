@@ -398,6 +398,7 @@ void StandinService::stop()
         // the thread runs until every request set aside is answered.
         impl.stopping = true;
         impl.turns.stop(true);
+        impl.pictureTurns.stop(true);
         impl.wakeUp();
         impl.thread.join();
     }
@@ -407,6 +408,7 @@ void StandinService::stop()
         impl.daemon = nullptr;
     }
     impl.turns.stop(true);
+    impl.pictureTurns.stop(true);
     impl.workers.stop();
     if (impl.poll >= 0) {
         close(impl.poll);

@@ -336,7 +336,7 @@ bool Image::readHeader(const std::string& bytes, PictureHeader& header)
         header.pixelHeight = static_cast<int>(height);
         const uint64_t pixels = uint64_t(width) * height * sizeof(uint32_t);
         header.decodingBytes = pixels + png_codec::decoderBytes(width);
-        header.encodingBytes = pngEncodingBytes(pixels);
+        header.encodingBytes = pixels + pngEncodingBytes(pixels);
         return true;
     }
     jpeg_codec::Header jpeg;
@@ -346,7 +346,8 @@ bool Image::readHeader(const std::string& bytes, PictureHeader& header)
     header.pixelWidth = jpeg.width;
     header.pixelHeight = jpeg.height;
     header.decodingBytes = jpeg.decodingBytes;
-    header.encodingBytes = jpegEncodingBytes(jpeg.width, jpeg.height);
+    header.encodingBytes = uint64_t(jpeg.width) * uint64_t(jpeg.height) * sizeof(uint32_t) +
+                           jpegEncodingBytes(jpeg.width, jpeg.height);
     return true;
 }
 

@@ -57,8 +57,8 @@ struct PictureHeader {
     // Decoding it (Image::fromData): its pixels and the decoder's own
     // buffers, the whole picture's coefficients of a progressive JPEG among them.
     uint64_t decodingBytes = 0;
-    // Encoding its pixels again in its own format (pngData or jpegData),
-    // beside the pixels.
+    // Encoding its decoded pixels again in its own format (pngData or
+    // jpegData), the pixels included (the decoder is gone by then).
     uint64_t encodingBytes = 0;
 };
 

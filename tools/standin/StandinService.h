@@ -167,13 +167,13 @@ public:
     enum class PictureWork { Checked, EncodedAgain };
     void setPreparation(const std::string& path, Preparation prepare, PictureWork pictures = PictureWork::Checked);
     static constexpr int kPreparations = 3;
-    // What the turns of pictures hold together at most: each reserves what
-    // decoding its request's largest picture holds, as the picture's header
-    // says (its pixels and the decoder's buffers, the whole picture's
-    // coefficients of a progressive JPEG among them; and encoding it again,
-    // where the path's preparation does), and waits for its turn, holding no
-    // worker, until the turns under way leave room for it. One picture at
-    // the largest an upload takes (kPicturePixelLimit) fits in it alone.
+    // What the turns of pictures hold together at most: each reserves the
+    // most that decoding one of its request's pictures holds, as the
+    // picture's header says (its pixels and the decoder's buffers, the whole
+    // picture's coefficients of a progressive JPEG among them), or encoding
+    // one again where the path's preparation does; and waits for its turn,
+    // holding no worker, until the turns under way leave room for it. A
+    // picture at the largest an upload takes (kPicturePixelLimit) fits in it.
     static constexpr uint64_t kPictureMemory = 384ull << 20;
     // For tests: runs as each turn begins (inside the bound), with its request.
     void setPreparationHook(std::function<void(const ServiceRequest&)> hook);

@@ -4,6 +4,7 @@
 // than the header says it will.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,9 +144,9 @@ TEST(PictureBoundsTest, AJpegOfMoreScansThanEncodersWriteIsRefused)
     }
 }
 
-// What the header says decoding a picture holds, and encoding it again in
-// its own format, is at least what it holds (and no more than a little
-// above what decoding holds): a progressive JPEG's coefficients of the whole
+// What the header says decoding a picture holds, and decoding and encoding
+// it again in its own format, is at least what they hold (and decoding no
+// more than a little above): a progressive JPEG's coefficients of the whole
 // picture counted, a baseline one's not.
 TEST(PictureBoundsTest, DecodingHoldsNoMoreThanItsHeaderSays)
 {
@@ -175,6 +176,6 @@ TEST(PictureBoundsTest, DecodingHoldsNoMoreThanItsHeaderSays)
         const ImagePtr image = Image::fromData(picture.bytes);
         const bool png = picture.bytes.rfind("\x89PNG", 0) == 0;
         EXPECT_FALSE((png ? image->pngData() : image->jpegData(0.9)).empty());
-        EXPECT_LE(watch.peakGrowth(), header.decodingBytes + header.encodingBytes);
+        EXPECT_LE(watch.peakGrowth(), std::max(header.decodingBytes, header.encodingBytes));
     }
 }

@@ -65,9 +65,9 @@ size_t summaryBytes(const ServiceRequest& request)
 
 // The sizes of a request's pictures read from their headers
 // (UploadedFile::pixelWidth and pixelHeight), and the memory its turn
-// reserves: what decoding the largest of them holds, and encoding it again
+// reserves: the most that decoding one of them holds, or encoding it again
 // where the path's preparation does (its pictures are worked on one at a
-// time). The refusal of a picture past its bound, or of pictures past
+// time, and a decoder is gone before its pixels are encoded again). The refusal of a picture past its bound, or of pictures past
 // theirs together, or nullptr.
 const char* measurePictures(std::vector<UploadedFile>& files, bool encodedAgain, uint64_t& memory)
 {
@@ -84,7 +84,7 @@ const char* measurePictures(std::vector<UploadedFile>& files, bool encodedAgain,
             if (picture > StandinService::kPicturePixelLimit || pixels > StandinService::kUploadPixelLimit) {
                 return StandinService::kUploadPixelsTooMany;
             }
-            memory = std::max(memory, header.decodingBytes + (encodedAgain ? header.encodingBytes : 0));
+            memory = std::max({memory, header.decodingBytes, encodedAgain ? header.encodingBytes : 0});
         }
     }
     return nullptr;

@@ -31,7 +31,9 @@ struct UploadedFile {
     std::string content;  // empty in the request log
     size_t size = 0;      // the bytes the part carried
     // What the service's check of the request's pictures found, before any
-    // handler ran: the part is a PNG or JPEG that decodes, of this size.
+    // handler ran: the part is a PNG or JPEG that decodes, of this size (on a
+    // path whose preparation encodes the pictures again, its decoding is the
+    // check: it leaves `decodes` false for a picture that does not).
     bool decodes = false;
     int pixelWidth = 0;
     int pixelHeight = 0;
@@ -160,9 +162,11 @@ public:
     // password's hash waits behind no picture), at most kPreparations of
     // each at once, on threads of their own; more wait for theirs, in the
     // order they came, holding no worker. A request's pictures are decoded
-    // in its turn before its preparation; `pictures` says whether the
-    // preparation works on them too (encodes each again from its pixels),
-    // which the memory its turn reserves counts (kPictureMemory).
+    // in its turn before its preparation, unless `pictures` says the
+    // preparation encodes each again from its pixels: then its decoding is
+    // their check (it sets UploadedFile::decodes false for a picture that
+    // does not decode), and the memory the turn reserves counts the encoding
+    // (kPictureMemory).
     using Preparation = std::function<void(ServiceRequest& request)>;
     enum class PictureWork { Checked, EncodedAgain };
     void setPreparation(const std::string& path, Preparation prepare, PictureWork pictures = PictureWork::Checked);

@@ -22,6 +22,7 @@
 
 #include "platform/core/Json.h"
 #include "tests/tools/RawConnection.h"
+#include "tests/tools/load/ProcessMemory.h"
 #include "tests/tools/StandinPost.h"
 #include "tools/standin/StandinService.h"
 
@@ -39,34 +40,6 @@ using standin::StandinService;
 namespace {
 
 constexpr uint64_t kMegabyte = 1024 * 1024;
-
-// The bytes of memory the process holds now.
-uint64_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    uint64_t size = 0;
-    uint64_t resident = 0;
-    statm >> size >> resident;
-    return resident * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
-// The most the process held since resetPeak().
-uint64_t peakBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stoull(line.substr(6)) * 1024;
-        }
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // A plain read as any member makes it: answered, and within a generous bound.
 bool readAnswered(int port)

@@ -67,8 +67,9 @@ size_t summaryBytes(const ServiceRequest& request)
 // (UploadedFile::pixelWidth and pixelHeight), and the memory its turn
 // reserves: the most that decoding one of them holds, or encoding it again
 // where the path's preparation does (its pictures are worked on one at a
-// time, and a decoder is gone before its pixels are encoded again). The refusal of a picture past its bound, or of pictures past
-// theirs together, or nullptr.
+// time, and a decoder is gone before its pixels are encoded again). The
+// refusal of a picture past its bound, or of pictures past theirs together,
+// or nullptr.
 const char* measurePictures(std::vector<UploadedFile>& files, bool encodedAgain, uint64_t& memory)
 {
     uint64_t pixels = 0;
@@ -91,10 +92,12 @@ const char* measurePictures(std::vector<UploadedFile>& files, bool encodedAgain,
 }
 
 // Decodes each picture whose size its header gave, one at a time: whether it
-// decodes to that size (UploadedFile::decodes). False when the service
-// stopped before every picture was decoded. `checkHook` (the tests') runs
-// first, wherever the check runs.
-bool decodePictures(std::vector<UploadedFile>& files, const std::function<void()>& checkHook,
+// decodes to that size (UploadedFile::decodes). On a path whose preparation
+// encodes the pictures again (`encodedAgain`), that decoding is their check:
+// each is taken as decoding until then, not decoded twice. False when the
+// service stopped before every picture was decoded. `checkHook` (the
+// tests') runs first, wherever the check runs.
+bool decodePictures(std::vector<UploadedFile>& files, bool encodedAgain, const std::function<void()>& checkHook,
                     const std::atomic<bool>& stopping)
 {
     if (checkHook) {
@@ -103,6 +106,10 @@ bool decodePictures(std::vector<UploadedFile>& files, const std::function<void()
     for (auto& file : files) {
         if (stopping) {
             return false;
+        }
+        if (encodedAgain) {
+            file.decodes = file.pixelWidth > 0;
+            continue;
         }
         const auto image = file.pixelWidth > 0 ? platform::Image::fromData(file.content) : nullptr;
         file.decodes = image && image->pixelWidth() == file.pixelWidth && image->pixelHeight() == file.pixelHeight;
@@ -264,14 +271,16 @@ void StandinService::Impl::takeTurn(Exchange& exchange)
         if (setup.preparationHook) {
             setup.preparationHook(request);
         }
+        const auto preparation = setup.preparations.find(request.path);
+        const bool prepared = preparation != setup.preparations.end();
+        const bool encodedAgain = prepared && preparation->second.pictures == PictureWork::EncodedAgain;
         if (setup.routeOf(request.path).takesUploads && !request.files.empty() &&
-            !decodePictures(request.files, setup.pictureCheckHook, stopping)) {
+            !decodePictures(request.files, encodedAgain, setup.pictureCheckHook, stopping)) {
             return std::optional<server::Answer>(replied(exchange, server::refusal(kServiceBusy)));
         }
         // What the path needs before its handler (a password's hash,
         // pictures encoded again), outside every lock too.
-        const auto preparation = setup.preparations.find(request.path);
-        if (preparation != setup.preparations.end()) {
+        if (prepared) {
             preparation->second.prepare(request);
         }
         return std::optional<server::Answer>();

@@ -12,6 +12,7 @@
 #include "platform/graphics/PictureBounds.h"
 #include "tests/support/AllocationWatch.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/InflatedBytes.h"
 
 using namespace platform;
 using testing_support::AllocationWatch;
@@ -66,11 +67,13 @@ TEST(PictureBoundsTest, ASizeIsReadFromTheHeaderAlone)
     for (size_t i = 0; i < std::size(pictures); ++i) {
         SCOPED_TRACE(pictures[i].what);
         AllocationWatch watch;
+        const uint64_t inflated = testing_support::inflatedBytes();
         int width = 0;
         int height = 0;
         ASSERT_TRUE(Image::pixelSizeOf(pictures[i].bytes, width, height));
         EXPECT_EQ(width, sides[i][0]);
         EXPECT_EQ(height, sides[i][1]);
+        EXPECT_EQ(testing_support::inflatedBytes(), inflated) << "bytes inflated";
         if (watch.available()) {
             EXPECT_LT(watch.total(), (size_t(128) << 10)) << "all it allocated";
         }
@@ -104,9 +107,12 @@ TEST(PictureBoundsTest, APngsAncillaryChunksAreNeitherInflatedNorKept)
     for (const HostilePicture& picture : pictures) {
         SCOPED_TRACE(picture.what);
         AllocationWatch watch;
+        const uint64_t inflated = testing_support::inflatedBytes();
         const ImagePtr decoded = Image::fromData(picture.bytes);
         ASSERT_TRUE(decoded);
         EXPECT_TRUE(decoded->pixels() == plain->pixels());
+        // Its image data alone: eight rows of a filter byte and eight grey samples.
+        EXPECT_EQ(testing_support::inflatedBytes() - inflated, 8u * 9) << "bytes inflated";
         if (watch.available()) {
             EXPECT_LT(watch.total(), (size_t(512) << 10)) << "all it allocated";
         }

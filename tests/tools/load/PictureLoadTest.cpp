@@ -16,6 +16,7 @@
 #include "platform/core/Json.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/InflatedBytes.h"
 #include "tests/tools/DemoServiceFixture.h"
 #include "tests/tools/load/ProcessMemory.h"
 #include "tools/standin/StandinService.h"
@@ -66,13 +67,15 @@ protected:
 // Twenty uploads at once of a PNG of 8 x 8 pixels that carries a hundred
 // compressed texts of 8 MB each (780 KB): their sizes come from their
 // headers and their decoding passes the texts over, so they are answered as
-// any small picture is, a read and a login beside them too; each is kept as
-// its pixels alone.
+// any small picture is, inflating their pixels alone (16 GB of text stays
+// compressed), a read and a login beside them too; each is kept as its
+// pixels alone.
 TEST_F(PictureLoadTest, TwentyPngsOfCompressedTextsAreAnsweredAsSmallPictures)
 {
     const std::string png = testing_support::pngWithChunks(
         8, std::vector<std::string>(100, testing_support::compressedTextChunk(8 * kMebibyte)));
     ASSERT_LT(png.size(), 800u * 1024);
+    const uint64_t inflatedBefore = testing_support::inflatedBytes();
     auto uploads = uploadAtOnce(20, {png});
     expectAReadAndALoginAnswered();
     for (auto& upload : uploads) {
@@ -84,6 +87,7 @@ TEST_F(PictureLoadTest, TwentyPngsOfCompressedTextsAreAnsweredAsSmallPictures)
         EXPECT_EQ(kept->height, 8);
     }
     EXPECT_LT(world_->uploadedBytes("10086"), 20u * 1024) << "the texts were kept";
+    EXPECT_LT(testing_support::inflatedBytes() - inflatedBefore, kMebibyte) << "the bytes inflated answering them";
 }
 
 // Three uploads at once of a 4000 x 6000 grey progressive JPEG of 20,000

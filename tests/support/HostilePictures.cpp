@@ -29,17 +29,17 @@ std::string deflated(const std::string& bytes)
 // A 16 x 16 gradient encoded by libjpeg with its progression of scans.
 std::string smallProgressiveJpeg(bool colour)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
     unsigned char* output = nullptr;
     unsigned long size = 0;
-    jpeg_mem_dest(&info, &output, &size);
+    jpeg_error_mgr errors;
+    jpeg_compress_struct info;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
     info.image_width = 16;
     info.image_height = 16;
     info.input_components = colour ? 3 : 1;
     info.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_mem_dest(&info, &output, &size);
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 75, TRUE);
     jpeg_simple_progression(&info);

@@ -212,20 +212,23 @@ TEST_F(DemoWorldLocksTest, RegistrationsWithAWrongCodeHashNoPassword)
 // answered meanwhile. The uploads are answered once let go.
 TEST_F(DemoWorldLocksTest, APasswordsHashWaitsBehindNoPicture)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int uploadsInTurn = 0;
-    bool released = false;
-    bool heldUntilGivenUp = false;
+    // The uploads held in their turns until released; a hold that gave up is noted.
+    struct {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int inTurn = 0;
+        bool released = false;
+        bool givenUp = false;
+    } held;
     service_->setPreparationHook([&](const standin::ServiceRequest& request) {
         if (request.path != "img/uploads") {
             return;
         }
-        std::unique_lock lock(mutex);
-        ++uploadsInTurn;
-        changed.notify_all();
-        if (!changed.wait_for(lock, kGenerously, [&] { return released; })) {
-            heldUntilGivenUp = true;  // a request waited for this turn: let it go, and fail below
+        std::unique_lock lock(held.mutex);
+        ++held.inTurn;
+        held.changed.notify_all();
+        if (!held.changed.wait_for(lock, kGenerously, [&] { return held.released; })) {
+            held.givenUp = true;  // a request waited for this turn: let it go, and fail below
         }
     });
     const std::string token = demoToken();
@@ -237,8 +240,8 @@ TEST_F(DemoWorldLocksTest, APasswordsHashWaitsBehindNoPicture)
         }));
     }
     ASSERT_TRUE(eventually([&] {
-        std::lock_guard lock(mutex);
-        return uploadsInTurn == standin::StandinService::kPreparations && service_->load().waitingForTurn == 2;
+        std::lock_guard lock(held.mutex);
+        return held.inTurn == standin::StandinService::kPreparations && service_->load().waitingForTurn == 2;
     })) << "awaited the uploads in every turn of pictures and two more waiting";
 
     auto md5 = [](const std::string& text) { return platform::crypto::hex(platform::crypto::md5(text), true); };
@@ -271,20 +274,20 @@ TEST_F(DemoWorldLocksTest, APasswordsHashWaitsBehindNoPicture)
     for (const auto& request : passwords) {
         const Json reply = request.send();
         EXPECT_EQ(reply.value("success", 0), 1) << request.what << ": " << reply.dump();
-        std::lock_guard lock(mutex);
-        EXPECT_FALSE(heldUntilGivenUp) << request.what << " waited for a turn of pictures";
+        std::lock_guard lock(held.mutex);
+        EXPECT_FALSE(held.givenUp) << request.what << " waited for a turn of pictures";
     }
     {
-        std::lock_guard lock(mutex);
-        released = true;
+        std::lock_guard lock(held.mutex);
+        held.released = true;
     }
-    changed.notify_all();
+    held.changed.notify_all();
     for (auto& upload : uploads) {
         const Json reply = upload.get();
         EXPECT_NE(reply.value("message", ""), standin::StandinService::kServiceBusy) << reply.dump();
     }
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(uploadsInTurn, standin::StandinService::kPreparations + 2);
+    std::lock_guard lock(held.mutex);
+    EXPECT_EQ(held.inTurn, standin::StandinService::kPreparations + 2);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ uint64_t Workers::reserved() const
 
 bool Workers::firstFits() const
 {
-    return !jobs_.empty() && (reserved_ == 0 || jobs_.front().bytes <= memory_ - reserved_);
+    // A job past the whole bound runs alone: nothing starts beside it.
+    return !jobs_.empty() && (reserved_ == 0 || (reserved_ <= memory_ && jobs_.front().bytes <= memory_ - reserved_));
 }
 
 void Workers::run()

@@ -19,6 +19,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/ImageSurface.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PngCodec.h"
 
 namespace platform {
 
@@ -54,26 +55,41 @@ bool looksLikePng(const std::string& bytes)
     return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
-// The size a PNG's header gives is one the decoder takes.
-bool pngSizeTaken(png_uint_32 width, png_uint_32 height)
+const unsigned char* bytesOf(const std::string& bytes)
 {
-    return width > 0 && height > 0 && width <= kLargestPictureSide && height <= kLargestPictureSide &&
-           static_cast<uint64_t>(width) * height <= kLargestPicturePixels;
+    return reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
-// The size a PNG's header gives, read without decoding; false when libpng rejects the header.
-bool readPngSize(const std::string& png, png_uint_32& width, png_uint_32& height)
+// The size a PNG's header gives, read from its signature and IHDR alone, when the decoder takes it.
+bool pngSizeTaken(const std::string& png, uint32_t& width, uint32_t& height)
 {
-    png_image header;
-    std::memset(&header, 0, sizeof header);
-    header.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&header, png.data(), png.size())) {
+    if (!png_codec::readSize(bytesOf(png), png.size(), &width, &height)) {
         return false;
     }
-    width = header.width;
-    height = header.height;
-    png_image_free(&header);
+    if (!png_codec::sizeTaken(width, height)) {
+        debugLog(LogLevel::Warning, "a PNG of %ux%u pixels is refused", static_cast<unsigned>(width),
+                 static_cast<unsigned>(height));
+        return false;
+    }
     return true;
+}
+
+// What pngData() holds beside the pixels of `pixelBytes`: their straight
+// (not premultiplied) copy, the file (at worst a little more than the
+// pixels: stored, filter bytes and framing added) and the compressor.
+uint64_t pngEncodingBytes(uint64_t pixelBytes)
+{
+    return 2 * pixelBytes + pixelBytes / 64 + (1u << 20);
+}
+
+// What jpegData() holds beside the pixels of a picture of this size: the
+// compressor's strips, and its output as it grows (doubling: the old buffer
+// and the new at once) and its copy, for an output of up to a byte and a
+// third a pixel (a photograph at quality 0.9 takes well under one).
+uint64_t jpegEncodingBytes(int width, int height)
+{
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    return 4 * pixels + (1u << 20) + 64 * uint64_t(width);
 }
 
 bool looksLikeJpeg(const std::string& bytes)
@@ -84,42 +100,29 @@ bool looksLikeJpeg(const std::string& bytes)
 
 ImagePtr decodePng(const std::string& bytes, double scale)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool hasAlpha = false;
+    PixelBuffer pixels;
+    if (!pngSizeTaken(bytes, width, height) ||
+        !png_codec::decode(bytesOf(bytes), bytes.size(), pixels, &width, &height, &hasAlpha)) {
         return nullptr;
     }
     // Without an alpha channel (or transparency chunk) every pixel is opaque:
     // premultiplying would change nothing.
-    const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_BGRA;
-    if (!pngSizeTaken(image.width, image.height)) {
-        debugLog(LogLevel::Warning, "a PNG of %ux%u pixels is refused", static_cast<unsigned>(image.width),
-                 static_cast<unsigned>(image.height));
-        png_image_free(&image);
-        return nullptr;
-    }
-    PixelBuffer pixels(static_cast<size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), static_cast<png_int_32>(image.width * 4), nullptr)) {
-        png_image_free(&image);
-        return nullptr;
-    }
     if (hasAlpha) {
         for (uint32_t& p : pixels) {
             p = premultiply(p);
         }
     }
-    return std::make_shared<Image>(static_cast<int>(image.width), static_cast<int>(image.height), std::move(pixels),
-                                   scale);
+    return std::make_shared<Image>(static_cast<int>(width), static_cast<int>(height), std::move(pixels), scale);
 }
 
 ImagePtr decodeJpeg(const std::string& bytes, double scale, int eighths = 8)
 {
     PixelBuffer pixels;
     int width = 0, height = 0, used = eighths;
-    if (!jpeg_codec::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), pixels, &width, &height,
-                            eighths, &used)) {
+    if (!jpeg_codec::decode(bytesOf(bytes), bytes.size(), pixels, &width, &height, eighths, &used)) {
         return nullptr;
     }
     if (used < eighths) {
@@ -268,14 +271,9 @@ Image::Image(int pixelWidth, int pixelHeight, std::shared_ptr<Pixels> pixels, do
 
 ImagePtr Image::decodedOnFirstUse(std::string png, double scale)
 {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    if (!readPngSize(png, width, height)) {
-        return nullptr;
-    }
-    if (!pngSizeTaken(width, height)) {
-        debugLog(LogLevel::Warning, "a PNG of %ux%u pixels is refused", static_cast<unsigned>(width),
-                 static_cast<unsigned>(height));
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!pngSizeTaken(png, width, height)) {
         return nullptr;
     }
     return ImagePtr(
@@ -316,19 +314,41 @@ ImagePtr Image::fromData(const std::string& bytes, double scale)
 
 bool Image::pixelSizeOf(const std::string& bytes, int& pixelWidth, int& pixelHeight)
 {
+    PictureHeader header;
+    if (!readHeader(bytes, header)) {
+        return false;
+    }
+    pixelWidth = header.pixelWidth;
+    pixelHeight = header.pixelHeight;
+    return true;
+}
+
+bool Image::readHeader(const std::string& bytes, PictureHeader& header)
+{
     if (looksLikePng(bytes)) {
-        png_uint_32 width = 0;
-        png_uint_32 height = 0;
-        if (!readPngSize(bytes, width, height) || width == 0 || height == 0) {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        if (!png_codec::readSize(bytesOf(bytes), bytes.size(), &width, &height)) {
             return false;
         }
         // PNG sides are at most 2^31 - 1.
-        pixelWidth = static_cast<int>(width);
-        pixelHeight = static_cast<int>(height);
+        header.pixelWidth = static_cast<int>(width);
+        header.pixelHeight = static_cast<int>(height);
+        const uint64_t pixels = uint64_t(width) * height * sizeof(uint32_t);
+        header.decodingBytes = pixels + png_codec::decoderBytes(width);
+        header.encodingBytes = pixels + pngEncodingBytes(pixels);
         return true;
     }
-    return looksLikeJpeg(bytes) && jpeg_codec::readSize(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                        bytes.size(), &pixelWidth, &pixelHeight);
+    jpeg_codec::Header jpeg;
+    if (!looksLikeJpeg(bytes) || !jpeg_codec::readHeader(bytesOf(bytes), bytes.size(), &jpeg)) {
+        return false;
+    }
+    header.pixelWidth = jpeg.width;
+    header.pixelHeight = jpeg.height;
+    header.decodingBytes = jpeg.decodingBytes;
+    header.encodingBytes = uint64_t(jpeg.width) * uint64_t(jpeg.height) * sizeof(uint32_t) +
+                           jpegEncodingBytes(jpeg.width, jpeg.height);
+    return true;
 }
 
 ImagePtr Image::fromFile(const std::string& path)
@@ -352,16 +372,15 @@ ImagePtr Image::fromFileFitting(const std::string& path, Size points)
         return nullptr;
     }
     const double scale = scaleFromPath(path);
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     auto fitting = [points](Size size) {
         return std::min({1.0, points.width / size.width, points.height / size.height});
     };
     ImagePtr image;
     Size whole;
-    int width = 0, height = 0;
-    if (looksLikeJpeg(bytes) && jpeg_codec::readSize(data, bytes.size(), &width, &height)) {
+    jpeg_codec::Header header;
+    if (looksLikeJpeg(bytes) && jpeg_codec::readHeader(bytesOf(bytes), bytes.size(), &header)) {
         // Decoded at the fewest eighths of its size that still cover the fit.
-        whole = {width / scale, height / scale};
+        whole = {header.width / scale, header.height / scale};
         const int eighths = std::clamp(static_cast<int>(std::ceil(fitting(whole) * 8 - 1e-9)), 1, 8);
         image = decodeJpeg(bytes, scale, eighths);
     } else {

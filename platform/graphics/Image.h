@@ -48,6 +48,20 @@ using PixelBuffer = std::vector<uint32_t, UninitializedAllocator<uint32_t>>;
 // oversized picture costs no large allocation.
 inline constexpr uint64_t kLargestPicturePixels = 50'000'000;
 
+// What the header of PNG or JPEG bytes says of the picture, read without
+// decoding it (a PNG's signature and IHDR chunk; a JPEG's markers up to its
+// first scan, none of its data), and the most memory working on it holds.
+struct PictureHeader {
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    // Decoding it (Image::fromData): its pixels and the decoder's own
+    // buffers, the whole picture's coefficients of a progressive JPEG among them.
+    uint64_t decodingBytes = 0;
+    // Encoding its decoded pixels again in its own format (pngData or
+    // jpegData), the pixels included (the decoder is gone by then).
+    uint64_t encodingBytes = 0;
+};
+
 // How a picture is drawn where a tint applies (bar items, buttons).
 enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
@@ -63,12 +77,17 @@ public:
     // ".jpg"). Cached. A missing file gives missing(name).
     static ImagePtr named(const std::string& name);
     // Decodes PNG or JPEG bytes; nullptr for anything else, corrupt data or a
-    // PNG beyond kLargestPicturePixels.
+    // PNG beyond kLargestPicturePixels. What the pixels do not depend on is
+    // not worked on: a PNG's texts, ICC profile and other ancillary chunks
+    // are passed over uninflated; a JPEG of more scans than encoders write
+    // (a few dozen) is refused at the first scan past them.
     static ImagePtr fromData(const std::string& bytes, double scale = 1);
     // The size in pixels that the header of PNG or JPEG bytes gives, read
     // without decoding the picture; false for anything else or a header the
     // library rejects.
     static bool pixelSizeOf(const std::string& bytes, int& pixelWidth, int& pixelHeight);
+    // The same with what decoding and encoding the picture again hold (PictureHeader).
+    static bool readHeader(const std::string& bytes, PictureHeader& header);
     // Reads a PNG or JPEG file; "@2x"/"@3x" before the extension sets the scale.
     // The picture is named after the file (without folder, scale and extension).
     // A PNG whose data turns out corrupt past its header draws nothing.

@@ -8,6 +8,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/graphics/ErrorJump.h"
+
 namespace platform::jpeg_codec {
 
 namespace {
@@ -40,47 +42,14 @@ void onMessage(j_common_ptr, int)
     // Warnings (a truncated file, for one) are not fatal and not printed.
 }
 
-// Runs `work` with libjpeg's errors jumping back here: false when one did.
-// The jump lands in this frame alone, which holds nothing that changes after
-// setjmp; what the work reads and writes lives in its caller's frame, so no
-// value is left indeterminate by the jump. The work itself keeps no object
-// with a destructor alive across a libjpeg call (the jump would skip it).
-bool withErrorJump(ErrorManager& errors, void (*work)(void*), void* context)
+// Called by libjpeg as it reads each row of each scan (and each marker
+// between them): a file past kLargestScanCount scans ends there, as an error.
+void onProgress(j_common_ptr common)
 {
-    if (setjmp(errors.jump)) {
-        return false;
+    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > kLargestScanCount) {
+        common->err->error_exit(common);
     }
-    work(context);
-    return true;
 }
-
-template <class Work>
-bool guarded(ErrorManager& errors, Work& work)
-{
-    return withErrorJump(errors, [](void* context) { (*static_cast<Work*>(context))(); }, &work);
-}
-
-}  // namespace
-
-bool readSize(const unsigned char* data, size_t size, int* width, int* height)
-{
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = errors.handlers();
-    bool read = false;
-    auto work = [&] {
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-        read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width > 0 && info.image_height > 0;
-        *width = static_cast<int>(info.image_width);
-        *height = static_cast<int>(info.image_height);
-    };
-    const bool finished = guarded(errors, work);
-    jpeg_destroy_decompress(&info);
-    return finished && read;
-}
-
-namespace {
 
 // The size libjpeg gives a picture decoded at `eighths` of it.
 unsigned long long scaledSide(unsigned int side, int eighths)
@@ -104,7 +73,51 @@ int fittingEighths(unsigned int width, unsigned int height, int wanted)
     return 0;
 }
 
+uint64_t roundedUp(uint64_t value, uint64_t step)
+{
+    return (value + step - 1) / step * step;
+}
+
+// What decoding the picture whose header `info` read holds at `eighths`:
+// its pixels, the strips and, when it has several scans, the coefficients of
+// the whole picture, as libjpeg's coefficient controller sizes them.
+uint64_t decodingBytes(j_decompress_ptr info, int eighths)
+{
+    uint64_t bytes = kDecoderFixedBytes + kDecoderBytesPerColumn * info->image_width +
+                     scaledSide(info->image_width, eighths) * scaledSide(info->image_height, eighths) * 4;
+    if (jpeg_has_multiple_scans(info)) {
+        for (int c = 0; c < info->num_components; ++c) {
+            const jpeg_component_info& component = info->comp_info[c];
+            bytes += roundedUp(component.width_in_blocks, component.h_samp_factor) *
+                     roundedUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+        }
+    }
+    return bytes;
+}
+
 }  // namespace
+
+bool readHeader(const unsigned char* data, size_t size, Header* header, int eighths)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = errors.handlers();
+    bool read = false;
+    auto work = [&] {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width > 0 && info.image_height > 0;
+        if (read) {
+            header->width = static_cast<int>(info.image_width);
+            header->height = static_cast<int>(info.image_height);
+            const int fitting = fittingEighths(info.image_width, info.image_height, eighths);
+            header->decodingBytes = decodingBytes(&info, fitting > 0 ? fitting : 1);
+        }
+    };
+    const bool finished = error_jump::guarded(errors.jump, work);
+    jpeg_destroy_decompress(&info);
+    return finished && read;
+}
 
 bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* width, int* height, int eighths,
             int* usedEighths)
@@ -112,6 +125,8 @@ bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* wi
     jpeg_decompress_struct info;
     ErrorManager errors;
     info.err = errors.handlers();
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = onProgress;
     bool decoded = false;
     int scale = eighths >= 1 && eighths < 8 ? eighths : 8;
     auto work = [&] {
@@ -132,6 +147,7 @@ bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* wi
         // Beyond this libjpeg stops with an error (it has no backing store)
         // instead of allocating whole-picture buffers of any size.
         info.mem->max_memory_to_use = kLargestDecoderMemory;
+        info.progress = &progress;
         jpeg_start_decompress(&info);
         const size_t stride = static_cast<size_t>(info.output_width) * 4;
         bool sized = info.output_width > 0 && info.output_height > 0 && info.output_width <= kLargestPictureSide &&
@@ -156,7 +172,7 @@ bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* wi
         jpeg_finish_decompress(&info);
         decoded = true;
     };
-    const bool finished = guarded(errors, work);
+    const bool finished = error_jump::guarded(errors.jump, work);
     jpeg_destroy_decompress(&info);
     if (!finished || !decoded) {
         return false;
@@ -193,7 +209,7 @@ bool encode(const unsigned char* pixels, int width, int height, int stride, int 
         }
         jpeg_finish_compress(&info);
     };
-    const bool finished = guarded(errors, work);
+    const bool finished = error_jump::guarded(errors.jump, work);
     jpeg_destroy_compress(&info);
     if (!finished) {
         std::free(*output);

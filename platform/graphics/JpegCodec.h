@@ -3,25 +3,26 @@
 // Private to the graphics library: libjpeg calls behind a longjmp error handler.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/graphics/Image.h"
-
-namespace platform {
-
-// The longest side a decoded picture may have: a larger one is refused as corrupt.
-inline constexpr unsigned int kLargestPictureSide = 20000;
-
-// What libjpeg may allocate for one picture beyond its pixels (the whole
-// picture's coefficients of a progressive file among them): a picture that
-// needs more is refused.
-inline constexpr long kLargestDecoderMemory = 384L << 20;
-
-}  // namespace platform
+#include "platform/graphics/PictureBounds.h"
 
 namespace platform::jpeg_codec {
 
-// The size the picture's header gives. False for data libjpeg rejects.
-bool readSize(const unsigned char* data, size_t size, int* width, int* height);
+// What a picture's header says: its size, and the most memory decoding it
+// (as decode() does, at the given eighths) holds: its pixels, the decoder's
+// strips and, for a picture of several scans (a progressive one), the whole
+// picture's coefficients.
+struct Header {
+    int width = 0;
+    int height = 0;
+    uint64_t decodingBytes = 0;
+};
+
+// Reads the header: the markers up to the first scan's, none of the
+// picture's data. False for data libjpeg rejects.
+bool readHeader(const unsigned char* data, size_t size, Header* header, int eighths = 8);
 
 // Decodes to B, G, R, A bytes (alpha 255), 4 * width bytes a row, into
 // `pixels` (sized to fit). `eighths` below 8 decodes straight at that many
@@ -29,8 +30,10 @@ bool readSize(const unsigned char* data, size_t size, int* width, int* height);
 // picture that would have more than kLargestPicturePixels pixels (or a side
 // beyond kLargestPictureSide) is decoded at the most eighths that stay
 // within them, read from its header before anything is allocated;
-// `usedEighths`, when given, says how many. False for data libjpeg rejects
-// and for a picture too large even at an eighth.
+// `usedEighths`, when given, says how many. False for data libjpeg rejects,
+// for a picture too large even at an eighth, one whose decoder would need
+// more than kLargestDecoderMemory and one of more than kLargestScanCount
+// scans (stopped at the first scan past them).
 bool decode(const unsigned char* data, size_t size, PixelBuffer& pixels, int* width, int* height, int eighths = 8,
             int* usedEighths = nullptr);
 

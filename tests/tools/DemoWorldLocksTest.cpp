@@ -1,5 +1,5 @@
 // The stand-in's locks as any client meets them: a password's hash holds no
-// other request, a call of the world from another thread while a request is
+// other request and waits behind no picture, a call of the world from another thread while a request is
 // inside its transaction waits for it without a deadlock, and a refusal
 // keeps nothing in memory even when the service keeps nothing in a folder.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
+#include "platform/graphics/Image.h"
 #include "platform/services/Crypto.h"
 #include "tests/tools/DemoServiceFixture.h"
 #include "tools/standin/DemoCodes.h"
@@ -203,6 +204,90 @@ TEST_F(DemoWorldLocksTest, RegistrationsWithAWrongCodeHashNoPassword)
     const Json registered = registration("13900139600", standin::DemoCodes::kDemoCode);
     EXPECT_EQ(registered.value("success", 0), 1) << registered.dump();
     EXPECT_EQ(salts, 1);
+}
+
+// Every turn of pictures taken by an upload held there, and two more
+// uploads waiting for theirs: a login, a registration, a password change and
+// a reset, each hashing a password in a turn apart from the pictures', are
+// answered meanwhile. The uploads are answered once let go.
+TEST_F(DemoWorldLocksTest, APasswordsHashWaitsBehindNoPicture)
+{
+    // The uploads held in their turns until released; a hold that gave up is noted.
+    struct {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int inTurn = 0;
+        bool released = false;
+        bool givenUp = false;
+    } held;
+    service_->setPreparationHook([&](const standin::ServiceRequest& request) {
+        if (request.path != "img/uploads") {
+            return;
+        }
+        std::unique_lock lock(held.mutex);
+        ++held.inTurn;
+        held.changed.notify_all();
+        if (!held.changed.wait_for(lock, kGenerously, [&] { return held.released; })) {
+            held.givenUp = true;  // a request waited for this turn: let it go, and fail below
+        }
+    });
+    const std::string token = demoToken();
+    const std::string picture = platform::Image::solid(platform::Color::rgb(40, 90, 160), {64, 48}, 1)->pngData();
+    std::vector<std::future<Json>> uploads;
+    for (int i = 0; i < standin::StandinService::kPreparations + 2; ++i) {
+        uploads.push_back(std::async(std::launch::async, [&] {
+            return postFiles("img/uploads", {}, {{"imgs", picture}}, token);
+        }));
+    }
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(held.mutex);
+        return held.inTurn == standin::StandinService::kPreparations && service_->load().waitingForTurn == 2;
+    })) << "awaited the uploads in every turn of pictures and two more waiting";
+
+    auto md5 = [](const std::string& text) { return platform::crypto::hex(platform::crypto::md5(text), true); };
+    const std::string phone = "13900139321";
+    std::string registered;
+    const struct {
+        const char* what;
+        std::function<Json()> send;
+    } passwords[] = {
+        {"a login",
+         [&] {
+             return post("home/login/index", {{"staffCode", "13800138000"}, {"password", md5("123456")}});
+         }},
+        {"a registration",
+         [&] {
+             const Json reply = registerAccount(phone, "abc123", "图片之间");
+             registered = reply.value("message", "");
+             return reply;
+         }},
+        {"a password change",
+         [&] {
+             return post("home/info/change/pwd", {{"old", md5("abc123")}, {"new", "abc456"}}, registered);
+         }},
+        {"a reset",
+         [&] {
+             post("home/fp/newMsg", {{"no", phone}});
+             return post("home/fp/change", {{"no", phone}, {"new", "abc789"}, {"code", standin::DemoCodes::kDemoCode}});
+         }},
+    };
+    for (const auto& request : passwords) {
+        const Json reply = request.send();
+        EXPECT_EQ(reply.value("success", 0), 1) << request.what << ": " << reply.dump();
+        std::lock_guard lock(held.mutex);
+        EXPECT_FALSE(held.givenUp) << request.what << " waited for a turn of pictures";
+    }
+    {
+        std::lock_guard lock(held.mutex);
+        held.released = true;
+    }
+    held.changed.notify_all();
+    for (auto& upload : uploads) {
+        const Json reply = upload.get();
+        EXPECT_NE(reply.value("message", ""), standin::StandinService::kServiceBusy) << reply.dump();
+    }
+    std::lock_guard lock(held.mutex);
+    EXPECT_EQ(held.inTurn, standin::StandinService::kPreparations + 2);
 }
 
 }  // namespace

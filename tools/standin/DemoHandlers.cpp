@@ -443,9 +443,9 @@ void installOtherParts(const Family& family)
 void installUploadPreparations(const Family& family)
 {
     for (const char* path : {"home/info/change/head", "img/uploads", "img/upload"}) {
-        family.service.setPreparation(path, [world = family.world](Request& request) {
-            world->prepareUploads(request.files);
-        });
+        family.service.setPreparation(
+            path, [world = family.world](Request& request) { world->prepareUploads(request.files); },
+            standin::StandinService::PictureWork::EncodedAgain);
     }
 }
 

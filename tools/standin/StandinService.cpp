@@ -134,9 +134,9 @@ void StandinService::setMemberUploadHandler(const std::string& path, Handler han
     impl_->changeSetup([&](Setup& setup) { setup.handlers[path] = {std::move(handler), true, true}; });
 }
 
-void StandinService::setPreparation(const std::string& path, Preparation prepare)
+void StandinService::setPreparation(const std::string& path, Preparation prepare, PictureWork pictures)
 {
-    impl_->changeSetup([&](Setup& setup) { setup.preparations[path] = std::move(prepare); });
+    impl_->changeSetup([&](Setup& setup) { setup.preparations[path] = {std::move(prepare), pictures}; });
 }
 
 void StandinService::setPreparationHook(std::function<void(const ServiceRequest&)> hook)
@@ -194,7 +194,9 @@ void StandinService::setSpoolBudget(uint64_t bytes)
 
 StandinService::Load StandinService::load() const
 {
-    return {impl_->connectionCount.load(), impl_->turns.waiting(), impl_->spool->held()};
+    const Impl& impl = *impl_;
+    return {impl.connectionCount.load(), impl.turns.waiting() + impl.pictureTurns.waiting(), impl.spool->held(),
+            impl.pictureTurns.reserved()};
 }
 
 std::vector<ServiceRequest> StandinService::requests() const

@@ -35,7 +35,9 @@ struct UploadedFile {
     std::string content;  // the part's bytes once held in memory (a picture encoded again); empty in the request log
     size_t size = 0;      // the bytes the part carried
     // What the service's check of the request's pictures found, before any
-    // handler ran: the part is a PNG or JPEG that decodes, of this size.
+    // handler ran: the part is a PNG or JPEG that decodes, of this size (on a
+    // path whose preparation encodes the pictures again, its decoding is the
+    // check: it leaves `decodes` false for a picture that does not).
     bool decodes = false;
     int pixelWidth = 0;
     int pixelHeight = 0;
@@ -119,9 +121,11 @@ struct ServiceRequest {
 // path's handler needs first (a password's hash) is done by its preparation,
 // after those checks and outside every lock (setPreparation). The decoding
 // of pictures and the preparations run in turns, at most kPreparations at
-// once on threads of their own; a request that waits for its turn holds no
-// worker (its connection waits aside), so any number of them leave every
-// other request answered.
+// once on threads of their own, the pictures' apart from the others' and
+// within the memory their decoding holds (kPictureMemory); a request that
+// waits for its turn holds no worker (its connection waits aside), so any
+// number of them leave every other request answered, and no upload's
+// pictures hold a login's turn.
 //
 // Every setter may be called at any time, before start() or while the
 // service runs, from any thread: a request reads what the setters set (its
@@ -175,12 +179,28 @@ public:
     // 16 MiB): `prepare` runs once the request passed every check, before
     // the lock the handlers answer under and outside every other lock of the
     // service, and leaves what it made in ServiceRequest::prepared for the
-    // handler. It runs in the request's turn, after the decoding of its
-    // pictures: at most kPreparations turns at once, on threads of their
-    // own; more wait for theirs, in the order they came, holding no worker.
+    // handler. It runs in the request's turn: the turns of requests with
+    // pictures to decode (an upload's) are apart from the others (a
+    // password's hash waits behind no picture), at most kPreparations of
+    // each at once, on threads of their own; more wait for theirs, in the
+    // order they came, holding no worker. A request's pictures are decoded
+    // in its turn before its preparation, unless `pictures` says the
+    // preparation encodes each again from its pixels: then its decoding is
+    // their check (it sets UploadedFile::decodes false for a picture that
+    // does not decode), and the memory the turn reserves counts the encoding
+    // (kPictureMemory).
     using Preparation = std::function<void(ServiceRequest& request)>;
-    void setPreparation(const std::string& path, Preparation prepare);
+    enum class PictureWork { Checked, EncodedAgain };
+    void setPreparation(const std::string& path, Preparation prepare, PictureWork pictures = PictureWork::Checked);
     static constexpr int kPreparations = 3;
+    // What the turns of pictures hold together at most: each reserves the
+    // most that decoding one of its request's pictures holds, as the
+    // picture's header says (its pixels and the decoder's buffers, the whole
+    // picture's coefficients of a progressive JPEG among them), or encoding
+    // one again where the path's preparation does; and waits for its turn,
+    // holding no worker, until the turns under way leave room for it. A
+    // picture at the largest an upload takes (kPicturePixelLimit) fits in it.
+    static constexpr uint64_t kPictureMemory = 384ull << 20;
     // For tests: runs as each turn begins (inside the bound), with its request.
     void setPreparationHook(std::function<void(const ServiceRequest&)> hook);
 
@@ -216,8 +236,9 @@ public:
     static constexpr uint64_t kPicturePixelLimit = 24'000'000;
     static constexpr uint64_t kUploadPixelLimit = 150'000'000;
     static constexpr const char* kUploadPixelsTooMany = "上传的图片太大，请缩小后再试";
-    // For tests: runs in the check of a request's pictures, in its turn,
-    // after their headers were read and before any is decoded.
+    // For tests: runs in the check of a request's pictures (in its turn),
+    // after their headers were read and before any is decoded, wherever that
+    // check runs.
     void setPictureCheckHook(std::function<void()> hook);
 
     // Keeps each request whole in `store`: the handlers answer one request
@@ -307,11 +328,13 @@ public:
     void setSpoolBudget(uint64_t bytes);
     static constexpr const char* kServiceBusy = "服务器忙，请稍后再试";
     // What the service holds now: its connections, the requests waiting
-    // for their turn, the bytes of bodies in the spool's files.
+    // for their turn, the bytes of bodies in the spool's files, the memory
+    // the turns of pictures under way reserve.
     struct Load {
         size_t connections = 0;
         size_t waitingForTurn = 0;
         uint64_t spooledBytes = 0;
+        uint64_t pictureBytes = 0;
     };
     Load load() const;
     // The workers that answer whole requests, made as they are needed.

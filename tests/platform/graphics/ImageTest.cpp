@@ -14,14 +14,8 @@
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/LoopTest.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizer runtime's allocation hooks (its header does not come with every compiler).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                         void (*onFree)(const volatile void*));
-#define LUNAVY_ALLOCATION_HOOKS 1
-#endif
 
 using namespace platform;
 
@@ -145,50 +139,6 @@ TEST(Image, CorruptOrForeignDataGivesNothing)
 
 namespace {
 
-// The largest single allocation made while a watch lives (where the
-// sanitizer's allocator lets the test see allocations).
-class LargestAllocation {
-public:
-    LargestAllocation()
-    {
-#ifdef LUNAVY_ALLOCATION_HOOKS
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
-        available_ = installed;
-#endif
-        largest().store(0);
-        watching().store(true);
-    }
-    ~LargestAllocation() { watching().store(false); }
-    LargestAllocation(const LargestAllocation&) = delete;
-    LargestAllocation& operator=(const LargestAllocation&) = delete;
-
-    bool available() const { return available_; }
-    size_t bytes() const { return largest().load(); }
-
-private:
-    static std::atomic<size_t>& largest()
-    {
-        static std::atomic<size_t> value{0};
-        return value;
-    }
-    static std::atomic<bool>& watching()
-    {
-        static std::atomic<bool> value{false};
-        return value;
-    }
-    static void onMalloc(const volatile void*, size_t size)
-    {
-        if (watching().load(std::memory_order_relaxed)) {
-            size_t seen = largest().load(std::memory_order_relaxed);
-            while (size > seen && !largest().compare_exchange_weak(seen, size)) {
-            }
-        }
-    }
-    static void onFree(const volatile void*) {}
-
-    bool available_ = false;
-};
-
 uint32_t pngChunkCrc(const std::string& bytes)
 {
     return static_cast<uint32_t>(
@@ -257,7 +207,7 @@ TEST(Image, PicturesBeyondThePixelBoundAreRefusedOrDownscaledWithoutAHugeAllocat
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
         for (bool fromFile : {false, true}) {
             SCOPED_TRACE(fromFile ? "read from a file" : "decoded from bytes");
-            LargestAllocation watch;
+            testing_support::AllocationWatch watch;
             ImagePtr image = fromFile ? Image::fromFile(path) : Image::fromData(c.bytes);
             if (image) {
                 image->pixels();  // a picture decoded on first use is decoded here
@@ -270,7 +220,7 @@ TEST(Image, PicturesBeyondThePixelBoundAreRefusedOrDownscaledWithoutAHugeAllocat
                 EXPECT_NEAR(image->size().height, c.points.height, 8);
             }
             if (watch.available()) {
-                EXPECT_LE(watch.bytes(), kLargestPicturePixels * 4) << "the largest allocation";
+                EXPECT_LE(watch.largest(), kLargestPicturePixels * 4) << "the largest allocation";
             }
         }
     }

@@ -403,6 +403,7 @@ void StandinService::stop()
         // the thread runs until every request set aside is answered.
         impl.stopping = true;
         impl.turns.stop(true);
+        impl.pictureTurns.stop(true);
         impl.wakeUp();
         impl.thread.join();
     }
@@ -412,6 +413,7 @@ void StandinService::stop()
         impl.daemon = nullptr;
     }
     impl.turns.stop(true);
+    impl.pictureTurns.stop(true);
     impl.workers.stop();
     // Every request's file went with its connection; a folder of its own goes too.
     impl.spool->close();

@@ -64,32 +64,52 @@ size_t summaryBytes(const ServiceRequest& request)
 }
 
 // The sizes of a request's pictures read from their headers
-// (UploadedFile::pixelWidth and pixelHeight); the refusal of a picture past
-// its bound, or of pictures past theirs together, or nullptr.
-const char* measurePictures(std::vector<UploadedFile>& files)
+// (UploadedFile::pixelWidth and pixelHeight), and the memory its turn
+// reserves: the most that decoding one of them holds, or encoding it again
+// where the path's preparation does (its pictures are worked on one at a
+// time, and a decoder is gone before its pixels are encoded again). The
+// refusal of a picture past its bound, or of pictures past theirs together,
+// or nullptr.
+const char* measurePictures(std::vector<UploadedFile>& files, bool encodedAgain, uint64_t& memory)
 {
     uint64_t pixels = 0;
+    memory = 0;
     for (auto& file : files) {
-        if (platform::Image::pixelSizeOf(file.bytes(), file.pixelWidth, file.pixelHeight)) {
+        platform::PictureHeader header;
+        if (platform::Image::readHeader(file.bytes(), header)) {
+            file.pixelWidth = header.pixelWidth;
+            file.pixelHeight = header.pixelHeight;
             // Each side below 2^31: no sum of two parts can overflow.
             const uint64_t picture = uint64_t(file.pixelWidth) * uint64_t(file.pixelHeight);
             pixels += picture;
             if (picture > StandinService::kPicturePixelLimit || pixels > StandinService::kUploadPixelLimit) {
                 return StandinService::kUploadPixelsTooMany;
             }
+            memory = std::max({memory, header.decodingBytes, encodedAgain ? header.encodingBytes : 0});
         }
     }
     return nullptr;
 }
 
 // Decodes each picture whose size its header gave, one at a time: whether it
-// decodes to that size (UploadedFile::decodes). False when the service
-// stopped before every picture was decoded.
-bool decodePictures(std::vector<UploadedFile>& files, const std::atomic<bool>& stopping)
+// decodes to that size (UploadedFile::decodes). On a path whose preparation
+// encodes the pictures again (`encodedAgain`), that decoding is their check:
+// each is taken as decoding until then, not decoded twice. False when the
+// service stopped before every picture was decoded. `checkHook` (the
+// tests') runs first, wherever the check runs.
+bool decodePictures(std::vector<UploadedFile>& files, bool encodedAgain, const std::function<void()>& checkHook,
+                    const std::atomic<bool>& stopping)
 {
+    if (checkHook) {
+        checkHook();
+    }
     for (auto& file : files) {
         if (stopping) {
             return false;
+        }
+        if (encodedAgain) {
+            file.decodes = file.pixelWidth > 0;
+            continue;
         }
         const auto image = file.pixelWidth > 0 ? platform::Image::fromData(file.bytes()) : nullptr;
         file.decodes = image && image->pixelWidth() == file.pixelWidth && image->pixelHeight() == file.pixelHeight;
@@ -210,6 +230,8 @@ std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exch
         request.member = setup.memberLookup(request.header("token"));
     }
     const Setup::Route& route = setup.routeOf(request.path);
+    const auto preparation = route.handler ? setup.preparations.find(request.path) : setup.preparations.end();
+    const bool prepared = preparation != setup.preparations.end();
     const char* refused = exchange.refused;
     if (!refused && !request.signatureValid) {
         refused = "签名错误";
@@ -219,16 +241,20 @@ std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exch
     }
     // Pictures too large are refused from their headers, before any is decoded.
     const bool pictures = route.handler && route.takesUploads && !request.files.empty();
+    uint64_t memory = 0;
     if (!refused && pictures) {
-        refused = measurePictures(request.files);
+        const bool encodedAgain = prepared && preparation->second.pictures == PictureWork::EncodedAgain;
+        refused = measurePictures(request.files, encodedAgain, memory);
     }
     if (refused) {
         return replied(exchange, server::refusal(refused));
     }
-    if (pictures || (route.handler && setup.preparations.count(request.path) > 0)) {
-        // Its turn comes in order, the request aside meanwhile, holding no worker.
-        turns.post([this, &exchange] { takeTurn(exchange); },
-                   [this, &exchange] { finish(exchange, replied(exchange, server::refusal(kServiceBusy))); });
+    if (pictures || prepared) {
+        // Its turn comes in order, the request aside meanwhile, holding no
+        // worker: a picture's turn once the memory its decoding holds is free.
+        (pictures ? pictureTurns : turns)
+            .post([this, &exchange] { takeTurn(exchange); },
+                  [this, &exchange] { finish(exchange, replied(exchange, server::refusal(kServiceBusy))); }, memory);
         return std::nullopt;
     }
     bool found = true;
@@ -245,19 +271,17 @@ void StandinService::Impl::takeTurn(Exchange& exchange)
         if (setup.preparationHook) {
             setup.preparationHook(request);
         }
-        if (setup.routeOf(request.path).takesUploads && !request.files.empty()) {
-            if (setup.pictureCheckHook) {
-                setup.pictureCheckHook();
-            }
-            if (!decodePictures(request.files, stopping)) {
-                return std::optional<server::Answer>(replied(exchange, server::refusal(kServiceBusy)));
-            }
+        const auto preparation = setup.preparations.find(request.path);
+        const bool prepared = preparation != setup.preparations.end();
+        const bool encodedAgain = prepared && preparation->second.pictures == PictureWork::EncodedAgain;
+        if (setup.routeOf(request.path).takesUploads && !request.files.empty() &&
+            !decodePictures(request.files, encodedAgain, setup.pictureCheckHook, stopping)) {
+            return std::optional<server::Answer>(replied(exchange, server::refusal(kServiceBusy)));
         }
         // What the path needs before its handler (a password's hash,
         // pictures encoded again), outside every lock too.
-        const auto preparation = setup.preparations.find(request.path);
-        if (preparation != setup.preparations.end()) {
-            preparation->second(request);
+        if (prepared) {
+            preparation->second.prepare(request);
         }
         return std::optional<server::Answer>();
     });

@@ -86,8 +86,13 @@ struct StandinService::Setup {
     // Requests kept whole: one at a time, each in a transaction of the store.
     std::shared_ptr<platform::JsonRowStore> store;
     std::function<void()> undo;
-    // Work done before a path's handler, outside the lock, a few at once.
-    std::map<std::string, Preparation> preparations;
+    // Work done before a path's handler, outside the lock, a few at once,
+    // and whether it encodes the request's pictures again.
+    struct Prepared {
+        Preparation prepare;
+        PictureWork pictures = PictureWork::Checked;
+    };
+    std::map<std::string, Prepared> preparations;
     std::function<void(const ServiceRequest&)> preparationHook;
     std::function<void()> pictureCheckHook;
     // The folders served as files, by the URL prefix they are served at.
@@ -118,11 +123,12 @@ struct StandinService::Impl {
     std::shared_ptr<server::Spool> spool = std::make_shared<server::Spool>(kSpoolBudget, kSpoolDiskReserve);
 
     // The server: libmicrohttpd polled on `thread`, with the whole requests
-    // answered on `workers`, their pictures decoded and their preparations
-    // made in `turns`. The library runs under `serving`, on the thread or on
-    // a worker that has just answered a request (it sends the answer at
-    // once, instead of waking the thread to send it); every callback of the
-    // library runs under it too.
+    // answered on `workers`, their pictures decoded (and their preparations
+    // made) in `pictureTurns`, the preparations of the others in `turns`.
+    // The library runs under `serving`, on the thread or on a worker that
+    // has just answered a request (it sends the answer at once, instead of
+    // waking the thread to send it); every callback of the library runs
+    // under it too.
     struct Exchange;
     struct Connection;
     MHD_Daemon* daemon = nullptr;
@@ -137,6 +143,7 @@ struct StandinService::Impl {
     std::atomic<uint64_t> minimumRate{kMinimumRate};
     server::Workers workers{kWorkers};
     server::Workers turns{kPreparations};
+    server::Workers pictureTurns{kPreparations, kPictureMemory};
     int port = 0;
     std::atomic<size_t> connectionCount{0};
     std::mutex serving;
@@ -151,7 +158,8 @@ struct StandinService::Impl {
     std::atomic<bool> limitsChanged{false};
 
     // On a worker: a whole request answered, or handed to its turn (which
-    // hands it back to a worker for its handler).
+    // hands it back to a worker for its handler): a picture's, holding the
+    // memory its decoding takes, or another's.
     void answerWhole(Exchange& exchange);
     std::optional<server::Answer> answerFirst(Exchange& exchange);
     std::optional<server::Answer> answerService(Exchange& exchange);

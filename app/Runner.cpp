@@ -467,10 +467,11 @@ void Runner::chatLogin(const std::string& pomar, const std::string& userName, bo
 namespace {
 
 // The work a step's settle waits for: HTTP transfers, chat work (a send, a
-// download, a screen's work on its own queue) and, on the system clock, the
-// chat answers scheduled for later. Such work answers with a post to the main
-// loop before its count drops, and that answer may begin more work, which may
-// end again before the next look. So the work is at rest only when two checks
+// download, a screen's work on its own queue), work on the global queue (a
+// picked photo decoded, a picture loaded, a video exported) and, on the
+// system clock, the chat answers scheduled for later. Such work answers with
+// a post to the main loop before its count drops, and that answer may begin
+// more work, which may end again before the next look. So the work is at rest only when two checks
 // in a row find none under way and none begun between them: the loop ran
 // every answer posted before the first check, and none of them began more.
 // (The loop's own queue is not read: a layout pass the check itself
@@ -480,6 +481,8 @@ struct WorkCounts {
     size_t transfersBegun = 0;
     size_t chatWork = 0;
     size_t chatWorkBegun = 0;
+    size_t background = 0;
+    size_t backgroundBegun = 0;
     size_t deliveries = 0;
 
     static WorkCounts now(bool withDeliveries)
@@ -490,10 +493,12 @@ struct WorkCounts {
         counts.transfersBegun = platform::HttpClient::transfersBegun();
         counts.chatWork = platform::ImClient::workInFlight();
         counts.chatWorkBegun = platform::ImClient::workBegun();
+        counts.background = platform::DispatchQueue::backgroundWorkInFlight();
+        counts.backgroundBegun = platform::DispatchQueue::backgroundWorkBegun();
         counts.deliveries = withDeliveries ? platform::ImClient::deliveriesScheduled() : 0;
         return counts;
     }
-    bool noneUnderWay() const { return transfers == 0 && chatWork == 0 && deliveries == 0; }
+    bool noneUnderWay() const { return transfers == 0 && chatWork == 0 && background == 0 && deliveries == 0; }
     bool operator==(const WorkCounts&) const = default;
     // What was still under way, for a settle that ran out.
     std::string describe() const
@@ -506,6 +511,7 @@ struct WorkCounts {
         };
         add(transfers, "HTTP transfer(s)");
         add(chatWork, "chat work item(s)");
+        add(background, "background work item(s)");
         add(deliveries, "chat answer(s) scheduled");
         return out;
     }

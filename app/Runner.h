@@ -98,11 +98,12 @@ public:
     // set up before, are not counted; the replies the screen waits for neither.
     double launchSeconds() const { return launchSeconds_; }
 
-    // Runs the application until nothing is posted, no transfer and no chat
-    // work is in flight (nor begun and ended since the last look), no chat
-    // answer is scheduled and no timer or animation comes due within a few
-    // milliseconds. On the manual clock only the transfers and the chat work
-    // are waited for: what is scheduled comes when a `wait` moves time.
+    // Runs the application until nothing is posted, no transfer, no chat
+    // work and no work on the global queue is in flight (nor begun and ended
+    // since the last look), no chat answer is scheduled and no timer or
+    // animation comes due within a few milliseconds. On the manual clock only
+    // the transfers, the chat work and the global queue's work are waited
+    // for: what is scheduled comes when a `wait` moves time.
     // False when its bound (RunnerOptions::settleTimeout) ran out first:
     // that is said, with what was still under way, with --verbose and in the
     // failure dump of a later failed step.

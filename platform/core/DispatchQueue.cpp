@@ -92,6 +92,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             ++outstanding_;
+            ++begun_;
             work_.push_back(std::move(work));
         }
         available_.notify_one();
@@ -104,6 +105,17 @@ public:
     }
 
     bool isCurrent() const override { return currentQueue == this; }
+
+    size_t outstanding()
+    {
+        std::lock_guard lock(mutex_);
+        return outstanding_;
+    }
+    size_t begun()
+    {
+        std::lock_guard lock(mutex_);
+        return begun_;
+    }
 
 private:
     void workLoop()
@@ -134,6 +146,7 @@ private:
     std::condition_variable idle_;
     std::deque<std::function<void()>> work_;
     size_t outstanding_ = 0;
+    size_t begun_ = 0;
     std::vector<std::thread> workers_;
 };
 
@@ -212,11 +225,30 @@ DispatchQueue& DispatchQueue::main()
     return *queue;
 }
 
-DispatchQueue& DispatchQueue::global()
+namespace {
+
+ConcurrentQueue& globalQueue()
 {
     static ConcurrentQueue* queue =
         new ConcurrentQueue("global.default", std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
     return *queue;
+}
+
+}  // namespace
+
+DispatchQueue& DispatchQueue::global()
+{
+    return globalQueue();
+}
+
+size_t DispatchQueue::backgroundWorkInFlight()
+{
+    return globalQueue().outstanding();
+}
+
+size_t DispatchQueue::backgroundWorkBegun()
+{
+    return globalQueue().begun();
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(const std::string& label)

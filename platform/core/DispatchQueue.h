@@ -24,6 +24,15 @@ public:
     static DispatchQueue& global();
     static std::shared_ptr<DispatchQueue> createSerial(const std::string& label);
 
+    // Closures handed to the global queue (and so to the serial queues,
+    // which run on it) and not yet finished: at zero no answer is still to
+    // come from them but those already posted to the main run loop.
+    static size_t backgroundWorkInFlight();
+    // Such closures handed over since the process started, never going
+    // down: a wait that saw none in flight twice sees whether one began and
+    // ended between.
+    static size_t backgroundWorkBegun();
+
     virtual void async(std::function<void()> work) = 0;
     // Runs `work` after `delay` seconds of the run loop's clock.
     void asyncAfter(TimeInterval delay, std::function<void()> work);

@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <sstream>
 
 #include "app/Runner.h"
 #include "foundation/alerts/HintTurns.h"
 #include "foundation/alerts/ViewControllerHUD.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "platform/im/ImClient.h"
@@ -453,6 +456,32 @@ TEST_F(RunnerCommandsTest, ASettleThatRunsOutIsReported)
     EXPECT_TRUE(runner_->settle());
     EXPECT_EQ(err_.str(), "");
     std::filesystem::remove_all(folder);
+}
+
+// Work handed to the global queue (a picked photo decoded before the step
+// that publishes it) is waited for: a settle while it runs runs out naming
+// it, and once it ends a settle finds its answer run.
+TEST_F(RunnerCommandsTest, ASettleWaitsForWorkOnTheGlobalQueue)
+{
+    options_.settleTimeout = 0.5;
+    options_.verbose = true;
+    remakeRunner();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    auto answered = std::make_shared<bool>(false);
+    platform::DispatchQueue::global().async([released, answered] {
+        released.wait();
+        platform::DispatchQueue::main().async([answered] { *answered = true; });
+    });
+    EXPECT_FALSE(runner_->settle("a pick"));
+    EXPECT_NE(err_.str().find("still under way: 1 background work item(s)\n"), std::string::npos) << err_.str();
+    EXPECT_FALSE(*answered);
+
+    release.set_value();
+    err_.str("");
+    EXPECT_TRUE(runner_->settle());
+    EXPECT_TRUE(*answered) << "the work's answer ran before the settle ended";
+    EXPECT_EQ(err_.str(), "");
 }
 
 // Hints take turns: one given while another shows waits, and on the manual

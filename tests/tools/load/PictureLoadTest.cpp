@@ -107,14 +107,16 @@ TEST_F(PictureLoadTest, ThreeJpegsOfEmptyScansAreRefusedAtTheScanBound)
     }
 }
 
-// Twelve uploads at once, each of a 4000 x 6000 progressive colour JPEG of a
+// Four uploads at once, each of a 4000 x 6000 progressive colour JPEG of a
 // few hundred bytes: each decodes to 96 MB of pixels through 72 MB of
-// coefficients, and is encoded again. The turns of pictures never reserve
-// more than the service's bound, the service grows by about that bound at
+// coefficients, and is encoded again, so together they would hold about
+// twice the service's bound. The turns of pictures never reserve more than
+// that bound (two run at a time), the service grows by about that bound at
 // most, every upload is kept, and a read and a login beside them are answered.
 // (A request's pictures are decoded one at a time within what its turn
-// reserved, so more pictures an upload would only make the test longer.)
-TEST_F(PictureLoadTest, TwelveUploadsOfLargeProgressivePicturesHoldTheirMemoryBound)
+// reserved, and more uploads only queue for the same room: either would only
+// make the test longer.)
+TEST_F(PictureLoadTest, FourUploadsOfLargeProgressivePicturesHoldTheirMemoryBound)
 {
     const std::string jpeg = testing_support::progressiveJpegSaying(4000, 6000, true);
     ASSERT_LT(jpeg.size(), 1024u);
@@ -127,7 +129,7 @@ TEST_F(PictureLoadTest, TwelveUploadsOfLargeProgressivePicturesHoldTheirMemoryBo
     });
     const uint64_t before = residentBytes();
     resetPeak();
-    auto uploads = uploadAtOnce(12, {jpeg});
+    auto uploads = uploadAtOnce(4, {jpeg});
     expectAReadAndALoginAnswered();
     for (auto& upload : uploads) {
         const Json reply = upload.get();

@@ -471,9 +471,10 @@ namespace {
 // picked photo decoded, a picture loaded, a video exported) and, on the
 // system clock, the chat answers scheduled for later. Such work answers with
 // a post to the main loop before its count drops, and that answer may begin
-// more work, which may end again before the next look. So the work is at rest only when two checks
-// in a row find none under way and none begun between them: the loop ran
-// every answer posted before the first check, and none of them began more.
+// more work, which may end again before the next look. So the work is at
+// rest only when two checks in a row find none under way and none begun
+// between them: the loop ran every answer posted before the first check, and
+// none of them began more.
 // (The loop's own queue is not read: a layout pass the check itself
 // schedules would keep it from ever being empty.)
 struct WorkCounts {

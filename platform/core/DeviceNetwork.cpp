@@ -32,22 +32,22 @@ bool DeviceNetwork::available()
 
 void DeviceNetwork::setAvailable(bool available)
 {
-    std::vector<std::shared_ptr<Observer>> told;
+    std::vector<std::weak_ptr<Observer>> told;
     {
         std::lock_guard lock(state().mutex);
         if (state().available == available) {
             return;
         }
         state().available = available;
-        for (const auto& weak : state().observers) {
-            if (auto observer = weak.lock()) {
-                told.push_back(std::move(observer));
-            }
-        }
+        told = state().observers;
     }
-    // Outside the lock: an observer may read the state, or end its observation.
-    for (const auto& observer : told) {
-        (*observer)(available);
+    // Outside the lock: an observer may read the state, or end its
+    // observation (its own or a later one's). Each is held only for its own
+    // call, so one that an earlier call ended is not called.
+    for (const auto& weak : told) {
+        if (auto observer = weak.lock()) {
+            (*observer)(available);
+        }
     }
 }
 

@@ -80,9 +80,10 @@ protected:
 
 // A one-to-one and a group message sent offline: each fails at once with
 // the retry mark, reaches no one and is answered by no one, shows no hint
-// (no Part words one for a lost network) and is not sent again by itself
-// once the network is back. Tapped online, each mark sends its message
-// once: delivered once to each member, answered once in the one-to-one chat.
+// (the chat screen has no words of its own for a lost network) and is not
+// sent again by itself once the network is back. Tapped online, each mark
+// sends its message once: delivered once to each member, answered once in
+// the one-to-one chat.
 TEST_F(ChatOfflineTest, AMessageSentOfflineFailsWithItsMarkAndGoesOnceFromItOnline)
 {
     const struct {

@@ -54,4 +54,20 @@ TEST_F(DeviceNetworkTest, AnObserverMayEndItsObservationWhileTold)
     EXPECT_EQ(heard, (std::vector<std::string>{"self:off", "other:off", "other:on"}));
 }
 
+// An observer that ends a later one's observation while it is told: the
+// later one, released, is not called for that change, nor after it.
+TEST_F(DeviceNetworkTest, AnObserverEndedByAnEarlierOneInTheSameRoundIsNotCalled)
+{
+    std::vector<std::string> heard;
+    std::shared_ptr<void> later;
+    auto earlier = DeviceNetwork::observe([&](bool available) {
+        heard.push_back(available ? "earlier:on" : "earlier:off");
+        later.reset();
+    });
+    later = DeviceNetwork::observe([&](bool available) { heard.push_back(available ? "later:on" : "later:off"); });
+    DeviceNetwork::setAvailable(false);
+    DeviceNetwork::setAvailable(true);
+    EXPECT_EQ(heard, (std::vector<std::string>{"earlier:off", "earlier:on"}));
+}
+
 }  // namespace

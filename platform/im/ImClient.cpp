@@ -307,33 +307,60 @@ void ImClient::forwardImAppEvent(ImAppEvent event, const JsonPtr& launchOptions)
     }
     ImLoginInfo info{name, {}};
     notify([info](ImChatDelegate& d) { d.onImAutoLoginStarting(info, std::nullopt); });
-    auto weak = weakSelf();
-    RunLoop::main().post([weak, name, password] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
+    RunLoop::main().post([weak = weakSelf(), name, password] {
+        if (auto self = weak.lock()) {
+            self->loginAutomatically(name, password, false);
         }
-        auto error = self->offlineError();
-        if (!error) {
-            error = self->service_->login(name, password, self);
-        }
-        if (error) {
-            {
-                std::lock_guard lock(self->mutex_);
-                if (self->account_ == name) {
-                    self->closeAccountLocked();
-                }
-            }
-            ImLoginInfo failed{name, {}};
-            self->notify([failed, error](ImChatDelegate& d) { d.onImAutoLoginFinished(failed, error); });
-            return;
-        }
-        {
-            std::lock_guard lock(self->mutex_);
-            self->connection_ = ImConnectionConnected;
-        }
-        self->finishLogin(name, std::nullopt, true, {}, nullptr);
     });
+}
+
+void ImClient::loginAutomatically(const std::string& name, const std::string& password, bool resumed)
+{
+    bool waiting = false;
+    bool tell = false;
+    {
+        std::lock_guard lock(mutex_);
+        // Logged out, or logged in by hand, meanwhile: nothing is left to do.
+        if (!loggedIn_ || account_ != name || (resumed && !autoLoginWaiting_)) {
+            return;
+        }
+        // Without a network the account stays open on the device: its
+        // conversations and lists are there, what is sent fails with its
+        // mark, and the service is asked when the network comes
+        // (followNetwork). The check and the flag go together under the
+        // lock that followNetwork takes, so a network that comes between
+        // them is not missed.
+        waiting = offlineError().has_value();
+        tell = waiting && !autoLoginWaiting_;
+        autoLoginWaiting_ = waiting;
+        if (waiting) {
+            connection_ = ImConnectionDisconnected;
+        }
+    }
+    if (waiting) {
+        if (tell) {
+            notify([](ImChatDelegate& d) { d.onImConnectionChanged(ImConnectionDisconnected); });
+        }
+        return;
+    }
+    // Only the service's refusal (the password, the account removed) ends the automatic login.
+    auto error = service_->login(name, password, shared_from_this());
+    if (error) {
+        {
+            std::lock_guard lock(mutex_);
+            if (account_ == name) {
+                closeAccountLocked();
+            }
+        }
+        ImLoginInfo failed{name, {}};
+        notify([failed, error](ImChatDelegate& d) { d.onImAutoLoginFinished(failed, error); });
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        connection_ = ImConnectionConnected;
+    }
+    finishLogin(name, std::nullopt, true, {}, nullptr);
 }
 
 void ImClient::forwardImDeviceToken(const std::string& token, const ImErrorOpt& failure)
@@ -415,6 +442,7 @@ void ImClient::closeAccountLocked()
     store_.reset();
     account_.clear();
     loggedIn_ = false;
+    autoLoginWaiting_ = false;
     connection_ = ImConnectionDisconnected;
     conversations_.clear();
     liveMessages_.clear();
@@ -449,6 +477,7 @@ void ImClient::loginImAccount(const std::string& name, const std::string& passwo
                     self->openAccountLocked(name);
                 }
                 self->loggedIn_ = true;
+                self->autoLoginWaiting_ = false;
                 self->connection_ = ImConnectionConnected;
                 self->rememberedAccount_ = name;
                 self->rememberedPassword_ = password;
@@ -623,6 +652,19 @@ void ImClient::followNetwork(bool available)
     std::string account;
     {
         std::lock_guard lock(mutex_);
+        // The automatic login that met no network goes on when it comes,
+        // on the main loop as it began there.
+        if (autoLoginWaiting_) {
+            if (available) {
+                RunLoop::main().post([weak = weakSelf(), name = account_, password = rememberedPassword_,
+                                      work = beginWork()] {
+                    if (auto self = weak.lock()) {
+                        self->loginAutomatically(name, password, true);
+                    }
+                });
+            }
+            return;
+        }
         // A login under way (or none) meets the network as it is then.
         if (!loggedIn_ || account_.empty() || connection_ == state) {
             return;

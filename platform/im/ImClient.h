@@ -94,7 +94,13 @@ public:
     void startImClient(const std::string& appKey, const std::string& apnsCertName);
     const std::string& appKey() const { return appKey_; }
     // The launch hand-over (DidFinishLaunching) starts the automatic login
-    // once when it is enabled and an account is remembered.
+    // once when it is enabled and an account is remembered: the account's
+    // store opens at once (the "starting" callback, without an error), then
+    // the service is asked. On a device without a network the account stays
+    // open on the device, disconnected (as the connection callback tells),
+    // and the service is asked when the network comes; its refusal (the
+    // password, the account removed) ends the automatic login with an
+    // error and closes the account.
     void forwardImAppEvent(ImAppEvent event, const JsonPtr& launchOptions = nullptr);
     // The push device token, or the failure to get one.
     void forwardImDeviceToken(const std::string& token, const ImErrorOpt& failure = std::nullopt);
@@ -282,6 +288,10 @@ private:
     // The connection follows the network the client has: cut off without
     // one, back (with what waited) when it returns.
     void followNetwork(bool available);
+    // The automatic login's turn at the service: without a network it waits
+    // for one, the account open on the device; a refusal closes it.
+    // `resumed`: the network came for a login that waited (and still does).
+    void loginAutomatically(const std::string& name, const std::string& password, bool resumed);
     void finishLogin(const std::string& name, const ImErrorOpt& error, bool automatic,
                      Completion<const ImLoginInfo&, const ImErrorOpt&> completion, DispatchQueue* queue);
 
@@ -368,6 +378,8 @@ private:
     bool autoFetchBuddies_ = false;
     bool autoLoginEnabled_ = false;
     bool autoLoginTried_ = false;
+    // The automatic login found no network: logged in on the device only.
+    bool autoLoginWaiting_ = false;
     std::string rememberedAccount_;
     std::string rememberedPassword_;
     std::string deviceToken_;

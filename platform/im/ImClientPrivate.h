@@ -10,6 +10,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/im/ImClient.h"
+#include "platform/im/ImErrorText.h"
 
 namespace platform::imclient {
 
@@ -28,9 +29,10 @@ inline std::string pathComponent(const std::string& name)
     return out;
 }
 
+// An error of the client's own, described in the member's words.
 inline ImError makeError(int code, const char* text)
 {
-    return ImError{code, text};
+    return ImError{code, imErrorDescription(text)};
 }
 
 // Runs an operation on the main run loop and hands its answer to the completion.

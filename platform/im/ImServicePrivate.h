@@ -4,6 +4,7 @@
 // beside it): the helpers they share. Nothing else includes it.
 
 #include "platform/core/JsonFwd.h"
+#include "platform/im/ImErrorText.h"
 #include "platform/im/ImTypes.h"
 
 namespace platform {
@@ -14,9 +15,11 @@ ImGroup::Fields fieldsFromKept(const Json& kept);
 
 namespace {
 
+// A refusal of the service, described in the member's words: the client
+// hands it on as it is.
 ImError error(int code, const char* text)
 {
-    return ImError{code, text};
+    return ImError{code, imErrorDescription(text)};
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -284,6 +286,179 @@ TEST_F(ImDeviceNetworkTest, TheProcessWideClientIsTheDevicesAndALoginOfflineFail
     EXPECT_FALSE(service->hasAccount("dora"));
     network(true);
     EXPECT_FALSE(login(dora));
+}
+
+// alice's phone as the next launch finds it: her client logged in before
+// on this device folder, with the automatic login on, then ended (as the
+// process that ran it); a new client there follows the device's network.
+class ImStartedOfflineTest : public ImDeviceNetworkTest {
+protected:
+    void loggedInBefore()
+    {
+        auto first = device("alice");
+        ASSERT_FALSE(login(first));
+        first->setAutoLoginEnabled(true);
+        end(first);
+    }
+    Party relaunch()
+    {
+        Party next = device("alice");
+        next->useDeviceNetwork(true);
+        next->forwardImAppEvent(ImAppEvent::DidFinishLaunching);
+        settle();
+        return next;
+    }
+    // The client goes, as when its process ends.
+    void end(Party& party)
+    {
+        parties.erase(std::remove_if(parties.begin(), parties.end(),
+                                     [&](const Party& p) { return p.client == party.client; }),
+                      parties.end());
+        party.client.reset();
+        settle();
+    }
+};
+
+// Launched without a network, the automatic login opens the account on the
+// device at once: the "starting" callback without an error, then the
+// connection told as cut off; the conversations with their unread counts
+// and the groups are there, what she sends fails and is kept with its
+// failed state (in the next run too), and what others send waits. When the
+// network comes the client logs in by itself: the automatic login's finish
+// without an error, the connection told, what waited arrives once; the
+// failed message goes once from a resend.
+TEST_F(ImStartedOfflineTest, TheAutomaticLoginWithoutANetworkOpensTheAccountAndConnectsWhenItComes)
+{
+    loggedInBefore();
+    const std::string group =
+        service->createGroupAs("bob", "walkers", {"alice"}, style(ImGroupStylePrivateMemberCanInvite));
+    sendText(bob, "alice", "one");
+    sendText(bob, "alice", "two");
+    settle();
+
+    network(false);
+    Party alice = relaunch();
+    EXPECT_THAT(alice.events->events, ElementsAre("autoLoginStarting:alice:ok", "connection:1"));
+    EXPECT_EQ(alice->currentImAccountName(), "alice");
+    EXPECT_EQ(alice->connectionState(), ImConnectionDisconnected);
+    EXPECT_FALSE(service->isOnline("alice"));
+    // The messages that came in the earlier run's absence are not here yet; the ones it kept are.
+    EXPECT_EQ(service->offlineMessageCount("alice"), 2u);
+
+    auto lost = sendText(alice, "bob", "from the plane");
+    sendText(bob, "alice", "three");
+    settle();
+    EXPECT_EQ(lost->deliveryState, ImDeliveryStateFailed);
+    ASSERT_EQ(alice.events->only("sent").size(), 1u);
+    EXPECT_EQ(alice.events->only("sent").front(), "sent:" + std::to_string(ImErrorNotConnected) + ":state3");
+    EXPECT_TRUE(bob.events->messages.empty());
+    EXPECT_EQ(service->offlineMessageCount("alice"), 3u);
+
+    // The next run, still offline: the message is kept, failed.
+    end(alice);
+    alice = relaunch();
+    auto kept = alice->openImConversation("bob", ImConversationTypeChat)->loadEarlierImMessages(INT64_MAX, 10);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->messageId, lost->messageId);
+    EXPECT_EQ(kept[0]->deliveryState, ImDeliveryStateFailed);
+    alice.events->clear();
+
+    network(true);
+    EXPECT_THAT(alice.events->only("autoLogin"), ElementsAre("autoLoginFinished:ok"));
+    EXPECT_THAT(alice.events->only("connection"), ElementsAre("connection:0"));
+    EXPECT_THAT(alice.events->only("offline"), ElementsAre("offlineStarting", "offlineReceived:3", "offlineDone:3"));
+    EXPECT_TRUE(service->isOnline("alice"));
+    EXPECT_EQ(alice->connectionState(), ImConnectionConnected);
+    EXPECT_EQ(alice->openImConversation("bob", ImConversationTypeChat)->imUnreadCount(), 3);
+    EXPECT_TRUE(bob.events->messages.empty()) << "the failed message went by itself";
+    EXPECT_EQ(answered([&](auto done) { alice->refreshMyImGroups(done); }), std::nullopt);
+    ASSERT_EQ(alice->myImGroups().size(), 1u);
+    EXPECT_EQ(alice->myImGroups().front()->groupId(), group);
+
+    alice->resendImMessage(kept[0]);
+    settle();
+    EXPECT_EQ(kept[0]->deliveryState, ImDeliveryStateDelivered);
+    ASSERT_EQ(bob.events->messages.size(), 1u);
+    EXPECT_EQ(bodyText(bob.events->messages[0]), "from the plane");
+    network(false);
+    network(true);
+    EXPECT_EQ(bob.events->messages.size(), 1u) << "nothing went twice";
+}
+
+// What an earlier run kept shows from the store while the automatic login
+// waits for a network: the conversation with its unread count and the groups.
+TEST_F(ImStartedOfflineTest, WhatTheEarlierRunKeptIsThereWhileTheLoginWaits)
+{
+    auto first = device("alice");
+    ASSERT_FALSE(login(first));
+    first->setAutoLoginEnabled(true);
+    const std::string group =
+        service->createGroupAs("bob", "walkers", {"alice"}, style(ImGroupStylePrivateMemberCanInvite));
+    sendText(bob, "alice", "one");
+    sendText(bob, "alice", "two");
+    settle();
+    ASSERT_EQ(answered([&](auto done) { first->refreshMyImGroups(done); }), std::nullopt);
+    end(first);
+
+    network(false);
+    Party alice = relaunch();
+    alice->loadImLocalStore();
+    ASSERT_EQ(alice->allImConversations().size(), 1u);
+    EXPECT_EQ(alice->imUnreadCount(), 2);
+    EXPECT_EQ(alice->openImConversation("bob", ImConversationTypeChat)->imUnreadCount(), 2);
+    ASSERT_EQ(alice->myImGroups().size(), 1u);
+    EXPECT_EQ(alice->myImGroups().front()->groupSubject(), "walkers");
+    EXPECT_EQ(alice->myImGroups().front()->groupId(), group);
+}
+
+// A refusal by the service still ends the automatic login, whether the
+// network was there at the launch or came later: the finish with the
+// error, the account closed. The password changed on another phone
+// meanwhile (the account removed and made again).
+TEST_F(ImStartedOfflineTest, AServiceRefusalEndsTheAutomaticLoginAlsoAfterItWaited)
+{
+    for (const bool offlineAtLaunch : {false, true}) {
+        SCOPED_TRACE(offlineAtLaunch ? "offline at the launch" : "online at the launch");
+        service->removeAccount("alice");
+        loggedInBefore();
+        service->removeAccount("alice");
+        ASSERT_FALSE(service->registerAccount("alice", "changed"));
+
+        network(!offlineAtLaunch);
+        Party alice = relaunch();
+        network(true);
+        const std::string refused = "autoLoginFinished:" + std::to_string(ImErrorInvalidPassword);
+        EXPECT_THAT(alice.events->only("autoLogin"), ElementsAre("autoLoginStarting:alice:ok", refused));
+        EXPECT_FALSE(alice->isLoggedIn());
+        EXPECT_EQ(alice->currentImAccountName(), "");
+        EXPECT_FALSE(service->isOnline("alice"));
+        end(alice);
+    }
+}
+
+// Every error of the chat a member can read is in her words, the client's
+// own as the service's.
+TEST_F(ImStartedOfflineTest, TheChatsErrorsAreInTheMembersWords)
+{
+    auto carol = device("carol");
+    const struct {
+        const char* call;
+        std::function<ImErrorOpt()> run;
+        std::string description;
+    } calls[] = {
+        {"blocking, logged out", [&] { return answered([&](auto done) { carol->blockImBuddy("bob", 0, done); }); },
+         "尚未登录"},
+        {"a wrong password", [&] { return login(device("bob"), "wrong"); }, "用户名或密码错误"},
+        {"befriending oneself", [&] { return me->sendImBuddyRequest("me", "hi"); }, "不能添加自己为好友"},
+        {"leaving a group one is not in",
+         [&] { return answered([&](auto done) { me->leaveImGroup("nowhere", done); }); }, "你不是该群的成员"},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        const ImErrorOpt error = c.run();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description, c.description);
+    }
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ const char* usage()
         "  --snapshots DIR      where `snapshot NAME.png` writes (default ./snapshots)\n"
         "  --failure-dump FILE  write the view tree there when a step fails (after the settles that ran out)\n"
         "  --login PHONE:PASSWORD  log in as that member before the launch (demo: 13800138000:123456)\n"
+        "  --network wifi|cellular|none  the device's network at the launch, as `network` switches it later\n"
+        "                       (default wifi); none does not go with --login: start offline on a home an\n"
+        "                       earlier run logged in\n"
         "  --verbose, -v        debug log lines, the launch time, settles that ran out and a failed step's view\n"
         "                       tree on standard error\n"
         "  --help, -h           this text\n"
@@ -151,6 +154,11 @@ std::string readValue(const std::string& arg, const std::string& value, RunnerOp
             return "--login takes PHONE:PASSWORD, e.g. 13800138000:123456";
         }
         options.login = value;
+    } else if (arg == "--network") {
+        if (value != "wifi" && value != "cellular" && value != "none") {
+            return "--network takes wifi, cellular or none";
+        }
+        options.network = value;
     } else {
         std::string RunnerOptions::*const field = arg == "--home"        ? &RunnerOptions::home
                                                   : arg == "--script"    ? &RunnerOptions::script
@@ -164,7 +172,7 @@ std::string readValue(const std::string& arg, const std::string& value, RunnerOp
 bool takesValue(const std::string& arg)
 {
     for (const char* name :
-         {"--home", "--service", "--screen", "--script", "--snapshots", "--failure-dump", "--login"}) {
+         {"--home", "--service", "--screen", "--script", "--snapshots", "--failure-dump", "--login", "--network"}) {
         if (arg == name) {
             return true;
         }
@@ -206,6 +214,11 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             *error = "unknown option " + arg;
             return std::nullopt;
         }
+    }
+    if (line.options.network == "none" && !line.options.login.empty()) {
+        *error = "--network none does not go with --login (its login needs the network); log in on an earlier run "
+                 "of the same --home";
+        return std::nullopt;
     }
     if (line.options.home.empty()) {
         line.options.home = defaultHome();
@@ -349,8 +362,17 @@ bool Runner::start()
     if (!options_.login.empty() && !loginBeforeLaunch()) {
         return false;
     }
+    // The device's network as the phone starts: the launch's automatic chat
+    // login meets it, and after the monitor's first look at the interfaces
+    // the request client knows it too.
+    if (!options_.network.empty()) {
+        switchDeviceNetwork(options_.network);
+    }
     const auto launched = std::chrono::steady_clock::now();
     launchApplication(platform::Json::object());
+    if (!options_.network.empty()) {
+        switchDeviceNetwork(options_.network);
+    }
     ui::Window::layoutAllWindows();
     launchSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
     if (loggedInMember_) {

@@ -43,6 +43,12 @@ struct RunnerOptions {
     // service's login request (and the chat login that follows it), as a
     // member who used the application on this phone before; empty: no login.
     std::string login;
+    // wifi, cellular or none: the device's network at the launch, as the
+    // `network` command switches it later; empty: the phone's own (Wi-Fi).
+    // none does not go with login, whose requests need the network: a
+    // member who used the application before and starts it offline is a
+    // run on the home an earlier run with login left.
+    std::string network;
 };
 
 // What the command line asks for.

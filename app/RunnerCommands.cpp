@@ -656,11 +656,7 @@ bool pushNotification(Step& step)
 
 bool network(Step& step)
 {
-    using Status = platform::ReachabilityMonitor::Status;
-    static const std::map<std::string, Status> kinds = {
-        {"wifi", Status::WiFi}, {"cellular", Status::Cellular}, {"none", Status::NotReachable}};
-    platform::ReachabilityMonitor::shared().setStatus(kinds.at(step.args[0]));
-    return true;
+    return switchDeviceNetwork(step.args[0]);
 }
 
 bool audioRoute(Step& step)
@@ -867,6 +863,19 @@ bool Runner::execute(const ScriptCommand& command)
         settle((command.line > 0 ? "line " + std::to_string(command.line) + ": " : std::string()) + command.name);
     }
     return ok;
+}
+
+bool switchDeviceNetwork(const std::string& kind)
+{
+    using Status = platform::ReachabilityMonitor::Status;
+    static const std::map<std::string, Status> kinds = {
+        {"wifi", Status::WiFi}, {"cellular", Status::Cellular}, {"none", Status::NotReachable}};
+    const auto found = kinds.find(kind);
+    if (found == kinds.end()) {
+        return false;
+    }
+    platform::ReachabilityMonitor::shared().setStatus(found->second);
+    return true;
 }
 
 }  // namespace runner

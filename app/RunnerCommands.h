@@ -36,5 +36,8 @@ const std::vector<RunnerCommand>& runnerCommands();
 const RunnerCommand* findRunnerCommand(const std::string& name);
 // The commands part of the help: each command's forms and help line.
 std::string commandsHelp();
+// Switches the device's network as `network KIND` does (wifi, cellular or
+// none); false, changing nothing, for another word.
+bool switchDeviceNetwork(const std::string& kind);
 
 }  // namespace runner

@@ -52,7 +52,7 @@ TEST(RunnerOptionsTest, ParsesTheCommandLineAndRefusesBadValues)
     std::string error;
     bool help = false;
     auto options = parse({"--home", "/tmp/h", "--screen", "414x736", "--script", "-", "--snapshots", "out", "--login",
-                          "13800138000:123456"},
+                          "13800138000:123456", "--network", "cellular"},
                          &error, &help);
     ASSERT_TRUE(options);
     EXPECT_EQ(options->home, "/tmp/h");
@@ -62,10 +62,16 @@ TEST(RunnerOptionsTest, ParsesTheCommandLineAndRefusesBadValues)
     EXPECT_EQ(options->snapshots, "out");
     EXPECT_TRUE(options->service.empty());
     EXPECT_EQ(options->login, "13800138000:123456");
+    EXPECT_EQ(options->network, "cellular");
+    options = parse({"--network", "none"}, &error, &help);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->network, "none");
+    EXPECT_TRUE(parse({}, &error, &help)->network.empty()) << "the phone's own network";
 
     const std::vector<std::vector<std::string>> bad = {
         {"--screen", "big"}, {"--screen", "10x10"}, {"--service", "nohostport"}, {"--home"}, {"--what"},
-        {"--login", "13800138000"}, {"--login", ":123456"}, {"--login", "13800138000:"}};
+        {"--login", "13800138000"}, {"--login", ":123456"}, {"--login", "13800138000:"}, {"--network", "off"},
+        {"--network"}, {"--network", "none", "--login", "13800138000:123456"}};
     for (const auto& words : bad) {
         SCOPED_TRACE(words.front());
         error.clear();

@@ -25,12 +25,14 @@ namespace fs = std::filesystem;
 
 // How a script starts, as its first line says: "# Start: lunavy OPTIONS
 // (what that means)." The options are the runner's own: --login
-// PHONE:PASSWORD (logged in before the launch), --screen WxH, and --home DIR
+// PHONE:PASSWORD (logged in before the launch), --screen WxH, --network
+// wifi|cellular|none (the device's network at the launch) and --home DIR
 // after NAME.txt (the home another script ran on: that script runs first, on
 // the same home and screen). Without --login the home is fresh: the first
 // launch, with its welcome pages.
 struct ScriptStart {
     std::string login;
+    std::string network;
     double width = 375;
     double height = 667;
     std::string after;        // the script that runs first on the same home
@@ -87,6 +89,12 @@ std::optional<ScriptStart> parseStart(const std::string& firstLine, std::string&
             }
             start.width = w;
             start.height = h;
+        } else if (name == "--network") {
+            if (value != "wifi" && value != "cellular" && value != "none") {
+                why = "--network takes wifi, cellular or none, not " + value;
+                return std::nullopt;
+            }
+            start.network = value;
         } else if (name == "--home") {
             home = true;
         } else if (name == "after") {
@@ -186,6 +194,7 @@ protected:
         options.screenWidth = start->width;
         options.screenHeight = start->height;
         options.login = start->login;
+        options.network = start->network;
         options.verbose = getenv("SCRIPT_VERBOSE") != nullptr;
         std::ostringstream out;
         auto app = std::make_unique<runner::Runner>(options, out);
@@ -267,6 +276,9 @@ TEST(ScriptStartTest, TheFirstLineGivesTheOptionsOrSaysWhyNot)
         {"# Start: lunavy", true, "", 375, ""},
         {"# Start: lunavy --screen 320x568 --login 13800138000:123456.", true, "13800138000:123456", 320, ""},
         {"# Start: lunavy --home DIR after second_day.txt (the home it ran on).", true, "", 375, "second_day.txt"},
+        {"# Start: lunavy --network none --home DIR after second_day.txt (offline).", true, "", 375,
+         "second_day.txt"},
+        {"# Start: lunavy --network off --home DIR after second_day.txt", false, "", 0, ""},
         {"# Start: lunavy --home /tmp/x (an empty home).", false, "", 0, ""},
         {"# Start: lunavy after second_day.txt", false, "", 0, ""},
         {"# Start: lunavy --login", false, "", 0, ""},

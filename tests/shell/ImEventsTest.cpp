@@ -8,6 +8,7 @@
 #include "friends/applications/ApplyViewController.h"
 #include "platform/core/Json.h"
 #include "platform/im/ImClient.h"
+#include "platform/net/ReachabilityMonitor.h"
 #include "shell/account/AccountScreens.h"
 #include "foundation/screens/NqNavigationController.h"
 #include "tests/shell/ShellTest.h"
@@ -68,6 +69,31 @@ TEST_F(ImEventsTest, FailedAutomaticLoginTellsTheLoginStateObservers)
     launch();
     ASSERT_TRUE(waitFor([&] { return !posts.posts.empty(); }));
     EXPECT_EQ(posts.posts.front(), "NO");
+}
+
+// Launched without a network, the automatic login waits for one with the
+// account open on the device; when the network comes the service refuses
+// it (the password changed meanwhile): "loginStateChange" NO, once.
+TEST_F(ImEventsTest, AnAutomaticLoginThatWaitedForTheNetworkAndIsRefusedTellsTheLoginStateObservers)
+{
+    using Status = platform::ReachabilityMonitor::Status;
+    markLoggedIn();
+    std::string me = logInIm();
+    platform::ImClient::shared().setAutoLoginEnabled(true);
+    platform::ImClient::setShared(nullptr);
+    imService().removeAccount(me);
+    imService().registerAccount(me, "changed");
+    PostRecorder posts("loginStateChange");
+    platform::ReachabilityMonitor::shared().setStatus(Status::NotReachable);
+    launch();
+    finishWork();
+    EXPECT_TRUE(posts.posts.empty()) << "refused before the service was asked";
+    EXPECT_TRUE(platform::ImClient::shared().isLoggedIn());
+    platform::ReachabilityMonitor::shared().setStatus(Status::WiFi);
+    ASSERT_TRUE(waitFor([&] { return !posts.posts.empty(); }));
+    finishWork();
+    EXPECT_EQ(posts.posts, std::vector<std::string>{"NO"});
+    EXPECT_FALSE(platform::ImClient::shared().isLoggedIn());
 }
 
 TEST_F(ImEventsTest, FriendRequestsAndJoinApplicationsReachTheInbox)

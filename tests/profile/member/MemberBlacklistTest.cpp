@@ -170,6 +170,19 @@ TEST_F(MemberBlacklistTest, RefusedUnfollowOrInstantMessagingErrorShowsTheReason
     EXPECT_FALSE(overlayOn(*other));
 }
 
+// Blacklisting while the chat client is logged out: the hint gives the
+// client's reason in the member's words, and the page stays uncovered.
+TEST_F(MemberBlacklistTest, BlacklistingWhileTheChatIsLoggedOutSaysWhyInTheMembersWords)
+{
+    bool done = false;
+    platform::ImClient::shared().logoutImAccount(false, [&](const platform::ImErrorOpt&) { done = true; });
+    waitUntil([&] { return done; });
+    auto page = openProfile(kOtherPomar);
+    blacklistFromHeader();
+    EXPECT_EQ(hints(), (std::vector<std::string>{"尚未登录"}));
+    EXPECT_FALSE(overlayOn(*page));
+}
+
 TEST_F(MemberBlacklistTest, ReportSheetSendsTheReasonWithTheMember)
 {
     auto page = openProfile(kOtherPomar);

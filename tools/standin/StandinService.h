@@ -302,9 +302,11 @@ public:
         std::chrono::milliseconds headDeadline = kHeadDeadline;
         std::chrono::milliseconds rateWindow = kRateWindow;
         uint64_t minimumRate = kMinimumRate;  // bytes a second
+        std::chrono::seconds connectionTimeout = kConnectionTimeout;
     };
     // The time limits may be changed at any time; a connection's deadline
-    // set already stays.
+    // set already stays. The library's time without a byte is taken as the
+    // service starts.
     void setTimeLimits(TimeLimits limits);
     // Where bodies past kBodyBuffer go: a file of their own each
     // ("body-XXXXXX") in `folder` (the demo's is "standin/spool" under its
@@ -324,8 +326,23 @@ public:
     // is refused kServiceBusy, its file removed at once.
     static constexpr uint64_t kSpoolBudget = 8ull * 1024 * 1024 * 1024;
     static constexpr uint64_t kSpoolDiskReserve = 512 * 1024 * 1024;
-    // For tests: another budget (the files held already stay).
+    // No one holds the whole spool: the files of one member's requests
+    // (those to a path that acts for a member, once the token of the head
+    // names her) take at most kSpoolShare together (an eighth of the budget:
+    // ten uploads of twelve pictures at their limit), and so do the files of
+    // every request that acts for no member, together; a request whose bytes
+    // would pass its share is refused kServiceBusy as one that would pass the
+    // budget is. A body goes past its buffer only once its head passed the
+    // checks that cost nothing: a path with a handler (a demo reply takes
+    // none: past its buffer such a body is refused kFormTooLong), for a path
+    // that acts for a member a token that names one (else kLoginFirst, the
+    // rest passed over; a head whose body may pass its buffer has its token
+    // looked up before its body is read, as an upload's is), a length within
+    // the path's bound (above).
+    static constexpr uint64_t kSpoolShare = kSpoolBudget / 8;
+    // For tests: another budget, or share (the files held already stay).
     void setSpoolBudget(uint64_t bytes);
+    void setSpoolShare(uint64_t bytes);
     static constexpr const char* kServiceBusy = "服务器忙，请稍后再试";
     // What the service holds now: its connections, the requests waiting
     // for their turn, the bytes of bodies in the spool's files, the memory

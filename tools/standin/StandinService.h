@@ -89,10 +89,13 @@ struct ServiceRequest {
 // the service with its connections: it takes kConnectionLimit of them (the
 // process's limit of open files raised for them where it is lower), each
 // with kConnectionMemory for a head; a request's head comes whole within
-// kHeadDeadline of the connection's start or of its last answer, however
-// often bytes come; a body brings at least kMinimumRate bytes a second over
-// each kRateWindow, and an answer goes out within kRateWindow plus its
-// length at kMinimumRate; a connection that does not is closed. A body
+// kHeadDeadline of the connection's start or of the moment its last answer
+// has left (none of it queued in the kernel for its reader), however often
+// bytes come; a body brings at least kMinimumRate bytes a second over each
+// kRateWindow, and an answer's reader takes at least that much of it (the
+// bytes its end acknowledges); a connection that does not is closed (reset
+// when its reader fell below the rate, what it did not take thrown away;
+// never while an answer taken at the rate is queued). A body
 // costs its request little memory however long it is: kBodyBuffer of what
 // it keeps, a part's head while a multipart body is read, the names of its
 // file parts. Past kBodyBuffer what it keeps (a form, the fields and the
@@ -291,7 +294,8 @@ public:
     // The bounds of the server's connections (see above): far more
     // connections than one client can usefully hold; the library's time
     // without a byte (kConnectionTimeout) stays behind the deadlines, which
-    // bytes do not extend.
+    // bytes do not extend, and is off while an answer goes out (its reader's
+    // rate judges it).
     static constexpr unsigned kConnectionLimit = 4096;
     static constexpr size_t kConnectionMemory = 64 * 1024;
     static constexpr std::chrono::seconds kConnectionTimeout{30};

@@ -294,8 +294,8 @@ public:
     // The bounds of the server's connections (see above): far more
     // connections than one client can usefully hold; the library's time
     // without a byte (kConnectionTimeout) stays behind the deadlines, which
-    // bytes do not extend, and is off while an answer goes out (its reader's
-    // rate judges it).
+    // bytes do not extend, and is off from an answer until the next
+    // request's head (its reader's rate, then the head's deadline, judge it).
     static constexpr unsigned kConnectionLimit = 4096;
     static constexpr size_t kConnectionMemory = 64 * 1024;
     static constexpr std::chrono::seconds kConnectionTimeout{30};

@@ -9,10 +9,11 @@
 // deadline for a head and no rate for a body or an answer. The sweep here
 // adds them, and closes a connection past them through the library (its
 // socket shut, the library reads its end and closes it); the library's
-// time-out stays behind them, and is off while an answer goes out: the
-// library writes again only once the socket's queue has room for much more,
-// which a reader that takes its answer slowly but above the minimum rate
-// may leave it waiting for longer than that time.
+// time-out stays behind them, and is off from an answer until the next
+// request's head (the head's deadline rules meanwhile): the library writes
+// again only once the socket's queue has room for much more, which a reader
+// that takes its answer slowly but above the minimum rate may leave it
+// waiting for longer than that time.
 //
 // An answer is judged by what its reader takes (the bytes its end
 // acknowledged), not by what the library has handed to the socket: the
@@ -190,9 +191,11 @@ int StandinService::Impl::sweep()
             const bool answer = connection->phase == server::Phase::Answer;
             if (answer && connection->written) {
                 if (bytesQueued(connection->socket) == 0) {
-                    // Its answer has left: the next request's head is due from now.
+                    // Its answer has left: the next request's head is due
+                    // from now (the library's time-out on again once it
+                    // comes; the connection may be closing meanwhile, when
+                    // the library must be left alone).
                     enter(*connection, server::Phase::Head);
-                    timeLibrary(*connection, true);
                 } else {
                     nextSweep = std::min(nextSweep, now + kDrainCheck);
                 }

@@ -215,9 +215,9 @@ struct StandinService::Impl {
     // The connection enters `phase` now; its deadline there, under the time
     // limits as they are.
     void enter(Connection& connection, server::Phase phase);
-    // Turns the library's own time-out of the connection on or off (only
-    // where the library lets it be changed: in a request's callback, or
-    // from the sweep, never as the connection closes).
+    // Turns the library's own time-out of the connection on or off (only in
+    // a request's callback: elsewhere the connection may be closing, out of
+    // the library's lists of time-outs).
     void timeLibrary(Connection& connection, bool on);
     // It leaves its phase, cut (or closed).
     void leave(Connection& connection);

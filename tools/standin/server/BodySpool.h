@@ -15,9 +15,11 @@ namespace standin::server {
 // spool's folder, its bytes taken from the spool's disk budget and from its
 // holder's share (a member's, or that of the bodies that act for no member)
 // as they are written. A body given no share (its request's head did not
-// pass the checks that let a body past its buffer) keeps its buffer alone. The file is removed, and its bytes given
-// back to the budget, when the request lets its body go (the last holder of the BodySpool ends: the request answered or
-// refused, its connection closed, the service stopped).
+// pass the checks that let a body past its buffer) keeps its buffer alone.
+// The file is removed, and its bytes given back to the budget and the
+// share, when the request lets its body go (the last holder of the
+// BodySpool ends: the request answered or refused, its connection closed,
+// the service stopped).
 //
 // Written on the server's thread as the body comes; read (any number of
 // threads at once) once it is whole (finish()).
@@ -35,7 +37,7 @@ public:
     BodySpool& operator=(const BodySpool&) = delete;
 
     // The share its bytes past the buffer are taken from (none: they are
-    // refused), set before they come.
+    // refused), set before any of them comes.
     void setShare(std::shared_ptr<Spool::Share> share) { share_ = std::move(share); }
     bool hasShare() const { return share_ != nullptr; }
 

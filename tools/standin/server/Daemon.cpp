@@ -30,8 +30,8 @@
 #include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -188,8 +188,7 @@ int StandinService::Impl::sweep()
         nextSweep = server::Clock::time_point::max();
         const uint64_t windowBytes = minimumRate * uint64_t(rateWindowMs.load()) / 1000;
         for (Connection* connection : connections) {
-            const bool answer = connection->phase == server::Phase::Answer;
-            if (answer && connection->written) {
+            if (connection->phase == server::Phase::Answer && connection->written) {
                 if (bytesQueued(connection->socket) == 0) {
                     // Its answer has left: the next request's head is due
                     // from now (the library's time-out on again once it

@@ -278,7 +278,7 @@ struct StandinService::Impl::Connection {
     uint64_t windowBytes = 0;
     // The library has written its answer whole (the rest is in the socket's queue).
     bool written = false;
-    // The library's own time-out runs (off while an answer goes out).
+    // The library's own time-out runs (off from an answer until the next head).
     bool libraryTimed = true;
     std::string target;  // the raw target (path and query) of its request
     std::unique_ptr<Exchange> exchange;

@@ -104,8 +104,10 @@ struct ServiceRequest {
 // folder (setSpoolFolder), removed as its request ends, answered or
 // refused, or its connection drops, so no number of bodies held open
 // refuses anyone for memory. The files together take at most kSpoolBudget
-// of the disk, and leave kSpoolDiskReserve of it free: only a request whose
-// bytes would pass that is refused (kServiceBusy), its file removed at once.
+// of the disk, and leave kSpoolDiskReserve of it free, and one member's
+// files take at most kSpoolShare of it (so do those of every request that
+// acts for no member, together): only a request whose bytes would pass
+// either is refused (kServiceBusy), its file removed at once.
 //
 // What it checks before any handler runs: the head (at most kHeadLines
 // lines, none longer than kHeadLineLimit, else HTTP 431); the signature of

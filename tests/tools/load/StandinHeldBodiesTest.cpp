@@ -2,8 +2,11 @@
 // the longest bodies a request may have and keep sending what never becomes
 // a part hold nothing anyone else needs; uploads held open wait in files of
 // their own, not in memory, and their files go when they drop and when the
-// service starts again. Each beside a plain read and a correct login, while
-// the hostile client is still connected.
+// service starts again; one member's, or those of no member, take no more
+// than their share of the spool, and bodies whose heads fail the cheap
+// checks keep nothing past their buffer. Each beside a plain read and a
+// correct login, or another member's upload, while the hostile client is
+// still connected.
 #include <gtest/gtest.h>
 
 #include <httplib.h>

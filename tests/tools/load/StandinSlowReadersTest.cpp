@@ -54,9 +54,9 @@ protected:
     }
 
     // Reads on `connection` at `rate` bytes a second (as a slow network
-    // would bring them, the pace kept over the whole read) until the answer
-    // is whole or the service closes the connection; what came.
-    static std::string readAt(RawConnection& connection, uint64_t rate)
+    // would bring them, the pace kept over the whole read) until `count`
+    // answers are whole or the service closes the connection; what came.
+    static std::string readAt(RawConnection& connection, uint64_t rate, int count)
     {
         std::string received;
         const auto start = std::chrono::steady_clock::now();
@@ -73,7 +73,7 @@ protected:
                     break;
                 }
             }
-            if (answerIsWhole(received)) {
+            if (answersLength(received, count) > 0) {
                 return received;
             }
             // A slow network's pace, not a wait for an event.
@@ -81,10 +81,22 @@ protected:
         }
     }
 
-    static bool answerIsWhole(const std::string& answer)
+    // The bytes of the first `count` answers in `received`, 0 until they are all whole.
+    static size_t answersLength(const std::string& received, int count)
     {
-        const size_t end = answer.find("\r\n\r\n");
-        return end != std::string::npos && answer.size() >= end + 4 + kFileBytes;
+        size_t at = 0;
+        for (int i = 0; i < count; ++i) {
+            const size_t end = received.find("\r\n\r\n", at);
+            const size_t length = received.find("Content-Length: ", at);
+            if (end == std::string::npos || length == std::string::npos || length > end) {
+                return 0;
+            }
+            at = end + 4 + std::stoul(received.substr(length + 16));
+            if (received.size() < at) {
+                return 0;
+            }
+        }
+        return at;
     }
 
     std::string folder_;
@@ -93,19 +105,22 @@ protected:
 };
 
 // The file read at 6.25 times the minimum rate on a connection kept alive
-// (100 KB a second beside 16), and at 1.25 times it on one that asks to be
-// closed (20 KB a second beside 16): each arrives whole, though the server
-// has written the last of it long before the reader takes it; the
-// connection kept alive then serves the next request.
+// (100 KB a second beside 16), with the next request sent behind it, and at
+// 1.25 times it on one that asks to be closed (20 KB a second beside 16):
+// each arrives whole, though the server has written the last of it long
+// before the reader takes it, and the next request is answered after it.
 TEST_F(StandinSlowReadersTest, AReaderAboveTheMinimumRateGetsTheWholeAnswer)
 {
+    const std::string request = "GET /large/large.bin HTTP/1.1\r\nHost: a\r\n";
     const struct {
         const char* name;
         uint64_t rate;
-        bool close;
+        std::string requests;
+        int answers;
     } cases[] = {
-        {"kept alive", kMinimumRate * 100 / 16, false},
-        {"closed after it", kMinimumRate * 20 / 16, true},
+        {"kept alive", kMinimumRate * 100 / 16,
+         request + "\r\n" + "GET /files/broadcast/1.wav HTTP/1.1\r\nHost: a\r\n\r\n", 2},
+        {"closed after it", kMinimumRate * 20 / 16, request + "Connection: close\r\n\r\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,18 +128,17 @@ TEST_F(StandinSlowReadersTest, AReaderAboveTheMinimumRateGetsTheWholeAnswer)
         // the server's queue, not in the reader's kernel.
         RawConnection reader(service_->port(), 16 * kKilobyte);
         ASSERT_TRUE(reader.connected());
-        ASSERT_TRUE(reader.send(std::string("GET /large/large.bin HTTP/1.1\r\nHost: a\r\n") +
-                                (c.close ? "Connection: close\r\n" : "") + "\r\n"));
-        const std::string answer = readAt(reader, c.rate);
-        ASSERT_EQ(RawConnection::statusOf(answer), 200) << answer.substr(0, 200);
-        const std::string body = RawConnection::bodyOf(answer);
-        EXPECT_EQ(body.size(), content_.size()) << "the reader got " << body.size() << " bytes";
+        ASSERT_TRUE(reader.send(c.requests));
+        const std::string received = readAt(reader, c.rate, c.answers);
+        const std::string first = received.substr(0, answersLength(received, 1));
+        ASSERT_EQ(RawConnection::statusOf(received), 200) << received.substr(0, 200);
+        const std::string body = RawConnection::bodyOf(first);
+        EXPECT_EQ(body.size(), content_.size()) << "the reader got " << received.size() << " bytes";
         EXPECT_TRUE(body == content_) << "the answer's bytes differ from the file's";
-        if (c.close) {
-            EXPECT_TRUE(reader.closedWithin(std::chrono::seconds(kStandinReplySeconds)));
+        if (c.answers == 2) {
+            EXPECT_EQ(RawConnection::statusOf(received.substr(first.size())), 200) << "the next request's answer";
         } else {
-            ASSERT_TRUE(reader.send("GET /files/broadcast/1.wav HTTP/1.1\r\nHost: a\r\n\r\n"));
-            EXPECT_EQ(RawConnection::statusOf(reader.read(std::chrono::seconds(kStandinReplySeconds))), 200);
+            EXPECT_TRUE(reader.closedWithin(std::chrono::seconds(kStandinReplySeconds)));
         }
     }
 }

@@ -118,10 +118,10 @@ public:
         return closed_;
     }
 
-    // Reads at most `most` bytes of what came, without waiting: how many it
-    // read (0 when nothing is there yet), -1 once the service closed the
-    // connection.
-    int readSome(size_t most)
+    // Reads at most `most` bytes of what came, without waiting (appended to
+    // `into` when given): how many it read (0 when nothing is there yet), -1
+    // once the service closed the connection.
+    int readSome(size_t most, std::string* into = nullptr)
     {
         pollfd polled{socket_, POLLIN, 0};
         if (closed_ || ::poll(&polled, 1, 0) <= 0) {
@@ -132,6 +132,9 @@ public:
         if (n <= 0) {
             closed_ = true;
             return -1;
+        }
+        if (into) {
+            into->append(buffer, size_t(n));
         }
         return int(n);
     }

@@ -173,6 +173,7 @@ void StandinService::setTimeLimits(TimeLimits limits)
     impl_->headDeadlineMs = limits.headDeadline.count();
     impl_->rateWindowMs = limits.rateWindow.count();
     impl_->minimumRate = limits.minimumRate;
+    impl_->connectionTimeoutS = limits.connectionTimeout.count();
     impl_->limitsChanged = true;
     impl_->wakeUp();
 }
@@ -190,6 +191,11 @@ std::string StandinService::spoolFolder() const
 void StandinService::setSpoolBudget(uint64_t bytes)
 {
     impl_->spool->setBudget(bytes);
+}
+
+void StandinService::setSpoolShare(uint64_t bytes)
+{
+    impl_->spool->setShare(bytes);
 }
 
 StandinService::Load StandinService::load() const

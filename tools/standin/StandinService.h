@@ -89,10 +89,13 @@ struct ServiceRequest {
 // the service with its connections: it takes kConnectionLimit of them (the
 // process's limit of open files raised for them where it is lower), each
 // with kConnectionMemory for a head; a request's head comes whole within
-// kHeadDeadline of the connection's start or of its last answer, however
-// often bytes come; a body brings at least kMinimumRate bytes a second over
-// each kRateWindow, and an answer goes out within kRateWindow plus its
-// length at kMinimumRate; a connection that does not is closed. A body
+// kHeadDeadline of the connection's start or of the moment its last answer
+// has left (none of it queued in the kernel for its reader), however often
+// bytes come; a body brings at least kMinimumRate bytes a second over each
+// kRateWindow, and an answer's reader takes at least that much of it (the
+// bytes its end acknowledges); a connection that does not is closed (reset
+// when its reader fell below the rate, what it did not take thrown away;
+// never while an answer taken at the rate is queued). A body
 // costs its request little memory however long it is: kBodyBuffer of what
 // it keeps, a part's head while a multipart body is read, the names of its
 // file parts. Past kBodyBuffer what it keeps (a form, the fields and the
@@ -101,8 +104,10 @@ struct ServiceRequest {
 // folder (setSpoolFolder), removed as its request ends, answered or
 // refused, or its connection drops, so no number of bodies held open
 // refuses anyone for memory. The files together take at most kSpoolBudget
-// of the disk, and leave kSpoolDiskReserve of it free: only a request whose
-// bytes would pass that is refused (kServiceBusy), its file removed at once.
+// of the disk, and leave kSpoolDiskReserve of it free, and one member's
+// files take at most kSpoolShare of it (so do those of every request that
+// acts for no member, together): only a request whose bytes would pass
+// either is refused (kServiceBusy), its file removed at once.
 //
 // What it checks before any handler runs: the head (at most kHeadLines
 // lines, none longer than kHeadLineLimit, else HTTP 431); the signature of
@@ -291,7 +296,8 @@ public:
     // The bounds of the server's connections (see above): far more
     // connections than one client can usefully hold; the library's time
     // without a byte (kConnectionTimeout) stays behind the deadlines, which
-    // bytes do not extend.
+    // bytes do not extend, and is off from an answer until the next
+    // request's head (its reader's rate, then the head's deadline, judge it).
     static constexpr unsigned kConnectionLimit = 4096;
     static constexpr size_t kConnectionMemory = 64 * 1024;
     static constexpr std::chrono::seconds kConnectionTimeout{30};
@@ -302,9 +308,11 @@ public:
         std::chrono::milliseconds headDeadline = kHeadDeadline;
         std::chrono::milliseconds rateWindow = kRateWindow;
         uint64_t minimumRate = kMinimumRate;  // bytes a second
+        std::chrono::seconds connectionTimeout = kConnectionTimeout;
     };
     // The time limits may be changed at any time; a connection's deadline
-    // set already stays.
+    // set already stays. The library's time without a byte is taken as the
+    // service starts.
     void setTimeLimits(TimeLimits limits);
     // Where bodies past kBodyBuffer go: a file of their own each
     // ("body-XXXXXX") in `folder` (the demo's is "standin/spool" under its
@@ -324,8 +332,23 @@ public:
     // is refused kServiceBusy, its file removed at once.
     static constexpr uint64_t kSpoolBudget = 8ull * 1024 * 1024 * 1024;
     static constexpr uint64_t kSpoolDiskReserve = 512 * 1024 * 1024;
-    // For tests: another budget (the files held already stay).
+    // No one holds the whole spool: the files of one member's requests
+    // (those to a path that acts for a member, once the token of the head
+    // names her) take at most kSpoolShare together (an eighth of the budget:
+    // ten uploads of twelve pictures at their limit), and so do the files of
+    // every request that acts for no member, together; a request whose bytes
+    // would pass its share is refused kServiceBusy as one that would pass the
+    // budget is. A body goes past its buffer only once its head passed the
+    // checks that cost nothing: a path with a handler (a demo reply takes
+    // none: past its buffer such a body is refused kFormTooLong), for a path
+    // that acts for a member a token that names one (else kLoginFirst, the
+    // rest passed over; a head whose body may pass its buffer has its token
+    // looked up before its body is read, as an upload's is), a length within
+    // the path's bound (above).
+    static constexpr uint64_t kSpoolShare = kSpoolBudget / 8;
+    // For tests: another budget, or share (the files held already stay).
     void setSpoolBudget(uint64_t bytes);
+    void setSpoolShare(uint64_t bytes);
     static constexpr const char* kServiceBusy = "服务器忙，请稍后再试";
     // What the service holds now: its connections, the requests waiting
     // for their turn, the bytes of bodies in the spool's files, the memory

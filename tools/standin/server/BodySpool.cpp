@@ -51,7 +51,9 @@ BodySpool::~BodySpool()
         }
         close(file_);
     }
-    spool_->give(written_);
+    if (share_) {
+        spool_->give(*share_, written_);
+    }
 }
 
 bool BodySpool::append(const char* bytes, size_t size)
@@ -71,7 +73,7 @@ bool BodySpool::append(const char* bytes, size_t size)
 
 bool BodySpool::writeOut(const char* bytes, size_t size)
 {
-    if (file_ < 0 && (file_ = spool_->create(path_)) < 0) {
+    if (!share_ || (file_ < 0 && (file_ = spool_->create(path_)) < 0)) {
         return false;
     }
     const uint64_t out = buffer_.size() + size;
@@ -82,7 +84,7 @@ bool BodySpool::writeOut(const char* bytes, size_t size)
         }
         checkedAt_ = written_;
     }
-    if (!spool_->take(out)) {
+    if (!spool_->take(*share_, out)) {
         return false;
     }
     written_ += out;

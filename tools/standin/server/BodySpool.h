@@ -6,18 +6,20 @@
 #include <string>
 
 #include "tools/standin/StandinService.h"
+#include "tools/standin/server/Spool.h"
 
 namespace standin::server {
 
-class Spool;
-
 // What one request keeps of its body: its first bytes in a small buffer in
 // memory, and once they pass it, all of them in a file of its own in the
-// spool's folder, its bytes taken from the spool's disk budget as they are
-// written. The file is removed, and its bytes given back to the budget,
-// when the request lets its body go (the last holder of the BodySpool ends:
-// the request answered or refused, its connection closed, the service
-// stopped).
+// spool's folder, its bytes taken from the spool's disk budget and from its
+// holder's share (a member's, or that of the bodies that act for no member)
+// as they are written. A body given no share (its request's head did not
+// pass the checks that let a body past its buffer) keeps its buffer alone.
+// The file is removed, and its bytes given back to the budget and the
+// share, when the request lets its body go (the last holder of the
+// BodySpool ends: the request answered or refused, its connection closed,
+// the service stopped).
 //
 // Written on the server's thread as the body comes; read (any number of
 // threads at once) once it is whole (finish()).
@@ -26,13 +28,22 @@ public:
     // The bytes a body keeps in memory before it goes to a file.
     static constexpr size_t kBuffer = StandinService::kBodyBuffer;
 
-    explicit BodySpool(std::shared_ptr<Spool> spool) : spool_(std::move(spool)) {}
+    BodySpool(std::shared_ptr<Spool> spool, std::shared_ptr<Spool::Share> share)
+        : spool_(std::move(spool)), share_(std::move(share))
+    {
+    }
     ~BodySpool();
     BodySpool(const BodySpool&) = delete;
     BodySpool& operator=(const BodySpool&) = delete;
 
+    // The share its bytes past the buffer are taken from (none: they are
+    // refused), set before any of them comes.
+    void setShare(std::shared_ptr<Spool::Share> share) { share_ = std::move(share); }
+    bool hasShare() const { return share_ != nullptr; }
+
     // Appends the bytes; false, keeping none of them, when they would pass
-    // the disk budget or the disk's room, or the file cannot be written.
+    // the buffer without a share, the disk budget, the share or the disk's
+    // room, or the file cannot be written.
     bool append(const char* bytes, size_t size);
     // The bytes appended.
     uint64_t size() const { return size_; }
@@ -52,6 +63,7 @@ private:
     static constexpr uint64_t kDiskCheck = 1024 * 1024;
 
     std::shared_ptr<Spool> spool_;
+    std::shared_ptr<Spool::Share> share_;
     std::string buffer_;
     int file_ = -1;
     std::string path_;

@@ -9,13 +9,29 @@
 // deadline for a head and no rate for a body or an answer. The sweep here
 // adds them, and closes a connection past them through the library (its
 // socket shut, the library reads its end and closes it); the library's
-// time-out stays behind them. Its own thread (MHD_USE_INTERNAL_POLLING_THREAD)
+// time-out stays behind them, and is off from an answer until the next
+// request's head (the head's deadline rules meanwhile): the library writes
+// again only once the socket's queue has room for much more, which a reader
+// that takes its answer slowly but above the minimum rate may leave it
+// waiting for longer than that time.
+//
+// An answer is judged by what its reader takes (the bytes its end
+// acknowledged), not by what the library has handed to the socket: the
+// kernel holds up to megabytes of it after the library's last write. The
+// connection stays in its answer until that queue is empty too, and only
+// then is its next request's head due; a connection whose reader falls
+// below the minimum rate is reset (its queue thrown away, so that it holds
+// nothing), any other closed as usual, never while an answer it was not
+// cut for is still queued. Its own thread (MHD_USE_INTERNAL_POLLING_THREAD)
 // does not serve either: a worker that has answered a request runs the
 // library itself, so the answer goes at once, where waking that thread to
 // send it made a round trip three times as long.
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,6 +48,34 @@
 #include "tools/standin/server/ServiceImpl.h"
 
 namespace standin {
+
+namespace {
+
+// How often a connection whose answer the library has written whole is
+// looked at until the socket's queue is empty.
+constexpr std::chrono::milliseconds kDrainCheck{100};
+
+// The bytes the socket's end has acknowledged over the connection's life
+// (what its reader took of the answers), 0 when unknown.
+uint64_t bytesTaken(int socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof(info);
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)) {
+        return 0;
+    }
+    return info.tcpi_bytes_acked;
+}
+
+// The bytes written to the socket that its end has not taken yet.
+uint64_t bytesQueued(int socket)
+{
+    int queued = 0;
+    return ioctl(socket, SIOCOUTQ, &queued) == 0 ? uint64_t(std::max(queued, 0)) : 0;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The server's thread
@@ -105,10 +149,8 @@ server::Clock::time_point StandinService::Impl::dueOf(const Connection& connecti
         case server::Phase::Head:
             return connection.since + std::chrono::milliseconds(headDeadlineMs.load());
         case server::Phase::Body:
-            return connection.since + std::chrono::milliseconds(rateWindowMs.load());
         case server::Phase::Answer:
-            return connection.since + std::chrono::milliseconds(rateWindowMs.load()) +
-                   std::chrono::milliseconds(connection.length * 1000 / std::max<uint64_t>(minimumRate, 1));
+            return connection.since + std::chrono::milliseconds(rateWindowMs.load());
         case server::Phase::Aside:
         case server::Phase::Cut:
             break;
@@ -116,15 +158,25 @@ server::Clock::time_point StandinService::Impl::dueOf(const Connection& connecti
     return server::Clock::time_point::max();
 }
 
-void StandinService::Impl::enter(Connection& connection, server::Phase phase, uint64_t length)
+void StandinService::Impl::enter(Connection& connection, server::Phase phase)
 {
     leave(connection);
     answering += phase == server::Phase::Answer ? 1 : 0;
     connection.phase = phase;
     connection.since = server::Clock::now();
-    connection.length = length;
-    connection.windowBytes = connection.exchange ? connection.exchange->bodyBytes : 0;
+    connection.written = false;
+    connection.windowBytes = phase == server::Phase::Answer ? bytesTaken(connection.socket)
+                             : connection.exchange          ? connection.exchange->bodyBytes
+                                                            : 0;
     nextSweep = std::min(nextSweep, dueOf(connection));
+}
+
+void StandinService::Impl::timeLibrary(Connection& connection, bool on)
+{
+    if (connection.libraryTimed != on) {
+        connection.libraryTimed = on;
+        MHD_set_connection_option(connection.connection, MHD_CONNECTION_OPTION_TIMEOUT, on ? libraryTimeoutS : 0u);
+    }
 }
 
 // Closes each connection past its deadline, once one is due (or the limits
@@ -136,6 +188,17 @@ int StandinService::Impl::sweep()
         nextSweep = server::Clock::time_point::max();
         const uint64_t windowBytes = minimumRate * uint64_t(rateWindowMs.load()) / 1000;
         for (Connection* connection : connections) {
+            if (connection->phase == server::Phase::Answer && connection->written) {
+                if (bytesQueued(connection->socket) == 0) {
+                    // Its answer has left: the next request's head is due
+                    // from now (the library's time-out on again once it
+                    // comes; the connection may be closing meanwhile, when
+                    // the library must be left alone).
+                    enter(*connection, server::Phase::Head);
+                } else {
+                    nextSweep = std::min(nextSweep, now + kDrainCheck);
+                }
+            }
             auto due = dueOf(*connection);
             if (connection->phase == server::Phase::Body && due <= now && connection->exchange &&
                 connection->exchange->bodyBytes - connection->windowBytes >= windowBytes) {
@@ -143,15 +206,27 @@ int StandinService::Impl::sweep()
                 enter(*connection, server::Phase::Body);
                 due = dueOf(*connection);
             }
+            if (connection->phase == server::Phase::Answer && due <= now) {
+                // So does an answer whose reader took the minimum rate over its window.
+                const uint64_t taken = bytesTaken(connection->socket);
+                if (taken - connection->windowBytes >= windowBytes) {
+                    connection->since = now;
+                    connection->windowBytes = taken;
+                    due = dueOf(*connection);
+                }
+            }
             if (due > now) {
                 nextSweep = std::min(nextSweep, due);
                 continue;
             }
-            // Reset, not lingering over what it did not read; the library
-            // reads its end and closes it (only it closes sockets, under
-            // `serving`: the socket is still this one's).
-            const linger reset{1, 0};
-            setsockopt(connection->socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+            // A reader below the minimum rate is reset, not lingered over
+            // with what it did not take; any other connection closed. The
+            // library reads its end and closes it (only it closes sockets,
+            // under `serving`: the socket is still this one's).
+            if (bytesQueued(connection->socket) > 0) {
+                const linger reset{1, 0};
+                setsockopt(connection->socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+            }
             shutdown(connection->socket, SHUT_RDWR);
             leave(*connection);
         }
@@ -204,7 +279,6 @@ MHD_Result StandinService::Impl::queue(Exchange& exchange, server::Answer answer
 {
     exchange.stage = Exchange::Stage::Queued;
     MHD_Response* response = nullptr;
-    const uint64_t length = answer.file >= 0 ? answer.length : answer.body.size();
     if (answer.file >= 0) {
         response = MHD_create_response_from_fd_at_offset64(answer.length, answer.file, answer.offset);
         if (response) {
@@ -229,8 +303,10 @@ MHD_Result StandinService::Impl::queue(Exchange& exchange, server::Answer answer
     }
     const MHD_Result queued = MHD_queue_response(exchange.connection->connection, answer.status, response);
     MHD_destroy_response(response);
-    // Out within a window and its length at the minimum rate.
-    enter(*exchange.connection, server::Phase::Answer, length);
+    // Taken by its reader at the minimum rate over each window, however
+    // long it is; the library's time-out off meanwhile.
+    enter(*exchange.connection, server::Phase::Answer);
+    timeLibrary(*exchange.connection, false);
     return queued;
 }
 
@@ -297,9 +373,16 @@ bool StandinService::Impl::startDaemon(const sockaddr_in& address)
         }
         connection->exchange.reset();
         connection->target.clear();
-        // The next request's head is due from now (unless it was cut).
+        // The library has written the answer whole: the next request's head
+        // is due once the socket's queue is empty too (the sweep looks
+        // at it now, then every kDrainCheck), unless it was cut. The
+        // library is left alone here: the connection may be closing.
         if (connection->phase != server::Phase::Cut) {
-            impl->enter(*connection, server::Phase::Head);
+            if (connection->phase != server::Phase::Answer) {
+                impl->enter(*connection, server::Phase::Answer);
+            }
+            connection->written = true;
+            impl->nextSweep = server::Clock::now();
         }
     };
     const UriLog uriLog = [](void*, const char* uri, MHD_Connection* mhd) -> void* {
@@ -321,14 +404,14 @@ bool StandinService::Impl::startDaemon(const sockaddr_in& address)
                                                 void** requestContext) {
         return static_cast<Impl*>(context)->onRequest(connection, url, method, data, size, requestContext);
     };
-    daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access,
-                              this, MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address),
-                              MHD_OPTION_CONNECTION_LIMIT, connectionRoom(), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                              kConnectionMemory, MHD_OPTION_CONNECTION_MEMORY_INCREMENT, size_t(16 * 1024),
-                              MHD_OPTION_CONNECTION_TIMEOUT, unsigned(kConnectionTimeout.count()),
-                              MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_NOTIFY_CONNECTION, notify, this,
-                              MHD_OPTION_NOTIFY_COMPLETED, completed, this, MHD_OPTION_URI_LOG_CALLBACK, uriLog, this,
-                              MHD_OPTION_EXTERNAL_LOGGER, logger, this, MHD_OPTION_END);
+    libraryTimeoutS = connectionTimeoutS;
+    daemon = MHD_start_daemon(
+        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access, this,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT,
+        connectionRoom(), MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_MEMORY_INCREMENT,
+        size_t(16 * 1024), MHD_OPTION_CONNECTION_TIMEOUT, libraryTimeoutS, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
+        MHD_OPTION_NOTIFY_CONNECTION, notify, this, MHD_OPTION_NOTIFY_COMPLETED, completed, this,
+        MHD_OPTION_URI_LOG_CALLBACK, uriLog, this, MHD_OPTION_EXTERNAL_LOGGER, logger, this, MHD_OPTION_END);
     return daemon != nullptr;
 }
 

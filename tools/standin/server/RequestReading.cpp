@@ -39,6 +39,11 @@ bool appendFormText(server::BodySpool& spool, const char* bytes, size_t size)
 
 }  // namespace
 
+const char* StandinService::Impl::Exchange::spoolRefusal() const
+{
+    return spooled && !spooled->hasShare() && pastBuffer ? pastBuffer : kServiceBusy;
+}
+
 void StandinService::Impl::Exchange::letGoOfBody()
 {
     for (auto& file : request.files) {
@@ -81,6 +86,7 @@ MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url,
             // Its body is read from now, at the minimum rate again.
             exchange->stage = Exchange::Stage::Body;
             enter(*connection, server::Phase::Body);
+            timeLibrary(*connection, true);
             break;
         case Exchange::Stage::Answer:
             return queue(*exchange, std::move(exchange->answer));
@@ -124,8 +130,10 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
     if (stopping) {
         return MHD_NO;
     }
-    // The head came whole: its body is due at the minimum rate from now.
+    // The head came whole: its body is due at the minimum rate from now
+    // (the library's time-out on again, after an answer before it).
     enter(connection, server::Phase::Body);
+    timeLibrary(connection, true);
     const bool service = exchange.service = exchange.path.rfind(server::kServicePrefix, 0) == 0;
     request.path = service ? exchange.path.substr(std::string(server::kServicePrefix).size()) : exchange.path;
     if (tooLarge) {
@@ -156,8 +164,23 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
     if (!post) {
         return queue(exchange, server::Answer::empty(404));
     }
-    exchange.spooled = std::make_shared<server::BodySpool>(spool);
-    if (server::startsWithCaseless(request.header("Content-Type"), "multipart/form-data")) {
+    const bool multipart = server::startsWithCaseless(request.header("Content-Type"), "multipart/form-data");
+    // Past its buffer a body goes to the spool only for a path with a
+    // handler, and for one that acts for a member once her token names her:
+    // looked up before the body is read when it may pass the buffer (a
+    // multipart body keeps its fields escaped, up to thrice their bytes).
+    const Setup::Route& route = exchange.setup->routeOf(request.path);
+    exchange.spooled = std::make_shared<server::BodySpool>(spool, nullptr);
+    if (!route.handler) {
+        exchange.pastBuffer = kFormTooLong;
+    } else if (!route.forMember || !exchange.setup->memberLookup) {
+        exchange.spooled->setShare(spool->shareOf(""));
+    } else {
+        exchange.pastBuffer = kLoginFirst;
+        exchange.gated =
+            !length || declared > (multipart ? server::BodySpool::kBuffer / 3 : server::BodySpool::kBuffer);
+    }
+    if (multipart) {
         return onMultipartHead(exchange);
     }
     exchange.body = Exchange::Body::Form;
@@ -170,7 +193,27 @@ MHD_Result StandinService::Impl::onHead(Connection& connection, Exchange& exchan
         exchange.refused = kFormTooLong;
         exchange.body = Exchange::Body::PassedOver;
         exchange.spooled.reset();
+        return MHD_YES;
     }
+    return exchange.gated ? lookUpMember(exchange) : MHD_YES;
+}
+
+MHD_Result StandinService::Impl::lookUpMember(Exchange& exchange)
+{
+    // Her lookup may wait for the world: a worker makes it, the connection
+    // aside meanwhile; the body is read once it is made.
+    exchange.stage = Exchange::Stage::Gate;
+    setAside(exchange, [this, &exchange] {
+        ServiceRequest& request = exchange.request;
+        request.member = exchange.setup->memberLookup(request.header("token"));
+        exchange.memberKnown = true;
+        if (!request.member.empty()) {
+            exchange.spooled->setShare(spool->shareOf(request.member));
+            exchange.uploadsTaken = exchange.setup->routeOf(request.path).takesUploads;
+        }
+        exchange.stage = Exchange::Stage::Gated;
+        resume(exchange);
+    });
     return MHD_YES;
 }
 
@@ -190,7 +233,7 @@ MHD_Result StandinService::Impl::onMultipartHead(Exchange& exchange)
     // world, so a worker makes it, the connection aside meanwhile).
     const Setup::Route& route = exchange.setup->routeOf(request.path);
     if (!route.takesUploads) {
-        return MHD_YES;
+        return exchange.gated ? lookUpMember(exchange) : MHD_YES;
     }
     if (!route.forMember) {
         exchange.uploadsTaken = true;
@@ -200,15 +243,7 @@ MHD_Result StandinService::Impl::onMultipartHead(Exchange& exchange)
         exchange.memberKnown = true;
         return MHD_YES;
     }
-    exchange.stage = Exchange::Stage::Gate;
-    setAside(exchange, [this, &exchange] {
-        exchange.request.member = exchange.setup->memberLookup(exchange.request.header("token"));
-        exchange.memberKnown = true;
-        exchange.uploadsTaken = !exchange.request.member.empty();
-        exchange.stage = Exchange::Stage::Gated;
-        resume(exchange);
-    });
-    return MHD_YES;
+    return lookUpMember(exchange);
 }
 
 MHD_Result StandinService::Impl::refuseAtOnce(Exchange& exchange, unsigned status, const char* message)
@@ -235,7 +270,7 @@ bool StandinService::Impl::onBody(Exchange& exchange, const char* data, size_t s
         if (exchange.spooled->size() + size > kFormLimit) {
             exchange.refused = kFormTooLong;
         } else if (!exchange.spooled->append(data, size)) {
-            exchange.refused = kServiceBusy;
+            exchange.refused = exchange.spoolRefusal();
         }
     } else {
         onMultipartBody(exchange, data, size);
@@ -266,7 +301,7 @@ void StandinService::Impl::onMultipartBody(Exchange& exchange, const char* data,
             exchange.into = Exchange::Into::Field;
             if (!spooled.append("&", 1) || !appendFormText(spooled, part.name.data(), part.name.size()) ||
                 !spooled.append("=", 1)) {
-                exchange.refused = kServiceBusy;
+                exchange.refused = exchange.spoolRefusal();
             }
         } else if (!exchange.uploadsTaken) {
             // Not read: a path that takes no upload, or a member's upload
@@ -296,7 +331,7 @@ void StandinService::Impl::onMultipartBody(Exchange& exchange, const char* data,
             if (exchange.formBytes > kFormLimit) {
                 exchange.refused = kFormTooLong;
             } else if (!appendFormText(spooled, bytes, count)) {
-                exchange.refused = kServiceBusy;
+                exchange.refused = exchange.spoolRefusal();
             }
         } else if (exchange.into == Exchange::Into::File) {
             UploadedFile& file = request.files.back();
@@ -305,7 +340,7 @@ void StandinService::Impl::onMultipartBody(Exchange& exchange, const char* data,
                 // Not kept: what came of it is let go, the rest passed over.
                 exchange.refused = kUploadTooLarge;
             } else if (!spooled.append(bytes, count)) {
-                exchange.refused = kServiceBusy;
+                exchange.refused = exchange.spoolRefusal();
             }
         }
     };

@@ -49,7 +49,7 @@ enum class Phase {
     Head,    // its request's head, due whole within the head deadline (bytes do not extend it)
     Body,    // its body, due to bring the minimum rate over each window
     Aside,   // set aside for a worker or a turn: no deadline
-    Answer,  // its answer, due out within a window and its length at the minimum rate
+    Answer,  // its answer, due to be taken at the minimum rate over each window, until none of it is queued
     Cut,     // past its deadline: closed, the library ends it
 };
 
@@ -120,7 +120,8 @@ struct StandinService::Impl {
 
     std::mutex requestMutex;  // the lock the handlers answer under
     // Where the bodies past their buffer go.
-    std::shared_ptr<server::Spool> spool = std::make_shared<server::Spool>(kSpoolBudget, kSpoolDiskReserve);
+    std::shared_ptr<server::Spool> spool =
+        std::make_shared<server::Spool>(kSpoolBudget, kSpoolShare, kSpoolDiskReserve);
 
     // The server: libmicrohttpd polled on `thread`, with the whole requests
     // answered on `workers`, their pictures decoded (and their preparations
@@ -141,6 +142,8 @@ struct StandinService::Impl {
     std::atomic<int64_t> headDeadlineMs{std::chrono::milliseconds(kHeadDeadline).count()};
     std::atomic<int64_t> rateWindowMs{std::chrono::milliseconds(kRateWindow).count()};
     std::atomic<uint64_t> minimumRate{kMinimumRate};
+    std::atomic<unsigned> connectionTimeoutS{unsigned(kConnectionTimeout.count())};  // the library's, from start
+    unsigned libraryTimeoutS = 0;                                                    // as the daemon started
     server::Workers workers{kWorkers};
     server::Workers turns{kPreparations};
     server::Workers pictureTurns{kPreparations, kPictureMemory};
@@ -193,6 +196,9 @@ struct StandinService::Impl {
     MHD_Result onHead(Connection& connection, Exchange& exchange, const char* url, const char* method);
     void readHeadFields(Connection& connection, Exchange& exchange, bool& tooLarge) const;
     MHD_Result onMultipartHead(Exchange& exchange);
+    // Sets the request aside while a worker looks its member up (her
+    // uploads read, her share of the spool taken, once it names her).
+    MHD_Result lookUpMember(Exchange& exchange);
     bool onBody(Exchange& exchange, const char* data, size_t size);
     void onMultipartBody(Exchange& exchange, const char* data, size_t size);
     MHD_Result onBodyEnd(Exchange& exchange);
@@ -206,9 +212,13 @@ struct StandinService::Impl {
     // (resume).
     void setAside(Exchange& exchange, std::function<void()> work);
     void resume(Exchange& exchange);
-    // The connection enters `phase` now (an answer of `length` bytes); its
-    // deadline there, under the time limits as they are.
-    void enter(Connection& connection, server::Phase phase, uint64_t length = 0);
+    // The connection enters `phase` now; its deadline there, under the time
+    // limits as they are.
+    void enter(Connection& connection, server::Phase phase);
+    // Turns the library's own time-out of the connection on or off (only in
+    // a request's callback: elsewhere the connection may be closing, out of
+    // the library's lists of time-outs).
+    void timeLibrary(Connection& connection, bool on);
     // It leaves its phase, cut (or closed).
     void leave(Connection& connection);
     server::Clock::time_point dueOf(const Connection& connection) const;
@@ -237,7 +247,12 @@ struct StandinService::Impl::Exchange {
     uint64_t bodyBytes = 0;
     const char* refused = nullptr;  // why the content is not taken, if it is not
     bool memberKnown = false;       // request.member was looked up already
-    bool uploadsTaken = false;      // its file parts are read
+    // Its member is looked up before its body is read (her token may let it past its buffer).
+    bool gated = false;
+    // The refusal of a body that passes its buffer with no share of the
+    // spool (its head did not pass the checks that let it), nullptr for none.
+    const char* pastBuffer = nullptr;
+    bool uploadsTaken = false;  // its file parts are read
     // Reading the body, or aside: at the gate, past it (the library calls
     // again as it did when the head came), answered by a worker; then its
     // answer queued.
@@ -245,6 +260,9 @@ struct StandinService::Impl::Exchange {
     bool suspended = false;
     server::Answer answer;
 
+    // Why a byte of its body was not kept: its spool's budget or share is
+    // full, or its head did not let it past its buffer.
+    const char* spoolRefusal() const;
     // Lets go of its body (refused, or answered): its spool's file removed.
     void letGoOfBody();
 };
@@ -254,11 +272,14 @@ struct StandinService::Impl::Connection {
     MHD_Connection* connection = nullptr;
     int socket = -1;
     server::Phase phase = server::Phase::Head;
-    // When it entered its phase (a body: its window), an answer's bytes, the
-    // body's bytes as its window began.
+    // When it entered its phase (a body or an answer: its window); the
+    // body's bytes, or the bytes its reader had taken, as its window began.
     server::Clock::time_point since = server::Clock::now();
-    uint64_t length = 0;
     uint64_t windowBytes = 0;
+    // The library has written its answer whole (the rest is in the socket's queue).
+    bool written = false;
+    // The library's own time-out runs (off from an answer until the next head).
+    bool libraryTimed = true;
     std::string target;  // the raw target (path and query) of its request
     std::unique_ptr<Exchange> exchange;
 };

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -154,14 +155,51 @@ int Spool::create(std::string& path)
     return mkostemp(path.data(), O_CLOEXEC);
 }
 
-bool Spool::take(uint64_t bytes)
+std::shared_ptr<Spool::Share> Spool::shareOf(const std::string& member)
 {
-    uint64_t held = held_.load();
+    if (member.empty()) {
+        return noMember_;
+    }
+    std::lock_guard lock(sharesMutex_);
+    std::weak_ptr<Share>& known = shares_[member];
+    std::shared_ptr<Share> share = known.lock();
+    if (!share) {
+        share = std::make_shared<Share>();
+        known = share;
+        // The shares no body holds any longer go once the map has doubled.
+        if (shares_.size() >= pruneAt_) {
+            std::erase_if(shares_, [](const auto& entry) { return entry.second.expired(); });
+            pruneAt_ = std::max<size_t>(64, 2 * shares_.size());
+        }
+    }
+    return share;
+}
+
+namespace {
+
+// Adds `bytes` to `held` unless it would pass `bound`.
+bool takeWithin(std::atomic<uint64_t>& held, uint64_t bytes, uint64_t bound)
+{
+    uint64_t now = held.load();
     do {
-        if (held + bytes > budget_.load()) {
+        if (now + bytes > bound) {
             return false;
         }
-    } while (!held_.compare_exchange_weak(held, held + bytes));
+    } while (!held.compare_exchange_weak(now, now + bytes));
+    return true;
+}
+
+}  // namespace
+
+bool Spool::take(Share& share, uint64_t bytes)
+{
+    if (!takeWithin(share.held, bytes, share_.load())) {
+        return false;
+    }
+    if (!takeWithin(held_, bytes, budget_.load())) {
+        share.held -= bytes;
+        return false;
+    }
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -23,7 +25,8 @@ class Spool {
 public:
     // `budget`: the bytes the files may hold together; `reserve`: the free
     // space they always leave on their disk.
-    Spool(uint64_t budget, uint64_t reserve) : budget_(budget), reserve_(reserve) {}
+    // `share`: the bytes one holder's files may hold together.
+    Spool(uint64_t budget, uint64_t share, uint64_t reserve) : budget_(budget), share_(share), reserve_(reserve) {}
     ~Spool() { close(); }
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
@@ -45,12 +48,28 @@ public:
     // (-1 when it cannot be made) and `path` its name.
     int create(std::string& path);
 
-    // Takes `bytes` from the budget; false (nothing taken) when they would
-    // pass it.
-    bool take(uint64_t bytes);
-    void give(uint64_t bytes) { held_ -= bytes; }
+    // What the bodies of one holder hold together: a member's (her
+    // requests' that act for her), or those of every request that acts for
+    // no member. Each holder's bodies take at most the share (setShare)
+    // beside the budget, so that no one holds the whole spool.
+    struct Share {
+        std::atomic<uint64_t> held{0};
+    };
+    // The share of `member`'s bodies, "" for the bodies that act for no
+    // member; the same while any body holds it.
+    std::shared_ptr<Share> shareOf(const std::string& member);
+
+    // Takes `bytes` from the budget and from `share`; false (nothing taken)
+    // when they would pass either.
+    bool take(Share& share, uint64_t bytes);
+    void give(Share& share, uint64_t bytes)
+    {
+        share.held -= bytes;
+        held_ -= bytes;
+    }
     uint64_t held() const { return held_; }
     void setBudget(uint64_t bytes) { budget_ = bytes; }
+    void setShare(uint64_t bytes) { share_ = bytes; }
     // Whether the disk of `file` has room for `bytes` more beside the reserve.
     bool roomOnDisk(int file, uint64_t bytes) const;
 
@@ -62,8 +81,15 @@ private:
     static void removeOrphanedFolders();
 
     std::atomic<uint64_t> budget_;
+    std::atomic<uint64_t> share_;
     const uint64_t reserve_;
     std::atomic<uint64_t> held_{0};
+    // The members' shares while any of their bodies holds one; the share of
+    // the bodies that act for no member.
+    std::mutex sharesMutex_;
+    std::map<std::string, std::weak_ptr<Share>> shares_;
+    size_t pruneAt_ = 64;
+    const std::shared_ptr<Share> noMember_ = std::make_shared<Share>();
     mutable std::mutex mutex_;
     std::string folder_;  // as set
     std::string own_;     // a folder of its own, once made

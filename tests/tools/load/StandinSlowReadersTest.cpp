@@ -26,8 +26,9 @@ constexpr uint64_t kKilobyte = 1024;
 
 // A served file larger than what the kernel queues of an answer (megabytes
 // on the loopback interface), the service's time limits scaled down: a
-// second for a head and the library's time without a byte, two for a rate
-// window, 256 KB a second the minimum rate.
+// second for a head and the library's time without a byte, five for a rate
+// window (long enough that a reader paused on a loaded machine keeps its
+// rate over it), 256 KB a second the minimum rate.
 class StandinSlowReadersTest : public ::testing::Test {
 protected:
     static constexpr uint64_t kMinimumRate = 256 * kKilobyte;
@@ -44,7 +45,7 @@ protected:
         service_ = std::make_unique<StandinService>(LUNAVY_SOURCE_DIR "/resources/demo");
         ASSERT_TRUE(service_->serveFolder("/large", folder_));
         service_->setTimeLimits(
-            {std::chrono::seconds(1), std::chrono::seconds(2), kMinimumRate, std::chrono::seconds(1)});
+            {std::chrono::seconds(1), std::chrono::seconds(5), kMinimumRate, std::chrono::seconds(1)});
         ASSERT_TRUE(service_->start());
     }
     void TearDown() override

@@ -200,7 +200,8 @@ void TvTabBarViewController::jumpToChatList()
     }
     auto messages = MessageViewController::shareIntance();
     // The one messages screen already on this stack (shown as it is or in
-    // its wrapper): go back to it rather than stacking it twice.
+    // its wrapper): go back to it rather than stacking it twice. What
+    // floated over the screens left goes with them.
     for (const auto& entry : nav->viewControllers()) {
         auto wrapper = std::dynamic_pointer_cast<NqWarpViewController>(entry);
         if (entry == messages || (wrapper && wrapper->rootViewController() == messages)) {
@@ -208,11 +209,42 @@ void TvTabBarViewController::jumpToChatList()
             return;
         }
     }
-    if (messages->parentViewController()) {
-        // Shown on another tab: it leaves that stack first.
-        messages->removeFromParentViewController();
+    leaveOtherTab(*messages);
+    // Wrapped as the notice button opens it: through the own navigation
+    // controller of the screen in front, so it has its bar, its title and a
+    // back to that screen (also where the tab bar was hidden).
+    auto top = std::dynamic_pointer_cast<NqWarpViewController>(nav->topViewControllerPtr());
+    if (top && top->warpNav()) {
+        top->warpNav()->pushViewController(messages, true);
+        return;
     }
     nav->pushViewController(messages, true);
+}
+
+void TvTabBarViewController::leaveOtherTab(MessageViewController& messages)
+{
+    ui::ViewController* holder = messages.parentViewController();
+    if (!holder) {
+        return;
+    }
+    // Shown on another tab: that tab goes back to the screen it was opened from.
+    for (const auto& tab : viewControllers()) {
+        auto* other = dynamic_cast<ui::NavigationController*>(tab.get());
+        if (!other) {
+            continue;
+        }
+        const auto& stack = other->viewControllers();
+        for (size_t i = 0; i < stack.size(); ++i) {
+            auto wrapper = std::dynamic_pointer_cast<NqWarpViewController>(stack[i]);
+            if (i > 0 && (stack[i].get() == &messages || (wrapper && wrapper->rootViewController().get() == &messages))) {
+                other->setViewControllers({stack.begin(), stack.begin() + std::ptrdiff_t(i)}, false);
+                break;
+            }
+        }
+    }
+    if (messages.parentViewController()) {
+        messages.removeFromParentViewController();
+    }
 }
 
 void TvTabBarViewController::didReceiveLocalNotification(const ui::LocalNotification&)

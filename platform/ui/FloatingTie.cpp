@@ -16,7 +16,8 @@ namespace {
 
 struct Ties {
     std::vector<std::weak_ptr<FloatingTie>> all;
-    bool lookPosted = false;
+    // Alive while a look is posted (a loop that drops its work drops it too).
+    std::weak_ptr<int> lookPosted;
     bool looking = false;
 };
 
@@ -195,12 +196,13 @@ void FloatingTie::cut()
 void FloatingTie::treeChanged()
 {
     auto& state = ties();
-    if (state.all.empty() || state.lookPosted || state.looking) {
+    if (state.all.empty() || !state.lookPosted.expired() || state.looking) {
         return;
     }
-    state.lookPosted = true;
-    platform::RunLoop::main().post([] {
-        ties().lookPosted = false;
+    auto posted = std::make_shared<int>(0);
+    state.lookPosted = posted;
+    platform::RunLoop::main().post([posted]() mutable {
+        posted.reset();
         lookNow();
     });
 }

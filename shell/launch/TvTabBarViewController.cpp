@@ -157,9 +157,13 @@ void TvTabBarViewController::setUpOneChildViewControl(const std::shared_ptr<ui::
     if (std::dynamic_pointer_cast<QSForumViewController>(screen)) {
         // The forum's notice button opens the messages screen on its replies,
         // through the forum screen's own navigation controller.
-        container->showNoticeButton([](ui::ViewController& forum) {
+        std::weak_ptr<TvTabBarViewController> weak = self();
+        container->showNoticeButton([weak](ui::ViewController& forum) {
             auto messages = MessageViewController::shareIntance();
             messages->setIsDragToReply(true);
+            if (auto tabs = weak.lock()) {
+                tabs->leaveOtherTab(*messages);
+            }
             if (auto* own = forum.navigationController()) {
                 own->pushViewController(messages, true);
             }
@@ -223,8 +227,7 @@ void TvTabBarViewController::jumpToChatList()
 
 void TvTabBarViewController::leaveOtherTab(MessageViewController& messages)
 {
-    ui::ViewController* holder = messages.parentViewController();
-    if (!holder) {
+    if (!messages.parentViewController()) {
         return;
     }
     // Shown on another tab: that tab goes back to the screen it was opened from.
@@ -234,13 +237,20 @@ void TvTabBarViewController::leaveOtherTab(MessageViewController& messages)
             continue;
         }
         const auto& stack = other->viewControllers();
-        for (size_t i = 0; i < stack.size(); ++i) {
+        for (size_t i = 1; i < stack.size(); ++i) {
             auto wrapper = std::dynamic_pointer_cast<NqWarpViewController>(stack[i]);
-            if (i > 0 && (stack[i].get() == &messages || (wrapper && wrapper->rootViewController().get() == &messages))) {
+            if (stack[i].get() == &messages || (wrapper && wrapper->rootViewController().get() == &messages)) {
                 other->setViewControllers({stack.begin(), stack.begin() + std::ptrdiff_t(i)}, false);
                 break;
             }
         }
+    }
+    // Out of the stack that still holds it (its wrapper's own, say), so that
+    // stack never takes its view back.
+    if (auto* holder = dynamic_cast<ui::NavigationController*>(messages.parentViewController())) {
+        auto stack = holder->viewControllers();
+        std::erase_if(stack, [&messages](const auto& entry) { return entry.get() == &messages; });
+        holder->setViewControllers(std::move(stack), false);
     }
     if (messages.parentViewController()) {
         messages.removeFromParentViewController();

@@ -289,6 +289,25 @@ TEST_P(RunnerJumpTest, TheChatsPhotoPickerGoesAsIfCancelled)
     }
 }
 
+// The messages screen opened by the forum's notice button, then the home
+// tab chosen and a push tapped: the messages screen leaves the forum's stack
+// (back on the forum) and shows on the home tab with its back to the home.
+TEST_P(RunnerJumpTest, TheMessagesScreenOfAnotherTabComesOver)
+{
+    ASSERT_TRUE(run("tap \"论坛\"\nwait 2\ntap \"@community_newNotice\"\nwait 2\nexpect \"会话\"\n")) << out_.str();
+    tabs().setSelectedIndex(0);
+    ASSERT_TRUE(run("wait 1\n")) << out_.str();
+    ASSERT_TRUE(run(kJump)) << out_.str();
+    expectTheMessagesScreen();
+    auto* forum = dynamic_cast<ui::NavigationController*>(tabs().viewControllers()[1].get());
+    ASSERT_NE(forum, nullptr);
+    EXPECT_EQ(forum->viewControllers().size(), 1u) << "the forum is back on its root";
+    expectBackTo<HomeViewController>();
+    tabs().setSelectedIndex(1);
+    ASSERT_TRUE(run("wait 1\n")) << out_.str();
+    EXPECT_NE(top<QSForumViewController>(), nullptr) << driver.dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, RunnerJumpTest, testing::ValuesIn(kJumpPhones),
                          [](const auto& info) { return "At" + info.param.name(); });
 

@@ -176,12 +176,12 @@ TEST_F(DropdownMenuTest, GoesWithTheScreenWhoseBarHoldsItsButtonAndAChoiceAfterT
 
         c.away(*nav);
         EXPECT_FALSE(menu->screenStays());
-        list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(2, 0));
-        EXPECT_TRUE(chosen.empty()) << "a choice once its screen went runs nothing";
         driver.settle();
-        EXPECT_EQ(menu->superview(), nullptr);
+        EXPECT_EQ(menu->superview(), nullptr) << "it went by itself";
         EXPECT_FALSE(driver.hasText("举报"));
         EXPECT_EQ(more->transform(), platform::AffineTransform());
+        list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(2, 0));
+        EXPECT_TRUE(chosen.empty()) << "a choice once its screen went runs nothing";
     }
 }
 

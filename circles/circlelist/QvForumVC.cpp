@@ -212,6 +212,23 @@ void QvForumVC::postTopic()
     }
 }
 
+void QvForumVC::tiePopup()
+{
+    std::weak_ptr<QvForumVC> weak = self();
+    popupTie_ = ui::FloatingTie::toScreen(*this, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->hiddenSelectView();
+            screen->qsCommunityScreeningView()->leftButton()->setSelected(false);
+            screen->qsCommunityScreeningView()->rightButton()->setSelected(false);
+        }
+    });
+}
+
+bool QvForumVC::popupStays() const
+{
+    return !popupTie_ || popupTie_->holds();
+}
+
 void QvForumVC::hiddenSelectView()
 {
     qsCommunitySortView()->dismissNoAnimation();
@@ -264,6 +281,7 @@ void QvForumVC::qsCommunityScreeningViewLeftButtonPressed(ui::Button& button)
     button.setSelected(!button.isSelected());
     if (button.isSelected()) {
         qsCommunityScreeningView()->rightButton()->setSelected(false);
+        tiePopup();
         qsCommunitySortView()->show();
         qsCommunityExchangeView()->dismiss();
     } else {
@@ -276,6 +294,7 @@ void QvForumVC::qsCommunityScreeningViewRightButtonPressed(ui::Button& button)
     button.setSelected(!button.isSelected());
     if (button.isSelected()) {
         qsCommunityScreeningView()->leftButton()->setSelected(false);
+        tiePopup();
         qsCommunityExchangeView()->show();
         qsCommunitySortView()->dismiss();
     } else {
@@ -285,7 +304,7 @@ void QvForumVC::qsCommunityScreeningViewRightButtonPressed(ui::Button& button)
 
 void QvForumVC::didSelectTheRowWithModel(const QSCommunitySortModelPtr& model)
 {
-    if (!model) {
+    if (!model || !popupStays()) {
         return;
     }
     qsCommunityScreeningView()->leftLabel()->setText(model->title + "  ");
@@ -296,6 +315,9 @@ void QvForumVC::didSelectTheRowWithModel(const QSCommunitySortModelPtr& model)
 
 void QvForumVC::didSelectButton(const std::shared_ptr<QSCommunityExchangeButton>& button)
 {
+    if (!popupStays()) {
+        return;
+    }
     const auto entry = button ? button->model() : nullptr;
     if (!entry) {
         return;

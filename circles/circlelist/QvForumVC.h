@@ -15,6 +15,7 @@
 #include "foundation/screens/BaseViewController.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/LoadMoreControl.h"
 #include "platform/ui/PullRefreshControl.h"
 #include "platform/ui/TableView.h"
@@ -108,5 +109,10 @@ private:
     std::shared_ptr<void> sortHeightToken_;
     std::shared_ptr<void> exchangeHeightToken_;
     std::shared_ptr<void> tabBarFrameToken_;
+    // The open pop-up floats over the tab bar for this screen: it closes when
+    // the screen leaves, and a choice on it after that does nothing.
+    std::shared_ptr<ui::FloatingTie> popupTie_;
+    void tiePopup();
+    bool popupStays() const;
     bool anotherListAsked_ = false;  // the next reload is of a new sort or section
 };

@@ -63,11 +63,17 @@ void WJPostDropdownMenuWithTitleVC::didSelectRowAtIndexPath(ui::TableView& table
     if (auto cell = std::dynamic_pointer_cast<PostDropDownMenuCell>(tableView.cellForRowAtIndexPath(indexPath))) {
         cell->titleLabel()->setTextColor(highlightColor());
     }
-    if (TvMenuBlock) {
-        auto block = TvMenuBlock;
-        block(indexPath.row);
-    }
+    const int row = indexPath.row;
+    auto block = TvMenuBlock;
+    auto act = [block, row] {
+        if (block) {
+            block(row);
+        }
+    };
+    // Through the menu: a row chosen once its screen went runs nothing.
     if (auto hosting = menu()) {
-        hosting->dismiss();
+        hosting->choose(act);
+    } else {
+        act();
     }
 }

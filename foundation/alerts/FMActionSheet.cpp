@@ -1,5 +1,7 @@
 #include "foundation/alerts/FMActionSheet.h"
 
+#include "platform/ui/FloatingTie.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/AlertPlacement.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -96,6 +98,18 @@ void FMActionSheet::show()
 {
     if (isShow_) {
         return;
+    }
+    std::weak_ptr<ui::View> weak = sharedView();
+    auto leave = [weak] {
+        if (auto self = std::static_pointer_cast<FMActionSheet>(weak.lock())) {
+            self->dismiss();
+        }
+    };
+    auto delegate = delegate_.lock();
+    if (auto* screen = dynamic_cast<ui::ViewController*>(delegate.get())) {
+        tie_ = ui::FloatingTie::toScreen(*ui::frontScreenOf(*screen), leave);
+    } else {
+        tie_ = ui::FloatingTie::toFrontScreen(leave);
     }
     actionWindow_->setVisible(true);
     if (!superview()) {
@@ -202,6 +216,9 @@ void FMActionSheet::didClickBtn(ui::Button& button)
     auto keep = sharedView();
     const int index = button.tag();
     dismiss();
+    if (tie_ && !tie_->holds()) {
+        return;
+    }
     if (auto delegate = delegate_.lock()) {
         delegate->actionSheetClickedButtonAtIndex(*this, index);
     }

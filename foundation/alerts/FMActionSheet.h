@@ -12,6 +12,9 @@
 #include "platform/ui/Window.h"
 
 class FMActionSheet;
+namespace ui {
+class FloatingTie;
+}
 
 // Every operation is optional: the appearance answers default to none.
 class FMActionSheetDelegate {
@@ -81,6 +84,9 @@ private:
     std::shared_ptr<ui::View> bottomView_;
     std::shared_ptr<ui::Button> cancelButton_;
     std::shared_ptr<ui::Window> actionWindow_;
+    // To the screen it is shown for (its delegate's, else the one in front):
+    // it goes with that screen, and a button tapped after that runs nothing.
+    std::shared_ptr<ui::FloatingTie> tie_;
     bool isShow_ = false;
     bool closing_ = false;
     std::string title_;

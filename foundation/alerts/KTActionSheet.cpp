@@ -6,6 +6,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/Window.h"
 
 std::string ktSheetEntryText(const KTSheetEntry& entry)
@@ -167,9 +168,14 @@ void KTActionSheet::build(const std::string& title, std::vector<KTSheetEntry> it
         return;
     }
     host_ = host;
+    std::weak_ptr<KTActionSheet> weak = std::static_pointer_cast<KTActionSheet>(sharedView());
+    tie_ = ui::FloatingTie::toFrontScreen([weak] {
+        if (auto self = weak.lock()) {
+            self->leaveWithScreen();
+        }
+    });
     host->addSubview(sharedView());
 
-    std::weak_ptr<KTActionSheet> weak = std::static_pointer_cast<KTActionSheet>(sharedView());
     auto dismiss = [weak](ui::Control&) {
         if (auto self = weak.lock()) {
             self->dismissSheetView();
@@ -246,12 +252,31 @@ void KTActionSheet::sheetViewDidSelectIndex(int index, const std::string& title)
     if (closing_) {
         return;
     }
+    if (tie_ && !tie_->holds()) {
+        // Its screen went: the choice runs nothing.
+        leaveWithScreen();
+        return;
+    }
     auto keep = sharedView();
     if (selectBlock_) {
         auto block = selectBlock_;
         block(index, title);
     }
     dismissSheetView();
+}
+
+void KTActionSheet::leaveWithScreen()
+{
+    closing_ = true;
+    placement_.stop();
+    auto keep = sharedView();
+    for (const auto& part : {std::static_pointer_cast<ui::View>(sheetView_), std::static_pointer_cast<ui::View>(bgButton_),
+                             std::static_pointer_cast<ui::View>(myTitleBtn_)}) {
+        if (part) {
+            part->removeFromSuperview();
+        }
+    }
+    removeFromSuperview();
 }
 
 void KTActionSheet::dismissSheetView()

@@ -12,6 +12,10 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 
+namespace ui {
+class FloatingTie;
+}
+
 // An item the list sheet shows by a name of its own (the region records).
 class KTSheetItem {
 public:
@@ -113,6 +117,8 @@ private:
     void build(const std::string& title, std::vector<KTSheetEntry> items);
     // Puts the title bar and the list on the foot of the room they stand in.
     void placeSheetView();
+    // The screen it was shown for went: it leaves at once, reporting nothing.
+    void leaveWithScreen();
 
     std::weak_ptr<ui::View> host_;
     std::shared_ptr<ui::Button> bgButton_;
@@ -121,6 +127,8 @@ private:
     std::vector<KTSheetEntry> items_;
     double sheetHeight_ = 0;
     bool closing_ = false;
+    // To the screen in front when it was made: the sheet goes with it.
+    std::shared_ptr<ui::FloatingTie> tie_;
     Block selectBlock_;
     Block cancelBlock_;
     ui::AlertPlacement placement_;

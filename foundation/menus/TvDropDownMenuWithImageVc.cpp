@@ -38,11 +38,17 @@ std::shared_ptr<ui::TableViewCell> TvDropDownMenuWithImageVc::cellForRowAtIndexP
 void TvDropDownMenuWithImageVc::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
     auto keep = sharedController();
-    if (TvMenuBlock) {
-        auto block = TvMenuBlock;
-        block(indexPath.row);
-    }
+    const int row = indexPath.row;
+    auto block = TvMenuBlock;
+    auto act = [block, row] {
+        if (block) {
+            block(row);
+        }
+    };
+    // Through the menu: a row chosen once its screen went runs nothing.
     if (auto m = menu()) {
-        m->dismiss();
+        m->choose(act);
+    } else {
+        act();
     }
 }

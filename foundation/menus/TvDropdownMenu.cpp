@@ -1,9 +1,9 @@
 #include "foundation/menus/TvDropdownMenu.h"
 
 #include <cmath>
-#include <functional>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -15,37 +15,26 @@ ui::Window* lastWindow()
     return windows.empty() ? nullptr : windows.back();
 }
 
-// The menu's container: the one made before while it lives, else a new one
-// from `make`, made touchable and added to the menu.
-std::shared_ptr<ui::ImageView> cachedContainer(ui::View& menu, std::weak_ptr<ui::ImageView>& slot,
-                                               const std::function<std::shared_ptr<ui::ImageView>()>& make)
-{
-    if (auto existing = slot.lock()) {
-        return existing;
-    }
-    auto container = make();
-    container->setUserInteractionEnabled(true);
-    menu.addSubview(container);
-    slot = container;
-    return container;
-}
+// Where the content sits in the container, and the container's margins past it.
+struct ContentPlace {
+    ui::Point origin;
+    double bottomMargin;
+    double rightMargin;
+};
 
-// Puts the content at `origin` in the container, which grows to hold it with
-// the given margins below and to the right.
-void holdContent(ui::View& container, const std::shared_ptr<ui::View>& content, ui::Point origin,
-                 double bottomMargin, double rightMargin)
-{
-    content->setOrigin(origin);
-    container.setHeight(content->bottom() + bottomMargin);
-    container.setWidth(content->right() + rightMargin);
-    container.addSubview(content);
-}
+constexpr ContentPlace kPopoverPlace{{10, 15}, 0, 10};
+constexpr ContentPlace kFixedPlace{{5, 10}, 5, 5};
 
 }  // namespace
 
 TvDropdownMenu::TvDropdownMenu(ui::Rect frame) : View(frame)
 {
     setBackgroundColor(platform::Color::clear());
+}
+
+TvDropdownMenu::TvDropdownMenu(ui::Rect frame, FixedLook) : TvDropdownMenu(frame)
+{
+    fixedLook_ = true;
 }
 
 std::shared_ptr<TvDropdownMenu> TvDropdownMenu::menu()
@@ -55,21 +44,33 @@ std::shared_ptr<TvDropdownMenu> TvDropdownMenu::menu()
 
 std::shared_ptr<ui::ImageView> TvDropdownMenu::containerView()
 {
-    return cachedContainer(*this, container_, [this] {
-        auto container = std::make_shared<ui::ImageView>();
-        if (orendation_ == 1) {
-            container->setImage(platform::Image::named("popover_background_middle"));
-        } else if (backGroundImage_) {
-            container->setImage(backGroundImage_->resizableImage({10, 5, 10, 5}));
-        }
-        return container;
-    });
+    if (auto existing = container_.lock()) {
+        return existing;
+    }
+    auto container = std::make_shared<ui::ImageView>();
+    if (fixedLook_) {
+        container->setImage(platform::Image::named("profile_others_navbar_dropdown"));
+        container->setFrame(ui::Rect(ui::Screen::bounds().width() - 100, 65, 89, 50));
+    } else if (orendation_ == 1) {
+        container->setImage(platform::Image::named("popover_background_middle"));
+    } else if (backGroundImage_) {
+        container->setImage(backGroundImage_->resizableImage({10, 5, 10, 5}));
+    }
+    container->setUserInteractionEnabled(true);
+    addSubview(container);
+    container_ = container;
+    return container;
 }
 
 void TvDropdownMenu::setContent(std::shared_ptr<ui::View> view)
 {
     content_ = std::move(view);
-    holdContent(*containerView(), content_, {10, 15}, 0, 10);
+    const ContentPlace& place = fixedLook_ ? kFixedPlace : kPopoverPlace;
+    auto container = containerView();
+    content_->setOrigin(place.origin);
+    container->setHeight(content_->bottom() + place.bottomMargin);
+    container->setWidth(content_->right() + place.rightMargin);
+    container->addSubview(content_);
 }
 
 void TvDropdownMenu::setContentController(std::shared_ptr<ui::ViewController> controller)
@@ -86,10 +87,22 @@ void TvDropdownMenu::show(const std::shared_ptr<ui::View>& from, double defaultL
     if (!window) {
         return;
     }
+    // Tied before it covers the window: the screen its source shows in.
+    std::weak_ptr<ui::View> weak = sharedView();
+    tie_ = ui::FloatingTie::toScreenShowing(*from, [weak] {
+        if (auto menu = std::static_pointer_cast<TvDropdownMenu>(weak.lock())) {
+            menu->leave();
+        }
+    });
     window->addSubview(sharedView());
     setFrame(window->bounds());
     const ui::Rect r = from->convertRectToView(from->bounds(), window);
     auto container = containerView();
+    if (fixedLook_) {
+        container->setCenterX(r.midX() - 30);
+        container->setY(r.maxY() + 8);
+        return;
+    }
     container->setY(r.maxY());
     if (orendation_ == 2) {
         container->setX(ui::Screen::bounds().width() - container->width() - 4);
@@ -119,12 +132,42 @@ void TvDropdownMenu::dismiss()
         return;
     }
     dismissing_ = true;
+    if (tie_) {
+        tie_->cut();
+    }
     auto keep = sharedView();
+    if (fixedLook_) {
+        removeFromSuperview();
+        return;
+    }
     if (auto from = fromView_) {
         ui::animate(kTurnDuration, [from] { from->setTransform(platform::AffineTransform()); });
     }
     setAlpha(1);
     ui::animate(kFadeDuration, [this] { setAlpha(0); }, [keep](bool) { keep->removeFromSuperview(); });
+}
+
+void TvDropdownMenu::leave()
+{
+    dismissing_ = true;
+    if (auto from = fromView_) {
+        from->setTransform(platform::AffineTransform());
+    }
+    removeFromSuperview();
+}
+
+bool TvDropdownMenu::screenStays() const
+{
+    return !tie_ || tie_->holds();
+}
+
+void TvDropdownMenu::choose(const std::function<void()>& choice)
+{
+    auto keep = sharedView();
+    if (choice && screenStays()) {
+        choice();
+    }
+    dismiss();
 }
 
 void TvDropdownMenu::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&)
@@ -134,57 +177,9 @@ void TvDropdownMenu::touchesBegan(const std::vector<ui::Touch>&, const ui::Event
 
 // --- DropdownMenu ----------------------------------------------------------------
 
-DropdownMenu::DropdownMenu(ui::Rect frame) : View(frame)
-{
-    setBackgroundColor(platform::Color::clear());
-}
+DropdownMenu::DropdownMenu(ui::Rect frame) : TvDropdownMenu(frame, FixedLook{}) {}
 
 std::shared_ptr<DropdownMenu> DropdownMenu::menu()
 {
     return std::make_shared<DropdownMenu>();
-}
-
-std::shared_ptr<ui::ImageView> DropdownMenu::containerView()
-{
-    return cachedContainer(*this, container_, [] {
-        auto container = std::make_shared<ui::ImageView>(platform::Image::named("profile_others_navbar_dropdown"));
-        container->setFrame(ui::Rect(ui::Screen::bounds().width() - 100, 65, 89, 50));
-        return container;
-    });
-}
-
-void DropdownMenu::setContent(std::shared_ptr<ui::View> view)
-{
-    content_ = std::move(view);
-    holdContent(*containerView(), content_, {5, 10}, 5, 5);
-}
-
-void DropdownMenu::setContentController(std::shared_ptr<ui::ViewController> controller)
-{
-    contentController_ = std::move(controller);
-    setContent(contentController_->view());
-}
-
-void DropdownMenu::showFrom(const std::shared_ptr<ui::View>& from)
-{
-    ui::Window* window = lastWindow();
-    if (!window) {
-        return;
-    }
-    window->addSubview(sharedView());
-    setFrame(window->bounds());
-    const ui::Rect r = from->convertRectToView(from->bounds(), window);
-    auto container = containerView();
-    container->setCenterX(r.midX() - 30);
-    container->setY(r.maxY() + 8);
-}
-
-void DropdownMenu::dismiss()
-{
-    removeFromSuperview();
-}
-
-void DropdownMenu::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&)
-{
-    dismiss();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,11 +9,25 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
-// A popover under a button: a transparent view over the whole top window
-// holding a picture-backed container with one content view (or the view of
-// a content screen). It fades in and out and closes on any touch outside its
-// content. Placement: 2 at the screen's right edge (4 points in), 1 centred
-// under the source, anything else at the left.
+namespace ui {
+class FloatingTie;
+}
+
+// The one dropdown component: a popover under a button, a transparent view
+// over the whole top window holding a picture-backed container with one
+// content view (or the view of a content screen). It closes on any touch
+// outside its content. Placement: 2 at the screen's right edge (4 points
+// in), 1 centred under the source, anything else at the left; it fades in
+// and out.
+//
+// It belongs to the screen that shows its source (the screen whose bar holds
+// a bar button): when that screen leaves the window (popped, replaced,
+// covered) the menu goes at once, and a row chosen after that runs nothing
+// (the lists ask screenStays()).
+//
+// DropdownMenu is the same component in its fixed look: one picture, the
+// container hung 8 points under the source and 30 points left of its
+// centre, no fade.
 class TvDropdownMenu : public ui::View {
 public:
     static constexpr double kFadeDuration = 0.35;
@@ -40,10 +55,23 @@ public:
     void showFromWithAnimation(const std::shared_ptr<ui::View>& from);
     void dismiss();
 
+    // The screen the menu was shown for still shows: a choice may act.
+    bool screenStays() const;
+    // Runs a chosen row's `choice` while the screen the menu was shown for
+    // still shows (nothing otherwise), then closes the menu.
+    void choose(const std::function<void()>& choice);
+
     void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event) override;
+
+protected:
+    // The fixed look of DropdownMenu.
+    struct FixedLook {};
+    TvDropdownMenu(ui::Rect frame, FixedLook);
 
 private:
     void show(const std::shared_ptr<ui::View>& from, double defaultLeft);
+    // Its screen went: it leaves at once.
+    void leave();
 
     std::weak_ptr<ui::ImageView> container_;
     std::shared_ptr<ui::View> content_;
@@ -51,27 +79,15 @@ private:
     std::shared_ptr<ui::View> fromView_;
     unsigned orendation_ = 0;
     platform::ImagePtr backGroundImage_;
+    bool fixedLook_ = false;
     bool dismissing_ = false;
+    std::shared_ptr<ui::FloatingTie> tie_;
 };
 
-// The simpler popover with a fixed picture and no animation.
-class DropdownMenu : public ui::View {
+// The dropdown in its fixed look (see TvDropdownMenu).
+class DropdownMenu : public TvDropdownMenu {
 public:
     explicit DropdownMenu(ui::Rect frame = ui::Rect());
     static std::shared_ptr<DropdownMenu> menu();
     std::string className() const override { return "DropdownMenu"; }
-
-    std::shared_ptr<ui::ImageView> containerView();
-    const std::shared_ptr<ui::View>& content() const { return content_; }
-    void setContent(std::shared_ptr<ui::View> view);
-    const std::shared_ptr<ui::ViewController>& contentController() const { return contentController_; }
-    void setContentController(std::shared_ptr<ui::ViewController> controller);
-    void showFrom(const std::shared_ptr<ui::View>& from);
-    void dismiss();
-    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event) override;
-
-private:
-    std::weak_ptr<ui::ImageView> container_;
-    std::shared_ptr<ui::View> content_;
-    std::shared_ptr<ui::ViewController> contentController_;
 };

@@ -41,14 +41,21 @@ double TvTitleMenuViewController::heightForRowAtIndexPath(ui::TableView&, const 
 void TvTitleMenuViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
 {
     auto keep = sharedController();
-    if (myMenuTitleBlock) {
-        auto block = myMenuTitleBlock;
-        block(indexPath.row);
-    }
-    if (auto cell = tableView.cellForRowAtIndexPath(indexPath)) {
-        cell->textLabel()->setTextColor(platform::Color::rgb(248, 215, 28));
-    }
+    const int row = indexPath.row;
+    auto block = myMenuTitleBlock;
+    std::weak_ptr<ui::TableViewCell> cell = tableView.cellForRowAtIndexPath(indexPath);
+    auto act = [block, row, cell] {
+        if (block) {
+            block(row);
+        }
+        if (auto shown = cell.lock()) {
+            shown->textLabel()->setTextColor(platform::Color::rgb(248, 215, 28));
+        }
+    };
+    // Through the menu: a row chosen once its screen went runs nothing.
     if (auto m = menu()) {
-        m->dismiss();
+        m->choose(act);
+    } else {
+        act();
     }
 }

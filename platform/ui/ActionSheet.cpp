@@ -3,6 +3,8 @@
 #include "platform/ui/AlertMetrics.h"
 #include "platform/ui/AlertPlacement.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/FloatingTie.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -166,11 +168,24 @@ void ActionSheet::showInView(View* view)
     if (!self) {
         return;
     }
-    if (auto d = delegate()) {
-        d->willPresentActionSheet(*this);
+    auto listener = delegate();
+    if (view) {
+        tieToScreenOf(view);
+    } else if (auto* screen = dynamic_cast<ViewController*>(listener.get())) {
+        tieToScreenOf(nullptr, screen);
+    } else {
+        tieToScreenOf(nullptr);
+    }
+    if (listener) {
+        listener->willPresentActionSheet(*this);
     }
     placement_.follow(*this);
     enterOverlay(self);
+}
+
+void ActionSheet::withdrawn()
+{
+    placement_.stop();
 }
 
 void ActionSheet::reportClicked(int index)

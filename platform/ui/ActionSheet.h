@@ -54,7 +54,9 @@ public:
     void setDestructiveButtonIndex(int index) { destructiveIndex_ = index; }
     int firstOtherButtonIndex() const;
 
-    // Shows the sheet over the screen of `view` (in the alert overlay window).
+    // Shows the sheet over the screen of `view` (in the alert overlay
+    // window); it belongs to that screen (with no view, to the screen that
+    // listens to it, else the one in front).
     void showInView(View* view);
 
     void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
@@ -63,6 +65,7 @@ public:
 
 private:
     void rebuild() override;
+    void withdrawn() override;
     void reportClicked(int index) override;
     void reportWillDismiss(int index) override;
     void reportDidDismiss(int index) override;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/AlertMetrics.h"
 #include "platform/ui/AlertPlacement.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -93,7 +94,11 @@ void AlertController::tapAction(size_t index)
     if (viewIfLoaded()) {
         viewIfLoaded()->endEditing(true);
     }
-    auto run = [action] {
+    // Its screen went meanwhile: nothing runs.
+    auto run = [action, stays = presenterStays(), tie = presenterTie()] {
+        if (!stays || (tie && !tie->holds())) {
+            return;
+        }
         if (auto handler = action->handler()) {
             handler(*action);
         }

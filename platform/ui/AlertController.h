@@ -51,6 +51,9 @@ public:
                                                    AlertControllerStyle style);
 
     std::string className() const override { return "AlertController"; }
+    // It goes with the screen it was presented for; an action tapped once
+    // that screen went runs nothing.
+    bool floatsOverPresenter() const override { return true; }
 
     const std::string& message() const { return message_; }
     void setMessage(const std::string& message) { message_ = message; }

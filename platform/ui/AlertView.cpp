@@ -6,6 +6,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertMetrics.h"
 #include "platform/ui/AlertPlacement.h"
+#include "platform/ui/FloatingTie.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -83,9 +85,50 @@ void OverlayPanel::enterOverlay(const std::shared_ptr<View>& self)
     visible_ = true;
 }
 
+bool OverlayPanel::screenStays() const
+{
+    return !tie_ || tie_->holds();
+}
+
+void OverlayPanel::tieToScreenOf(View* view, ViewController* screen)
+{
+    std::weak_ptr<View> weak = sharedView();
+    auto leave = [weak] {
+        if (auto panel = std::static_pointer_cast<OverlayPanel>(weak.lock())) {
+            panel->withdraw();
+        }
+    };
+    if (screen) {
+        tie_ = FloatingTie::toScreen(*frontScreenOf(*screen), leave);
+    } else if (view) {
+        tie_ = FloatingTie::toScreenShowing(*view, leave);
+    } else {
+        tie_ = FloatingTie::toFrontScreen(leave);
+    }
+}
+
+void OverlayPanel::withdraw()
+{
+    auto self = sharedView();
+    if (!visible_) {
+        dismissedBeforeShown();
+        return;
+    }
+    endEditing(true);
+    removeFromSuperview();
+    visible_ = false;
+    dismissing_ = false;
+    hideAlertOverlayIfEmpty();
+    withdrawn();
+}
+
 void OverlayPanel::tapButton(int index)
 {
     if (!visible_ || dismissing_ || index < 0 || index >= numberOfButtons()) {
+        return;
+    }
+    if (!screenStays()) {
+        withdraw();
         return;
     }
     auto self = sharedView();
@@ -309,6 +352,17 @@ void AlertView::show()
     if (!self) {
         return;
     }
+    // An alert shown for a screen goes with it: the screen that listens to
+    // it, else the one in front when something listens. A notice nobody
+    // listens to belongs to no screen and stays until read.
+    auto listener = delegate();
+    if (auto* screen = dynamic_cast<ViewController*>(listener.get())) {
+        tieToScreenOf(nullptr, screen);
+    } else if (listener || clickHandler_) {
+        tieToScreenOf(nullptr);
+    } else {
+        tie_.reset();
+    }
     auto& queue = alertQueue();
     if (anAlertShows() || !queue.empty()) {
         queue.push_back(std::static_pointer_cast<AlertView>(self));
@@ -343,6 +397,12 @@ void AlertView::dismissedBeforeShown()
         auto keep = *it;  // the queue may hold the last reference to this alert
         queue.erase(it);
     }
+}
+
+void AlertView::withdrawn()
+{
+    placement_.stop();
+    showNextWaiting();
 }
 
 void AlertView::present(const std::shared_ptr<View>& self)

@@ -15,6 +15,7 @@
 namespace ui {
 
 class AlertView;
+class FloatingTie;
 class Window;
 
 enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
@@ -65,6 +66,11 @@ public:
     // The button on screen for an index (null before show or out of range).
     std::shared_ptr<Button> buttonAtIndex(int index) const;
 
+    // The screen the panel was shown for still shows (true for a panel of
+    // no screen). When that screen leaves its window the panel goes,
+    // reporting nothing, and a button tapped after that runs nothing.
+    bool screenStays() const;
+
 protected:
     // Builds the subviews anew from the titles.
     virtual void rebuild() = 0;
@@ -74,6 +80,12 @@ protected:
     virtual void reportDidDismiss(int index) = 0;
     // A dismissal of a panel that is not on screen (one that waits for its turn).
     virtual void dismissedBeforeShown() {}
+    // The panel belongs to the screen that shows `view` (with none, to the
+    // screen in front, or to `screen` when given).
+    void tieToScreenOf(View* view, ViewController* screen = nullptr);
+    // Its screen went: it leaves the overlay (or its turn) and reports nothing.
+    void withdraw();
+    virtual void withdrawn() {}
 
     // Puts `self` (this panel) into the alert overlay window, built for the window's size.
     void enterOverlay(const std::shared_ptr<View>& self);
@@ -85,6 +97,7 @@ protected:
     std::vector<std::shared_ptr<Button>> buttons_;
     bool visible_ = false;
     bool dismissing_ = false;
+    std::shared_ptr<FloatingTie> tie_;
 };
 
 // The older alert: a title, a message, buttons reported by index (the cancel
@@ -135,6 +148,7 @@ private:
     // Puts the first waiting alert on screen, when no alert shows.
     static void showNextWaiting();
     void dismissedBeforeShown() override;
+    void withdrawn() override;
     void rebuild() override;
     void reportClicked(int index) override;
     void reportWillDismiss(int index) override;

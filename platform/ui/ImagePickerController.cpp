@@ -308,6 +308,9 @@ void ImagePickerController::viewWillAppear(bool animated)
 
 void ImagePickerController::choose()
 {
+    if (!presenterStays()) {
+        return;
+    }
     auto keep = sharedController();
     ImagePickerMedia media;
     media.originalImage = shown_ ? shown_ : ImagePickerEnvironment::shared().picture();
@@ -367,6 +370,9 @@ void ImagePickerController::chooseMovie()
 
 void ImagePickerController::reportMovie(const std::string& prefix)
 {
+    if (!presenterStays()) {
+        return;
+    }
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(platform::Sandbox::tmp()) / "ImagePicker";
     std::error_code ec;
@@ -391,6 +397,15 @@ void ImagePickerController::cancel()
     if (auto delegate = delegate_.lock()) {
         delegate->imagePickerControllerDidCancel(*this);
     }
+}
+
+void ImagePickerController::presenterWent()
+{
+    auto keep = sharedController();
+    capturing_ = false;
+    cancel();
+    // Gone also when its delegate is not there to dismiss it.
+    dismissLeftPiece();
 }
 
 platform::ImagePtr ImagePickerController::squareCrop(const platform::ImagePtr& image)

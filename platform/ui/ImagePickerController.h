@@ -111,9 +111,14 @@ public:
     void setPickerDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<ImagePickerControllerDelegate> pickerDelegate() const { return delegate_.lock(); }
 
-    // What the two buttons do.
+    // What the two buttons do. A choice once the screen it was presented
+    // for went does nothing.
     void choose();
     void cancel();
+
+    // It goes with the screen it was presented for, as if cancelled.
+    bool floatsOverPresenter() const override { return true; }
+    void presenterWent() override;
     // Filming with a camera picker that offers movies: false when it cannot
     // film or already films. Stopping reports the movie; without a running
     // capture it does nothing.

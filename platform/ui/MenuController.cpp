@@ -6,6 +6,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -66,14 +67,18 @@ void MenuController::setMenuVisible(bool visible, bool)
 void MenuController::anchor()
 {
     auto target = targetView_.lock();
-    Window* window = target ? target->window() : nullptr;
-    shownIn_ = window ? window->sharedView() : nullptr;
+    tie_ = target ? FloatingTie::toView(target, [] {
+        auto& menu = MenuController::sharedMenuController();
+        if (menu.visible_ && !menu.targetStays()) {
+            menu.setMenuVisible(false);
+        }
+    })
+                  : nullptr;
 }
 
 bool MenuController::targetStays() const
 {
-    auto target = targetView_.lock();
-    return target && target->window() == shownIn_.lock().get();
+    return tie_ && tie_->holds();
 }
 
 bool MenuController::chooseItem(const std::string& title)
@@ -104,7 +109,7 @@ void MenuController::reset()
     items_.clear();
     targetRect_ = platform::Rect();
     targetView_.reset();
-    shownIn_.reset();
+    tie_.reset();
     visible_ = false;
     updateWindow();
 }
@@ -112,13 +117,6 @@ void MenuController::reset()
 void MenuController::touchBegan(const Window& window)
 {
     if (visible_ && &window != window_.get()) {
-        setMenuVisible(false);
-    }
-}
-
-void MenuController::viewMovedWindow(const View& view)
-{
-    if (visible_ && &view == targetView_.lock().get() && !targetStays()) {
         setMenuVisible(false);
     }
 }

@@ -9,6 +9,7 @@
 
 namespace ui {
 
+class FloatingTie;
 class View;
 class Window;
 
@@ -27,7 +28,8 @@ struct MenuItem {
 // touches), when the view it points at leaves the window it was shown in (a
 // screen popped or covered), when that view or a scroll view holding it
 // scrolls, and when the application goes to the background. The target is
-// held weakly: an item chosen after the target went runs nothing.
+// held weakly: an item chosen after the target went runs nothing. Its going
+// with the target's window is the rule of every floating piece (FloatingTie).
 class MenuController {
 public:
     static MenuController& sharedMenuController();
@@ -50,8 +52,6 @@ public:
     // What the view tree, the windows and the application tell a visible menu.
     // A touch begins in `window`.
     void touchBegan(const Window& window);
-    // `view` moved to another window, or out of every window.
-    void viewMovedWindow(const View& view);
     // `scrollView` scrolled.
     void viewScrolled(const View& scrollView);
 
@@ -63,13 +63,13 @@ private:
     void updateWindow();
     // The target's window from now on is the one it shows in.
     void anchor();
-    // The target is alive and in the window the menu was shown in.
+    // The target is alive and shows in the window the menu was shown in.
     bool targetStays() const;
 
     std::vector<MenuItem> items_;
     platform::Rect targetRect_;
     std::weak_ptr<View> targetView_;
-    std::weak_ptr<View> shownIn_;  // the target's window when the menu was shown (none: the target had none)
+    std::shared_ptr<FloatingTie> tie_;  // to the target, in the window it showed in when the menu was shown
     bool visible_ = false;
     std::shared_ptr<Window> window_;
 };

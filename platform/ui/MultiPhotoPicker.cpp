@@ -257,7 +257,17 @@ void MultiPhotoPicker::close(bool report)
 
 void MultiPhotoPicker::finishPicking()
 {
+    if (!presenterStays()) {
+        return;
+    }
     close(true);
+}
+
+void MultiPhotoPicker::presenterWent()
+{
+    auto keep = sharedController();
+    close(false);
+    dismissLeftPiece();
 }
 
 void MultiPhotoPicker::cancelPicking()

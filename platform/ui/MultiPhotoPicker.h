@@ -69,8 +69,13 @@ public:
     // A tap on the tile of the asset at `index`: picks or unpicks it; answers
     // whether it is picked afterwards.
     bool toggleAsset(size_t index);
+    // Finishing once the screen it was presented for went does nothing.
     void finishPicking();
     void cancelPicking();
+
+    // It goes with the screen it was presented for, as if cancelled.
+    bool floatsOverPresenter() const override { return true; }
+    void presenterWent() override;
 
     // The hint shown for a refused pick.
     std::string maximumHint() const;

@@ -7,7 +7,7 @@
 #include "platform/ui/PropertyObservation.h"
 #include "platform/ui/Sublayers.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/MenuController.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -389,6 +389,8 @@ void View::attach(std::shared_ptr<View> view, size_t index)
     view->didMoveToSuperview();
     didAddSubview(view.get());
     view->setNeedsLayout();
+    // What floats over a screen looks whether its screen still shows.
+    FloatingTie::treeChanged();
 }
 
 void View::detachAt(size_t index)
@@ -409,6 +411,7 @@ void View::detachAt(size_t index)
         view->notifyDidMoveToWindow();
     }
     view->didMoveToSuperview();
+    FloatingTie::treeChanged();
 }
 
 void View::removeFromSuperview()
@@ -504,7 +507,6 @@ void View::notifyWillMoveToWindow(Window* window)
 void View::notifyDidMoveToWindow()
 {
     didMoveToWindow();
-    MenuController::sharedMenuController().viewMovedWindow(*this);
     auto snapshot = subviews_;
     for (auto& sub : snapshot) {
         sub->notifyDidMoveToWindow();

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -211,6 +212,15 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         return;
     }
     auto ctxShared = ctx->sharedController();
+    if (controller->floatsOverPresenter()) {
+        // Tied while the screen it is for shows, before the cover hides it.
+        std::weak_ptr<ViewController> piece = controller;
+        controller->presenterTie_ = FloatingTie::toScreen(*frontScreenOf(*this), [piece] {
+            if (auto shown = piece.lock()) {
+                shown->presenterWent();
+            }
+        });
+    }
     ctx->presented_ = controller;
     controller->presenting_ = ctx;
     controller->beingPresented_ = true;
@@ -240,6 +250,11 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         controller->endAppearanceTransition();
         if (completion) {
             completion();
+        }
+        if (controller->dismissWhenPresented_) {
+            // Its screen went while it came up.
+            controller->dismissWhenPresented_ = false;
+            controller->dismissLeftPiece();
         }
     };
     if (animated) {
@@ -306,6 +321,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         }
         presented->presenting_ = nullptr;
         presented->beingDismissed_ = false;
+        presented->presenterTie_.reset();
         presented->transitionToken_.reset();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             (*it)->endAppearanceTransition();
@@ -325,6 +341,28 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     } else {
         finish();
     }
+}
+
+void ViewController::presenterWent()
+{
+    dismissLeftPiece();
+}
+
+void ViewController::dismissLeftPiece()
+{
+    if (!presenting_ || beingDismissed_) {
+        return;
+    }
+    if (beingPresented_) {
+        dismissWhenPresented_ = true;
+        return;
+    }
+    dismissViewController(true);
+}
+
+bool ViewController::presenterStays() const
+{
+    return !presenterTie_ || presenterTie_->holds();
 }
 
 Responder* ViewController::nextResponder() const

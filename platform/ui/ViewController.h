@@ -10,6 +10,7 @@
 
 namespace ui {
 
+class FloatingTie;
 class NavigationController;
 class TabBarController;
 
@@ -122,6 +123,18 @@ public:
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
     bool isMovingToParentViewController() const { return movingToParent_; }
+    // A piece presented for a screen (a picker, an alert or action sheet
+    // controller) floats over it: it belongs to the screen it was presented
+    // for (the caller of presentViewController, or the screen a container
+    // shows in front) and goes when that screen leaves its window
+    // (FloatingTie); the screen it covers still shows meanwhile.
+    virtual bool floatsOverPresenter() const { return false; }
+    // The screen this piece was presented for went: the piece goes (a
+    // picker first tells its delegate it was cancelled).
+    virtual void presenterWent();
+    // A choice on this piece may act: it is no presented piece, or the
+    // screen it was presented for still shows.
+    bool presenterStays() const;
     bool isMovingFromParentViewController() const { return movingFromParent_; }
 
     // Whether the view is currently between did-appear and will-disappear.
@@ -145,6 +158,11 @@ public:
     void setMovingFromParent(bool on) { movingFromParent_ = on; }
 
 protected:
+    // Dismisses this presented piece, once its presentation ended, unless it goes already.
+    void dismissLeftPiece();
+    // The tie of a presented piece to the screen it was presented for (null otherwise).
+    const std::shared_ptr<FloatingTie>& presenterTie() const { return presenterTie_; }
+
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     Appearance appearanceState() const { return appearance_; }
 
@@ -180,6 +198,9 @@ private:
     bool appearAnimated_ = false;
     bool loadingView_ = false;
     std::shared_ptr<void> transitionToken_;
+    // A presented piece's tie to the screen it was presented for.
+    std::shared_ptr<FloatingTie> presenterTie_;
+    bool dismissWhenPresented_ = false;
 };
 
 using ViewControllerPtr = std::shared_ptr<ViewController>;

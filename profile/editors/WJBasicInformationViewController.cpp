@@ -416,12 +416,16 @@ void WJBasicInformationViewController::openBirthdayPanel()
     doneBtn->addAction(ui::ControlEventTouchUpInside, run(&WJBasicInformationViewController::setDoneBtn));
     doneView->addSubview(doneBtn);
 
+    birthdayTie = ui::FloatingTie::toScreen(*this, run(&WJBasicInformationViewController::closeBirthdayPanel));
     host->addSubview(maskView);
     host->addSubview(doneView);
 }
 
 void WJBasicInformationViewController::closeBirthdayPanel()
 {
+    if (birthdayTie) {
+        birthdayTie->cut();
+    }
     if (maskView) {
         maskView->removeFromSuperview();
     }
@@ -444,6 +448,10 @@ void WJBasicInformationViewController::touchesBegan(const std::vector<ui::Touch>
 void WJBasicInformationViewController::setDoneBtn()
 {
     if (!datePicker) {
+        return;
+    }
+    if (birthdayTie && !birthdayTie->holds()) {
+        closeBirthdayPanel();
         return;
     }
     // The date shown is the date sent, also when the wheels were not moved.

@@ -12,6 +12,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -70,6 +71,9 @@ public:
     std::shared_ptr<ui::Label> constellationLab;
     std::shared_ptr<ui::View> maskView;
     std::shared_ptr<ui::View> doneView;
+    // The panel floats over the tab bar for this screen: it goes with it, and
+    // its 确定 once the screen went saves nothing.
+    std::shared_ptr<ui::FloatingTie> birthdayTie;
     std::shared_ptr<ui::DatePicker> datePicker;
     std::shared_ptr<ui::Button> doneBtn;
     std::shared_ptr<ui::Button> cancleBtn;

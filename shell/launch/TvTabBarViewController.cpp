@@ -157,9 +157,13 @@ void TvTabBarViewController::setUpOneChildViewControl(const std::shared_ptr<ui::
     if (std::dynamic_pointer_cast<QSForumViewController>(screen)) {
         // The forum's notice button opens the messages screen on its replies,
         // through the forum screen's own navigation controller.
-        container->showNoticeButton([](ui::ViewController& forum) {
+        std::weak_ptr<TvTabBarViewController> weak = self();
+        container->showNoticeButton([weak](ui::ViewController& forum) {
             auto messages = MessageViewController::shareIntance();
             messages->setIsDragToReply(true);
+            if (auto tabs = weak.lock()) {
+                tabs->leaveOtherTab(*messages);
+            }
             if (auto* own = forum.navigationController()) {
                 own->pushViewController(messages, true);
             }
@@ -200,7 +204,8 @@ void TvTabBarViewController::jumpToChatList()
     }
     auto messages = MessageViewController::shareIntance();
     // The one messages screen already on this stack (shown as it is or in
-    // its wrapper): go back to it rather than stacking it twice.
+    // its wrapper): go back to it rather than stacking it twice. What
+    // floated over the screens left goes with them.
     for (const auto& entry : nav->viewControllers()) {
         auto wrapper = std::dynamic_pointer_cast<NqWarpViewController>(entry);
         if (entry == messages || (wrapper && wrapper->rootViewController() == messages)) {
@@ -208,11 +213,48 @@ void TvTabBarViewController::jumpToChatList()
             return;
         }
     }
-    if (messages->parentViewController()) {
-        // Shown on another tab: it leaves that stack first.
-        messages->removeFromParentViewController();
+    leaveOtherTab(*messages);
+    // Wrapped as the notice button opens it: through the own navigation
+    // controller of the screen in front, so it has its bar, its title and a
+    // back to that screen (also where the tab bar was hidden).
+    auto top = std::dynamic_pointer_cast<NqWarpViewController>(nav->topViewControllerPtr());
+    if (top && top->warpNav()) {
+        top->warpNav()->pushViewController(messages, true);
+        return;
     }
     nav->pushViewController(messages, true);
+}
+
+void TvTabBarViewController::leaveOtherTab(MessageViewController& messages)
+{
+    if (!messages.parentViewController()) {
+        return;
+    }
+    // Shown on another tab: that tab goes back to the screen it was opened from.
+    for (const auto& tab : viewControllers()) {
+        auto* other = dynamic_cast<ui::NavigationController*>(tab.get());
+        if (!other) {
+            continue;
+        }
+        const auto& stack = other->viewControllers();
+        for (size_t i = 1; i < stack.size(); ++i) {
+            auto wrapper = std::dynamic_pointer_cast<NqWarpViewController>(stack[i]);
+            if (stack[i].get() == &messages || (wrapper && wrapper->rootViewController().get() == &messages)) {
+                other->setViewControllers({stack.begin(), stack.begin() + std::ptrdiff_t(i)}, false);
+                break;
+            }
+        }
+    }
+    // Out of the stack that still holds it (its wrapper's own, say), so that
+    // stack never takes its view back.
+    if (auto* holder = dynamic_cast<ui::NavigationController*>(messages.parentViewController())) {
+        auto stack = holder->viewControllers();
+        std::erase_if(stack, [&messages](const auto& entry) { return entry.get() == &messages; });
+        holder->setViewControllers(std::move(stack), false);
+    }
+    if (messages.parentViewController()) {
+        messages.removeFromParentViewController();
+    }
 }
 
 void TvTabBarViewController::didReceiveLocalNotification(const ui::LocalNotification&)

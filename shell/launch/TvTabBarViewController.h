@@ -15,6 +15,8 @@
 // the interface: messages sound and vibrate in front (at most once every 3
 // seconds), become local notifications in the background, and login
 // problems are reported.
+class MessageViewController;
+
 class TvTabBarViewController : public ui::TabBarController,
                                public ui::TabBarControllerDelegate,
                                public platform::ImChatDelegate,
@@ -42,7 +44,10 @@ public:
 
     // Instant-messaging connection state (1: disconnected).
     void networkChanged(uint64_t connectionState);
-    // Opens the messages screen on the selected tab.
+    // Opens the messages screen on the selected tab, in its wrapper with its
+    // bar, title and back (as the notice button opens it); when it is on the
+    // stack already, goes back to it. What floated over the screens it
+    // covers or pops goes with them.
     void jumpToChatList();
     void didReceiveLocalNotification(const ui::LocalNotification& notification);
 
@@ -70,6 +75,8 @@ public:
     void setLastPlaySoundDate(std::optional<platform::TimeInterval> date) { lastPlaySoundDate_ = date; }
 
 private:
+    // The messages screen leaves the other tab that shows it (back to the screen it was opened from).
+    void leaveOtherTab(MessageViewController& messages);
     std::shared_ptr<TvTabBarViewController> self();
     uint64_t connectionSate_ = 0;
     std::optional<platform::TimeInterval> lastPlaySoundDate_;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/menus/TvDropDownMenuCell.h"
 #include "foundation/menus/TvDropDownMenuWithImageVc.h"
 #include "foundation/menus/TvTitleMenuViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace {
@@ -129,6 +132,77 @@ TEST_F(DropdownMenuTest, ListRowHeights)
     driver.settle();
     EXPECT_EQ(chosen, std::vector<int>{1});
     EXPECT_EQ(menu->superview(), nullptr);
+}
+
+// The menu belongs to the screen whose bar holds its button: when that
+// screen leaves the window (popped, covered by a push, another root), the
+// menu goes at once, its arrow turned back, and a row chosen on it after
+// that runs nothing.
+TEST_F(DropdownMenuTest, GoesWithTheScreenWhoseBarHoldsItsButtonAndAChoiceAfterThatRunsNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ui::NavigationController&)> away;
+    };
+    const Case cases[] = {
+        {"popped", [](ui::NavigationController& nav) { nav.popViewController(false); }},
+        {"covered by a push",
+         [](ui::NavigationController& nav) { nav.pushViewController(std::make_shared<ui::ViewController>(), false); }},
+        {"the window shows another root",
+         [this](ui::NavigationController&) { window->setRootViewController(std::make_shared<ui::ViewController>()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+        show(nav);
+        auto topic = std::make_shared<ui::ViewController>();
+        nav->pushViewController(topic, false);
+        auto more = ui::Button::create(ui::ButtonType::Custom, ui::Rect(0, 0, 44, 44));
+        topic->navigationItem().setRightBarButtonItem(ui::BarButtonItem::withCustomView(more));
+        driver.settle();
+        ASSERT_TRUE(more->window());
+
+        std::vector<int> chosen;
+        auto menu = TvDropdownMenu::menu();
+        auto list = std::make_shared<TvTitleMenuViewController>();
+        list->titleDataSourceArr = {"倒序查看", "只看楼主", "举报"};
+        list->setMenu(menu);
+        list->myMenuTitleBlock = [&chosen](int index) { chosen.push_back(index); };
+        list->view()->setFrame(ui::Rect(0, 0, 130, 150));
+        menu->setContentController(list);
+        menu->showFromWithAnimation(more);
+        driver.settle();
+        ASSERT_TRUE(menu->screenStays());
+
+        c.away(*nav);
+        EXPECT_FALSE(menu->screenStays());
+        driver.settle();
+        EXPECT_EQ(menu->superview(), nullptr) << "it went by itself";
+        EXPECT_FALSE(driver.hasText("举报"));
+        EXPECT_EQ(more->transform(), platform::AffineTransform());
+        list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(2, 0));
+        EXPECT_TRUE(chosen.empty()) << "a choice once its screen went runs nothing";
+    }
+}
+
+// The fixed-look menu is the same component: it goes with its screen too.
+TEST_F(DropdownMenuTest, TheFixedLookIsTheSameMenu)
+{
+    auto fixed = DropdownMenu::menu();
+    std::shared_ptr<TvDropdownMenu> same = fixed;
+    auto content = std::make_shared<ui::View>(ui::Rect(0, 0, 80, 40));
+    fixed->setContent(content);
+    fixed->showFrom(source);
+    driver.settle();
+    EXPECT_EQ(fixed->containerView()->image()->name(), "profile_others_navbar_dropdown");
+    EXPECT_EQ(content->frame(), ui::Rect(5, 10, 80, 40));
+    EXPECT_EQ(fixed->containerView()->height(), 55);
+    EXPECT_EQ(fixed->containerView()->y(), source->bottom() + 8);
+    EXPECT_EQ(fixed->containerView()->centerX(), source->centerX() - 30);
+    EXPECT_EQ(fixed->alpha(), 1) << "no fade";
+    window->setRootViewController(std::make_shared<ui::ViewController>());
+    driver.settle();
+    EXPECT_EQ(same->superview(), nullptr);
 }
 
 }  // namespace

@@ -449,11 +449,22 @@ private:
     bool reclaimUnclaimed(size_t most);
     // The files of the upload folders no upload names, removed.
     void removeFilesOfNoUpload();
+    // `path` made when missing, answered when it is a folder of the
+    // service's own that is no link; "" (and a warning) otherwise.
+    static std::string ownFolder(const std::string& path);
+    // Whether the upload folders may be swept: not while the store is one
+    // started afresh over the damaged store `damaged` ("" for none), nor
+    // in any later run on that store (a row notes it).
+    bool sweepsAllowed(const std::string& damaged);
     // What the world itself shows (avatars, impression applications), told as the parts tell theirs.
     void showsOfTheWorldAtStart();
 
     std::shared_ptr<platform::JsonRowStore> store_;
     bool keeps_ = false;  // whether the store keeps its rows (read once: asking it takes its turn)
+    bool inFile_ = false;  // whether the store keeps its rows in the state folder's file
+    // Whether the files no row names may be removed at start: the store
+    // is in its file, read as it was (sweepsAllowed).
+    bool sweeps_ = false;
     std::string uploadFolder_;
     std::string privateFolder_;
     mutable std::mutex mutex_;

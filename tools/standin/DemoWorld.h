@@ -38,7 +38,14 @@ struct UploadedFile;
 // With a state folder the world is kept in the folder's "world.db" (a
 // JsonRowStore, where the other parts of the demo keep theirs too), read
 // when the world is made and written as it changes; uploads are files in
-// "uploads/" (card photos in "private/"), each kept only with its row.
+// "uploads/" (card photos in "private/"), each kept only with its row. No
+// link is followed out of the state folder: an upload folder that is a link
+// keeps no upload, and what the start removes (the files no row names, the
+// files set aside in "removed/") is only regular files named as the world
+// names them, and only while the world is kept in its file as it was read
+// (not in memory because "world.db" cannot be opened, nor in a store
+// started afresh over a damaged one: their files stay for the store whose
+// rows name them).
 // Registered accounts of an older "accounts.json" are taken over once: the
 // file is removed as soon as the store that took them over was written (it
 // held each password's MD5, which logs in as sent). Without a state folder

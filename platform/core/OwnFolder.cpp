@@ -74,8 +74,8 @@ std::vector<std::string> OwnFolder::files(const std::function<bool(std::string_v
     while (const dirent* entry = readdir(entries)) {
         const std::string_view name = entry->d_name;
         struct stat facts {};
-        if (name != "." && name != ".." && own(name) &&
-            fstatat(fd_, entry->d_name, &facts, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(facts.st_mode)) {
+        if (name != "." && name != ".." && own(name) && fstatat(fd_, entry->d_name, &facts, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(facts.st_mode)) {
             names.emplace_back(name);
         }
     }

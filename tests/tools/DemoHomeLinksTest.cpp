@@ -57,10 +57,7 @@ protected:
             fs::remove_all(outside_);
         }
     }
-    Json uploadReply()
-    {
-        return postFiles("img/uploads", {}, {{"imgs", kPicture}}, demoToken());
-    }
+    Json uploadReply() { return postFiles("img/uploads", {}, {{"imgs", kPicture}}, demoToken()); }
     // A folder outside the home holding files of every name the service
     // gives its own, at its top and in subfolders named as the home's are.
     std::string outsideFolder()
@@ -87,8 +84,7 @@ protected:
     }
 
     std::string outside_;
-    const std::string kPicture =
-        platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
+    const std::string kPicture = platform::Image::solid(platform::Color::rgb(90, 160, 60), {24, 24}, 1)->jpegData(0.9);
 };
 
 // Each of the home's folders the service keeps its own files in made a link
@@ -166,8 +162,7 @@ TEST_F(DemoHomeLinksTest, AWorldNotKeptInItsFileKeepsTheUploadFiles)
     const Json uploaded = uploadReply();
     ASSERT_EQ(uploaded["success"], 1) << uploaded.dump();
     const std::string kept = replyText(uploaded["message"]);
-    const Json added =
-        post("friend/album/add", {{"content", "带图的动态"}, {"imgs", kept}}, demoToken());
+    const Json added = post("friend/album/add", {{"content", "带图的动态"}, {"imgs", kept}}, demoToken());
     ASSERT_EQ(added["success"], 1) << added.dump();
     stopService();
     // A file whose row a killed run never kept, and one a deletion set aside.

@@ -37,8 +37,9 @@ bool uploadFileName(std::string_view name)
     if (name.size() != kDigits + 4 || (name.substr(kDigits) != ".png" && name.substr(kDigits) != ".jpg")) {
         return false;
     }
-    return std::all_of(name.begin(), name.begin() + kDigits,
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); });
+    return std::all_of(name.begin(), name.begin() + kDigits, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
 }
 
 // A folder of uploads' files, opened, and what its files are served under.

@@ -377,8 +377,8 @@ TEST_F(ImMessagingTest, TextsWithControlsOrBrokenUtf8OrPastTheirLengthAreRefused
                       std::vector<std::string>{"sent:1012:state" + std::to_string(ImDeliveryStateFailed)});
             EXPECT_TRUE(bob.events->messages.empty());
         }
-        for (const std::string& text : {std::string("一\n二\r\n三\r\t末\xF0\x9F\x98\x80[:D]"),
-                                        std::string(ImService::kLongestText, 'a')}) {
+        for (const std::string& text :
+             {std::string("一\n二\r\n三\r\t末\xF0\x9F\x98\x80[:D]"), std::string(ImService::kLongestText, 'a')}) {
             alice.events->clear();
             bob.events->clear();
             auto sent = alice->sendImMessage(makeImMessage("bob", {make(text)}));

@@ -267,6 +267,24 @@ int Runner::servicePort() const
     return service_ ? service_->port() : 0;
 }
 
+bool Runner::lockHome()
+{
+    using Outcome = platform::files::FolderLock::Outcome;
+    switch (homeLock_.take(options_.home, kHomeLockFile)) {
+    case Outcome::Taken:
+        return true;
+    case Outcome::Held:
+        err_ << "lunavy: the home " << options_.home << " is in use by "
+             << (homeLock_.holder() > 0 ? "process " + std::to_string(homeLock_.holder()) : "another process")
+             << "; one program at a time runs on a home\n";
+        return false;
+    case Outcome::Failed:
+        break;
+    }
+    err_ << "lunavy: cannot lock the home (" << homeLock_.error() << ")\n";
+    return false;
+}
+
 void Runner::setUpChat(const std::string& resources)
 {
     // Each run starts on a chat service and client of its own, as a new process
@@ -326,6 +344,9 @@ bool Runner::start()
     }
     if (options_.service.empty() && !isDirectory(resources + "/demo")) {
         err_ << "lunavy: no demo replies at " << resources << "/demo (the built-in service needs them)\n";
+        return false;
+    }
+    if (!lockHome()) {
         return false;
     }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/ScriptParser.h"
+#include "platform/core/FolderLock.h"
 
 namespace standin {
 class StandinService;
@@ -129,8 +130,10 @@ private:
     // The bound of the waits for the login of --login: the settle's on the
     // manual clock, half a minute on the system clock.
     double loginBound() const;
-    // The parts of start(): the chat service and its demo members, and the
-    // phone's camera movie and share apps.
+    // The parts of start(): the home's lock (false, said on the error
+    // stream, when another program holds it); the chat service and its
+    // demo members, and the phone's camera movie and share apps.
+    bool lockHome();
     void setUpChat(const std::string& resources);
     void setUpPhone(const std::string& resources);
     bool fail(const ScriptCommand& command, const std::string& why, bool withDump = true);
@@ -139,6 +142,10 @@ private:
     RunnerOptions options_;
     std::ostream& out_;
     std::ostream& err_;
+    // One program at a time on a home: held from the start, before anything
+    // is written there, until everything below has ended (declared first, it
+    // is let go last).
+    platform::files::FolderLock homeLock_;
     std::unique_ptr<standin::StandinService> service_;
     std::unique_ptr<standin::DemoChat> demoChat_;
     std::atomic<bool> finished_{false};
@@ -153,6 +160,10 @@ private:
     // The --login member (number, name) whose chat login follows the launch.
     std::optional<std::pair<std::string, std::string>> loggedInMember_;
 };
+
+// The file in the home whose lock the running program holds (its process
+// number in it): a second program on the home ends at start.
+inline constexpr const char* kHomeLockFile = ".lunavy.lock";
 
 // The demo chat partner's member number (its IM account derives from it).
 inline constexpr const char* kDemoPartnerPomar = "100002";

@@ -28,6 +28,9 @@ class ImClient;
 // Thread-safe.
 class ImService : public std::enable_shared_from_this<ImService> {
 public:
+    // The longest text of a message the service carries, in UTF-16 units.
+    static constexpr size_t kLongestText = 5000;
+
     // A service whose uploaded files live in `folder`.
     static std::shared_ptr<ImService> create(const std::string& folder);
     // The process-wide service that ImClient::shared() talks to (files under
@@ -270,6 +273,11 @@ private:
     // Whether every attachment path of a message's bodies names a file
     // inside the service's files folder; a message with any other is refused.
     bool attachmentsInsideFiles(const Json& message) const;
+    // Whether every text of a message's bodies a member reads (a text's,
+    // a place's address, a file's name) is plain text (isPlainText) of at
+    // most kLongestText UTF-16 units; a message with any other is refused
+    // (ImErrorInvalidArgument), so the sender sees it fail.
+    static bool textsPlain(const Json& message);
     std::vector<float> downloadProgressSteps() const;
 
     ImErrorOpt buddyRequest(const std::string& from, const std::string& to, const std::string& message);

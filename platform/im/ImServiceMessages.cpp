@@ -8,7 +8,9 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlainText.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Utf16.h"
 #include "platform/im/ImClient.h"
 #include "platform/im/ImServicePrivate.h"
 #include "platform/im/ImWire.h"
@@ -77,6 +79,9 @@ ImErrorOpt ImService::routeLocked(const std::string& from, const Json& message, 
     }
     if (!attachmentsInsideFiles(message)) {
         return error(ImErrorInvalidArgument, "an attachment outside the service's files");
+    }
+    if (!textsPlain(message)) {
+        return error(ImErrorInvalidArgument, "a text with control characters, broken UTF-8 or past its length");
     }
     if (chatType == ImConversationTypeGroupChat) {
         auto group = state_.groups.find(to);
@@ -190,6 +195,33 @@ bool ImService::attachmentsInsideFiles(const Json& message) const
         for (const char* key : {"remotePath", "thumbnailRemotePath"}) {
             const std::string path = text(body, key);
             if (!path.empty() && !insideFolder(path, folder_ + "/files")) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ImService::textsPlain(const Json& message)
+{
+    auto bodies = message.find("bodies");
+    if (bodies == message.end() || !bodies->is_array()) {
+        return true;
+    }
+    for (const auto& body : *bodies) {
+        if (!body.is_object()) {
+            continue;
+        }
+        for (const char* key : {"text", "address", "displayName"}) {
+            auto value = body.find(key);
+            if (value == body.end()) {
+                continue;
+            }
+            if (!value->is_string()) {
+                return false;
+            }
+            const std::string& said = value->get_ref<const std::string&>();
+            if (said.size() > kLongestText * 3 || !isPlainText(said) || utf16Length(said) > kLongestText) {
                 return false;
             }
         }

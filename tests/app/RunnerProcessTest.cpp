@@ -223,6 +223,60 @@ TEST_F(RunnerProcessTest, ThePromptReadsChineseWithoutALocaleInTheEnvironment)
     EXPECT_TRUE(prompt.finish()) << prompt.seen;
 }
 
+// Every file and folder below `folder` (links not followed).
+std::vector<std::string> pathsBelow(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        paths.push_back(fs::relative(entry.path(), folder).string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// One program at a time on a home: a second program started on the home of
+// one at its prompt ends at once with status 1 and one line naming the
+// process that holds the home, and writes nothing there. The first goes on:
+// what it then changes (a login, a nickname, an album post, a follow, a
+// group) is all there in the next run on the home, which starts once the
+// first has ended.
+TEST_F(RunnerProcessTest, ASecondProgramOnAHomeInUseEndsAtOnceAndTheFirstLosesNothing)
+{
+    const std::string scripts = std::string(LUNAVY_SOURCE_PATH) + "/resources/scripts/";
+    PromptSession first({"--home", home(), "--snapshots", folder_ + "/snapshots"}, false);
+    ASSERT_TRUE(first.started()) << first.seen;
+    ASSERT_TRUE(first.readUntil("lunavy> ", 0)) << first.seen;
+    first.step("settle");
+    const auto before = pathsBelow(home());
+    const std::string lockFile = home() + "/.lunavy.lock";
+    const std::string holder = readFile(lockFile);
+    EXPECT_EQ(holder, std::to_string(first.pid) + "\n");
+
+    auto second = lunavy({"--home", home()}, "quit\n");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "lunavy: the home " + home() + " is in use by process " + std::to_string(first.pid) +
+                              "; one program at a time runs on a home\n");
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(pathsBelow(home()), before);
+    EXPECT_EQ(readFile(lockFile), holder);
+
+    std::ifstream script(scripts + "second_day.txt");
+    for (std::string line; std::getline(script, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::string answer = first.step(line);
+        const std::string command = line.substr(0, line.find(' '));
+        EXPECT_EQ(answer.find(command + ":"), std::string::npos) << answer;
+    }
+    first.send("quit\r");
+    EXPECT_TRUE(first.finish()) << first.seen;
+
+    auto next = lunavy({"--home", home(), "--script", scripts + "second_day_again.txt"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("TabContainerView"), std::string::npos) << next.out;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // Run by the test below in a child process: a leak of our own.
 TEST(RunnerLeakProbe, DISABLED_LeaksOnPurpose)

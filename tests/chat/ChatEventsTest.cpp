@@ -321,6 +321,32 @@ TEST_F(ChatEventsTest, SendResultsAndDeliveryErrors)
     EXPECT_EQ(rows.back().model->status(), ImDeliveryStateFailed);
 }
 
+// A text the chat service refuses for what it carries (an escape sequence, a
+// C1 control, DEL) fails as any other refused send: its row is marked failed
+// (the resend button), no hint is shown, and the partner gets nothing; a text
+// with line breaks and a tab beside it goes through.
+TEST_F(ChatEventsTest, ATextWithControlCharactersFailsWithItsMarkAndNoHint)
+{
+    auto partnerGot = [&] {
+        return partner->openImConversation(me->currentImAccountName(), ImConversationTypeChat)->imLatestMessage();
+    };
+    auto chat = open(hxKeyOf(kPartner));
+    for (const std::string& text : {std::string("清屏\x1B[2J"), std::string("下一行\xC2\x85"), std::string("删\x7F")}) {
+        SCOPED_TRACE(text.size());
+        chat->sendTextMessage(text);
+        finish(*chat);
+        ASSERT_FALSE(chat->dataSource().empty());
+        EXPECT_EQ(chat->dataSource().back().model->status(), ImDeliveryStateFailed);
+        EXPECT_TRUE(hints().empty()) << testing::PrintToString(hints());
+        EXPECT_EQ(partnerGot(), nullptr);
+    }
+    chat->sendTextMessage("第一行\n第二行\t末");
+    finish(*chat);
+    EXPECT_EQ(chat->dataSource().back().model->status(), ImDeliveryStateDelivered);
+    ASSERT_NE(partnerGot(), nullptr);
+    EXPECT_EQ(im_test::bodyText(partnerGot()), "第一行\n第二行\t末");
+}
+
 // A receipt from the partner marks the row read; one for a message not in the
 // list changes nothing.
 TEST_F(ChatEventsTest, ReceiptsMarkRows)

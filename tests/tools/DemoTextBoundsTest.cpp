@@ -192,6 +192,10 @@ std::vector<BoundedField> DemoTextBoundsService::boundedFields()
          [](const std::string& text) {
              return Fields{{"occId", "3"}, {"occupation", text}};
          }},
+        {"home/info/change/userInfo", standin::kDemoOccupationIdBound,
+         [](const std::string& text) {
+             return Fields{{"occId", text}, {"occupation", "教师"}};
+         }},
         {"home/info/change/is", standin::kDemoSignatureBound,
          [](const std::string& text) {
              return Fields{{"is", text}};

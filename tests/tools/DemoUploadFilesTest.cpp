@@ -152,20 +152,28 @@ TEST_F(DemoUploadFilesTest, ARefusedUploadNearTheQuotaLeavesNoFile)
 // A file in the upload folders that no upload names (a run that ended
 // between writing it and keeping its row) is removed at start, in the
 // folders of the uploads, the forum's and the private card photos; the
-// files of uploads stay and answer.
+// files of uploads stay and answer. Only files named as the service names
+// its uploads' are its own: one of another name, and a subfolder it did not
+// make with what it holds, stay.
 TEST_F(DemoUploadFilesTest, AFileNoUploadNamesIsRemovedAtStart)
 {
     const std::string kept = upload();
     const std::string card = upload("img/upload", "img");
     stopService();
-    const std::string planted[] = {"uploads/planted.jpg", "uploads/forum/planted.png", "private/planted.jpg",
-                                   "uploads/forum/deeper/planted.jpg"};
+    const std::string own = "0123456789abcdef0123456789abcdef";
+    const std::string planted[] = {"uploads/" + own + ".jpg", "uploads/forum/" + own + ".png",
+                                   "private/" + own + ".jpg"};
+    const std::string others[] = {"uploads/planted.jpg", "uploads/forum/deeper/" + own + ".jpg"};
     for (const auto& file : planted) {
         fs::create_directories(fs::path(state_ + "/" + file).parent_path());
         std::ofstream(state_ + "/" + file, std::ios::binary) << kPicture;
     }
+    for (const auto& file : others) {
+        fs::create_directories(fs::path(state_ + "/" + file).parent_path());
+        std::ofstream(state_ + "/" + file, std::ios::binary) << kPicture;
+    }
     restart();
-    EXPECT_EQ(files(), (std::set<std::string>{fileOf(kept), fileOf(card)}));
+    EXPECT_EQ(files(), (std::set<std::string>{fileOf(kept), fileOf(card), others[0], others[1]}));
     EXPECT_TRUE(answers(kept));
     EXPECT_TRUE(othersAnswered());
 }

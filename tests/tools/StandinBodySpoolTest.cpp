@@ -419,7 +419,7 @@ TEST(StandinOwnSpoolTest, WithoutAFolderBodiesGoToOneOfTheServicesOwnRemovedAsIt
         SCOPED_TRACE(c.name);
         for (const auto& folder : {orphaned, living}) {
             fs::create_directories(folder);
-            std::ofstream(folder / "body-left") << "left";
+            std::ofstream(folder / "body-Left01") << "left";
         }
         StandinService service(LUNAVY_SOURCE_DIR "/resources/demo");
         service.setSpoolFolder(c.folder);
@@ -431,7 +431,7 @@ TEST(StandinOwnSpoolTest, WithoutAFolderBodiesGoToOneOfTheServicesOwnRemovedAsIt
         EXPECT_EQ(folder.parent_path(), temporary);
         EXPECT_EQ(folder.filename().string().rfind(ours, 0), 0u);
         EXPECT_FALSE(fs::exists(orphaned));
-        EXPECT_TRUE(fs::exists(living / "body-left"));
+        EXPECT_TRUE(fs::exists(living / "body-Left01"));
         fs::remove_all(living);
 
         RawConnection held(service.port());

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoReplies.h"
@@ -150,9 +151,13 @@ void installDemoEditors(StandinService& service, std::shared_ptr<DemoWorld> worl
         }
         const std::string occupation = request.parameter("occId");
         if (!occupation.empty()) {
-            if (const char* refusal = demoTextRefusal(request.parameter("occupation"), kDemoOccupationBound)) {
-                refuse(reply, refusal);
-                return;
+            // The id shows in every member's record as the occupation does: both are held to a text's rules.
+            for (const auto& [text, bound] : {std::pair{occupation, kDemoOccupationIdBound},
+                                              std::pair{request.parameter("occupation"), kDemoOccupationBound}}) {
+                if (const char* refusal = demoTextRefusal(text, bound)) {
+                    refuse(reply, refusal);
+                    return;
+                }
             }
             changes["occId"] = occupation;
             changes["occupation"] = request.parameter("occupation");

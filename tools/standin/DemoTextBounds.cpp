@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
+#include "platform/core/PlainText.h"
 #include "platform/graphics/ComposedCharacters.h"
 
 namespace standin {
@@ -55,20 +53,7 @@ size_t demoCharacterCount(const std::string& text)
 
 bool demoTextValid(const std::string& text)
 {
-    if (text.size() > size_t(INT32_MAX)) {
-        return false;
-    }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = int32_t(text.size());
-    for (int32_t at = 0; at < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, length, c);
-        // A negative code point is ICU's answer to an ill-formed sequence.
-        if (c < 0 || (u_charType(c) == U_CONTROL_CHAR && c != '\t' && c != '\n' && c != '\r')) {
-            return false;
-        }
-    }
-    return true;
+    return platform::isPlainText(text);
 }
 
 const char* demoTextRefusal(const std::string& text, const DemoTextBound& bound)

@@ -28,6 +28,9 @@ inline constexpr DemoTextBound kDemoNameBound{20, "昵称不能超过20个字"};
 inline constexpr DemoTextBound kDemoSignatureBound{50, "个性签名过长"};
 inline constexpr DemoTextBound kDemoIntroductionBound{30, "一句话简介过长"};
 inline constexpr DemoTextBound kDemoOccupationBound{20, "职业不能超过20个字"};
+// The occupation menu's id sent beside the occupation (the menu's are a few
+// digits; the bound leaves room for a longer menu).
+inline constexpr DemoTextBound kDemoOccupationIdBound{20, "职业编号不能超过20个字"};
 // A report's reason (the report sheet offers four of four characters).
 inline constexpr DemoTextBound kDemoReportReasonBound{20, "举报原因不能超过20个字"};
 // The impression application: the name to appear in the impression, a
@@ -51,7 +54,9 @@ inline constexpr const char* kDemoTextInvalid = "内容含有无效字符";
 // Whole characters in the text, each face code counting one.
 size_t demoCharacterCount(const std::string& text);
 
-// Whether the text is valid UTF-8 with no control characters but tabs and line breaks.
+// Whether the text is valid UTF-8 with no control characters but tabs and
+// line breaks (platform::isPlainText, the rule the chat service holds its
+// messages to as well).
 bool demoTextValid(const std::string& text);
 
 // What every text a member sends is held to, in one place: nullptr when the

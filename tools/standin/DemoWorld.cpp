@@ -6,6 +6,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
 #include "platform/core/Log.h"
+#include "platform/core/OwnFolder.h"
 #include "tools/standin/DemoFriends.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoWorldChange.h"
@@ -22,6 +23,11 @@ const char* const kInitialFollows[] = {"100002", "100003"};
 
 constexpr const char* kReportPart = "reports";
 
+// The row that holds the sweeps of the upload folders back: written when the
+// store was started afresh over a damaged one.
+constexpr const char* kSweepPart = "uploadSweeps";
+constexpr const char* kSweepHeld = "held";
+
 }  // namespace
 
 DemoWorld::DemoWorld(const std::string& stateFolder)
@@ -36,23 +42,51 @@ DemoWorld::DemoWorld(const std::string& stateFolder)
     // Without a file that keeps them (none, or one that cannot be opened),
     // the rows live in memory: a refusal is undone there as well.
     const bool inFile = store_ && store_->keeps();
+    const std::string damaged = store_ ? store_->movedAside() : std::string();
     if (!inFile) {
         store_ = platform::JsonRowStore::inMemory();
     }
+    inFile_ = inFile;
     if (!stateFolder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(stateFolder + "/uploads", ec);
-        if (!ec) {
-            uploadFolder_ = stateFolder + "/uploads";
-        }
-        std::filesystem::create_directories(stateFolder + "/" + kPrivateUploads, ec);
-        if (!ec) {
-            privateFolder_ = stateFolder + "/" + kPrivateUploads;
-        }
+        uploadFolder_ = ownFolder(stateFolder + "/uploads");
+        privateFolder_ = ownFolder(stateFolder + "/" + kPrivateUploads);
+        // Without a folder to set them aside in, removed uploads' files go once their rows went.
         asideFolder_ = stateFolder + "/removed";
+        if (platform::files::isLink(asideFolder_)) {
+            platform::debugLog(platform::LogLevel::Warning, "standin: %s is a link; it is left alone",
+                               asideFolder_.c_str());
+            asideFolder_.clear();
+        }
     }
     load(stateFolder, inFile);
+    sweeps_ = inFile && sweepsAllowed(damaged);
     settleLeftAside();
+}
+
+std::string DemoWorld::ownFolder(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (platform::files::OwnFolder::open(path).valid()) {
+        return path;
+    }
+    // A link is not followed out of the home: the uploads it would hold are
+    // refused as when there is no folder ("图片保存失败"), and nothing there is served or removed.
+    platform::debugLog(platform::LogLevel::Warning,
+                       "standin: %s cannot be made, or is a link or another user's; no upload is kept there",
+                       path.c_str());
+    return {};
+}
+
+bool DemoWorld::sweepsAllowed(const std::string& damaged)
+{
+    // The files of the uploads a damaged store named stay, for as long as
+    // the store started afresh in its place is the world's (the files come
+    // back into use when the damaged copy is put back in its place).
+    if (!damaged.empty() && !store_->put(kSweepPart, kSweepHeld, Json{{"damagedStore", damaged}})) {
+        return false;
+    }
+    return !store_->row(kSweepPart, kSweepHeld).has_value();
 }
 
 DemoWorld::~DemoWorld()

@@ -38,7 +38,14 @@ struct UploadedFile;
 // With a state folder the world is kept in the folder's "world.db" (a
 // JsonRowStore, where the other parts of the demo keep theirs too), read
 // when the world is made and written as it changes; uploads are files in
-// "uploads/" (card photos in "private/"), each kept only with its row.
+// "uploads/" (card photos in "private/"), each kept only with its row. No
+// link is followed out of the state folder: an upload folder that is a link
+// keeps no upload, and what the start removes (the files no row names, the
+// files set aside in "removed/") is only regular files named as the world
+// names them, and only while the world is kept in its file as it was read
+// (not in memory because "world.db" cannot be opened, nor in a store
+// started afresh over a damaged one: their files stay for the store whose
+// rows name them).
 // Registered accounts of an older "accounts.json" are taken over once: the
 // file is removed as soon as the store that took them over was written (it
 // held each password's MD5, which logs in as sent). Without a state folder
@@ -449,11 +456,22 @@ private:
     bool reclaimUnclaimed(size_t most);
     // The files of the upload folders no upload names, removed.
     void removeFilesOfNoUpload();
+    // `path` made when missing, answered when it is a folder of the
+    // service's own that is no link; "" (and a warning) otherwise.
+    static std::string ownFolder(const std::string& path);
+    // Whether the upload folders may be swept: not while the store is one
+    // started afresh over the damaged store `damaged` ("" for none), nor
+    // in any later run on that store (a row notes it).
+    bool sweepsAllowed(const std::string& damaged);
     // What the world itself shows (avatars, impression applications), told as the parts tell theirs.
     void showsOfTheWorldAtStart();
 
     std::shared_ptr<platform::JsonRowStore> store_;
     bool keeps_ = false;  // whether the store keeps its rows (read once: asking it takes its turn)
+    bool inFile_ = false;  // whether the store keeps its rows in the state folder's file
+    // Whether the files no row names may be removed at start: the store
+    // is in its file, read as it was (sweepsAllowed).
+    bool sweeps_ = false;
     std::string uploadFolder_;
     std::string privateFolder_;
     mutable std::mutex mutex_;

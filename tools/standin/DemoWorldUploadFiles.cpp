@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/core/OwnFolder.h"
 #include "platform/core/RunLoop.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoWorld.h"
@@ -20,6 +22,48 @@ namespace standin {
 
 using demo_world::kUploadPart;
 using platform::Json;
+using platform::files::OwnFolder;
+
+namespace {
+
+// The kinds of uploads kept in a subfolder of their own (a topic's pictures).
+constexpr const char* kUploadKinds[] = {"forum"};
+
+// Whether `name` is one the world gives an upload's file: 32 hex digits (16
+// random bytes) and the picture's extension.
+bool uploadFileName(std::string_view name)
+{
+    constexpr size_t kDigits = 32;
+    if (name.size() != kDigits + 4 || (name.substr(kDigits) != ".png" && name.substr(kDigits) != ".jpg")) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.begin() + kDigits, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+}
+
+// A folder of uploads' files, opened, and what its files are served under.
+struct ServedFolder {
+    std::string served;  // "uploads/", "uploads/forum/", "private/"
+    OwnFolder folder;
+};
+
+// The folders of the uploads' files below `uploads` and `hidden`: the
+// folder of the uploads, its kinds' subfolders and the folder of the private
+// ones. Each is one of the service's own, opened without following a link;
+// one that is a link, missing or another user's lists nothing.
+std::vector<ServedFolder> servedFolders(OwnFolder uploads, OwnFolder hidden)
+{
+    std::vector<ServedFolder> folders;
+    for (const char* kind : kUploadKinds) {
+        folders.push_back({std::string("uploads/") + kind + "/", uploads.sub(kind)});
+    }
+    folders.push_back({"uploads/", std::move(uploads)});
+    folders.push_back({std::string(DemoWorld::kPrivateUploads) + "/", std::move(hidden)});
+    return folders;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The world's thread
@@ -117,16 +161,16 @@ void DemoWorld::settle(const FileOfRow& file) const
 
 void DemoWorld::settleLeftAside()
 {
-    std::error_code ec;
-    if (asideFolder_.empty() || !std::filesystem::is_directory(asideFolder_, ec)) {
+    // Only while the rows the files follow are the world's, read from its file.
+    if (!sweeps_ || asideFolder_.empty()) {
         return;
     }
     std::vector<FileOfRow> left;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(asideFolder_, ec)) {
-        if (entry.is_regular_file(ec)) {
-            const std::string url =
-                demoServiceURL(std::filesystem::relative(entry.path(), asideFolder_, ec).generic_string());
-            left.push_back({url, uploadFile(url), entry.path().string()});
+    const auto aside = OwnFolder::open(asideFolder_);
+    for (const auto& folder : servedFolders(aside.sub("uploads"), aside.sub(kPrivateUploads))) {
+        for (const auto& name : folder.folder.files(uploadFileName)) {
+            const std::string url = demoServiceURL(folder.served + name);
+            left.push_back({url, uploadFile(url), asideFolder_ + "/" + folder.served + name});
         }
     }
     for (const auto& file : left) {
@@ -141,6 +185,10 @@ void DemoWorld::settleLeftAside()
 
 bool DemoWorld::reclaimUnclaimed(size_t most)
 {
+    // A world in memory reclaims nothing: its uploads' rows are not the ones the files were kept with.
+    if (!inFile_) {
+        return false;
+    }
     const double now = platform::RunLoop::main().now();
     {
         // Most passes find none: they look without a transaction.
@@ -241,34 +289,32 @@ void DemoWorld::settleUploadsAtStart()
             platform::debugLog(platform::LogLevel::Warning, "standin: the older uploads could not be settled this run");
         }
     }
-    removeFilesOfNoUpload();
+    // Only the files the rows of the world's own file do not name are strays.
+    if (sweeps_) {
+        removeFilesOfNoUpload();
+    }
     while (reclaimUnclaimed(kReclaimedAtOnce)) {}
 }
 
 void DemoWorld::removeFilesOfNoUpload()
 {
-    std::vector<std::string> strays;
+    auto folders = servedFolders(OwnFolder::open(uploadFolder_), OwnFolder::open(privateFolder_));
+    std::vector<std::pair<const ServedFolder*, std::string>> strays;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& [folder, served] : {std::pair<const std::string*, std::string>{&uploadFolder_, "uploads/"},
-                                             {&privateFolder_, std::string(kPrivateUploads) + "/"}}) {
-            std::error_code ec;
-            if (folder->empty() || !std::filesystem::is_directory(*folder, ec)) {
-                continue;
-            }
-            for (std::filesystem::recursive_directory_iterator it(*folder, ec), end; !ec && it != end;
-                 it.increment(ec)) {
-                const std::string relative = std::filesystem::relative(it->path(), *folder, ec).generic_string();
-                if (it->is_regular_file(ec) && !uploads_.count(demoServiceURL(served + relative))) {
-                    strays.push_back(it->path().string());
+        for (const auto& folder : folders) {
+            for (const auto& name : folder.folder.files(uploadFileName)) {
+                if (!uploads_.count(demoServiceURL(folder.served + name))) {
+                    strays.emplace_back(&folder, name);
                 }
             }
         }
     }
-    for (const auto& file : strays) {
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-        platform::debugLog("standin: %s, the file of no upload, was removed", file.c_str());
+    for (const auto& [folder, name] : strays) {
+        if (folder->folder.removeFile(name)) {
+            platform::debugLog("standin: %s%s, the file of no upload, was removed", folder->served.c_str(),
+                               name.c_str());
+        }
     }
 }
 

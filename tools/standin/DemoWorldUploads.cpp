@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/Json.h"
+#include "platform/core/OwnFolder.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "tools/standin/DemoReplies.h"
@@ -174,6 +175,10 @@ std::string DemoWorld::keepEncodedUpload(const std::string& member, const std::s
     const std::string folder = hidden || kind.empty() ? root : root + "/" + kind;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    // A kind's folder that is a link is not followed out of the home.
+    if (folder != root && !platform::files::OwnFolder::open(folder).valid()) {
+        return "图片保存失败";
+    }
     const std::string file = name + (png ? ".png" : ".jpg");
     std::ofstream out(folder + "/" + file, std::ios::binary);
     out.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));

@@ -5,6 +5,7 @@
 #include "tests/platform/im/StoreRefusals.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/graphics/Image.h"
 #include "platform/video/Movie.h"
@@ -331,6 +332,60 @@ TEST_F(ImMessagingTest, AnAttachmentPathOutsideTheServicesFilesIsRefused)
         EXPECT_EQ(alice.events->only("sent"), std::vector<std::string>{"sent:1012:state" +
                                                                        std::to_string(ImDeliveryStateFailed)});
         EXPECT_TRUE(bob.events->messages.empty());
+    }
+}
+
+// The texts of a message a member reads are held to the rule every text
+// the stand-in keeps is: broken UTF-8 and every control but a tab and the
+// line breaks, in a text, a place's address or a file's name, and a text past
+// its length, are refused (1012): the sender's message fails, as any refused
+// send does, and the receiver gets nothing; line breaks, a tab, an emoji and
+// a text of the longest length go through as sent.
+TEST_F(ImMessagingTest, TextsWithControlsOrBrokenUtf8OrPastTheirLengthAreRefused)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    const std::string file = writeFile("notes.txt", "notes");
+    const std::pair<const char*, std::string> refused[] = {
+        {"NUL", std::string("好\0看", 7)},
+        {"an escape", "好\x1B[2J看"},
+        {"a bell", "\a"},
+        {"DEL", "好\x7F看"},
+        {"U+0085", "好\xC2\x85看"},
+        {"a C1 control", "\xC2\x9B" "31m"},
+        {"a stray byte", "好\xFF看"},
+        {"a surrogate as UTF-8", "\xED\xA0\x80"},
+        {"a cut sequence", "好看\xE5\xA5"},
+        {"past its length", std::string(ImService::kLongestText + 1, 'a')},
+        {"900 KB", std::string(900 * 1024, 'a')},
+    };
+    const std::pair<const char*, std::function<ImMessageBodyPtr(const std::string&)>> bodies[] = {
+        {"text", [](const std::string& text) { return makeImTextBody(text); }},
+        {"address", [](const std::string& text) { return makeImLocationBody(31.2, 121.5, text); }},
+        {"file name", [&](const std::string& text) { return makeImFileBody(file, text); }},
+    };
+    for (const auto& [kind, make] : bodies) {
+        SCOPED_TRACE(kind);
+        for (const auto& [name, text] : refused) {
+            SCOPED_TRACE(name);
+            alice.events->clear();
+            bob.events->clear();
+            auto sent = alice->sendImMessage(makeImMessage("bob", {make(text)}));
+            settle();
+            EXPECT_EQ(sent->deliveryState, ImDeliveryStateFailed);
+            EXPECT_EQ(alice.events->only("sent"),
+                      std::vector<std::string>{"sent:1012:state" + std::to_string(ImDeliveryStateFailed)});
+            EXPECT_TRUE(bob.events->messages.empty());
+        }
+        for (const std::string& text :
+             {std::string("一\n二\r\n三\r\t末\xF0\x9F\x98\x80[:D]"), std::string(ImService::kLongestText, 'a')}) {
+            alice.events->clear();
+            bob.events->clear();
+            auto sent = alice->sendImMessage(makeImMessage("bob", {make(text)}));
+            settle();
+            EXPECT_EQ(sent->deliveryState, ImDeliveryStateDelivered);
+            ASSERT_EQ(bob.events->messages.size(), 1u);
+        }
     }
 }
 

@@ -181,7 +181,7 @@ TEST_F(StandinHeldBodiesTest, TwentyUploadsHeldOpenWaitInFilesOfTheirOwnAndGoWhe
         << spooledFiles() << " files left after the uploads dropped";
     // A killed run leaves its requests' files; the next start removes them.
     stopService();
-    std::ofstream(spoolFolder() + "/body-left") << std::string(1000, 'l');
+    std::ofstream(spoolFolder() + "/body-Left01") << std::string(1000, 'l');
     ASSERT_EQ(spooledFiles(), 1u);
     startService(state_);
     EXPECT_EQ(spooledFiles(), 0u);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/OwnFolder.h"
 
 namespace standin::server {
 namespace {
@@ -42,6 +43,33 @@ pid_t ownerOf(std::string_view name)
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
     return error == std::errc() && end != name.data() + name.size() && *end == '-' ? pid : 0;
+}
+
+// The names the spool gives its files: "body-" and the six letters or
+// digits mkostemp puts in place of its X's.
+constexpr std::string_view kFilePrefix = "body-";
+constexpr size_t kFileRandomLength = 6;
+
+bool ownFileName(std::string_view name)
+{
+    if (name.size() != kFilePrefix.size() + kFileRandomLength || name.substr(0, kFilePrefix.size()) != kFilePrefix) {
+        return false;
+    }
+    name.remove_prefix(kFilePrefix.size());
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes a folder the service made in the temporary folder: its own files,
+// then the folder when nothing else is left in it. A link, or a folder of
+// another user's, is left as it is.
+void removeOwnFolder(const std::string& path)
+{
+    if (const auto folder = platform::files::OwnFolder::open(path); folder.valid()) {
+        folder.removeFiles(ownFileName);
+        rmdir(path.c_str());
+    }
 }
 
 }  // namespace
@@ -73,7 +101,8 @@ bool Spool::openLocked()
             return true;
         }
         platform::debugLog(platform::LogLevel::Warning,
-                           "standin: the spool folder %s cannot be made; bodies go to a temporary folder",
+                           "standin: the spool folder %s cannot be made, or is a link or another user's; bodies go to "
+                           "a temporary folder",
                            folder_.c_str());
     }
     if (own_.empty()) {
@@ -92,18 +121,14 @@ bool Spool::madeEmpty(const std::string& folder)
 {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (!fs::is_directory(folder, error)) {
+    // A link is not followed out of the home: the spool is a folder of its own or none.
+    const auto opened = platform::files::OwnFolder::open(folder);
+    if (!opened.valid()) {
         return false;
     }
-    // Every file here is the service's own: what is here now an earlier run
-    // left (a run killed before it removed its requests' files).
-    std::vector<fs::path> left;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        left.push_back(it->path());
-    }
-    for (const auto& path : left) {
-        fs::remove_all(path, error);
-    }
+    // The files of its own here an earlier run left (a run killed before it
+    // removed its requests' files); nothing else is touched.
+    opened.removeFiles(ownFileName);
     return true;
 }
 
@@ -111,8 +136,7 @@ void Spool::close()
 {
     std::lock_guard lock(mutex_);
     if (!own_.empty()) {
-        std::error_code error;
-        fs::remove_all(own_, error);
+        removeOwnFolder(own_);
         own_.clear();
     }
     inUse_.clear();
@@ -138,7 +162,7 @@ void Spool::removeOrphanedFolders()
         }
     }
     for (const auto& folder : orphaned) {
-        fs::remove_all(folder, error);
+        removeOwnFolder(folder.string());
     }
 }
 
@@ -151,7 +175,7 @@ int Spool::create(std::string& path)
     if (path.empty()) {
         return -1;
     }
-    path += "/body-XXXXXX";
+    path += "/" + std::string(kFilePrefix) + "XXXXXX";
     return mkostemp(path.data(), O_CLOEXEC);
 }
 

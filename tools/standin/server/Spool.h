@@ -12,15 +12,19 @@ namespace standin::server {
 // Where the bodies of requests go once they pass their buffer in memory
 // (BodySpool): a folder of files, one a request, and the disk those files
 // may take together. A file is made only when a body needs one and removed
-// when its request lets it go; the folder's files are all the service's own,
-// so what an earlier run left (a run killed) is removed when the folder is
-// taken into use.
+// when its request lets it go; its files ("body-" and six random letters or
+// digits) are the service's own, so those an earlier run left (a run killed)
+// are removed when the folder is taken into use. Nothing else is: only
+// regular files named so, looked at without following a link, never a
+// subfolder or what it holds.
 //
 // The folder is the one set (the demo's "standin/spool" under its home), or
 // without one a folder of the service's own in the system's temporary
 // folder, "lunavy-standin-<pid>-XXXXXX", removed when the service stops;
 // such folders whose process is gone (killed before it could remove its
-// own) are removed as a new one is made.
+// own) are removed as a new one is made. A folder set that is a link (or
+// another user's) is refused as one that cannot be made is: the bodies go
+// to a folder of the service's own, and the link's target is never touched.
 class Spool {
 public:
     // `budget`: the bytes the files may hold together; `reserve`: the free
@@ -34,9 +38,9 @@ public:
     // The folder the next files go to ("" for one of the service's own).
     // When the spool is open, it is taken into use at once.
     void setFolder(const std::string& folder);
-    // Takes the folder into use: made when missing, emptied of what an
-    // earlier run left; one that cannot be made gives way to a folder of its
-    // own. False when there is no folder at all (no body goes to a file).
+    // Takes the folder into use: made when missing, emptied of the files an
+    // earlier run left; one that cannot be made, or is a link, gives way to
+    // a folder of its own. False when there is no folder at all (no body goes to a file).
     bool open();
     // Removes a folder of its own (the files of requests still under way
     // stay readable through their descriptors).
@@ -75,7 +79,8 @@ public:
 
 private:
     bool openLocked();
-    // Makes `folder` and removes what is in it; false when it cannot be made.
+    // Makes `folder` and removes the files of its own in it; false when it
+    // cannot be made, or is a link or another user's.
     static bool madeEmpty(const std::string& folder);
     // Removes the folders of its own that processes now gone left.
     static void removeOrphanedFolders();

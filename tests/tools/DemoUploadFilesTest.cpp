@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -147,6 +148,45 @@ TEST_F(DemoUploadFilesTest, ARefusedUploadNearTheQuotaLeavesNoFile)
     EXPECT_TRUE(answers(fits));
     EXPECT_EQ(uploadReply()["message"], standin::DemoWorld::kUploadQuotaFull);
     EXPECT_EQ(files().size(), before.size() + 1);
+}
+
+// A member whose uploads fill her quota but for less than the least a
+// picture is kept in: her upload to each upload path is refused for the
+// quota before any of its pictures is decoded, and nothing is kept. Another
+// member's picture is decoded and kept.
+TEST_F(DemoUploadFilesTest, AnUploadPastTheQuotaIsRefusedBeforeAnyPictureIsDecoded)
+{
+    const uint64_t used = world_->uploadedBytes("10086");
+    stopService();
+    {
+        auto store = platform::JsonRowStore::open(state_ + "/world.db");
+        store->put("uploads", standin::demoServiceURL("uploads/earlier.jpg"),
+                   Json{{"owner", "10086"},
+                        {"bytes", standin::DemoWorld::kUploadQuota - used - (standin::DemoWorld::kSmallestPicture - 1)},
+                        {"shownBy", {"avatar:10086"}},
+                        {"keptAt", int64_t(clock_.now())}});
+    }
+    restart();
+    std::atomic<int> decodings{0};
+    service_->setPictureCheckHook([&] { ++decodings; });
+    const std::set<std::string> before = files();
+    const struct {
+        const char* path;
+        const char* field;
+    } paths[] = {{"img/uploads", "imgs"}, {"home/info/change/head", "head"}, {"img/upload", "img"}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.path);
+        const Json refused = uploadReply(2, path.path, path.field);
+        EXPECT_EQ(refused["success"], 0) << refused.dump();
+        EXPECT_EQ(refused["message"], standin::DemoWorld::kUploadQuotaFull);
+    }
+    EXPECT_EQ(decodings, 0) << "a picture past the quota was decoded";
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(world_->uploadedBytes("10086"),
+              standin::DemoWorld::kUploadQuota - (standin::DemoWorld::kSmallestPicture - 1));
+    const Json other = postFiles("img/uploads", {}, {{"imgs", kPicture}}, tokenOf("100003"));
+    EXPECT_EQ(other["success"], 1) << other.dump();
+    EXPECT_EQ(decodings, 1);
 }
 
 // A file in the upload folders that no upload names (a run that ended

@@ -206,8 +206,9 @@ TEST_F(DemoWorldLocksTest, RegistrationsWithAWrongCodeHashNoPassword)
     EXPECT_EQ(salts, 1);
 }
 
-// Every turn of pictures taken by an upload held there, and two more
-// uploads waiting for theirs: a login, a registration, a password change and
+// Every turn of pictures taken by an upload held there (three members',
+// each member's own part of the turns), and two more uploads waiting for
+// theirs: a login, a registration, a password change and
 // a reset, each hashing a password in a turn apart from the pictures', are
 // answered meanwhile. The uploads are answered once let go.
 TEST_F(DemoWorldLocksTest, APasswordsHashWaitsBehindNoPicture)
@@ -231,12 +232,12 @@ TEST_F(DemoWorldLocksTest, APasswordsHashWaitsBehindNoPicture)
             held.givenUp = true;  // a request waited for this turn: let it go, and fail below
         }
     });
-    const std::string token = demoToken();
+    const std::vector<std::string> tokens = {demoToken(), tokenOf("100003"), tokenOf("100004")};
     const std::string picture = platform::Image::solid(platform::Color::rgb(40, 90, 160), {64, 48}, 1)->pngData();
     std::vector<std::future<Json>> uploads;
-    for (int i = 0; i < standin::StandinService::kPreparations + 2; ++i) {
-        uploads.push_back(std::async(std::launch::async, [&] {
-            return postFiles("img/uploads", {}, {{"imgs", picture}}, token);
+    for (size_t i = 0; i < standin::StandinService::kPreparations + 2; ++i) {
+        uploads.push_back(std::async(std::launch::async, [&, i] {
+            return postFiles("img/uploads", {}, {{"imgs", picture}}, tokens[i % tokens.size()]);
         }));
     }
     ASSERT_TRUE(eventually([&] {

@@ -325,9 +325,10 @@ TEST_F(StandinServiceTest, APageIsMadeOutsideEveryLockAndSettersMayRunBesideRequ
 }
 
 // The service stops cleanly with requests out: one in its handler on a
-// worker, three in their turns (a preparation), one waiting for its turn,
-// one whose body is half sent. The one waiting is answered kServiceBusy at
-// once; the others are answered as they end, and the stop waits for them.
+// worker, three in their turns (a preparation of three paths, each its own
+// share of the turns), one waiting for its turn, one whose body is half
+// sent. The one waiting is answered kServiceBusy at once; the others are
+// answered as they end, and the stop waits for them.
 TEST_F(StandinServiceTest, StopsCleanlyWithRequestsInItsWorkersAndTurns)
 {
     std::mutex mutex;
@@ -348,13 +349,16 @@ TEST_F(StandinServiceTest, StopsCleanlyWithRequestsInItsWorkersAndTurns)
         hold(inHandler);
         answered(request, reply);
     });
-    service_->setHandler("prepared", answered);
-    service_->setPreparation("prepared", [&](standin::ServiceRequest&) { hold(inTurn); });
+    auto prepared = [](size_t i) { return "prepared" + std::to_string(i % StandinService::kPreparations); };
+    for (size_t i = 0; i < StandinService::kPreparations; ++i) {
+        service_->setHandler(prepared(i), answered);
+        service_->setPreparation(prepared(i), [&](standin::ServiceRequest&) { hold(inTurn); });
+    }
     std::vector<Json> replies(StandinService::kPreparations + 2);
     std::vector<std::thread> clients;
     clients.emplace_back([&] { replies[0] = post("held", {}); });
     for (size_t i = 1; i <= StandinService::kPreparations; ++i) {
-        clients.emplace_back([&, i] { replies[i] = post("prepared", {}); });
+        clients.emplace_back([&, i] { replies[i] = post(prepared(i), {}); });
     }
     {
         std::unique_lock lock(mutex);
@@ -364,7 +368,7 @@ TEST_F(StandinServiceTest, StopsCleanlyWithRequestsInItsWorkersAndTurns)
     Json& waiting = replies.back();
     std::atomic<bool> waitingAnswered{false};
     clients.emplace_back([&] {
-        waiting = post("prepared", {});
+        waiting = post(prepared(0), {});
         waitingAnswered = true;
         changed.notify_all();
     });

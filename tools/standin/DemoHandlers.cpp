@@ -1,5 +1,6 @@
 #include "tools/standin/DemoHandlers.h"
 
+#include <algorithm>
 #include <any>
 #include <memory>
 #include <sstream>
@@ -439,13 +440,20 @@ void installOtherParts(const Family& family)
 }
 
 // The pictures of the upload paths are encoded again before their handler,
-// outside every lock (DemoWorld::prepareUploads), a few requests at once.
+// outside every lock (DemoWorld::prepareUploads), a few requests at once;
+// before that, none of a member's whose quota is full is decoded.
 void installUploadPreparations(const Family& family)
 {
     for (const char* path : {"home/info/change/head", "img/uploads", "img/upload"}) {
         family.service.setPreparation(
             path, [world = family.world](Request& request) { world->prepareUploads(request.files); },
             standin::StandinService::PictureWork::EncodedAgain);
+        // A member whose uploads fill her quota has none of her pictures decoded.
+        family.service.setUploadCheck(path, [world = family.world](const Request& request) {
+            const size_t pictures = std::count_if(request.files.begin(), request.files.end(),
+                                                  [](const standin::UploadedFile& file) { return file.pixelWidth > 0; });
+            return pictures > 0 ? world->uploadRoomRefusal(standin::requester(request), pictures) : std::string();
+        });
     }
 }
 

@@ -270,6 +270,13 @@ public:
     static constexpr const char* kUploadQuotaFull = "您的图片空间已满（64M），无法继续上传";
     // The bytes of the member's kept uploads.
     uint64_t uploadedBytes(const std::string& member) const;
+    // The quota checked before an upload's pictures are decoded: "" when the
+    // member's kept uploads leave room for `pictures` more at the least a
+    // picture is kept in (kSmallestPicture: a PNG's signature and chunks
+    // around the least of data; a JPEG's markers take more), else
+    // kUploadQuotaFull. Whether each fits is known once it is encoded again.
+    std::string uploadRoomRefusal(const std::string& member, size_t pictures) const;
+    static constexpr uint64_t kSmallestPicture = 64;
     static constexpr const char* kPrivateUploads = "private";
     // The upload at `url` when `member` uploaded it.
     std::optional<Upload> uploadOf(const std::string& member, const std::string& url) const;

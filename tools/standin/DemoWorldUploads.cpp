@@ -225,6 +225,12 @@ uint64_t DemoWorld::uploadedBytes(const std::string& member) const
     return uploadedBytesLocked(member, now);
 }
 
+std::string DemoWorld::uploadRoomRefusal(const std::string& member, size_t pictures) const
+{
+    const uint64_t least = pictures * kSmallestPicture;
+    return uploadedBytes(member) + least > kUploadQuota ? kUploadQuotaFull : "";
+}
+
 std::optional<DemoWorld::Upload> DemoWorld::uploadOf(const std::string& member, const std::string& url) const
 {
     const double now = platform::RunLoop::main().now();

@@ -163,6 +163,11 @@ void StandinService::setPictureCheckHook(std::function<void()> hook)
     impl_->changeSetup([&](Setup& setup) { setup.pictureCheckHook = std::move(hook); });
 }
 
+void StandinService::setUploadCheck(const std::string& path, UploadCheck check)
+{
+    impl_->changeSetup([&](Setup& setup) { setup.uploadChecks[path] = std::move(check); });
+}
+
 void StandinService::setVerbose(bool verbose)
 {
     impl_->verbose = verbose;

@@ -120,7 +120,8 @@ struct ServiceRequest {
 // member lookup knows (kLoginFirst); and the pictures of an upload: their
 // sizes read from their headers, a picture of more than kPicturePixelLimit
 // pixels, or a request whose pictures together have more than
-// kUploadPixelLimit, refused (kUploadPixelsTooMany) before any is decoded;
+// kUploadPixelLimit, refused (kUploadPixelsTooMany) before any is decoded,
+// as is one the path's own check refuses (setUploadCheck: a member's quota);
 // then, in the request's turn (below), each decoded once
 // (UploadedFile::decodes). A refused request reaches no handler. Work a
 // path's handler needs first (a password's hash) is done by its preparation,
@@ -130,7 +131,9 @@ struct ServiceRequest {
 // within the memory their decoding holds (kPictureMemory); a request that
 // waits for its turn holds no worker (its connection waits aside), so any
 // number of them leave every other request answered, and no upload's
-// pictures hold a login's turn.
+// pictures hold a login's turn. The turns go round their shares (a
+// member's uploads, a path's preparations): no member's crowd of pictures
+// holds another's, no crowd of registrations a login.
 //
 // Every setter may be called at any time, before start() or while the
 // service runs, from any thread: a request reads what the setters set (its
@@ -187,8 +190,15 @@ public:
     // handler. It runs in the request's turn: the turns of requests with
     // pictures to decode (an upload's) are apart from the others (a
     // password's hash waits behind no picture), at most kPreparations of
-    // each at once, on threads of their own; more wait for theirs, in the
-    // order they came, holding no worker. A request's pictures are decoded
+    // each at once, on threads of their own; more wait for theirs, holding
+    // no worker. Each waits in its share: an upload in its member's (the
+    // uploads with no member in one share together), another request in its
+    // path's (a login's, a registration's). The turns go round the shares
+    // that wait, each share's requests in the order they came, and no share
+    // takes every turn (at most kPreparations - 1 of them) nor, beside a
+    // turn of its own, more than half of kPictureMemory: so one member's
+    // pictures wait behind each other, not behind another member's, and a
+    // login behind no crowd of registrations. A request's pictures are decoded
     // in its turn before its preparation, unless `pictures` says the
     // preparation encodes each again from its pixels: then its decoding is
     // their check (it sets UploadedFile::decodes false for a picture that
@@ -245,6 +255,12 @@ public:
     // after their headers were read and before any is decoded, wherever that
     // check runs.
     void setPictureCheckHook(std::function<void()> hook);
+    // A path's own check of an upload's pictures, made before any is decoded
+    // (after the checks of their sizes, before the request's turn, outside
+    // the lock the handlers answer under): the refusal's message, or "" to
+    // let the request go on. The demo's: a member's quota.
+    using UploadCheck = std::function<std::string(const ServiceRequest& request)>;
+    void setUploadCheck(const std::string& path, UploadCheck check);
 
     // Keeps each request whole in `store`: the handlers answer one request
     // at a time, each in one transaction of the store (a JsonRowStore::Batch)

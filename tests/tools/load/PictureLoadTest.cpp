@@ -39,18 +39,23 @@ protected:
             {std::chrono::seconds(kStandinReplySeconds), std::chrono::seconds(kStandinReplySeconds)});
     }
 
-    // `count` uploads of `pictures` to "img/uploads" as the demo account, sent at once.
-    std::vector<std::future<Json>> uploadAtOnce(int count, const std::vector<std::string>& pictures)
+    // `count` uploads of `pictures` to "img/uploads" as the demo account
+    // (or as the members of `tokens` in turn), sent at once.
+    std::vector<std::future<Json>> uploadAtOnce(int count, const std::vector<std::string>& pictures,
+                                                std::vector<std::string> tokens = {})
     {
         std::vector<std::pair<std::string, std::string>> files;
         for (const std::string& picture : pictures) {
             files.emplace_back("imgs", picture);
         }
-        const std::string token = demoToken();
+        if (tokens.empty()) {
+            tokens.push_back(demoToken());
+        }
         std::vector<std::future<Json>> uploads;
         for (int i = 0; i < count; ++i) {
-            uploads.push_back(std::async(std::launch::async,
-                                         [this, files, token] { return postFiles("img/uploads", {}, files, token); }));
+            uploads.push_back(std::async(std::launch::async, [this, files, token = tokens[i % tokens.size()]] {
+                return postFiles("img/uploads", {}, files, token);
+            }));
         }
         return uploads;
     }
@@ -107,12 +112,14 @@ TEST_F(PictureLoadTest, ThreeJpegsOfEmptyScansAreRefusedAtTheScanBound)
     }
 }
 
-// Four uploads at once, each of a 4000 x 6000 progressive colour JPEG of a
-// few hundred bytes: each decodes to 96 MB of pixels through 72 MB of
-// coefficients, and is encoded again, so together they would hold about
-// twice the service's bound. The turns of pictures never reserve more than
-// that bound (two run at a time), the service grows by about that bound at
-// most, every upload is kept, and a read and a login beside them are answered.
+// Four uploads at once, two members' each, each of a 4000 x 6000
+// progressive colour JPEG of a few hundred bytes: each decodes to 96 MB of
+// pixels through 72 MB of coefficients, and is encoded again, so together
+// they would hold about twice the service's bound. The turns of pictures
+// never reserve more than that bound (two run at a time, a member's one:
+// two of hers would pass her half of it), the service grows by about that
+// bound at most, every upload is kept, and a read and a login beside them
+// are answered.
 // (A request's pictures are decoded one at a time within what its turn
 // reserved, and more uploads only queue for the same room: either would only
 // make the test longer.)
@@ -129,7 +136,7 @@ TEST_F(PictureLoadTest, FourUploadsOfLargeProgressivePicturesHoldTheirMemoryBoun
     });
     const uint64_t before = residentBytes();
     resetPeak();
-    auto uploads = uploadAtOnce(4, {jpeg});
+    auto uploads = uploadAtOnce(4, {jpeg}, {demoToken(), tokenOf("100003")});
     expectAReadAndALoginAnswered();
     for (auto& upload : uploads) {
         const Json reply = upload.get();

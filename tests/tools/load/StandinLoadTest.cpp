@@ -171,9 +171,10 @@ std::string bombUpload(const std::string& bomb)
 // Forty uploads at once, each of three 4000 x 4000 pictures of a few
 // kilobytes: the pictures are decoded only in their request's turn, at most
 // a few at once, and the uploads that wait for theirs hold no worker, so a
-// read beside them is answered while the turns are all taken; the service's
-// memory grows by what a few decodings hold. Stopping the service answers
-// the uploads still waiting.
+// read beside them is answered while the turns they may take are all taken
+// (uploads with no member share one part of the turns: every turn but
+// one); the service's memory grows by what a few decodings hold. Stopping
+// the service answers the uploads still waiting.
 TEST_F(StandinLoadTest, FortyPictureBombsWaitForTheirTurnsHoldingNoWorker)
 {
     service_->setTimeLimits({std::chrono::seconds(kStandinReplySeconds), std::chrono::seconds(kStandinReplySeconds)});
@@ -204,19 +205,20 @@ TEST_F(StandinLoadTest, FortyPictureBombsWaitForTheirTurnsHoldingNoWorker)
         uploads.push_back(std::make_unique<RawConnection>(port()));
         ASSERT_TRUE(uploads.back()->connected() && uploads.back()->send(upload));
     }
-    const size_t waiting = 40 - StandinService::kPreparations;
+    const int taken = StandinService::kPreparations - 1;
+    const size_t waiting = 40 - taken;
     ASSERT_TRUE(standinEventually([&] { return service_->load().waitingForTurn == waiting; }))
         << service_->load().waitingForTurn << " wait for their turn";
     EXPECT_TRUE(readAnswered(port())) << "a read beside the uploads";
     {
         std::unique_lock lock(mutex);
-        EXPECT_EQ(turns, StandinService::kPreparations) << "the turns were all taken while the read was answered";
+        EXPECT_EQ(turns, taken) << "the turns were all taken while the read was answered";
         EXPECT_EQ(checks, 0) << "a picture was decoded outside its turn";
         release = true;
         changed.notify_all();
         // The turns decode their requests' pictures together; one goes on with the next.
         EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(kStandinReplySeconds),
-                                     [&] { return checks > StandinService::kPreparations; }));
+                                     [&] { return checks > taken; }));
     }
     const uint64_t grown = std::max(residentBytes(), peakBytes()) - before;
     EXPECT_LT(grown, 600 * kMegabyte) << "the service grew by " << grown / kMegabyte << " MB";

@@ -244,7 +244,12 @@ void StandinService::Impl::setAside(Exchange& exchange, std::function<void()> wo
     enter(*exchange.connection, server::Phase::Aside);
     ++suspended;
     MHD_suspend_connection(exchange.connection->connection);
-    workers.post(std::move(work));
+    // The work hands the request back last: one that throws has not, and
+    // answers the service's failure.
+    server::Workers::Job job;
+    job.run = std::move(work);
+    job.failed = [this, &exchange](const char* why) { fail(exchange, why); };
+    workers.post(std::move(job));
 }
 
 void StandinService::Impl::resume(Exchange& exchange)

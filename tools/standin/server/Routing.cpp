@@ -249,12 +249,26 @@ std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exch
     if (refused) {
         return replied(exchange, server::refusal(refused));
     }
+    // The path's own check of the pictures (a member's quota), before any is decoded.
+    const auto check = pictures ? setup.uploadChecks.find(request.path) : setup.uploadChecks.end();
+    if (check != setup.uploadChecks.end()) {
+        const std::string refusal = check->second(request);
+        if (!refusal.empty()) {
+            return replied(exchange, server::refusal(refusal.c_str()));
+        }
+    }
     if (pictures || prepared) {
-        // Its turn comes in order, the request aside meanwhile, holding no
-        // worker: a picture's turn once the memory its decoding holds is free.
-        (pictures ? pictureTurns : turns)
-            .post([this, &exchange] { takeTurn(exchange); },
-                  [this, &exchange] { finish(exchange, replied(exchange, server::refusal(kServiceBusy))); }, memory);
+        // Its turn comes in the round of its share, the request aside
+        // meanwhile, holding no worker: a picture's turn in its member's
+        // share (a request with no member's in one of its own), once the
+        // memory its decoding holds is free; another's in its path's.
+        server::Workers::Job turn;
+        turn.run = [this, &exchange] { takeTurn(exchange); };
+        turn.dropped = [this, &exchange] { finish(exchange, replied(exchange, server::refusal(kServiceBusy))); };
+        turn.failed = [this, &exchange](const char* why) { fail(exchange, why); };
+        turn.bytes = memory;
+        turn.share = pictures ? request.member : request.path;
+        (pictures ? pictureTurns : turns).post(std::move(turn));
         return std::nullopt;
     }
     bool found = true;
@@ -290,14 +304,22 @@ void StandinService::Impl::takeTurn(Exchange& exchange)
         return;
     }
     // The handler, under the lock, on a worker: the turn goes to the next.
-    workers.post([this, &exchange] {
+    server::Workers::Job handler;
+    handler.run = [this, &exchange] {
         server::Answer answer = orFailure(exchange.request.method, exchange.path, [&] {
             bool found = true;
             const platform::Json body = reply(*exchange.setup, exchange.request, found);
             return replied(exchange, body, found);
         });
         finish(exchange, std::move(answer));
-    });
+    };
+    handler.failed = [this, &exchange](const char* why) { fail(exchange, why); };
+    workers.post(std::move(handler));
+}
+
+void StandinService::Impl::fail(Exchange& exchange, const char* why)
+{
+    finish(exchange, failed(exchange.request.method, exchange.path, why));
 }
 
 platform::Json StandinService::Impl::reply(const Setup& setup, ServiceRequest& request, bool& found)

@@ -93,6 +93,8 @@ struct StandinService::Setup {
         PictureWork pictures = PictureWork::Checked;
     };
     std::map<std::string, Prepared> preparations;
+    // The paths' own checks of a request's pictures before their turn.
+    std::map<std::string, UploadCheck> uploadChecks;
     std::function<void(const ServiceRequest&)> preparationHook;
     std::function<void()> pictureCheckHook;
     // The folders served as files, by the URL prefix they are served at.
@@ -125,7 +127,8 @@ struct StandinService::Impl {
 
     // The server: libmicrohttpd polled on `thread`, with the whole requests
     // answered on `workers`, their pictures decoded (and their preparations
-    // made) in `pictureTurns`, the preparations of the others in `turns`.
+    // made) in `pictureTurns`, a share for each member, the preparations of
+    // the others in `turns`, a share for each path.
     // The library runs under `serving`, on the thread or on a worker that
     // has just answered a request (it sends the answer at once, instead of
     // waking the thread to send it); every callback of the library runs
@@ -145,8 +148,8 @@ struct StandinService::Impl {
     std::atomic<unsigned> connectionTimeoutS{unsigned(kConnectionTimeout.count())};  // the library's, from start
     unsigned libraryTimeoutS = 0;                                                    // as the daemon started
     server::Workers workers{kWorkers};
-    server::Workers turns{kPreparations};
-    server::Workers pictureTurns{kPreparations, kPictureMemory};
+    server::Workers turns{kPreparations, 0, true};
+    server::Workers pictureTurns{kPreparations, kPictureMemory, true};
     int port = 0;
     std::atomic<size_t> connectionCount{0};
     std::mutex serving;
@@ -168,6 +171,9 @@ struct StandinService::Impl {
     std::optional<server::Answer> answerService(Exchange& exchange);
     // In a request's turn: its pictures decoded, its preparation.
     void takeTurn(Exchange& exchange);
+    // Answers the service's failure to a request whose work threw before it
+    // handed the request back.
+    void fail(Exchange& exchange, const char* why);
     // The reply of the path's handler, kept whole in the store; or the demo's
     // reply; `found` false when there is neither.
     platform::Json reply(const Setup& setup, ServiceRequest& request, bool& found);

@@ -5,22 +5,40 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace standin::server {
 
-// Threads that take jobs in the order posted, made as the jobs come: a new
+// Threads that take jobs as they are posted, made as the jobs come: a new
 // one only when every thread made so far is busy, up to `limit`; the rest of
 // the jobs wait their turn, holding no thread. A job may reserve bytes of a
 // memory bound while it runs (`memory`, 0 for none): it starts only once the
 // jobs running leave room for it (one that needs more than the whole bound
-// runs alone), and the jobs after it wait behind it, so turns stay in order.
+// runs alone), and no job starts past one that waits for room, so a large
+// job is never passed over for ever.
+//
+// Each job is someone's (its share: a member's, a path's). Turns with
+// `shares` go round them: the next job to start is the first waiting of the
+// share after the one that started last, so one share's jobs wait behind
+// each other, never behind a crowd of another's. And no share holds them
+// all: its jobs running take at most `limit` - 1 threads, and, beside a job
+// of its own, at most half the memory bound, so another share's job always
+// finds a thread, and a small one room. Without `shares` every job is in
+// one share, with no bound of its own: jobs start in the order posted.
+//
+// A job that throws is taken as failed (its `failed` runs, with what it
+// threw); the thread goes on with the next.
+//
 // The service has three: the workers that answer whole requests while their
 // connections wait aside (suspended), and the turns of the work that must
-// not run more than a few at once: a password's hash, and the decoding of
-// pictures (bounded by the memory the decodes hold too).
+// not run more than a few at once: a password's hash (a share for each
+// path, so a login waits behind no crowd of registrations), and the
+// decoding of pictures (a share for each member, bounded by the memory the
+// decodes hold too).
 //
 // libmicrohttpd's own threads do not serve here: with its thread pool
 // (MHD_OPTION_THREAD_POOL_SIZE) each thread polls a share of the
@@ -32,15 +50,29 @@ namespace standin::server {
 // worker.
 class Workers {
 public:
-    explicit Workers(size_t limit, uint64_t memory = 0) : limit_(limit), memory_(memory) {}
+    struct Job {
+        std::function<void()> run;
+        // Runs instead when the job is dropped at stop() before it began (on
+        // the thread that stops).
+        std::function<void()> dropped;
+        // Runs when `run` throws, with what it threw (on the job's thread).
+        std::function<void(const char* why)> failed;
+        // The bytes of the memory bound it holds while it runs.
+        uint64_t bytes = 0;
+        // Whose it is (turns with shares only).
+        std::string share;
+    };
+
+    explicit Workers(size_t limit, uint64_t memory = 0, bool shares = false)
+        : limit_(limit), memory_(memory), shares_(shares)
+    {
+    }
     ~Workers() { stop(); }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    // Runs `job` on a thread, holding `bytes` of the memory bound while it
-    // runs; when the job is dropped at stop() before it began, `dropped` runs
-    // instead (on the thread that stops).
-    void post(std::function<void()> job, std::function<void()> dropped = {}, uint64_t bytes = 0);
+    void post(Job job);
+    void post(std::function<void()> run) { post(Job{std::move(run)}); }
     // Ends every thread once the jobs that run are done; the jobs still
     // waiting run first, or with `dropWaiting` are dropped.
     void stop(bool dropWaiting = false);
@@ -50,21 +82,33 @@ public:
     uint64_t reserved() const;
 
 private:
-    struct Job {
-        std::function<void()> run;
-        std::function<void()> dropped;
-        uint64_t bytes = 0;
+    // A share's jobs waiting, and what its jobs running hold.
+    struct Share {
+        std::deque<Job> waiting;
+        size_t running = 0;
+        uint64_t reserved = 0;
     };
     void run();
-    // Whether the first job waiting may start now (under mutex_).
-    bool firstFits() const;
+    // The share whose first job waiting starts next (under mutex_), or
+    // round_.end() when none may start now: each share in its turn, those
+    // that hold their part passed over, until one whose job fits the memory
+    // bound, or must wait for it.
+    std::deque<std::string>::iterator next();
+    // Whether the share may start another job (under mutex_).
+    bool withinItsPart(const Share& share) const;
+    // Whether `bytes` fit beside the jobs running (under mutex_).
+    bool fits(uint64_t bytes) const;
+    static void fail(Job& job, const char* why);
 
     const size_t limit_;
     const uint64_t memory_;
+    const bool shares_;
     mutable std::mutex mutex_;
     std::condition_variable available_;
-    std::deque<Job> jobs_;
+    std::map<std::string, Share> byShare_;  // the shares with jobs waiting or running
+    std::deque<std::string> round_;         // the shares with jobs waiting, the next first
     std::vector<std::thread> threads_;
+    size_t waiting_ = 0;
     size_t idle_ = 0;
     uint64_t reserved_ = 0;
     bool stopping_ = false;

@@ -1,0 +1,229 @@
+// The turns of the stand-in's work that runs a few at once: they go round
+// their shares (a member's pictures, a path's preparations), no share holds
+// them all, a large job is not passed over for ever, and a job that throws
+// is answered as failed while the next one runs. And the service answers a
+// request whose work threw with its failure, and goes on.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
+#include "tests/tools/StandinPost.h"
+#include "tools/standin/StandinService.h"
+#include "tools/standin/server/Workers.h"
+
+using platform::Json;
+using standin::StandinService;
+using standin::server::Workers;
+
+namespace {
+
+constexpr auto kGenerously = std::chrono::seconds(120);
+
+// Jobs that note when they start and run until the test lets them go.
+class HeldJobs {
+public:
+    // A job of `share` named `name`, holding `bytes`, held until let go.
+    Workers::Job job(const std::string& share, const std::string& name, uint64_t bytes = 0)
+    {
+        Workers::Job job;
+        job.share = share;
+        job.bytes = bytes;
+        job.run = [this, name] {
+            std::unique_lock lock(mutex_);
+            started_.push_back(name);
+            changed_.notify_all();
+            changed_.wait_for(lock, kGenerously, [&] { return letGo_ || goes_.count(name) > 0; });
+        };
+        return job;
+    }
+    // Whether the jobs named have started, awaited.
+    bool started(const std::vector<std::string>& names)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kGenerously, [&] {
+            for (const auto& name : names) {
+                if (std::find(started_.begin(), started_.end(), name) == started_.end()) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+    std::vector<std::string> startedNow()
+    {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    void letGo(const std::string& name)
+    {
+        std::lock_guard lock(mutex_);
+        goes_.insert(name);
+        changed_.notify_all();
+    }
+    void letAllGo()
+    {
+        std::lock_guard lock(mutex_);
+        letGo_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> started_;
+    std::set<std::string> goes_;
+    bool letGo_ = false;
+};
+
+// One thread: its first job held, then three of one share and one each of
+// two others posted. Once let go, the turns go round the shares in the
+// order they came to wait, each share's jobs in the order posted.
+TEST(StandinTurnsTest, TurnsGoRoundTheSharesThatWait)
+{
+    HeldJobs held;
+    Workers turns(1, 0, true);
+    turns.post(held.job("first", "first"));
+    ASSERT_TRUE(held.started({"first"}));
+    for (const auto& [share, name] : std::vector<std::pair<std::string, std::string>>{
+             {"a", "a1"}, {"a", "a2"}, {"a", "a3"}, {"b", "b1"}, {"c", "c1"}}) {
+        turns.post(held.job(share, name));
+    }
+    EXPECT_EQ(turns.waiting(), 5u);
+    held.letAllGo();
+    turns.stop();
+    EXPECT_EQ(held.startedNow(), (std::vector<std::string>{"first", "a1", "b1", "c1", "a2", "a3"}));
+
+    // Without shares, the order posted.
+    HeldJobs inOrder;
+    Workers queue(1);
+    queue.post(inOrder.job("first", "first"));
+    ASSERT_TRUE(inOrder.started({"first"}));
+    for (const auto& [share, name] : std::vector<std::pair<std::string, std::string>>{
+             {"a", "a1"}, {"a", "a2"}, {"b", "b1"}}) {
+        queue.post(inOrder.job(share, name));
+    }
+    inOrder.letAllGo();
+    queue.stop();
+    EXPECT_EQ(inOrder.startedNow(), (std::vector<std::string>{"first", "a1", "a2", "b1"}));
+}
+
+// Three threads: one share's five jobs, held, take two of them and no more;
+// another share's job takes the third at once and ends while they are held.
+TEST(StandinTurnsTest, NoShareTakesEveryThread)
+{
+    HeldJobs held;
+    Workers turns(3, 0, true);
+    for (int i = 1; i <= 5; ++i) {
+        turns.post(held.job("crowd", "crowd" + std::to_string(i)));
+    }
+    ASSERT_TRUE(held.started({"crowd1", "crowd2"}));
+    EXPECT_EQ(turns.waiting(), 3u) << "the crowd took a third thread";
+    turns.post(held.job("other", "other"));
+    ASSERT_TRUE(held.started({"other"})) << "the other share's job waited behind the crowd";
+    held.letGo("other");
+    EXPECT_EQ(turns.waiting(), 3u);
+    held.letAllGo();
+    turns.stop();
+    EXPECT_EQ(held.startedNow().size(), 6u);
+}
+
+// A memory bound of 100: a share's jobs beside one of its own hold at most
+// half of it; another share's job takes the room left. A job that waits for
+// room is passed by no other share's job, however small, until it starts.
+TEST(StandinTurnsTest, AShareHoldsHalfTheMemoryBesideItsOwnJobAndALargeJobIsNotPassedOver)
+{
+    HeldJobs held;
+    Workers turns(3, 100, true);
+    turns.post(held.job("a", "a1", 40));
+    turns.post(held.job("a", "a2", 40));  // 80 would pass half the bound
+    ASSERT_TRUE(held.started({"a1"}));
+    turns.post(held.job("b", "b1", 50));
+    ASSERT_TRUE(held.started({"b1"}));
+    EXPECT_EQ(turns.reserved(), 90u);
+    turns.post(held.job("c", "c1", 30));  // waits for room
+    turns.post(held.job("d", "d1", 5));   // would fit, but comes after c1
+    held.letGo("b1");
+    ASSERT_TRUE(held.started({"c1"}));
+    const auto started = held.startedNow();
+    EXPECT_EQ(std::vector<std::string>(started.begin(), started.begin() + 3),
+              (std::vector<std::string>{"a1", "b1", "c1"}))
+        << "d1 passed c1, or a2 its share";
+    held.letAllGo();
+    turns.stop();
+    EXPECT_EQ(held.startedNow().size(), 5u);
+    EXPECT_EQ(turns.reserved(), 0u);
+}
+
+// A job that throws: its failure runs with what it threw, and the thread
+// takes the next job; a job dropped at stop() runs its `dropped`.
+TEST(StandinTurnsTest, AJobThatThrowsIsAnsweredAsFailedAndTheNextRuns)
+{
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    auto note = [&](const std::string& what) {
+        std::lock_guard lock(mutex);
+        seen.push_back(what);
+    };
+    Workers workers(1);
+    Workers::Job throwing;
+    throwing.run = [] { throw std::runtime_error("the lookup failed"); };
+    throwing.failed = [&](const char* why) { note(std::string("failed: ") + why); };
+    workers.post(std::move(throwing));
+    workers.post([] { throw 7; });  // no failure of its own: noted in the log
+    workers.post([&] { note("next"); });
+    workers.stop();
+    EXPECT_EQ(seen, (std::vector<std::string>{"failed: the lookup failed", "next"}));
+}
+
+// A service whose member lookup throws for one token: an upload with it is
+// answered with the service's failure at its gate (the lookup runs on a
+// worker before the upload's files are read), and the next requests are
+// answered as usual.
+TEST(StandinFailedWorkTest, AnUploadWhoseMemberLookupThrowsIsAnsweredWithAFailureAndTheServiceGoesOn)
+{
+    StandinService service(LUNAVY_SOURCE_DIR "/resources/demo");
+    service.setMemberLookup([](const std::string& token) -> std::string {
+        if (token == "breaks") {
+            throw std::runtime_error("the members cannot be read");
+        }
+        return token == "t-1" ? "1001" : "";
+    });
+    service.setMemberUploadHandler("upload", [](const standin::ServiceRequest& request, Json& reply) {
+        reply = {{"success", 1}, {"code", 1}, {"message", std::to_string(request.files.size())}, {"data", nullptr}};
+    });
+    ASSERT_TRUE(service.start());
+    const std::string picture = platform::Image::solid(platform::Color::rgb(40, 90, 160), {8, 8}, 1)->pngData();
+    auto upload = [&](const std::string& token) {
+        httplib::MultipartFormDataItems items;
+        for (const auto& [name, value] : signedStandinFields({})) {
+            items.push_back({name, value, "", ""});
+        }
+        items.push_back({"imgs", picture, "a.png", "image/png"});
+        httplib::Client client("127.0.0.1", service.port());
+        waitGenerously(client);
+        return client.Post("/a2a/upload", {{"token", token}}, items);
+    };
+    for (int i = 0; i < 2; ++i) {
+        const auto failed = upload("breaks");
+        ASSERT_TRUE(answered(failed, "the upload whose lookup throws"));
+        EXPECT_EQ(failed->status, 500);
+    }
+    const auto taken = upload("t-1");
+    ASSERT_TRUE(answered(taken, "the upload after them"));
+    EXPECT_EQ(Json::parse(taken->body, nullptr, false).value("message", ""), "1") << taken->body;
+    service.stop();
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// What one crowd of requests cannot do to another's turn in the stand-in
+// service: one member's uploads of the largest pictures, each decoded and
+// encoded again in its turn for seconds, hold no other member's small
+// upload; a crowd of registrations, each hashing a password, holds no login.
+// Through the demo's paths, as any client meets them. Each bound is the one
+// a member waits at most; the crowd's requests still waiting are answered
+// as the service stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/Crypto.h"
+#include "tests/support/HostilePictures.h"
+#include "tests/tools/DemoServiceFixture.h"
+#include "tools/standin/DemoCodes.h"
+#include "tools/standin/DemoWorld.h"
+#include "tools/standin/StandinService.h"
+
+using platform::Json;
+using standin::StandinService;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What another member waits at most beside a crowd (the bound).
+constexpr auto kBeside = std::chrono::seconds(2);
+
+// The demo service on a folder of its own, with the time limits set long
+// (only the turns are tried here).
+class MemberSharesLoadTest : public DemoStateFixture {
+protected:
+    void SetUp() override
+    {
+        DemoStateFixture::SetUp();
+        service_->setTimeLimits(
+            {std::chrono::seconds(kStandinReplySeconds), std::chrono::seconds(kStandinReplySeconds)});
+    }
+
+    // Whether `count` requests wait for their turn, awaited.
+    bool waitingForTurn(size_t count)
+    {
+        return standinEventually([&] { return service_->load().waitingForTurn >= count; });
+    }
+
+    // The seconds `send` took, its reply in `reply`.
+    static double secondsOf(const std::function<Json()>& send, Json& reply)
+    {
+        const auto start = Clock::now();
+        reply = send();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+};
+
+// One member sends eight uploads at once, each of a 4898 x 4898 PNG (24
+// megapixels, a few hundred kilobytes of a grey gradient), which the demo's
+// upload path decodes and encodes again from its pixels: about 290 MB and
+// seconds each, so one of them runs at a time and the others wait. Another
+// member's upload of an 8 x 8 picture, sent once they wait, is answered
+// within two seconds, kept. (In one queue for everyone it waited behind
+// every one of them.)
+TEST_F(MemberSharesLoadTest, AnotherMembersSmallUploadIsAnsweredBesideOneMembersCrowdOfLargePictures)
+{
+    const std::string large = testing_support::pngWithChunks(4898, {});
+    ASSERT_LT(large.size(), 2u * 1024 * 1024);
+    const std::string crowd = demoToken();
+    std::vector<std::future<Json>> uploads;
+    constexpr int kCrowd = 8;
+    for (int i = 0; i < kCrowd; ++i) {
+        uploads.push_back(std::async(std::launch::async, [&] {
+            return postFiles("img/uploads", {}, {{"imgs", large}}, crowd);
+        }));
+    }
+    ASSERT_TRUE(waitingForTurn(kCrowd - 1)) << service_->load().waitingForTurn << " wait for their turn";
+
+    const std::string small = platform::Image::solid(platform::Color::rgb(40, 90, 160), {8, 8}, 1)->pngData();
+    const std::string other = tokenOf("100003");
+    Json reply;
+    const double seconds =
+        secondsOf([&] { return postFiles("img/uploads", {}, {{"imgs", small}}, other); }, reply);
+    EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
+    EXPECT_LT(seconds, std::chrono::duration<double>(kBeside).count())
+        << "the other member's upload waited " << seconds << " s";
+    RecordProperty("smallUploadMilliseconds", std::to_string(int(seconds * 1000)));
+    std::printf("the other member's upload took %.0f ms with %zu of the crowd waiting\n", seconds * 1000,
+                service_->load().waitingForTurn);
+    const auto kept = world_->uploadOf("100003", reply.value("message", ""));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->width, 8);
+
+    // The crowd's uploads: kept, or refused as the service stops.
+    service_->stop();
+    for (auto& upload : uploads) {
+        const Json answer = upload.get();
+        EXPECT_TRUE(answer.value("success", 0) == 1 || answer.value("message", "") == StandinService::kServiceBusy)
+            << answer.dump();
+    }
+}
+
+// Two hundred and fifty registrations at once, each with its code (so each
+// hashes its password in a turn): a login sent once most of them wait for
+// theirs is answered within two seconds, with its token; on a machine so
+// loaded that a password's hash takes more than half a second (measured
+// here, beside the registrations), within four of them: it hashes its own
+// beside two of theirs and waits for a few of their handlers. (In one queue
+// for every password it waited behind all of them, some eighty hashes.)
+TEST_F(MemberSharesLoadTest, ALoginBesideTwoHundredAndFiftyRegistrationsIsAnsweredWithinTwoSeconds)
+{
+    constexpr int kRegistrations = 250;
+    auto phone = [](int i) { return "1390023" + std::to_string(1000 + i); };
+    for (int i = 0; i < kRegistrations; ++i) {
+        post("home/register/newIndex", {{"no", phone(i)}});
+    }
+    std::vector<std::future<Json>> registrations;
+    for (int i = 0; i < kRegistrations; ++i) {
+        registrations.push_back(std::async(std::launch::async, [&, i] {
+            return post("home/register/newConfirm", {{"no", phone(i)},
+                                                     {"pwd", "secret1"},
+                                                     {"userName", "新人"},
+                                                     {"code", standin::DemoCodes::kDemoCode}});
+        }));
+    }
+    ASSERT_TRUE(waitingForTurn(kRegistrations / 2)) << service_->load().waitingForTurn << " wait for their turn";
+    const auto hashStart = Clock::now();
+    const auto cost = standin::DemoWorld::kPasswordCost;
+    platform::crypto::scrypt("secret1", "0123456789abcdef", cost.n, cost.r, cost.p, 32);
+    const auto bound = std::max<Clock::duration>(kBeside, 4 * (Clock::now() - hashStart));
+
+    Json reply;
+    const double seconds = secondsOf(
+        [&] {
+            return post("home/login/index", {{"staffCode", "13800138000"},
+                                             {"password", platform::crypto::hex(platform::crypto::md5("123456"), true)}});
+        },
+        reply);
+    EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
+    EXPECT_FALSE(reply.value("message", "").empty()) << "the login's token";
+    EXPECT_LT(seconds, std::chrono::duration<double>(bound).count()) << "the login waited " << seconds << " s";
+    RecordProperty("loginMilliseconds", std::to_string(int(seconds * 1000)));
+    std::printf("the login took %.0f ms with %zu registrations waiting (its bound %.0f ms)\n", seconds * 1000,
+                service_->load().waitingForTurn, std::chrono::duration<double, std::milli>(bound).count());
+
+    // The registrations: kept, or refused as the service stops.
+    service_->stop();
+    for (auto& registration : registrations) {
+        const Json answer = registration.get();
+        EXPECT_TRUE(answer.value("success", 0) == 1 || answer.value("message", "") == StandinService::kServiceBusy)
+            << answer.dump();
+    }
+}
+
+}  // namespace

@@ -29,7 +29,7 @@ using standin::server::Workers;
 
 namespace {
 
-constexpr auto kGenerously = std::chrono::seconds(120);
+constexpr auto kLongestTurnWait = std::chrono::seconds(120);
 
 // Jobs that note when they start and run until the test lets them go.
 class HeldJobs {
@@ -44,7 +44,7 @@ public:
             std::unique_lock lock(mutex_);
             started_.push_back(name);
             changed_.notify_all();
-            changed_.wait_for(lock, kGenerously, [&] { return letGo_ || goes_.count(name) > 0; });
+            changed_.wait_for(lock, kLongestTurnWait, [&] { return letGo_ || goes_.count(name) > 0; });
         };
         return job;
     }
@@ -52,7 +52,7 @@ public:
     bool started(const std::vector<std::string>& names)
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kGenerously, [&] {
+        return changed_.wait_for(lock, kLongestTurnWait, [&] {
             for (const auto& name : names) {
                 if (std::find(started_.begin(), started_.end(), name) == started_.end()) {
                     return false;

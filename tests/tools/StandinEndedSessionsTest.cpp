@@ -1,16 +1,20 @@
 // A session ended is ended for every request it began: a request whose body
-// is still coming when its token's session ends (her password changed from
-// another session, a reset, her later logins) acts for nothing once its body
-// is whole; one whose session goes on is answered as ever.
+// is still coming, or that waits for its turn, when its token's session ends
+// (her password changed from another session, a reset, her later logins)
+// acts for nothing once its handler would act; one whose session goes on is
+// answered as ever.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -222,6 +226,77 @@ TEST_F(StandinEndedSessionsTest, AHeldRequestWhoseSessionEndedActsForNothing)
             EXPECT_EQ(held.shown(), before);
             EXPECT_TRUE(standinEventually([&] { return service_->load().spooledBytes == 0; }));
         }
+    }
+}
+
+// Her session ends while a whole request of hers waits in its turn (an
+// upload's pictures to decode, a password change's hash): it acts for
+// nothing once its turn comes, no upload's file kept, no password changed.
+TEST_F(StandinEndedSessionsTest, ARequestWhoseSessionEndedInItsTurnActsForNothing)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string waiting;  // the path whose turn has begun and waits
+    bool released = false;
+    service_->setPreparationHook([&](const standin::ServiceRequest& request) {
+        if (request.path != "img/upload" && request.path != "home/info/change/pwd") {
+            return;
+        }
+        std::unique_lock lock(mutex);
+        waiting = request.path;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    const auto release = [&] {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    const std::string picture = platform::Image::solid(platform::Color::rgb(90, 120, 40), {24, 18}, 1)->jpegData(0.9);
+    struct Turn {
+        const char* path;
+        std::function<Json(const std::string& token)> send;
+        std::function<Json()> shown;
+    };
+    const Turn turns[] = {
+        {"img/upload",
+         [&](const std::string& token) {
+             return postFiles("img/upload", {}, {{"img", picture}}, token);
+         },
+         [&] { return Json(keptFiles().size()); }},
+        {"home/info/change/pwd",
+         [&](const std::string& token) {
+             return post("home/info/change/pwd", {{"old", passwordMd5(password_)}, {"new", "turn4321"}}, token);
+         },
+         [&] { return world_->store()->row("accounts", kHeldPhone).value_or(Json()); }},
+    };
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.path);
+        {
+            std::lock_guard lock(mutex);
+            waiting.clear();
+            released = false;
+        }
+        const std::string token = login(kHeldPhone, password_);
+        ASSERT_FALSE(token.empty());
+        const Json before = turn.shown();
+        std::thread sender;
+        Json reply;
+        sender = std::thread([&] { reply = turn.send(token); });
+        {
+            std::unique_lock lock(mutex);
+            EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(kStandinReplySeconds),
+                                         [&] { return waiting == turn.path; }));
+        }
+        for (size_t i = 0; i < standin::DemoWorld::kTokensPerMember; ++i) {
+            EXPECT_FALSE(tokenOf(kHeldPomar).empty());
+        }
+        EXPECT_FALSE(acts(token));
+        release();
+        sender.join();
+        EXPECT_EQ(reply.value("success", -1), 0) << reply.dump();
+        EXPECT_EQ(reply.value("message", ""), StandinService::kLoginFirst);
+        EXPECT_EQ(turn.shown(), before);
     }
 }
 

@@ -31,6 +31,10 @@ TEST(DemoEditors, BirthdayFactsAreDerivedOnTheGivenDay)
         {"2001.02.29", "2023.11.15", nullptr, nullptr},
         {"1990-05-01", "2023.11.15", nullptr, nullptr},
         {"未设置", "2023.11.15", nullptr, nullptr},
+        // Digits in their places and nothing else, on either side.
+        {"2000.01.\v1", "2023.11.15", nullptr, nullptr},
+        {"+001.+1.+1", "2023.11.15", nullptr, nullptr},
+        {"2000.01.01", "2023.11.+5", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.birthday);
@@ -45,7 +49,40 @@ TEST(DemoEditors, BirthdayFactsAreDerivedOnTheGivenDay)
 
 class DemoEditorsService : public DemoAccountFixture {
 protected:
+    // What every member sees of the demo account's birthday.
+    Json shownBirthday()
+    {
+        const Json record = post("sysUser/allUserInfo", {{"pomar", "10086"}})["data"];
+        return {record["birthday"], record["age"], record["constellation"]};
+    }
 };
+
+// A birthday is "yyyy.MM.dd" in digits alone, of a day that exists: one
+// with a sign, a space or a control character where a digit goes (which a
+// reader of numbers would pass over), a digit more or less, or no such day
+// is refused and changes nothing any member sees; a sound one is kept.
+TEST_F(DemoEditorsService, ABirthdayIsDigitsInTheirPlacesAndNothingElse)
+{
+    ASSERT_EQ(post("home/info/change/userInfo", {{"birthday", "1990.05.01"}}).value("success", 0), 1);
+    const Json before = shownBirthday();
+    const char* refused[] = {
+        "2000.01.\v1", "+001.+1.+1", " 2000.1.1",  " 200.01.01", "2000. 1. 1", "2000.01.\t1",    "2000.01.\n1",
+        "2000.01.1 ",  "2000.-1.01", "2000.01.+1", "-999.01.01", "2000.1.1",   "20000.01.01",    "2000.01.011",
+        "2000.02.30",  "2001.02.29", "0000.01.01", "2000.13.01", "2000/01/01", "２０００.01.01",
+    };
+    for (const char* birthday : refused) {
+        SCOPED_TRACE(Json(birthday).dump());
+        const Json reply = post("home/info/change/userInfo", {{"birthday", birthday}});
+        EXPECT_EQ(reply.value("success", -1), 0) << reply.dump();
+        EXPECT_EQ(reply.value("message", ""), "生日格式不正确");
+        EXPECT_EQ(shownBirthday(), before);
+    }
+    for (const char* birthday : {"2000.01.01", "1996.02.29"}) {
+        SCOPED_TRACE(birthday);
+        EXPECT_EQ(post("home/info/change/userInfo", {{"birthday", birthday}}).value("success", 0), 1);
+        EXPECT_EQ(shownBirthday()[0], birthday);
+    }
+}
 
 TEST_F(DemoEditorsService, SavesAreJudgedAsTheEditorsExpect)
 {

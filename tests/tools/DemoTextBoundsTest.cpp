@@ -379,7 +379,7 @@ TEST_F(DemoTextBoundsService, EveryMemberNumberSentIsAMembersNumber)
 // An impression application keeps the questionnaire's fields alone, each
 // within its bound: a name of 100,000 characters is refused, 900 fields the
 // questionnaire does not send are not kept, nor is what no field of it
-// says; a birthday that is no date, a weight that is no number and more
+// says; a birthday that is no date or of no such day, a weight that is no number and more
 // photos than an upload takes are refused.
 TEST_F(DemoTextBoundsService, AnApplicationKeepsTheQuestionnairesFieldsAlone)
 {
@@ -404,7 +404,11 @@ TEST_F(DemoTextBoundsService, AnApplicationKeepsTheQuestionnairesFieldsAlone)
          {{"userName", std::string(100'000, 'x')}},
          standin::kDemoApplicantNameBound.refusal},
         {"a birthday that is no date", {{"birthday", "1996-13-40"}}, "生日格式不正确"},
+        {"a birthday of no such day", {{"birthday", "1996-02-30"}}, "生日格式不正确"},
         {"a weight that is no number", {{"weight", "五十"}}, standin::kDemoBodyMeasureWrong},
+        {"a weight after a control character", {{"weight", "\v50"}}, standin::kDemoBodyMeasureWrong},
+        {"a height with a sign and a space", {{"height", "+ 165"}}, standin::kDemoBodyMeasureWrong},
+        {"a height with a sign", {{"height", "+165"}}, standin::kDemoBodyMeasureWrong},
         {"a height past reason", {{"height", std::string(30, '9')}}, standin::kDemoBodyMeasureWrong},
         {"thirteen photos",
          {{"imgs",

@@ -23,13 +23,31 @@ struct Date {
     int day = 0;
 };
 
-bool readDate(const std::string& text, Date& date)
+// The number of the digits text[at, at + count), -1 when any of them is no digit.
+int digitsAt(const std::string& text, size_t at, size_t count)
 {
-    char rest = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d.%2d.%2d%c", &date.year, &date.month, &date.day, &rest) != 3 ||
-        text[4] != '.' || text[7] != '.') {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// A date "yyyy.MM.dd" as the birthday panel writes it (or with another
+// `separator`): digits in their places and the two separators, nothing else
+// (no sign, space or control character, no digit more or less), of a day
+// that exists.
+bool readDate(const std::string& text, Date& date, char separator = '.')
+{
+    if (text.size() != 10 || text[4] != separator || text[7] != separator) {
         return false;
     }
+    date.year = digitsAt(text, 0, 4);
+    date.month = digitsAt(text, 5, 2);
+    date.day = digitsAt(text, 8, 2);
     static const std::array<int, 12> days = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > days[size_t(date.month - 1)]) {
         return false;
@@ -83,6 +101,12 @@ void confirmChange(Json& reply, Json data = nullptr)
 }
 
 }  // namespace
+
+bool demoDateExists(const std::string& text, char separator)
+{
+    Date date;
+    return readDate(text, date, separator);
+}
 
 Json demoBirthdayFacts(const std::string& birthday, const std::string& today)
 {

@@ -23,6 +23,10 @@ inline constexpr const char* kRefusedSignatureMessage = "签名含有敏感词";
 // age in whole years, as text); null when either is no such date or the
 // birthday comes after today.
 platform::Json demoBirthdayFacts(const std::string& birthday, const std::string& today);
+// Whether `text` is a date "yyyy.MM.dd" (`separator` between its numbers)
+// of a day that exists, written in digits alone: no sign, space or control
+// character, and each number in its places.
+bool demoDateExists(const std::string& text, char separator);
 
 // The own-profile editors' saves: "home/info/change/userInfo" (one of
 // "birthday", answered with what it derives, "userName", "gender", "occId"

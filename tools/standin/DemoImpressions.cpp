@@ -7,6 +7,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
+#include "tools/standin/DemoEditors.h"
 #include "tools/standin/DemoMembers.h"
 #include "tools/standin/DemoReplies.h"
 #include "tools/standin/DemoRequestNumbers.h"
@@ -204,20 +205,11 @@ void installDemoImpressions(StandinService& service, std::shared_ptr<DemoWorld> 
 
 namespace {
 
-// Whether `text` is a date "yyyy-MM-dd", as the questionnaire's birth-date step sends it.
+// Whether `text` is a date "yyyy-MM-dd" of a day that exists, as the
+// questionnaire's birth-date step sends it.
 bool isQuestionnaireDate(const std::string& text)
 {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
-        return false;
-    }
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (text[i] < '0' || text[i] > '9') {
-            return false;
-        }
-    }
-    const int month = std::stoi(text.substr(5, 2));
-    const int day = std::stoi(text.substr(8, 2));
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    return demoDateExists(text, '-');
 }
 
 // The refusal of a personality answer, sent as its question, "#_#" and the answer ("" none).

@@ -5,11 +5,13 @@
 // text written into the demo web pages.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,17 +21,16 @@
 
 namespace standin {
 
-// A parameter that is a whole number, or `fallback` when it is missing or
-// anything else (trailing text included).
+// A parameter that is a whole number written in digits alone (a minus sign
+// before them allowed), or `fallback` when it is missing or anything else: a
+// space, a control character or a plus sign before it, trailing text, a
+// number past int64_t.
 inline int64_t number(const std::string& text, int64_t fallback)
 {
-    try {
-        size_t used = 0;
-        const int64_t value = std::stoll(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end ? value : fallback;
 }
 
 // The number a parameter starts with (trailing text ignored), or `fallback`

@@ -65,6 +65,9 @@ struct ServiceRequest {
     bool signatureValid = false;
     // The member whose token the request carries (the service's member
     // lookup, setMemberLookup), "" for none or a token nobody was given.
+    // Looked up again just before its handler, under the lock the handlers
+    // answer under: "" there for a token whose session ended since its head
+    // came (a password changed or reset, a session pushed out by later logins).
     std::string member;
     // What the path's preparation (StandinService::setPreparation) made of
     // the request before its handler ran; empty for a path without one.
@@ -169,6 +172,10 @@ public:
     // The same for a request that acts for a member (a change, or a read of
     // her own data): the handler runs only when the request's token names a
     // member (ServiceRequest::member); any other is refused with kLoginFirst.
+    // The token is judged again as the handler is about to act (after its
+    // body, its turn and its preparation, under the handlers' lock): one
+    // whose session ended meanwhile is refused with kLoginFirst too, and
+    // nothing of its request is kept.
     void setMemberHandler(const std::string& path, Handler handler);
     // The same for a path that takes uploads: the file parts of a request to
     // it are read (ServiceRequest::files) and its pictures checked; for a

@@ -345,6 +345,15 @@ platform::Json StandinService::Impl::reply(const Setup& setup, ServiceRequest& r
     return server::refusal(kNotFound);
 }
 
+bool StandinService::Impl::memberStillActs(const Setup& setup, ServiceRequest& request) const
+{
+    if (!setup.memberLookup || request.member.empty()) {
+        return true;
+    }
+    request.member = setup.memberLookup(request.header("token"));
+    return !request.member.empty() || !setup.routeOf(request.path).forMember;
+}
+
 platform::Json StandinService::Impl::handled(const Setup& setup, ServiceRequest& request)
 {
     const Handler& handler = setup.routeOf(request.path).handler;
@@ -352,10 +361,20 @@ platform::Json StandinService::Impl::handled(const Setup& setup, ServiceRequest&
     const auto& store = setup.store;
     const auto& undo = setup.undo;
     if (!store) {
+        if (!memberStillActs(setup, request)) {
+            return server::refusal(kLoginFirst);
+        }
         handler(request, body);
         return body;
     }
     std::lock_guard whole(requestMutex);
+    // Her token is judged again where the handler acts, under the lock a
+    // password change or a reset answers under too: a session ended while
+    // the request's body came, or while it waited for its turn, acts for
+    // nothing.
+    if (!memberStillActs(setup, request)) {
+        return server::refusal(kLoginFirst);
+    }
     bool success = false;
     bool kept = false;
     bool wrote = false;

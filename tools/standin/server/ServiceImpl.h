@@ -178,6 +178,11 @@ struct StandinService::Impl {
     // reply; `found` false when there is neither.
     platform::Json reply(const Setup& setup, ServiceRequest& request, bool& found);
     platform::Json handled(const Setup& setup, ServiceRequest& request);
+    // Whether the request still acts for the member its token named when
+    // it came (looked up again, just before its handler; the member it
+    // names now, "" once her session ended): false for a path that acts
+    // for a member when it names none any more.
+    bool memberStillActs(const Setup& setup, ServiceRequest& request) const;
     // The JSON answer of a service request, its summary logged.
     server::Answer replied(Exchange& exchange, const platform::Json& body, bool found = true);
     void log(ServiceRequest request);

@@ -2,6 +2,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -80,11 +81,9 @@ std::string SharePanel::titleOf(const std::string& platformName)
     return platformName;
 }
 
-void SharePanel::show()
+void SharePanel::show(const ui::FloatOwner& owner)
 {
-    if (auto self = sharedView()) {
-        enterOverlay(self);
-    }
+    enterOverlay(owner);
 }
 
 void SharePanel::rebuild()
@@ -200,7 +199,7 @@ void ShareService::presentSharePanel(ui::ViewController* presenter, const std::s
     }
     log.record("presentSharePanel " + appKey + " " + std::to_string(shown.size()) + " targets");
     auto panel = std::make_shared<SharePanel>(std::move(content), std::move(shown), std::move(delegate));
-    panel->show();
+    panel->show(presenter ? ui::FloatOwner::screen(*presenter) : ui::FloatOwner::frontScreen());
 }
 
 void ShareService::shareChosen(const std::string& platformName, ShareContent content,

@@ -75,8 +75,23 @@ std::shared_ptr<Button> OverlayPanel::makeButton(int index, const platform::Font
     return button;
 }
 
-void OverlayPanel::enterOverlay(const std::shared_ptr<View>& self)
+void OverlayPanel::enterOverlay(const FloatOwner& owner)
 {
+    std::weak_ptr<View> weak = sharedView();
+    if (weak.expired()) {
+        return;
+    }
+    tie_ = FloatingTie::to(owner, [weak] {
+        if (auto panel = std::static_pointer_cast<OverlayPanel>(weak.lock())) {
+            panel->withdraw();
+        }
+    });
+    arrive();
+}
+
+void OverlayPanel::putOnScreen()
+{
+    auto self = sharedView();
     auto window = alertOverlayWindow();
     setFrame(window->bounds());
     rebuild();
@@ -88,23 +103,6 @@ void OverlayPanel::enterOverlay(const std::shared_ptr<View>& self)
 bool OverlayPanel::screenStays() const
 {
     return !tie_ || tie_->holds();
-}
-
-void OverlayPanel::tieToScreenOf(View* view, ViewController* screen)
-{
-    std::weak_ptr<View> weak = sharedView();
-    auto leave = [weak] {
-        if (auto panel = std::static_pointer_cast<OverlayPanel>(weak.lock())) {
-            panel->withdraw();
-        }
-    };
-    if (screen) {
-        tie_ = FloatingTie::toScreen(*frontScreenOf(*screen), leave);
-    } else if (view) {
-        tie_ = FloatingTie::toScreenShowing(*view, leave);
-    } else {
-        tie_ = FloatingTie::toFrontScreen(leave);
-    }
 }
 
 void OverlayPanel::withdraw()
@@ -357,12 +355,17 @@ void AlertView::show()
     // listens to belongs to no screen and stays until read.
     auto listener = delegate();
     if (auto* screen = dynamic_cast<ViewController*>(listener.get())) {
-        tieToScreenOf(nullptr, screen);
+        enterOverlay(FloatOwner::screen(*screen));
     } else if (listener || clickHandler_) {
-        tieToScreenOf(nullptr);
+        enterOverlay(FloatOwner::frontScreen());
     } else {
-        tie_.reset();
+        enterOverlay(FloatOwner::noScreen());
     }
+}
+
+void AlertView::arrive()
+{
+    auto self = sharedView();
     auto& queue = alertQueue();
     if (anAlertShows() || !queue.empty()) {
         queue.push_back(std::static_pointer_cast<AlertView>(self));
@@ -411,7 +414,7 @@ void AlertView::present(const std::shared_ptr<View>& self)
         d->willPresentAlertView(*this);
     }
     placement_.follow(*this);
-    enterOverlay(self);
+    putOnScreen();
     dismissing_ = false;
     if (!fields_.empty()) {
         fields_.front()->becomeFirstResponder();

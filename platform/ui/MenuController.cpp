@@ -67,7 +67,7 @@ void MenuController::setMenuVisible(bool visible, bool)
 void MenuController::anchor()
 {
     auto target = targetView_.lock();
-    tie_ = target ? FloatingTie::toView(target, [] {
+    tie_ = target ? FloatingTie::to(FloatOwner::view(target), [] {
         auto& menu = MenuController::sharedMenuController();
         if (menu.visible_ && !menu.targetStays()) {
             menu.setMenuVisible(false);

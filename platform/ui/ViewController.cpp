@@ -215,7 +215,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     if (controller->floatsOverPresenter()) {
         // Tied while the screen it is for shows, before the cover hides it.
         std::weak_ptr<ViewController> piece = controller;
-        controller->presenterTie_ = FloatingTie::toScreen(*frontScreenOf(*this), [piece] {
+        controller->presenterTie_ = FloatingTie::to(FloatOwner::screen(*this), [piece] {
             if (auto shown = piece.lock()) {
                 shown->presenterWent();
             }

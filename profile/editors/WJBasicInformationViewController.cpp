@@ -416,8 +416,9 @@ void WJBasicInformationViewController::openBirthdayPanel()
     doneBtn->addAction(ui::ControlEventTouchUpInside, run(&WJBasicInformationViewController::setDoneBtn));
     doneView->addSubview(doneBtn);
 
-    birthdayTie = ui::FloatingTie::toScreen(*this, run(&WJBasicInformationViewController::closeBirthdayPanel));
-    host->addSubview(maskView);
+    // The panel belongs to this screen; its sheet follows the mask in.
+    birthdayTie = ui::floatOver(*host, maskView, ui::FloatOwner::screen(*this),
+                                run(&WJBasicInformationViewController::closeBirthdayPanel));
     host->addSubview(doneView);
 }
 

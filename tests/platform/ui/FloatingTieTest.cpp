@@ -116,6 +116,48 @@ TEST_F(FloatingTieTest, HoldsLooksAtOnceAndACutTieNeverLeaves)
     EXPECT_EQ(left, 1);
 }
 
+// A tie lets go when the window its anchor showed in ends: the anchor then
+// shows nowhere, which is not where it showed, and the end of the window
+// is a change of the tree that has the ties looked at.
+TEST_F(FloatingTieTest, ATieLetsGoWhenItsWindowEnds)
+{
+    struct Case {
+        const char* name;
+        std::function<ui::FloatOwner(ui::Window&)> owner;
+    };
+    const Case cases[] = {
+        {"a view of the window",
+         [](ui::Window& window) {
+             auto anchor = std::make_shared<ui::View>();
+             window.addSubview(anchor);
+             return ui::FloatOwner::view(anchor);
+         }},
+        {"the screen at the window's root",
+         [](ui::Window& window) {
+             auto root = std::make_shared<ui::ViewController>();
+             window.setRootViewController(root);
+             return ui::FloatOwner::screen(*root);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_shared<ui::Window>();
+        window->setVisible(true);
+        const ui::FloatOwner owner = c.owner(*window);
+        int left = 0;
+        auto piece = std::make_shared<ui::View>();
+        auto tie = ui::floatOver(*window, piece, owner, [&left] { ++left; });
+        ASSERT_TRUE(tie);
+        driver.settle();
+        ASSERT_TRUE(tie->holds());
+        ASSERT_EQ(left, 0);
+        window.reset();
+        EXPECT_FALSE(tie->holds());
+        driver.settle();
+        EXPECT_EQ(left, 1);
+    }
+}
+
 // The bar button of a screen belongs to the screen whose bar it is on, and
 // the screen in front is found down the containers.
 TEST_F(FloatingTieTest, TheScreenShowingAViewAndTheScreenInFront)

@@ -116,34 +116,41 @@ TEST_F(FloatingTieTest, HoldsLooksAtOnceAndACutTieNeverLeaves)
     EXPECT_EQ(left, 1);
 }
 
-// A tie lets go when the window its anchor showed in ends: the anchor then
-// shows nowhere, which is not where it showed, and the end of the window
-// is a change of the tree that has the ties looked at.
+// A tie lets go when the window its anchor showed in ends, the anchor kept
+// alive elsewhere: the anchor then shows nowhere, which is not where it
+// showed, and the end of the window is a change of the tree that has the
+// ties looked at.
 TEST_F(FloatingTieTest, ATieLetsGoWhenItsWindowEnds)
 {
+    struct Anchor {
+        std::shared_ptr<ui::View> view;  // kept past the window's end
+        std::shared_ptr<ui::ViewController> screen;
+    };
     struct Case {
         const char* name;
-        std::function<ui::FloatOwner(ui::Window&)> owner;
+        std::function<Anchor(ui::Window&)> place;
     };
     const Case cases[] = {
         {"a view of the window",
          [](ui::Window& window) {
              auto anchor = std::make_shared<ui::View>();
              window.addSubview(anchor);
-             return ui::FloatOwner::view(anchor);
+             return Anchor{anchor, nullptr};
          }},
         {"the screen at the window's root",
          [](ui::Window& window) {
              auto root = std::make_shared<ui::ViewController>();
              window.setRootViewController(root);
-             return ui::FloatOwner::screen(*root);
+             return Anchor{nullptr, root};
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto window = std::make_shared<ui::Window>();
         window->setVisible(true);
-        const ui::FloatOwner owner = c.owner(*window);
+        const Anchor anchor = c.place(*window);
+        const ui::FloatOwner owner =
+            anchor.view ? ui::FloatOwner::view(anchor.view) : ui::FloatOwner::screen(*anchor.screen);
         int left = 0;
         auto piece = std::make_shared<ui::View>();
         auto tie = ui::floatOver(*window, piece, owner, [&left] { ++left; });

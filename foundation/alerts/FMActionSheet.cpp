@@ -106,10 +106,10 @@ void FMActionSheet::show()
     };
     // It belongs to the screen that listens to it, else the one in front.
     auto delegate = delegate_.lock();
-    auto* screen = dynamic_cast<ui::ViewController*>(delegate.get());
+    auto* listener = dynamic_cast<ui::ViewController*>(delegate.get());
     removeFromSuperview();
     tie_ = ui::floatOver(*actionWindow_, sharedView(),
-                         screen ? ui::FloatOwner::screen(*screen) : ui::FloatOwner::frontScreen(), leave);
+                         listener ? ui::FloatOwner::screen(*listener) : ui::FloatOwner::frontScreen(), leave);
     actionWindow_->setVisible(true);
     prepareUI();
     const ui::Rect screen = ui::Screen::bounds();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,12 +18,15 @@
 #include "circles/QSForumViewController.h"
 #include "foundation/menus/TvDropdownMenu.h"
 #include "home/HomeViewController.h"
+#include "news/QantoNewsDetailViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
+#include "platform/services/OutsideServices.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImagePickerController.h"
 #include "profile/editors/WJBasicInformationViewController.h"
+#include "profile/settings/SettingViewController.h"
 #include "tests/app/LoggedInRunner.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/StandinService.h"
@@ -286,6 +290,46 @@ TEST_P(RunnerJumpTest, TheChatsPhotoPickerGoesAsIfCancelled)
         }
         ASSERT_TRUE(run("wait 2\n")) << out_.str();
         EXPECT_EQ(pictures(), sent) << "no picture sent";
+    }
+}
+
+// The share panel, over an article (慢下来，才看得见身边的人) and over the
+// settings' invitation (邀请好友): gone with the screen the jump leaves,
+// nothing dims the messages screen and its back answers, and nothing is
+// shared: no target is left to tap, and an answer of a share target after
+// the jump completes nothing.
+TEST_P(RunnerJumpTest, TheSharePanelGoesAndNothingIsShared)
+{
+    struct Case {
+        const char* name;
+        const char* toThePanel;
+        std::function<void()> expectBack;
+    };
+    const Case cases[] = {
+        {"an article's",
+         "tap \"首页\"\nwait 2\nswipe up\nwait 2\ntap \"慢下来，才看得见身边的人\"\nwait 2\ntap \"@community_detail_share\"\nwait 1\n",
+         [this] { expectBackTo<QantoNewsDetailViewController>(); }},
+        {"the settings' invitation", "tap \"我的\"\nwait 2\ntap \"@me_setting_bg\"\nwait 1\ntap \"邀请好友\"\nwait 1\n",
+         [this] { expectBackTo<SettingViewController>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backToTheTabs(tabs());
+        ASSERT_TRUE(run(c.toThePanel)) << out_.str();
+        ASSERT_TRUE(driver.hasText("分享到")) << driver.dump();
+        ASSERT_TRUE(driver.hasText("微信好友"));
+
+        ASSERT_TRUE(run(kJump)) << out_.str();
+        EXPECT_FALSE(driver.hasText("分享到")) << driver.dump();
+        EXPECT_FALSE(driver.hasText("微信好友"));
+        EXPECT_FALSE(ui::alertOverlayWindow()->isVisible()) << "nothing dims the messages screen";
+        expectTheMessagesScreen();
+        EXPECT_FALSE(platform::ShareService::shared().isSharing());
+        EXPECT_FALSE(run("share-result ok\n")) << "nothing to complete";
+        EXPECT_NE(out_.str().find("no share in progress"), std::string::npos);
+        c.expectBack();
+        EXPECT_FALSE(driver.hasText("分享到"));
+        EXPECT_FALSE(platform::ShareService::shared().isSharing());
     }
 }
 

@@ -270,8 +270,9 @@ void KTActionSheet::leaveWithScreen()
     closing_ = true;
     placement_.stop();
     auto keep = sharedView();
-    for (const auto& part : {std::static_pointer_cast<ui::View>(sheetView_), std::static_pointer_cast<ui::View>(bgButton_),
-                             std::static_pointer_cast<ui::View>(myTitleBtn_)}) {
+    for (const auto& part :
+         {std::static_pointer_cast<ui::View>(sheetView_), std::static_pointer_cast<ui::View>(bgButton_),
+          std::static_pointer_cast<ui::View>(myTitleBtn_)}) {
         if (part) {
             part->removeFromSuperview();
         }

@@ -143,7 +143,8 @@ void TvDropdownMenu::dismiss()
         ui::animate(kTurnDuration, [from] { from->setTransform(platform::AffineTransform()); });
     }
     setAlpha(1);
-    ui::animate(kFadeDuration, [this] { setAlpha(0); }, [keep](bool) { keep->removeFromSuperview(); });
+    ui::animate(
+        kFadeDuration, [this] { setAlpha(0); }, [keep](bool) { keep->removeFromSuperview(); });
 }
 
 void TvDropdownMenu::leave()

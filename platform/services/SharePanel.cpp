@@ -51,7 +51,9 @@ bool sharePlatformNamed(const std::string& name, SharePlatform& platform)
 
 SharePanel::SharePanel(ShareContent content, std::vector<std::string> platformNames,
                        std::weak_ptr<ShareDelegate> delegate)
-    : OverlayPanel(ui::Screen::bounds()), content_(std::move(content)), names_(std::move(platformNames)),
+    : OverlayPanel(ui::Screen::bounds()),
+      content_(std::move(content)),
+      names_(std::move(platformNames)),
       delegate_(std::move(delegate))
 {
     for (const auto& name : names_) {
@@ -118,10 +120,10 @@ void SharePanel::rebuild()
             mark->setFont(Font::boldSystemFont(13));
             mark->setTextAlignment(TextAlignment::Center);
             std::string title = titleOf(name);
-            mark->setText(name == kSharePlatformSina ? "微博"
+            mark->setText(name == kSharePlatformSina             ? "微博"
                           : name == kSharePlatformWeChatTimeline ? "朋友圈"
-                          : name == kSharePlatformQzone ? "空间"
-                          : name == kSharePlatformWeChatSession ? "微信"
+                          : name == kSharePlatformQzone          ? "空间"
+                          : name == kSharePlatformWeChatSession  ? "微信"
                                                                  : title);
             mark->setAccessibilityLabel(" ");
             button->addSubview(mark);
@@ -232,7 +234,9 @@ bool ShareService::finishShare(ShareOutcome outcome)
                                 : outcome == ShareOutcome::Cancel ? kShareCancelled
                                                                   : kShareFailed;
         response.data[lastPlatform_] = lastContent_.text;
-        response.message = outcome == ShareOutcome::Ok ? "分享成功" : outcome == ShareOutcome::Cancel ? "分享取消" : "分享失败";
+        response.message = outcome == ShareOutcome::Ok       ? "分享成功"
+                           : outcome == ShareOutcome::Cancel ? "分享取消"
+                                                             : "分享失败";
     }
     log.record("finishShare " + std::to_string(response.responseCode));
     RunLoop::main().post([delegate, response] {

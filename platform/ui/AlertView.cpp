@@ -248,7 +248,8 @@ void AlertView::setAlertViewStyle(AlertViewStyle style)
         auto field = std::make_shared<TextField>(Rect(0, 0, kAlertWidth - 30, 25));
         field->setBorderStyle(TextBorderStyle::Line);
         field->setFont(platform::Font::systemFont(13));
-        bool secure = style == AlertViewStyle::SecureTextInput || (style == AlertViewStyle::LoginAndPasswordInput && i == 1);
+        bool secure =
+            style == AlertViewStyle::SecureTextInput || (style == AlertViewStyle::LoginAndPasswordInput && i == 1);
         field->setSecureTextEntry(secure);
         if (style == AlertViewStyle::LoginAndPasswordInput) {
             field->setPlaceholder(i == 0 ? "Login" : "Password");
@@ -290,8 +291,8 @@ void AlertView::rebuild()
     }
     buttons_.clear();
     for (int i = 0; i < int(buttonTitles_.size()); ++i) {
-        auto button = makeButton(i, i == cancelIndex_ ? platform::Font::boldSystemFont(17)
-                                                      : platform::Font::systemFont(17));
+        auto button =
+            makeButton(i, i == cancelIndex_ ? platform::Font::boldSystemFont(17) : platform::Font::systemFont(17));
         buttons_.push_back(button);
         box_->addSubview(button);
     }

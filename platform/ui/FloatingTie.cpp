@@ -46,8 +46,8 @@ ViewController* shownChild(ViewController& controller)
     // A screen that only wraps a container shown in its view.
     View* own = controller.viewIfLoaded();
     for (const auto& child : controller.childViewControllers()) {
-        const bool container = dynamic_cast<NavigationController*>(child.get()) ||
-                               dynamic_cast<TabBarController*>(child.get());
+        const bool container =
+            dynamic_cast<NavigationController*>(child.get()) || dynamic_cast<TabBarController*>(child.get());
         View* childView = child->viewIfLoaded();
         if (container && own && childView && childView->isDescendantOf(own)) {
             return child.get();

@@ -161,8 +161,9 @@ TEST_P(RunnerJumpTest, TheHomesStageMenuGoesAndTheStageStays)
 // nothing reported; the messages screen's back leads to the topic.
 TEST_P(RunnerJumpTest, ATopicsMenuGoesAndItsBackLeadsToTheTopic)
 {
-    ASSERT_TRUE(run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
-                    "tap \"@pomar_community_detail_navbar_menu\"\nwait 1\nexpect \"只看楼主\"\nexpect \"举报\"\n"))
+    ASSERT_TRUE(
+        run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
+            "tap \"@pomar_community_detail_navbar_menu\"\nwait 1\nexpect \"只看楼主\"\nexpect \"举报\"\n"))
         << out_.str();
     const size_t before = changes();
     ASSERT_TRUE(run(kJump)) << out_.str();
@@ -179,8 +180,9 @@ TEST_P(RunnerJumpTest, ATopicsMenuGoesAndItsBackLeadsToTheTopic)
 // nothing: no report sheet over the messages screen.
 TEST_P(RunnerJumpTest, AMenuRowChosenAfterItsScreenLeftRunsNothing)
 {
-    ASSERT_TRUE(run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
-                    "tap \"@pomar_community_detail_navbar_menu\"\nwait 1\nexpect \"举报\"\n"))
+    ASSERT_TRUE(
+        run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
+            "tap \"@pomar_community_detail_navbar_menu\"\nwait 1\nexpect \"举报\"\n"))
         << out_.str();
     // The menu's list, held as a touch in flight holds what it touched.
     auto menu = shownMenu();
@@ -204,10 +206,11 @@ TEST_P(RunnerJumpTest, AMenuRowChosenAfterItsScreenLeftRunsNothing)
 // the answer kept; back leads to the floor's page.
 TEST_P(RunnerJumpTest, TheDeleteSheetGoesAndTheAnswerStays)
 {
-    ASSERT_TRUE(run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
-                    "swipe up\nwait 1\ntap \"楼主加油，看好你们\"\nwait 2\ntap \"苏晴:+1\"\nwait 1\n"
-                    "type \"回复苏晴...\" \"谢谢你\"\nreturn \"谢谢你\"\nwait 2\n"
-                    "tap \"林小月回复苏晴:谢谢你\"\nwait 1\nexpect \"删除评论?\"\n"))
+    ASSERT_TRUE(
+        run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
+            "swipe up\nwait 1\ntap \"楼主加油，看好你们\"\nwait 2\ntap \"苏晴:+1\"\nwait 1\n"
+            "type \"回复苏晴...\" \"谢谢你\"\nreturn \"谢谢你\"\nwait 2\n"
+            "tap \"林小月回复苏晴:谢谢你\"\nwait 1\nexpect \"删除评论?\"\n"))
         << out_.str();
     const size_t before = changes();
     ASSERT_TRUE(run(kJump)) << out_.str();
@@ -224,8 +227,9 @@ TEST_P(RunnerJumpTest, TheDeleteSheetGoesAndTheAnswerStays)
 // was; back leads to the editor.
 TEST_P(RunnerJumpTest, TheBirthdayPanelGoesAndTheBirthdayStays)
 {
-    ASSERT_TRUE(run("tap \"我的\"\nwait 2\ntap \"基本资料\"\nwait 1\nexpect \"1993-05-20\"\n"
-                    "tap \"生日\"\nwait 1\nexpect \"请选择时间\"\npick-date 1990.01.01\n"))
+    ASSERT_TRUE(
+        run("tap \"我的\"\nwait 2\ntap \"基本资料\"\nwait 1\nexpect \"1993-05-20\"\n"
+            "tap \"生日\"\nwait 1\nexpect \"请选择时间\"\npick-date 1990.01.01\n"))
         << out_.str();
     const size_t before = changes();
     ASSERT_TRUE(run(kJump)) << out_.str();
@@ -263,7 +267,8 @@ TEST_P(RunnerJumpTest, TheChatsPhotoPickerGoesAsIfCancelled)
         ASSERT_NE(chat, nullptr) << driver.dump();
         const std::string chatter = chat->chatter();
         const auto type = chat->conversationType();
-        ASSERT_TRUE(run("tap \"@chatBar_more\"\nwait 1\ntap \"@toolbar_pic\"\nwait 1\nexpect \"选取\"\n")) << out_.str();
+        ASSERT_TRUE(run("tap \"@chatBar_more\"\nwait 1\ntap \"@toolbar_pic\"\nwait 1\nexpect \"选取\"\n"))
+            << out_.str();
         ASSERT_NE(dynamic_cast<ui::ImagePickerController*>(tabs().presentedViewController()), nullptr);
         const auto pictures = [&] {
             size_t count = 0;
@@ -307,7 +312,8 @@ TEST_P(RunnerJumpTest, TheSharePanelGoesAndNothingIsShared)
     };
     const Case cases[] = {
         {"an article's",
-         "tap \"首页\"\nwait 2\nswipe up\nwait 2\ntap \"慢下来，才看得见身边的人\"\nwait 2\ntap \"@community_detail_share\"\nwait 1\n",
+         "tap \"首页\"\nwait 2\nswipe up\nwait 2\ntap \"慢下来，才看得见身边的人\"\nwait 2\ntap "
+         "\"@community_detail_share\"\nwait 1\n",
          [this] { expectBackTo<QantoNewsDetailViewController>(); }},
         {"the settings' invitation", "tap \"我的\"\nwait 2\ntap \"@me_setting_bg\"\nwait 1\ntap \"邀请好友\"\nwait 1\n",
          [this] { expectBackTo<SettingViewController>(); }},
@@ -324,6 +330,8 @@ TEST_P(RunnerJumpTest, TheSharePanelGoesAndNothingIsShared)
         EXPECT_FALSE(driver.hasText("微信好友"));
         EXPECT_FALSE(ui::alertOverlayWindow()->isVisible()) << "nothing dims the messages screen";
         expectTheMessagesScreen();
+        EXPECT_FALSE(driver.tryTap("微信好友")) << "no target left to tap";
+        ASSERT_TRUE(run("wait 1\n")) << out_.str();
         EXPECT_FALSE(platform::ShareService::shared().isSharing());
         EXPECT_FALSE(run("share-result ok\n")) << "nothing to complete";
         EXPECT_NE(out_.str().find("no share in progress"), std::string::npos);

@@ -187,8 +187,8 @@ std::set<std::string> producedErrorTexts()
                         texts.insert(*found);
                         followed = true;
                     } else {
-                        ADD_FAILURE() << callerFile << ": " << function << " given an error text the test cannot read: "
-                                      << arguments[position];
+                        ADD_FAILURE() << callerFile << ": " << function
+                                      << " given an error text the test cannot read: " << arguments[position];
                     }
                 }
             }

@@ -54,8 +54,7 @@ protected:
         content.text = "一篇好文章";
         content.url = "http://example.invalid/a?id=3&vz=1";
         content.targets[kSharePlatformWeChatSession] = {"标题", content.url, 4};
-        ShareService::shared().presentSharePanel(screen.get(), "appkey",
-                                                 content,
+        ShareService::shared().presentSharePanel(screen.get(), "appkey", content,
                                                  {kSharePlatformSina, kSharePlatformWeChatSession,
                                                   kSharePlatformWeChatTimeline, kSharePlatformQQ, kSharePlatformQzone},
                                                  page);
@@ -73,8 +72,7 @@ TEST_F(SharePanelTest, PanelOffersTheTargetsInOrder)
     }
     auto panel = driver.findOf<SharePanel>();
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->platformNames(),
-              (std::vector<std::string>{"sina", "wxsession", "wxtimeline", "qq", "qzone"}));
+    EXPECT_EQ(panel->platformNames(), (std::vector<std::string>{"sina", "wxsession", "wxtimeline", "qq", "qzone"}));
 }
 
 TEST_F(SharePanelTest, OutcomesReachTheDelegateWithTheTargetAsFirstKey)

@@ -61,7 +61,11 @@ TEST_F(FloatingTieTest, APieceGoesWhenItsScreenLeavesTheWindowAndOnlyThen)
     const Case cases[] = {
         {"popped", [&] { nav->popViewController(true); }, true},
         {"covered by a push", [&] { nav->pushViewController(std::make_shared<ui::ViewController>(), true); }, true},
-        {"replaced", [&] { nav->setViewControllers({first, std::make_shared<ui::ViewController>()}, false); }, true},
+        {"replaced",
+         [&] {
+             nav->setViewControllers({first, std::make_shared<ui::ViewController>()}, false);
+         },
+         true},
         {"another tab chosen", [&] { tabs->setSelectedIndex(1); }, true},
         {"covered by a presented screen",
          [&] { screen->presentViewController(std::make_shared<ui::ViewController>(), false); }, true},
@@ -74,9 +78,10 @@ TEST_F(FloatingTieTest, APieceGoesWhenItsScreenLeavesTheWindowAndOnlyThen)
              holder->addSubview(keep);
          },
          false},
-        {"something presented for it", [&] {
-             screen->presentViewController(ui::AlertController::create("标题", "", ui::AlertControllerStyle::ActionSheet),
-                                           false);
+        {"something presented for it",
+         [&] {
+             screen->presentViewController(
+                 ui::AlertController::create("标题", "", ui::AlertControllerStyle::ActionSheet), false);
          },
          false},
     };
@@ -181,9 +186,8 @@ TEST_F(FloatingTieTest, TheScreenShowingAViewAndTheScreenInFront)
 TEST_F(FloatingTieTest, ASheetGoesWithItsScreenAndAChoiceAfterThatRunsNothing)
 {
     std::vector<int> chosen;
-    auto sheet = ui::PopupSheet::create("删除评论?", {"确定"}, [&chosen](ui::PopupSheet&, int index) {
-        chosen.push_back(index);
-    });
+    auto sheet = ui::PopupSheet::create("删除评论?", {"确定"},
+                                        [&chosen](ui::PopupSheet&, int index) { chosen.push_back(index); });
     sheet->show();
     driver.settle();
     ASSERT_TRUE(driver.hasText("删除评论?"));
@@ -199,9 +203,8 @@ TEST_F(FloatingTieTest, ASheetGoesWithItsScreenAndAChoiceAfterThatRunsNothing)
     screen = std::make_shared<ui::ViewController>();
     nav->pushViewController(screen, false);
     driver.settle();
-    sheet = ui::PopupSheet::create("删除评论?", {"确定"}, [&chosen](ui::PopupSheet&, int index) {
-        chosen.push_back(index);
-    });
+    sheet = ui::PopupSheet::create("删除评论?", {"确定"},
+                                   [&chosen](ui::PopupSheet&, int index) { chosen.push_back(index); });
     sheet->show();
     driver.settle();
     nav->pushViewController(std::make_shared<ui::ViewController>(), true);

@@ -67,14 +67,16 @@ void MenuController::setMenuVisible(bool visible, bool)
 void MenuController::anchor()
 {
     auto target = targetView_.lock();
-    tie_ = target ? FloatingTie::to(FloatOwner::view(target),
-                                    [] {
-                                        auto& menu = MenuController::sharedMenuController();
-                                        if (menu.visible_ && !menu.targetStays()) {
-                                            menu.setMenuVisible(false);
-                                        }
-                                    })
-                  : nullptr;
+    if (!target) {
+        tie_ = nullptr;
+        return;
+    }
+    tie_ = FloatingTie::to(FloatOwner::view(target), [] {
+        auto& menu = MenuController::sharedMenuController();
+        if (menu.visible_ && !menu.targetStays()) {
+            menu.setMenuVisible(false);
+        }
+    });
 }
 
 bool MenuController::targetStays() const

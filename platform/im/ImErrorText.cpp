@@ -1,6 +1,5 @@
 #include "platform/im/ImErrorText.h"
 
-
 #include "platform/core/LocalizedStrings.h"
 
 namespace platform {

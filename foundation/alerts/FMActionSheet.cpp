@@ -90,8 +90,7 @@ void FMActionSheet::build(const std::string& title, const std::vector<std::strin
     actionWindow_ = std::make_shared<ui::Window>(screen);
     actionWindow_->setWindowLevel(ui::WindowLevelStatusBar);
     actionWindow_->setBackgroundColor(platform::Color::clear());
-    actionWindow_->setVisible(true);
-    actionWindow_->addSubview(sharedView());
+    // The sheet enters its window when shown (show()), tied to its screen.
 }
 
 void FMActionSheet::show()
@@ -105,16 +104,13 @@ void FMActionSheet::show()
             self->dismiss();
         }
     };
+    // It belongs to the screen that listens to it, else the one in front.
     auto delegate = delegate_.lock();
-    if (auto* screen = dynamic_cast<ui::ViewController*>(delegate.get())) {
-        tie_ = ui::FloatingTie::toScreen(*ui::frontScreenOf(*screen), leave);
-    } else {
-        tie_ = ui::FloatingTie::toFrontScreen(leave);
-    }
+    auto* listener = dynamic_cast<ui::ViewController*>(delegate.get());
+    removeFromSuperview();
+    tie_ = ui::floatOver(*actionWindow_, sharedView(),
+                         listener ? ui::FloatOwner::screen(*listener) : ui::FloatOwner::frontScreen(), leave);
     actionWindow_->setVisible(true);
-    if (!superview()) {
-        actionWindow_->addSubview(sharedView());
-    }
     prepareUI();
     const ui::Rect screen = ui::Screen::bounds();
     setFrame(ui::Rect(0, 0, screen.width(), screen.height()));

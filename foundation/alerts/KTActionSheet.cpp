@@ -169,12 +169,12 @@ void KTActionSheet::build(const std::string& title, std::vector<KTSheetEntry> it
     }
     host_ = host;
     std::weak_ptr<KTActionSheet> weak = std::static_pointer_cast<KTActionSheet>(sharedView());
-    tie_ = ui::FloatingTie::toFrontScreen([weak] {
+    // It belongs to the screen in front.
+    tie_ = ui::floatOver(*host, sharedView(), ui::FloatOwner::frontScreen(), [weak] {
         if (auto self = weak.lock()) {
             self->leaveWithScreen();
         }
     });
-    host->addSubview(sharedView());
 
     auto dismiss = [weak](ui::Control&) {
         if (auto self = weak.lock()) {
@@ -270,8 +270,9 @@ void KTActionSheet::leaveWithScreen()
     closing_ = true;
     placement_.stop();
     auto keep = sharedView();
-    for (const auto& part : {std::static_pointer_cast<ui::View>(sheetView_), std::static_pointer_cast<ui::View>(bgButton_),
-                             std::static_pointer_cast<ui::View>(myTitleBtn_)}) {
+    for (const auto& part :
+         {std::static_pointer_cast<ui::View>(sheetView_), std::static_pointer_cast<ui::View>(bgButton_),
+          std::static_pointer_cast<ui::View>(myTitleBtn_)}) {
         if (part) {
             part->removeFromSuperview();
         }

@@ -87,14 +87,13 @@ void TvDropdownMenu::show(const std::shared_ptr<ui::View>& from, double defaultL
     if (!window) {
         return;
     }
-    // Tied before it covers the window: the screen its source shows in.
+    // It belongs to the screen its source shows in.
     std::weak_ptr<ui::View> weak = sharedView();
-    tie_ = ui::FloatingTie::toScreenShowing(*from, [weak] {
+    tie_ = ui::floatOver(*window, sharedView(), ui::FloatOwner::screenShowing(*from), [weak] {
         if (auto menu = std::static_pointer_cast<TvDropdownMenu>(weak.lock())) {
             menu->leave();
         }
     });
-    window->addSubview(sharedView());
     setFrame(window->bounds());
     const ui::Rect r = from->convertRectToView(from->bounds(), window);
     auto container = containerView();
@@ -144,7 +143,8 @@ void TvDropdownMenu::dismiss()
         ui::animate(kTurnDuration, [from] { from->setTransform(platform::AffineTransform()); });
     }
     setAlpha(1);
-    ui::animate(kFadeDuration, [this] { setAlpha(0); }, [keep](bool) { keep->removeFromSuperview(); });
+    ui::animate(
+        kFadeDuration, [this] { setAlpha(0); }, [keep](bool) { keep->removeFromSuperview(); });
 }
 
 void TvDropdownMenu::leave()

@@ -1,6 +1,5 @@
 #include "platform/im/ImErrorText.h"
 
-
 #include "platform/core/LocalizedStrings.h"
 
 namespace platform {
@@ -63,6 +62,7 @@ constexpr ErrorText kErrorTexts[] = {
     {"the message could not be stored", "ImError.messageNotStored"},
     {"the file cannot be uploaded", "ImError.uploadFailed"},
     {"an attachment outside the service's files", "ImError.attachmentOutside"},
+    {"a text with control characters, broken UTF-8 or past its length", "ImError.textNotPlain"},
     {"the message has no file", "ImError.noFile"},
     {"the message has no thumbnail", "ImError.noThumbnail"},
     {"the file is not on the server", "ImError.fileNotOnServer"},

@@ -97,6 +97,9 @@ public:
     // hidden as not installed. Choosing one tells the delegate, which may
     // change the content, and hands the content to the target app (recorded;
     // nothing leaves the machine); "取消" closes the panel and reports nothing.
+    // The panel belongs to `presenter`'s screen (with none, to the screen in
+    // front): when that screen leaves the window the panel goes, reporting
+    // nothing (see ui::FloatingTie).
     void presentSharePanel(ui::ViewController* presenter, const std::string& appKey, ShareContent content,
                            const std::vector<std::string>& platformNames, std::weak_ptr<ShareDelegate> delegate);
     // The target app answers the share in progress: the delegate hears

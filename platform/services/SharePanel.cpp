@@ -2,6 +2,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FloatingTie.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -50,7 +51,9 @@ bool sharePlatformNamed(const std::string& name, SharePlatform& platform)
 
 SharePanel::SharePanel(ShareContent content, std::vector<std::string> platformNames,
                        std::weak_ptr<ShareDelegate> delegate)
-    : OverlayPanel(ui::Screen::bounds()), content_(std::move(content)), names_(std::move(platformNames)),
+    : OverlayPanel(ui::Screen::bounds()),
+      content_(std::move(content)),
+      names_(std::move(platformNames)),
       delegate_(std::move(delegate))
 {
     for (const auto& name : names_) {
@@ -80,11 +83,9 @@ std::string SharePanel::titleOf(const std::string& platformName)
     return platformName;
 }
 
-void SharePanel::show()
+void SharePanel::show(const ui::FloatOwner& owner)
 {
-    if (auto self = sharedView()) {
-        enterOverlay(self);
-    }
+    enterOverlay(owner);
 }
 
 void SharePanel::rebuild()
@@ -119,10 +120,10 @@ void SharePanel::rebuild()
             mark->setFont(Font::boldSystemFont(13));
             mark->setTextAlignment(TextAlignment::Center);
             std::string title = titleOf(name);
-            mark->setText(name == kSharePlatformSina ? "微博"
+            mark->setText(name == kSharePlatformSina             ? "微博"
                           : name == kSharePlatformWeChatTimeline ? "朋友圈"
-                          : name == kSharePlatformQzone ? "空间"
-                          : name == kSharePlatformWeChatSession ? "微信"
+                          : name == kSharePlatformQzone          ? "空间"
+                          : name == kSharePlatformWeChatSession  ? "微信"
                                                                  : title);
             mark->setAccessibilityLabel(" ");
             button->addSubview(mark);
@@ -200,7 +201,7 @@ void ShareService::presentSharePanel(ui::ViewController* presenter, const std::s
     }
     log.record("presentSharePanel " + appKey + " " + std::to_string(shown.size()) + " targets");
     auto panel = std::make_shared<SharePanel>(std::move(content), std::move(shown), std::move(delegate));
-    panel->show();
+    panel->show(presenter ? ui::FloatOwner::screen(*presenter) : ui::FloatOwner::frontScreen());
 }
 
 void ShareService::shareChosen(const std::string& platformName, ShareContent content,
@@ -233,7 +234,9 @@ bool ShareService::finishShare(ShareOutcome outcome)
                                 : outcome == ShareOutcome::Cancel ? kShareCancelled
                                                                   : kShareFailed;
         response.data[lastPlatform_] = lastContent_.text;
-        response.message = outcome == ShareOutcome::Ok ? "分享成功" : outcome == ShareOutcome::Cancel ? "分享取消" : "分享失败";
+        response.message = outcome == ShareOutcome::Ok       ? "分享成功"
+                           : outcome == ShareOutcome::Cancel ? "分享取消"
+                                                             : "分享失败";
     }
     log.record("finishShare " + std::to_string(response.responseCode));
     RunLoop::main().post([delegate, response] {

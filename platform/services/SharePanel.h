@@ -10,7 +10,9 @@
 namespace platform {
 
 // The share panel from the bottom of the screen in the alert overlay: one
-// button per target, then "取消". Shown by ShareService::presentSharePanel.
+// button per target, then "取消". Shown by ShareService::presentSharePanel
+// for the screen that presents it: when that screen leaves the window the
+// panel goes, and a target chosen after that shares nothing.
 class SharePanel : public ui::OverlayPanel {
 public:
     SharePanel(ShareContent content, std::vector<std::string> platformNames, std::weak_ptr<ShareDelegate> delegate);
@@ -20,7 +22,8 @@ public:
     static std::string titleOf(const std::string& platformName);
 
     const std::vector<std::string>& platformNames() const { return names_; }
-    void show();
+    // Shows the panel for `owner` (as a rule the presenting screen).
+    void show(const ui::FloatOwner& owner);
 
     void layoutSubviews() override;
     void touchesEnded(const std::vector<ui::Touch>& touches, const ui::Event& event) override;

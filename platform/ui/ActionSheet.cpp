@@ -161,26 +161,26 @@ void ActionSheet::layoutSubviews()
 
 void ActionSheet::showInView(View* view)
 {
-    if (visible_) {
-        return;
-    }
-    auto self = sharedView();
-    if (!self) {
+    if (visible_ || !sharedView()) {
         return;
     }
     auto listener = delegate();
     if (view) {
-        tieToScreenOf(view);
+        enterOverlay(FloatOwner::screenShowing(*view));
     } else if (auto* screen = dynamic_cast<ViewController*>(listener.get())) {
-        tieToScreenOf(nullptr, screen);
+        enterOverlay(FloatOwner::screen(*screen));
     } else {
-        tieToScreenOf(nullptr);
+        enterOverlay(FloatOwner::frontScreen());
     }
-    if (listener) {
+}
+
+void ActionSheet::arrive()
+{
+    if (auto listener = delegate()) {
         listener->willPresentActionSheet(*this);
     }
     placement_.follow(*this);
-    enterOverlay(self);
+    putOnScreen();
 }
 
 void ActionSheet::withdrawn()

@@ -64,6 +64,7 @@ public:
     std::string dumpDetails() const override;
 
 private:
+    void arrive() override;
     void rebuild() override;
     void withdrawn() override;
     void reportClicked(int index) override;

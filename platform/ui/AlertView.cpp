@@ -75,8 +75,23 @@ std::shared_ptr<Button> OverlayPanel::makeButton(int index, const platform::Font
     return button;
 }
 
-void OverlayPanel::enterOverlay(const std::shared_ptr<View>& self)
+void OverlayPanel::enterOverlay(const FloatOwner& owner)
 {
+    std::weak_ptr<View> weak = sharedView();
+    if (weak.expired()) {
+        return;
+    }
+    tie_ = FloatingTie::to(owner, [weak] {
+        if (auto panel = std::static_pointer_cast<OverlayPanel>(weak.lock())) {
+            panel->withdraw();
+        }
+    });
+    arrive();
+}
+
+void OverlayPanel::putOnScreen()
+{
+    auto self = sharedView();
     auto window = alertOverlayWindow();
     setFrame(window->bounds());
     rebuild();
@@ -88,23 +103,6 @@ void OverlayPanel::enterOverlay(const std::shared_ptr<View>& self)
 bool OverlayPanel::screenStays() const
 {
     return !tie_ || tie_->holds();
-}
-
-void OverlayPanel::tieToScreenOf(View* view, ViewController* screen)
-{
-    std::weak_ptr<View> weak = sharedView();
-    auto leave = [weak] {
-        if (auto panel = std::static_pointer_cast<OverlayPanel>(weak.lock())) {
-            panel->withdraw();
-        }
-    };
-    if (screen) {
-        tie_ = FloatingTie::toScreen(*frontScreenOf(*screen), leave);
-    } else if (view) {
-        tie_ = FloatingTie::toScreenShowing(*view, leave);
-    } else {
-        tie_ = FloatingTie::toFrontScreen(leave);
-    }
 }
 
 void OverlayPanel::withdraw()
@@ -250,7 +248,8 @@ void AlertView::setAlertViewStyle(AlertViewStyle style)
         auto field = std::make_shared<TextField>(Rect(0, 0, kAlertWidth - 30, 25));
         field->setBorderStyle(TextBorderStyle::Line);
         field->setFont(platform::Font::systemFont(13));
-        bool secure = style == AlertViewStyle::SecureTextInput || (style == AlertViewStyle::LoginAndPasswordInput && i == 1);
+        bool secure =
+            style == AlertViewStyle::SecureTextInput || (style == AlertViewStyle::LoginAndPasswordInput && i == 1);
         field->setSecureTextEntry(secure);
         if (style == AlertViewStyle::LoginAndPasswordInput) {
             field->setPlaceholder(i == 0 ? "Login" : "Password");
@@ -292,8 +291,8 @@ void AlertView::rebuild()
     }
     buttons_.clear();
     for (int i = 0; i < int(buttonTitles_.size()); ++i) {
-        auto button = makeButton(i, i == cancelIndex_ ? platform::Font::boldSystemFont(17)
-                                                      : platform::Font::systemFont(17));
+        auto button =
+            makeButton(i, i == cancelIndex_ ? platform::Font::boldSystemFont(17) : platform::Font::systemFont(17));
         buttons_.push_back(button);
         box_->addSubview(button);
     }
@@ -357,12 +356,17 @@ void AlertView::show()
     // listens to belongs to no screen and stays until read.
     auto listener = delegate();
     if (auto* screen = dynamic_cast<ViewController*>(listener.get())) {
-        tieToScreenOf(nullptr, screen);
+        enterOverlay(FloatOwner::screen(*screen));
     } else if (listener || clickHandler_) {
-        tieToScreenOf(nullptr);
+        enterOverlay(FloatOwner::frontScreen());
     } else {
-        tie_.reset();
+        enterOverlay(FloatOwner::noScreen());
     }
+}
+
+void AlertView::arrive()
+{
+    auto self = sharedView();
     auto& queue = alertQueue();
     if (anAlertShows() || !queue.empty()) {
         queue.push_back(std::static_pointer_cast<AlertView>(self));
@@ -411,7 +415,7 @@ void AlertView::present(const std::shared_ptr<View>& self)
         d->willPresentAlertView(*this);
     }
     placement_.follow(*this);
-    enterOverlay(self);
+    putOnScreen();
     dismissing_ = false;
     if (!fields_.empty()) {
         fields_.front()->becomeFirstResponder();

@@ -15,6 +15,7 @@
 namespace ui {
 
 class AlertView;
+class FloatOwner;
 class FloatingTie;
 class Window;
 
@@ -80,15 +81,20 @@ protected:
     virtual void reportDidDismiss(int index) = 0;
     // A dismissal of a panel that is not on screen (one that waits for its turn).
     virtual void dismissedBeforeShown() {}
-    // The panel belongs to the screen that shows `view` (with none, to the
-    // screen in front, or to `screen` when given).
-    void tieToScreenOf(View* view, ViewController* screen = nullptr);
+    // The one door of a panel into the alert overlay: from here on it
+    // belongs to `owner` (its tie is made here, so a panel opened for a
+    // screen goes with it; FloatOwner::noScreen() for a notice of the
+    // application's own), then it arrives.
+    void enterOverlay(const FloatOwner& owner);
+    // What the panel does once it belongs to its owner: it goes on screen
+    // (an alert may wait for its turn first).
+    virtual void arrive() { putOnScreen(); }
+    // Puts this panel into the alert overlay window, built for the window's size.
+    void putOnScreen();
     // Its screen went: it leaves the overlay (or its turn) and reports nothing.
     void withdraw();
     virtual void withdrawn() {}
 
-    // Puts `self` (this panel) into the alert overlay window, built for the window's size.
-    void enterOverlay(const std::shared_ptr<View>& self);
     // A button with the title of `index` that taps it.
     std::shared_ptr<Button> makeButton(int index, const platform::Font& font);
 
@@ -143,6 +149,8 @@ public:
     std::string dumpDetails() const override;
 
 private:
+    // Waits for its turn, or shows now.
+    void arrive() override;
     // Puts the alert on screen.
     void present(const std::shared_ptr<View>& self);
     // Puts the first waiting alert on screen, when no alert shows.

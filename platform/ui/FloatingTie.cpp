@@ -46,8 +46,8 @@ ViewController* shownChild(ViewController& controller)
     // A screen that only wraps a container shown in its view.
     View* own = controller.viewIfLoaded();
     for (const auto& child : controller.childViewControllers()) {
-        const bool container = dynamic_cast<NavigationController*>(child.get()) ||
-                               dynamic_cast<TabBarController*>(child.get());
+        const bool container =
+            dynamic_cast<NavigationController*>(child.get()) || dynamic_cast<TabBarController*>(child.get());
         View* childView = child->viewIfLoaded();
         if (container && own && childView && childView->isDescendantOf(own)) {
             return child.get();
@@ -116,23 +116,69 @@ ViewController* frontScreen()
     return frontScreenOf(*screen);
 }
 
+// ---- Owners -------------------------------------------------------------------------------
+
+FloatOwner FloatOwner::of(const std::shared_ptr<View>& anchor, std::weak_ptr<ViewController> screen)
+{
+    FloatOwner owner;
+    owner.anchor_ = anchor;
+    owner.hadScreen_ = !screen.expired();
+    owner.screen_ = std::move(screen);
+    owner.holdsForever_ = !anchor;
+    if (anchor) {
+        if (Window* window = shownWindow(*anchor)) {
+            owner.window_ = window->sharedView();
+            owner.hadWindow_ = true;
+        }
+    }
+    return owner;
+}
+
+FloatOwner FloatOwner::screen(ViewController& screen)
+{
+    ViewController& front = *frontScreenOf(screen);
+    return of(front.view(), front.sharedController());
+}
+
+FloatOwner FloatOwner::screenShowing(const View& view)
+{
+    if (ViewController* screen = ui::screenShowing(view)) {
+        return FloatOwner::screen(*screen);
+    }
+    return of(const_cast<View&>(view).sharedView(), {});
+}
+
+FloatOwner FloatOwner::frontScreen()
+{
+    if (ViewController* screen = ui::frontScreen()) {
+        return FloatOwner::screen(*screen);
+    }
+    return of(nullptr, {});
+}
+
+FloatOwner FloatOwner::view(const std::shared_ptr<View>& anchor)
+{
+    return of(anchor, {});
+}
+
+FloatOwner FloatOwner::noScreen()
+{
+    FloatOwner owner;
+    owner.noScreen_ = true;
+    return owner;
+}
+
 // ---- Ties ---------------------------------------------------------------------------------
 
 FloatingTie::~FloatingTie() = default;
 
-std::shared_ptr<FloatingTie> FloatingTie::make(const std::shared_ptr<View>& anchor,
-                                               std::weak_ptr<ViewController> screen, Leave leave, bool holdsForever)
+std::shared_ptr<FloatingTie> FloatingTie::to(const FloatOwner& owner, Leave leave)
 {
-    auto tie = std::make_shared<FloatingTie>(Passkey{});
-    tie->anchor_ = anchor;
-    tie->hadScreen_ = !screen.expired();
-    tie->screen_ = std::move(screen);
-    tie->holdsForever_ = holdsForever || !anchor;
-    if (anchor) {
-        if (Window* window = shownWindow(*anchor)) {
-            tie->window_ = window->sharedView();
-        }
+    if (owner.noScreen_) {
+        return nullptr;
     }
+    auto tie = std::make_shared<FloatingTie>(Passkey{});
+    tie->owner_ = owner;
     tie->leave_ = std::move(leave);
     forgetEnded();
     ties().all.push_back(tie);
@@ -141,44 +187,50 @@ std::shared_ptr<FloatingTie> FloatingTie::make(const std::shared_ptr<View>& anch
 
 std::shared_ptr<FloatingTie> FloatingTie::toView(const std::shared_ptr<View>& anchor, Leave leave)
 {
-    return make(anchor, {}, std::move(leave), false);
+    return to(FloatOwner::view(anchor), std::move(leave));
 }
 
 std::shared_ptr<FloatingTie> FloatingTie::toScreen(ViewController& screen, Leave leave)
 {
-    auto shared = screen.sharedController();
-    return make(screen.view(), shared, std::move(leave), false);
+    return to(FloatOwner::screen(screen), std::move(leave));
 }
 
 std::shared_ptr<FloatingTie> FloatingTie::toScreenShowing(const View& view, Leave leave)
 {
-    if (ViewController* screen = screenShowing(view)) {
-        return toScreen(*screen, std::move(leave));
-    }
-    return make(const_cast<View&>(view).sharedView(), {}, std::move(leave), false);
+    return to(FloatOwner::screenShowing(view), std::move(leave));
 }
 
 std::shared_ptr<FloatingTie> FloatingTie::toFrontScreen(Leave leave)
 {
-    if (ViewController* screen = frontScreen()) {
-        return toScreen(*screen, std::move(leave));
-    }
-    return make(nullptr, {}, std::move(leave), true);
+    return to(FloatOwner::frontScreen(), std::move(leave));
+}
+
+std::shared_ptr<FloatingTie> floatOver(View& layer, const std::shared_ptr<View>& piece, const FloatOwner& owner,
+                                       FloatingTie::Leave leave)
+{
+    auto tie = FloatingTie::to(owner, std::move(leave));
+    layer.addSubview(piece);
+    return tie;
 }
 
 bool FloatingTie::anchorShows() const
 {
-    if (holdsForever_) {
+    if (owner_.holdsForever_) {
         return true;
     }
-    if (hadScreen_ && screen_.expired()) {
+    if (owner_.hadScreen_ && owner_.screen_.expired()) {
         return false;
     }
-    auto anchor = anchor_.lock();
+    auto anchor = owner_.anchor_.lock();
     if (!anchor) {
         return false;
     }
-    auto window = window_.lock();
+    // A window that ended is no window the anchor shows in, even where the
+    // anchor now shows nowhere.
+    auto window = owner_.window_.lock();
+    if (owner_.hadWindow_ && !window) {
+        return false;
+    }
     return shownWindow(*anchor) == static_cast<View*>(window.get());
 }
 

@@ -9,13 +9,55 @@ class View;
 class ViewController;
 class Window;
 
+// Whom a floating piece belongs to, taken when the piece is opened: a
+// screen, the screen that shows a view, the screen in front, a view of its
+// own (the edit menu's target), or no screen at all (the application's own
+// notices, which stay until read). It notes where its anchor shows at that
+// moment; the tie made from it later holds while the anchor still shows
+// there. There is no owner by default: every door a piece floats through
+// asks for one.
+class FloatOwner {
+public:
+    // `screen`, or the screen it shows in front when it is a container.
+    static FloatOwner screen(ViewController& screen);
+    // The screen that shows `view` (screenShowing), else the view itself.
+    static FloatOwner screenShowing(const View& view);
+    // The screen in front (frontScreen); with no screen in front the piece
+    // holds for ever.
+    static FloatOwner frontScreen();
+    // The view itself (not its screen).
+    static FloatOwner view(const std::shared_ptr<View>& anchor);
+    // The piece belongs to no screen: nothing ties it.
+    static FloatOwner noScreen();
+
+    bool belongsToNoScreen() const { return noScreen_; }
+
+private:
+    friend class FloatingTie;
+    FloatOwner() = default;
+    static FloatOwner of(const std::shared_ptr<View>& anchor, std::weak_ptr<ViewController> screen);
+
+    std::weak_ptr<View> anchor_;
+    std::weak_ptr<ViewController> screen_;
+    bool hadScreen_ = false;
+    std::weak_ptr<View> window_;  // where the anchor showed; none when it showed nowhere
+    bool hadWindow_ = false;
+    bool holdsForever_ = false;
+    bool noScreen_ = false;
+};
+
 // What floats over a screen for it (a dropdown menu, a picker panel, an
-// action sheet or alert, a picker presented over it, the edit menu of one of
-// its views) belongs to it: the piece holds a tie to the view it was opened
-// for (as a rule that screen's view), and the tie lets it go when that view
-// no longer shows in the window it showed in (its screen popped, replaced,
-// covered by another screen, or moved to another window). A choice made on
-// the piece after that runs nothing: the piece asks holds() first.
+// action sheet or alert, a share panel, a picker presented over it, the
+// edit menu of one of its views) belongs to it: the piece holds a tie to
+// the view it was opened for (as a rule that screen's view), and the tie
+// lets it go when that view no longer shows in the window it showed in (its
+// screen popped, replaced, covered by another screen, moved to another
+// window, or that window gone). A choice made on the piece after that runs
+// nothing: the piece asks holds() first.
+//
+// The tie is made at the door the piece floats through (floatOver, the
+// alert overlay's OverlayPanel::enterOverlay, presentViewController for a
+// presented piece), never by the piece itself.
 //
 // A screen hidden only under a piece presented for it (a picker, an alert
 // controller: ViewController::floatsOverPresenter) still shows.
@@ -27,16 +69,15 @@ class FloatingTie : public std::enable_shared_from_this<FloatingTie> {
 public:
     using Leave = std::function<void()>;
 
-    // A tie to `anchor`: `leave` runs once, on the main loop, when the anchor
-    // no longer shows where it showed now. The piece keeps the tie; a tie
-    // let go of (or cut) never runs `leave`.
+    // A tie to `owner`: `leave` runs once, on the main loop, when the owner's
+    // anchor no longer shows where it showed when the owner was taken. The
+    // piece keeps the tie; a tie let go of (or cut) never runs `leave`. Null
+    // for a piece of no screen.
+    static std::shared_ptr<FloatingTie> to(const FloatOwner& owner, Leave leave);
+    // Shorthands of to() for an owner taken now.
     static std::shared_ptr<FloatingTie> toView(const std::shared_ptr<View>& anchor, Leave leave);
-    // A tie to `screen`'s view (the screen kept weakly: the tie goes with it).
     static std::shared_ptr<FloatingTie> toScreen(ViewController& screen, Leave leave);
-    // A tie to the screen that shows `view` (screenShowing).
     static std::shared_ptr<FloatingTie> toScreenShowing(const View& view, Leave leave);
-    // A tie to the screen in front (frontScreen); a tie that holds forever
-    // when no screen is in front.
     static std::shared_ptr<FloatingTie> toFrontScreen(Leave leave);
 
     FloatingTie(const FloatingTie&) = delete;
@@ -48,7 +89,7 @@ public:
     // The piece went by itself: `leave` never runs.
     void cut();
     // The screen tied to (null for a view's tie or once the screen ended).
-    std::shared_ptr<ViewController> screen() const { return screen_.lock(); }
+    std::shared_ptr<ViewController> screen() const { return owner_.screen_.lock(); }
 
     // The view tree changed: the ties are looked at on the next turn.
     static void treeChanged();
@@ -64,18 +105,20 @@ public:
     explicit FloatingTie(Passkey) {}
 
 private:
-    static std::shared_ptr<FloatingTie> make(const std::shared_ptr<View>& anchor, std::weak_ptr<ViewController> screen,
-                                             Leave leave, bool holdsForever);
     bool anchorShows() const;
 
-    std::weak_ptr<View> anchor_;
-    std::weak_ptr<ViewController> screen_;
-    bool hadScreen_ = false;
-    std::weak_ptr<View> window_;  // where the anchor showed; none when it showed nowhere
-    bool holdsForever_ = false;
+    FloatOwner owner_;
     bool left_ = false;
     Leave leave_;
 };
+
+// The door of a piece that floats over a window: `piece` goes into `layer`
+// (a window, or the view of the screen at a window's root), tied to `owner`
+// before it covers anything; `leave` runs when the owner's screen leaves.
+// The piece keeps the tie returned (null for a piece of no screen). Its
+// other parts may follow it into the layer.
+std::shared_ptr<FloatingTie> floatOver(View& layer, const std::shared_ptr<View>& piece, const FloatOwner& owner,
+                                       FloatingTie::Leave leave);
 
 // The window `view` shows in: the window it is in, or, for a view of a
 // screen hidden under a piece presented for it, the window of that piece.

@@ -67,13 +67,16 @@ void MenuController::setMenuVisible(bool visible, bool)
 void MenuController::anchor()
 {
     auto target = targetView_.lock();
-    tie_ = target ? FloatingTie::toView(target, [] {
+    if (!target) {
+        tie_ = nullptr;
+        return;
+    }
+    tie_ = FloatingTie::to(FloatOwner::view(target), [] {
         auto& menu = MenuController::sharedMenuController();
         if (menu.visible_ && !menu.targetStays()) {
             menu.setMenuVisible(false);
         }
-    })
-                  : nullptr;
+    });
 }
 
 bool MenuController::targetStays() const
@@ -171,7 +174,8 @@ void MenuController::updateWindow()
         button->setTitleColor(Color::white());
         button->setTitleColor(Color::lightGray(), ControlStateHighlighted);
         button->titleLabel()->setFont(font);
-        const double itemWidth = std::ceil(button->titleLabel()->sizeThatFits({1000, kItemHeight}).width) + 2 * kItemPadding;
+        const double itemWidth =
+            std::ceil(button->titleLabel()->sizeThatFits({1000, kItemHeight}).width) + 2 * kItemPadding;
         button->setFrame(Rect(width, 0, itemWidth, kItemHeight));
         const std::string title = items_[i].title;
         button->addAction(ControlEventTouchUpInside,

@@ -108,6 +108,11 @@ View::~View()
     for (auto& g : gestures_) {
         g->view_ = nullptr;
     }
+    if (!subviews_.empty()) {
+        // Its views left it (a window that ends takes its screens out of
+        // every window): what floats over them looks again.
+        FloatingTie::treeChanged();
+    }
 }
 
 std::shared_ptr<View> View::sharedView()

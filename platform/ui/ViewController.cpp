@@ -192,8 +192,9 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     }
     ViewController* ctx = presentationContext();
     if (ctx->presented_) {
-        platform::debugLog("Attempt to present %s on %s which is already presenting %s", controller->className().c_str(),
-                           ctx->className().c_str(), ctx->presented_->className().c_str());
+        platform::debugLog("Attempt to present %s on %s which is already presenting %s",
+                           controller->className().c_str(), ctx->className().c_str(),
+                           ctx->presented_->className().c_str());
         return;
     }
     if (controller->presenting_ || controller->parent_ || controller.get() == ctx) {
@@ -201,7 +202,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         return;
     }
     if (ctx->beingPresented_ || ctx->beingDismissed_) {
-        platform::debugLog("Attempt to present %s while a presentation is in progress", controller->className().c_str());
+        platform::debugLog("Attempt to present %s while a presentation is in progress",
+                           controller->className().c_str());
         return;
     }
     View* ctxView = ctx->viewIfLoaded();
@@ -215,7 +217,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     if (controller->floatsOverPresenter()) {
         // Tied while the screen it is for shows, before the cover hides it.
         std::weak_ptr<ViewController> piece = controller;
-        controller->presenterTie_ = FloatingTie::toScreen(*frontScreenOf(*this), [piece] {
+        controller->presenterTie_ = FloatingTie::to(FloatOwner::screen(*this), [piece] {
             if (auto shown = piece.lock()) {
                 shown->presenterWent();
             }
@@ -283,7 +285,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         return;
     }
     if (presented->beingPresented_) {
-        platform::debugLog("Attempt to dismiss %s while its presentation is in progress", presented->className().c_str());
+        platform::debugLog("Attempt to dismiss %s while its presentation is in progress",
+                           presented->className().c_str());
         return;
     }
     auto targetShared = target->sharedController();

@@ -89,8 +89,8 @@ void WJBasicInformationViewController::viewDidLoad()
     _dataArray2 = {"生日", "星座", "职业", "情感状况"};
 
     const ui::Rect screen = ui::Screen::bounds();
-    tableView = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()),
-                                                ui::TableViewStyle::Grouped);
+    tableView =
+        std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()), ui::TableViewStyle::Grouped);
     // The page starts below the bar: the table follows the page's size, so its end can be reached.
     tableView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     auto me = sharedController();
@@ -144,7 +144,8 @@ std::shared_ptr<ui::TableViewCell> WJBasicInformationViewController::cellForRowA
     // What an earlier filling placed in the row goes first.
     auto subviews = cell->contentView()->subviews();
     for (const auto& view : subviews) {
-        if (view.get() != cell->textLabel() && view.get() != cell->imageView() && view.get() != cell->detailTextLabel()) {
+        if (view.get() != cell->textLabel() && view.get() != cell->imageView() &&
+            view.get() != cell->detailTextLabel()) {
             view->removeFromSuperview();
         }
     }
@@ -157,51 +158,51 @@ std::shared_ptr<ui::TableViewCell> WJBasicInformationViewController::cellForRowA
     if (indexPath.section == 0) {
         cell->textLabel()->setText(_dataArray.at(size_t(indexPath.row)));
         switch (indexPath.row) {
-        case 0:
-            personIconImage = std::make_shared<ui::ImageView>(ui::Rect(width - 105, 15, 70, 70));
-            personIconImage->setCornerRadius(35);
-            personIconImage->setClipsToBounds(true);
-            personIconImage->setContentMode(ui::ContentMode::AspectFill);
-            personIconImage->setImageNamed("PlaceHolder");
-            image_view_remote::TvSetImageWithUrl(personIconImage, mineData ? mineData->img.value_or("") : "",
-                                                 platform::Image::named("placeHolder"));
-            cell->contentView()->addSubview(personIconImage);
-            break;
-        case 1:
-            cell->detailTextLabel()->setText(texts.userName);
-            break;
-        default:
-            genderlabel = texts.gender;
-            cell->detailTextLabel()->setText(texts.gender);
-            break;
+            case 0:
+                personIconImage = std::make_shared<ui::ImageView>(ui::Rect(width - 105, 15, 70, 70));
+                personIconImage->setCornerRadius(35);
+                personIconImage->setClipsToBounds(true);
+                personIconImage->setContentMode(ui::ContentMode::AspectFill);
+                personIconImage->setImageNamed("PlaceHolder");
+                image_view_remote::TvSetImageWithUrl(personIconImage, mineData ? mineData->img.value_or("") : "",
+                                                     platform::Image::named("placeHolder"));
+                cell->contentView()->addSubview(personIconImage);
+                break;
+            case 1:
+                cell->detailTextLabel()->setText(texts.userName);
+                break;
+            default:
+                genderlabel = texts.gender;
+                cell->detailTextLabel()->setText(texts.gender);
+                break;
         }
         return cell;
     }
     cell->textLabel()->setText(_dataArray2.at(size_t(indexPath.row)));
     switch (indexPath.row) {
-    case 0:
-        cell->detailTextLabel()->setText(texts.birthday);
-        break;
-    case 1: {
-        if (!constellationLab) {
-            constellationLab = std::make_shared<ui::Label>();
-            constellationLab->setTextColor(platform::Color::rgb(156, 156, 159));
-            constellationLab->setTextAlignment(platform::TextAlignment::Right);
+        case 0:
+            cell->detailTextLabel()->setText(texts.birthday);
+            break;
+        case 1: {
+            if (!constellationLab) {
+                constellationLab = std::make_shared<ui::Label>();
+                constellationLab->setTextColor(platform::Color::rgb(156, 156, 159));
+                constellationLab->setTextAlignment(platform::TextAlignment::Right);
+            }
+            constellationLab->setFont(cell->detailTextLabel()->font());
+            constellationLab->setFrame(ui::Rect(width / 2, 0, width / 2 - 35, kRowHeight));
+            constellationLab->setText(texts.constellation);
+            cell->contentView()->addSubview(constellationLab);
+            cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+            break;
         }
-        constellationLab->setFont(cell->detailTextLabel()->font());
-        constellationLab->setFrame(ui::Rect(width / 2, 0, width / 2 - 35, kRowHeight));
-        constellationLab->setText(texts.constellation);
-        cell->contentView()->addSubview(constellationLab);
-        cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        break;
-    }
-    case 2:
-        cell->detailTextLabel()->setText(texts.occupation);
-        break;
-    default:
-        cell->detailTextLabel()->setText(emotionStageLab);
-        break;
+        case 2:
+            cell->detailTextLabel()->setText(texts.occupation);
+            break;
+        default:
+            cell->detailTextLabel()->setText(emotionStageLab);
+            break;
     }
     return cell;
 }
@@ -223,14 +224,14 @@ void WJBasicInformationViewController::didSelectRowAtIndexPath(ui::TableView& ta
         return;
     }
     switch (indexPath.row) {
-    case 0:
-        openBirthdayPanel();
-        break;
-    case 1:
-        break;  // the constellation follows the birthday
-    default:
-        openEditor(_dataArray2.at(size_t(indexPath.row)));
-        break;
+        case 0:
+            openBirthdayPanel();
+            break;
+        case 1:
+            break;  // the constellation follows the birthday
+        default:
+            openEditor(_dataArray2.at(size_t(indexPath.row)));
+            break;
     }
 }
 
@@ -291,8 +292,9 @@ void WJBasicInformationViewController::openEditor(const std::string& row)
 
 void WJBasicInformationViewController::chooseAvatar()
 {
-    avatar_upload::chooseAvatar(*this, std::weak_ptr<ui::ImagePickerControllerDelegate>(
-                                           std::shared_ptr<ui::ImagePickerControllerDelegate>(sharedController(), this)));
+    avatar_upload::chooseAvatar(*this,
+                                std::weak_ptr<ui::ImagePickerControllerDelegate>(
+                                    std::shared_ptr<ui::ImagePickerControllerDelegate>(sharedController(), this)));
 }
 
 void WJBasicInformationViewController::imagePickerControllerDidFinishPickingMedia(ui::ImagePickerController& picker,
@@ -334,21 +336,21 @@ void WJBasicInformationViewController::avatarReplied(const std::string& bytes)
     hideHud(*this);
     const avatar_upload::Outcome outcome = avatar_upload::read(bytes);
     switch (outcome.kind) {
-    case avatar_upload::Outcome::Kind::Unreadable:
-        // A reply nobody can read is no answer: as a failed connection.
-        showHint(*this, "网络错误");
-        return;
-    case avatar_upload::Outcome::Kind::Refused:
-        if (!outcome.text.empty()) {
-            showHint(*this, outcome.text);
-        }
-        return;
-    case avatar_upload::Outcome::Kind::Saved:
-        record().img = outcome.text;
-        if (tableView) {
-            tableView->reloadData();
-        }
-        return;
+        case avatar_upload::Outcome::Kind::Unreadable:
+            // A reply nobody can read is no answer: as a failed connection.
+            showHint(*this, "网络错误");
+            return;
+        case avatar_upload::Outcome::Kind::Refused:
+            if (!outcome.text.empty()) {
+                showHint(*this, outcome.text);
+            }
+            return;
+        case avatar_upload::Outcome::Kind::Saved:
+            record().img = outcome.text;
+            if (tableView) {
+                tableView->reloadData();
+            }
+            return;
     }
 }
 
@@ -416,8 +418,9 @@ void WJBasicInformationViewController::openBirthdayPanel()
     doneBtn->addAction(ui::ControlEventTouchUpInside, run(&WJBasicInformationViewController::setDoneBtn));
     doneView->addSubview(doneBtn);
 
-    birthdayTie = ui::FloatingTie::toScreen(*this, run(&WJBasicInformationViewController::closeBirthdayPanel));
-    host->addSubview(maskView);
+    // The panel belongs to this screen; its sheet follows the mask in.
+    birthdayTie = ui::floatOver(*host, maskView, ui::FloatOwner::screen(*this),
+                                run(&WJBasicInformationViewController::closeBirthdayPanel));
     host->addSubview(doneView);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,12 +18,15 @@
 #include "circles/QSForumViewController.h"
 #include "foundation/menus/TvDropdownMenu.h"
 #include "home/HomeViewController.h"
+#include "news/QantoNewsDetailViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/im/ImClient.h"
+#include "platform/services/OutsideServices.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImagePickerController.h"
 #include "profile/editors/WJBasicInformationViewController.h"
+#include "profile/settings/SettingViewController.h"
 #include "tests/app/LoggedInRunner.h"
 #include "tools/standin/DemoHandlers.h"
 #include "tools/standin/StandinService.h"
@@ -157,8 +161,9 @@ TEST_P(RunnerJumpTest, TheHomesStageMenuGoesAndTheStageStays)
 // nothing reported; the messages screen's back leads to the topic.
 TEST_P(RunnerJumpTest, ATopicsMenuGoesAndItsBackLeadsToTheTopic)
 {
-    ASSERT_TRUE(run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
-                    "tap \"@pomar_community_detail_navbar_menu\"\nwait 1\nexpect \"只看楼主\"\nexpect \"举报\"\n"))
+    ASSERT_TRUE(
+        run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
+            "tap \"@pomar_community_detail_navbar_menu\"\nwait 1\nexpect \"只看楼主\"\nexpect \"举报\"\n"))
         << out_.str();
     const size_t before = changes();
     ASSERT_TRUE(run(kJump)) << out_.str();
@@ -175,8 +180,9 @@ TEST_P(RunnerJumpTest, ATopicsMenuGoesAndItsBackLeadsToTheTopic)
 // nothing: no report sheet over the messages screen.
 TEST_P(RunnerJumpTest, AMenuRowChosenAfterItsScreenLeftRunsNothing)
 {
-    ASSERT_TRUE(run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
-                    "tap \"@pomar_community_detail_navbar_menu\"\nwait 1\nexpect \"举报\"\n"))
+    ASSERT_TRUE(
+        run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
+            "tap \"@pomar_community_detail_navbar_menu\"\nwait 1\nexpect \"举报\"\n"))
         << out_.str();
     // The menu's list, held as a touch in flight holds what it touched.
     auto menu = shownMenu();
@@ -200,10 +206,11 @@ TEST_P(RunnerJumpTest, AMenuRowChosenAfterItsScreenLeftRunsNothing)
 // the answer kept; back leads to the floor's page.
 TEST_P(RunnerJumpTest, TheDeleteSheetGoesAndTheAnswerStays)
 {
-    ASSERT_TRUE(run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
-                    "swipe up\nwait 1\ntap \"楼主加油，看好你们\"\nwait 2\ntap \"苏晴:+1\"\nwait 1\n"
-                    "type \"回复苏晴...\" \"谢谢你\"\nreturn \"谢谢你\"\nwait 2\n"
-                    "tap \"林小月回复苏晴:谢谢你\"\nwait 1\nexpect \"删除评论?\"\n"))
+    ASSERT_TRUE(
+        run("tap \"论坛\"\nwait 2\ntap \"全部\"\nwait 2\ntap \"第一次牵手是什么感觉\"\nwait 2\n"
+            "swipe up\nwait 1\ntap \"楼主加油，看好你们\"\nwait 2\ntap \"苏晴:+1\"\nwait 1\n"
+            "type \"回复苏晴...\" \"谢谢你\"\nreturn \"谢谢你\"\nwait 2\n"
+            "tap \"林小月回复苏晴:谢谢你\"\nwait 1\nexpect \"删除评论?\"\n"))
         << out_.str();
     const size_t before = changes();
     ASSERT_TRUE(run(kJump)) << out_.str();
@@ -220,8 +227,9 @@ TEST_P(RunnerJumpTest, TheDeleteSheetGoesAndTheAnswerStays)
 // was; back leads to the editor.
 TEST_P(RunnerJumpTest, TheBirthdayPanelGoesAndTheBirthdayStays)
 {
-    ASSERT_TRUE(run("tap \"我的\"\nwait 2\ntap \"基本资料\"\nwait 1\nexpect \"1993-05-20\"\n"
-                    "tap \"生日\"\nwait 1\nexpect \"请选择时间\"\npick-date 1990.01.01\n"))
+    ASSERT_TRUE(
+        run("tap \"我的\"\nwait 2\ntap \"基本资料\"\nwait 1\nexpect \"1993-05-20\"\n"
+            "tap \"生日\"\nwait 1\nexpect \"请选择时间\"\npick-date 1990.01.01\n"))
         << out_.str();
     const size_t before = changes();
     ASSERT_TRUE(run(kJump)) << out_.str();
@@ -259,7 +267,8 @@ TEST_P(RunnerJumpTest, TheChatsPhotoPickerGoesAsIfCancelled)
         ASSERT_NE(chat, nullptr) << driver.dump();
         const std::string chatter = chat->chatter();
         const auto type = chat->conversationType();
-        ASSERT_TRUE(run("tap \"@chatBar_more\"\nwait 1\ntap \"@toolbar_pic\"\nwait 1\nexpect \"选取\"\n")) << out_.str();
+        ASSERT_TRUE(run("tap \"@chatBar_more\"\nwait 1\ntap \"@toolbar_pic\"\nwait 1\nexpect \"选取\"\n"))
+            << out_.str();
         ASSERT_NE(dynamic_cast<ui::ImagePickerController*>(tabs().presentedViewController()), nullptr);
         const auto pictures = [&] {
             size_t count = 0;
@@ -286,6 +295,49 @@ TEST_P(RunnerJumpTest, TheChatsPhotoPickerGoesAsIfCancelled)
         }
         ASSERT_TRUE(run("wait 2\n")) << out_.str();
         EXPECT_EQ(pictures(), sent) << "no picture sent";
+    }
+}
+
+// The share panel, over an article (慢下来，才看得见身边的人) and over the
+// settings' invitation (邀请好友): gone with the screen the jump leaves,
+// nothing dims the messages screen and its back answers, and nothing is
+// shared: no target is left to tap, and an answer of a share target after
+// the jump completes nothing.
+TEST_P(RunnerJumpTest, TheSharePanelGoesAndNothingIsShared)
+{
+    struct Case {
+        const char* name;
+        const char* toThePanel;
+        std::function<void()> expectBack;
+    };
+    const Case cases[] = {
+        {"an article's",
+         "tap \"首页\"\nwait 2\nswipe up\nwait 2\ntap \"慢下来，才看得见身边的人\"\nwait 2\ntap "
+         "\"@community_detail_share\"\nwait 1\n",
+         [this] { expectBackTo<QantoNewsDetailViewController>(); }},
+        {"the settings' invitation", "tap \"我的\"\nwait 2\ntap \"@me_setting_bg\"\nwait 1\ntap \"邀请好友\"\nwait 1\n",
+         [this] { expectBackTo<SettingViewController>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backToTheTabs(tabs());
+        ASSERT_TRUE(run(c.toThePanel)) << out_.str();
+        ASSERT_TRUE(driver.hasText("分享到")) << driver.dump();
+        ASSERT_TRUE(driver.hasText("微信好友"));
+
+        ASSERT_TRUE(run(kJump)) << out_.str();
+        EXPECT_FALSE(driver.hasText("分享到")) << driver.dump();
+        EXPECT_FALSE(driver.hasText("微信好友"));
+        EXPECT_FALSE(ui::alertOverlayWindow()->isVisible()) << "nothing dims the messages screen";
+        expectTheMessagesScreen();
+        EXPECT_FALSE(driver.tryTap("微信好友")) << "no target left to tap";
+        ASSERT_TRUE(run("wait 1\n")) << out_.str();
+        EXPECT_FALSE(platform::ShareService::shared().isSharing());
+        EXPECT_FALSE(run("share-result ok\n")) << "nothing to complete";
+        EXPECT_NE(out_.str().find("no share in progress"), std::string::npos);
+        c.expectBack();
+        EXPECT_FALSE(driver.hasText("分享到"));
+        EXPECT_FALSE(platform::ShareService::shared().isSharing());
     }
 }
 

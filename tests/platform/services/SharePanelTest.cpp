@@ -2,6 +2,7 @@
 
 #include "platform/services/OutsideServices.h"
 #include "platform/services/SharePanel.h"
+#include "platform/ui/Window.h"
 #include "tests/platform/ui/UiTest.h"
 
 using namespace platform;
@@ -53,8 +54,7 @@ protected:
         content.text = "一篇好文章";
         content.url = "http://example.invalid/a?id=3&vz=1";
         content.targets[kSharePlatformWeChatSession] = {"标题", content.url, 4};
-        ShareService::shared().presentSharePanel(screen.get(), "appkey",
-                                                 content,
+        ShareService::shared().presentSharePanel(screen.get(), "appkey", content,
                                                  {kSharePlatformSina, kSharePlatformWeChatSession,
                                                   kSharePlatformWeChatTimeline, kSharePlatformQQ, kSharePlatformQzone},
                                                  page);
@@ -72,8 +72,7 @@ TEST_F(SharePanelTest, PanelOffersTheTargetsInOrder)
     }
     auto panel = driver.findOf<SharePanel>();
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->platformNames(),
-              (std::vector<std::string>{"sina", "wxsession", "wxtimeline", "qq", "qzone"}));
+    EXPECT_EQ(panel->platformNames(), (std::vector<std::string>{"sina", "wxsession", "wxtimeline", "qq", "qzone"}));
 }
 
 TEST_F(SharePanelTest, OutcomesReachTheDelegateWithTheTargetAsFirstKey)
@@ -142,6 +141,40 @@ TEST_F(SharePanelTest, AnswerAfterThePageIsGoneIsDropped)
     page.reset();
     EXPECT_TRUE(ShareService::shared().finishShare(ShareOutcome::Ok));
     driver.settle();  // no delegate, nothing to call
+}
+
+// The panel belongs to the screen it was presented for: when that screen
+// leaves the window (here another root takes the window, as a jump covers
+// it) the panel goes, reporting nothing, and a target tapped after the
+// screen went, before the panel was taken away, shares nothing.
+TEST_F(SharePanelTest, ThePanelGoesWithItsScreenAndATargetTappedAfterThatSharesNothing)
+{
+    for (bool tapBeforeTheLook : {false, true}) {
+        SCOPED_TRACE(tapBeforeTheLook ? "a target tapped before the panel is taken away" : "the panel taken away");
+        page->chosen.clear();
+        present();
+        ASSERT_TRUE(driver.hasText("分享到"));
+        auto panel = driver.findOf<SharePanel>();
+        ASSERT_TRUE(panel);
+        auto next = std::make_shared<ui::ViewController>();
+        ui::Window::keyWindow()->setRootViewController(next);
+        EXPECT_FALSE(panel->screenStays());
+        if (tapBeforeTheLook) {
+            panel->tapButton(1);  // 微信好友
+        }
+        driver.settle();
+        EXPECT_FALSE(driver.hasText("分享到"));
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_FALSE(ui::alertOverlayWindow()->isVisible()) << "nothing dims the screen in front";
+        EXPECT_TRUE(page->chosen.empty());
+        EXPECT_FALSE(ShareService::shared().isSharing());
+        EXPECT_FALSE(ShareService::shared().finishShare(ShareOutcome::Ok));
+        driver.settle();
+        EXPECT_TRUE(page->finished.empty());
+        screen = std::make_shared<ui::ViewController>();
+        ui::Window::keyWindow()->setRootViewController(screen);
+        driver.settle();
+    }
 }
 
 }  // namespace

@@ -61,7 +61,11 @@ TEST_F(FloatingTieTest, APieceGoesWhenItsScreenLeavesTheWindowAndOnlyThen)
     const Case cases[] = {
         {"popped", [&] { nav->popViewController(true); }, true},
         {"covered by a push", [&] { nav->pushViewController(std::make_shared<ui::ViewController>(), true); }, true},
-        {"replaced", [&] { nav->setViewControllers({first, std::make_shared<ui::ViewController>()}, false); }, true},
+        {"replaced",
+         [&] {
+             nav->setViewControllers({first, std::make_shared<ui::ViewController>()}, false);
+         },
+         true},
         {"another tab chosen", [&] { tabs->setSelectedIndex(1); }, true},
         {"covered by a presented screen",
          [&] { screen->presentViewController(std::make_shared<ui::ViewController>(), false); }, true},
@@ -74,9 +78,10 @@ TEST_F(FloatingTieTest, APieceGoesWhenItsScreenLeavesTheWindowAndOnlyThen)
              holder->addSubview(keep);
          },
          false},
-        {"something presented for it", [&] {
-             screen->presentViewController(ui::AlertController::create("标题", "", ui::AlertControllerStyle::ActionSheet),
-                                           false);
+        {"something presented for it",
+         [&] {
+             screen->presentViewController(
+                 ui::AlertController::create("标题", "", ui::AlertControllerStyle::ActionSheet), false);
          },
          false},
     };
@@ -116,6 +121,55 @@ TEST_F(FloatingTieTest, HoldsLooksAtOnceAndACutTieNeverLeaves)
     EXPECT_EQ(left, 1);
 }
 
+// A tie lets go when the window its anchor showed in ends, the anchor kept
+// alive elsewhere: the anchor then shows nowhere, which is not where it
+// showed, and the end of the window is a change of the tree that has the
+// ties looked at.
+TEST_F(FloatingTieTest, ATieLetsGoWhenItsWindowEnds)
+{
+    struct Anchor {
+        std::shared_ptr<ui::View> view;  // kept past the window's end
+        std::shared_ptr<ui::ViewController> screen;
+    };
+    struct Case {
+        const char* name;
+        std::function<Anchor(ui::Window&)> place;
+    };
+    const Case cases[] = {
+        {"a view of the window",
+         [](ui::Window& window) {
+             auto anchor = std::make_shared<ui::View>();
+             window.addSubview(anchor);
+             return Anchor{anchor, nullptr};
+         }},
+        {"the screen at the window's root",
+         [](ui::Window& window) {
+             auto root = std::make_shared<ui::ViewController>();
+             window.setRootViewController(root);
+             return Anchor{nullptr, root};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_shared<ui::Window>();
+        window->setVisible(true);
+        const Anchor anchor = c.place(*window);
+        const ui::FloatOwner owner =
+            anchor.view ? ui::FloatOwner::view(anchor.view) : ui::FloatOwner::screen(*anchor.screen);
+        int left = 0;
+        auto piece = std::make_shared<ui::View>();
+        auto tie = ui::floatOver(*window, piece, owner, [&left] { ++left; });
+        ASSERT_TRUE(tie);
+        driver.settle();
+        ASSERT_TRUE(tie->holds());
+        ASSERT_EQ(left, 0);
+        window.reset();
+        EXPECT_FALSE(tie->holds());
+        driver.settle();
+        EXPECT_EQ(left, 1);
+    }
+}
+
 // The bar button of a screen belongs to the screen whose bar it is on, and
 // the screen in front is found down the containers.
 TEST_F(FloatingTieTest, TheScreenShowingAViewAndTheScreenInFront)
@@ -132,9 +186,8 @@ TEST_F(FloatingTieTest, TheScreenShowingAViewAndTheScreenInFront)
 TEST_F(FloatingTieTest, ASheetGoesWithItsScreenAndAChoiceAfterThatRunsNothing)
 {
     std::vector<int> chosen;
-    auto sheet = ui::PopupSheet::create("删除评论?", {"确定"}, [&chosen](ui::PopupSheet&, int index) {
-        chosen.push_back(index);
-    });
+    auto sheet = ui::PopupSheet::create("删除评论?", {"确定"},
+                                        [&chosen](ui::PopupSheet&, int index) { chosen.push_back(index); });
     sheet->show();
     driver.settle();
     ASSERT_TRUE(driver.hasText("删除评论?"));
@@ -150,9 +203,8 @@ TEST_F(FloatingTieTest, ASheetGoesWithItsScreenAndAChoiceAfterThatRunsNothing)
     screen = std::make_shared<ui::ViewController>();
     nav->pushViewController(screen, false);
     driver.settle();
-    sheet = ui::PopupSheet::create("删除评论?", {"确定"}, [&chosen](ui::PopupSheet&, int index) {
-        chosen.push_back(index);
-    });
+    sheet = ui::PopupSheet::create("删除评论?", {"确定"},
+                                   [&chosen](ui::PopupSheet&, int index) { chosen.push_back(index); });
     sheet->show();
     driver.settle();
     nav->pushViewController(std::make_shared<ui::ViewController>(), true);

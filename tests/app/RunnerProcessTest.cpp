@@ -236,7 +236,8 @@ std::vector<std::string> pathsBelow(const std::string& folder)
 
 // One program at a time on a home: a second program started on the home of
 // one at its prompt ends at once with status 1 and one line naming the
-// process that holds the home, and writes nothing there. The first goes on:
+// process that holds the home, and writes nothing there; so does one started
+// once the home's lock file was removed. The first goes on:
 // what it then changes (a login, a nickname, an album post, a follow, a
 // group) is all there in the next run on the home, which starts once the
 // first has ended.
@@ -259,6 +260,15 @@ TEST_F(RunnerProcessTest, ASecondProgramOnAHomeInUseEndsAtOnceAndTheFirstLosesNo
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(pathsBelow(home()), before);
     EXPECT_EQ(readFile(lockFile), holder);
+
+    // The home stays held with its lock file gone: a program started then
+    // is refused all the same, and makes no file in its place.
+    fs::remove(lockFile);
+    auto third = lunavy({"--home", home()}, "quit\n");
+    EXPECT_EQ(third.status, 1);
+    EXPECT_EQ(third.err,
+              "lunavy: the home " + home() + " is in use by another process; one program at a time runs on a home\n");
+    EXPECT_FALSE(fs::exists(lockFile));
 
     std::ifstream script(scripts + "second_day.txt");
     for (std::string line; std::getline(script, line);) {

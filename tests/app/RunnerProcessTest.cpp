@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +234,53 @@ std::vector<std::string> pathsBelow(const std::string& folder)
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// A home whose stores, or folders of stores, are links is refused: the run
+// ends at once with status 1 and one line naming the link, and what the
+// link points at (another SQLite file, a folder elsewhere) stays as it was.
+TEST_F(RunnerProcessTest, AHomeWhoseStoresAreLinksIsRefusedAndTheTargetsStayAsTheyWere)
+{
+    const std::string outside = folder_ + "/outside";
+    fs::create_directories(outside + "/folder");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((outside + "/other.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE theirs (n INTEGER); INSERT INTO theirs VALUES (1);", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto outsideNow = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(outside)) {
+            found.push_back(entry.path().string() + " " + std::to_string(int(entry.status().permissions())) + " " +
+                            (entry.is_regular_file() ? readFile(entry.path()) : ""));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto before = outsideNow();
+    const struct {
+        const char* link;  // in the home
+        const char* target;
+    } cases[] = {{"standin/world.db", "other.db"},
+                 {"standin/chat", "folder"},
+                 {"Documents", "folder"},
+                 {"Documents/ImClient/71fdd07ef77bed1362cf65449f46a1a5/im.sqlite", "other.db"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string home = folder_ + "/home-" + std::to_string(n++);
+        const fs::path link = fs::path(home) / c.link;
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(outside + "/" + c.target, link);
+        auto outcome = lunavy({"--home", home}, "quit\n");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "lunavy: the home " + home + " is refused: its " + c.link +
+                                   " is a link, and no store of a home is opened through one\n");
+        EXPECT_EQ(outsideNow(), before);
+    }
 }
 
 // One program at a time on a home: a second program started on the home of

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -254,8 +255,10 @@ TEST_F(RunnerProcessTest, AHomeWhoseStoresAreLinksIsRefusedAndTheTargetsStayAsTh
     const auto outsideNow = [&] {
         std::vector<std::string> found;
         for (const auto& entry : fs::recursive_directory_iterator(outside)) {
+            // Each file by a digest of its bytes: a failure names what changed, not the bytes.
             found.push_back(entry.path().string() + " " + std::to_string(int(entry.status().permissions())) + " " +
-                            (entry.is_regular_file() ? readFile(entry.path()) : ""));
+                            (entry.is_regular_file() ? std::to_string(std::hash<std::string>()(readFile(entry.path())))
+                                                     : ""));
         }
         std::sort(found.begin(), found.end());
         return found;

@@ -158,7 +158,9 @@ TEST_F(JsonRowStoreTest, AStoreReachedThroughALinkIsRefusedAndItsTargetUntouched
         std::vector<std::string> found;
         for (const auto& entry : fs::recursive_directory_iterator(outside)) {
             found.push_back(entry.path().string() + " " + std::to_string(int(entry.status().permissions())) + " " +
-                            (entry.is_regular_file() ? bytesOf(entry.path().string()) : ""));
+                            (entry.is_regular_file()
+                                 ? std::to_string(std::hash<std::string>()(bytesOf(entry.path().string())))
+                                 : ""));
         }
         std::sort(found.begin(), found.end());
         return found;

@@ -80,9 +80,15 @@ std::string defaultHome()
 // The folders of the home whose entries are its stores, or hold them (the
 // stand-in's world and its chat service, the client's documents, chat
 // accounts and preferences, the demo partner's client), relative to the home.
-constexpr const char* kStoreFolders[] = {
-    "", "standin", "standin/chat", "Documents", "Documents/ImClient", "Library", "Library/Preferences", "DemoPartner",
-    "DemoPartner/client"};
+constexpr const char* kStoreFolders[] = {"",
+                                         "standin",
+                                         "standin/chat",
+                                         "Documents",
+                                         "Documents/ImClient",
+                                         "Library",
+                                         "Library/Preferences",
+                                         "DemoPartner",
+                                         "DemoPartner/client"};
 // Folders whose every subfolder holds stores of its own (a chat account's).
 constexpr const char* kAccountFolders[] = {"Documents/ImClient", "DemoPartner/client"};
 

@@ -256,9 +256,9 @@ TEST_F(RunnerProcessTest, AHomeWhoseStoresAreLinksIsRefusedAndTheTargetsStayAsTh
         std::vector<std::string> found;
         for (const auto& entry : fs::recursive_directory_iterator(outside)) {
             // Each file by a digest of its bytes: a failure names what changed, not the bytes.
-            found.push_back(entry.path().string() + " " + std::to_string(int(entry.status().permissions())) + " " +
-                            (entry.is_regular_file() ? std::to_string(std::hash<std::string>()(readFile(entry.path())))
-                                                     : ""));
+            found.push_back(
+                entry.path().string() + " " + std::to_string(int(entry.status().permissions())) + " " +
+                (entry.is_regular_file() ? std::to_string(std::hash<std::string>()(readFile(entry.path()))) : ""));
         }
         std::sort(found.begin(), found.end());
         return found;

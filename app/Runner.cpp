@@ -77,6 +77,47 @@ std::string defaultHome()
     return std::string(home ? home : "/tmp") + "/.lunavy";
 }
 
+// The folders of the home whose entries are its stores, or hold them (the
+// stand-in's world and its chat service, the client's documents, chat
+// accounts and preferences, the demo partner's client), relative to the home.
+constexpr const char* kStoreFolders[] = {"",
+                                         "standin",
+                                         "standin/chat",
+                                         "Documents",
+                                         "Documents/ImClient",
+                                         "Library",
+                                         "Library/Preferences",
+                                         "DemoPartner",
+                                         "DemoPartner/client"};
+// Folders whose every subfolder holds stores of its own (a chat account's).
+constexpr const char* kAccountFolders[] = {"Documents/ImClient", "DemoPartner/client"};
+
+// The first entry of the home's store folders that is a link (relative to
+// the home), "" when there is none. A folder that is missing holds none.
+std::string linkAmongStores(const std::string& home)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> folders(std::begin(kStoreFolders), std::end(kStoreFolders));
+    for (const char* accounts : kAccountFolders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(home + "/" + accounts, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_directory(ec) && !it->is_symlink(ec)) {
+                folders.push_back(std::string(accounts) + "/" + it->path().filename().string());
+            }
+        }
+    }
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        const std::string path = folder.empty() ? home : home + "/" + folder;
+        for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_symlink(ec)) {
+                return (folder.empty() ? "" : folder + "/") + it->path().filename().string();
+            }
+        }
+    }
+    return {};
+}
+
 bool isDirectory(const std::string& path)
 {
     std::error_code ec;
@@ -347,6 +388,13 @@ bool Runner::start()
         return false;
     }
     if (!lockHome()) {
+        return false;
+    }
+    // Nothing the home keeps is reached through a link: a store (or a
+    // folder of stores) that is one would have this run write elsewhere.
+    if (const std::string link = linkAmongStores(options_.home); !link.empty()) {
+        err_ << "lunavy: the home " << options_.home << " is refused: its " << link
+             << " is a link, and no store of a home is opened through one\n";
         return false;
     }
 

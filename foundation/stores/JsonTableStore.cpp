@@ -110,8 +110,15 @@ enum class OpenResult { Opened, Damaged, Unavailable };
 OpenResult tryOpen(const std::string& path, sqlite3*& db, std::string& reason)
 {
     db = nullptr;
+    // Never through a link: one in place of the file or its folder is refused.
+    const std::string opened = platform::files::storePath(path);
+    if (opened.empty()) {
+        reason = path + " is a link, or its folder is";
+        return OpenResult::Unavailable;
+    }
     platform::files::makePrivateFile(path);
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    int rc = sqlite3_open_v2(opened.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, JsonTableStore::busyTimeoutMs);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,32 +38,95 @@ FolderLock::Outcome FolderLock::take(const std::string& folder, const std::strin
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string path = folder + "/" + name;
-    // Opened as it is when it is there: a program that finds it held writes nothing.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error_ = path + ": " + std::strerror(errno);
+    if (name.empty() || name.find('/') != std::string::npos) {
+        error_ = path + ": not a file's name";
         return Outcome::Failed;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int why = errno;
-        if (why == EWOULDBLOCK) {
+    // The folder itself is locked first: no removal or renaming of the file
+    // in it undoes that lock, so a program that finds the file gone still
+    // finds the folder held.
+    const int home = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (home < 0) {
+        error_ = folder + ": " + std::strerror(errno);
+        return Outcome::Failed;
+    }
+    if (const Outcome taken = lock(home, folder); taken != Outcome::Taken) {
+        if (taken == Outcome::Held) {
+            // The holder's number, when its file is there and no link.
+            const int told = openat(home, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat facts {};
+            if (told >= 0 && fstat(told, &facts) == 0 && S_ISREG(facts.st_mode)) {
+                holder_ = numberIn(told);
+            }
+            if (told >= 0) {
+                ::close(told);
+            }
+        }
+        ::close(home);
+        return taken;
+    }
+    // Opened as it is when it is there (a link refused), and written only
+    // once it is known to be the folder's own file of that name alone.
+    const int fd = openat(home, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error_ = path + ": " + std::strerror(errno);
+        ::close(home);
+        return Outcome::Failed;
+    }
+    const auto fail = [&](const std::string& why) {
+        error_ = path + ": " + why;
+        ::close(fd);
+        ::close(home);
+        return Outcome::Failed;
+    };
+    // A program from before the folder's lock locks only the file.
+    if (const Outcome taken = lock(fd, path); taken != Outcome::Taken) {
+        if (taken == Outcome::Held) {
             holder_ = numberIn(fd);
             ::close(fd);
-            return Outcome::Held;
+            ::close(home);
+            return taken;
         }
-        ::close(fd);
-        error_ = path + ": " + std::strerror(why);
-        return Outcome::Failed;
+        return fail(error_.substr(path.size() + 2));
+    }
+    // Still the file of that name (not removed or replaced since it was
+    // opened), a regular file, and no other name's: a hard link to a file
+    // elsewhere would have that file cut to the number.
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) != 0 || fstatat(home, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        return fail(std::strerror(errno));
+    }
+    if (!S_ISREG(held.st_mode)) {
+        return fail("not a regular file");
+    }
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        return fail("replaced while it was being locked");
+    }
+    if (held.st_nlink != 1) {
+        return fail("a file with more than one name (a hard link); it is not used");
     }
     // The holder's number, in place of an earlier holder's.
     const std::string number = std::to_string(getpid()) + "\n";
     if (ftruncate(fd, 0) != 0 || pwrite(fd, number.data(), number.size(), 0) != ssize_t(number.size())) {
-        error_ = path + ": " + std::strerror(errno);
-        ::close(fd);
-        return Outcome::Failed;
+        return fail(std::strerror(errno));
     }
     fd_ = fd;
+    folderFd_ = home;
     return Outcome::Taken;
+}
+
+FolderLock::Outcome FolderLock::lock(int fd, const std::string& what)
+{
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return Outcome::Taken;
+    }
+    const int why = errno;
+    if (why == EWOULDBLOCK) {
+        return Outcome::Held;
+    }
+    error_ = what + ": " + std::strerror(why);
+    return Outcome::Failed;
 }
 
 void FolderLock::release()
@@ -71,6 +135,10 @@ void FolderLock::release()
         // The file stays (removing it would let two programs lock two files of one name).
         ::close(fd_);
         fd_ = -1;
+    }
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
+        folderFd_ = -1;
     }
 }
 

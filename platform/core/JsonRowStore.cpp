@@ -124,13 +124,23 @@ void JsonRowStore::closeLocked()
 
 bool JsonRowStore::openFile(int& failure)
 {
+    if (files::storePath(path_).empty()) {
+        failure = SQLITE_CANTOPEN_SYMLINK;
+        return false;
+    }
     files::makePrivateFile(path_);
     return openDatabase(false, failure);
 }
 
 bool JsonRowStore::openDatabase(bool inMemory, int& failure)
 {
-    if (sqlite3_open_v2(inMemory ? ":memory:" : path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    // Never through a link: one in place of the file or its folder is refused.
+    const std::string opened = inMemory ? ":memory:" : files::storePath(path_);
+    if (opened.empty()) {
+        failure = SQLITE_CANTOPEN_SYMLINK;
+        return false;
+    }
+    if (sqlite3_open_v2(opened.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
         failure = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
         closeLocked();

@@ -154,29 +154,61 @@ bool makePrivateFolder(const std::string& path)
 {
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (::chmod(path.c_str(), 0700) != 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fchmod(fd, 0700) != 0) {
         debugLog("SafeFiles: cannot make %s private: %s", path.c_str(), std::strerror(errno));
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return false;
     }
+    ::close(fd);
     return true;
 }
 
+namespace {
+
+bool isLinkAt(const std::string& path)
+{
+    struct stat facts {};
+    return ::lstat(path.c_str(), &facts) == 0 && S_ISLNK(facts.st_mode);
+}
+
+}  // namespace
+
 bool makePrivateFile(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
         debugLog("SafeFiles: cannot create %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = ::fchmod(fd, 0600) == 0;
     ::close(fd);
-    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+    for (const char* companion : kCompanions) {
         const std::string other = path + companion;
-        if (::access(other.c_str(), F_OK) == 0) {
+        if (::access(other.c_str(), F_OK) == 0 && !isLinkAt(other)) {
             ok = ::chmod(other.c_str(), 0600) == 0 && ok;
         }
     }
     return ok;
+}
+
+std::string storePath(const std::string& path)
+{
+    const fs::path file(path);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (isLinkAt(folder.string()) || isLinkAt(path)) {
+        return {};
+    }
+    for (const char* companion : kCompanions) {
+        if (isLinkAt(path + companion)) {
+            return {};
+        }
+    }
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(folder, ec);
+    return ec ? path : (resolved / file.filename()).string();
 }
 
 std::string unusedAsideName(const std::string& path, const std::string& label)

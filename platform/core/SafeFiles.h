@@ -12,11 +12,20 @@ namespace platform::files {
 bool writeAtomically(const std::string& path, const std::string& contents, std::string* error = nullptr);
 
 // Creates the folder (with its parents) and makes it 0700, whatever the umask.
+// A folder that is a link is left as it is (false): its target is not changed.
 bool makePrivateFolder(const std::string& path);
 
 // Makes the file 0600, creating it empty when missing (a store about to be
-// opened: SQLite gives its journal files the mode of the store).
+// opened: SQLite gives its journal files the mode of the store). A file or
+// companion that is a link is not followed (false for the file).
 bool makePrivateFile(const std::string& path);
+
+// Where a store at `path` is opened (with SQLITE_OPEN_NOFOLLOW, which refuses
+// a link anywhere in the name it is given): `path` with the links of its
+// folder's parents resolved (the place the caller chose). "" when the store
+// is not to be opened through a link: the file, one of its companions
+// ("-wal", "-shm", "-journal") or its folder itself is one.
+std::string storePath(const std::string& path);
 
 // How many copies of one file moved aside are kept: the newest ones.
 inline constexpr int kKeptAsideCopies = 5;

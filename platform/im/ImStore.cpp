@@ -95,8 +95,15 @@ void ImStore::logError(const char* what)
 bool ImStore::openFile(const std::string& path)
 {
     damaged_ = false;
+    // Never through a link: one in place of the file or its folder is refused.
+    const std::string opened = files::storePath(path);
+    if (opened.empty()) {
+        problem_ = path + " is a link, or its folder is";
+        return false;
+    }
     files::makePrivateFile(path);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(opened.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
         problem_ = db_ ? sqlite3_errmsg(db_) : "cannot open";
         damaged_ = db_ && isDamage(sqlite3_errcode(db_));

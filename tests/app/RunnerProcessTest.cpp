@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -234,9 +237,59 @@ std::vector<std::string> pathsBelow(const std::string& folder)
     return paths;
 }
 
+// A home whose stores, or folders of stores, are links is refused: the run
+// ends at once with status 1 and one line naming the link, and what the
+// link points at (another SQLite file, a folder elsewhere) stays as it was.
+TEST_F(RunnerProcessTest, AHomeWhoseStoresAreLinksIsRefusedAndTheTargetsStayAsTheyWere)
+{
+    const std::string outside = folder_ + "/outside";
+    fs::create_directories(outside + "/folder");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((outside + "/other.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE theirs (n INTEGER); INSERT INTO theirs VALUES (1);", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto outsideNow = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(outside)) {
+            // Each file by a digest of its bytes: a failure names what changed, not the bytes.
+            found.push_back(
+                entry.path().string() + " " + std::to_string(int(entry.status().permissions())) + " " +
+                (entry.is_regular_file() ? std::to_string(std::hash<std::string>()(readFile(entry.path()))) : ""));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto before = outsideNow();
+    const struct {
+        const char* link;  // in the home
+        const char* target;
+    } cases[] = {{"standin/world.db", "other.db"},
+                 {"standin/chat", "folder"},
+                 {"Documents", "folder"},
+                 {"Documents/ImClient/71fdd07ef77bed1362cf65449f46a1a5/im.sqlite", "other.db"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string home = folder_ + "/home-" + std::to_string(n++);
+        const fs::path link = fs::path(home) / c.link;
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(outside + "/" + c.target, link);
+        auto outcome = lunavy({"--home", home}, "quit\n");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "lunavy: the home " + home + " is refused: its " + c.link +
+                                   " is a link, and no store of a home is opened through one\n");
+        EXPECT_EQ(outsideNow(), before);
+    }
+}
+
 // One program at a time on a home: a second program started on the home of
 // one at its prompt ends at once with status 1 and one line naming the
-// process that holds the home, and writes nothing there. The first goes on:
+// process that holds the home, and writes nothing there; so does one started
+// once the home's lock file was removed. The first goes on:
 // what it then changes (a login, a nickname, an album post, a follow, a
 // group) is all there in the next run on the home, which starts once the
 // first has ended.
@@ -259,6 +312,15 @@ TEST_F(RunnerProcessTest, ASecondProgramOnAHomeInUseEndsAtOnceAndTheFirstLosesNo
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(pathsBelow(home()), before);
     EXPECT_EQ(readFile(lockFile), holder);
+
+    // The home stays held with its lock file gone: a program started then
+    // is refused all the same, and makes no file in its place.
+    fs::remove(lockFile);
+    auto third = lunavy({"--home", home()}, "quit\n");
+    EXPECT_EQ(third.status, 1);
+    EXPECT_EQ(third.err,
+              "lunavy: the home " + home() + " is in use by another process; one program at a time runs on a home\n");
+    EXPECT_FALSE(fs::exists(lockFile));
 
     std::ifstream script(scripts + "second_day.txt");
     for (std::string line; std::getline(script, line);) {

@@ -15,6 +15,8 @@
 #include "platform/graphics/Image.h"
 #include "tests/support/LoopTest.h"
 #include "tests/tools/DemoServiceFixture.h"
+#include "tests/tools/StandinPost.h"
+#include "tools/standin/DemoWorld.h"
 
 using platform::Json;
 
@@ -126,6 +128,76 @@ TEST_F(DemoHomeLinksTest, LinksInTheHomeKeepTheirTargetsFiles)
         fs::remove(link);
         startService(state_);
     }
+}
+
+// A link inside the upload folders is not served: a file link named as an
+// upload's file, in uploads/ and in uploads/forum/, and a link to a folder
+// elsewhere, each pointing at files outside the home, answer not found as a
+// missing file does; the service's own upload beside them answers.
+TEST_F(DemoHomeLinksTest, ALinkInsideTheUploadsAnswersNotFound)
+{
+    const std::string outside = outsideFolder();
+    const Json uploaded = uploadReply();
+    ASSERT_EQ(uploaded["success"], 1) << uploaded.dump();
+    ASSERT_TRUE(pictureAnswers(replyText(uploaded["message"])));
+    fs::create_directories(state_ + "/uploads/forum");
+    fs::create_symlink(outside + "/" + kUploadName, state_ + "/uploads/" + kUploadName);
+    fs::create_symlink(outside + "/forum/" + kUploadName, state_ + "/uploads/forum/" + kUploadName);
+    fs::create_directory_symlink(outside + "/deeper", state_ + "/uploads/dirlink");
+    fs::create_directory_symlink(outside + "/deeper", state_ + "/" + standin::DemoWorld::kPrivateUploads + "/dirlink");
+    httplib::Client client("127.0.0.1", service_->port());
+    waitGenerously(client);
+    for (const std::string& path :
+         {"/uploads/" + std::string(kUploadName), "/uploads/forum/" + std::string(kUploadName),
+          "/uploads/dirlink/" + std::string(kBodyName),
+          "/" + std::string(standin::DemoWorld::kPrivateUploads) + "/dirlink/" + kBodyName,
+          "/uploads/missing/" + std::string(kUploadName)}) {
+        SCOPED_TRACE(path);
+        const auto answer = client.Get(path.c_str());
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 404);
+        EXPECT_EQ(answer->body.find("kept: "), std::string::npos);
+    }
+    EXPECT_TRUE(pictureAnswers(replyText(uploaded["message"])));
+}
+
+// The upload folder swapped for a link to a folder elsewhere while the
+// service runs: an upload (a topic's picture) and an avatar that replaces an earlier one are
+// kept, and the earlier avatar's file removed, in the folder the service
+// took into use at its start; the link's target, which holds a file named
+// as the earlier avatar's, stays as it was.
+TEST_F(DemoHomeLinksTest, UploadsSwappedForALinkWhileTheServiceRunsReachNothingOutside)
+{
+    const auto avatar = [&] {
+        const Json reply = postFiles("home/info/change/head", {}, {{"head", kPicture}}, demoToken());
+        EXPECT_EQ(reply["success"], 1) << reply.dump();
+        return replyText(reply["message"]);
+    };
+    const std::string earlier = avatar();
+    const std::string earlierName = fs::path(earlier).filename().string();
+    const std::string taken = state_ + "/uploads-taken";
+    ASSERT_TRUE(fs::is_regular_file(state_ + "/uploads/" + earlierName)) << earlier;
+    const std::string outside = outsideFolder();
+    plant(outside + "/" + earlierName, "kept: the earlier avatar's namesake");
+    const auto before = tree(outside);
+    fs::rename(state_ + "/uploads", taken);
+    fs::create_directory_symlink(outside, state_ + "/uploads");
+
+    const Json uploaded = uploadReply();
+    EXPECT_EQ(uploaded["success"], 1) << uploaded.dump();
+    const std::string later = avatar();
+    const std::string laterName = fs::path(later).filename().string();
+    EXPECT_TRUE(standinEventually([&] { return !fs::exists(taken + "/" + earlierName); }))
+        << "the earlier avatar's file stays";
+    EXPECT_TRUE(fs::is_regular_file(taken + "/" + laterName));
+    const std::string upload = replyText(uploaded["message"]);
+    EXPECT_TRUE(fs::is_regular_file(taken + "/" + upload.substr(upload.find("/uploads/") + 9))) << upload;
+    EXPECT_EQ(tree(outside), before);
+    fs::remove(state_ + "/uploads");
+    fs::rename(taken, state_ + "/uploads");
+    EXPECT_TRUE(pictureAnswers(later));
+    EXPECT_TRUE(pictureAnswers(upload));
+    EXPECT_FALSE(pictureAnswers(earlier));
 }
 
 // Only the service's own files are removed at start: in the home's spool

@@ -356,6 +356,43 @@ TEST_F(StandinBodySpoolTest, TheDiskBudgetRefusesOnlyARequestThatWouldPassIt)
     EXPECT_EQ(upload({larger})["data"]["files"], Json::array({fileEcho(larger)}));
 }
 
+// The spool folder swapped for a link to a folder elsewhere while the
+// service runs leads no body there: a body held open, one answered and one
+// cut off each have their file in the folder taken into use at the start,
+// and remove it from there; the link's target stays as it was.
+TEST_F(StandinBodySpoolTest, ASpoolSwappedForALinkWhileTheServiceRunsLeadsNoBodyOut)
+{
+    const std::string outside = testing_support::makeTempFolder("standin-spool-outside");
+    std::ofstream(outside + "/notes.txt") << "kept";
+    const auto outsideFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(outside)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    const std::string taken = spool_ + "-taken";
+    fs::rename(spool_, taken);
+    fs::create_directory_symlink(outside, spool_);
+    const auto takenFiles = [&] { return std::distance(fs::directory_iterator(taken), fs::directory_iterator()); };
+
+    std::string rest;
+    auto held = heldUpload(2 * kMegabyte, rest);
+    EXPECT_EQ(takenFiles(), 1);
+    EXPECT_EQ(outsideFiles(), std::vector<std::string>{"notes.txt"});
+    const Part file{"img", fileBytes(kMegabyte, 11), "answered.bin"};
+    const Json reply = upload({file});
+    EXPECT_EQ(reply["data"]["files"], Json::array({fileEcho(file)})) << reply.dump().substr(0, 300);
+    EXPECT_EQ(outsideFiles(), std::vector<std::string>{"notes.txt"});
+    held->reset();
+    EXPECT_TRUE(standinEventually([&] { return takenFiles() == 0 && service_->load().spooledBytes == 0; }));
+    EXPECT_EQ(outsideFiles(), std::vector<std::string>{"notes.txt"});
+    EXPECT_TRUE(plainReadAnswered());
+    fs::remove(spool_);
+    fs::rename(taken, spool_);
+    fs::remove_all(outside);
+}
+
 // A form declared longer than a form may be is refused from its head,
 // none of it kept: under a spool budget smaller than a form's bound, it is
 // refused for its length where one that fits the bound is refused for the

@@ -50,12 +50,21 @@ DemoWorld::DemoWorld(const std::string& stateFolder)
     if (!stateFolder.empty()) {
         uploadFolder_ = ownFolder(stateFolder + "/uploads");
         privateFolder_ = ownFolder(stateFolder + "/" + kPrivateUploads);
+        uploadsHeld_ = platform::files::OwnFolder::open(uploadFolder_);
+        privateHeld_ = platform::files::OwnFolder::open(privateFolder_);
         // Without a folder to set them aside in, removed uploads' files go once their rows went.
         asideFolder_ = stateFolder + "/removed";
         if (platform::files::isLink(asideFolder_)) {
             platform::debugLog(platform::LogLevel::Warning, "standin: %s is a link; it is left alone",
                                asideFolder_.c_str());
             asideFolder_.clear();
+        } else {
+            std::error_code ec;
+            std::filesystem::create_directories(asideFolder_, ec);
+            asideHeld_ = platform::files::OwnFolder::open(asideFolder_);
+            if (!asideHeld_.valid()) {
+                asideFolder_.clear();
+            }
         }
     }
     load(stateFolder, inFile);

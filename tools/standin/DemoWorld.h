@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
+#include "platform/core/OwnFolder.h"
 #include "tools/standin/DemoMembers.h"
 
 namespace platform {
@@ -435,6 +436,16 @@ private:
     // no upload's), and where it waits while its removal is undecided.
     std::string uploadFile(const std::string& url) const;
     std::string asideFile(const std::string& url) const;
+    // The same as a folder held open and a name in it: the files are
+    // written, moved and removed only through the folders the world opened
+    // at its start, so one swapped for a link since is not followed.
+    // `make`: the subfolders on the way made when missing.
+    struct FilePlace {
+        platform::files::OwnFolder folder;
+        std::string name;
+    };
+    FilePlace uploadPlace(const std::string& url, bool make = false) const;
+    FilePlace asidePlace(const std::string& url, bool make = false) const;
     // The size of the file of the upload at `url`, 0 when it has none.
     uint64_t uploadFileSize(const std::string& url) const;
     // Hands the files of rows a transaction wrote or erased to the world's
@@ -481,6 +492,10 @@ private:
     bool sweeps_ = false;
     std::string uploadFolder_;
     std::string privateFolder_;
+    // The upload folders and the folder of removed files, held open from the start.
+    platform::files::OwnFolder uploadsHeld_;
+    platform::files::OwnFolder privateHeld_;
+    platform::files::OwnFolder asideHeld_;
     mutable std::mutex mutex_;
     std::map<std::string, Account> byPhone_;
     static constexpr int kFirstRegisteredPomar = 20481;

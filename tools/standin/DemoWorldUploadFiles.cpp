@@ -78,9 +78,9 @@ void DemoWorld::followRows(std::vector<FileOfRow> files)
             continue;
         }
         // Served no more from now on; removed or put back once the transaction ended.
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(file.aside).parent_path(), ec);
-        std::filesystem::rename(file.file, file.aside, ec);
+        const FilePlace from = uploadPlace(file.url);
+        const FilePlace to = asidePlace(file.url, true);
+        from.folder.moveFile(from.name, to.folder, to.name);
     }
     std::lock_guard lock(filesMutex_);
     filesHanded_ += files.size();
@@ -147,15 +147,19 @@ void DemoWorld::settle(const FileOfRow& file) const
     // The store answers once the transaction that wrote or erased the row
     // ended (it belongs to another thread).
     const bool rowKept = store_->row(kUploadPart, file.url).has_value();
-    std::error_code ec;
+    // Through the folders held open since the start, by name.
+    const FilePlace served = uploadPlace(file.url);
     if (file.aside.empty()) {
         if (!rowKept) {
-            std::filesystem::remove(file.file, ec);
+            served.folder.removeFile(served.name);
         }
-    } else if (rowKept) {
-        std::filesystem::rename(file.aside, file.file, ec);
+        return;
+    }
+    const FilePlace aside = asidePlace(file.url);
+    if (rowKept) {
+        aside.folder.moveFile(aside.name, served.folder, served.name);
     } else {
-        std::filesystem::remove(file.aside, ec);
+        aside.folder.removeFile(aside.name);
     }
 }
 
@@ -166,7 +170,7 @@ void DemoWorld::settleLeftAside()
         return;
     }
     std::vector<FileOfRow> left;
-    const auto aside = OwnFolder::open(asideFolder_);
+    const auto aside = asideHeld_.again();
     for (const auto& folder : servedFolders(aside.sub("uploads"), aside.sub(kPrivateUploads))) {
         for (const auto& name : folder.folder.files(uploadFileName)) {
             const std::string url = demoServiceURL(folder.served + name);
@@ -217,8 +221,8 @@ bool DemoWorld::reclaimUnclaimed(size_t most)
         return false;
     }
     for (const auto& [url, kept] : reclaimed) {
-        std::error_code ec;
-        std::filesystem::remove(uploadFile(url), ec);
+        const FilePlace place = uploadPlace(url);
+        place.folder.removeFile(place.name);
     }
     if (!reclaimed.empty()) {
         platform::debugLog("standin: reclaimed the uploads nothing took: %zu", reclaimed.size());
@@ -298,7 +302,7 @@ void DemoWorld::settleUploadsAtStart()
 
 void DemoWorld::removeFilesOfNoUpload()
 {
-    auto folders = servedFolders(OwnFolder::open(uploadFolder_), OwnFolder::open(privateFolder_));
+    auto folders = servedFolders(uploadsHeld_.again(), privateHeld_.again());
     std::vector<std::pair<const ServedFolder*, std::string>> strays;
     {
         std::lock_guard lock(mutex_);

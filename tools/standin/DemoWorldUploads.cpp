@@ -4,7 +4,6 @@
 // rows in DemoWorldUploadFiles.cpp).
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/Json.h"
 #include "platform/core/OwnFolder.h"
@@ -103,12 +102,57 @@ std::string DemoWorld::asideFile(const std::string& url) const
     return asideFolder_ + "/" + url.substr(host.size());
 }
 
+namespace {
+
+// `path` split at its last "/" into the subfolder of a kind ("" for none) and the file's name.
+std::pair<std::string, std::string> kindAndName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::pair<std::string, std::string>{"", path}
+                                      : std::pair{path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+DemoWorld::FilePlace DemoWorld::uploadPlace(const std::string& url, bool make) const
+{
+    const std::string host = demoServiceURL("");
+    if (uploadFile(url).empty()) {
+        return {};
+    }
+    const std::string path = url.substr(host.size());
+    const bool hidden = path.rfind("uploads/", 0) != 0;
+    const auto [kind, name] = kindAndName(path.substr(path.find('/') + 1));
+    const platform::files::OwnFolder& root = hidden ? privateHeld_ : uploadsHeld_;
+    if (kind.empty()) {
+        return {root.again(), name};
+    }
+    return {make ? root.makeSub(kind) : root.sub(kind), name};
+}
+
+DemoWorld::FilePlace DemoWorld::asidePlace(const std::string& url, bool make) const
+{
+    if (asideFile(url).empty()) {
+        return {};
+    }
+    const std::string path = url.substr(demoServiceURL("").size());
+    const auto [folders, name] = kindAndName(path);
+    platform::files::OwnFolder folder = asideHeld_.again();
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t slash = std::min(folders.find('/', start), folders.size());
+        const std::string step = folders.substr(start, slash - start);
+        folder = make ? folder.makeSub(step) : folder.sub(step);
+        start = slash + 1;
+    }
+    return {std::move(folder), name};
+}
+
 uint64_t DemoWorld::uploadFileSize(const std::string& url) const
 {
-    const std::string file = uploadFile(url);
-    std::error_code ec;
-    const auto size = file.empty() ? 0 : std::filesystem::file_size(file, ec);
-    return ec ? 0 : size;
+    const FilePlace place = uploadPlace(url);
+    struct stat facts {};
+    return place.folder.statFile(place.name, facts) ? uint64_t(facts.st_size) : 0;
 }
 
 std::string DemoWorld::keepUpload(const std::string& member, const UploadedFile& picture, const std::string& kind,
@@ -173,18 +217,12 @@ std::string DemoWorld::keepEncodedUpload(const std::string& member, const std::s
         return kUploadQuotaFull;
     }
     const std::string folder = hidden || kind.empty() ? root : root + "/" + kind;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    // A kind's folder that is a link is not followed out of the home.
-    if (folder != root && !platform::files::OwnFolder::open(folder).valid()) {
-        return "图片保存失败";
-    }
+    // Written through the folder held open since the start (a kind's
+    // folder made in it): none that is a link is followed out of the home.
+    const platform::files::OwnFolder& held = hidden ? privateHeld_ : uploadsHeld_;
+    const platform::files::OwnFolder into = folder != root ? held.makeSub(kind) : held.again();
     const std::string file = name + (png ? ".png" : ".jpg");
-    std::ofstream out(folder + "/" + file, std::ios::binary);
-    out.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
-    out.close();
-    if (!out) {
-        std::filesystem::remove(folder + "/" + file, ec);
+    if (!into.writeNewFile(file, encoded)) {
         return "图片保存失败";
     }
     const std::string path =
@@ -196,7 +234,7 @@ std::string DemoWorld::keepEncodedUpload(const std::string& member, const std::s
     putUploadLocked(kept);
     const bool stored = change.keep([&] {
         uploads_.erase(made.url);
-        std::filesystem::remove(folder + "/" + file, ec);
+        into.removeFile(file);
     });
     if (!stored) {
         return StandinService::kNotKeptMessage;

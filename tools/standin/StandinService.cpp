@@ -151,10 +151,14 @@ void StandinService::setMemberLookup(std::function<std::string(const std::string
 
 bool StandinService::serveFolder(const std::string& urlPrefix, const std::string& folder)
 {
-    if (!std::filesystem::is_directory(folder)) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
         return false;
     }
-    impl_->changeSetup([&](Setup& setup) { setup.mounts.emplace_back(urlPrefix, folder); });
+    // Served from where it is now: a link on the way there is the caller's
+    // choice; one put in its place later is not followed.
+    const std::string where = std::filesystem::canonical(folder, error).string();
+    impl_->changeSetup([&](Setup& setup) { setup.mounts.emplace_back(urlPrefix, error ? folder : where); });
     return true;
 }
 

@@ -61,4 +61,55 @@ TEST(FolderLock, ALinkInPlaceOfTheFileIsRefused)
     fs::remove_all(base);
 }
 
+// The lock holds while its holder runs whatever becomes of its file: with
+// the file removed, or another file put in its place, a second take finds
+// the folder held (and takes nothing, writes nothing). Once the holder lets
+// go, the folder is taken again.
+TEST(FolderLock, ARemovedOrReplacedFileLetsNoSecondHolderIn)
+{
+    const std::string folder = testing_support::makeTempFolder("folder-lock-removed") + "/home";
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        FolderLock first;
+        ASSERT_EQ(first.take(folder, ".lock"), FolderLock::Outcome::Taken) << first.error();
+        fs::remove(folder + "/.lock");
+        if (replaced) {
+            std::ofstream(folder + "/.lock") << "";
+        }
+        FolderLock second;
+        EXPECT_EQ(second.take(folder, ".lock"), FolderLock::Outcome::Held) << second.error();
+        EXPECT_FALSE(second.held());
+        EXPECT_EQ(second.holder(), 0);
+        EXPECT_EQ(fs::exists(folder + "/.lock"), replaced);
+        if (replaced) {
+            EXPECT_EQ(contentOf(folder + "/.lock"), "");
+        }
+        first.release();
+        FolderLock again;
+        EXPECT_EQ(again.take(folder, ".lock"), FolderLock::Outcome::Taken) << again.error();
+        EXPECT_EQ(contentOf(folder + "/.lock"), std::to_string(getpid()) + "\n");
+    }
+    fs::remove_all(fs::path(folder).parent_path());
+}
+
+// A lock file that is a second name of a file elsewhere (a hard link) is
+// refused: that file is neither cut nor written, and the folder is not taken.
+TEST(FolderLock, AHardLinkInPlaceOfTheFileIsRefusedAndItsFileUntouched)
+{
+    const std::string base = testing_support::makeTempFolder("folder-lock-hard-link");
+    std::ofstream(base + "/elsewhere") << "not the lock's";
+    fs::create_directories(base + "/home");
+    fs::create_hard_link(base + "/elsewhere", base + "/home/.lock");
+    FolderLock lock;
+    EXPECT_EQ(lock.take(base + "/home", ".lock"), FolderLock::Outcome::Failed);
+    EXPECT_FALSE(lock.held());
+    EXPECT_NE(lock.error().find(".lock"), std::string::npos) << lock.error();
+    EXPECT_EQ(contentOf(base + "/elsewhere"), "not the lock's");
+    // Refused, it holds nothing: the folder is free for a take on a sound file.
+    fs::remove(base + "/home/.lock");
+    FolderLock sound;
+    EXPECT_EQ(sound.take(base + "/home", ".lock"), FolderLock::Outcome::Taken) << sound.error();
+    fs::remove_all(base);
+}
+
 }  // namespace

@@ -136,6 +136,68 @@ TEST_F(JsonRowStoreTest, AStoreWithoutAFileKeepsNothing)
     }
 }
 
+// A store is never opened through a link: with its file a link to another
+// database, a companion ("-wal") a link, or its folder a link to a folder
+// elsewhere, it keeps nothing, and what the links point at stays byte for
+// byte as it was (no table, no file made, no mode changed).
+TEST_F(JsonRowStoreTest, AStoreReachedThroughALinkIsRefusedAndItsTargetUntouched)
+{
+    const std::string outside = home() + "/outside";
+    fs::create_directories(outside + "/folder");
+    {
+        auto other = JsonRowStore::open(outside + "/other.db");
+        ASSERT_TRUE(other->put("theirs", "1", Json{{"n", 1}}));
+    }
+    std::ofstream(outside + "/wal") << "not a journal";
+    fs::permissions(outside + "/other.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const auto bytesOf = [&](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto outsideNow = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(outside)) {
+            found.push_back(entry.path().string() + " " + std::to_string(int(entry.status().permissions())) + " " +
+                            (entry.is_regular_file()
+                                 ? std::to_string(std::hash<std::string>()(bytesOf(entry.path().string())))
+                                 : ""));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto before = outsideNow();
+    const struct {
+        const char* name;
+        std::function<std::string()> plant;  // the store's path
+    } cases[] = {
+        {"the file",
+         [&] {
+             fs::create_directories(home() + "/a");
+             fs::create_symlink(outside + "/other.db", home() + "/a/world.db");
+             return home() + "/a/world.db";
+         }},
+        {"a companion",
+         [&] {
+             fs::create_directories(home() + "/b");
+             fs::create_symlink(outside + "/wal", home() + "/b/world.db-wal");
+             return home() + "/b/world.db";
+         }},
+        {"the folder",
+         [&] {
+             fs::create_directory_symlink(outside + "/folder", home() + "/c");
+             return home() + "/c/world.db";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = JsonRowStore::open(c.plant());
+        EXPECT_FALSE(store->keeps());
+        EXPECT_FALSE(store->put("ours", "1", Json{{"n", 2}}));
+        store.reset();
+        EXPECT_EQ(outsideNow(), before);
+    }
+}
+
 // The writes of a batch (nested ones and fills included) reach the file
 // together when the outermost batch is committed; another reader sees none before.
 TEST_F(JsonRowStoreTest, ABatchWritesItsRowsWhenItIsCommitted)

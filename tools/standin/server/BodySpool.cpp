@@ -1,6 +1,5 @@
 #include "tools/standin/server/BodySpool.h"
 
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -41,13 +40,11 @@ bool writeAll(int file, iovec* parts, int count)
 BodySpool::~BodySpool()
 {
     if (file_ >= 0) {
-        // Its name goes, unless a service started on the same folder
-        // removed it meanwhile and a file of its own took it since.
-        struct stat own {};
-        struct stat named {};
-        if (fstat(file_, &own) == 0 && stat(path_.c_str(), &named) == 0 && own.st_dev == named.st_dev &&
-            own.st_ino == named.st_ino) {
-            unlink(path_.c_str());
+        // Its name goes from the folder it was made in (held open, so not
+        // one put in its place since), unless a service started on the same
+        // folder removed it meanwhile and a file of its own took it since.
+        if (folder_) {
+            folder_->removeFileOf(name_, file_);
         }
         close(file_);
     }
@@ -73,7 +70,7 @@ bool BodySpool::append(const char* bytes, size_t size)
 
 bool BodySpool::writeOut(const char* bytes, size_t size)
 {
-    if (!share_ || (file_ < 0 && (file_ = spool_->create(path_)) < 0)) {
+    if (!share_ || (file_ < 0 && (file_ = spool_->create(name_, folder_)) < 0)) {
         return false;
     }
     const uint64_t out = buffer_.size() + size;

@@ -66,7 +66,8 @@ private:
     std::shared_ptr<Spool::Share> share_;
     std::string buffer_;
     int file_ = -1;
-    std::string path_;
+    std::string name_;  // of the file in folder_
+    std::shared_ptr<const platform::files::OwnFolder> folder_;
     uint64_t size_ = 0;
     uint64_t written_ = 0;    // to the file, taken from the budget
     uint64_t checkedAt_ = 0;  // written_ when the disk's room was last looked at

@@ -196,10 +196,46 @@ void takeOneRange(Answer& answer, const std::string& header)
     }
 }
 
+int openServedFile(const std::string& folder, const std::string& relative)
+{
+    // The folder itself no link, nor any folder on the way: each step taken
+    // from the one before, by name, without following a link.
+    int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    size_t start = 0;
+    while (at >= 0) {
+        const size_t slash = relative.find('/', start);
+        const std::string name = relative.substr(start, slash == std::string::npos ? slash : slash - start);
+        if (name.empty() || name == "." || name == "..") {
+            close(at);
+            return -1;
+        }
+        const int next = openat(at, name.c_str(),
+                                slash == std::string::npos ? O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
+                                                           : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(at);
+        if (slash == std::string::npos) {
+            struct stat info {};
+            if (next >= 0 && (fstat(next, &info) != 0 || !S_ISREG(info.st_mode))) {
+                close(next);
+                return -1;
+            }
+            return next;
+        }
+        at = next;
+        start = slash + 1;
+    }
+    return -1;
+}
+
 Answer fileAnswer(const std::string& path, const std::string& rangeHeader)
 {
+    return fileAnswer(open(path.c_str(), O_RDONLY | O_CLOEXEC), path, rangeHeader);
+}
+
+Answer fileAnswer(int file, const std::string& path, const std::string& rangeHeader)
+{
     Answer answer;
-    answer.file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    answer.file = file;
     struct stat info {};
     if (answer.file < 0 || fstat(answer.file, &info) != 0 || !S_ISREG(info.st_mode)) {
         return Answer::empty(404);

@@ -16,6 +16,13 @@ const char* contentTypeOf(const std::string& path);
 // multipart/byteranges); more, or overlapping ones, get the whole file; one
 // past its end "range not satisfiable" (416).
 Answer fileAnswer(const std::string& path, const std::string& rangeHeader);
+// The same of the file open at `file` (taken over), served as `path`.
+Answer fileAnswer(int file, const std::string& path, const std::string& rangeHeader);
+
+// The regular file at `relative` (a path without "..") in `folder`, opened
+// for reading: neither the folder nor any folder on the way nor the file
+// may be a link. -1 for none.
+int openServedFile(const std::string& folder, const std::string& relative);
 
 // A body made in memory (a page, a reply) takes one range at most; any other
 // Range is answered with the whole.

@@ -168,14 +168,16 @@ const StandinService::Setup::Route& StandinService::Setup::routeOf(const std::st
     return none;
 }
 
-std::string StandinService::Setup::servedFile(const std::string& path) const
+std::string StandinService::Setup::servedFile(const std::string& path, int& file) const
 {
+    file = -1;
     for (const auto& [prefix, folder] : mounts) {
         if (path.size() > prefix.size() + 1 && path.compare(0, prefix.size(), prefix) == 0 &&
             path[prefix.size()] == '/') {
+            // Opened at once (no link followed on the way): a link in the
+            // folder is not found, as a missing file is.
             const std::string rest = path.substr(prefix.size() + 1);
-            std::error_code error;
-            if (safeRelativePath(rest) && std::filesystem::is_regular_file(folder + "/" + rest, error)) {
+            if (safeRelativePath(rest) && (file = server::openServedFile(folder, rest)) >= 0) {
                 return folder + "/" + rest;
             }
         }
@@ -199,9 +201,10 @@ std::optional<server::Answer> StandinService::Impl::answerFirst(Exchange& exchan
     if (method == "GET" || method == "HEAD") {
         // A served file first, then a web page (asked for like any page: no
         // sign) at its exact path, some of them among the service's own addresses.
-        const std::string file = setup.servedFile(exchange.path);
+        int opened = -1;
+        const std::string file = setup.servedFile(exchange.path, opened);
         if (!file.empty()) {
-            return server::fileAnswer(file, exchange.range);
+            return server::fileAnswer(opened, file, exchange.range);
         }
         const auto page = setup.pages.find(exchange.path);
         if (page != setup.pages.end()) {

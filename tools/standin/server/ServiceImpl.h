@@ -102,8 +102,9 @@ struct StandinService::Setup {
 
     // The route of a service path (one without a handler for none).
     const Route& routeOf(const std::string& path) const;
-    // The served file a GET of `path` reads, "" for none.
-    std::string servedFile(const std::string& path) const;
+    // The served file a GET of `path` reads, "" for none; `file` that file
+    // opened (the caller's to close), -1 for none.
+    std::string servedFile(const std::string& path, int& file) const;
 };
 
 struct StandinService::Impl {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -96,8 +97,9 @@ bool Spool::openLocked()
 {
     open_ = true;
     if (!folder_.empty()) {
-        if (madeEmpty(folder_)) {
+        if (auto made = madeEmpty(folder_); made.valid()) {
             inUse_ = folder_;
+            inUseFolder_ = std::make_shared<const platform::files::OwnFolder>(std::move(made));
             return true;
         }
         platform::debugLog(platform::LogLevel::Warning,
@@ -111,25 +113,24 @@ bool Spool::openLocked()
         std::string made = (base / kOwnFolderPrefix).string() + std::to_string(getpid()) + "-XXXXXX";
         if (!base.empty() && mkdtemp(made.data())) {
             own_ = made;
+            ownFolder_ = std::make_shared<const platform::files::OwnFolder>(platform::files::OwnFolder::open(own_));
         }
     }
     inUse_ = own_;
-    return !own_.empty();
+    inUseFolder_ = ownFolder_;
+    return !own_.empty() && inUseFolder_ && inUseFolder_->valid();
 }
 
-bool Spool::madeEmpty(const std::string& folder)
+platform::files::OwnFolder Spool::madeEmpty(const std::string& folder)
 {
     std::error_code error;
     fs::create_directories(folder, error);
     // A link is not followed out of the home: the spool is a folder of its own or none.
-    const auto opened = platform::files::OwnFolder::open(folder);
-    if (!opened.valid()) {
-        return false;
-    }
+    auto opened = platform::files::OwnFolder::open(folder);
     // The files of its own here an earlier run left (a run killed before it
     // removed its requests' files); nothing else is touched.
     opened.removeFiles(ownFileName);
-    return true;
+    return opened;
 }
 
 void Spool::close()
@@ -139,6 +140,8 @@ void Spool::close()
         removeOwnFolder(own_);
         own_.clear();
     }
+    ownFolder_.reset();
+    inUseFolder_.reset();
     inUse_.clear();
     open_ = false;
 }
@@ -166,17 +169,29 @@ void Spool::removeOrphanedFolders()
     }
 }
 
-int Spool::create(std::string& path)
+int Spool::create(std::string& name, std::shared_ptr<const platform::files::OwnFolder>& folder)
 {
     {
         std::lock_guard lock(mutex_);
-        path = inUse_;
+        folder = inUseFolder_;
     }
-    if (path.empty()) {
+    if (!folder || !folder->valid()) {
         return -1;
     }
-    path += "/" + std::string(kFilePrefix) + "XXXXXX";
-    return mkostemp(path.data(), O_CLOEXEC);
+    // As mkostemp names its files, made through the folder held open.
+    static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random(std::random_device{}());
+    for (int tries = 0; tries < 100; ++tries) {
+        name = kFilePrefix;
+        for (size_t i = 0; i < kFileRandomLength; ++i) {
+            name += kLetters[random() % kLetters.size()];
+        }
+        const int file = folder->openFile(name, O_RDWR | O_CREAT | O_EXCL);
+        if (file >= 0 || errno != EEXIST) {
+            return file;
+        }
+    }
+    return -1;
 }
 
 std::shared_ptr<Spool::Share> Spool::shareOf(const std::string& member)

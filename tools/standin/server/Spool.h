@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/core/OwnFolder.h"
+
 namespace standin::server {
 
 // Where the bodies of requests go once they pass their buffer in memory
@@ -25,6 +27,9 @@ namespace standin::server {
 // own) are removed as a new one is made. A folder set that is a link (or
 // another user's) is refused as one that cannot be made is: the bodies go
 // to a folder of the service's own, and the link's target is never touched.
+// The folder in use is held open from the moment it is taken into use, and
+// its files are made and removed through it by name: a folder swapped for a
+// link while the service runs leads no body out of it.
 class Spool {
 public:
     // `budget`: the bytes the files may hold together; `reserve`: the free
@@ -49,8 +54,9 @@ public:
     std::string folder() const;
 
     // A new file of its own, opened for reading and writing; its descriptor
-    // (-1 when it cannot be made) and `path` its name.
-    int create(std::string& path);
+    // (-1 when it cannot be made), `name` its name in `folder` (the folder in
+    // use, held open).
+    int create(std::string& name, std::shared_ptr<const platform::files::OwnFolder>& folder);
 
     // What the bodies of one holder hold together: a member's (her
     // requests' that act for her), or those of every request that acts for
@@ -79,9 +85,9 @@ public:
 
 private:
     bool openLocked();
-    // Makes `folder` and removes the files of its own in it; false when it
+    // Makes `folder` and removes the files of its own in it; invalid when it
     // cannot be made, or is a link or another user's.
-    static bool madeEmpty(const std::string& folder);
+    static platform::files::OwnFolder madeEmpty(const std::string& folder);
     // Removes the folders of its own that processes now gone left.
     static void removeOrphanedFolders();
 
@@ -99,6 +105,8 @@ private:
     std::string folder_;  // as set
     std::string own_;     // a folder of its own, once made
     std::string inUse_;   // where files go now
+    std::shared_ptr<const platform::files::OwnFolder> inUseFolder_;  // inUse_, open
+    std::shared_ptr<const platform::files::OwnFolder> ownFolder_;    // own_, open
     bool open_ = false;
 };
 

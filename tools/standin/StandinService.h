@@ -371,11 +371,15 @@ public:
     // the turns of pictures under way reserve.
     struct Load {
         size_t connections = 0;
+        size_t connectionLimit = 0;  // the connections it takes at most, as it started
         size_t waitingForTurn = 0;
         uint64_t spooledBytes = 0;
         uint64_t pictureBytes = 0;
     };
     Load load() const;
+    // For tests: at most `connections` connections (fewer than the open
+    // files leave room for), from the next start.
+    void setConnectionLimit(unsigned connections);
     // The workers that answer whole requests, made as they are needed.
     static constexpr size_t kWorkers = 32;
     // Log lines go through platform::debugLog when verbose.

@@ -1,7 +1,7 @@
 // What a reader that takes its answer slowly, but above the minimum rate,
 // gets from the stand-in service: every byte of it, on a connection kept
 // alive and on one closed after it, however much of it the kernel holds
-// once the server has written it.
+// once the server has written it, and however its taking comes in steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +33,7 @@ class StandinSlowReadersTest : public ::testing::Test {
 protected:
     static constexpr uint64_t kMinimumRate = 256 * kKilobyte;
     static constexpr uint64_t kFileBytes = 6 * 1024 * kKilobyte;
+    static constexpr uint64_t kPictureBytes = 2 * 1024 * kKilobyte;
 
     void SetUp() override
     {
@@ -42,6 +43,7 @@ protected:
             content_[i] = char('a' + (i * 7 + i / 4096) % 26);
         }
         std::ofstream(folder_ + "/large.bin", std::ios::binary) << content_;
+        std::ofstream(folder_ + "/picture.jpg", std::ios::binary) << content_.substr(0, kPictureBytes);
         service_ = std::make_unique<StandinService>(LUNAVY_SOURCE_DIR "/resources/demo");
         ASSERT_TRUE(service_->serveFolder("/large", folder_));
         service_->setTimeLimits(
@@ -57,13 +59,19 @@ protected:
     // Reads on `connection` at `rate` bytes a second (as a slow network
     // would bring them, the pace kept over the whole read) until `count`
     // answers are whole or the service closes the connection; what came.
-    static std::string readAt(RawConnection& connection, uint64_t rate, int count)
+    // With a `step`, what the rate brings over each step is taken at its
+    // start, at once.
+    static std::string readAt(RawConnection& connection, uint64_t rate, int count,
+                              std::chrono::milliseconds step = std::chrono::milliseconds(0))
     {
         std::string received;
         const auto start = std::chrono::steady_clock::now();
-        for (;;) {
-            const auto elapsed =
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(kStandinReplySeconds)) {
+            auto elapsed =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            if (step.count() > 0) {
+                elapsed = (elapsed / step + 1) * step;
+            }
             const uint64_t due = rate * uint64_t(elapsed.count()) / 1000;
             while (received.size() < due) {
                 const int n = connection.readSome(std::min<uint64_t>(due - received.size(), 16 * kKilobyte), &received);
@@ -80,6 +88,7 @@ protected:
             // A slow network's pace, not a wait for an event.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        return received;
     }
 
     // The bytes of the first `count` answers in `received`, 0 until they are all whole.
@@ -140,6 +149,61 @@ TEST_F(StandinSlowReadersTest, AReaderAboveTheMinimumRateGetsTheWholeAnswer)
             EXPECT_EQ(RawConnection::statusOf(received.substr(first.size())), 200) << "the next request's answer";
         } else {
             EXPECT_TRUE(reader.closedWithin(std::chrono::seconds(kStandinReplySeconds)));
+        }
+    }
+}
+
+// A 2 MB picture read at 17 and at 20 KB a second (1.0625 and 1.25 times
+// the minimum rate) in steps, as the kernel batches what a slow link
+// acknowledges (about 100 KB every 5 s at 20 KB a second): each step takes
+// at once what the rate brings over three quarters of a window, so a window
+// sees one step or two, and one alone is less than its share. On a
+// connection kept alive and on one closed after it, each arrives whole: the
+// rate is judged over the answer, what one window took beyond its share
+// carried into the next (judged over each window alone, a window with one
+// step cut the reader, its second at the latest). A reader that takes in
+// the same steps at half the minimum rate is still cut before it has half.
+// The window is 2 s here, the picture takes 6 to 8 s to read.
+TEST_F(StandinSlowReadersTest, AReaderWhoseTakingComesInStepsIsJudgedOverTheWholeAnswer)
+{
+    constexpr auto kWindow = std::chrono::seconds(2);
+    // (The next head's deadline long: the last step's bytes wait in the
+    // reader's buffer for its turn, the server's queue empty meanwhile.)
+    service_->setTimeLimits(
+        {std::chrono::seconds(kStandinReplySeconds), kWindow, kMinimumRate, std::chrono::seconds(1)});
+    const std::string request = "GET /large/picture.jpg HTTP/1.1\r\nHost: a\r\n";
+    const struct {
+        const char* name;
+        uint64_t rate;
+        bool close;
+        bool whole;
+    } cases[] = {
+        {"17 KB a second, kept alive", kMinimumRate * 17 / 16, false, true},
+        {"17 KB a second, closed after it", kMinimumRate * 17 / 16, true, true},
+        {"20 KB a second, kept alive", kMinimumRate * 20 / 16, false, true},
+        {"20 KB a second, closed after it", kMinimumRate * 20 / 16, true, true},
+        {"8 KB a second, kept alive", kMinimumRate * 8 / 16, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection reader(service_->port(), 16 * kKilobyte);
+        ASSERT_TRUE(reader.connected());
+        ASSERT_TRUE(reader.send(request + (c.close ? "Connection: close\r\n\r\n" : "\r\n")));
+        const std::string received =
+            readAt(reader, c.rate, 1, std::chrono::duration_cast<std::chrono::milliseconds>(kWindow) * 3 / 4);
+        ASSERT_EQ(RawConnection::statusOf(received), 200) << received.substr(0, 200);
+        const std::string body = RawConnection::bodyOf(received);
+        if (c.whole) {
+            EXPECT_EQ(body.size(), kPictureBytes) << "the reader got " << received.size() << " bytes";
+            EXPECT_TRUE(body == content_.substr(0, kPictureBytes)) << "the answer's bytes differ from the file's";
+            if (c.close) {
+                EXPECT_TRUE(reader.closedWithin(std::chrono::seconds(kStandinReplySeconds)));
+            } else {
+                EXPECT_FALSE(reader.closedNow()) << "the connection kept alive was closed";
+            }
+        } else {
+            EXPECT_LT(body.size(), kPictureBytes / 2) << "the reader below the rate got its answer";
+            EXPECT_TRUE(reader.closedNow()) << "the reader below the rate was not cut";
         }
     }
 }

@@ -33,7 +33,6 @@ class StandinSlowReadersTest : public ::testing::Test {
 protected:
     static constexpr uint64_t kMinimumRate = 256 * kKilobyte;
     static constexpr uint64_t kFileBytes = 6 * 1024 * kKilobyte;
-    static constexpr uint64_t kPictureBytes = 2 * 1024 * kKilobyte;
 
     void SetUp() override
     {
@@ -43,7 +42,6 @@ protected:
             content_[i] = char('a' + (i * 7 + i / 4096) % 26);
         }
         std::ofstream(folder_ + "/large.bin", std::ios::binary) << content_;
-        std::ofstream(folder_ + "/picture.jpg", std::ios::binary) << content_.substr(0, kPictureBytes);
         service_ = std::make_unique<StandinService>(LUNAVY_SOURCE_DIR "/resources/demo");
         ASSERT_TRUE(service_->serveFolder("/large", folder_));
         service_->setTimeLimits(
@@ -85,8 +83,9 @@ protected:
             if (answersLength(received, count) > 0) {
                 return received;
             }
-            // A slow network's pace, not a wait for an event.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // A slow network's pace, not a wait for an event (a step
+            // taken at once: what the socket has room for comes in a moment).
+            std::this_thread::sleep_for(std::chrono::milliseconds(received.size() < due ? 1 : 20));
         }
         return received;
     }
@@ -153,36 +152,37 @@ TEST_F(StandinSlowReadersTest, AReaderAboveTheMinimumRateGetsTheWholeAnswer)
     }
 }
 
-// A 2 MB picture read at 17 and at 20 KB a second (1.0625 and 1.25 times
-// the minimum rate) in steps, as the kernel batches what a slow link
-// acknowledges (about 100 KB every 5 s at 20 KB a second): each step takes
-// at once what the rate brings over three quarters of a window, so a window
-// sees one step or two, and one alone is less than its share. On a
-// connection kept alive and on one closed after it, each arrives whole: the
-// rate is judged over the answer, what one window took beyond its share
-// carried into the next (judged over each window alone, a window with one
-// step cut the reader, its second at the latest). A reader that takes in
-// the same steps at half the minimum rate is still cut before it has half.
-// The window is 2 s here, the picture takes 6 to 8 s to read.
+// The file read at 17 and at 20 KB a second beside 16 (1.0625 and 1.25
+// times the minimum rate) in steps, as the kernel batches what a slow link
+// acknowledges (a 2 MB picture read at 20 KB a second was taken about
+// 100 KB every 5 s): each step takes at once what the rate brings over
+// three quarters of a window, so a window sees one step or two, and one
+// alone is less than its share. On a connection kept alive and on one
+// closed after it, each arrives whole: the rate is judged over the answer,
+// what one window took beyond its share carried into the next (judged over
+// each window alone, the second window, which sees one step, cut the
+// reader). A reader that takes in the same steps at half the minimum rate
+// is still cut, long before it has half. Scaled down: 512 KB a second the
+// minimum rate, a second its window (the file takes 10 to 12 s to read).
 TEST_F(StandinSlowReadersTest, AReaderWhoseTakingComesInStepsIsJudgedOverTheWholeAnswer)
 {
-    constexpr auto kWindow = std::chrono::seconds(2);
+    constexpr uint64_t kRate = 2 * kMinimumRate;
+    constexpr auto kWindow = std::chrono::seconds(1);
     // (The next head's deadline long: the last step's bytes wait in the
-    // reader's buffer for its turn, the server's queue empty meanwhile.)
-    service_->setTimeLimits(
-        {std::chrono::seconds(kStandinReplySeconds), kWindow, kMinimumRate, std::chrono::seconds(1)});
-    const std::string request = "GET /large/picture.jpg HTTP/1.1\r\nHost: a\r\n";
+    // reader's buffer for their turn, the server's queue empty meanwhile.)
+    service_->setTimeLimits({std::chrono::seconds(kStandinReplySeconds), kWindow, kRate, std::chrono::seconds(1)});
+    const std::string request = "GET /large/large.bin HTTP/1.1\r\nHost: a\r\n";
     const struct {
         const char* name;
         uint64_t rate;
         bool close;
         bool whole;
     } cases[] = {
-        {"17 KB a second, kept alive", kMinimumRate * 17 / 16, false, true},
-        {"17 KB a second, closed after it", kMinimumRate * 17 / 16, true, true},
-        {"20 KB a second, kept alive", kMinimumRate * 20 / 16, false, true},
-        {"20 KB a second, closed after it", kMinimumRate * 20 / 16, true, true},
-        {"8 KB a second, kept alive", kMinimumRate * 8 / 16, false, false},
+        {"17 KB a second, kept alive", kRate * 17 / 16, false, true},
+        {"17 KB a second, closed after it", kRate * 17 / 16, true, true},
+        {"20 KB a second, kept alive", kRate * 20 / 16, false, true},
+        {"20 KB a second, closed after it", kRate * 20 / 16, true, true},
+        {"8 KB a second, kept alive", kRate * 8 / 16, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,15 +194,15 @@ TEST_F(StandinSlowReadersTest, AReaderWhoseTakingComesInStepsIsJudgedOverTheWhol
         ASSERT_EQ(RawConnection::statusOf(received), 200) << received.substr(0, 200);
         const std::string body = RawConnection::bodyOf(received);
         if (c.whole) {
-            EXPECT_EQ(body.size(), kPictureBytes) << "the reader got " << received.size() << " bytes";
-            EXPECT_TRUE(body == content_.substr(0, kPictureBytes)) << "the answer's bytes differ from the file's";
+            EXPECT_EQ(body.size(), content_.size()) << "the reader got " << received.size() << " bytes";
+            EXPECT_TRUE(body == content_) << "the answer's bytes differ from the file's";
             if (c.close) {
                 EXPECT_TRUE(reader.closedWithin(std::chrono::seconds(kStandinReplySeconds)));
             } else {
                 EXPECT_FALSE(reader.closedNow()) << "the connection kept alive was closed";
             }
         } else {
-            EXPECT_LT(body.size(), kPictureBytes / 2) << "the reader below the rate got its answer";
+            EXPECT_LT(body.size(), content_.size() / 2) << "the reader below the rate got its answer";
             EXPECT_TRUE(reader.closedNow()) << "the reader below the rate was not cut";
         }
     }

@@ -206,6 +206,10 @@ void StandinService::Impl::enter(Connection& connection, server::Phase phase)
                              : connection.exchange          ? connection.exchange->bodyBytes
                                                             : 0;
     connection.judgedBytes = connection.windowBytes;
+    if (phase == server::Phase::Answer) {
+        // Its request is read whole: a byte received after this is its next one's.
+        connection.idleBytes = bytesReceived(connection.socket);
+    }
     nextSweep = std::min(nextSweep, dueOf(connection));
 }
 
@@ -298,9 +302,8 @@ int StandinService::Impl::sweep()
                     // from now (the library's time-out on again once it
                     // comes; the connection may be closing meanwhile, when
                     // the library must be left alone). It is idle until
-                    // a byte of that head comes.
+                    // a byte of that head comes (none came since its answer began).
                     enter(*connection, server::Phase::Head);
-                    connection->idleBytes = bytesReceived(connection->socket);
                     connection->idleAt = idle.insert(idle.end(), connection);
                     connection->isIdle = true;
                 } else {

@@ -307,7 +307,7 @@ struct StandinService::Impl::Connection {
     uint64_t windowBytes = 0;
     uint64_t judgedBytes = 0;
     // Idle after an answer (in `idle`), and the bytes its socket had
-    // received as it went idle; closed for another client.
+    // received as its last answer began; closed for another client.
     bool isIdle = false;
     std::list<Connection*>::iterator idleAt;
     uint64_t idleBytes = 0;

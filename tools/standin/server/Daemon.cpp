@@ -15,6 +15,14 @@
 // that takes its answer slowly but above the minimum rate may leave it
 // waiting for longer than that time.
 //
+// A body, or an answer, is judged since it began against the minimum rate
+// (keepsRate): a window's bytes behind its line are its grace, and what it
+// got ahead counts for up to a window's bytes, so steps in what a reader
+// takes carry from one window into the next. While the library holds its
+// limit of connections and clients wait in the listening socket's queue,
+// the idle connections kept alive are closed for them, the longest idle
+// first (admit), as the library takes none of them before one closes.
+//
 // An answer is judged by what its reader takes (the bytes its end
 // acknowledged), not by what the library has handed to the socket: the
 // kernel holds up to megabytes of it after the library's last write. The

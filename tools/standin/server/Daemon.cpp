@@ -521,16 +521,17 @@ bool StandinService::Impl::startDaemon(const sockaddr_in& address)
         return static_cast<Impl*>(context)->onRequest(connection, url, method, data, size, requestContext);
     };
     libraryTimeoutS = connectionTimeoutS;
+    // Fewer where a test asks for fewer.
     const unsigned cap = connectionCap;
-    connectionLimit = cap > 0 ? std::min(cap, connectionRoom()) : connectionRoom();
-    daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access,
-                              this, MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address),
-                              MHD_OPTION_CONNECTION_LIMIT, connectionLimit.load(), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                              kConnectionMemory, MHD_OPTION_CONNECTION_MEMORY_INCREMENT, size_t(16 * 1024),
-                              MHD_OPTION_CONNECTION_TIMEOUT, libraryTimeoutS, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
-                              MHD_OPTION_NOTIFY_CONNECTION, notify, this, MHD_OPTION_NOTIFY_COMPLETED, completed, this,
-                              MHD_OPTION_URI_LOG_CALLBACK, uriLog, this, MHD_OPTION_EXTERNAL_LOGGER, logger, this,
-                              MHD_OPTION_END);
+    const unsigned connectionsTaken = cap > 0 ? std::min(cap, connectionRoom()) : connectionRoom();
+    connectionLimit = connectionsTaken;
+    daemon = MHD_start_daemon(
+        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access, this,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT,
+        connectionsTaken, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_MEMORY_INCREMENT,
+        size_t(16 * 1024), MHD_OPTION_CONNECTION_TIMEOUT, libraryTimeoutS, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
+        MHD_OPTION_NOTIFY_CONNECTION, notify, this, MHD_OPTION_NOTIFY_COMPLETED, completed, this,
+        MHD_OPTION_URI_LOG_CALLBACK, uriLog, this, MHD_OPTION_EXTERNAL_LOGGER, logger, this, MHD_OPTION_END);
     return daemon != nullptr;
 }
 
@@ -621,6 +622,7 @@ void StandinService::stop()
         std::lock_guard lock(impl.serving);
         MHD_stop_daemon(impl.daemon);
         impl.daemon = nullptr;
+        impl.listenSocket = -1;
     }
     impl.turns.stop(true);
     impl.pictureTurns.stop(true);

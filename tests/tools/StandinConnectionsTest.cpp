@@ -298,44 +298,6 @@ TEST_F(StandinConnectionsTest, DripsAndSlowReadsAreCutOffHoweverOftenTheyCome)
     service_->setTimeLimits({});
 }
 
-// A form of a megabyte sent at 17 and at 20 KB a second beside 16 (1.0625
-// and 1.25 times the minimum rate) in steps, each sending at once what the
-// rate brings over three quarters of a window, so a window sees one step
-// or two: each is read whole and answered, its rate judged since its body
-// began (judged over each window alone, the second window, which sees one
-// step, cut it). Scaled: 128 KB a second the minimum rate, a second its window.
-TEST_F(StandinConnectionsTest, ABodySentInStepsAboveTheMinimumRateIsReadWhole)
-{
-    constexpr uint64_t kRate = 128 * 1024;
-    constexpr auto kStep = std::chrono::milliseconds(750);
-    service_->setTimeLimits({std::chrono::seconds(kStandinReplySeconds), std::chrono::seconds(1), kRate});
-    const std::string body = standinFormOf(signedStandinFields({{"a", std::string(1000000, 'b')}}));
-    for (const uint64_t rate : {kRate * 17 / 16, kRate * 20 / 16}) {
-        SCOPED_TRACE(rate);
-        RawConnection sender(port());
-        ASSERT_TRUE(sender.connected());
-        ASSERT_TRUE(
-            sender.send("POST /a2a/echo HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                        "Content-Length: " +
-                        std::to_string(body.size()) + "\r\n\r\n"));
-        const auto start = std::chrono::steady_clock::now();
-        size_t sent = 0;
-        bool open = true;
-        for (int step = 1; open && sent < body.size(); ++step) {
-            const size_t due = std::min<size_t>(body.size(), rate * uint64_t(step * kStep.count()) / 1000);
-            open = sender.send(body.substr(sent, due - sent));
-            sent = due;
-            // A slow link's pace, not a wait for an event.
-            std::this_thread::sleep_until(start + step * kStep);
-        }
-        EXPECT_TRUE(open) << "the body was cut after " << sent << " bytes";
-        const std::string answer = sender.read(std::chrono::seconds(kStandinReplySeconds));
-        EXPECT_EQ(RawConnection::statusOf(answer), 200) << answer.substr(0, 200);
-        EXPECT_NE(answer.find("\"success\":1"), std::string::npos) << answer.substr(0, 200);
-    }
-    service_->setTimeLimits({});
-}
-
 // Thousands of empty fields with long names (the names count towards the
 // form's bytes), sent as a multipart or a url-encoded form, are refused;
 // what the log keeps of any request is a bounded summary, and all of it
@@ -451,6 +413,44 @@ TEST_F(StandinConnectionsTest, MultipartBodiesAreReadAsSentOrRefusedClearly)
             EXPECT_EQ(reply.value("message", ""), c.message);
         }
     }
+}
+
+// A form of a megabyte sent at 17 and at 20 KB a second beside 16 (1.0625
+// and 1.25 times the minimum rate) in steps, each sending at once what the
+// rate brings over three quarters of a window, so a window sees one step
+// or two: each is read whole and answered, its rate judged since its body
+// began (judged over each window alone, the second window, which sees one
+// step, cut it). Scaled: 128 KB a second the minimum rate, a second its window.
+TEST_F(StandinConnectionsTest, ABodySentInStepsAboveTheMinimumRateIsReadWhole)
+{
+    constexpr uint64_t kRate = 128 * 1024;
+    constexpr auto kStep = std::chrono::milliseconds(750);
+    service_->setTimeLimits({std::chrono::seconds(kStandinReplySeconds), std::chrono::seconds(1), kRate});
+    const std::string body = standinFormOf(signedStandinFields({{"a", std::string(1000000, 'b')}}));
+    for (const uint64_t rate : {kRate * 17 / 16, kRate * 20 / 16}) {
+        SCOPED_TRACE(rate);
+        RawConnection sender(port());
+        ASSERT_TRUE(sender.connected());
+        ASSERT_TRUE(
+            sender.send("POST /a2a/echo HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                        "Content-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n"));
+        const auto start = std::chrono::steady_clock::now();
+        size_t sent = 0;
+        bool open = true;
+        for (int step = 1; open && sent < body.size(); ++step) {
+            const size_t due = std::min<size_t>(body.size(), rate * uint64_t(step * kStep.count()) / 1000);
+            open = sender.send(body.substr(sent, due - sent));
+            sent = due;
+            // A slow link's pace, not a wait for an event.
+            std::this_thread::sleep_until(start + step * kStep);
+        }
+        EXPECT_TRUE(open) << "the body was cut after " << sent << " bytes";
+        const std::string answer = sender.read(std::chrono::seconds(kStandinReplySeconds));
+        EXPECT_EQ(RawConnection::statusOf(answer), 200) << answer.substr(0, 200);
+        EXPECT_NE(answer.find("\"success\":1"), std::string::npos) << answer.substr(0, 200);
+    }
+    service_->setTimeLimits({});
 }
 
 // The files the process has open now.

@@ -2,12 +2,16 @@
 // connections: hold it with slow requests, make it keep heads, fields or
 // log lines of any size, or have it read a body longer than any upload.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -337,10 +341,10 @@ TEST_F(StandinConnectionsTest, OversizedFormsAreRefusedAndTheLogStaysBounded)
     }
     const std::string body = standinFormOf(signedStandinFields(large));
     for (size_t i = 0; i < 150; ++i) {
-        ASSERT_EQ(standinReply(client.Post("/a2a/echo", headers, body, "application/x-www-form-urlencoded"),
-                               "a large form")
-                      .value("success", 0),
-                  1);
+        ASSERT_EQ(
+            standinReply(client.Post("/a2a/echo", headers, body, "application/x-www-form-urlencoded"), "a large form")
+                .value("success", 0),
+            1);
     }
     const auto logged = service_->requests();
     ASSERT_FALSE(logged.empty());
@@ -408,6 +412,113 @@ TEST_F(StandinConnectionsTest, MultipartBodiesAreReadAsSentOrRefusedClearly)
             EXPECT_EQ(reply.value("success", 1), 0);
             EXPECT_EQ(reply.value("message", ""), c.message);
         }
+    }
+}
+
+// A form of a megabyte sent at 17 and at 20 KB a second beside 16 (1.0625
+// and 1.25 times the minimum rate) in steps, each sending at once what the
+// rate brings over three quarters of a window, so a window sees one step
+// or two: each is read whole and answered, its rate judged since its body
+// began (judged over each window alone, the second window, which sees one
+// step, cut it). Scaled: 128 KB a second the minimum rate, a second its window.
+TEST_F(StandinConnectionsTest, ABodySentInStepsAboveTheMinimumRateIsReadWhole)
+{
+    constexpr uint64_t kRate = 128 * 1024;
+    constexpr auto kStep = std::chrono::milliseconds(750);
+    service_->setTimeLimits({std::chrono::seconds(kStandinReplySeconds), std::chrono::seconds(1), kRate});
+    const std::string body = standinFormOf(signedStandinFields({{"a", std::string(1000000, 'b')}}));
+    for (const uint64_t rate : {kRate * 17 / 16, kRate * 20 / 16}) {
+        SCOPED_TRACE(rate);
+        RawConnection sender(port());
+        ASSERT_TRUE(sender.connected());
+        ASSERT_TRUE(
+            sender.send("POST /a2a/echo HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                        "Content-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n"));
+        const auto start = std::chrono::steady_clock::now();
+        size_t sent = 0;
+        bool open = true;
+        for (int step = 1; open && sent < body.size(); ++step) {
+            const size_t due = std::min<size_t>(body.size(), rate * uint64_t(step * kStep.count()) / 1000);
+            open = sender.send(body.substr(sent, due - sent));
+            sent = due;
+            // A slow link's pace, not a wait for an event.
+            std::this_thread::sleep_until(start + step * kStep);
+        }
+        EXPECT_TRUE(open) << "the body was cut after " << sent << " bytes";
+        const std::string answer = sender.read(std::chrono::seconds(kStandinReplySeconds));
+        EXPECT_EQ(RawConnection::statusOf(answer), 200) << answer.substr(0, 200);
+        EXPECT_NE(answer.find("\"success\":1"), std::string::npos) << answer.substr(0, 200);
+    }
+    service_->setTimeLimits({});
+}
+
+// The files the process has open now.
+size_t openFiles()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// In a process of its own: starts a service under a limit of `soft` and
+// `hard` open files, and ends with 0 when the connections it takes, each
+// with a file answer, stay within the files the process may open then, with
+// room to spare, and are not far fewer (all it may take when the hard limit
+// leaves room for them).
+[[noreturn]] void startUnder(rlim_t soft, rlim_t hard)
+{
+    const rlimit lowered{soft, hard};
+    StandinService service(LUNAVY_SOURCE_DIR "/resources/demo");
+    if (setrlimit(RLIMIT_NOFILE, &lowered) != 0 || !service.start()) {
+        std::fprintf(stderr, "the service did not start\n");
+        _exit(1);
+    }
+    const size_t limit = service.load().connectionLimit;
+    const size_t open = openFiles();
+    rlimit now{};
+    getrlimit(RLIMIT_NOFILE, &now);
+    service.stop();
+    const rlim_t may = now.rlim_cur;
+    const size_t most = StandinService::kConnectionLimit;
+    const bool within = 2 * limit + open + 256 <= may;
+    const bool notFewer = 2 * limit + 1024 >= std::min<rlim_t>(may, 2 * most);
+    const bool all = hard == RLIM_INFINITY || hard >= 2 * most + 1024 ? limit == most : true;
+    std::fprintf(stderr, "%zu connections, %zu files open, %llu may be\n", limit, open,
+                 static_cast<unsigned long long>(may));
+    _exit(within && notFewer && all ? 0 : 1);
+}
+
+// The connections the service takes follow the files the process may open:
+// each connection holds two at most (its socket, and the file it answers
+// while its reader takes it), beside what the service has open as it
+// starts and a spare for its stores, so every connection answering a file
+// stays within the limit; the soft limit is raised towards the hard one for
+// them (under 1024/4096 it took 4096 connections, 8192 descriptors with a
+// file each). Each case in a process of its own, whose hard limit may only
+// go down.
+TEST(StandinOpenFilesTest, TheConnectionLimitLeavesAFileAnswerForEveryConnectionWithinTheOpenFiles)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    rlimit ours{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &ours), 0);
+    const struct {
+        const char* name;
+        rlim_t soft;
+        rlim_t hard;
+    } cases[] = {
+        {"1024 and 1024", 1024, 1024},
+        {"1024 and 4096", 1024, 4096},
+        {"as the test runs", ours.rlim_cur, ours.rlim_max},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (ours.rlim_max != RLIM_INFINITY && (c.hard == RLIM_INFINITY || c.hard > ours.rlim_max)) {
+            continue;  // the hard limit cannot go up
+        }
+        EXPECT_EXIT(startUnder(c.soft, c.hard), ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -210,8 +210,13 @@ void StandinService::setSpoolShare(uint64_t bytes)
 StandinService::Load StandinService::load() const
 {
     const Impl& impl = *impl_;
-    return {impl.connectionCount.load(), impl.turns.waiting() + impl.pictureTurns.waiting(), impl.spool->held(),
-            impl.pictureTurns.reserved()};
+    return {impl.connectionCount.load(), impl.connectionLimit.load(),
+            impl.turns.waiting() + impl.pictureTurns.waiting(), impl.spool->held(), impl.pictureTurns.reserved()};
+}
+
+void StandinService::setConnectionLimit(unsigned connections)
+{
+    impl_->connectionCap = connections;
 }
 
 std::vector<ServiceRequest> StandinService::requests() const

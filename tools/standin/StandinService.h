@@ -89,14 +89,22 @@ struct ServiceRequest {
 // thread for the connection, so a slow client holds no worker; only a whole
 // request goes to a worker (at most kWorkers at once), which answers it
 // while its connection waits aside, then sends the answer. No client holds
-// the service with its connections: it takes kConnectionLimit of them (the
-// process's limit of open files raised for them where it is lower), each
-// with kConnectionMemory for a head; a request's head comes whole within
-// kHeadDeadline of the connection's start or of the moment its last answer
-// has left (none of it queued in the kernel for its reader), however often
-// bytes come; a body brings at least kMinimumRate bytes a second over each
-// kRateWindow, and an answer's reader takes at least that much of it (the
-// bytes its end acknowledges); a connection that does not is closed (reset
+// the service with its connections: it takes kConnectionLimit of them, or
+// as many as the process's limit of open files leaves room for, two each
+// (its socket and the file it answers) beside a spare for the stores (the
+// soft limit raised for them towards the hard one where it is lower), each
+// with kConnectionMemory for a head; once it holds them all and clients
+// wait to be taken, the connections kept alive that wait idle for their
+// next request (nothing of it received) are closed for them, the longest
+// idle first. A request's head comes whole within kHeadDeadline of the
+// connection's start or of the moment its last answer has left (none of it
+// queued in the kernel for its reader), however often bytes come; a body
+// brings kMinimumRate bytes a second, and an answer's reader takes as much
+// of it (the bytes its end acknowledges), judged since the body or the
+// answer began: it may fall kRateWindow's bytes behind that line, and what
+// it took beyond it counts for up to a window's bytes, so a reader whose
+// taking comes in steps (as the kernel batches its acknowledgements) keeps
+// the rate it has on average; a connection that does not is closed (reset
 // when its reader fell below the rate, what it did not take thrown away;
 // never while an answer taken at the rate is queued). A body
 // costs its request little memory however long it is: kBodyBuffer of what
@@ -317,7 +325,8 @@ public:
     size_t loggedBytes() const;
 
     // The bounds of the server's connections (see above): far more
-    // connections than one client can usefully hold; the library's time
+    // connections than one client can usefully hold (fewer where the open
+    // files do not leave room for them); the library's time
     // without a byte (kConnectionTimeout) stays behind the deadlines, which
     // bytes do not extend, and is off from an answer until the next
     // request's head (its reader's rate, then the head's deadline, judge it).
@@ -378,11 +387,15 @@ public:
     // the turns of pictures under way reserve.
     struct Load {
         size_t connections = 0;
+        size_t connectionLimit = 0;  // the connections it takes at most, as it started
         size_t waitingForTurn = 0;
         uint64_t spooledBytes = 0;
         uint64_t pictureBytes = 0;
     };
     Load load() const;
+    // For tests: at most `connections` connections (fewer than the open
+    // files leave room for), from the next start.
+    void setConnectionLimit(unsigned connections);
     // The workers that answer whole requests, made as they are needed.
     static constexpr size_t kWorkers = 32;
     // Log lines go through platform::debugLog when verbose.

@@ -1,7 +1,7 @@
 // What a reader that takes its answer slowly, but above the minimum rate,
 // gets from the stand-in service: every byte of it, on a connection kept
 // alive and on one closed after it, however much of it the kernel holds
-// once the server has written it.
+// once the server has written it, and however its taking comes in steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,13 +57,19 @@ protected:
     // Reads on `connection` at `rate` bytes a second (as a slow network
     // would bring them, the pace kept over the whole read) until `count`
     // answers are whole or the service closes the connection; what came.
-    static std::string readAt(RawConnection& connection, uint64_t rate, int count)
+    // With a `step`, what the rate brings over each step is taken at its
+    // start, at once.
+    static std::string readAt(RawConnection& connection, uint64_t rate, int count,
+                              std::chrono::milliseconds step = std::chrono::milliseconds(0))
     {
         std::string received;
         const auto start = std::chrono::steady_clock::now();
-        for (;;) {
-            const auto elapsed =
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(kStandinReplySeconds)) {
+            auto elapsed =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            if (step.count() > 0) {
+                elapsed = (elapsed / step + 1) * step;
+            }
             const uint64_t due = rate * uint64_t(elapsed.count()) / 1000;
             while (received.size() < due) {
                 const int n = connection.readSome(std::min<uint64_t>(due - received.size(), 16 * kKilobyte), &received);
@@ -77,9 +83,11 @@ protected:
             if (answersLength(received, count) > 0) {
                 return received;
             }
-            // A slow network's pace, not a wait for an event.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // A slow network's pace, not a wait for an event (a step
+            // taken at once: what the socket has room for comes in a moment).
+            std::this_thread::sleep_for(std::chrono::milliseconds(received.size() < due ? 1 : 20));
         }
+        return received;
     }
 
     // The bytes of the first `count` answers in `received`, 0 until they are all whole.
@@ -140,6 +148,62 @@ TEST_F(StandinSlowReadersTest, AReaderAboveTheMinimumRateGetsTheWholeAnswer)
             EXPECT_EQ(RawConnection::statusOf(received.substr(first.size())), 200) << "the next request's answer";
         } else {
             EXPECT_TRUE(reader.closedWithin(std::chrono::seconds(kStandinReplySeconds)));
+        }
+    }
+}
+
+// The file read at 17 and at 20 KB a second beside 16 (1.0625 and 1.25
+// times the minimum rate) in steps, as the kernel batches what a slow link
+// acknowledges (a 2 MB picture read at 20 KB a second was taken about
+// 100 KB every 5 s): each step takes at once what the rate brings over
+// three quarters of a window, so a window sees one step or two, and one
+// alone is less than its share. On a connection kept alive and on one
+// closed after it, each arrives whole: the rate is judged over the answer,
+// what one window took beyond its share carried into the next (judged over
+// each window alone, the second window, which sees one step, cut the
+// reader). A reader that takes in the same steps at half the minimum rate
+// is still cut, long before it has half. Scaled down: 512 KB a second the
+// minimum rate, a second its window (the file takes 10 to 12 s to read).
+TEST_F(StandinSlowReadersTest, AReaderWhoseTakingComesInStepsIsJudgedOverTheWholeAnswer)
+{
+    constexpr uint64_t kRate = 2 * kMinimumRate;
+    constexpr auto kWindow = std::chrono::seconds(1);
+    // (The next head's deadline long: the last step's bytes wait in the
+    // reader's buffer for their turn, the server's queue empty meanwhile.)
+    service_->setTimeLimits({std::chrono::seconds(kStandinReplySeconds), kWindow, kRate, std::chrono::seconds(1)});
+    const std::string request = "GET /large/large.bin HTTP/1.1\r\nHost: a\r\n";
+    const struct {
+        const char* name;
+        uint64_t rate;
+        bool close;
+        bool whole;
+    } cases[] = {
+        {"17 KB a second, kept alive", kRate * 17 / 16, false, true},
+        {"17 KB a second, closed after it", kRate * 17 / 16, true, true},
+        {"20 KB a second, kept alive", kRate * 20 / 16, false, true},
+        {"20 KB a second, closed after it", kRate * 20 / 16, true, true},
+        {"8 KB a second, kept alive", kRate * 8 / 16, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection reader(service_->port(), 16 * kKilobyte);
+        ASSERT_TRUE(reader.connected());
+        ASSERT_TRUE(reader.send(request + (c.close ? "Connection: close\r\n\r\n" : "\r\n")));
+        const std::string received =
+            readAt(reader, c.rate, 1, std::chrono::duration_cast<std::chrono::milliseconds>(kWindow) * 3 / 4);
+        ASSERT_EQ(RawConnection::statusOf(received), 200) << received.substr(0, 200);
+        const std::string body = RawConnection::bodyOf(received);
+        if (c.whole) {
+            EXPECT_EQ(body.size(), content_.size()) << "the reader got " << received.size() << " bytes";
+            EXPECT_TRUE(body == content_) << "the answer's bytes differ from the file's";
+            if (c.close) {
+                EXPECT_TRUE(reader.closedWithin(std::chrono::seconds(kStandinReplySeconds)));
+            } else {
+                EXPECT_FALSE(reader.closedNow()) << "the connection kept alive was closed";
+            }
+        } else {
+            EXPECT_LT(body.size(), content_.size() / 2) << "the reader below the rate got its answer";
+            EXPECT_TRUE(reader.closedNow()) << "the reader below the rate was not cut";
         }
     }
 }

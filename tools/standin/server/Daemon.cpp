@@ -15,6 +15,14 @@
 // that takes its answer slowly but above the minimum rate may leave it
 // waiting for longer than that time.
 //
+// A body, or an answer, is judged since it began against the minimum rate
+// (keepsRate): a window's bytes behind its line are its grace, and what it
+// got ahead counts for up to a window's bytes, so steps in what a reader
+// takes carry from one window into the next. While the library holds its
+// limit of connections and clients wait in the listening socket's queue,
+// the idle connections kept alive are closed for them, the longest idle
+// first (admit), as the library takes none of them before one closes.
+//
 // An answer is judged by what its reader takes (the bytes its end
 // acknowledged), not by what the library has handed to the socket: the
 // kernel holds up to megabytes of it after the library's last write. The
@@ -66,6 +74,29 @@ uint64_t bytesTaken(int socket)
         return 0;
     }
     return info.tcpi_bytes_acked;
+}
+
+// The bytes the socket has received over the connection's life, 0 when unknown.
+uint64_t bytesReceived(int socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof(info);
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof(info.tcpi_bytes_received)) {
+        return 0;
+    }
+    return info.tcpi_bytes_received;
+}
+
+// The connections a listening socket holds made, waiting to be taken.
+size_t connectsWaiting(int socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof(info);
+    if (socket < 0 || getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) {
+        return 0;
+    }
+    return info.tcpi_unacked;  // a listening socket's queue of connections made
 }
 
 // The bytes written to the socket that its end has not taken yet.
@@ -129,6 +160,7 @@ int StandinService::Impl::serve()
 {
     MHD_run(daemon);
     int wait = sweep();
+    admit();
     MHD_UNSIGNED_LONG_LONG timeout = 0;
     if (MHD_get_timeout(daemon, &timeout) == MHD_YES) {
         const int library = int(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX));
@@ -141,6 +173,10 @@ void StandinService::Impl::leave(Connection& connection)
 {
     answering -= connection.phase == server::Phase::Answer ? 1 : 0;
     connection.phase = server::Phase::Cut;
+    if (connection.isIdle) {
+        idle.erase(connection.idleAt);
+        connection.isIdle = false;
+    }
 }
 
 server::Clock::time_point StandinService::Impl::dueOf(const Connection& connection) const
@@ -149,8 +185,17 @@ server::Clock::time_point StandinService::Impl::dueOf(const Connection& connecti
         case server::Phase::Head:
             return connection.since + std::chrono::milliseconds(headDeadlineMs.load());
         case server::Phase::Body:
-        case server::Phase::Answer:
-            return connection.since + std::chrono::milliseconds(rateWindowMs.load());
+        case server::Phase::Answer: {
+            // When it falls a window's bytes behind the line of the minimum
+            // rate if it takes nothing more.
+            const uint64_t rate = minimumRate;
+            if (rate == 0) {
+                break;
+            }
+            const uint64_t ahead = connection.judgedBytes - connection.windowBytes;
+            return connection.since + std::chrono::milliseconds(rateWindowMs.load()) +
+                   std::chrono::milliseconds(std::min<uint64_t>(ahead * 1000 / rate, INT64_MAX / 2));
+        }
         case server::Phase::Aside:
         case server::Phase::Cut:
             break;
@@ -168,6 +213,11 @@ void StandinService::Impl::enter(Connection& connection, server::Phase phase)
     connection.windowBytes = phase == server::Phase::Answer ? bytesTaken(connection.socket)
                              : connection.exchange          ? connection.exchange->bodyBytes
                                                             : 0;
+    connection.judgedBytes = connection.windowBytes;
+    if (phase == server::Phase::Answer) {
+        // Its request is read whole: a byte received after this is its next one's.
+        connection.idleBytes = bytesReceived(connection.socket);
+    }
     nextSweep = std::min(nextSweep, dueOf(connection));
 }
 
@@ -179,6 +229,73 @@ void StandinService::Impl::timeLibrary(Connection& connection, bool on)
     }
 }
 
+bool StandinService::Impl::keepsRate(Connection& connection, uint64_t bytes, server::Clock::time_point now)
+{
+    // Judged since the body or the answer began, not over each window alone:
+    // what its reader takes comes in steps as the kernel batches its
+    // acknowledgements (a hundred kilobytes every five seconds at 20 KB a
+    // second), and a window that saw one step would see less than its share
+    // though the reader keeps the rate. It may be a window's bytes behind
+    // the line of the minimum rate from its start (the grace of its first
+    // window), and counts at most a window's bytes ahead of it: what a burst
+    // took beyond that does not buy a silence of many windows after it.
+    const uint64_t rate = minimumRate;
+    const uint64_t share = rate * uint64_t(std::max<int64_t>(rateWindowMs.load(), 0)) / 1000;
+    const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - connection.since).count();
+    const uint64_t owed = rate * uint64_t(std::max<int64_t>(elapsed, 0)) / 1000;
+    const uint64_t done = bytes > connection.windowBytes ? bytes - connection.windowBytes : 0;
+    if (done > owed + share) {
+        connection.since = now;
+        connection.windowBytes = bytes - share;
+    }
+    connection.judgedBytes = std::max(bytes, connection.windowBytes);
+    return done + share >= owed;
+}
+
+void StandinService::Impl::cut(Connection& connection)
+{
+    // Reset, not lingered over with what its end did not take; any other
+    // closed. The library reads its end and closes it (only it closes
+    // sockets, under `serving`: the socket is still this one's).
+    if (bytesQueued(connection.socket) > 0) {
+        const linger reset{1, 0};
+        setsockopt(connection.socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    }
+    shutdown(connection.socket, SHUT_RDWR);
+    leave(connection);
+    if (!connection.closing) {
+        connection.closing = true;
+        ++closing;
+    }
+}
+
+void StandinService::Impl::admit()
+{
+    // The library takes no connection while it holds its limit, and those
+    // that wait are taken in the order they came: the idle connections kept
+    // alive, longest waiting first, are closed for as many of them as the
+    // connections closing leave waiting, as a client that holds every
+    // connection and keeps connects waiting would otherwise take each one
+    // freed. A client kept alive opens another when it asks again; a fresh
+    // connection that has sent nothing yet is not idle (its first request
+    // may be on its way; its head's deadline closes it).
+    if (idle.empty() || connections.size() < connectionLimit) {
+        return;
+    }
+    size_t waiting = connectsWaiting(listenSocket);
+    while (waiting > closing && !idle.empty()) {
+        Connection* oldest = idle.front();
+        if (bytesReceived(oldest->socket) != oldest->idleBytes) {
+            // Its next head is coming: no longer idle.
+            idle.pop_front();
+            oldest->isIdle = false;
+            continue;
+        }
+        cut(*oldest);
+        --waiting;
+    }
+}
+
 // Closes each connection past its deadline, once one is due (or the limits
 // changed); the milliseconds until the next is, -1 for none.
 int StandinService::Impl::sweep()
@@ -186,32 +303,30 @@ int StandinService::Impl::sweep()
     auto now = server::Clock::now();
     if (now >= nextSweep || limitsChanged.exchange(false)) {
         nextSweep = server::Clock::time_point::max();
-        const uint64_t windowBytes = minimumRate * uint64_t(rateWindowMs.load()) / 1000;
         for (Connection* connection : connections) {
             if (connection->phase == server::Phase::Answer && connection->written) {
                 if (bytesQueued(connection->socket) == 0) {
                     // Its answer has left: the next request's head is due
                     // from now (the library's time-out on again once it
                     // comes; the connection may be closing meanwhile, when
-                    // the library must be left alone).
+                    // the library must be left alone). It is idle until
+                    // a byte of that head comes (none came since its answer began).
                     enter(*connection, server::Phase::Head);
+                    connection->idleAt = idle.insert(idle.end(), connection);
+                    connection->isIdle = true;
                 } else {
                     nextSweep = std::min(nextSweep, now + kDrainCheck);
                 }
             }
             auto due = dueOf(*connection);
-            if (connection->phase == server::Phase::Body && due <= now && connection->exchange &&
-                connection->exchange->bodyBytes - connection->windowBytes >= windowBytes) {
-                // A body that brought the minimum rate over its window goes on with the next.
-                enter(*connection, server::Phase::Body);
-                due = dueOf(*connection);
-            }
-            if (connection->phase == server::Phase::Answer && due <= now) {
-                // So does an answer whose reader took the minimum rate over its window.
-                const uint64_t taken = bytesTaken(connection->socket);
-                if (taken - connection->windowBytes >= windowBytes) {
-                    connection->since = now;
-                    connection->windowBytes = taken;
+            if (due <= now &&
+                (connection->phase == server::Phase::Body || connection->phase == server::Phase::Answer)) {
+                // A body, or an answer, that keeps the minimum rate goes on:
+                // its deadline is when it would fall behind if nothing more came.
+                const uint64_t bytes = connection->phase == server::Phase::Answer ? bytesTaken(connection->socket)
+                                       : connection->exchange                     ? connection->exchange->bodyBytes
+                                                                                  : connection->windowBytes;
+                if (keepsRate(*connection, bytes, now)) {
                     due = dueOf(*connection);
                 }
             }
@@ -219,16 +334,7 @@ int StandinService::Impl::sweep()
                 nextSweep = std::min(nextSweep, due);
                 continue;
             }
-            // A reader below the minimum rate is reset, not lingered over
-            // with what it did not take; any other connection closed. The
-            // library reads its end and closes it (only it closes sockets,
-            // under `serving`: the socket is still this one's).
-            if (bytesQueued(connection->socket) > 0) {
-                const linger reset{1, 0};
-                setsockopt(connection->socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
-            }
-            shutdown(connection->socket, SHUT_RDWR);
-            leave(*connection);
+            cut(*connection);
         }
         now = server::Clock::now();
     }
@@ -318,13 +424,16 @@ MHD_Result StandinService::Impl::queue(Exchange& exchange, server::Answer answer
 unsigned StandinService::Impl::connectionRoom()
 {
     // Files the process keeps open besides the connections: its stores, the
-    // served files, the application's own sockets in the runner.
+    // bodies' files, the application's own sockets in the runner. A
+    // connection holds two: its socket, and the file it answers (a picture,
+    // a broadcast) while its reader takes it.
     constexpr rlim_t kBeside = 512;
+    constexpr rlim_t kEach = 2;
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) != 0) {
         return 64;
     }
-    const rlim_t wanted = kConnectionLimit + kBeside;
+    const rlim_t wanted = kEach * kConnectionLimit + kBeside;
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
         rlimit raised = files;
         raised.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
@@ -335,8 +444,9 @@ unsigned StandinService::Impl::connectionRoom()
     if (files.rlim_cur == RLIM_INFINITY) {
         return kConnectionLimit;
     }
-    return unsigned(std::clamp<rlim_t>(files.rlim_cur > 2 * kBeside ? files.rlim_cur - kBeside : files.rlim_cur / 2, 16,
-                                       kConnectionLimit));
+    // Under a low limit, half of it for what is beside the connections.
+    const rlim_t forConnections = files.rlim_cur > 2 * kBeside ? files.rlim_cur - kBeside : files.rlim_cur / 2;
+    return unsigned(std::clamp<rlim_t>(forConnections / kEach, 16, kConnectionLimit));
 }
 
 bool StandinService::Impl::startDaemon(const sockaddr_in& address)
@@ -359,6 +469,7 @@ bool StandinService::Impl::startDaemon(const sockaddr_in& address)
             *socketContext = made;
         } else if (auto* closed = static_cast<Impl::Connection*>(*socketContext)) {
             impl->leave(*closed);
+            impl->closing -= closed->closing ? 1 : 0;
             impl->connections.erase(closed);
             --impl->connectionCount;
             delete closed;
@@ -410,10 +521,14 @@ bool StandinService::Impl::startDaemon(const sockaddr_in& address)
         return static_cast<Impl*>(context)->onRequest(connection, url, method, data, size, requestContext);
     };
     libraryTimeoutS = connectionTimeoutS;
+    // Fewer where a test asks for fewer.
+    const unsigned cap = connectionCap;
+    const unsigned connectionsTaken = cap > 0 ? std::min(cap, connectionRoom()) : connectionRoom();
+    connectionLimit = connectionsTaken;
     daemon = MHD_start_daemon(
         MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, access, this,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT,
-        connectionRoom(), MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_MEMORY_INCREMENT,
+        connectionsTaken, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_MEMORY_INCREMENT,
         size_t(16 * 1024), MHD_OPTION_CONNECTION_TIMEOUT, libraryTimeoutS, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
         MHD_OPTION_NOTIFY_CONNECTION, notify, this, MHD_OPTION_NOTIFY_COMPLETED, completed, this,
         MHD_OPTION_URI_LOG_CALLBACK, uriLog, this, MHD_OPTION_EXTERNAL_LOGGER, logger, this, MHD_OPTION_END);
@@ -424,7 +539,9 @@ bool StandinService::Impl::pollDaemon()
 {
     const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
     const MHD_DaemonInfo* polled = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    const MHD_DaemonInfo* listening = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_LISTEN_FD);
     port = bound ? bound->port : -1;
+    listenSocket = listening ? listening->listen_fd : -1;
     poll = epoll_create1(EPOLL_CLOEXEC);
     wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     bool ready = port > 0 && polled && poll >= 0 && wake >= 0;
@@ -434,7 +551,13 @@ bool StandinService::Impl::pollDaemon()
         event.data.fd = fd;
         ready = ready && epoll_ctl(poll, EPOLL_CTL_ADD, fd, &event) == 0;
     }
-    return ready;
+    // A connection made wakes the thread too: at its limit the library no
+    // longer polls its listening socket, and idle ones may be closed for it
+    // (once for each, not as long as it waits).
+    epoll_event made{};
+    made.events = EPOLLIN | EPOLLET;
+    made.data.fd = listenSocket;
+    return ready && listenSocket >= 0 && epoll_ctl(poll, EPOLL_CTL_ADD, listenSocket, &made) == 0;
 }
 
 bool StandinService::start(int port)
@@ -499,6 +622,7 @@ void StandinService::stop()
         std::lock_guard lock(impl.serving);
         MHD_stop_daemon(impl.daemon);
         impl.daemon = nullptr;
+        impl.listenSocket = -1;
     }
     impl.turns.stop(true);
     impl.pictureTurns.stop(true);

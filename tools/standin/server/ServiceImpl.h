@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,9 +48,9 @@ inline constexpr const char* kServicePrefix = "/a2a/";
 // What a connection awaits or sends now.
 enum class Phase {
     Head,    // its request's head, due whole within the head deadline (bytes do not extend it)
-    Body,    // its body, due to bring the minimum rate over each window
+    Body,    // its body, due to keep the minimum rate since it began (a window's grace)
     Aside,   // set aside for a worker or a turn: no deadline
-    Answer,  // its answer, due to be taken at the minimum rate over each window, until none of it is queued
+    Answer,  // its answer, due to be taken at the minimum rate since it began, until none of it is queued
     Cut,     // past its deadline: closed, the library ends it
 };
 
@@ -153,9 +154,18 @@ struct StandinService::Impl {
     server::Workers pictureTurns{kPreparations, kPictureMemory, true};
     int port = 0;
     std::atomic<size_t> connectionCount{0};
+    // The connections the daemon takes at most (as it started), and a lower
+    // bound the tests set (0 for none).
+    std::atomic<unsigned> connectionLimit{0};
+    std::atomic<unsigned> connectionCap{0};
+    int listenSocket = -1;
     std::mutex serving;
     // Under `serving`:
     std::unordered_set<Connection*> connections;
+    // The connections kept alive that wait for their next head with nothing
+    // of it received, longest waiting first; those closed and not yet gone.
+    std::list<Connection*> idle;
+    size_t closing = 0;
     size_t suspended = 0;  // requests set aside for a worker or a turn
     size_t answering = 0;  // connections whose answer goes out
     // When the waiting thread wakes by itself; the earliest deadline (or
@@ -196,8 +206,19 @@ struct StandinService::Impl {
     int sweep();
     void wakeUp() const;
     static Connection* connectionOf(MHD_Connection* connection);
-    // The connections the process's limit of open files leaves room for
-    // (raising its soft limit towards kConnectionLimit where it may).
+    // Whether a body or an answer that has come to `bytes` (its body's, or
+    // those its reader took) keeps the minimum rate now; its line moved on
+    // where it is more than a window ahead of it.
+    bool keepsRate(Connection& connection, uint64_t bytes, server::Clock::time_point now);
+    // Closes the connection through the library (reset when an answer is
+    // still queued for it: its reader fell below the rate, or it is idle).
+    void cut(Connection& connection);
+    // Closes the idle connections kept alive, longest waiting first, that
+    // clients waiting to be taken need while every connection is taken.
+    void admit();
+    // The connections the process's limit of open files leaves room for,
+    // each with a served file's descriptor beside its socket (raising its
+    // soft limit towards what kConnectionLimit needs where it may).
     static unsigned connectionRoom();
     // Starts the library's daemon on `address` (not yet polled); false when it cannot.
     bool startDaemon(const sockaddr_in& address);
@@ -284,10 +305,19 @@ struct StandinService::Impl::Connection {
     MHD_Connection* connection = nullptr;
     int socket = -1;
     server::Phase phase = server::Phase::Head;
-    // When it entered its phase (a body or an answer: its window); the
-    // body's bytes, or the bytes its reader had taken, as its window began.
+    // When it entered its phase, and for a body or an answer the bytes of
+    // the body, or those its reader had taken, then: the start of the line
+    // of the minimum rate it keeps (moved on as it gets more than a window
+    // ahead of it); and the bytes it had come to as the sweep last looked.
     server::Clock::time_point since = server::Clock::now();
     uint64_t windowBytes = 0;
+    uint64_t judgedBytes = 0;
+    // Idle after an answer (in `idle`), and the bytes its socket had
+    // received as its last answer began; closed for another client.
+    bool isIdle = false;
+    std::list<Connection*>::iterator idleAt;
+    uint64_t idleBytes = 0;
+    bool closing = false;
     // The library has written its answer whole (the rest is in the socket's queue).
     bool written = false;
     // The library's own time-out runs (off from an answer until the next head).

@@ -233,7 +233,7 @@ TEST(StandinTurnsTest, ALargeJobWaitingForRoomIsPassedOverAFewTimesAtMost)
     // The ending job's room given back and nothing started in its place
     // (one lock for both), or the small one started past the large.
     ASSERT_TRUE(standinEventually([&] { return turns.reserved() == 60 || held.hasStarted(small(next)); }));
-    EXPECT_FALSE(held.hasStarted(small(next))) << "passed the large job " << next - 2 << " times";
+    ASSERT_FALSE(held.hasStarted(small(next))) << "passed the large job " << next - 2 << " times";
     held.letGo(small(next - 2));
     ASSERT_TRUE(held.started({"large"}));
     EXPECT_FALSE(held.hasStarted(small(next)));

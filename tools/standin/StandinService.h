@@ -133,8 +133,9 @@ struct ServiceRequest {
 // waits for its turn holds no worker (its connection waits aside), so any
 // number of them leave every other request answered, and no upload's
 // pictures hold a login's turn. The turns go round their shares (a
-// member's uploads, a path's preparations): no member's crowd of pictures
-// holds another's, no crowd of registrations a login.
+// member's uploads, a path's preparations, and in a path's each phone
+// number's): no member's crowd of pictures holds another's, no crowd of
+// registrations a login, no crowd of one number's logins another's.
 //
 // Every setter may be called at any time, before start() or while the
 // service runs, from any thread: a request reads what the setters set (its

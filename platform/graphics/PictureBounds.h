@@ -1,7 +1,9 @@
 #pragma once
 
-// Private to the graphics library: what the decoders take on for any one
-// picture, whoever made it. A picture past a bound is refused as corrupt.
+// What the decoders take on for any one picture, whoever made it. A picture
+// past a bound is refused as corrupt. Read by the graphics library's
+// decoders, and by the stand-in service, whose turns of pictures hold
+// together at most kLargestDecoderMemory.
 
 #include <cstddef>
 #include <cstdint>

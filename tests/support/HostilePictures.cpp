@@ -106,6 +106,24 @@ std::string saying(std::string jpeg, uint16_t width, uint16_t height)
     throw std::logic_error("libjpeg wrote no progressive frame header");
 }
 
+// An 8-bit grey PNG of `side` x `side` pixels of its image data `rows`
+// (each row's filter byte, then its pixels), with `before` chunks between
+// its header and its image data and `after` chunks after it.
+std::string greyPng(uint32_t side, const std::string& rows, const std::vector<std::string>& before,
+                    const std::vector<std::string>& after)
+{
+    const std::string header = bigEndian(side) + bigEndian(side) + std::string("\x08\x00\x00\x00\x00", 5);
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    for (const std::string& chunk : before) {
+        png += chunk;
+    }
+    png += pngChunk("IDAT", deflated(rows));
+    for (const std::string& chunk : after) {
+        png += chunk;
+    }
+    return png + pngChunk("IEND", "");
+}
+
 }  // namespace
 
 std::string pngChunk(const std::string& type, const std::string& data)
@@ -129,16 +147,13 @@ std::string pngWithChunks(uint32_t side, const std::vector<std::string>& before,
             rows += char((x * 255 / side + y * 7) & 0xFF);
         }
     }
-    const std::string header = bigEndian(side) + bigEndian(side) + std::string("\x08\x00\x00\x00\x00", 5);
-    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
-    for (const std::string& chunk : before) {
-        png += chunk;
-    }
-    png += pngChunk("IDAT", deflated(rows));
-    for (const std::string& chunk : after) {
-        png += chunk;
-    }
-    return png + pngChunk("IEND", "");
+    return greyPng(side, rows, before, after);
+}
+
+std::string blankPng(uint32_t side)
+{
+    // Every row unfiltered (a zero byte), then its zero pixels.
+    return greyPng(side, std::string(size_t(side) * (side + 1), '\0'), {}, {});
 }
 
 std::string progressiveJpegSaying(uint16_t width, uint16_t height, bool colour)

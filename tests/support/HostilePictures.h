@@ -22,6 +22,9 @@ std::string compressedTextChunk(size_t inflated);
 // chunks between its header and its image data and `after` chunks after it.
 std::string pngWithChunks(uint32_t side, const std::vector<std::string>& before,
                           const std::vector<std::string>& after = {});
+// An 8-bit grey PNG of `side` x `side` pixels, every one 0: about a
+// kilobyte for each megapixel, whose decoding holds the whole picture.
+std::string blankPng(uint32_t side);
 
 // A progressive JPEG whose frame header says `width` x `height` and whose
 // data is that of a 16 x 16 picture, colour or grey (libjpeg's own

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -35,10 +36,12 @@ constexpr auto kLongestTurnWait = std::chrono::seconds(120);
 class HeldJobs {
 public:
     // A job of `share` named `name`, holding `bytes`, held until let go.
-    Workers::Job job(const std::string& share, const std::string& name, uint64_t bytes = 0)
+    Workers::Job job(const std::string& share, const std::string& name, uint64_t bytes = 0,
+                     const std::string& account = {})
     {
         Workers::Job job;
         job.share = share;
+        job.account = account;
         job.bytes = bytes;
         job.run = [this, name] {
             std::unique_lock lock(mutex_);
@@ -61,10 +64,21 @@ public:
             return true;
         });
     }
+    // Whether `count` jobs have started, awaited.
+    bool startedAtLeast(size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kLongestTurnWait, [&] { return started_.size() >= count; });
+    }
     std::vector<std::string> startedNow()
     {
         std::lock_guard lock(mutex_);
         return started_;
+    }
+    bool hasStarted(const std::string& name)
+    {
+        std::lock_guard lock(mutex_);
+        return std::find(started_.begin(), started_.end(), name) != started_.end();
     }
     void letGo(const std::string& name)
     {
@@ -110,8 +124,8 @@ TEST(StandinTurnsTest, TurnsGoRoundTheSharesThatWait)
     Workers queue(1);
     queue.post(inOrder.job("first", "first"));
     ASSERT_TRUE(inOrder.started({"first"}));
-    for (const auto& [share, name] : std::vector<std::pair<std::string, std::string>>{
-             {"a", "a1"}, {"a", "a2"}, {"b", "b1"}}) {
+    for (const auto& [share, name] :
+         std::vector<std::pair<std::string, std::string>>{{"a", "a1"}, {"a", "a2"}, {"b", "b1"}}) {
         queue.post(inOrder.job(share, name));
     }
     inOrder.letAllGo();
@@ -139,10 +153,33 @@ TEST(StandinTurnsTest, NoShareTakesEveryThread)
     EXPECT_EQ(held.startedNow().size(), 6u);
 }
 
+// One share's jobs, each of one account or another (a path's: each a phone
+// number's). Three threads: one account's crowd takes the share's two; a
+// job of another account of the share, posted behind it, starts as soon as
+// one of them ends, before the crowd's next.
+TEST(StandinTurnsTest, OneAccountsCrowdHoldsNoOtherAccountOfItsShare)
+{
+    HeldJobs held;
+    Workers turns(3, 0, true);
+    for (int i = 1; i <= 5; ++i) {
+        turns.post(held.job("login", "crowd" + std::to_string(i), 0, "13900000001"));
+    }
+    ASSERT_TRUE(held.started({"crowd1", "crowd2"}));
+    turns.post(held.job("login", "other", 0, "13900000002"));
+    EXPECT_EQ(turns.waiting(), 4u);
+    held.letGo("crowd1");
+    ASSERT_TRUE(held.startedAtLeast(3));
+    EXPECT_EQ(held.startedNow().at(2), "other") << "the crowd's next job went before the other account's";
+    held.letAllGo();
+    turns.stop();
+    EXPECT_EQ(held.startedNow().size(), 6u);
+}
+
 // A memory bound of 100: a share's jobs beside one of its own hold at most
 // half of it; another share's job takes the room left. A job that waits for
-// room is passed by no other share's job, however small, until it starts.
-TEST(StandinTurnsTest, AShareHoldsHalfTheMemoryBesideItsOwnJobAndALargeJobIsNotPassedOver)
+// room is passed by another share's smaller one that fits, which starts at
+// once; the larger starts once the room is there.
+TEST(StandinTurnsTest, AShareHoldsHalfTheMemoryBesideItsOwnJobAndAJobThatFitsPassesOneThatWaitsForRoom)
 {
     HeldJobs held;
     Workers turns(3, 100, true);
@@ -153,16 +190,59 @@ TEST(StandinTurnsTest, AShareHoldsHalfTheMemoryBesideItsOwnJobAndALargeJobIsNotP
     ASSERT_TRUE(held.started({"b1"}));
     EXPECT_EQ(turns.reserved(), 90u);
     turns.post(held.job("c", "c1", 30));  // waits for room
-    turns.post(held.job("d", "d1", 5));   // would fit, but comes after c1
+    turns.post(held.job("d", "d1", 5));   // fits beside the jobs running
+    ASSERT_TRUE(held.started({"d1"})) << "d1 waited behind c1, which waits for room";
+    EXPECT_FALSE(held.hasStarted("c1"));
+    EXPECT_EQ(turns.reserved(), 95u);
     held.letGo("b1");
     ASSERT_TRUE(held.started({"c1"}));
-    const auto started = held.startedNow();
-    EXPECT_EQ(std::vector<std::string>(started.begin(), started.begin() + 3),
-              (std::vector<std::string>{"a1", "b1", "c1"}))
-        << "d1 passed c1, or a2 its share";
+    EXPECT_EQ(turns.reserved(), 75u);
     held.letAllGo();
     turns.stop();
-    EXPECT_EQ(held.startedNow().size(), 5u);
+    EXPECT_EQ(held.startedNow(), (std::vector<std::string>{"a1", "b1", "d1", "c1", "a2"}))
+        << "a2 passed its share's half of the bound";
+    EXPECT_EQ(turns.reserved(), 0u);
+}
+
+// A memory bound of 100 and three threads, each taken by a small job of 30
+// of a share of its own; a job of 60 waits for room. Each time a small job
+// ends, another share's small job waiting starts in its place, passing the
+// large one, so the large would never find room; the small ones pass it
+// Workers::kMostPassedOver times, then the next waits behind it: the large
+// one starts once two small ones running have ended, before that next.
+TEST(StandinTurnsTest, ALargeJobWaitingForRoomIsPassedOverAFewTimesAtMost)
+{
+    HeldJobs held;
+    Workers turns(3, 100, true);
+    auto small = [](size_t i) { return "small" + std::to_string(i); };
+    for (size_t i = 0; i < 3; ++i) {
+        turns.post(held.job(small(i), small(i), 30));
+    }
+    ASSERT_TRUE(held.started({small(0), small(1), small(2)}));
+    turns.post(held.job("large", "large", 60));
+    size_t next = 3;
+    for (; next < 3 + Workers::kMostPassedOver; ++next) {
+        // No thread free and no room: it starts when the oldest running ends.
+        turns.post(held.job(small(next), small(next), 30));
+        held.letGo(small(next - 3));
+        ASSERT_TRUE(held.started({small(next)}));
+        ASSERT_FALSE(held.hasStarted("large"));
+    }
+    turns.post(held.job(small(next), small(next), 30));
+    held.letGo(small(next - 3));
+    // The ending job's room given back and nothing started in its place
+    // (one lock for both), or the small one started past the large.
+    ASSERT_TRUE(standinEventually([&] { return turns.reserved() == 60 || held.hasStarted(small(next)); }));
+    ASSERT_FALSE(held.hasStarted(small(next))) << "passed the large job " << next - 2 << " times";
+    held.letGo(small(next - 2));
+    ASSERT_TRUE(held.started({"large"}));
+    EXPECT_FALSE(held.hasStarted(small(next)));
+    EXPECT_EQ(turns.reserved(), 90u);
+    held.letAllGo();
+    turns.stop();
+    const auto started = held.startedNow();
+    EXPECT_LT(std::find(started.begin(), started.end(), "large"),
+              std::find(started.begin(), started.end(), small(next)));
     EXPECT_EQ(turns.reserved(), 0u);
 }
 
@@ -185,6 +265,27 @@ TEST(StandinTurnsTest, AJobThatThrowsIsAnsweredAsFailedAndTheNextRuns)
     workers.post([&] { note("next"); });
     workers.stop();
     EXPECT_EQ(seen, (std::vector<std::string>{"failed: the lookup failed", "next"}));
+
+    // A job that holds the whole memory bound throws, and its failure
+    // throws too: the bound is given back whole, and the next job of the
+    // whole bound runs.
+    Workers bounded(1, 100, true);
+    Workers::Job holding;
+    holding.bytes = 100;
+    holding.run = [] { throw std::runtime_error("the decoder failed"); };
+    holding.failed = [](const char*) { throw std::runtime_error("the answer failed"); };
+    bounded.post(std::move(holding));
+    std::promise<uint64_t> reservedBeside;
+    Workers::Job next;
+    next.bytes = 100;
+    next.share = "another";
+    next.run = [&] { reservedBeside.set_value(bounded.reserved()); };
+    bounded.post(std::move(next));
+    auto reserved = reservedBeside.get_future();
+    ASSERT_EQ(reserved.wait_for(kLongestTurnWait), std::future_status::ready) << "the next job never found room";
+    EXPECT_EQ(reserved.get(), 100u);
+    bounded.stop();
+    EXPECT_EQ(bounded.reserved(), 0u);
 }
 
 // A service whose member lookup throws for one token: an upload with it is

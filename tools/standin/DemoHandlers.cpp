@@ -129,15 +129,18 @@ void installAvatar(const Family& family)
         });
 }
 
-// A login by phone and password, its password hashed before the handler.
+// A login by phone and password, its password hashed before the handler,
+// in the turns of its number: a crowd of one number's logins holds no
+// other's.
 void installLogin(const Family& family)
 {
     const auto prepare = [](const DemoWorld& world, const Request& request) {
         return world.prepareLogin(request.parameter("staffCode"), request.parameter("password"));
     };
-    family.service.setPreparation("home/login/index", [world = family.world, prepare](Request& request) {
-        request.prepared = prepare(*world, request);
-    });
+    family.service.setPreparation(
+        "home/login/index",
+        [world = family.world, prepare](Request& request) { request.prepared = prepare(*world, request); },
+        standin::StandinService::PictureWork::Checked, "staffCode");
     family.service.setHandler("home/login/index", [world = family.world, prepare](const Request& request, Json& reply) {
         Json record;
         const std::string refusal = world->login(request.parameter("staffCode"),
@@ -223,13 +226,15 @@ std::string registrationRefusal(const Request& request, const DemoWorld& world)
 void installRegistration(const Family& family)
 {
     family.service.setPreparation(
-        "home/register/newConfirm", [world = family.world, codes = family.codes](Request& request) {
+        "home/register/newConfirm",
+        [world = family.world, codes = family.codes](Request& request) {
             const std::string phone = request.parameter("no");
             if (registrationRefusal(request, *world).empty() &&
                 codes->wouldTake(DemoCodes::Purpose::Registration, phone, request.parameter("code"))) {
                 request.prepared = world->prepareNewPassword(request.parameter("pwd"));
             }
-        });
+        },
+        standin::StandinService::PictureWork::Checked, "no");
     family.service.setHandler("home/register/newConfirm", [world = family.world, codes = family.codes](
                                                               const Request& request, Json& reply) {
         const std::string phone = request.parameter("no");
@@ -270,12 +275,15 @@ std::string resetRefusal(const Request& request, const DemoWorld& world)
 // is hashed before the handler only when that code would be taken.
 void installReset(const Family& family)
 {
-    family.service.setPreparation("home/fp/change", [world = family.world, codes = family.codes](Request& request) {
-        if (resetRefusal(request, *world).empty() &&
-            codes->wouldTake(DemoCodes::Purpose::Reset, request.parameter("no"), request.parameter("code"))) {
-            request.prepared = world->prepareNewPassword(request.parameter("new"));
-        }
-    });
+    family.service.setPreparation(
+        "home/fp/change",
+        [world = family.world, codes = family.codes](Request& request) {
+            if (resetRefusal(request, *world).empty() &&
+                codes->wouldTake(DemoCodes::Purpose::Reset, request.parameter("no"), request.parameter("code"))) {
+                request.prepared = world->prepareNewPassword(request.parameter("new"));
+            }
+        },
+        standin::StandinService::PictureWork::Checked, "no");
     family.service.setHandler(
         "home/fp/change", [world = family.world, codes = family.codes](const Request& request, Json& reply) {
             const std::string phone = request.parameter("no");

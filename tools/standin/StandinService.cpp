@@ -134,9 +134,10 @@ void StandinService::setMemberUploadHandler(const std::string& path, Handler han
     impl_->changeSetup([&](Setup& setup) { setup.handlers[path] = {std::move(handler), true, true}; });
 }
 
-void StandinService::setPreparation(const std::string& path, Preparation prepare, PictureWork pictures)
+void StandinService::setPreparation(const std::string& path, Preparation prepare, PictureWork pictures,
+                                    const std::string& accountField)
 {
-    impl_->changeSetup([&](Setup& setup) { setup.preparations[path] = {std::move(prepare), pictures}; });
+    impl_->changeSetup([&](Setup& setup) { setup.preparations[path] = {std::move(prepare), pictures, accountField}; });
 }
 
 void StandinService::setPreparationHook(std::function<void(const ServiceRequest&)> hook)

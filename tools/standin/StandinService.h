@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/JsonFwd.h"
+#include "platform/graphics/PictureBounds.h"
 
 namespace platform {
 class JsonRowStore;
@@ -143,8 +144,9 @@ struct ServiceRequest {
 // waits for its turn holds no worker (its connection waits aside), so any
 // number of them leave every other request answered, and no upload's
 // pictures hold a login's turn. The turns go round their shares (a
-// member's uploads, a path's preparations): no member's crowd of pictures
-// holds another's, no crowd of registrations a login.
+// member's uploads, a path's preparations, and in a path's each phone
+// number's): no member's crowd of pictures holds another's, no crowd of
+// registrations a login, no crowd of one number's logins another's.
 //
 // Every setter may be called at any time, before start() or while the
 // service runs, from any thread: a request reads what the setters set (its
@@ -208,20 +210,26 @@ public:
     // each at once, on threads of their own; more wait for theirs, holding
     // no worker. Each waits in its share: an upload in its member's (the
     // uploads with no member in one share together), another request in its
-    // path's (a login's, a registration's). The turns go round the shares
-    // that wait, each share's requests in the order they came, and no share
-    // takes every turn (at most kPreparations - 1 of them) nor, beside a
-    // turn of its own, more than half of kPictureMemory: so one member's
-    // pictures wait behind each other, not behind another member's, and a
-    // login behind no crowd of registrations. A request's pictures are decoded
-    // in its turn before its preparation, unless `pictures` says the
-    // preparation encodes each again from its pixels: then its decoding is
-    // their check (it sets UploadedFile::decodes false for a picture that
-    // does not decode), and the memory the turn reserves counts the encoding
-    // (kPictureMemory).
+    // path's (a login's, a registration's), and there in its account's: the
+    // value of its field `accountField` (a phone number), or else its
+    // member's, or else the path's own. The turns go round the shares that
+    // wait, and a share's turns round its accounts that wait, each
+    // account's requests in the order they came; no share takes every turn
+    // (at most kPreparations - 1 of them) nor, beside a turn of its own,
+    // more than half of kPictureMemory: so one member's pictures wait behind
+    // each other, not behind another member's, a login behind no crowd of
+    // registrations, and one number's logins behind each other, not another
+    // number's. A turn that waits for room in kPictureMemory is passed by
+    // other members' turns that fit, at most a few of them. A request's
+    // pictures are decoded in its turn before its preparation, unless
+    // `pictures` says the preparation encodes each again from its pixels:
+    // then its decoding is their check (it sets UploadedFile::decodes false
+    // for a picture that does not decode), and the memory the turn reserves
+    // counts the encoding (kPictureMemory).
     using Preparation = std::function<void(ServiceRequest& request)>;
     enum class PictureWork { Checked, EncodedAgain };
-    void setPreparation(const std::string& path, Preparation prepare, PictureWork pictures = PictureWork::Checked);
+    void setPreparation(const std::string& path, Preparation prepare, PictureWork pictures = PictureWork::Checked,
+                        const std::string& accountField = {});
     static constexpr int kPreparations = 3;
     // What the turns of pictures hold together at most: each reserves the
     // most that decoding one of its request's pictures holds, as the
@@ -229,8 +237,13 @@ public:
     // picture's coefficients of a progressive JPEG among them), or encoding
     // one again where the path's preparation does; and waits for its turn,
     // holding no worker, until the turns under way leave room for it. A
-    // picture at the largest an upload takes (kPicturePixelLimit) fits in it.
-    static constexpr uint64_t kPictureMemory = 384ull << 20;
+    // picture at the largest an upload takes (kPicturePixelLimit, about
+    // 290 MB decoded and encoded again) fits in it. It is the decoders' own
+    // bound of what one picture may hold beyond its pixels
+    // (platform::kLargestDecoderMemory), on purpose: the service decoding
+    // several pictures at once holds no more than the decoders let a single
+    // one hold.
+    static constexpr uint64_t kPictureMemory = platform::kLargestDecoderMemory;
     // For tests: runs as each turn begins (inside the bound), with its request.
     void setPreparationHook(std::function<void(const ServiceRequest&)> hook);
 

@@ -1,7 +1,9 @@
 // What one crowd of requests cannot do to another's turn in the stand-in
 // service: one member's uploads of the largest pictures, each decoded and
 // encoded again in its turn for seconds, hold no other member's small
-// upload; a crowd of registrations, each hashing a password, holds no login.
+// upload, nor do ten members' one each, all but one waiting for room; a
+// crowd of registrations, each hashing a password, holds no login, nor a
+// crowd of one account's logins another account's.
 // Through the demo's paths, as any client meets them. Each bound is the one
 // a member waits at most; the crowd's requests still waiting are answered
 // as the service stops.
@@ -83,8 +85,7 @@ TEST_F(MemberSharesLoadTest, AnotherMembersSmallUploadIsAnsweredBesideOneMembers
     const std::string small = platform::Image::solid(platform::Color::rgb(40, 90, 160), {8, 8}, 1)->pngData();
     const std::string other = tokenOf("100003");
     Json reply;
-    const double seconds =
-        secondsOf([&] { return postFiles("img/uploads", {}, {{"imgs", small}}, other); }, reply);
+    const double seconds = secondsOf([&] { return postFiles("img/uploads", {}, {{"imgs", small}}, other); }, reply);
     EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
     EXPECT_LT(seconds, std::chrono::duration<double>(kBeside).count())
         << "the other member's upload waited " << seconds << " s";
@@ -99,6 +100,110 @@ TEST_F(MemberSharesLoadTest, AnotherMembersSmallUploadIsAnsweredBesideOneMembers
     service_->stop();
     for (auto& upload : uploads) {
         const Json answer = upload.get();
+        EXPECT_TRUE(answer.value("success", 0) == 1 || answer.value("message", "") == StandinService::kServiceBusy)
+            << answer.dump();
+    }
+}
+
+// Ten members send an upload each, at once, of a 4898 x 4898 PNG of zero
+// pixels (23 KB; about 290 MB decoded and encoded again): one runs at a
+// time, the others wait for room in the turns' memory. An eleventh member's
+// upload of an 8 x 8 picture, sent once they wait, fits beside the one
+// running and is answered within two seconds, kept. (When no share started
+// past one that waited for room, it waited behind all ten: 17.8 s.)
+TEST_F(MemberSharesLoadTest, AnEleventhMembersSmallUploadIsAnsweredBesideTenMembersLargePictures)
+{
+    const std::string large = testing_support::blankPng(4898);
+    ASSERT_LT(large.size(), 64u * 1024);
+    std::vector<std::string> tokens = {demoToken(), tokenOf("100002"), tokenOf("100004"), tokenOf("100005"),
+                                       tokenOf("100006")};
+    while (tokens.size() < 10) {
+        const Json registered = registerAccount("1390024" + std::to_string(1000 + tokens.size()), "secret1", "新人");
+        ASSERT_EQ(registered.value("success", 0), 1) << registered.dump();
+        tokens.push_back(registered.value("message", ""));
+    }
+    std::vector<std::future<Json>> uploads;
+    for (const std::string& token : tokens) {
+        uploads.push_back(std::async(std::launch::async, [&, token] {
+            return postFiles("img/uploads", {}, {{"imgs", large}}, token);
+        }));
+    }
+    ASSERT_TRUE(waitingForTurn(tokens.size() - 1)) << service_->load().waitingForTurn << " wait for their turn";
+
+    const std::string small = platform::Image::solid(platform::Color::rgb(40, 90, 160), {8, 8}, 1)->pngData();
+    Json reply;
+    const double seconds = secondsOf(
+        [&] {
+            return postFiles("img/uploads", {}, {{"imgs", small}}, tokenOf("100003"));
+        },
+        reply);
+    EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
+    EXPECT_LT(seconds, std::chrono::duration<double>(kBeside).count())
+        << "the eleventh member's upload waited " << seconds << " s";
+    RecordProperty("smallUploadMilliseconds", std::to_string(int(seconds * 1000)));
+    std::printf("the eleventh member's upload took %.0f ms with %zu of the ten waiting\n", seconds * 1000,
+                service_->load().waitingForTurn);
+    const auto kept = world_->uploadOf("100003", reply.value("message", ""));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->width, 8);
+
+    // The ten uploads: kept, or refused as the service stops.
+    service_->stop();
+    for (auto& upload : uploads) {
+        const Json answer = upload.get();
+        EXPECT_TRUE(answer.value("success", 0) == 1 || answer.value("message", "") == StandinService::kServiceBusy)
+            << answer.dump();
+    }
+}
+
+// The bound of a request that waits for a password's hash or two beside a
+// crowd: two seconds, or four hashes on a machine so loaded that one takes
+// more than half a second (measured here, beside the crowd).
+Clock::duration hashingBound()
+{
+    const auto hashStart = Clock::now();
+    const auto cost = standin::DemoWorld::kPasswordCost;
+    platform::crypto::scrypt("secret1", "0123456789abcdef", cost.n, cost.r, cost.p, 32);
+    return std::max<Clock::duration>(kBeside, 4 * (Clock::now() - hashStart));
+}
+
+// Eight hundred right logins at once to one account, each hashing its
+// password in a turn: another account's login, sent once most of them wait
+// for theirs, is answered within two seconds (or four hashes; see
+// hashingBound), with its token: it waits for one of the crowd's hashes
+// under way at most, then hashes its own. (When every login was in one
+// share it waited behind the crowd: 12.7 s.)
+TEST_F(MemberSharesLoadTest, AnotherAccountsLoginBesideEightHundredLoginsToOneAccountIsAnsweredWithinTwoSeconds)
+{
+    const std::string other = "13900251000";
+    const Json registered = registerAccount(other, "secret1", "新人");
+    ASSERT_EQ(registered.value("success", 0), 1) << registered.dump();
+    auto loginTo = [&](const std::string& phone, const std::string& password) {
+        return post("home/login/index",
+                    {{"staffCode", phone}, {"password", platform::crypto::hex(platform::crypto::md5(password), true)}});
+    };
+    constexpr int kLogins = 800;
+    std::vector<std::future<Json>> logins;
+    for (int i = 0; i < kLogins; ++i) {
+        logins.push_back(std::async(std::launch::async, [&] { return loginTo("13800138000", "123456"); }));
+    }
+    ASSERT_TRUE(waitingForTurn(kLogins / 2)) << service_->load().waitingForTurn << " wait for their turn";
+    const auto bound = hashingBound();
+
+    Json reply;
+    const double seconds = secondsOf([&] { return loginTo(other, "secret1"); }, reply);
+    EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
+    EXPECT_FALSE(reply.value("message", "").empty()) << "the login's token";
+    EXPECT_LT(seconds, std::chrono::duration<double>(bound).count()) << "the login waited " << seconds << " s";
+    RecordProperty("loginMilliseconds", std::to_string(int(seconds * 1000)));
+    std::printf("the other account's login took %.0f ms with %zu of the crowd waiting (its bound %.0f ms)\n",
+                seconds * 1000, service_->load().waitingForTurn,
+                std::chrono::duration<double, std::milli>(bound).count());
+
+    // The crowd's logins: answered with a token, or refused as the service stops.
+    service_->stop();
+    for (auto& login : logins) {
+        const Json answer = login.get();
         EXPECT_TRUE(answer.value("success", 0) == 1 || answer.value("message", "") == StandinService::kServiceBusy)
             << answer.dump();
     }
@@ -121,23 +226,20 @@ TEST_F(MemberSharesLoadTest, ALoginBesideTwoHundredAndFiftyRegistrationsIsAnswer
     std::vector<std::future<Json>> registrations;
     for (int i = 0; i < kRegistrations; ++i) {
         registrations.push_back(std::async(std::launch::async, [&, i] {
-            return post("home/register/newConfirm", {{"no", phone(i)},
-                                                     {"pwd", "secret1"},
-                                                     {"userName", "新人"},
-                                                     {"code", standin::DemoCodes::kDemoCode}});
+            return post(
+                "home/register/newConfirm",
+                {{"no", phone(i)}, {"pwd", "secret1"}, {"userName", "新人"}, {"code", standin::DemoCodes::kDemoCode}});
         }));
     }
     ASSERT_TRUE(waitingForTurn(kRegistrations / 2)) << service_->load().waitingForTurn << " wait for their turn";
-    const auto hashStart = Clock::now();
-    const auto cost = standin::DemoWorld::kPasswordCost;
-    platform::crypto::scrypt("secret1", "0123456789abcdef", cost.n, cost.r, cost.p, 32);
-    const auto bound = std::max<Clock::duration>(kBeside, 4 * (Clock::now() - hashStart));
+    const auto bound = hashingBound();
 
     Json reply;
     const double seconds = secondsOf(
         [&] {
-            return post("home/login/index", {{"staffCode", "13800138000"},
-                                             {"password", platform::crypto::hex(platform::crypto::md5("123456"), true)}});
+            return post("home/login/index",
+                        {{"staffCode", "13800138000"},
+                         {"password", platform::crypto::hex(platform::crypto::md5("123456"), true)}});
         },
         reply);
     EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();

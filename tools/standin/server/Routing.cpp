@@ -264,13 +264,22 @@ std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exch
         // Its turn comes in the round of its share, the request aside
         // meanwhile, holding no worker: a picture's turn in its member's
         // share (a request with no member's in one of its own), once the
-        // memory its decoding holds is free; another's in its path's.
+        // memory its decoding holds is free; another's in its path's, in
+        // the account the request names there (a phone number), or its
+        // member's, or else the path's own.
         server::Workers::Job turn;
         turn.run = [this, &exchange] { takeTurn(exchange); };
         turn.dropped = [this, &exchange] { finish(exchange, replied(exchange, server::refusal(kServiceBusy))); };
         turn.failed = [this, &exchange](const char* why) { fail(exchange, why); };
         turn.bytes = memory;
         turn.share = pictures ? request.member : request.path;
+        if (!pictures) {
+            const std::string& field = preparation->second.accountField;
+            turn.account = field.empty() ? std::string() : request.parameter(field);
+            if (turn.account.empty()) {
+                turn.account = request.member;
+            }
+        }
         (pictures ? pictureTurns : turns).post(std::move(turn));
         return std::nullopt;
     }

@@ -88,10 +88,12 @@ struct StandinService::Setup {
     std::shared_ptr<platform::JsonRowStore> store;
     std::function<void()> undo;
     // Work done before a path's handler, outside the lock, a few at once,
-    // and whether it encodes the request's pictures again.
+    // whether it encodes the request's pictures again, and the field that
+    // names the request's account ("" for none).
     struct Prepared {
         Preparation prepare;
         PictureWork pictures = PictureWork::Checked;
+        std::string accountField;
     };
     std::map<std::string, Prepared> preparations;
     // The paths' own checks of a request's pictures before their turn.
@@ -130,7 +132,8 @@ struct StandinService::Impl {
     // The server: libmicrohttpd polled on `thread`, with the whole requests
     // answered on `workers`, their pictures decoded (and their preparations
     // made) in `pictureTurns`, a share for each member, the preparations of
-    // the others in `turns`, a share for each path.
+    // the others in `turns`, a share for each path, an account of it for
+    // each phone number (or member) a request names.
     // The library runs under `serving`, on the thread or on a worker that
     // has just answered a request (it sends the answer at once, instead of
     // waking the thread to send it); every callback of the library runs

@@ -1,11 +1,41 @@
 #include "tools/standin/server/Workers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "platform/core/Log.h"
 
 namespace standin::server {
+
+namespace {
+
+// Visits the names of `round` in their turn, until `visit` returns true
+// (then returns true): those with the fewest jobs running (`runningOf`)
+// first, each as many in the order of the round.
+template <typename RunningOf, typename Visit>
+bool inTurn(std::deque<std::string>& round, const RunningOf& runningOf, const Visit& visit)
+{
+    for (size_t running = 0;;) {
+        size_t more = SIZE_MAX;  // the fewest running past `running`
+        for (auto it = round.begin(); it != round.end(); ++it) {
+            const size_t its = runningOf(*it);
+            if (its == running) {
+                if (visit(it)) {
+                    return true;
+                }
+            } else if (its > running) {
+                more = std::min(more, its);
+            }
+        }
+        if (more == SIZE_MAX) {
+            return false;
+        }
+        running = more;
+    }
+}
+
+}  // namespace
 
 void Workers::post(Job job)
 {
@@ -15,12 +45,17 @@ void Workers::post(Job job)
     }
     if (!shares_) {
         job.share.clear();
+        job.account.clear();
     }
     Share& share = byShare_[job.share];
-    if (share.waiting.empty()) {
+    if (share.round.empty()) {
         round_.push_back(job.share);
     }
-    share.waiting.push_back(std::move(job));
+    Account& account = share.accounts[job.account];
+    if (account.waiting.empty()) {
+        share.round.push_back(job.account);
+    }
+    account.waiting.push_back(std::move(job));
     ++waiting_;
     if (waiting_ > idle_ && threads_.size() < limit_) {
         threads_.emplace_back([this] { run(); });
@@ -40,8 +75,15 @@ void Workers::stop(bool dropWaiting)
         if (dropWaiting) {
             for (const std::string& name : round_) {
                 Share& share = byShare_[name];
-                std::move(share.waiting.begin(), share.waiting.end(), std::back_inserter(dropped));
-                share.waiting.clear();
+                for (const std::string& owner : share.round) {
+                    Account& account = share.accounts[owner];
+                    std::move(account.waiting.begin(), account.waiting.end(), std::back_inserter(dropped));
+                    account.waiting.clear();
+                    if (account.running == 0) {
+                        share.accounts.erase(owner);
+                    }
+                }
+                share.round.clear();
                 if (share.running == 0) {
                     byShare_.erase(name);
                 }
@@ -75,13 +117,12 @@ uint64_t Workers::reserved() const
     return reserved_;
 }
 
-bool Workers::withinItsPart(const Share& share) const
+bool Workers::withinItsPart(const Share& share, const Job& job) const
 {
     if (!shares_ || share.running == 0) {
         return true;
     }
     // At most every thread but one, and at most half the memory bound beside a job of its own.
-    const Job& job = share.waiting.front();
     return share.running < std::max<size_t>(1, limit_ - 1) && share.reserved + job.bytes <= memory_ / 2;
 }
 
@@ -91,18 +132,38 @@ bool Workers::fits(uint64_t bytes) const
     return reserved_ == 0 || (reserved_ <= memory_ && bytes <= memory_ - reserved_);
 }
 
-std::deque<std::string>::iterator Workers::next()
+Workers::Next Workers::next(std::vector<Account*>& passed)
 {
-    for (auto it = round_.begin(); it != round_.end(); ++it) {
-        const Share& share = byShare_[*it];
-        if (!withinItsPart(share)) {
-            continue;
-        }
-        // The first share that may start a job starts it once it fits;
-        // none after it passes it meanwhile.
-        return fits(share.waiting.front().bytes) ? it : round_.end();
-    }
-    return round_.end();
+    passed.clear();
+    Next taken;
+    inTurn(
+        round_, [&](const std::string& name) { return byShare_.find(name)->second.running; },
+        [&](std::deque<std::string>::iterator inRound) {
+            const auto share = byShare_.find(*inRound);
+            Accounts& accounts = share->second.accounts;
+            return inTurn(
+                share->second.round, [&](const std::string& name) { return accounts.find(name)->second.running; },
+                [&](std::deque<std::string>::iterator inShare) {
+                    const auto account = accounts.find(*inShare);
+                    const Job& job = account->second.waiting.front();
+                    if (!withinItsPart(share->second, job)) {
+                        return false;
+                    }
+                    if (fits(job.bytes)) {
+                        taken = {inRound, share, inShare, account, true};
+                        return true;
+                    }
+                    // It waits for room: the jobs after it pass it, unless
+                    // it was passed over enough; then none passes it
+                    // until it fits.
+                    if (account->second.passedOver >= kMostPassedOver) {
+                        return true;
+                    }
+                    passed.push_back(&account->second);
+                    return false;
+                });
+        });
+    return taken;
 }
 
 void Workers::fail(Job& job, const char* why)
@@ -118,36 +179,78 @@ void Workers::fail(Job& job, const char* why)
     }
 }
 
+Workers::Hold::Hold(Workers& workers, std::unique_lock<std::mutex>& lock, Shares::iterator share,
+                    Accounts::iterator account, uint64_t bytes)
+    : workers_(workers), lock_(lock), share_(share), account_(account), bytes_(bytes)
+{
+    ++share_->second.running;
+    ++account_->second.running;
+    share_->second.reserved += bytes_;
+    workers_.reserved_ += bytes_;
+}
+
+Workers::Hold::~Hold()
+{
+    if (!lock_.owns_lock()) {
+        lock_.lock();
+    }
+    Share& share = share_->second;
+    Account& account = account_->second;
+    --share.running;
+    --account.running;
+    share.reserved -= bytes_;
+    workers_.reserved_ -= bytes_;
+    if (account.running == 0 && account.waiting.empty()) {
+        share.accounts.erase(account_);
+    }
+    if (share.running == 0 && share.round.empty()) {
+        workers_.byShare_.erase(share_);
+    }
+    // The next job may start now, whichever thread waits for it: room in
+    // the memory bound, or a share's part, was freed.
+    if (bytes_ > 0 || workers_.shares_) {
+        workers_.available_.notify_all();
+    }
+}
+
 void Workers::run()
 {
+    std::unique_lock lock(mutex_);
+    std::vector<Account*> passed;
     while (true) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            ++idle_;
-            auto taken = round_.end();
-            available_.wait(lock, [&] {
-                taken = next();
-                return (stopping_ && waiting_ == 0) || taken != round_.end();
-            });
-            --idle_;
-            if (taken == round_.end()) {
-                return;  // stopping, nothing left
-            }
-            // The share goes to the end of the round, if it has more waiting.
-            const std::string name = std::move(*taken);
-            round_.erase(taken);
-            Share& share = byShare_[name];
-            job = std::move(share.waiting.front());
-            share.waiting.pop_front();
-            if (!share.waiting.empty()) {
-                round_.push_back(name);
-            }
-            --waiting_;
-            ++share.running;
-            share.reserved += job.bytes;
-            reserved_ += job.bytes;
+        ++idle_;
+        Next taken;
+        available_.wait(lock, [&] {
+            taken = next(passed);
+            return (stopping_ && waiting_ == 0) || taken.found;
+        });
+        --idle_;
+        if (!taken.found) {
+            return;  // stopping, nothing left
         }
+        for (Account* account : passed) {
+            ++account->passedOver;
+        }
+        Share& share = taken.share->second;
+        Account& account = taken.account->second;
+        const Hold hold(*this, lock, taken.share, taken.account, account.waiting.front().bytes);
+        Job job = std::move(account.waiting.front());
+        account.waiting.pop_front();
+        account.passedOver = 0;
+        --waiting_;
+        // The account goes to the end of its share's round, and the share
+        // to the end of the round, if they have more waiting.
+        const std::string accountName = std::move(*taken.inShare);
+        share.round.erase(taken.inShare);
+        if (!account.waiting.empty()) {
+            share.round.push_back(accountName);
+        }
+        const std::string shareName = std::move(*taken.inRound);
+        round_.erase(taken.inRound);
+        if (!share.round.empty()) {
+            round_.push_back(shareName);
+        }
+        lock.unlock();
         try {
             job.run();
         } catch (const std::exception& error) {
@@ -155,19 +258,7 @@ void Workers::run()
         } catch (...) {
             fail(job, "an exception");
         }
-        std::lock_guard lock(mutex_);
-        Share& share = byShare_[job.share];
-        --share.running;
-        share.reserved -= job.bytes;
-        reserved_ -= job.bytes;
-        if (share.running == 0 && share.waiting.empty()) {
-            byShare_.erase(job.share);
-        }
-        // The next job may start now, whichever thread waits for it: room
-        // in the memory bound, or a share's part, was freed.
-        if (job.bytes > 0 || shares_) {
-            available_.notify_all();
-        }
+        // The job let go outside the lock, then what it held given back under it.
     }
 }
 

@@ -18,17 +18,25 @@ namespace standin::server {
 // the jobs wait their turn, holding no thread. A job may reserve bytes of a
 // memory bound while it runs (`memory`, 0 for none): it starts only once the
 // jobs running leave room for it (one that needs more than the whole bound
-// runs alone), and no job starts past one that waits for room, so a large
-// job is never passed over for ever.
+// runs alone). Meanwhile another account's job that fits starts past it
+// (an account's jobs start in the order posted), but at most
+// kMostPassedOver of them: after that nothing starts past it until it fits,
+// so a large job waits for room and for a few small ones at most, never for
+// ever.
 //
-// Each job is someone's (its share: a member's, a path's). Turns with
-// `shares` go round them: the next job to start is the first waiting of the
-// share after the one that started last, so one share's jobs wait behind
-// each other, never behind a crowd of another's. And no share holds them
-// all: its jobs running take at most `limit` - 1 threads, and, beside a job
-// of its own, at most half the memory bound, so another share's job always
-// finds a thread, and a small one room. Without `shares` every job is in
-// one share, with no bound of its own: jobs start in the order posted.
+// Each job is someone's (its share: a member's, a path's; and within its
+// share an account's, a phone number's). Turns with `shares` go round them:
+// the next job to start is the first waiting of the share that, of those
+// with the fewest jobs running, came to wait or started one longest ago;
+// and within that share, of the account chosen so among its own. So a
+// share that comes to wait goes before those whose jobs run, one share's
+// jobs wait behind each other, never behind a crowd of another's, and one
+// account's behind no crowd of another account of its share. And no share
+// holds them all: its jobs running take at most `limit` - 1 threads, and,
+// beside a job of its own, at most half the memory bound, so another
+// share's job always finds a thread, and a small one room. Without
+// `shares` every job is in one share and one account, with no bound of its
+// own: jobs start in the order posted.
 //
 // A job that throws is taken as failed (its `failed` runs, with what it
 // threw); the thread goes on with the next.
@@ -36,9 +44,10 @@ namespace standin::server {
 // The service has three: the workers that answer whole requests while their
 // connections wait aside (suspended), and the turns of the work that must
 // not run more than a few at once: a password's hash (a share for each
-// path, so a login waits behind no crowd of registrations), and the
-// decoding of pictures (a share for each member, bounded by the memory the
-// decodes hold too).
+// path, so a login waits behind no crowd of registrations, and in it an
+// account for each phone number, so a crowd of one number's logins holds no
+// other's), and the decoding of pictures (a share for each member, bounded
+// by the memory the decodes hold too).
 //
 // libmicrohttpd's own threads do not serve here: with its thread pool
 // (MHD_OPTION_THREAD_POOL_SIZE) each thread polls a share of the
@@ -59,9 +68,14 @@ public:
         std::function<void(const char* why)> failed;
         // The bytes of the memory bound it holds while it runs.
         uint64_t bytes = 0;
-        // Whose it is (turns with shares only).
+        // Whose it is (turns with shares only): its share, and its account
+        // within the share.
         std::string share;
+        std::string account;
     };
+
+    // The most jobs that start past one that waits for room.
+    static constexpr size_t kMostPassedOver = 8;
 
     explicit Workers(size_t limit, uint64_t memory = 0, bool shares = false)
         : limit_(limit), memory_(memory), shares_(shares)
@@ -82,20 +96,61 @@ public:
     uint64_t reserved() const;
 
 private:
-    // A share's jobs waiting, and what its jobs running hold.
-    struct Share {
+    // An account's jobs waiting and running, the first waiting passed over
+    // so often while it waited for room.
+    struct Account {
         std::deque<Job> waiting;
+        size_t running = 0;
+        size_t passedOver = 0;
+    };
+    using Accounts = std::map<std::string, Account>;
+    // A share's accounts with jobs waiting or running, and what its jobs
+    // running hold.
+    struct Share {
+        Accounts accounts;
+        std::deque<std::string> round;  // its accounts with jobs waiting, the next first
         size_t running = 0;
         uint64_t reserved = 0;
     };
+    using Shares = std::map<std::string, Share>;
+    // The job that starts next: the first waiting of an account of a share.
+    struct Next {
+        std::deque<std::string>::iterator inRound;  // the share's place in round_
+        Shares::iterator share;
+        std::deque<std::string>::iterator inShare;  // the account's place in its share's round
+        Accounts::iterator account;
+        bool found = false;
+    };
+    // What a job running holds of its share's part (and its account's) and
+    // of the memory bound: taken as it starts, under mutex_, and given back
+    // however it ends, mutex_ taken again (and kept for the thread's next
+    // turn, so no other job takes what it gave back before that turn).
+    class Hold {
+    public:
+        Hold(Workers& workers, std::unique_lock<std::mutex>& lock, Shares::iterator share, Accounts::iterator account,
+             uint64_t bytes);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Workers& workers_;
+        std::unique_lock<std::mutex>& lock_;
+        Shares::iterator share_;
+        Accounts::iterator account_;
+        uint64_t bytes_;
+    };
+
     void run();
-    // The share whose first job waiting starts next (under mutex_), or
-    // round_.end() when none may start now: each share in its turn, those
-    // that hold their part passed over, until one whose job fits the memory
-    // bound, or must wait for it.
-    std::deque<std::string>::iterator next();
-    // Whether the share may start another job (under mutex_).
-    bool withinItsPart(const Share& share) const;
+    // The job that starts next (under mutex_), not found when none may
+    // start now: each share in its turn, and each account of the share in
+    // its turn there, those that hold their part passed over, until one
+    // whose job fits the memory bound, or one that waits for room and was
+    // passed over kMostPassedOver times. The accounts whose first job waits
+    // for room and is passed over go in `passed`.
+    Next next(std::vector<Account*>& passed);
+    // Whether the share may start `job` beside its own (under mutex_).
+    bool withinItsPart(const Share& share, const Job& job) const;
     // Whether `bytes` fit beside the jobs running (under mutex_).
     bool fits(uint64_t bytes) const;
     static void fail(Job& job, const char* why);
@@ -105,8 +160,8 @@ private:
     const bool shares_;
     mutable std::mutex mutex_;
     std::condition_variable available_;
-    std::map<std::string, Share> byShare_;  // the shares with jobs waiting or running
-    std::deque<std::string> round_;         // the shares with jobs waiting, the next first
+    Shares byShare_;                 // the shares with jobs waiting or running
+    std::deque<std::string> round_;  // the shares with jobs waiting, the next first
     std::vector<std::thread> threads_;
     size_t waiting_ = 0;
     size_t idle_ = 0;

@@ -59,6 +59,34 @@ protected:
         reply = send();
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
+
+    // Member 100003's upload of an 8 x 8 picture, sent while `uploads` wait:
+    // answered within kBeside and kept. Then the service stops, and each of
+    // `uploads` is kept or refused as it stops.
+    void expectSmallUploadAnsweredBeside(std::vector<std::future<Json>>& uploads, const char* whose,
+                                         const char* waiting)
+    {
+        const std::string small = platform::Image::solid(platform::Color::rgb(40, 90, 160), {8, 8}, 1)->pngData();
+        const std::string token = tokenOf("100003");
+        Json reply;
+        const double seconds = secondsOf([&] { return postFiles("img/uploads", {}, {{"imgs", small}}, token); }, reply);
+        EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
+        EXPECT_LT(seconds, std::chrono::duration<double>(kBeside).count())
+            << "the " << whose << " upload waited " << seconds << " s";
+        RecordProperty("smallUploadMilliseconds", std::to_string(int(seconds * 1000)));
+        std::printf("the %s upload took %.0f ms with %zu of %s waiting\n", whose, seconds * 1000,
+                    service_->load().waitingForTurn, waiting);
+        const auto kept = world_->uploadOf("100003", reply.value("message", ""));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->width, 8);
+
+        service_->stop();
+        for (auto& upload : uploads) {
+            const Json answer = upload.get();
+            EXPECT_TRUE(answer.value("success", 0) == 1 || answer.value("message", "") == StandinService::kServiceBusy)
+                << answer.dump();
+        }
+    }
 };
 
 // One member sends eight uploads at once, each of a 4898 x 4898 PNG (24
@@ -81,28 +109,7 @@ TEST_F(MemberSharesLoadTest, AnotherMembersSmallUploadIsAnsweredBesideOneMembers
         }));
     }
     ASSERT_TRUE(waitingForTurn(kCrowd - 1)) << service_->load().waitingForTurn << " wait for their turn";
-
-    const std::string small = platform::Image::solid(platform::Color::rgb(40, 90, 160), {8, 8}, 1)->pngData();
-    const std::string other = tokenOf("100003");
-    Json reply;
-    const double seconds = secondsOf([&] { return postFiles("img/uploads", {}, {{"imgs", small}}, other); }, reply);
-    EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
-    EXPECT_LT(seconds, std::chrono::duration<double>(kBeside).count())
-        << "the other member's upload waited " << seconds << " s";
-    RecordProperty("smallUploadMilliseconds", std::to_string(int(seconds * 1000)));
-    std::printf("the other member's upload took %.0f ms with %zu of the crowd waiting\n", seconds * 1000,
-                service_->load().waitingForTurn);
-    const auto kept = world_->uploadOf("100003", reply.value("message", ""));
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->width, 8);
-
-    // The crowd's uploads: kept, or refused as the service stops.
-    service_->stop();
-    for (auto& upload : uploads) {
-        const Json answer = upload.get();
-        EXPECT_TRUE(answer.value("success", 0) == 1 || answer.value("message", "") == StandinService::kServiceBusy)
-            << answer.dump();
-    }
+    expectSmallUploadAnsweredBeside(uploads, "other member's", "the crowd");
 }
 
 // Ten members send an upload each, at once, of a 4898 x 4898 PNG of zero
@@ -129,31 +136,7 @@ TEST_F(MemberSharesLoadTest, AnEleventhMembersSmallUploadIsAnsweredBesideTenMemb
         }));
     }
     ASSERT_TRUE(waitingForTurn(tokens.size() - 1)) << service_->load().waitingForTurn << " wait for their turn";
-
-    const std::string small = platform::Image::solid(platform::Color::rgb(40, 90, 160), {8, 8}, 1)->pngData();
-    Json reply;
-    const double seconds = secondsOf(
-        [&] {
-            return postFiles("img/uploads", {}, {{"imgs", small}}, tokenOf("100003"));
-        },
-        reply);
-    EXPECT_EQ(reply.value("success", 0), 1) << reply.dump();
-    EXPECT_LT(seconds, std::chrono::duration<double>(kBeside).count())
-        << "the eleventh member's upload waited " << seconds << " s";
-    RecordProperty("smallUploadMilliseconds", std::to_string(int(seconds * 1000)));
-    std::printf("the eleventh member's upload took %.0f ms with %zu of the ten waiting\n", seconds * 1000,
-                service_->load().waitingForTurn);
-    const auto kept = world_->uploadOf("100003", reply.value("message", ""));
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->width, 8);
-
-    // The ten uploads: kept, or refused as the service stops.
-    service_->stop();
-    for (auto& upload : uploads) {
-        const Json answer = upload.get();
-        EXPECT_TRUE(answer.value("success", 0) == 1 || answer.value("message", "") == StandinService::kServiceBusy)
-            << answer.dump();
-    }
+    expectSmallUploadAnsweredBeside(uploads, "eleventh member's", "the ten");
 }
 
 // The bound of a request that waits for a password's hash or two beside a

@@ -63,40 +63,35 @@ namespace {
 // looked at until the socket's queue is empty.
 constexpr std::chrono::milliseconds kDrainCheck{100};
 
+// What the kernel tells of a TCP socket: zeros where it tells nothing (an
+// older kernel fills less of it, a listening socket other fields).
+tcp_info tcpFacts(int socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof(info);
+    if (socket < 0 || getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) {
+        return tcp_info{};
+    }
+    return info;
+}
+
 // The bytes the socket's end has acknowledged over the connection's life
 // (what its reader took of the answers), 0 when unknown.
 uint64_t bytesTaken(int socket)
 {
-    tcp_info info{};
-    socklen_t size = sizeof(info);
-    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
-        size < offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)) {
-        return 0;
-    }
-    return info.tcpi_bytes_acked;
+    return tcpFacts(socket).tcpi_bytes_acked;
 }
 
 // The bytes the socket has received over the connection's life, 0 when unknown.
 uint64_t bytesReceived(int socket)
 {
-    tcp_info info{};
-    socklen_t size = sizeof(info);
-    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
-        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof(info.tcpi_bytes_received)) {
-        return 0;
-    }
-    return info.tcpi_bytes_received;
+    return tcpFacts(socket).tcpi_bytes_received;
 }
 
 // The connections a listening socket holds made, waiting to be taken.
 size_t connectsWaiting(int socket)
 {
-    tcp_info info{};
-    socklen_t size = sizeof(info);
-    if (socket < 0 || getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) {
-        return 0;
-    }
-    return info.tcpi_unacked;  // a listening socket's queue of connections made
+    return tcpFacts(socket).tcpi_unacked;  // a listening socket's queue of connections made
 }
 
 // The bytes written to the socket that its end has not taken yet.

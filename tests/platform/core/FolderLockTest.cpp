@@ -46,19 +46,31 @@ TEST(FolderLock, OneHolderAtATimeAndTheOtherLearnsWho)
     fs::remove_all(fs::path(folder).parent_path());
 }
 
-// A lock file that is a link is not followed: the take fails and the link's
-// target stays as it was.
-TEST(FolderLock, ALinkInPlaceOfTheFileIsRefused)
+// A lock file that is a link, or a second name of a file elsewhere (a hard
+// link), is refused: the other file is neither cut nor written, and the
+// folder is not taken, so it is free for a take on a sound file.
+TEST(FolderLock, ALinkOrAHardLinkInPlaceOfTheFileIsRefusedAndItsFileUntouched)
 {
-    const std::string base = testing_support::makeTempFolder("folder-lock-link");
-    std::ofstream(base + "/elsewhere") << "not the lock's";
-    fs::create_directories(base + "/home");
-    fs::create_symlink(base + "/elsewhere", base + "/home/.lock");
-    FolderLock lock;
-    EXPECT_EQ(lock.take(base + "/home", ".lock"), FolderLock::Outcome::Failed);
-    EXPECT_NE(lock.error().find(".lock"), std::string::npos) << lock.error();
-    EXPECT_EQ(contentOf(base + "/elsewhere"), "not the lock's");
-    fs::remove_all(base);
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "link");
+        const std::string base = testing_support::makeTempFolder("folder-lock-link");
+        std::ofstream(base + "/elsewhere") << "not the lock's";
+        fs::create_directories(base + "/home");
+        if (hard) {
+            fs::create_hard_link(base + "/elsewhere", base + "/home/.lock");
+        } else {
+            fs::create_symlink(base + "/elsewhere", base + "/home/.lock");
+        }
+        FolderLock lock;
+        EXPECT_EQ(lock.take(base + "/home", ".lock"), FolderLock::Outcome::Failed);
+        EXPECT_FALSE(lock.held());
+        EXPECT_NE(lock.error().find(".lock"), std::string::npos) << lock.error();
+        EXPECT_EQ(contentOf(base + "/elsewhere"), "not the lock's");
+        fs::remove(base + "/home/.lock");
+        FolderLock sound;
+        EXPECT_EQ(sound.take(base + "/home", ".lock"), FolderLock::Outcome::Taken) << sound.error();
+        fs::remove_all(base);
+    }
 }
 
 // The lock holds while its holder runs whatever becomes of its file: with
@@ -90,26 +102,6 @@ TEST(FolderLock, ARemovedOrReplacedFileLetsNoSecondHolderIn)
         EXPECT_EQ(contentOf(folder + "/.lock"), std::to_string(getpid()) + "\n");
     }
     fs::remove_all(fs::path(folder).parent_path());
-}
-
-// A lock file that is a second name of a file elsewhere (a hard link) is
-// refused: that file is neither cut nor written, and the folder is not taken.
-TEST(FolderLock, AHardLinkInPlaceOfTheFileIsRefusedAndItsFileUntouched)
-{
-    const std::string base = testing_support::makeTempFolder("folder-lock-hard-link");
-    std::ofstream(base + "/elsewhere") << "not the lock's";
-    fs::create_directories(base + "/home");
-    fs::create_hard_link(base + "/elsewhere", base + "/home/.lock");
-    FolderLock lock;
-    EXPECT_EQ(lock.take(base + "/home", ".lock"), FolderLock::Outcome::Failed);
-    EXPECT_FALSE(lock.held());
-    EXPECT_NE(lock.error().find(".lock"), std::string::npos) << lock.error();
-    EXPECT_EQ(contentOf(base + "/elsewhere"), "not the lock's");
-    // Refused, it holds nothing: the folder is free for a take on a sound file.
-    fs::remove(base + "/home/.lock");
-    FolderLock sound;
-    EXPECT_EQ(sound.take(base + "/home", ".lock"), FolderLock::Outcome::Taken) << sound.error();
-    fs::remove_all(base);
 }
 
 }  // namespace

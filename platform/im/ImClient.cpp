@@ -434,6 +434,16 @@ bool ImClient::openAccountLocked(const std::string& name)
         conversation->ext_ = imwire::parseJson(row.ext);
         conversations_[row.chatter] = conversation;
     }
+    // A send of this account still under way (logged out and in again while
+    // it waits) shows its outcome on the message the chat loads; every other
+    // message left delivering fails.
+    for (auto& [id, carried] : carried_) {
+        auto message = carried.message.lock();
+        if (message && message->from == name) {
+            liveMessages_[id] = message;
+        }
+    }
+    failLeftBehindLocked();
     return opened;
 }
 
@@ -571,6 +581,9 @@ void ImClient::loadImLocalStore()
         return;
     }
     loadListsLocked();
+    // What the opening could not settle (the store busy then), and an
+    // outcome the store refused since, are settled here.
+    failLeftBehindLocked();
     loadImConversations(false);
 }
 

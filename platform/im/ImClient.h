@@ -166,6 +166,14 @@ public:
     // stalled: none reaches the service, and none counts as work under way,
     // so nothing waits for them. Released, they go in the order sent; what
     // is held when the program ends is never sent and tells no one.
+    //
+    // Nothing stays sending across a run: when an account's store is opened
+    // (a launch, a login, an automatic login without a network) or reloaded
+    // (loadImLocalStore), every message of it stored as delivering that no
+    // send of this client is carrying fails, so its failure mark sends it
+    // again. So does one whose send ended after its account logged out, at
+    // the account's next login; one still carried then (logged out and in
+    // again while it waits) goes on, and its outcome is stored.
     void holdSends(bool hold);
     bool sendsHeld() const;
     // Sends a failed or pending message again, with the same id.
@@ -315,9 +323,20 @@ private:
     bool prepareOutgoing(ImMessage& message);
     // A video's size, length and thumbnail (its first picture) from the movie.
     void prepareOutgoingVideo(const ImMessage& message, ImVideoBody& video);
-    void scheduleTransmit(const ImMessagePtr& message, const std::string& account,
-                          Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early = std::nullopt);
-    void transmit(const ImMessagePtr& message, const std::string& account,
+    // Held by a send from the moment its message is stored as delivering
+    // until its transmission has written how it ended (or is dropped
+    // without running): while any is held for a message, opening a store
+    // leaves that message delivering.
+    using CarryToken = std::shared_ptr<void>;
+    CarryToken carryLocked(const ImMessagePtr& message);
+    // Fails the open store's outgoing messages left delivering that no send
+    // carries: a program that ended with them under way, or a send whose
+    // outcome the store did not take.
+    void failLeftBehindLocked();
+    void scheduleTransmit(const ImMessagePtr& message, const std::string& account, CarryToken carry,
+                          Completion<const ImMessagePtr&, const ImErrorOpt&> completion,
+                          ImErrorOpt early = std::nullopt);
+    void transmit(const ImMessagePtr& message, const std::string& account, CarryToken& carry,
                   Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early = std::nullopt);
     void fetchFile(const ImMessagePtr& message, bool thumbnail, Completion<const ImMessagePtr&, const ImErrorOpt&> completion,
                    DispatchQueue* queue);
@@ -394,6 +413,12 @@ private:
     std::vector<ImBuddyPtr> buddies_;
     std::vector<std::string> blocked_;
     ImPushOptions pushOptions_;
+    // The messages sends are carrying, by id: how many sends, and the message.
+    struct Carried {
+        int sends = 0;
+        std::weak_ptr<ImMessage> message;
+    };
+    std::unordered_map<std::string, Carried> carried_;
     bool sendsHeld_ = false;
     std::vector<std::function<void()>> heldSends_;
     bool onDevice_ = false;

@@ -193,8 +193,11 @@ ImMessagePtr ImClient::sendImMessage(const ImMessagePtr& message,
     message->deliveryState = ImDeliveryStateDelivering;
     bool prepared = prepareOutgoing(*message);
     bool stored = true;
+    CarryToken carry;
     {
         std::lock_guard lock(mutex_);
+        // Carried before it is stored as delivering: a store opened meanwhile leaves it so.
+        carry = carryLocked(message);
         if (store_ && !account.empty()) {
             ImStore::Transaction transaction(*store_);
             store_->saveMessage(*message, false);
@@ -219,7 +222,7 @@ ImMessagePtr ImClient::sendImMessage(const ImMessagePtr& message,
         // A message the chat could not keep is not sent: it fails where it is.
         early = imclient::makeError(ImErrorStoreFailed, "the message could not be stored");
     }
-    scheduleTransmit(message, account, std::move(completion), early);
+    scheduleTransmit(message, account, std::move(carry), std::move(completion), early);
     return message;
 }
 
@@ -230,24 +233,77 @@ ImMessagePtr ImClient::resendImMessage(const ImMessagePtr& message,
         return message;
     }
     std::string account;
+    CarryToken carry;
     {
         std::lock_guard lock(mutex_);
         account = loggedIn_ ? account_ : std::string();
+        carry = carryLocked(message);
         message->deliveryState = ImDeliveryStateDelivering;
         if (store_) {
             store_->updateDelivery(message->messageId, ImDeliveryStateDelivering);
         }
     }
-    scheduleTransmit(message, account, std::move(completion));
+    scheduleTransmit(message, account, std::move(carry), std::move(completion));
     return message;
 }
 
-void ImClient::scheduleTransmit(const ImMessagePtr& message, const std::string& account,
+ImClient::CarryToken ImClient::carryLocked(const ImMessagePtr& message)
+{
+    auto& carried = carried_[message->messageId];
+    ++carried.sends;
+    carried.message = message;
+    // Released when the send has written how it ended, or when it is dropped
+    // without running (the client gone, the program ending with it held).
+    return CarryToken(static_cast<void*>(this), [weak = weakSelf(), id = message->messageId](void*) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        std::lock_guard lock(self->mutex_);
+        auto it = self->carried_.find(id);
+        if (it != self->carried_.end() && --it->second.sends <= 0) {
+            self->carried_.erase(it);
+        }
+    });
+}
+
+void ImClient::failLeftBehindLocked()
+{
+    if (!store_) {
+        return;
+    }
+    auto left = store_->outgoingDelivering();
+    std::erase_if(left, [&](const std::string& id) { return carried_.count(id) > 0; });
+    if (left.empty()) {
+        return;
+    }
+    ImStore::Transaction transaction(*store_);
+    for (const auto& id : left) {
+        auto it = liveMessages_.find(id);
+        auto live = it == liveMessages_.end() ? nullptr : it->second.lock();
+        if (live && live->deliveryState != ImDeliveryStateDelivering) {
+            // Its send ended in this process, but the store did not take the outcome then.
+            store_->saveMessage(*live, false);
+            continue;
+        }
+        if (live) {
+            live->deliveryState = ImDeliveryStateFailed;
+        }
+        store_->updateDelivery(id, ImDeliveryStateFailed);
+    }
+    if (!transaction.commit()) {
+        // Tried again at the next opening or reload.
+        debugLog(LogLevel::Warning, "ImClient: %zu messages left sending could not be marked failed", left.size());
+    }
+}
+
+void ImClient::scheduleTransmit(const ImMessagePtr& message, const std::string& account, CarryToken carry,
                                 Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early)
 {
-    auto transmit = [weak = weakSelf(), message, account, completion = std::move(completion), early] {
+    auto transmit = [weak = weakSelf(), message, account, carry = std::move(carry), completion = std::move(completion),
+                     early]() mutable {
         if (auto self = weak.lock()) {
-            self->transmit(message, account, completion, early);
+            self->transmit(message, account, carry, completion, early);
         }
     };
     {
@@ -258,7 +314,7 @@ void ImClient::scheduleTransmit(const ImMessagePtr& message, const std::string& 
         }
     }
     // Delivery starts on a later turn, as a network would answer.
-    RunLoop::main().post([transmit = std::move(transmit), work = beginWork()] { transmit(); });
+    RunLoop::main().post([transmit = std::move(transmit), work = beginWork()]() mutable { transmit(); });
 }
 
 void ImClient::holdSends(bool hold)
@@ -282,7 +338,7 @@ bool ImClient::sendsHeld() const
     return sendsHeld_;
 }
 
-void ImClient::transmit(const ImMessagePtr& message, const std::string& account,
+void ImClient::transmit(const ImMessagePtr& message, const std::string& account, CarryToken& carry,
                         Completion<const ImMessagePtr&, const ImErrorOpt&> completion, ImErrorOpt early)
 {
     ImErrorOpt error = early;
@@ -324,9 +380,12 @@ void ImClient::transmit(const ImMessagePtr& message, const std::string& account,
     message->isDeliveryAcked = !error;
     {
         std::lock_guard lock(mutex_);
+        // A send whose account logged out meanwhile writes nothing: no longer
+        // carried, its message fails when the account's store opens again.
         if (store_ && account_ == account && store_->hasMessage(message->messageId)) {
             store_->saveMessage(*message, false);
         }
+        carry.reset();
     }
     if (completion) {
         complete(nullptr, [completion, message, error] { completion(message, error); });

@@ -515,6 +515,21 @@ bool ImStore::hasMessage(const std::string& messageId)
     return sqlite3_step(stmt) == SQLITE_ROW;
 }
 
+std::vector<std::string> ImStore::outgoingDelivering()
+{
+    auto stmt = statement("SELECT id FROM messages WHERE incoming=0 AND state=?1 ORDER BY seq");
+    std::vector<std::string> ids;
+    if (!stmt) {
+        return ids;
+    }
+    Reset reset{stmt};
+    sqlite3_bind_int(stmt, 1, ImDeliveryStateDelivering);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ids.push_back(columnText(stmt, 0));
+    }
+    return ids;
+}
+
 bool ImStore::saveConversation(const ConversationRow& row)
 {
     auto stmt = statement(

@@ -93,6 +93,9 @@ public:
     bool deleteMessage(const std::string& messageId);
     bool deleteMessagesOf(const std::string& chatter);
     bool hasMessage(const std::string& messageId);
+    // The ids of the messages sent from here that the store holds as
+    // delivering, oldest first (none when the store cannot be read).
+    std::vector<std::string> outgoingDelivering();
 
     // Conversations
     bool saveConversation(const ConversationRow& row);

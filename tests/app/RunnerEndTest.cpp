@@ -8,6 +8,7 @@
 
 #include "app/Runner.h"
 #include "foundation/account/TvTools.h"
+#include "platform/im/ImStore.h"
 #include "tests/app/RunnerProcess.h"
 #include "tests/support/LoopTest.h"
 #include "tests/support/LoopbackServer.h"
@@ -154,6 +155,61 @@ TEST(RunnerEndScriptTest, QuittingWithAMessageSendingAndABroadcastPlayingEndsCle
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_NE(outcome.out.find("quit_while_sending-01-sending.png"), std::string::npos) << outcome.out;
+    fs::remove_all(folder);
+}
+
+// The messages in a chat store's conversation with `chatter`, from `from`,
+// with the text (or, for an empty text, the pictures).
+size_t storedFrom(const std::string& store, const std::string& chatter, const std::string& from,
+                  const std::string& text)
+{
+    platform::ImStore opened;
+    EXPECT_TRUE(opened.open(store)) << store;
+    size_t count = 0;
+    for (const auto& message : opened.loadEarlier(chatter, INT64_MAX, 200)) {
+        auto body = message->firstBody();
+        if (!body || message->from != from) {
+            continue;
+        }
+        if (text.empty()) {
+            count += body->type() == platform::ImMessageBodyTypeImage;
+        } else {
+            count += body->type() == platform::ImMessageBodyTypeText &&
+                     static_cast<platform::ImTextBody&>(*body).text == text;
+        }
+    }
+    return count;
+}
+
+// The run after the one that quit with a text and a picture sending, on the
+// same home, as processes: its script finds both with their retry marks,
+// sends each once from its mark and sees the partner's answers; the
+// partner's store holds each once, and the member's each answer once.
+TEST(RunnerEndScriptTest, TheNextRunShowsTheMarksAndEachSendsItsMessageOnce)
+{
+    const std::string folder = testing_support::makeTempFolder("runner-end-next-run");
+    const std::string home = folder + "/home";
+    const std::string scripts = std::string(LUNAVY_SOURCE_PATH) + "/resources/scripts/";
+    auto first = testing_support::runProgram(
+        LUNAVY_RUNNER_PATH,
+        {"--home", home, "--login", "13800138000:123456", "--script", scripts + "quit_while_sending.txt"}, "", folder,
+        testing_support::kOwnLeakCheck);
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto next = testing_support::runProgram(LUNAVY_RUNNER_PATH,
+                                            {"--home", home, "--script", scripts + "quit_while_sending_next_run.txt"},
+                                            "", folder, testing_support::kOwnLeakCheck);
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    EXPECT_EQ(next.err, "");
+    EXPECT_NE(next.out.find("quit_while_sending_next_run-02-sent.png"), std::string::npos) << next.out;
+
+    const std::string member = TvTools::GetHxKey("10086");
+    const std::string partner = TvTools::GetHxKey(runner::kDemoPartnerPomar);
+    const std::string partnerStore = home + "/DemoPartner/client/" + partner + "/im.sqlite";
+    const std::string memberStore = home + "/Documents/ImClient/" + member + "/im.sqlite";
+    EXPECT_EQ(storedFrom(partnerStore, member, member, "周末去湖边吗"), 1u);
+    EXPECT_EQ(storedFrom(partnerStore, member, member, ""), 1u);
+    EXPECT_EQ(storedFrom(memberStore, partner, partner, "收到：周末去湖边吗"), 1u);
+    EXPECT_EQ(storedFrom(memberStore, partner, partner, "照片收到了，拍得真好！"), 1u);
     fs::remove_all(folder);
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "app/Runner.h"
 #include "chat/MessageViewController.h"
+#include "chat/model/MessageModel.h"
 #include "chat/screen/ChatViewController.h"
 #include "chat/views/EMChatViewCell.h"
 #include "foundation/account/TvTools.h"
@@ -28,6 +30,10 @@ constexpr const char* kOfflineToTheMessages = "tap \"论坛\"\ntap \"@community_
 constexpr const char* kOfflineHeader = "网络连接已断开，请检查网络设置";
 constexpr const char* kOfflineText = "断网时发的";
 constexpr const char* kOfflineAnswer = "收到：断网时发的";
+constexpr const char* kHeldText = "周末去湖边吗";
+constexpr const char* kHeldAnswer = "收到：周末去湖边吗";
+constexpr const char* kSendALibraryPicture = "tap \"@chatBar_more\"\ntap \"@toolbar_pic\"\ntap \"选取\"\n";
+constexpr const char* kPictureAnswer = "照片收到了，拍得真好！";
 
 // A phone whose member used the application before (a first run with the
 // demo account logged in, on this home), started again with the device's
@@ -92,8 +98,31 @@ protected:
         }
         return count;
     }
+    // The pictures in `client`'s conversation with `chatter` sent by `chatter`.
+    static size_t picturesFrom(platform::ImClient& client, const std::string& chatter)
+    {
+        size_t count = 0;
+        for (const auto& message : client.openImConversation(chatter, platform::ImConversationTypeChat)
+                                       ->loadEarlierImMessages(INT64_MAX, 200)) {
+            auto body = message->firstBody();
+            count += body && body->type() == platform::ImMessageBodyTypeImage && message->from == chatter;
+        }
+        return count;
+    }
     // The open chat's row with `text`: its state, and whether its cell shows the retry mark.
     static std::pair<int, bool> rowOf(const std::string& text)
+    {
+        return rowWhere([&](const MessageModel& model) { return model.content == text; });
+    }
+    // The open chat's last picture the member sent, as rowOf tells a text's.
+    static std::pair<int, bool> pictureRow()
+    {
+        return rowWhere([](const MessageModel& model) {
+            auto body = model.message ? model.message->firstBody() : nullptr;
+            return model.isSender && body && body->type() == platform::ImMessageBodyTypeImage;
+        });
+    }
+    static std::pair<int, bool> rowWhere(const std::function<bool(const MessageModel&)>& match)
     {
         auto* screen = top<ChatViewController>();
         if (!screen) {
@@ -101,11 +130,11 @@ protected:
         }
         const auto& rows = screen->dataSource();
         const auto found =
-            std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.model && row.model->content == text; });
-        if (found == rows.end()) {
+            std::find_if(rows.rbegin(), rows.rend(), [&](const auto& row) { return row.model && match(*row.model); });
+        if (found == rows.rend()) {
             return {-1, false};
         }
-        const int index = static_cast<int>(found - rows.begin());
+        const int index = static_cast<int>(rows.rend() - found) - 1;
         screen->tableView()->scrollToRowAtIndexPath(ui::IndexPath::forRow(index, 0), ui::TableViewScrollPosition::Bottom,
                                                     false);
         auto cell = std::dynamic_pointer_cast<EMChatViewCell>(
@@ -192,6 +221,78 @@ TEST_P(RunnerStartedOfflineTest, AMessageSentOfflineKeepsItsMarkAndGoesOnceFromI
     EXPECT_EQ(holding(partner(), me(), kOfflineText), 1u);
     EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kOfflineAnswer), 1u);
     ASSERT_TRUE(run(std::string("expect \"") + kOfflineAnswer + "\"\n")) << out_.str();
+}
+
+// A text and a picture still sending when the program ended (the chat
+// connection stalled): the next run, online, shows both with their retry
+// marks, not sending, and sends neither by itself; each mark sends its
+// message once, and the partner answers each once.
+TEST_P(RunnerStartedOfflineTest, MessagesStillSendingWhenTheProgramEndedShowTheirMarksInTheNextRun)
+{
+    const std::string partnerName = app_->demoChat()->partner()->client()->currentImAccountName();
+    ASSERT_TRUE(run(std::string(kOfflineToTheMessages) + "tap \"周知远\"\nchat-sends hold\n" + send(kHeldText) +
+                    kSendALibraryPicture + waitForTheAnswer()))
+        << out_.str();
+    const std::pair<int, bool> sending{int(platform::ImDeliveryStateDelivering), false};
+    ASSERT_EQ(rowOf(kHeldText), sending);
+    ASSERT_EQ(pictureRow(), sending);
+
+    ASSERT_TRUE(restart("wifi")) << out_.str();
+    const std::string later = manualClock() ? "wait 10\n" : "";
+    ASSERT_TRUE(run(later + kOfflineToTheMessages + "tap \"周知远\"\n" + waitForTheAnswer())) << out_.str();
+    const std::pair<int, bool> failed{int(platform::ImDeliveryStateFailed), true};
+    EXPECT_EQ(rowOf(kHeldText), failed);
+    EXPECT_EQ(pictureRow(), failed);
+    EXPECT_EQ(holding(partner(), me(), kHeldText), 0u);
+    EXPECT_EQ(picturesFrom(partner(), me()), 0u);
+
+    ASSERT_TRUE(run("tap \"@messageSendFail.png\"\n" + waitForTheAnswer() + "tap \"@messageSendFail.png\"\n" +
+                    waitForTheAnswer()))
+        << out_.str();
+    const std::pair<int, bool> delivered{int(platform::ImDeliveryStateDelivered), false};
+    EXPECT_EQ(rowOf(kHeldText), delivered);
+    EXPECT_EQ(pictureRow(), delivered);
+    EXPECT_EQ(holding(partner(), me(), kHeldText), 1u);
+    EXPECT_EQ(picturesFrom(partner(), me()), 1u);
+    EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kHeldAnswer), 1u);
+    EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kPictureAnswer), 1u);
+    ASSERT_TRUE(run(std::string("expect \"") + kPictureAnswer + "\"\n")) << out_.str();
+}
+
+// Sends that end after the member logged out: a text and a picture held,
+// a logout from the settings, the sends released while she is out (they
+// fail as not logged in), and her login again: both show their retry
+// marks, not sending; each mark sends its message once, and the partner
+// answers each once.
+TEST_P(RunnerStartedOfflineTest, MessagesReleasedAfterALogoutShowTheirMarksAtTheNextLogin)
+{
+    const std::string partnerName = app_->demoChat()->partner()->client()->currentImAccountName();
+    ASSERT_TRUE(run(std::string(kOfflineToTheMessages) + "tap \"周知远\"\nchat-sends hold\n" + send(kHeldText) +
+                    kSendALibraryPicture + waitForTheAnswer()))
+        << out_.str();
+    ASSERT_EQ(pictureRow(), std::make_pair(int(platform::ImDeliveryStateDelivering), false));
+    ASSERT_TRUE(
+        run("back\nback\ntap \"我的\"\nwait 2\ntap \"@me_setting_bg\"\nwait 1\n"
+            "tap \"退出登录\"\ntap \"确定\"\nexpect \"退出成功\"\nwait 1\nwait 1\n"
+            "chat-sends release\nwait 1\n"
+            "type \"密码\" \"123456\"\ntap \"Done\"\ntap \"登录\"\nwait 3\nexpect \"首页\"\n"))
+        << out_.str();
+    EXPECT_EQ(holding(partner(), me(), kHeldText), 0u);
+
+    ASSERT_TRUE(run(std::string(kOfflineToTheMessages) + "tap \"周知远\"\n" + waitForTheAnswer())) << out_.str();
+    const std::pair<int, bool> failed{int(platform::ImDeliveryStateFailed), true};
+    EXPECT_EQ(rowOf(kHeldText), failed);
+    EXPECT_EQ(pictureRow(), failed);
+    ASSERT_TRUE(run("tap \"@messageSendFail.png\"\n" + waitForTheAnswer() + "tap \"@messageSendFail.png\"\n" +
+                    waitForTheAnswer()))
+        << out_.str();
+    const std::pair<int, bool> delivered{int(platform::ImDeliveryStateDelivered), false};
+    EXPECT_EQ(rowOf(kHeldText), delivered);
+    EXPECT_EQ(pictureRow(), delivered);
+    EXPECT_EQ(holding(partner(), me(), kHeldText), 1u);
+    EXPECT_EQ(picturesFrom(partner(), me()), 1u);
+    EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kHeldAnswer), 1u);
+    EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kPictureAnswer), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, RunnerStartedOfflineTest, ::testing::Values(false, true),

@@ -316,7 +316,12 @@ public:
     void setPage(const std::string& path, std::function<std::string()> make);
 
     // Serves the files of `folder` at "URL_PREFIX/..." (e.g. "/uploads"), byte
-    // ranges included; false when the folder is missing.
+    // ranges included; false when the folder is missing or cannot be opened
+    // (a link in its place). The folder is opened now and held, and each
+    // file served is opened through it, no link followed below it: the
+    // folder, or any above it (the home's), moved away and swapped for a
+    // link later serves nothing from the link's target. (The demo folder's
+    // "pictures" and "files" are opened so as the service first starts.)
     bool serveFolder(const std::string& urlPrefix, const std::string& folder);
     // A file request's byte ranges are answered when there are at most this
     // many and none overlaps another; more, or overlapping ones, get the whole

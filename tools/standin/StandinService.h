@@ -220,7 +220,8 @@ public:
     // each other, not behind another member's, a login behind no crowd of
     // registrations, and one number's logins behind each other, not another
     // number's. A turn that waits for room in kPictureMemory is passed by
-    // other members' turns that fit, at most a few of them. A request's
+    // other members' turns that fit, at most a few of them; a small one
+    // (kSmallPictureRoom) passes it in a room of its own, uncounted. A request's
     // pictures are decoded in its turn before its preparation, unless
     // `pictures` says the preparation encodes each again from its pixels:
     // then its decoding is their check (it sets UploadedFile::decodes false
@@ -244,6 +245,13 @@ public:
     // several pictures at once holds no more than the decoders let a single
     // one hold.
     static constexpr uint64_t kPictureMemory = platform::kLargestDecoderMemory;
+    // The part of kPictureMemory kept for the turns that fit in it (an 8 x 8
+    // picture's, a photograph's of a few megapixels): they start there while
+    // it has room, with a thread of their own, so a small picture waits
+    // behind no large one, however many passed the large ones before. The
+    // large turns take the rest, which holds the largest picture an upload
+    // takes (kPicturePixelLimit: about 290 MB decoded and encoded again).
+    static constexpr uint64_t kSmallPictureRoom = kPictureMemory / 4;
     // For tests: runs as each turn begins (inside the bound), with its request.
     void setPreparationHook(std::function<void(const ServiceRequest&)> hook);
 

@@ -162,7 +162,7 @@ struct StandinService::Impl {
     unsigned libraryTimeoutS = 0;                                                    // as the daemon started
     server::Workers workers{kWorkers};
     server::Workers turns{kPreparations, 0, true};
-    server::Workers pictureTurns{kPreparations, kPictureMemory, true};
+    server::Workers pictureTurns{kPreparations, kPictureMemory, true, kSmallPictureRoom};
     int port = 0;
     std::atomic<size_t> connectionCount{0};
     // The connections the daemon takes at most (as it started), and a lower

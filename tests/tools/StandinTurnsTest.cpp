@@ -275,8 +275,9 @@ TEST(StandinTurnsTest, SmallJobsStartInARoomOfTheirOwnWhoeverPassedTheLargeOnesB
     }
     EXPECT_EQ(turns.reserved(), 70u);
     for (const char* large : {"large0", "large1", "large2"}) {
+        const size_t started = held.startedNow().size();
         held.letGo(large);
-        ASSERT_TRUE(held.startedAtLeast(held.startedNow().size() + 1));
+        ASSERT_TRUE(held.startedAtLeast(started + 1));
     }
     const auto started = held.startedNow();
     EXPECT_EQ(std::vector<std::string>(started.end() - 3, started.end()),

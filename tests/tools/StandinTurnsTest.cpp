@@ -1,6 +1,7 @@
 // The turns of the stand-in's work that runs a few at once: they go round
 // their shares (a member's pictures, a path's preparations), no share holds
-// them all, a large job is not passed over for ever, and a job that throws
+// them all, a large job is not passed over for ever, small jobs start in a
+// room of their own past large ones that wait, and a job that throws
 // is answered as failed while the next one runs. And the service answers a
 // request whose work threw with its failure, and goes on.
 #include <gtest/gtest.h>

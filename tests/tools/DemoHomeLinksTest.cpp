@@ -200,6 +200,59 @@ TEST_F(DemoHomeLinksTest, UploadsSwappedForALinkWhileTheServiceRunsReachNothingO
     EXPECT_FALSE(pictureAnswers(earlier));
 }
 
+// The home's own folder, its upload folder or the upload folder's topic
+// pictures moved away while the service runs, and a link put in its place
+// to a folder elsewhere that holds, where the link makes them look served,
+// a file named as an upload's and a file of its own: nothing of it is
+// served. The upload answers from the upload folder the service opened as
+// it started, wherever that folder went (its topic pictures' folder, taken
+// by name below it, is the link, so not found there), and the other file
+// is not found. Once each is back, the upload answers as before. (While
+// served files were opened by their folder's path, the home swapped for a
+// link served both of the outside files.)
+TEST_F(DemoHomeLinksTest, AFolderSwappedForALinkWhileTheServiceRunsServesNothingFromOutside)
+{
+    const Json uploaded = uploadReply();
+    ASSERT_EQ(uploaded["success"], 1) << uploaded.dump();
+    const std::string url = replyText(uploaded["message"]);
+    ASSERT_NE(url.find("/uploads/"), std::string::npos) << url;
+    const std::string served = url.substr(url.find("/uploads/"));
+    const fs::path relative = fs::path(served).lexically_relative("/uploads");
+    ASSERT_EQ(relative.parent_path(), "forum") << served;
+    const std::string own = tree(state_ + "/uploads").at(relative.generic_string());
+    const std::string outside = outsideFolder();
+    for (const std::string& place : {std::string("uploads/forum/"), std::string("forum/"), std::string()}) {
+        plant(outside + "/" + place + relative.filename().string(), "kept: " + place + " namesake");
+        plant(outside + "/" + place + "notes.txt", "kept: " + place + "notes.txt");
+    }
+    httplib::Client client("127.0.0.1", service_->port());
+    waitGenerously(client);
+    const struct {
+        const char* folder;  // in the home, "" for the home itself
+        bool uploadAnswers;
+    } cases[] = {{"", true}, {"uploads", true}, {"uploads/forum", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("swapped: ") + (*c.folder ? c.folder : "the home"));
+        const std::string place = *c.folder ? state_ + "/" + c.folder : state_;
+        const std::string aside = place + "-aside";
+        fs::rename(place, aside);
+        fs::create_directory_symlink(outside, place);
+        const auto upload = client.Get(served.c_str());
+        const auto notes = client.Get("/uploads/forum/notes.txt");
+        fs::remove(place);
+        fs::rename(aside, place);
+        ASSERT_TRUE(upload && notes);
+        EXPECT_EQ(upload->status, c.uploadAnswers ? 200 : 404);
+        if (c.uploadAnswers) {
+            EXPECT_TRUE(upload->body == own) << upload->body.substr(0, 64);
+        }
+        EXPECT_EQ(upload->body.find("kept: "), std::string::npos) << upload->body;
+        EXPECT_EQ(notes->status, 404) << notes->body;
+        EXPECT_EQ(notes->body.find("kept: "), std::string::npos);
+        EXPECT_TRUE(pictureAnswers(url));
+    }
+}
+
 // Only the service's own files are removed at start: in the home's spool
 // the files named as it names its bodies; what else is there (another name,
 // a subfolder and what it holds, a link to a file elsewhere) stays.

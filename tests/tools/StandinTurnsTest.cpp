@@ -1,6 +1,7 @@
 // The turns of the stand-in's work that runs a few at once: they go round
 // their shares (a member's pictures, a path's preparations), no share holds
-// them all, a large job is not passed over for ever, and a job that throws
+// them all, a large job is not passed over for ever, small jobs start in a
+// room of their own past large ones that wait, and a job that throws
 // is answered as failed while the next one runs. And the service answers a
 // request whose work threw with its failure, and goes on.
 #include <gtest/gtest.h>
@@ -242,6 +243,116 @@ TEST(StandinTurnsTest, ALargeJobWaitingForRoomIsPassedOverAFewTimesAtMost)
     turns.stop();
     const auto started = held.startedNow();
     EXPECT_LT(std::find(started.begin(), started.end(), "large"),
+              std::find(started.begin(), started.end(), small(next)));
+    EXPECT_EQ(turns.reserved(), 0u);
+}
+
+// A memory bound of 100 with a small room of 25 (the rest 75) and three
+// threads. A large job of 70 runs in the rest, and three other shares'
+// large jobs wait for room there. Small jobs of 5, each of a share of its
+// own, start past them one after another, twice Workers::kMostPassedOver
+// and one of them: each in the small room, which takes nothing the large
+// ones wait for, so none counts as passing them and the last starts as the
+// first did. (When each counted, the ninth waited behind all the large
+// ones.) The large ones still get their turn: the next starts as the one
+// running ends, in the order they came.
+TEST(StandinTurnsTest, SmallJobsStartInARoomOfTheirOwnWhoeverPassedTheLargeOnesBefore)
+{
+    HeldJobs held;
+    Workers turns(3, 100, true, 25);
+    turns.post(held.job("large0", "large0", 70));
+    ASSERT_TRUE(held.started({"large0"}));
+    for (const char* large : {"large1", "large2", "large3"}) {
+        turns.post(held.job(large, large, 70));
+    }
+    for (size_t i = 0; i <= 2 * Workers::kMostPassedOver; ++i) {
+        const std::string small = "small" + std::to_string(i);
+        turns.post(held.job(small, small, 5));
+        ASSERT_TRUE(held.started({small})) << "after " << i << " small jobs passed the large ones";
+        EXPECT_EQ(turns.reservedInSmallRoom(), 5u);
+        EXPECT_EQ(turns.waiting(), 3u);
+        held.letGo(small);
+        ASSERT_TRUE(standinEventually([&] { return turns.reservedInSmallRoom() == 0; }));
+    }
+    EXPECT_EQ(turns.reserved(), 70u);
+    for (const char* large : {"large0", "large1", "large2"}) {
+        const size_t started = held.startedNow().size();
+        held.letGo(large);
+        ASSERT_TRUE(held.startedAtLeast(started + 1));
+    }
+    const auto started = held.startedNow();
+    EXPECT_EQ(std::vector<std::string>(started.end() - 3, started.end()),
+              (std::vector<std::string>{"large1", "large2", "large3"}));
+    held.letAllGo();
+    turns.stop();
+    EXPECT_EQ(turns.reserved(), 0u);
+}
+
+// A small room of 10 in a bound of 100 (the rest 90) and three threads:
+// the jobs in the rest take two of them at most, though a third of 20
+// would fit there, and a small job of another share takes the third at
+// once. A small job that finds its room taken starts in the rest as any
+// other job.
+TEST(StandinTurnsTest, TheRestLeavesAThreadToTheSmallRoom)
+{
+    HeldJobs held;
+    Workers turns(3, 100, true, 10);
+    for (const char* medium : {"medium1", "medium2", "medium3"}) {
+        turns.post(held.job(medium, medium, 20));
+    }
+    ASSERT_TRUE(held.started({"medium1", "medium2"}));
+    turns.post(held.job("small1", "small1", 8));
+    ASSERT_TRUE(held.started({"small1"})) << "the small job waited behind the rest's jobs";
+    EXPECT_FALSE(held.hasStarted("medium3"));
+    EXPECT_EQ(turns.reservedInSmallRoom(), 8u);
+    held.letGo("medium1");
+    ASSERT_TRUE(held.started({"medium3"}));
+    turns.post(held.job("small2", "small2", 8));  // its room taken: one of the rest's two threads
+    held.letGo("medium2");
+    ASSERT_TRUE(held.started({"small2"}));
+    EXPECT_EQ(turns.reservedInSmallRoom(), 8u);
+    EXPECT_EQ(turns.reserved(), 36u);
+    held.letAllGo();
+    turns.stop();
+    EXPECT_EQ(turns.reserved(), 0u);
+    EXPECT_EQ(turns.reservedInSmallRoom(), 0u);
+}
+
+// A job that needs more than the rest of the bound (95 of 100, with a
+// small room of 40) waits for the whole bound: the small jobs in their room
+// pass it, each counted, Workers::kMostPassedOver of them; then the next
+// small job waits behind it, and it starts once the small ones running
+// have ended, before that next one.
+TEST(StandinTurnsTest, AJobPastTheRestIsPassedOverByTheSmallRoomAFewTimesAtMost)
+{
+    HeldJobs held;
+    Workers turns(3, 100, true, 40);
+    auto small = [](size_t i) { return "small" + std::to_string(i); };
+    for (size_t i = 0; i < 3; ++i) {
+        turns.post(held.job(small(i), small(i), 12));
+    }
+    ASSERT_TRUE(held.started({small(0), small(1), small(2)}));
+    turns.post(held.job("past", "past", 95));
+    size_t next = 3;
+    for (; next < 3 + Workers::kMostPassedOver; ++next) {
+        turns.post(held.job(small(next), small(next), 12));
+        held.letGo(small(next - 3));
+        ASSERT_TRUE(held.started({small(next)}));
+        ASSERT_FALSE(held.hasStarted("past"));
+    }
+    turns.post(held.job(small(next), small(next), 12));
+    held.letGo(small(next - 3));
+    ASSERT_TRUE(standinEventually([&] { return turns.reserved() == 24 || held.hasStarted(small(next)); }));
+    ASSERT_FALSE(held.hasStarted(small(next))) << "passed the job past the rest " << next - 2 << " times";
+    held.letGo(small(next - 2));
+    held.letGo(small(next - 1));
+    ASSERT_TRUE(held.started({"past"}));
+    EXPECT_FALSE(held.hasStarted(small(next)));
+    EXPECT_EQ(turns.reserved(), 95u);
+    held.letAllGo();
+    turns.stop();
+    const auto started = held.startedNow();
+    EXPECT_LT(std::find(started.begin(), started.end(), "past"),
               std::find(started.begin(), started.end(), small(next)));
     EXPECT_EQ(turns.reserved(), 0u);
 }

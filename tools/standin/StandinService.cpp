@@ -156,10 +156,16 @@ bool StandinService::serveFolder(const std::string& urlPrefix, const std::string
     if (!std::filesystem::is_directory(folder, error)) {
         return false;
     }
-    // Served from where it is now: a link on the way there is the caller's
-    // choice; one put in its place later is not followed.
-    const std::string where = std::filesystem::canonical(folder, error).string();
-    impl_->changeSetup([&](Setup& setup) { setup.mounts.emplace_back(urlPrefix, error ? folder : where); });
+    // Served from where it is now, opened at once and held: a link on the
+    // way there is the caller's choice; one put in its place later, or in
+    // the place of any folder above it, is not followed.
+    const std::string canonical = std::filesystem::canonical(folder, error).string();
+    const std::string where = error ? folder : canonical;
+    auto opened = std::make_shared<const server::ServedFolder>(where);
+    if (!opened->valid()) {
+        return false;
+    }
+    impl_->changeSetup([&](Setup& setup) { setup.mounts.push_back({urlPrefix, where, std::move(opened)}); });
     return true;
 }
 

@@ -220,7 +220,8 @@ public:
     // each other, not behind another member's, a login behind no crowd of
     // registrations, and one number's logins behind each other, not another
     // number's. A turn that waits for room in kPictureMemory is passed by
-    // other members' turns that fit, at most a few of them. A request's
+    // other members' turns that fit, at most a few of them; a small one
+    // (kSmallPictureRoom) passes it in a room of its own, uncounted. A request's
     // pictures are decoded in its turn before its preparation, unless
     // `pictures` says the preparation encodes each again from its pixels:
     // then its decoding is their check (it sets UploadedFile::decodes false
@@ -244,6 +245,13 @@ public:
     // several pictures at once holds no more than the decoders let a single
     // one hold.
     static constexpr uint64_t kPictureMemory = platform::kLargestDecoderMemory;
+    // The part of kPictureMemory kept for the turns that fit in it (an 8 x 8
+    // picture's, a photograph's of a few megapixels): they start there while
+    // it has room, with a thread of their own, so a small picture waits
+    // behind no large one, however many passed the large ones before. The
+    // large turns take the rest, which holds the largest picture an upload
+    // takes (kPicturePixelLimit: about 290 MB decoded and encoded again).
+    static constexpr uint64_t kSmallPictureRoom = kPictureMemory / 4;
     // For tests: runs as each turn begins (inside the bound), with its request.
     void setPreparationHook(std::function<void(const ServiceRequest&)> hook);
 
@@ -316,7 +324,12 @@ public:
     void setPage(const std::string& path, std::function<std::string()> make);
 
     // Serves the files of `folder` at "URL_PREFIX/..." (e.g. "/uploads"), byte
-    // ranges included; false when the folder is missing.
+    // ranges included; false when the folder is missing or cannot be opened
+    // (a link in its place). The folder is opened now and held, and each
+    // file served is opened through it, no link followed below it: the
+    // folder, or any above it (the home's), moved away and swapped for a
+    // link later serves nothing from the link's target. (The demo folder's
+    // "pictures" and "files" are opened so as the service first starts.)
     bool serveFolder(const std::string& urlPrefix, const std::string& folder);
     // A file request's byte ranges are answered when there are at most this
     // many and none overlaps another; more, or overlapping ones, get the whole

@@ -1,7 +1,8 @@
 // What one crowd of requests cannot do to another's turn in the stand-in
 // service: one member's uploads of the largest pictures, each decoded and
 // encoded again in its turn for seconds, hold no other member's small
-// upload, nor do ten members' one each, all but one waiting for room; a
+// upload, nor do ten members' one each, all but one waiting for room,
+// however many small uploads passed them before; a
 // crowd of registrations, each hashing a password, holds no login, nor a
 // crowd of one account's logins another account's.
 // Through the demo's paths, as any client meets them. Each bound is the one
@@ -58,6 +59,34 @@ protected:
         const auto start = Clock::now();
         reply = send();
         return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    // The tokens of `count` members, none of them 100003 (whose upload is
+    // sent beside the crowds): the demo's, then new accounts'.
+    std::vector<std::string> membersTokens(size_t count)
+    {
+        std::vector<std::string> tokens = {demoToken(), tokenOf("100002"), tokenOf("100004"), tokenOf("100005"),
+                                           tokenOf("100006")};
+        tokens.resize(std::min(tokens.size(), count));
+        while (tokens.size() < count) {
+            const Json registered =
+                registerAccount("1390024" + std::to_string(1000 + tokens.size()), "secret1", "新人");
+            EXPECT_EQ(registered.value("success", 0), 1) << registered.dump();
+            tokens.push_back(registered.value("message", ""));
+        }
+        return tokens;
+    }
+
+    // One upload each of `picture`, sent at once, by the members of `tokens`.
+    std::vector<std::future<Json>> uploadEach(const std::vector<std::string>& tokens, const std::string& picture)
+    {
+        std::vector<std::future<Json>> uploads;
+        for (const std::string& token : tokens) {
+            uploads.push_back(std::async(std::launch::async, [this, token, &picture] {
+                return postFiles("img/uploads", {}, {{"imgs", picture}}, token);
+            }));
+        }
+        return uploads;
     }
 
     // Member 100003's upload of an 8 x 8 picture, sent while `uploads` wait:
@@ -122,21 +151,38 @@ TEST_F(MemberSharesLoadTest, AnEleventhMembersSmallUploadIsAnsweredBesideTenMemb
 {
     const std::string large = testing_support::blankPng(4898);
     ASSERT_LT(large.size(), 64u * 1024);
-    std::vector<std::string> tokens = {demoToken(), tokenOf("100002"), tokenOf("100004"), tokenOf("100005"),
-                                       tokenOf("100006")};
-    while (tokens.size() < 10) {
-        const Json registered = registerAccount("1390024" + std::to_string(1000 + tokens.size()), "secret1", "新人");
-        ASSERT_EQ(registered.value("success", 0), 1) << registered.dump();
-        tokens.push_back(registered.value("message", ""));
-    }
-    std::vector<std::future<Json>> uploads;
-    for (const std::string& token : tokens) {
-        uploads.push_back(std::async(std::launch::async, [&, token] {
-            return postFiles("img/uploads", {}, {{"imgs", large}}, token);
-        }));
-    }
+    const std::vector<std::string> tokens = membersTokens(10);
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::future<Json>> uploads = uploadEach(tokens, large);
     ASSERT_TRUE(waitingForTurn(tokens.size() - 1)) << service_->load().waitingForTurn << " wait for their turn";
     expectSmallUploadAnsweredBeside(uploads, "eleventh member's", "the ten");
+}
+
+// Ten members' uploads at once of a 4898 x 4898 PNG of zero pixels, as
+// above: one runs at a time, nine wait for room. Eight other members'
+// uploads of an 8 x 8 picture, one after another, each pass them; then a
+// ninth member's small upload is answered within two seconds, kept: the
+// small pictures take a room of their own, which the large ones do not
+// wait for, and passing them there uses up none of their passes. (When
+// each small upload counted as passing every large one waiting, the ninth
+// waited behind all ten: 18.6 s.)
+TEST_F(MemberSharesLoadTest, ANinthSmallUploadAfterEightPassedTenMembersLargePicturesIsAnsweredWithinTwoSeconds)
+{
+    const std::string large = testing_support::blankPng(4898);
+    ASSERT_LT(large.size(), 64u * 1024);
+    const std::string small = platform::Image::solid(platform::Color::rgb(160, 90, 40), {8, 8}, 1)->pngData();
+    constexpr size_t kLarge = 10;
+    constexpr size_t kPassing = 8;
+    const std::vector<std::string> tokens = membersTokens(kLarge + kPassing);
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::string> largeOnes(tokens.begin(), tokens.begin() + kLarge);
+    std::vector<std::future<Json>> uploads = uploadEach(largeOnes, large);
+    ASSERT_TRUE(waitingForTurn(kLarge - 1)) << service_->load().waitingForTurn << " wait for their turn";
+    for (size_t i = kLarge; i < tokens.size(); ++i) {
+        const Json passing = postFiles("img/uploads", {}, {{"imgs", small}}, tokens[i]);
+        ASSERT_EQ(passing.value("success", 0), 1) << passing.dump();
+    }
+    expectSmallUploadAnsweredBeside(uploads, "ninth small", "the ten");
 }
 
 // The bound of a request that waits for a password's hash or two beside a

@@ -116,10 +116,10 @@ TEST_F(PictureLoadTest, ThreeJpegsOfEmptyScansAreRefusedAtTheScanBound)
 // progressive colour JPEG of a few hundred bytes: each decodes to 96 MB of
 // pixels through 72 MB of coefficients, and is encoded again, so together
 // they would hold about twice the service's bound. The turns of pictures
-// never reserve more than that bound (two run at a time, a member's one:
-// two of hers would pass her half of it), the service grows by about that
-// bound at most, every upload is kept, and a read and a login beside them
-// are answered.
+// never reserve more than that bound (one runs at a time: the rest of the
+// bound past the small pictures' room holds one), the service grows by
+// about that bound at most, every upload is kept, and a read and a login
+// beside them are answered.
 // (A request's pictures are decoded one at a time within what its turn
 // reserved, and more uploads only queue for the same room: either would only
 // make the test longer.)

@@ -563,12 +563,19 @@ bool StandinService::start(int port)
     }
     // Pictures and files of the demo, served as files (byte ranges included),
     // after the folders given before the first start.
+    // Each opened now and held, as a folder given to serveFolder() is.
     for (const char* folder : {"pictures", "files"}) {
-        std::pair<std::string, std::string> mount{std::string("/") + folder, impl.demoFolder + "/" + folder};
-        if (std::filesystem::is_directory(mount.second)) {
+        Setup::Mount mount{std::string("/") + folder, impl.demoFolder + "/" + folder, nullptr};
+        if (std::filesystem::is_directory(mount.folder)) {
             impl.changeSetup([&](Setup& setup) {
-                if (std::find(setup.mounts.begin(), setup.mounts.end(), mount) == setup.mounts.end()) {
-                    setup.mounts.push_back(std::move(mount));
+                const bool set = std::any_of(setup.mounts.begin(), setup.mounts.end(), [&](const Setup::Mount& had) {
+                    return had.prefix == mount.prefix && had.folder == mount.folder;
+                });
+                if (!set) {
+                    mount.opened = std::make_shared<const server::ServedFolder>(mount.folder);
+                    if (mount.opened->valid()) {
+                        setup.mounts.push_back(std::move(mount));
+                    }
                 }
             });
         }

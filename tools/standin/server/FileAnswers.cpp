@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -196,24 +197,37 @@ void takeOneRange(Answer& answer, const std::string& header)
     }
 }
 
-int openServedFile(const std::string& folder, const std::string& relative)
+ServedFolder::ServedFolder(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
 {
-    // The folder itself no link, nor any folder on the way: each step taken
-    // from the one before, by name, without following a link.
-    int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+ServedFolder::~ServedFolder()
+{
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+int ServedFolder::open(const std::string& relative) const
+{
+    // Each step taken from the one before, by name, without following a
+    // link; the first from the folder held (which stays open).
+    int at = fd_;
     size_t start = 0;
     while (at >= 0) {
         const size_t slash = relative.find('/', start);
         const std::string name = relative.substr(start, slash == std::string::npos ? slash : slash - start);
-        if (name.empty() || name == "." || name == "..") {
-            close(at);
-            return -1;
+        int next = -1;
+        if (!name.empty() && name != "." && name != "..") {
+            next = openat(at, name.c_str(),
+                          slash == std::string::npos ? O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
+                                                     : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
-        const int next = openat(at, name.c_str(),
-                                slash == std::string::npos ? O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
-                                                           : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        close(at);
-        if (slash == std::string::npos) {
+        if (at != fd_) {
+            close(at);
+        }
+        if (slash == std::string::npos || next < 0) {
             struct stat info {};
             if (next >= 0 && (fstat(next, &info) != 0 || !S_ISREG(info.st_mode))) {
                 close(next);
@@ -225,11 +239,6 @@ int openServedFile(const std::string& folder, const std::string& relative)
         start = slash + 1;
     }
     return -1;
-}
-
-Answer fileAnswer(const std::string& path, const std::string& rangeHeader)
-{
-    return fileAnswer(open(path.c_str(), O_RDONLY | O_CLOEXEC), path, rangeHeader);
 }
 
 Answer fileAnswer(int file, const std::string& path, const std::string& rangeHeader)

@@ -171,14 +171,15 @@ const StandinService::Setup::Route& StandinService::Setup::routeOf(const std::st
 std::string StandinService::Setup::servedFile(const std::string& path, int& file) const
 {
     file = -1;
-    for (const auto& [prefix, folder] : mounts) {
+    for (const Mount& mount : mounts) {
+        const std::string& prefix = mount.prefix;
         if (path.size() > prefix.size() + 1 && path.compare(0, prefix.size(), prefix) == 0 &&
             path[prefix.size()] == '/') {
-            // Opened at once (no link followed on the way): a link in the
-            // folder is not found, as a missing file is.
+            // Opened at once through the folder held (no link followed on
+            // the way): a link in the folder is not found, as a missing file is.
             const std::string rest = path.substr(prefix.size() + 1);
-            if (safeRelativePath(rest) && (file = server::openServedFile(folder, rest)) >= 0) {
-                return folder + "/" + rest;
+            if (safeRelativePath(rest) && (file = mount.opened->open(rest)) >= 0) {
+                return mount.folder + "/" + rest;
             }
         }
     }

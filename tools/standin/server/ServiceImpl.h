@@ -33,6 +33,7 @@
 #include "tools/standin/StandinService.h"
 #include "tools/standin/server/Answer.h"
 #include "tools/standin/server/BodySpool.h"
+#include "tools/standin/server/FileAnswers.h"
 #include "tools/standin/server/MultipartReader.h"
 #include "tools/standin/server/Spool.h"
 #include "tools/standin/server/Workers.h"
@@ -100,8 +101,15 @@ struct StandinService::Setup {
     std::map<std::string, UploadCheck> uploadChecks;
     std::function<void(const ServiceRequest&)> preparationHook;
     std::function<void()> pictureCheckHook;
-    // The folders served as files, by the URL prefix they are served at.
-    std::vector<std::pair<std::string, std::string>> mounts;
+    // The folders served as files, by the URL prefix they are served at,
+    // each opened as it was set and held (every setup after names the same
+    // descriptor): its files are opened through it.
+    struct Mount {
+        std::string prefix;
+        std::string folder;  // where it was, for the names of its files
+        std::shared_ptr<const server::ServedFolder> opened;
+    };
+    std::vector<Mount> mounts;
 
     // The route of a service path (one without a handler for none).
     const Route& routeOf(const std::string& path) const;
@@ -154,7 +162,7 @@ struct StandinService::Impl {
     unsigned libraryTimeoutS = 0;                                                    // as the daemon started
     server::Workers workers{kWorkers};
     server::Workers turns{kPreparations, 0, true};
-    server::Workers pictureTurns{kPreparations, kPictureMemory, true};
+    server::Workers pictureTurns{kPreparations, kPictureMemory, true, kSmallPictureRoom};
     int port = 0;
     std::atomic<size_t> connectionCount{0};
     // The connections the daemon takes at most (as it started), and a lower

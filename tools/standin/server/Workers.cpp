@@ -126,16 +126,47 @@ bool Workers::withinItsPart(const Share& share, const Job& job) const
     return share.running < std::max<size_t>(1, limit_ - 1) && share.reserved + job.bytes <= memory_ / 2;
 }
 
-bool Workers::fits(uint64_t bytes) const
+uint64_t Workers::reservedInSmallRoom() const
 {
-    // A job past the whole bound runs alone: nothing starts beside it.
-    return reserved_ == 0 || (reserved_ <= memory_ && bytes <= memory_ - reserved_);
+    std::lock_guard lock(mutex_);
+    return inSmallRoom_;
 }
 
-Workers::Next Workers::next(std::vector<Account*>& passed)
+Workers::Room Workers::roomFor(uint64_t bytes) const
+{
+    // In the small room while it has room (and the whole bound: not beside
+    // a job past the rest that took some of it).
+    if (smallRoom_ > 0 && inSmallRoom_ <= smallRoom_ && bytes <= smallRoom_ - inSmallRoom_ && reserved_ <= memory_ &&
+        bytes <= memory_ - reserved_) {
+        return Room::Small;
+    }
+    // In the rest, with a thread kept for the small room.
+    if (smallRoom_ > 0 && runningInRest_ >= std::max<size_t>(1, limit_ - 1)) {
+        return Room::None;
+    }
+    // A job past the whole bound runs alone: nothing starts beside it.
+    if (reserved_ == 0) {
+        return Room::Rest;
+    }
+    const uint64_t rest = memory_ - smallRoom_;
+    const uint64_t inRest = reserved_ - inSmallRoom_;
+    if (bytes <= rest) {
+        return inRest <= rest && bytes <= rest - inRest ? Room::Rest : Room::None;
+    }
+    // Past the rest: once nothing else runs there, in what the small room leaves of the bound.
+    return inRest == 0 && reserved_ <= memory_ && bytes <= memory_ - reserved_ ? Room::Rest : Room::None;
+}
+
+Workers::Kept Workers::waitsFor(uint64_t bytes) const
+{
+    return bytes > memory_ - smallRoom_ ? Kept::Whole : Kept::Rest;
+}
+
+Workers::Next Workers::next(std::vector<Passed>& passed)
 {
     passed.clear();
     Next taken;
+    Kept kept = Kept::Nothing;  // by a job passed over enough, before in the turns
     inTurn(
         round_, [&](const std::string& name) { return byShare_.find(name)->second.running; },
         [&](std::deque<std::string>::iterator inRound) {
@@ -149,17 +180,23 @@ Workers::Next Workers::next(std::vector<Account*>& passed)
                     if (!withinItsPart(share->second, job)) {
                         return false;
                     }
-                    if (fits(job.bytes)) {
-                        taken = {inRound, share, inShare, account, true};
+                    const Room room = roomFor(job.bytes);
+                    if ((room == Room::Small && kept != Kept::Whole) || (room == Room::Rest && kept == Kept::Nothing)) {
+                        taken = {inRound, share, inShare, account, true, room == Room::Small};
                         return true;
+                    }
+                    if (room != Room::None) {
+                        return false;  // it fits, but waits behind one passed over enough
                     }
                     // It waits for room: the jobs after it pass it, unless
-                    // it was passed over enough; then none passes it
-                    // until it fits.
+                    // it was passed over enough; then none passes it (in
+                    // the room it waits for) until it fits.
+                    const Kept waits = waitsFor(job.bytes);
                     if (account->second.passedOver >= kMostPassedOver) {
-                        return true;
+                        kept = std::max(kept, waits);
+                        return kept == Kept::Whole;  // nothing else starts
                     }
-                    passed.push_back(&account->second);
+                    passed.push_back({&account->second, waits});
                     return false;
                 });
         });
@@ -180,13 +217,18 @@ void Workers::fail(Job& job, const char* why)
 }
 
 Workers::Hold::Hold(Workers& workers, std::unique_lock<std::mutex>& lock, Shares::iterator share,
-                    Accounts::iterator account, uint64_t bytes)
-    : workers_(workers), lock_(lock), share_(share), account_(account), bytes_(bytes)
+                    Accounts::iterator account, uint64_t bytes, bool inSmallRoom)
+    : workers_(workers), lock_(lock), share_(share), account_(account), bytes_(bytes), inSmallRoom_(inSmallRoom)
 {
     ++share_->second.running;
     ++account_->second.running;
     share_->second.reserved += bytes_;
     workers_.reserved_ += bytes_;
+    if (inSmallRoom_) {
+        workers_.inSmallRoom_ += bytes_;
+    } else {
+        ++workers_.runningInRest_;
+    }
 }
 
 Workers::Hold::~Hold()
@@ -200,6 +242,11 @@ Workers::Hold::~Hold()
     --account.running;
     share.reserved -= bytes_;
     workers_.reserved_ -= bytes_;
+    if (inSmallRoom_) {
+        workers_.inSmallRoom_ -= bytes_;
+    } else {
+        --workers_.runningInRest_;
+    }
     if (account.running == 0 && account.waiting.empty()) {
         share.accounts.erase(account_);
     }
@@ -207,8 +254,8 @@ Workers::Hold::~Hold()
         workers_.byShare_.erase(share_);
     }
     // The next job may start now, whichever thread waits for it: room in
-    // the memory bound, or a share's part, was freed.
-    if (bytes_ > 0 || workers_.shares_) {
+    // the memory bound, or a share's part, or a thread of the rest, was freed.
+    if (bytes_ > 0 || workers_.shares_ || workers_.smallRoom_ > 0) {
         workers_.available_.notify_all();
     }
 }
@@ -216,7 +263,7 @@ Workers::Hold::~Hold()
 void Workers::run()
 {
     std::unique_lock lock(mutex_);
-    std::vector<Account*> passed;
+    std::vector<Passed> passed;
     while (true) {
         ++idle_;
         Next taken;
@@ -228,12 +275,15 @@ void Workers::run()
         if (!taken.found) {
             return;  // stopping, nothing left
         }
-        for (Account* account : passed) {
-            ++account->passedOver;
+        // A job in the small room passes only those that wait for the whole bound.
+        for (const Passed& waiting : passed) {
+            if (!taken.inSmallRoom || waiting.waitsFor == Kept::Whole) {
+                ++waiting.account->passedOver;
+            }
         }
         Share& share = taken.share->second;
         Account& account = taken.account->second;
-        const Hold hold(*this, lock, taken.share, taken.account, account.waiting.front().bytes);
+        const Hold hold(*this, lock, taken.share, taken.account, account.waiting.front().bytes, taken.inSmallRoom);
         Job job = std::move(account.waiting.front());
         account.waiting.pop_front();
         account.passedOver = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,22 @@ namespace standin::server {
 // kMostPassedOver of them: after that nothing starts past it until it fits,
 // so a large job waits for room and for a few small ones at most, never for
 // ever.
+//
+// Part of the bound (`smallRoom`, 0 for none) is a room kept for the small
+// jobs, those that fit in it: a job starts there while the room has space
+// for it, otherwise in the rest of the bound, where the large ones run; and
+// the jobs in the rest take at most `limit` - 1 threads, so a small job
+// finds a thread as well as room. A job in the small room takes nothing
+// that a large one waits for: it does not count as passing one, and it
+// starts even past one passed over kMostPassedOver times. So a small job
+// waits behind no large one, however many passed them before, and a large
+// one waits only for the rest: for the large jobs running there and, at
+// most kMostPassedOver times, for jobs that start there past it (small ones
+// that found their room full among them). A job past the rest (no picture
+// the service takes in its usual shape: the rest holds the largest) starts
+// once nothing else runs in the rest, in what the small jobs leave of the
+// bound; it waits for the whole bound, so every job that starts past it
+// counts, those in the small room too.
 //
 // Each job is someone's (its share: a member's, a path's; and within its
 // share an account's, a phone number's). Turns with `shares` go round them:
@@ -77,8 +94,8 @@ public:
     // The most jobs that start past one that waits for room.
     static constexpr size_t kMostPassedOver = 8;
 
-    explicit Workers(size_t limit, uint64_t memory = 0, bool shares = false)
-        : limit_(limit), memory_(memory), shares_(shares)
+    explicit Workers(size_t limit, uint64_t memory = 0, bool shares = false, uint64_t smallRoom = 0)
+        : limit_(limit), memory_(memory), shares_(shares), smallRoom_(std::min(smallRoom, memory))
     {
     }
     ~Workers() { stop(); }
@@ -94,6 +111,8 @@ public:
     size_t waiting() const;
     // The bytes of the memory bound the jobs running hold.
     uint64_t reserved() const;
+    // The bytes of the small room the jobs running there hold.
+    uint64_t reservedInSmallRoom() const;
 
 private:
     // An account's jobs waiting and running, the first waiting passed over
@@ -120,6 +139,19 @@ private:
         std::deque<std::string>::iterator inShare;  // the account's place in its share's round
         Accounts::iterator account;
         bool found = false;
+        bool inSmallRoom = false;  // it starts in the small room (else in the rest of the bound)
+    };
+    // Where a job may start now.
+    enum class Room { Small, Rest, None };
+    // What a job that waits for room and was passed over enough keeps from
+    // the jobs after it: the rest of the bound, or the whole bound (a job
+    // past the rest).
+    enum class Kept { Nothing, Rest, Whole };
+    // A job that waits for room, passed over by the job that starts unless
+    // that one starts in the small room and it waits for the rest only.
+    struct Passed {
+        Account* account;
+        Kept waitsFor;
     };
     // What a job running holds of its share's part (and its account's) and
     // of the memory bound: taken as it starts, under mutex_, and given back
@@ -128,7 +160,7 @@ private:
     class Hold {
     public:
         Hold(Workers& workers, std::unique_lock<std::mutex>& lock, Shares::iterator share, Accounts::iterator account,
-             uint64_t bytes);
+             uint64_t bytes, bool inSmallRoom);
         ~Hold();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
@@ -139,25 +171,31 @@ private:
         Shares::iterator share_;
         Accounts::iterator account_;
         uint64_t bytes_;
+        bool inSmallRoom_;
     };
 
     void run();
     // The job that starts next (under mutex_), not found when none may
     // start now: each share in its turn, and each account of the share in
     // its turn there, those that hold their part passed over, until one
-    // whose job fits the memory bound, or one that waits for room and was
-    // passed over kMostPassedOver times. The accounts whose first job waits
-    // for room and is passed over go in `passed`.
-    Next next(std::vector<Account*>& passed);
+    // whose job fits the memory bound, and that no job passed over
+    // kMostPassedOver times, waiting for that room, keeps from starting
+    // (past such a job only a small one in the small room starts, and past
+    // one that needs more than the rest none). The accounts whose first job
+    // waits for room go in `passed`.
+    Next next(std::vector<Passed>& passed);
     // Whether the share may start `job` beside its own (under mutex_).
     bool withinItsPart(const Share& share, const Job& job) const;
-    // Whether `bytes` fit beside the jobs running (under mutex_).
-    bool fits(uint64_t bytes) const;
+    // Where a job of `bytes` may start beside the jobs running (under mutex_).
+    Room roomFor(uint64_t bytes) const;
+    // What a job of `bytes` waits for when it finds no room.
+    Kept waitsFor(uint64_t bytes) const;
     static void fail(Job& job, const char* why);
 
     const size_t limit_;
     const uint64_t memory_;
     const bool shares_;
+    const uint64_t smallRoom_;
     mutable std::mutex mutex_;
     std::condition_variable available_;
     Shares byShare_;                 // the shares with jobs waiting or running
@@ -166,6 +204,8 @@ private:
     size_t waiting_ = 0;
     size_t idle_ = 0;
     uint64_t reserved_ = 0;
+    uint64_t inSmallRoom_ = 0;  // what the jobs running in the small room hold of reserved_
+    size_t runningInRest_ = 0;  // the jobs running outside the small room
     bool stopping_ = false;
 };
 

@@ -361,7 +361,9 @@ public:
     // connection is closed. Once the service holds its limit of connections
     // and clients wait to be taken with no idle connection left, the
     // connections whose requests have waited longest for a turn give way
-    // as idle ones do: answered busy, then closed.
+    // as idle ones do, the largest crowd's first (the requests waiting in
+    // one account: one phone number's logins, one member's uploads):
+    // answered busy, then closed.
     static constexpr std::chrono::seconds kTurnDeadline{20};
     static constexpr std::chrono::seconds kRetryAfter{5};
     struct TimeLimits {

@@ -51,7 +51,9 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -519,23 +521,48 @@ server::Clock::time_point StandinService::Impl::turnDueOf(const Connection& conn
 
 void StandinService::Impl::giveWayToWaiting(size_t count)
 {
-    std::vector<std::pair<server::Clock::time_point, Connection*>> waiting;
+    // The requests waiting, by the queue, share and account they wait in
+    // (a crowd of one account's logins, one member's uploads, the requests
+    // waiting for a worker), each crowd's longest waiting first.
+    using Crowd = std::tuple<const server::Workers*, std::string, std::string>;
+    std::map<Crowd, std::vector<std::pair<server::Clock::time_point, Connection*>>> crowds;
     for (Connection* connection : connections) {
         if (connection->phase == server::Phase::Aside && !connection->closing && connection->exchange) {
-            std::lock_guard lock(connection->exchange->turnMutex);
-            if (connection->exchange->wait.queue) {
-                waiting.emplace_back(connection->exchange->wait.since, connection);
+            const Exchange& exchange = *connection->exchange;
+            std::lock_guard lock(exchange.turnMutex);
+            if (exchange.wait.queue) {
+                crowds[{exchange.wait.queue, exchange.wait.share, exchange.wait.account}].emplace_back(
+                    exchange.wait.since, connection);
             }
         }
     }
-    const auto longest = waiting.begin() + std::ptrdiff_t(std::min(waiting.size(), count));
-    std::partial_sort(waiting.begin(), longest, waiting.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto it = waiting.begin(); it != longest; ++it) {
-        if (giveWay(*it->second->exchange, true)) {
+    for (auto& [crowd, waiting] : crowds) {
+        // Longest waiting last, taken from the back.
+        std::sort(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    }
+    // The largest crowd gives way first, its longest waiting first (of
+    // crowds as large, the one that waited longest): a lone request beside
+    // a crowd keeps its place while the crowd's requests, however young,
+    // are many.
+    while (count > 0) {
+        auto largest = crowds.end();
+        for (auto it = crowds.begin(); it != crowds.end(); ++it) {
+            if (!it->second.empty() &&
+                (largest == crowds.end() || it->second.size() > largest->second.size() ||
+                 (it->second.size() == largest->second.size() && it->second.back().first < largest->second.back().first))) {
+                largest = it;
+            }
+        }
+        if (largest == crowds.end()) {
+            return;
+        }
+        Connection* connection = largest->second.back().second;
+        largest->second.pop_back();
+        if (giveWay(*connection->exchange, true)) {
             // Closed once its answer is out: one fewer for the clients waiting.
-            it->second->closing = true;
+            connection->closing = true;
             ++closing;
+            --count;
         }
     }
 }

@@ -234,8 +234,10 @@ struct StandinService::Impl {
     // have started (max while none waits).
     server::Clock::time_point turnDueOf(const Connection& connection) const;
     // At the connection limit, with clients waiting to connect and no idle
-    // connection left: the connections whose requests have waited longest
-    // for their turn, `count` at most, give way (answered busy, then closed).
+    // connection left: `count` connections whose requests wait for their
+    // turn give way (answered busy, then closed), each the longest waiting
+    // of the largest crowd (the requests waiting in one account of a
+    // queue's share).
     void giveWayToWaiting(size_t count);
     // Watches an aside connection's socket for its client's going, or stops.
     void watch(Connection& connection);

@@ -333,9 +333,9 @@ TEST_F(StandinConnectionLimitTest, AnotherClientIsAnsweredBesideOneKeepingAReque
     {
         double seconds = 0;
         postBeside("home/register/newIndex", {{"no", phone}}, seconds);
-        const Json registered = postBeside(
-            "home/register/newConfirm", {{"no", phone}, {"pwd", "secret1"}, {"userName", "新人"}, {"code", "123456"}},
-            seconds);
+        const Json registered =
+            postBeside("home/register/newConfirm",
+                       {{"no", phone}, {"pwd", "secret1"}, {"userName", "新人"}, {"code", "123456"}}, seconds);
         ASSERT_EQ(registered.value("success", 0), 1) << registered.dump();
     }
     // The crowd's logins whose turn began after it went.
@@ -380,9 +380,10 @@ TEST_F(StandinConnectionLimitTest, AnotherClientIsAnsweredBesideOneKeepingAReque
     EXPECT_TRUE(standinEventually([&] { return service_->load().waitingForTurn == 0; }));
     EXPECT_LE(ranAfterGoing.load(), size_t(standin::StandinService::kPreparations) + 3)
         << "of " << waitingAsItWent << " logins waiting as the client went";
-    std::printf("the crowd made %zu connections, read %zu answers (%zu busy); %zu of its logins ran after it went, "
-                "%zu waited\n",
-                crowd.made(), crowd.answers(), crowd.busy(), ranAfterGoing.load(), waitingAsItWent);
+    std::printf(
+        "the crowd made %zu connections, read %zu answers (%zu busy); %zu of its logins ran after it went, "
+        "%zu waited\n",
+        crowd.made(), crowd.answers(), crowd.busy(), ranAfterGoing.load(), waitingAsItWent);
 }
 
 }  // namespace

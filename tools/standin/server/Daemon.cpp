@@ -34,6 +34,16 @@
 // does not serve either: a worker that has answered a request runs the
 // library itself, so the answer goes at once, where waking that thread to
 // send it made a round trip three times as long.
+//
+// A request aside waits for each of its jobs (its answer on a worker, its
+// turn, its handler) within the turn deadline: the sweep withdraws a job
+// past it from its queue and answers the request busy (503, Retry-After).
+// Its socket is watched on the thread's epoll meanwhile for its client's
+// going (its side shut, a reset): the job waiting is withdrawn and the
+// connection closed unanswered, and a job that runs ends the request as it
+// would post the next. At the limit of connections with none idle, the
+// connections whose requests wait give way to those waiting to connect,
+// the largest crowd's longest waiting first (giveWayToWaiting).
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <linux/tcp.h>
@@ -547,9 +557,9 @@ void StandinService::Impl::giveWayToWaiting(size_t count)
     while (count > 0) {
         auto largest = crowds.end();
         for (auto it = crowds.begin(); it != crowds.end(); ++it) {
-            if (!it->second.empty() &&
-                (largest == crowds.end() || it->second.size() > largest->second.size() ||
-                 (it->second.size() == largest->second.size() && it->second.back().first < largest->second.back().first))) {
+            if (!it->second.empty() && (largest == crowds.end() || it->second.size() > largest->second.size() ||
+                                        (it->second.size() == largest->second.size() &&
+                                         it->second.back().first < largest->second.back().first))) {
                 largest = it;
             }
         }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -355,6 +356,50 @@ TEST(StandinTurnsTest, AJobPastTheRestIsPassedOverByTheSmallRoomAFewTimesAtMost)
     EXPECT_LT(std::find(started.begin(), started.end(), "past"),
               std::find(started.begin(), started.end(), small(next)));
     EXPECT_EQ(turns.reserved(), 0u);
+}
+
+// One thread held; jobs of two accounts of a share and of two other shares
+// wait. Withdrawn: an account's first job, another account's only one, a
+// share's only one: none of them runs; the rest start in their turns as though those had never come. A job that runs,
+// one withdrawn already, or a ticket named with another account is not withdrawn.
+TEST(StandinTurnsTest, AJobWithdrawnWhileItWaitsNeverRunsAndTheRestKeepTheirTurns)
+{
+    HeldJobs held;
+    Workers turns(1, 0, true);
+    const uint64_t first = turns.post(held.job("first", "first"));
+    ASSERT_TRUE(held.started({"first"}));
+    std::map<std::string, uint64_t> tickets;
+    struct Posted {
+        const char* share;
+        const char* account;
+        const char* name;
+    };
+    for (const Posted& posted : {Posted{"a", "x", "a1"}, Posted{"a", "x", "a2"}, Posted{"a", "y", "a3"},
+                                 Posted{"a", "x", "a4"}, Posted{"b", "", "b1"}, Posted{"c", "", "c1"}}) {
+        tickets[posted.name] = turns.post(held.job(posted.share, posted.name, 0, posted.account));
+    }
+    EXPECT_FALSE(turns.withdraw("first", "", first)) << "a job that runs";
+    EXPECT_FALSE(turns.withdraw("a", "y", tickets["a1"])) << "named with another account";
+    EXPECT_TRUE(turns.withdraw("a", "x", tickets["a1"]));
+    EXPECT_TRUE(turns.withdraw("a", "y", tickets["a3"]));
+    EXPECT_TRUE(turns.withdraw("b", "", tickets["b1"]));
+    EXPECT_FALSE(turns.withdraw("b", "", tickets["b1"])) << "withdrawn already";
+    EXPECT_EQ(turns.waiting(), 3u);
+    held.letAllGo();
+    turns.stop();
+    EXPECT_EQ(held.startedNow(), (std::vector<std::string>{"first", "a2", "c1", "a4"}));
+
+    // Without shares, whatever share a job named: the order posted, less the one withdrawn.
+    HeldJobs inOrder;
+    Workers queue(1);
+    queue.post(inOrder.job("first", "first"));
+    ASSERT_TRUE(inOrder.started({"first"}));
+    const uint64_t q1 = queue.post(inOrder.job("a", "q1", 0, "x"));
+    queue.post(inOrder.job("b", "q2"));
+    EXPECT_TRUE(queue.withdraw("a", "x", q1));
+    inOrder.letAllGo();
+    queue.stop();
+    EXPECT_EQ(inOrder.startedNow(), (std::vector<std::string>{"first", "q2"}));
 }
 
 // A job that throws: its failure runs with what it threw, and the thread

@@ -190,6 +190,7 @@ void StandinService::setTimeLimits(TimeLimits limits)
     impl_->rateWindowMs = limits.rateWindow.count();
     impl_->minimumRate = limits.minimumRate;
     impl_->connectionTimeoutS = limits.connectionTimeout.count();
+    impl_->turnDeadlineMs = limits.turnDeadline.count();
     impl_->limitsChanged = true;
     impl_->wakeUp();
 }

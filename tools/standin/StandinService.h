@@ -362,11 +362,29 @@ public:
     static constexpr std::chrono::seconds kHeadDeadline{10};
     static constexpr std::chrono::seconds kRateWindow{10};
     static constexpr uint64_t kMinimumRate = 16 * 1024;
+    // A request that came whole waits for each of its turns (a worker to
+    // answer it, its pictures' decoding or its password's hash, a worker for
+    // its handler) kTurnDeadline at most, as a proxy's queue does: past that
+    // it is withdrawn, never run, and answered busy: HTTP 503 with
+    // Retry-After (kRetryAfter) and the refusal kServiceBusy, which the
+    // client takes as any failed request (its status outside 2xx). What
+    // runs is never cut: a turn, a handler, goes on to its end. A request
+    // whose client has gone while it is aside (its socket closed or reset,
+    // the client's side shut) leaves its queue at once, never run, and its
+    // connection is closed. Once the service holds its limit of connections
+    // and clients wait to be taken with no idle connection left, the
+    // connections whose requests have waited longest for a turn give way
+    // as idle ones do, the largest crowd's first (the requests waiting in
+    // one account: one phone number's logins, one member's uploads):
+    // answered busy, then closed.
+    static constexpr std::chrono::seconds kTurnDeadline{20};
+    static constexpr std::chrono::seconds kRetryAfter{5};
     struct TimeLimits {
         std::chrono::milliseconds headDeadline = kHeadDeadline;
         std::chrono::milliseconds rateWindow = kRateWindow;
         uint64_t minimumRate = kMinimumRate;  // bytes a second
         std::chrono::seconds connectionTimeout = kConnectionTimeout;
+        std::chrono::milliseconds turnDeadline = kTurnDeadline;
     };
     // The time limits may be changed at any time; a connection's deadline
     // set already stays. The library's time without a byte is taken as the

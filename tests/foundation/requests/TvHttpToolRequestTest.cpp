@@ -164,8 +164,13 @@ TEST_F(TvHttpToolRequestTest, RepliesArePassedOnUnjudgedAndFailuresReported)
     server().reply("POST", "/a2a/list", CannedReply::json(R"([1,2,3])"));
     server().reply("POST", "/a2a/broken", CannedReply::malformedJson());
     server().reply("POST", "/a2a/down", CannedReply::failure(500));
+    // A service too busy to take the request in time: its refusal comes
+    // with HTTP 503, a failure as any other status outside 2xx.
+    CannedReply busy = CannedReply::json(R"({"success":0,"code":0,"message":"服务器忙，请稍后再试","data":null})", 503);
+    busy.headers.emplace_back("Retry-After", "5");
+    server().reply("POST", "/a2a/busy", busy);
     size_t sent = 0;
-    for (const char* path : {"refused", "list", "broken", "down"}) {
+    for (const char* path : {"refused", "list", "broken", "down", "busy"}) {
         send(Kind::Post, path);
         ++sent;
         ASSERT_TRUE(waitFor([&] { return replies.size() + errors.size() == sent; }));
@@ -173,10 +178,12 @@ TEST_F(TvHttpToolRequestTest, RepliesArePassedOnUnjudgedAndFailuresReported)
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0], Json::parse(R"({"success":0,"message":"不行"})"));
     EXPECT_EQ(replies[1], Json::parse("[1,2,3]"));
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 3u);
     for (const auto& e : errors) {
         EXPECT_FALSE(e.description.empty());
     }
+    EXPECT_EQ(errors[2].kind, platform::HttpError::Kind::BadStatus);
+    EXPECT_EQ(errors[2].status, 503);
 }
 
 TEST_F(TvHttpToolRequestTest, RepliesKeepAThousandRecordsInEachListWithOneLogLine)

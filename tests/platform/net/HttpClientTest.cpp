@@ -373,6 +373,13 @@ TEST_F(HttpClientTest, RepliesAreJudgedByStatusContentTypeAndBody)
         {"octets tuned", Tuned, CannedReply::text("{}", "application/octet-stream"), false,
          Kind::UnacceptableContent, 200},
         {"500", Default, CannedReply::failure(500), false, Kind::BadStatus, 500},
+        {"503 busy with a JSON refusal", Default,
+         [] {
+             auto reply = CannedReply::json(R"({"success":0,"message":"服务器忙，请稍后再试"})", 503);
+             reply.headers.emplace_back("Retry-After", "5");
+             return reply;
+         }(),
+         false, Kind::BadStatus, 503},
         {"404 html", Tuned,
          [] {
              auto reply = CannedReply::text("<html/>", "text/html");

@@ -2,7 +2,10 @@
 // keeps connects waiting to take each one freed, cannot do to it: keep
 // another client out. Its idle connections kept alive are closed for the
 // clients that wait, the longest idle first, so another client's read and
-// login are answered within two seconds.
+// login are answered within two seconds; when it keeps a request waiting
+// for its turn on every connection, the connections whose requests waited
+// longest give way instead, and once it has gone its requests still waiting
+// leave their queue unrun.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -144,6 +147,89 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
+// One client's connections: as many as the service takes and `waiting`
+// more, each keeping two logins to the client's own account pipelined (one
+// more sent as each is answered), so each always has a request waiting for
+// its turn behind the others of its account; one the service closes is
+// made again. Its connections closed as it stops, none of its requests
+// answered.
+class Queuer {
+public:
+    Queuer(int port, size_t connections, const std::string& phone) : port_(port), connections_(connections)
+    {
+        const std::string body = standinFormOf(signedStandinFields(
+            {{"staffCode", phone}, {"password", platform::crypto::hex(platform::crypto::md5("secret1"), true)}}));
+        request_ =
+            "POST /a2a/home/login/index HTTP/1.1\r\nHost: a\r\nContent-Type: "
+            "application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+    ~Queuer() { stop(); }
+
+    void start()
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    // Stops asking, and closes every connection at once.
+    void stop()
+    {
+        stopping_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        held_.clear();
+    }
+    // The answers it read, those busy among them, the connections it made.
+    size_t answers() const { return answers_; }
+    size_t busy() const { return busy_; }
+    size_t made() const { return made_; }
+
+private:
+    struct Held {
+        std::unique_ptr<RawConnection> connection;
+        std::string received;
+    };
+
+    // Every 10 ms: reads the answers that came, sends a login for each, and
+    // makes a connection for each one closed.
+    void run()
+    {
+        while (!stopping_) {
+            while (held_.size() < connections_) {
+                Held held{std::make_unique<RawConnection>(port_), {}};
+                held.connection->send(request_ + request_);
+                held_.push_back(std::move(held));
+                ++made_;
+            }
+            for (auto it = held_.begin(); it != held_.end();) {
+                Held& held = *it;
+                int read = 0;
+                while ((read = held.connection->readSome(64 * 1024, &held.received)) > 0) {}
+                bool open = read == 0;
+                for (size_t length = 0; (length = firstAnswerLength(held.received)) > 0;) {
+                    busy_ += RawConnection::statusOf(held.received) == 503 ? 1 : 0;
+                    ++answers_;
+                    held.received.erase(0, length);
+                    open = open && held.connection->send(request_);
+                }
+                it = open ? it + 1 : held_.erase(it);
+            }
+            // A client's pace, not a wait for an event.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    const int port_;
+    const size_t connections_;
+    std::string request_;
+    std::vector<Held> held_;
+    std::atomic<size_t> answers_{0};
+    std::atomic<size_t> busy_{0};
+    std::atomic<size_t> made_{0};
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+};
+
 // The demo service taking at most kLimit connections (few sockets for the
 // test), its time limits long (only the number of connections is tried).
 class StandinConnectionLimitTest : public DemoStateFixture {
@@ -217,6 +303,87 @@ TEST_F(StandinConnectionLimitTest, AnotherClientIsAnsweredWithinTwoSecondsBeside
     std::printf("beside %u held connections and 30 waiting: the read took %.0f ms, the login %.0f ms\n", kLimit,
                 readSeconds * 1000, loginSeconds * 1000);
     hog.stop();
+}
+
+// The bound of a login beside a crowd: `bound`, or four hashes on a
+// machine so loaded that one takes more than a quarter of it (measured here).
+Clock::duration loginBound(Clock::duration bound)
+{
+    const auto hashStart = Clock::now();
+    const auto cost = standin::DemoWorld::kPasswordCost;
+    platform::crypto::scrypt("secret1", "0123456789abcdef", cost.n, cost.r, cost.p, 32);
+    return std::max<Clock::duration>(bound, 4 * (Clock::now() - hashStart));
+}
+
+// One client holds every connection and keeps thirty connects waiting, and
+// keeps two logins to its own account pipelined on each (one more sent as
+// each is answered): no connection is ever idle, each has a login waiting
+// for its turn behind the others of its account. Another client's read and
+// login, each on a connection of its own, are answered within five
+// seconds: the connections whose logins waited longest gave way. Then the
+// client closes every connection: another read and login are answered
+// within two seconds, and of its logins still waiting when it went, a few
+// at most (those whose turn was beginning) ran. (With no connection idle,
+// none was closed for the other client: its read and login timed out; and
+// the logins of a client gone went on running for no one.)
+TEST_F(StandinConnectionLimitTest, AnotherClientIsAnsweredBesideOneKeepingARequestWaitingOnEveryConnection)
+{
+    constexpr auto kBesideCrowd = std::chrono::seconds(5);
+    const std::string phone = "13900261000";
+    {
+        double seconds = 0;
+        postBeside("home/register/newIndex", {{"no", phone}}, seconds);
+        const Json registered =
+            postBeside("home/register/newConfirm",
+                       {{"no", phone}, {"pwd", "secret1"}, {"userName", "新人"}, {"code", "123456"}}, seconds);
+        ASSERT_EQ(registered.value("success", 0), 1) << registered.dump();
+    }
+    // The crowd's logins whose turn began after it went.
+    std::atomic<bool> gone{false};
+    std::atomic<size_t> ranAfterGoing{0};
+    service_->setPreparationHook([&](const standin::ServiceRequest& request) {
+        if (gone && request.parameter("staffCode") == phone) {
+            ++ranAfterGoing;
+        }
+    });
+    ASSERT_EQ(service_->load().connectionLimit, kLimit);
+    Queuer crowd(service_->port(), kLimit + 30, phone);
+    crowd.start();
+    ASSERT_TRUE(standinEventually([&] {
+        return service_->load().connections >= kLimit && service_->load().waitingForTurn >= kLimit / 2;
+    })) << service_->load().connections
+        << " connections, " << service_->load().waitingForTurn << " waiting for their turn";
+    ASSERT_TRUE(standinEventually([&] { return crowd.answers() >= kLimit; })) << crowd.answers() << " answers";
+
+    const auto expectAnsweredWithin = [&](Clock::duration bound, const char* when) {
+        const auto boundOfLogin = loginBound(bound);
+        double readSeconds = 0;
+        const Json read = postBeside("sysUser/allUserInfo", {{"pomar", "10086"}}, readSeconds);
+        EXPECT_EQ(read.value("success", 0), 1) << when << ": " << read.dump();
+        EXPECT_LT(readSeconds, std::chrono::duration<double>(bound).count())
+            << when << ": the read waited " << readSeconds << " s";
+        double loginSeconds = 0;
+        const Json login = postBeside(
+            "home/login/index",
+            {{"staffCode", "13800138000"}, {"password", platform::crypto::hex(platform::crypto::md5("123456"), true)}},
+            loginSeconds);
+        EXPECT_EQ(login.value("success", 0), 1) << when << ": " << login.dump();
+        EXPECT_LT(loginSeconds, std::chrono::duration<double>(boundOfLogin).count())
+            << when << ": the login waited " << loginSeconds << " s";
+        std::printf("%s: the read took %.0f ms, the login %.0f ms\n", when, readSeconds * 1000, loginSeconds * 1000);
+    };
+    expectAnsweredWithin(kBesideCrowd, "beside the crowd");
+    const size_t waitingAsItWent = service_->load().waitingForTurn;
+    crowd.stop();
+    gone = true;
+    expectAnsweredWithin(kHoggedBound, "once it went");
+    EXPECT_TRUE(standinEventually([&] { return service_->load().waitingForTurn == 0; }));
+    EXPECT_LE(ranAfterGoing.load(), size_t(standin::StandinService::kPreparations) + 3)
+        << "of " << waitingAsItWent << " logins waiting as the client went";
+    std::printf(
+        "the crowd made %zu connections, read %zu answers (%zu busy); %zu of its logins ran after it went, "
+        "%zu waited\n",
+        crowd.made(), crowd.answers(), crowd.busy(), ranAfterGoing.load(), waitingAsItWent);
 }
 
 }  // namespace

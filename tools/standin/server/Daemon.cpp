@@ -34,6 +34,16 @@
 // does not serve either: a worker that has answered a request runs the
 // library itself, so the answer goes at once, where waking that thread to
 // send it made a round trip three times as long.
+//
+// A request aside waits for each of its jobs (its answer on a worker, its
+// turn, its handler) within the turn deadline: the sweep withdraws a job
+// past it from its queue and answers the request busy (503, Retry-After).
+// Its socket is watched on the thread's epoll meanwhile for its client's
+// going (its side shut, a reset): the job waiting is withdrawn and the
+// connection closed unanswered, and a job that runs ends the request as it
+// would post the next. At the limit of connections with none idle, the
+// connections whose requests wait give way to those waiting to connect,
+// the largest crowd's longest waiting first (giveWayToWaiting).
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <linux/tcp.h>
@@ -51,6 +61,11 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "tools/standin/server/ServiceImpl.h"
@@ -62,6 +77,11 @@ namespace {
 // How often a connection whose answer the library has written whole is
 // looked at until the socket's queue is empty.
 constexpr std::chrono::milliseconds kDrainCheck{100};
+
+// The thread's epoll tells a watched connection (aside) by its number with
+// this bit, the library's epoll, the wake-up and the listening socket by
+// their descriptors.
+constexpr uint64_t kWatched = uint64_t(1) << 63;
 
 // What the kernel tells of a TCP socket: zeros where it tells nothing (an
 // older kernel fills less of it, a listening socket other fields).
@@ -138,13 +158,24 @@ void StandinService::Impl::run()
         threadWakes =
             wait < 0 ? server::Clock::time_point::max() : server::Clock::now() + std::chrono::milliseconds(wait);
         lock.unlock();
-        epoll_event events[4];
-        if (epoll_wait(poll, events, 4, wait) < 0 && errno != EINTR) {
+        epoll_event events[64];
+        const int ready = epoll_wait(poll, events, 64, wait);
+        if (ready < 0 && errno != EINTR) {
             platform::debugLog(platform::LogLevel::Warning, "standin: the server cannot wait: %s", strerror(errno));
         }
         uint64_t wakes = 0;
         [[maybe_unused]] const ssize_t read = ::read(wake, &wakes, sizeof(wakes));
         lock.lock();
+        // The clients gone from connections aside (one that is no longer
+        // aside was no longer watched: its number is gone).
+        for (int i = 0; i < ready; ++i) {
+            if ((events[i].data.u64 & kWatched) != 0) {
+                const auto found = watched.find(events[i].data.u64 & ~kWatched);
+                if (found != watched.end()) {
+                    noticeGone(*found->second);
+                }
+            }
+        }
         wait = serve();
     }
 }
@@ -154,6 +185,12 @@ void StandinService::Impl::run()
 int StandinService::Impl::serve()
 {
     MHD_run(daemon);
+    // A connection closed at the limit: the library polls its listening
+    // socket again only from its next run, and nothing else may wake the
+    // thread for the clients waiting to connect.
+    if (std::exchange(freedAtLimit, false)) {
+        MHD_run(daemon);
+    }
     int wait = sweep();
     admit();
     MHD_UNSIGNED_LONG_LONG timeout = 0;
@@ -167,6 +204,9 @@ int StandinService::Impl::serve()
 void StandinService::Impl::leave(Connection& connection)
 {
     answering -= connection.phase == server::Phase::Answer ? 1 : 0;
+    if (connection.phase == server::Phase::Aside) {
+        unwatch(connection);
+    }
     connection.phase = server::Phase::Cut;
     if (connection.isIdle) {
         idle.erase(connection.idleAt);
@@ -192,6 +232,9 @@ server::Clock::time_point StandinService::Impl::dueOf(const Connection& connecti
                    std::chrono::milliseconds(std::min<uint64_t>(ahead * 1000 / rate, INT64_MAX / 2));
         }
         case server::Phase::Aside:
+            // The earliest its request's wait may be due (the sweep looks
+            // at each wait's own start).
+            return connection.since + std::chrono::milliseconds(turnDeadlineMs.load());
         case server::Phase::Cut:
             break;
     }
@@ -212,6 +255,9 @@ void StandinService::Impl::enter(Connection& connection, server::Phase phase)
     if (phase == server::Phase::Answer) {
         // Its request is read whole: a byte received after this is its next one's.
         connection.idleBytes = bytesReceived(connection.socket);
+    }
+    if (phase == server::Phase::Aside) {
+        watch(connection);
     }
     nextSweep = std::min(nextSweep, dueOf(connection));
 }
@@ -273,8 +319,11 @@ void StandinService::Impl::admit()
     // connection and keeps connects waiting would otherwise take each one
     // freed. A client kept alive opens another when it asks again; a fresh
     // connection that has sent nothing yet is not idle (its first request
-    // may be on its way; its head's deadline closes it).
-    if (idle.empty() || connections.size() < connectionLimit) {
+    // may be on its way; its head's deadline closes it). When no idle
+    // connection is left, those whose requests have waited longest for
+    // their turn give way: a client that keeps a request waiting on every
+    // connection holds none of them for long.
+    if (connections.size() < connectionLimit) {
         return;
     }
     size_t waiting = connectsWaiting(listenSocket);
@@ -289,6 +338,9 @@ void StandinService::Impl::admit()
         cut(*oldest);
         --waiting;
     }
+    if (waiting > closing) {
+        giveWayToWaiting(waiting - closing);
+    }
 }
 
 // Closes each connection past its deadline, once one is due (or the limits
@@ -298,7 +350,21 @@ int StandinService::Impl::sweep()
     auto now = server::Clock::now();
     if (now >= nextSweep || limitsChanged.exchange(false)) {
         nextSweep = server::Clock::time_point::max();
+        // A wait that begins after this sweep is due no earlier than a
+        // deadline from now: the next sweep sees it.
+        if (suspended > 0) {
+            nextSweep = now + std::chrono::milliseconds(std::max<int64_t>(turnDeadlineMs.load(), 1));
+        }
         for (Connection* connection : connections) {
+            if (connection->phase == server::Phase::Aside) {
+                const auto due = turnDueOf(*connection);
+                if (due > now) {
+                    nextSweep = std::min(nextSweep, due);
+                } else if (connection->exchange) {
+                    giveWay(*connection->exchange, false);
+                }
+                continue;
+            }
             if (connection->phase == server::Phase::Answer && connection->written) {
                 if (bytesQueued(connection->socket) == 0) {
                     // Its answer has left: the next request's head is due
@@ -348,9 +414,196 @@ void StandinService::Impl::setAside(Exchange& exchange, std::function<void()> wo
     // The work hands the request back last: one that throws has not, and
     // answers the service's failure.
     server::Workers::Job job;
-    job.run = std::move(work);
+    job.run = [this, &exchange, work = std::move(work)] {
+        if (takeUp(exchange)) {
+            work();
+        }
+    };
     job.failed = [this, &exchange](const char* why) { fail(exchange, why); };
-    workers.post(std::move(job));
+    await(exchange, workers, std::move(job));
+}
+
+// ---------------------------------------------------------------------------
+// A request's turns while it is aside
+
+bool StandinService::Impl::await(Exchange& exchange, server::Workers& queue, server::Workers::Job job)
+{
+    {
+        // Its number given under the request's lock: the job, taken up at
+        // once, finds its wait recorded.
+        std::lock_guard lock(exchange.turnMutex);
+        if (!exchange.gone) {
+            exchange.wait.queue = &queue;
+            exchange.wait.share = job.share;
+            exchange.wait.account = job.account;
+            exchange.wait.since = server::Clock::now();
+            exchange.wait.ticket = queue.post(std::move(job));
+            return true;
+        }
+    }
+    endGone(exchange);
+    return false;
+}
+
+bool StandinService::Impl::takeUp(Exchange& exchange)
+{
+    {
+        std::lock_guard lock(exchange.turnMutex);
+        exchange.wait.queue = nullptr;
+        if (!exchange.gone) {
+            return true;
+        }
+    }
+    endGone(exchange);
+    return false;
+}
+
+void StandinService::Impl::endGone(Exchange& exchange)
+{
+    exchange.letGoOfBody();
+    exchange.stage = Exchange::Stage::Gone;
+    resume(exchange);
+}
+
+bool StandinService::Impl::giveWay(Exchange& exchange, bool close)
+{
+    {
+        std::lock_guard lock(exchange.turnMutex);
+        server::Workers* queue = std::exchange(exchange.wait.queue, nullptr);
+        if (!queue || !queue->withdraw(exchange.wait.share, exchange.wait.account, exchange.wait.ticket)) {
+            return false;  // it runs (or was answered as the service stops)
+        }
+    }
+    // Nothing else touches the request now. A body not read yet (its
+    // member looked up at its gate) is not read: the connection closes.
+    const bool bodyUnread = exchange.stage == Exchange::Stage::Gate;
+    server::Answer answer =
+        exchange.service ? server::Answer::json(server::refusal(kServiceBusy), 503) : server::Answer::empty(503);
+    answer.headers.emplace_back("Retry-After", std::to_string(kRetryAfter.count()));
+    if (close || bodyUnread) {
+        answer.headers.emplace_back("Connection", "close");
+    }
+    if (exchange.service) {
+        log(std::move(exchange.request));
+    }
+    exchange.letGoOfBody();
+    exchange.answer = std::move(answer);
+    exchange.stage = Exchange::Stage::Answer;
+    // Under `serving` here: the thread runs the library again at once.
+    MHD_resume_connection(exchange.connection->connection);
+    wakeUp();
+    return true;
+}
+
+void StandinService::Impl::noticeGone(Connection& connection)
+{
+    unwatch(connection);
+    if (connection.phase != server::Phase::Aside || !connection.exchange) {
+        return;
+    }
+    Exchange& exchange = *connection.exchange;
+    {
+        std::lock_guard lock(exchange.turnMutex);
+        exchange.gone = true;
+        server::Workers* queue = std::exchange(exchange.wait.queue, nullptr);
+        if (!queue || !queue->withdraw(exchange.wait.share, exchange.wait.account, exchange.wait.ticket)) {
+            // Its work runs: it ends the request as it would post the next
+            // job, or answers it (to no one) as it ends.
+            return;
+        }
+    }
+    exchange.letGoOfBody();
+    exchange.stage = Exchange::Stage::Gone;
+    MHD_resume_connection(connection.connection);
+    wakeUp();
+}
+
+server::Clock::time_point StandinService::Impl::turnDueOf(const Connection& connection) const
+{
+    if (!connection.exchange) {
+        return server::Clock::time_point::max();
+    }
+    const Exchange& exchange = *connection.exchange;
+    std::lock_guard lock(exchange.turnMutex);
+    return exchange.wait.queue ? exchange.wait.since + std::chrono::milliseconds(turnDeadlineMs.load())
+                               : server::Clock::time_point::max();
+}
+
+void StandinService::Impl::giveWayToWaiting(size_t count)
+{
+    // The requests waiting, by the queue, share and account they wait in
+    // (a crowd of one account's logins, one member's uploads, the requests
+    // waiting for a worker), each crowd's longest waiting first.
+    using Crowd = std::tuple<const server::Workers*, std::string, std::string>;
+    std::map<Crowd, std::vector<std::pair<server::Clock::time_point, Connection*>>> crowds;
+    for (Connection* connection : connections) {
+        if (connection->phase == server::Phase::Aside && !connection->closing && connection->exchange) {
+            const Exchange& exchange = *connection->exchange;
+            std::lock_guard lock(exchange.turnMutex);
+            if (exchange.wait.queue) {
+                crowds[{exchange.wait.queue, exchange.wait.share, exchange.wait.account}].emplace_back(
+                    exchange.wait.since, connection);
+            }
+        }
+    }
+    for (auto& [crowd, waiting] : crowds) {
+        // Longest waiting last, taken from the back.
+        std::sort(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    }
+    // The largest crowd gives way first, its longest waiting first (of
+    // crowds as large, the one that waited longest): a lone request beside
+    // a crowd keeps its place while the crowd's requests, however young,
+    // are many.
+    while (count > 0) {
+        auto largest = crowds.end();
+        for (auto it = crowds.begin(); it != crowds.end(); ++it) {
+            if (!it->second.empty() && (largest == crowds.end() || it->second.size() > largest->second.size() ||
+                                        (it->second.size() == largest->second.size() &&
+                                         it->second.back().first < largest->second.back().first))) {
+                largest = it;
+            }
+        }
+        if (largest == crowds.end()) {
+            return;
+        }
+        Connection* connection = largest->second.back().second;
+        largest->second.pop_back();
+        if (giveWay(*connection->exchange, true)) {
+            // Closed once its answer is out: one fewer for the clients waiting.
+            connection->closing = true;
+            ++closing;
+            --count;
+        }
+    }
+}
+
+void StandinService::Impl::watch(Connection& connection)
+{
+    if (poll < 0 || connection.socket < 0) {
+        return;
+    }
+    // Its client's going alone (a shut side, a reset): a pipelined request
+    // that comes meanwhile wakes nobody. Told once.
+    epoll_event event{};
+    event.events = EPOLLRDHUP | EPOLLONESHOT;
+    connection.watch = ++watches;
+    event.data.u64 = kWatched | connection.watch;
+    if (epoll_ctl(poll, EPOLL_CTL_ADD, connection.socket, &event) != 0 &&
+        (errno != EEXIST || epoll_ctl(poll, EPOLL_CTL_MOD, connection.socket, &event) != 0)) {
+        connection.watch = 0;
+        return;
+    }
+    watched[connection.watch] = &connection;
+}
+
+void StandinService::Impl::unwatch(Connection& connection)
+{
+    if (connection.watch == 0) {
+        return;
+    }
+    watched.erase(connection.watch);
+    connection.watch = 0;
+    epoll_ctl(poll, EPOLL_CTL_DEL, connection.socket, nullptr);
 }
 
 void StandinService::Impl::resume(Exchange& exchange)
@@ -463,6 +716,7 @@ bool StandinService::Impl::startDaemon(const sockaddr_in& address)
             impl->enter(*made, server::Phase::Head);
             *socketContext = made;
         } else if (auto* closed = static_cast<Impl::Connection*>(*socketContext)) {
+            impl->freedAtLimit = impl->freedAtLimit || impl->connections.size() >= impl->connectionLimit;
             impl->leave(*closed);
             impl->closing -= closed->closing ? 1 : 0;
             impl->connections.erase(closed);

@@ -73,6 +73,9 @@ MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url,
         exchange->suspended = false;
         --suspended;
     }
+    if (exchange->stage == Exchange::Stage::Gone) {
+        return MHD_NO;  // its client has gone: closed, unanswered
+    }
     if (*size > 0) {
         const bool within = exchange->stage != Exchange::Stage::Body || onBody(*exchange, data, *size);
         *size = 0;
@@ -93,6 +96,7 @@ MHD_Result StandinService::Impl::onRequest(MHD_Connection* mhd, const char* url,
         case Exchange::Stage::Gate:
         case Exchange::Stage::Work:
         case Exchange::Stage::Queued:
+        case Exchange::Stage::Gone:
             break;
     }
     return MHD_YES;

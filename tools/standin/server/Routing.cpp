@@ -269,7 +269,11 @@ std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exch
         // the account the request names there (a phone number), or its
         // member's, or else the path's own.
         server::Workers::Job turn;
-        turn.run = [this, &exchange] { takeTurn(exchange); };
+        turn.run = [this, &exchange] {
+            if (takeUp(exchange)) {
+                takeTurn(exchange);
+            }
+        };
         turn.dropped = [this, &exchange] { finish(exchange, replied(exchange, server::refusal(kServiceBusy))); };
         turn.failed = [this, &exchange](const char* why) { fail(exchange, why); };
         turn.bytes = memory;
@@ -281,7 +285,8 @@ std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exch
                 turn.account = request.member;
             }
         }
-        (pictures ? pictureTurns : turns).post(std::move(turn));
+        // Ended at once when its client has gone meanwhile.
+        await(exchange, pictures ? pictureTurns : turns, std::move(turn));
         return std::nullopt;
     }
     bool found = true;
@@ -319,6 +324,9 @@ void StandinService::Impl::takeTurn(Exchange& exchange)
     // The handler, under the lock, on a worker: the turn goes to the next.
     server::Workers::Job handler;
     handler.run = [this, &exchange] {
+        if (!takeUp(exchange)) {
+            return;
+        }
         server::Answer answer = orFailure(exchange.request.method, exchange.path, [&] {
             bool found = true;
             const platform::Json body = reply(*exchange.setup, exchange.request, found);
@@ -327,7 +335,7 @@ void StandinService::Impl::takeTurn(Exchange& exchange)
         finish(exchange, std::move(answer));
     };
     handler.failed = [this, &exchange](const char* why) { fail(exchange, why); };
-    workers.post(std::move(handler));
+    await(exchange, workers, std::move(handler));
 }
 
 void StandinService::Impl::fail(Exchange& exchange, const char* why)

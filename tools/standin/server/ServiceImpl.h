@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -50,7 +51,7 @@ inline constexpr const char* kServicePrefix = "/a2a/";
 enum class Phase {
     Head,    // its request's head, due whole within the head deadline (bytes do not extend it)
     Body,    // its body, due to keep the minimum rate since it began (a window's grace)
-    Aside,   // set aside for a worker or a turn: no deadline
+    Aside,   // set aside for a worker or a turn: due to start within the turn deadline while it waits for one
     Answer,  // its answer, due to be taken at the minimum rate since it began, until none of it is queued
     Cut,     // past its deadline: closed, the library ends it
 };
@@ -158,6 +159,7 @@ struct StandinService::Impl {
     std::atomic<int64_t> headDeadlineMs{std::chrono::milliseconds(kHeadDeadline).count()};
     std::atomic<int64_t> rateWindowMs{std::chrono::milliseconds(kRateWindow).count()};
     std::atomic<uint64_t> minimumRate{kMinimumRate};
+    std::atomic<int64_t> turnDeadlineMs{std::chrono::milliseconds(kTurnDeadline).count()};
     std::atomic<unsigned> connectionTimeoutS{unsigned(kConnectionTimeout.count())};  // the library's, from start
     unsigned libraryTimeoutS = 0;                                                    // as the daemon started
     server::Workers workers{kWorkers};
@@ -177,7 +179,12 @@ struct StandinService::Impl {
     // of it received, longest waiting first; those closed and not yet gone.
     std::list<Connection*> idle;
     size_t closing = 0;
+    bool freedAtLimit = false;  // a connection closed while the library held its limit
     size_t suspended = 0;  // requests set aside for a worker or a turn
+    // The connections aside, watched on the thread's epoll for their
+    // client's going, by the number each was given then.
+    std::unordered_map<uint64_t, Connection*> watched;
+    uint64_t watches = 0;  // the last number given
     size_t answering = 0;  // connections whose answer goes out
     // When the waiting thread wakes by itself; the earliest deadline (or
     // earlier); whether the time limits changed since the last sweep.
@@ -210,6 +217,39 @@ struct StandinService::Impl {
     void log(ServiceRequest request);
     // Hands the answer to the request's connection, taken up again.
     void finish(Exchange& exchange, server::Answer answer);
+
+    // A request's turns while it is aside. Each of its jobs (its answer on
+    // a worker, its turn, its handler on a worker) waits in its queue for
+    // kTurnDeadline at most: past that, or once its client has gone (its
+    // socket closed or reset), or when its connection gives way to clients
+    // waiting to connect, it is withdrawn and never runs; a job that runs
+    // is never cut. On a worker: posts `job` to `queue` as the request's
+    // next wait (its run starts with takeUp); false when its client has
+    // gone, the request ended instead (nothing posted).
+    bool await(Exchange& exchange, server::Workers& queue, server::Workers::Job job);
+    // As a job of the request starts: it no longer waits; false when its
+    // client has gone, the request ended instead (the job does nothing).
+    bool takeUp(Exchange& exchange);
+    // Ends a request whose client has gone: its connection closed, unanswered.
+    void endGone(Exchange& exchange);
+    // On the server's thread: withdraws the job the request waits for, and
+    // answers it busy (HTTP 503, Retry-After; with `close`, its connection
+    // closed after it); false when it waits for none (its work runs).
+    bool giveWay(Exchange& exchange, bool close);
+    // The same once its client has gone, the connection closed unanswered.
+    void noticeGone(Connection& connection);
+    // When the job the request of an aside connection waits for is due to
+    // have started (max while none waits).
+    server::Clock::time_point turnDueOf(const Connection& connection) const;
+    // At the connection limit, with clients waiting to connect and no idle
+    // connection left: `count` connections whose requests wait for their
+    // turn give way (answered busy, then closed), each the longest waiting
+    // of the largest crowd (the requests waiting in one account of a
+    // queue's share).
+    void giveWayToWaiting(size_t count);
+    // Watches an aside connection's socket for its client's going, or stops.
+    void watch(Connection& connection);
+    void unwatch(Connection& connection);
 
     // The server's thread and the library's callbacks.
     void run();
@@ -300,9 +340,22 @@ struct StandinService::Impl::Exchange {
     // Reading the body, or aside: at the gate, past it (the library calls
     // again as it did when the head came), answered by a worker; then its
     // answer queued.
-    enum class Stage { Body, Gate, Gated, Work, Answer, Queued } stage = Stage::Body;
+    // Its client gone while it was aside: its connection closed unanswered.
+    enum class Stage { Body, Gate, Gated, Work, Answer, Queued, Gone } stage = Stage::Body;
     bool suspended = false;
     server::Answer answer;
+    // While aside: the queue its next job waits in (nullptr while one runs,
+    // or none is posted), the job's ticket, share and account there, and
+    // since when it waits; whether its client has gone. Under `turnMutex`.
+    struct Wait {
+        server::Workers* queue = nullptr;
+        uint64_t ticket = 0;
+        std::string share;
+        std::string account;
+        server::Clock::time_point since;
+    } wait;
+    bool gone = false;
+    mutable std::mutex turnMutex;
 
     // Why a byte of its body was not kept: its spool's budget or share is
     // full, or its head did not let it past its buffer.
@@ -333,6 +386,7 @@ struct StandinService::Impl::Connection {
     bool written = false;
     // The library's own time-out runs (off from an answer until the next head).
     bool libraryTimed = true;
+    uint64_t watch = 0;  // its number among those watched while aside, 0 when not
     std::string target;  // the raw target (path and query) of its request
     std::unique_ptr<Exchange> exchange;
 };

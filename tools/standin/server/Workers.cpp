@@ -37,9 +37,10 @@ bool inTurn(std::deque<std::string>& round, const RunningOf& runningOf, const Vi
 
 }  // namespace
 
-void Workers::post(Job job)
+uint64_t Workers::post(Job job)
 {
     std::lock_guard lock(mutex_);
+    const uint64_t ticket = job.ticket = ++tickets_;
     if (memory_ == 0) {
         job.bytes = 0;
     }
@@ -62,6 +63,52 @@ void Workers::post(Job job)
     } else {
         available_.notify_one();
     }
+    return ticket;
+}
+
+bool Workers::withdraw(const std::string& shareName, const std::string& accountName, uint64_t ticket)
+{
+    Job withdrawn;  // let go outside the lock
+    std::lock_guard lock(mutex_);
+    static const std::string kNone;
+    const auto share = byShare_.find(shares_ ? shareName : kNone);
+    if (share == byShare_.end()) {
+        return false;
+    }
+    const std::string& accountKey = shares_ ? accountName : kNone;
+    const auto account = share->second.accounts.find(accountKey);
+    if (account == share->second.accounts.end()) {
+        return false;
+    }
+    // An account's jobs wait in the order posted: their tickets ascend.
+    std::deque<Job>& waiting = account->second.waiting;
+    const auto it = std::lower_bound(waiting.begin(), waiting.end(), ticket,
+                                     [](const Job& job, uint64_t wanted) { return job.ticket < wanted; });
+    if (it == waiting.end() || it->ticket != ticket) {
+        return false;
+    }
+    if (it == waiting.begin()) {
+        account->second.passedOver = 0;  // the job after it waits afresh
+    }
+    withdrawn = std::move(*it);
+    waiting.erase(it);
+    --waiting_;
+    if (waiting.empty()) {
+        std::deque<std::string>& round = share->second.round;
+        round.erase(std::find(round.begin(), round.end(), accountKey));
+        if (account->second.running == 0) {
+            share->second.accounts.erase(account);
+        }
+        if (round.empty()) {
+            round_.erase(std::find(round_.begin(), round_.end(), share->first));
+            if (share->second.running == 0) {
+                byShare_.erase(share);
+            }
+        }
+    }
+    // What waited behind it (for room, or past it) may start now.
+    available_.notify_all();
+    return true;
 }
 
 void Workers::stop(bool dropWaiting)

@@ -89,6 +89,8 @@ public:
         // within the share.
         std::string share;
         std::string account;
+        // Its place among the jobs posted (set by post()), for withdraw().
+        uint64_t ticket = 0;
     };
 
     // The most jobs that start past one that waits for room.
@@ -102,8 +104,14 @@ public:
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    void post(Job job);
-    void post(std::function<void()> run) { post(Job{std::move(run)}); }
+    // Posts the job; its ticket.
+    uint64_t post(Job job);
+    uint64_t post(std::function<void()> run) { return post(Job{std::move(run)}); }
+    // Takes back the job of `ticket` posted as `share`'s and `account`'s
+    // while it still waits: it never runs (nor its `dropped`), and the jobs
+    // that waited behind it may start. False when no job of that ticket
+    // waits (it started, or was dropped).
+    bool withdraw(const std::string& share, const std::string& account, uint64_t ticket);
     // Ends every thread once the jobs that run are done; the jobs still
     // waiting run first, or with `dropWaiting` are dropped.
     void stop(bool dropWaiting = false);
@@ -202,6 +210,7 @@ private:
     std::deque<std::string> round_;  // the shares with jobs waiting, the next first
     std::vector<std::thread> threads_;
     size_t waiting_ = 0;
+    uint64_t tickets_ = 0;  // the last ticket given
     size_t idle_ = 0;
     uint64_t reserved_ = 0;
     uint64_t inSmallRoom_ = 0;  // what the jobs running in the small room hold of reserved_

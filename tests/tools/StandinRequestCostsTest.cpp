@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonRowStore.h"
 #include "tests/support/LoopTest.h"
 #include "tests/tools/DemoServiceFixture.h"
 #include "tests/tools/RawConnection.h"
@@ -211,10 +212,10 @@ TEST_F(DemoListsTest, EveryListOfTheDemoIsBoundedAndItsRepeatsDropped)
 
 // A bare service whose path "long" answers almost kAnswerLimit (more than
 // the kernel queues for a reader that takes nothing: its socket's send
-// buffer is at most 4 MB, its bytes' bookkeeping included), and "short" a
-// few bytes;
-// a token "member-N" names member N. Its answers' memory is small here:
-// 16 MB, a share of 8 MB.
+// buffer is at most 4 MB, its bytes' bookkeeping included), "short" a few
+// bytes, and "change" keeps a row and answers as "long" does; a token
+// "member-N" names member N. Its answers' memory is small here: 16 MB, a
+// share of 8 MB.
 class StandinAnswerMemoryTest : public ::testing::Test {
 protected:
     static constexpr uint64_t kLong = StandinService::kAnswerLimit - 1024;
@@ -224,6 +225,11 @@ protected:
     {
         service_ = std::make_unique<StandinService>(LUNAVY_SOURCE_DIR "/resources/demo");
         service_->setHandler("long", [](const standin::ServiceRequest&, Json& reply) {
+            reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::string(kLong, 'x')}};
+        });
+        service_->keepRequestsWhole(store_, [] {});
+        service_->setHandler("change", [store = store_](const standin::ServiceRequest&, Json& reply) {
+            store->put("changes", std::to_string(store->rows("changes").size()), Json{{"kept", true}});
             reply = {{"success", 1}, {"code", 1}, {"message", ""}, {"data", std::string(kLong, 'x')}};
         });
         service_->setHandler("short", [](const standin::ServiceRequest& request, Json& reply) {
@@ -242,15 +248,15 @@ protected:
 
     // Asks for the long answer on a connection that then takes nothing of it
     // but its first bytes: whether it was answered (else busy).
-    bool holdLongAnswer(const std::string& token = {})
+    bool holdLongAnswer(const std::string& token = {}, const std::string& path = "long")
     {
         held_.push_back(std::make_unique<RawConnection>(service_->port(), 4096));
         RawConnection& reader = *held_.back();
         const std::string body = standinFormOf(signedStandinFields({}));
-        if (!reader.connected() ||
-            !reader.send("POST /a2a/long HTTP/1.1\r\nHost: a\r\n" + (token.empty() ? "" : "token: " + token + "\r\n") +
-                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                         std::to_string(body.size()) + "\r\n\r\n" + body)) {
+        if (!reader.connected() || !reader.send("POST /a2a/" + path + " HTTP/1.1\r\nHost: a\r\n" +
+                                                (token.empty() ? "" : "token: " + token + "\r\n") +
+                                                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                                std::to_string(body.size()) + "\r\n\r\n" + body)) {
             ADD_FAILURE() << "the request was not sent";
             return false;
         }
@@ -264,14 +270,17 @@ protected:
         return received.find("\"success\":1") != std::string::npos;
     }
 
+    std::shared_ptr<platform::JsonRowStore> store_ = platform::JsonRowStore::inMemory();
     std::unique_ptr<StandinService> service_;
     std::vector<std::unique_ptr<RawConnection>> held_;
 };
 
 // Readers of no member that take nothing of their long answers hold at most
 // the share of no member: past it, the long answer is answered busy; a short
-// answer of no member, and a member's long answer, go beside them. Once the
-// readers go, their memory is free and a long answer goes again.
+// answer of no member, and a member's long answer, go beside them, and so
+// does the long answer of a change that was kept (counted beyond the
+// share: the change is not reported as failed). Once the readers go,
+// their memory is free and a long answer goes again.
 TEST_F(StandinAnswerMemoryTest, LongAnswersWaitingForTheirReadersHoldAtMostTheirShare)
 {
     int answered = 0;
@@ -286,6 +295,8 @@ TEST_F(StandinAnswerMemoryTest, LongAnswersWaitingForTheirReadersHoldAtMostTheir
     EXPECT_EQ(beside["success"], 1) << beside.dump();
     EXPECT_TRUE(holdLongAnswer("member-1")) << "a member's long answer beside them";
     EXPECT_EQ(postToStandin(service_->port(), "short", {}, "member-1")["message"], "member-1");
+    EXPECT_TRUE(holdLongAnswer({}, "change")) << "a change's long answer past the share";
+    EXPECT_EQ(store_->rows("changes").size(), 1u);
     held_.clear();
     EXPECT_TRUE(standinEventually([&] { return service_->load().answerBytes == 0; }))
         << service_->load().answerBytes << " bytes held after the readers went";

@@ -315,6 +315,10 @@ void addPost(Albums& albums, const ServiceRequest& request, Json& reply)
         refuse(reply, "请上传图片");
         return;
     }
+    if (urls.size() > kDemoPostPictures) {
+        refuse(reply, kDemoPostPicturesTooMany);
+        return;
+    }
     for (const auto& url : urls) {
         if (!albums.world->uploadOf(viewer, url)) {
             refuse(reply, kDemoNotOwnUpload);

@@ -71,6 +71,10 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
         topic.content = content;
         topic.anonymous = request.parameter("anonymous") == "1";
         topic.pomar = requester(request);
+        if (request.list("imgs").size() > kDemoPostPictures) {
+            refuse(reply, kDemoPostPicturesTooMany);
+            return;
+        }
         for (const auto& url : request.list("imgs")) {
             const auto upload = world->uploadOf(topic.pomar, url);
             if (!upload) {

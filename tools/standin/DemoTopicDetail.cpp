@@ -455,6 +455,10 @@ void publishFloor(TopicPage& page, const ServiceRequest& request, Json& reply)
         refuse(reply, refusal);
         return;
     }
+    if (pictures.size() > kDemoPostPictures) {
+        refuse(reply, kDemoPostPicturesTooMany);
+        return;
+    }
     for (const auto& address : pictures) {
         if (!page.world->uploadOf(member, address)) {
             refuse(reply, kDemoNotOwnUpload);

@@ -336,15 +336,15 @@ public:
     // read before the handler runs (ServiceRequest::lists), its empty names
     // and repeats dropped; a list of more than kListLimit names is refused
     // (kListTooLong) before any handler runs. The bound is far above the
-    // longest list the application sends (the chat accounts of its buddy
-    // list, or of a group's members, at most 200 of them; a post's nine
-    // pictures).
+    // longest lists the application sends (the chat accounts of a group's
+    // members, at most 200 of them; a post's pictures, at most nine) and
+    // above a buddy list as members keep them.
     void setLists(const std::string& path, std::vector<std::string> fields);
     static constexpr size_t kListLimit = 1000;
     static constexpr const char* kListTooLong = "请求的列表过长";
     // No reply is longer than kAnswerLimit: a longer one is answered with
-    // kAnswerTooLarge instead (a thousand members' records at their longest
-    // come to far less). An answer that waits in memory for its reader
+    // kAnswerTooLarge instead (a thousand members' records come to about
+    // 0.8 MB). An answer that waits in memory for its reader
     // (a reply, a web page; a served file is read from its descriptor) holds
     // its bytes of kAnswerMemory from the moment it is made until its
     // reader has taken it or gone, and no more than kAnswerShare of it

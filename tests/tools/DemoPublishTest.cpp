@@ -8,6 +8,7 @@
 #include "platform/graphics/Image.h"
 #include "tests/support/LoopTest.h"
 #include "tools/standin/DemoAlbum.h"
+#include "tools/standin/DemoReplies.h"
 #include "tools/standin/StandinService.h"
 
 using platform::Json;
@@ -107,6 +108,54 @@ TEST_F(DemoPublishTest, WhatCannotBeKeptOrFoundIsRefused)
         EXPECT_FALSE(reply["message"].get<std::string>().empty());
     }
     EXPECT_EQ(newest()["id"], before);
+}
+
+// A post shows at most twelve pictures: thirteen of the member's own are
+// refused on each path that publishes pictures, nothing kept; twelve, each
+// named twice, are a topic's twelve.
+TEST_F(DemoPublishTest, APostOfMoreThanTwelvePicturesIsRefused)
+{
+    const std::string photo = platform::Image::solid(platform::Color::rgb(90, 160, 60), {40, 40}, 1)->jpegData(0.9);
+    std::vector<std::string> addresses;
+    for (const size_t sent : {size_t(12), size_t(1)}) {
+        const Json uploaded = upload(std::vector<std::string>(sent, photo));
+        ASSERT_EQ(uploaded["success"], 1) << uploaded.dump();
+        const std::string message = uploaded["message"];
+        for (size_t start = 0; start < message.size();) {
+            const size_t comma = std::min(message.find(',', start), message.size());
+            addresses.push_back(message.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    ASSERT_EQ(addresses.size(), standin::kDemoPostPictures + 1);
+    std::string thirteen;
+    std::string twelveTwice;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        thirteen += (i == 0 ? "" : ",") + addresses[i];
+    }
+    for (int twice = 0; twice < 2; ++twice) {
+        for (size_t i = 0; i < standin::kDemoPostPictures; ++i) {
+            twelveTwice += (twelveTwice.empty() ? "" : ",") + addresses[i];
+        }
+    }
+    const Json before = newest();
+    const struct {
+        const char* path;
+        Fields fields;
+    } posts[] = {
+        {"forum/publish", topic(thirteen)},
+        {"forumReply/publish", {{"id", before["id"].dump()}, {"content", "十三张"}, {"imgs", thirteen}}},
+        {"friend/album/add", {{"content", "十三张"}, {"imgs", thirteen}}},
+    };
+    for (const auto& p : posts) {
+        SCOPED_TRACE(p.path);
+        const Json reply = post(p.path, p.fields, demoToken());
+        EXPECT_EQ(reply["message"], standin::kDemoPostPicturesTooMany) << reply.dump();
+    }
+    EXPECT_EQ(newest()["id"], before["id"]);
+    EXPECT_EQ(newest()["replyTimes"], before["replyTimes"]);
+    ASSERT_EQ(post("forum/publish", topic(twelveTwice), demoToken())["success"], 1);
+    EXPECT_EQ(newest()["imgs"].size(), standin::kDemoPostPictures);
 }
 
 }  // namespace

@@ -305,31 +305,18 @@ void commentPost(Albums& albums, const ServiceRequest& request, Json& reply)
     succeedWithMessage(reply, "评论成功");
 }
 
-std::vector<std::string> splitUrls(const std::string& imgs)
-{
-    std::vector<std::string> urls;
-    size_t start = 0;
-    while (start <= imgs.size()) {
-        size_t comma = imgs.find(',', start);
-        if (comma == std::string::npos) {
-            comma = imgs.size();
-        }
-        if (comma > start) {
-            urls.push_back(imgs.substr(start, comma - start));
-        }
-        start = comma + 1;
-    }
-    return urls;
-}
-
 // "friend/album/add": a new post of the member with its uploaded pictures, newest first.
 void addPost(Albums& albums, const ServiceRequest& request, Json& reply)
 {
     const std::string viewer = albums.world->memberOf(request);
     const std::string content = request.parameter("content");
-    std::vector<std::string> urls = splitUrls(request.parameter("imgs"));
+    std::vector<std::string> urls = request.list("imgs");
     if (urls.empty()) {
         refuse(reply, "请上传图片");
+        return;
+    }
+    if (urls.size() > kDemoPostPictures) {
+        refuse(reply, kDemoPostPicturesTooMany);
         return;
     }
     for (const auto& url : urls) {

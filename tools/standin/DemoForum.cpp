@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
@@ -300,9 +299,7 @@ std::shared_ptr<DemoForumStore> installDemoForum(StandinService& service, std::s
     service.setHandler("forum/allTypeList", [forum](const ServiceRequest& request, Json& reply) {
         // "10,11,12" lists sections; empty or "0" stands for all of them.
         std::vector<int64_t> sections;
-        std::stringstream list(request.parameter("forumType"));
-        std::string item;
-        while (std::getline(list, item, ',')) {
+        for (const auto& item : request.list("forumType")) {
             const int64_t section = number(item, -1);
             if (section > 0) {
                 sections.push_back(section);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <any>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,19 +48,6 @@ using standin::refuse;
 using standin::succeed;
 
 namespace {
-
-std::vector<std::string> splitNames(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator)) {
-        if (!part.empty()) {
-            parts.push_back(part);
-        }
-    }
-    return parts;
-}
 
 // What the service says of a code that is not one it sent to the number.
 constexpr const char* kCodeRefusal = "验证码错误或已失效，请重新获取验证码";
@@ -398,7 +384,7 @@ void installMemberRecords(const Family& family)
     });
     family.service.setHandler("friend/usersInfo", [world = family.world](const Request& request, Json& reply) {
         Json list = Json::array();
-        for (const auto& name : splitNames(request.parameter("hxkeys"), ',')) {
+        for (const auto& name : request.list("hxkeys")) {
             Json record = world->recordByHxKey(name, standin::requester(request));
             if (!record.is_null()) {
                 list.push_back(std::move(record));
@@ -465,6 +451,22 @@ void installUploadPreparations(const Family& family)
     }
 }
 
+// Every field of the demo's requests that is a list of names (comma
+// separated), each read by the service before its handler: its repeats
+// dropped, a list longer than StandinService::kListLimit refused.
+void installLists(const Family& family)
+{
+    constexpr std::pair<const char*, const char*> kLists[] = {
+        {"friend/usersInfo", "hxkeys"},  // a group's members, the buddy list
+        {"forum/allTypeList", "forumType"}, {"pomar/user/query2", "labels"}, {"home/info/change/label", "label"},
+        {"friend/album/add", "imgs"},       {"forum/publish", "imgs"},       {"forumReply/publish", "imgs"},
+        {"impressApi/add", "imgs"},
+    };
+    for (const auto& [path, field] : kLists) {
+        family.service.setLists(path, {field});
+    }
+}
+
 // The families of handlers, in the order they are installed.
 constexpr void (*kFamilies[])(const Family&) = {
     installAvatar,          installLogin,   installWeChatLogin,   installCodes,      installRegistration, installReset,
@@ -505,6 +507,7 @@ std::shared_ptr<DemoWorld> installDemoHandlers(standin::StandinService& service,
     for (const auto install : kFamilies) {
         install(family);
     }
+    installLists(family);
     if (!firstRows.commit()) {
         // Each part goes on from the starting rows it holds in memory; a later
         // run that can write them makes them again.

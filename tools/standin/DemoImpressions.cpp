@@ -1,7 +1,6 @@
 #include "tools/standin/DemoImpressions.h"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -238,14 +237,11 @@ std::string applicationRefusal(const ServiceRequest& request, const DemoWorld& w
     if (request.parameter("imgs").empty()) {
         return "请上传照片";
     }
-    std::stringstream list(request.parameter("imgs"));
-    for (std::string url; std::getline(list, url, ',');) {
-        if (!url.empty() && !world.uploadOf(requester(request), url)) {
+    for (const auto& url : request.list("imgs")) {
+        if (!world.uploadOf(requester(request), url)) {
             return kDemoNotOwnUpload;
         }
-        if (!url.empty() && std::find(photos.begin(), photos.end(), url) == photos.end()) {
-            photos.push_back(url);
-        }
+        photos.push_back(url);
     }
     if (photos.size() > kDemoApplicationPhotos) {
         return kDemoApplicationPhotosTooMany;

@@ -1,7 +1,6 @@
 #include "tools/standin/DemoPickers.h"
 
 #include <set>
-#include <sstream>
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoWorld.h"
@@ -106,11 +105,7 @@ void installDemoPickers(StandinService& service, std::shared_ptr<DemoWorld> worl
         for (const auto& label : demoLabels()) {
             known.insert(label.at("labelId").get<std::string>());
         }
-        std::vector<std::string> ids;
-        std::stringstream list(request.parameter("label"));
-        for (std::string id; std::getline(list, id, ',');) {
-            ids.push_back(id);
-        }
+        const std::vector<std::string>& ids = request.list("label");
         for (const auto& id : ids) {
             if (!known.count(id)) {
                 reply = {{"success", 0}, {"code", 0}, {"message", kRefusedLabelMessage}, {"data", nullptr}};

@@ -1,7 +1,6 @@
 #include "tools/standin/DemoPublish.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoForum.h"
@@ -72,9 +71,11 @@ void installDemoPublish(StandinService& service, std::shared_ptr<DemoForumStore>
         topic.content = content;
         topic.anonymous = request.parameter("anonymous") == "1";
         topic.pomar = requester(request);
-        std::stringstream list(request.parameter("imgs"));
-        std::string url;
-        while (std::getline(list, url, ',')) {
+        if (request.list("imgs").size() > kDemoPostPictures) {
+            refuse(reply, kDemoPostPicturesTooMany);
+            return;
+        }
+        for (const auto& url : request.list("imgs")) {
             const auto upload = world->uploadOf(topic.pomar, url);
             if (!upload) {
                 refuse(reply, kDemoNotOwnUpload);

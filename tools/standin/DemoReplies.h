@@ -69,6 +69,11 @@ inline int64_t nowMilliseconds()
 inline constexpr const char* kDemoAlreadyLiked = "已经赞过了";
 // The refusal of a picture address that is not one of the member's own uploads.
 inline constexpr const char* kDemoNotOwnUpload = "图片不存在";
+// The pictures a post (a topic, a floor, an album post) shows at most, above
+// the app's own (six a topic, three a floor, nine an album post), and the
+// refusal of more: a page of posts stays far within an answer's bound.
+inline constexpr size_t kDemoPostPictures = 12;
+inline constexpr const char* kDemoPostPicturesTooMany = "图片不能超过12张";
 // The refusal of a member number nobody has (a reply addressed to it, say).
 inline constexpr const char* kDemoUnknownMember = "该用户不存在";
 

@@ -4,7 +4,6 @@
 #include <limits>
 #include <random>
 #include <set>
-#include <sstream>
 
 #include "platform/core/Json.h"
 #include "tools/standin/DemoMembers.h"
@@ -42,15 +41,10 @@ std::string occupationIdOf(const std::string& name)
     return {};
 }
 
-// The names of label ids ("3,5"), as far as they are demo labels.
-std::set<std::string> labelNamesOf(const std::string& ids)
+// The names of label ids (the list "3,5"), as far as they are demo labels.
+std::set<std::string> labelNamesOf(const std::vector<std::string>& ids)
 {
-    std::set<std::string> wanted;
-    std::stringstream list(ids);
-    std::string id;
-    while (std::getline(list, id, ',')) {
-        wanted.insert(id);
-    }
+    const std::set<std::string> wanted(ids.begin(), ids.end());
     std::set<std::string> names;
     for (const auto& label : demoLabels()) {
         if (wanted.count(label.value("labelId", std::string()))) {
@@ -75,9 +69,8 @@ bool matches(const DemoMember& member, const ServiceRequest& request)
     if (!occId.empty() && (member.occId.empty() ? occupationIdOf(member.occupation) : member.occId) != occId) {
         return false;
     }
-    const std::string labels = request.parameter("labels");
-    if (!labels.empty()) {
-        const auto names = labelNamesOf(labels);
+    if (!request.parameter("labels").empty()) {
+        const auto names = labelNamesOf(request.list("labels"));
         const bool any = std::any_of(member.labels.begin(), member.labels.end(),
                                      [&](const std::string& name) { return names.count(name) > 0; });
         if (!any) {

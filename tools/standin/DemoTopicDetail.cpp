@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
@@ -110,19 +109,6 @@ std::vector<DemoFloor> olderFloorsFromJson(const Json& kept)
         floors.push_back(std::move(floor));
     }
     return floors;
-}
-
-std::vector<std::string> splitAddresses(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::stringstream list(text);
-    std::string item;
-    while (std::getline(list, item, ',')) {
-        if (!item.empty()) {
-            out.push_back(item);
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -460,13 +446,17 @@ void publishFloor(TopicPage& page, const ServiceRequest& request, Json& reply)
         return;
     }
     const std::string content = request.parameter("content");
-    const auto pictures = splitAddresses(request.parameter("imgs"));
+    const std::vector<std::string>& pictures = request.list("imgs");
     if (content.empty() && pictures.empty()) {
         refuse(reply, "回复内容不能为空");
         return;
     }
     if (const char* refusal = demoTextRefusal(content, kDemoReplyBound)) {
         refuse(reply, refusal);
+        return;
+    }
+    if (pictures.size() > kDemoPostPictures) {
+        refuse(reply, kDemoPostPicturesTooMany);
         return;
     }
     for (const auto& address : pictures) {

@@ -45,6 +45,13 @@ std::string ServiceRequest::parameter(const std::string& name) const
     return found;
 }
 
+const std::vector<std::string>& ServiceRequest::list(const std::string& name) const
+{
+    static const std::vector<std::string> none;
+    const auto it = lists.find(name);
+    return it == lists.end() ? none : it->second;
+}
+
 const std::string& StandinService::Page::html()
 {
     std::call_once(made_, [this] {
@@ -215,11 +222,27 @@ void StandinService::setSpoolShare(uint64_t bytes)
     impl_->spool->setShare(bytes);
 }
 
+void StandinService::setLists(const std::string& path, std::vector<std::string> fields)
+{
+    impl_->changeSetup([&](Setup& setup) { setup.lists[path] = std::move(fields); });
+}
+
+void StandinService::setAnswerMemory(uint64_t bytes)
+{
+    impl_->answers->setBound(bytes);
+}
+
+void StandinService::setAnswerShare(uint64_t bytes)
+{
+    impl_->answers->setShare(bytes);
+}
+
 StandinService::Load StandinService::load() const
 {
     const Impl& impl = *impl_;
-    return {impl.connectionCount.load(), impl.connectionLimit.load(),
-            impl.turns.waiting() + impl.pictureTurns.waiting(), impl.spool->held(), impl.pictureTurns.reserved()};
+    return {
+        impl.connectionCount.load(), impl.connectionLimit.load(),  impl.turns.waiting() + impl.pictureTurns.waiting(),
+        impl.spool->held(),          impl.pictureTurns.reserved(), impl.answers->held()};
 }
 
 void StandinService::setConnectionLimit(unsigned connections)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -74,8 +75,14 @@ struct ServiceRequest {
     // the request before its handler ran; empty for a path without one.
     // Not kept in the request log.
     std::any prepared;
+    // The lists the path takes (StandinService::setLists), each read from
+    // its field before any handler ran: its names in the order sent, each
+    // once, none empty. Not kept in the request log.
+    std::map<std::string, std::vector<std::string>> lists;
     std::string header(const std::string& name) const;
     std::string parameter(const std::string& name) const;
+    // The list read from the field `name` (none for a field the path does not take as a list).
+    const std::vector<std::string>& list(const std::string& name) const;
 };
 
 // A small loopback HTTP server that plays the service: it answers paths under
@@ -337,6 +344,43 @@ public:
     // web page, a reply) takes one range at most, or is answered whole.
     static constexpr size_t kRangeLimit = 8;
 
+    // The fields of a path's requests that are lists of names, separated by
+    // commas (a group's members' chat accounts, a post's pictures): each is
+    // read before the handler runs (ServiceRequest::lists), its empty names
+    // and repeats dropped; a list of more than kListLimit names is refused
+    // (kListTooLong) before any handler runs. The bound is far above the
+    // longest lists the application sends (the chat accounts of a group's
+    // members, at most 200 of them; a post's pictures, at most nine) and
+    // above a buddy list as members keep them.
+    void setLists(const std::string& path, std::vector<std::string> fields);
+    static constexpr size_t kListLimit = 1000;
+    static constexpr const char* kListTooLong = "请求的列表过长";
+    // No reply is longer than kAnswerLimit: a longer one is answered with
+    // kAnswerTooLarge instead (a thousand members' records come to about
+    // 0.8 MB). An answer that waits in memory for its reader
+    // (a reply, a web page; a served file is read from its descriptor) holds
+    // its bytes of kAnswerMemory from the moment it is made until its
+    // reader has taken it or gone, and no more than kAnswerShare of it
+    // together with the other answers of its holder (a member's requests,
+    // or those of every request that acts for no member, together), beside
+    // its connection's room (kConnectionMemory): an answer of at most
+    // kAnswerBuffer bytes (a record, a page of a list, a refusal) is counted
+    // and always goes. A longer one that would pass its share or the whole
+    // is answered kServiceBusy instead (a web page HTTP 503), which the
+    // application shows as it shows any failure of the service, and asked
+    // for again when its reader asks again; unless its request changed
+    // something that was kept: that answer goes, counted beyond the bound.
+    // So slow readers of long answers hold at most their share, never the
+    // machine, and a request beside them is answered as usual.
+    static constexpr size_t kAnswerLimit = 4 * 1024 * 1024;
+    static constexpr const char* kAnswerTooLarge = "请求的内容过多，请缩小范围后再试";
+    static constexpr size_t kAnswerBuffer = 16 * 1024;
+    static constexpr uint64_t kAnswerMemory = 256 * 1024 * 1024;
+    static constexpr uint64_t kAnswerShare = kAnswerMemory / 8;
+    // For tests: another bound of the answers' memory, or share (the answers held already stay).
+    void setAnswerMemory(uint64_t bytes);
+    void setAnswerShare(uint64_t bytes);
+
     // The latest requests (at most kLoggedRequests, together at most
     // kLoggedBytes), oldest first, each a summary: its first
     // kLoggedParameters parameters and kLoggedHeaders headers, each name and
@@ -435,6 +479,7 @@ public:
         size_t waitingForTurn = 0;
         uint64_t spooledBytes = 0;
         uint64_t pictureBytes = 0;
+        uint64_t answerBytes = 0;  // of the answers that wait for their readers (kAnswerMemory)
     };
     Load load() const;
     // For tests: at most `connections` connections (fewer than the open

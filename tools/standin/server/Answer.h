@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ struct Answer {
     int file = -1;  // when open, the answer is `length` bytes of it from `offset`, not `body`
     uint64_t offset = 0;
     uint64_t length = 0;
+    // What its body holds of the answers' memory (AnswerMemory), given back
+    // as the body goes: with the answer, or once queued with the library's copy.
+    std::shared_ptr<void> held;
 
     Answer() = default;
     Answer(const Answer&) = delete;
@@ -35,6 +39,7 @@ struct Answer {
         std::swap(file, other.file);
         std::swap(offset, other.offset);
         std::swap(length, other.length);
+        std::swap(held, other.held);
         return *this;
     }
     Answer(Answer&& other) noexcept { *this = std::move(other); }

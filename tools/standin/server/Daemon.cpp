@@ -644,9 +644,15 @@ MHD_Result StandinService::Impl::queue(Exchange& exchange, server::Answer answer
             answer.file = -1;  // the response's now
         }
     } else {
-        auto* body = new std::string(std::move(answer.body));
+        // The library's copy holds the body's bytes of the answers' memory
+        // until the library lets go of it (its reader took it, or went).
+        struct Body {
+            std::string text;
+            std::shared_ptr<void> held;
+        };
+        auto* body = new Body{std::move(answer.body), std::move(answer.held)};
         response = MHD_create_response_from_buffer_with_free_callback_cls(
-            body->size(), body->data(), [](void* text) { delete static_cast<std::string*>(text); }, body);
+            body->text.size(), body->text.data(), [](void* kept) { delete static_cast<Body*>(kept); }, body);
         if (!response) {
             delete body;
         }

@@ -275,7 +275,17 @@ Answer fileAnswer(int file, const std::string& path, const std::string& rangeHea
         answer.headers.emplace_back("Content-Range", contentRange(ranges[0].first, ranges[0].second, size));
         return answer;
     }
-    // Ranges that do not overlap come to no more than the file.
+    // Ranges that do not overlap come to no more than the file; those that
+    // come to more than an answer made in memory may hold are answered with
+    // the whole file, read from it as its reader takes it.
+    uint64_t asked = 0;
+    for (const auto& [first, last] : ranges) {
+        asked += uint64_t(last - first + 1);
+    }
+    if (asked > StandinService::kAnswerLimit) {
+        answer.status = 200;
+        return answer;
+    }
     const std::string boundary = multipartBoundary();
     for (const auto& [first, last] : ranges) {
         answer.body += "--" + boundary + "\r\nContent-Type: " + type +

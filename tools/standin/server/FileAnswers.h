@@ -14,8 +14,10 @@ const char* contentTypeOf(const std::string& path);
 // A served file open at `file` (taken over), served as `path` (its name
 // gives its content type), whole or its byte ranges: a few that do not
 // overlap (StandinService::kRangeLimit) are answered as asked (several as
-// multipart/byteranges); more, or overlapping ones, get the whole file; one
-// past its end "range not satisfiable" (416).
+// multipart/byteranges, made in memory, when they come to no more than
+// StandinService::kAnswerLimit); more, overlapping ones, or several that
+// come to more, get the whole file; one past its end "range not
+// satisfiable" (416).
 Answer fileAnswer(int file, const std::string& path, const std::string& rangeHeader);
 
 // A folder served as files, opened once (not when a link is in its place)

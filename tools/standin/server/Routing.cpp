@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/core/Json.h"
 #include "platform/core/JsonRowStore.h"
@@ -124,6 +126,15 @@ server::Answer failed(const std::string& method, const std::string& path, const 
     return server::Answer::empty(500);
 }
 
+// The answer of a GET that finds no room in the answers' memory: the service
+// is busy for a moment.
+server::Answer busyAnswer()
+{
+    server::Answer answer = server::Answer::empty(503);
+    answer.headers.emplace_back("Retry-After", "1");
+    return answer;
+}
+
 // What `make` answers, or the answer of a failure when it throws.
 template <typename Make>
 auto orFailure(const std::string& method, const std::string& path, Make&& make) -> decltype(make())
@@ -186,6 +197,34 @@ std::string StandinService::Setup::servedFile(const std::string& path, int& file
     return {};
 }
 
+const char* StandinService::Setup::readLists(ServiceRequest& request) const
+{
+    const auto fields = lists.find(request.path);
+    if (fields == lists.end()) {
+        return nullptr;
+    }
+    for (const auto& field : fields->second) {
+        // Its names in the order sent, each once, none empty; counted as
+        // they are read, so a longer list costs no more than the bound.
+        const std::string text = request.parameter(field);
+        std::vector<std::string>& names = request.lists[field];
+        std::unordered_set<std::string_view> seen;
+        for (size_t start = 0; start < text.size();) {
+            const size_t comma = std::min(text.find(',', start), text.size());
+            const std::string_view name(text.data() + start, comma - start);
+            start = comma + 1;
+            if (name.empty() || !seen.insert(name).second) {
+                continue;
+            }
+            if (names.size() == kListLimit) {
+                return kListTooLong;
+            }
+            names.emplace_back(name);
+        }
+    }
+    return nullptr;
+}
+
 void StandinService::Impl::answerWhole(Exchange& exchange)
 {
     std::optional<server::Answer> answer =
@@ -205,7 +244,13 @@ std::optional<server::Answer> StandinService::Impl::answerFirst(Exchange& exchan
         int opened = -1;
         const std::string file = setup.servedFile(exchange.path, opened);
         if (!file.empty()) {
-            return server::fileAnswer(opened, file, exchange.range);
+            // Byte ranges made into one body wait for their reader in the
+            // answers' memory; one range, or the whole, is read from the file.
+            server::Answer answer = server::fileAnswer(opened, file, exchange.range);
+            if (!holdAnswer(answer, std::string())) {
+                answer = busyAnswer();
+            }
+            return answer;
         }
         const auto page = setup.pages.find(exchange.path);
         if (page != setup.pages.end()) {
@@ -213,6 +258,10 @@ std::optional<server::Answer> StandinService::Impl::answerFirst(Exchange& exchan
             answer.contentType = "text/html; charset=utf-8";
             answer.body = page->second->html();
             server::takeOneRange(answer, exchange.range);
+            // Its copy waits for its reader in the answers' memory, as a reply does.
+            if (!holdAnswer(answer, std::string())) {
+                answer = busyAnswer();
+            }
             return answer;
         }
         if (!exchange.service) {
@@ -242,6 +291,10 @@ std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exch
     }
     if (!refused && route.forMember && request.member.empty()) {
         refused = kLoginFirst;
+    }
+    // Its lists read, each within its bound, before any work for it.
+    if (!refused && route.handler) {
+        refused = setup.readLists(request);
     }
     // Pictures too large are refused from their headers, before any is decoded.
     const bool pictures = route.handler && route.takesUploads && !request.files.empty();
@@ -290,8 +343,9 @@ std::optional<server::Answer> StandinService::Impl::answerService(Exchange& exch
         return std::nullopt;
     }
     bool found = true;
-    const platform::Json body = reply(setup, request, found);
-    return replied(exchange, body, found);
+    bool changed = false;
+    const platform::Json body = reply(setup, request, found, changed);
+    return replied(exchange, body, found, changed);
 }
 
 void StandinService::Impl::takeTurn(Exchange& exchange)
@@ -329,8 +383,9 @@ void StandinService::Impl::takeTurn(Exchange& exchange)
         }
         server::Answer answer = orFailure(exchange.request.method, exchange.path, [&] {
             bool found = true;
-            const platform::Json body = reply(*exchange.setup, exchange.request, found);
-            return replied(exchange, body, found);
+            bool changed = false;
+            const platform::Json body = reply(*exchange.setup, exchange.request, found, changed);
+            return replied(exchange, body, found, changed);
         });
         finish(exchange, std::move(answer));
     };
@@ -343,11 +398,12 @@ void StandinService::Impl::fail(Exchange& exchange, const char* why)
     finish(exchange, failed(exchange.request.method, exchange.path, why));
 }
 
-platform::Json StandinService::Impl::reply(const Setup& setup, ServiceRequest& request, bool& found)
+platform::Json StandinService::Impl::reply(const Setup& setup, ServiceRequest& request, bool& found, bool& changed)
 {
     found = true;
+    changed = false;
     if (setup.routeOf(request.path).handler) {
-        return handled(setup, request);
+        return handled(setup, request, changed);
     }
     if (safeRelativePath(request.path)) {
         std::ifstream file(demoFolder + "/" + request.path + ".json");
@@ -375,7 +431,7 @@ bool StandinService::Impl::memberStillActs(const Setup& setup, ServiceRequest& r
     return !request.member.empty() || !setup.routeOf(request.path).forMember;
 }
 
-platform::Json StandinService::Impl::handled(const Setup& setup, ServiceRequest& request)
+platform::Json StandinService::Impl::handled(const Setup& setup, ServiceRequest& request, bool& changed)
 {
     const Handler& handler = setup.routeOf(request.path).handler;
     platform::Json body = platform::Json::object();
@@ -406,6 +462,7 @@ platform::Json StandinService::Impl::handled(const Setup& setup, ServiceRequest&
         // batch of a refusal, not committed, keeps none of it.
         success = answersSuccess(body);
         if (success) {
+            changed = batch.wrote();
             kept = batch.commit();
         } else {
             wrote = batch.wrote();
@@ -431,22 +488,43 @@ platform::Json StandinService::Impl::handled(const Setup& setup, ServiceRequest&
         if (undo) {
             undo();
         }
+        changed = false;
         return server::refusal(kNotKeptMessage);
     }
     return body;
 }
 
-server::Answer StandinService::Impl::replied(Exchange& exchange, const platform::Json& body, bool found)
+server::Answer StandinService::Impl::replied(Exchange& exchange, const platform::Json& body, bool found, bool changed)
 {
     ServiceRequest& request = exchange.request;
     if (verbose) {
         platform::debugLog("standin: %s /a2a/%s%s%s", request.method.c_str(), request.path.c_str(),
                            request.signatureValid ? "" : " (bad sign)", exchange.refused ? " (refused)" : "");
     }
-    log(std::move(request));
+    const std::string holder = request.member;
     server::Answer answer = server::Answer::json(body, found ? 200 : 404);
+    if (answer.body.size() > kAnswerLimit) {
+        platform::debugLog(platform::LogLevel::Warning,
+                           "standin: the answer to /a2a/%s (%zu bytes) is refused as too long", request.path.c_str(),
+                           answer.body.size());
+        answer = server::Answer::json(server::refusal(kAnswerTooLarge));
+    }
+    log(std::move(request));
     server::takeOneRange(answer, exchange.range);
+    // A long answer past its holder's share of the answers' memory is
+    // answered busy, unless its request's changes were kept.
+    if (!holdAnswer(answer, holder, changed)) {
+        answer = server::Answer::json(server::refusal(kServiceBusy));
+        holdAnswer(answer, holder, true);
+    }
     return answer;
+}
+
+bool StandinService::Impl::holdAnswer(server::Answer& answer, const std::string& holder, bool always)
+{
+    const uint64_t bytes = answer.body.size();
+    answer.held = answers->take(holder, bytes, always || bytes <= kAnswerBuffer);
+    return answer.held != nullptr;
 }
 
 void StandinService::Impl::log(ServiceRequest request)
@@ -473,6 +551,7 @@ void StandinService::Impl::log(ServiceRequest request)
         server::cutText(file.contentType, kLoggedText);
     }
     request.prepared.reset();
+    request.lists.clear();
     server::cutText(request.path, kLoggedText);
     const size_t bytes = summaryBytes(request);
     std::lock_guard lock(logMutex);

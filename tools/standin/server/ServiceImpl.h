@@ -9,7 +9,8 @@
 // the library (the thread, the connections' deadlines, a request set aside
 // and taken up again); Workers.h the workers and the turns, BodySpool.h
 // what a request keeps of its body, Spool.h the folder and disk budget of
-// the bodies' files.
+// the bodies' files, AnswerMemory.h the memory of the answers that wait
+// for their readers.
 
 #include <microhttpd.h>
 #include <netinet/in.h>
@@ -33,6 +34,7 @@
 
 #include "tools/standin/StandinService.h"
 #include "tools/standin/server/Answer.h"
+#include "tools/standin/server/AnswerMemory.h"
 #include "tools/standin/server/BodySpool.h"
 #include "tools/standin/server/FileAnswers.h"
 #include "tools/standin/server/MultipartReader.h"
@@ -111,12 +113,17 @@ struct StandinService::Setup {
         std::shared_ptr<const server::ServedFolder> opened;
     };
     std::vector<Mount> mounts;
+    // The fields each path takes as lists of names.
+    std::map<std::string, std::vector<std::string>> lists;
 
     // The route of a service path (one without a handler for none).
     const Route& routeOf(const std::string& path) const;
     // The served file a GET of `path` reads, "" for none; `file` that file
     // opened (the caller's to close), -1 for none.
     std::string servedFile(const std::string& path, int& file) const;
+    // Reads the lists the request's path takes into it (ServiceRequest::lists):
+    // the refusal of one longer than kListLimit, nullptr for none.
+    const char* readLists(ServiceRequest& request) const;
 };
 
 struct StandinService::Impl {
@@ -137,6 +144,8 @@ struct StandinService::Impl {
     // Where the bodies past their buffer go.
     std::shared_ptr<server::Spool> spool =
         std::make_shared<server::Spool>(kSpoolBudget, kSpoolShare, kSpoolDiskReserve);
+    // What the answers that wait for their readers hold.
+    std::shared_ptr<server::AnswerMemory> answers = std::make_shared<server::AnswerMemory>(kAnswerMemory, kAnswerShare);
 
     // The server: libmicrohttpd polled on `thread`, with the whole requests
     // answered on `workers`, their pictures decoded (and their preparations
@@ -204,16 +213,23 @@ struct StandinService::Impl {
     // handed the request back.
     void fail(Exchange& exchange, const char* why);
     // The reply of the path's handler, kept whole in the store; or the demo's
-    // reply; `found` false when there is neither.
-    platform::Json reply(const Setup& setup, ServiceRequest& request, bool& found);
-    platform::Json handled(const Setup& setup, ServiceRequest& request);
+    // reply; `found` false when there is neither, `changed` whether the
+    // handler's changes were kept (it wrote to the store and succeeded).
+    platform::Json reply(const Setup& setup, ServiceRequest& request, bool& found, bool& changed);
+    platform::Json handled(const Setup& setup, ServiceRequest& request, bool& changed);
     // Whether the request still acts for the member its token named when
     // it came (looked up again, just before its handler; the member it
     // names now, "" once her session ended): false for a path that acts
     // for a member when it names none any more.
     bool memberStillActs(const Setup& setup, ServiceRequest& request) const;
-    // The JSON answer of a service request, its summary logged.
-    server::Answer replied(Exchange& exchange, const platform::Json& body, bool found = true);
+    // The JSON answer of a service request, its summary logged; no longer
+    // than kAnswerLimit, and counted in the answers' memory (`changed`: its
+    // request's changes were kept, so it goes whatever it holds).
+    server::Answer replied(Exchange& exchange, const platform::Json& body, bool found = true, bool changed = false);
+    // Counts the answer's body in the answers' memory, for `holder`; false
+    // (nothing counted) when it may not go: it is long and would pass the
+    // holder's share or the bound, and not `always`.
+    bool holdAnswer(server::Answer& answer, const std::string& holder, bool always = false);
     void log(ServiceRequest request);
     // Hands the answer to the request's connection, taken up again.
     void finish(Exchange& exchange, server::Answer answer);

@@ -26,6 +26,7 @@ constexpr ErrorText kErrorTexts[] = {
     {"blocked", "ImError.blocked"},
     {"no such buddy request", "ImError.noBuddyRequest"},
     {"not a buddy", "ImError.notBuddy"},
+    {"the buddy list is full", "ImError.buddyListFull"},
     {"cannot block this name", "ImError.cannotBlock"},
     {"not on the blacklist", "ImError.notBlocked"},
     // Groups

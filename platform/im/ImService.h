@@ -30,6 +30,11 @@ class ImService : public std::enable_shared_from_this<ImService> {
 public:
     // The longest text of a message the service carries, in UTF-16 units.
     static constexpr size_t kLongestText = 5000;
+    // The most names on an account's buddy list (its buddies and those it
+    // asked): a request or an answer that would pass it is refused. And the
+    // most members a group takes, whatever its settings ask for.
+    static constexpr size_t kMostBuddies = 1000;
+    static constexpr int kMostGroupMembers = 1000;
 
     // A service whose uploaded files live in `folder`.
     static std::shared_ptr<ImService> create(const std::string& folder);
@@ -356,6 +361,8 @@ private:
     bool blockedBetweenLocked(const std::string& a, const std::string& b) const;
     // Whether a buddy request of `from` waits for `to`'s answer.
     bool hasBuddyRequestLocked(const std::string& to, const std::string& from) const;
+    // Whether `name` has kMostBuddies names on its list, `other` not among them.
+    bool buddyListFullLocked(const std::string& name, const std::string& other) const;
     // Group look-ups that also check the caller's standing: the owner, a
     // member, or someone who may join. They change nothing: a call writes
     // the group (state_.groups.in(id, &Group::members), say) once it is

@@ -28,6 +28,9 @@ ImErrorOpt ImService::buddyRequest(const std::string& from, const std::string& t
     if (blockedBetweenLocked(from, to)) {
         return error(ImErrorBlocked, "blocked");
     }
+    if (buddyListFullLocked(from, to)) {
+        return error(ImErrorPermissionDenied, "the buddy list is full");
+    }
     state_.relations.in(from).edit(to).pending = true;
     keepAccountLocked(from);
     state_.buddyRequests.in(to).edit(from) = message;
@@ -41,6 +44,9 @@ ImErrorOpt ImService::acceptBuddy(const std::string& name, const std::string& re
     Change change(*this);
     if (!hasBuddyRequestLocked(name, requester)) {
         return error(ImErrorNotFound, "no such buddy request");
+    }
+    if (buddyListFullLocked(name, requester) || buddyListFullLocked(requester, name)) {
+        return error(ImErrorPermissionDenied, "the buddy list is full");
     }
     state_.buddyRequests.in(name).erase(requester);
     state_.relations.in(name).edit(requester) = Relation{ImFollowStateFollowedBoth, false};
@@ -109,6 +115,12 @@ bool ImService::blockedBetweenLocked(const std::string& a, const std::string& b)
     return blocks(a, b) || blocks(b, a);
 }
 
+bool ImService::buddyListFullLocked(const std::string& name, const std::string& other) const
+{
+    auto mine = state_.relations.find(name);
+    return mine != state_.relations.end() && mine->second.size() >= kMostBuddies && !mine->second.count(other);
+}
+
 bool ImService::hasBuddyRequestLocked(const std::string& to, const std::string& from) const
 {
     auto requests = state_.buddyRequests.find(to);
@@ -119,7 +131,8 @@ std::vector<std::string> ImService::blocked(const std::string& name) const
 {
     const Reading reading(*this);
     auto it = state_.blacklists.find(name);
-    return it == state_.blacklists.end() ? std::vector<std::string>() : std::vector<std::string>(it->second.begin(), it->second.end());
+    return it == state_.blacklists.end() ? std::vector<std::string>()
+                                         : std::vector<std::string>(it->second.begin(), it->second.end());
 }
 
 ImErrorOpt ImService::block(const std::string& name, const std::string& other, bool blocking)

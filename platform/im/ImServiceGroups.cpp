@@ -103,6 +103,7 @@ ImErrorOpt ImService::createGroup(const std::string& owner, const std::string& s
     if (g.setting.maxUsersCount <= 0) {
         g.setting.maxUsersCount = 200;
     }
+    g.setting.maxUsersCount = std::min(g.setting.maxUsersCount, kMostGroupMembers);
     g.members.push_back(owner);
     for (auto& name : invitees) {
         if (!name.empty() && !containsName(g.members, name)) {

@@ -6,6 +6,7 @@
 // tools/standin/server/ (ServiceImpl.h names them); the demo world the
 // handlers answer from is installed by DemoHandlers.h.
 
+#include <algorithm>
 #include <any>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include "platform/core/JsonFwd.h"
 #include "platform/graphics/PictureBounds.h"
+#include "platform/im/ImService.h"
 
 namespace platform {
 class JsonRowStore;
@@ -348,12 +350,13 @@ public:
     // commas (a group's members' chat accounts, a post's pictures): each is
     // read before the handler runs (ServiceRequest::lists), its empty names
     // and repeats dropped; a list of more than kListLimit names is refused
-    // (kListTooLong) before any handler runs. The bound is far above the
-    // longest lists the application sends (the chat accounts of a group's
-    // members, at most 200 of them; a post's pictures, at most nine) and
-    // above a buddy list as members keep them.
+    // (kListTooLong) before any handler runs. The bound is that of the
+    // longest lists the application sends: the chat accounts of a buddy
+    // list, or of a group's members, which the chat service holds to it (a
+    // post's pictures are at most nine).
     void setLists(const std::string& path, std::vector<std::string> fields);
-    static constexpr size_t kListLimit = 1000;
+    static constexpr size_t kListLimit =
+        std::max(platform::ImService::kMostBuddies, size_t(platform::ImService::kMostGroupMembers));
     static constexpr const char* kListTooLong = "请求的列表过长";
     // No reply is longer than kAnswerLimit: a longer one is answered with
     // kAnswerTooLarge instead (a thousand members' records come to about

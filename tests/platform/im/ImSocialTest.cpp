@@ -347,6 +347,35 @@ TEST_F(ImBuddyTest, RequestAcceptedMakesBothFriends)
     EXPECT_TRUE(alice->imBuddies().empty());
 }
 
+// An account's list (its buddies and those it asked) takes
+// ImService::kMostBuddies names: a request, or an answer, that would take a
+// new name past it is refused on the side whose list is full; a name on the
+// list already passes, and one taken off makes room.
+TEST_F(ImBuddyTest, ABuddyListHoldsItsBound)
+{
+    auto alice = online("alice");
+    auto bob = online("bob");
+    for (size_t i = 0; i + 1 < ImService::kMostBuddies; ++i) {
+        service->sendBuddyRequestAs("alice", "member" + std::to_string(i), "");
+    }
+    EXPECT_FALSE(alice->sendImBuddyRequest("carol", "hi"));
+    const auto refused = alice->sendImBuddyRequest("dave", "hi");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, ImErrorPermissionDenied);
+    EXPECT_EQ(refused->description, "好友数量已达上限");
+    EXPECT_FALSE(alice->sendImBuddyRequest("carol", "hi again"));
+
+    EXPECT_FALSE(bob->sendImBuddyRequest("alice", "hello"));
+    settle();
+    EXPECT_TRUE(alice->acceptImBuddyRequest("bob"));
+    EXPECT_FALSE(alice->removeImBuddy("carol", true));
+    settle();
+    EXPECT_FALSE(alice->acceptImBuddyRequest("bob"));
+    settle();
+    EXPECT_TRUE(bob.events->saw("buddyAccepted:alice"));
+    EXPECT_EQ(alice->imBuddies().size(), ImService::kMostBuddies);
+}
+
 TEST_F(ImBuddyTest, RejectedRequestAndRequestsWhileAway)
 {
     auto alice = online("alice");

@@ -131,7 +131,7 @@ server::Answer failed(const std::string& method, const std::string& path, const 
 server::Answer busyAnswer()
 {
     server::Answer answer = server::Answer::empty(503);
-    answer.headers.emplace_back("Retry-After", "1");
+    answer.headers.emplace_back("Retry-After", std::to_string(StandinService::kRetryAfter.count()));
     return answer;
 }
 

@@ -32,6 +32,9 @@ namespace {
 using platform::Json;
 
 constexpr const char* kDemoPhone = "13800138000";
+// From a first launch to the reset's and the registration's forms.
+constexpr const char* kToReset = "wait 3\ntap \"登录\"\nwait 1\ntap \"忘记密码\"\nwait 1\n";
+constexpr const char* kToRegistration = "wait 3\ntap \"注册\"\nwait 1\n";
 
 // The account screens from a first launch (past the welcome pages), driven
 // by script lines against the runner's built-in stand-in service on the
@@ -118,9 +121,6 @@ protected:
         const std::string md5 = platform::crypto::hex(platform::crypto::md5(password), true);
         return post("home/login/index", {{"staffCode", phone}, {"password", md5}}).value("success", 0) == 1;
     }
-
-    static constexpr const char* kToReset = "wait 3\ntap \"登录\"\nwait 1\ntap \"忘记密码\"\nwait 1\n";
-    static constexpr const char* kToRegistration = "wait 3\ntap \"注册\"\nwait 1\n";
 
     std::ostringstream out_;
     std::unique_ptr<runner::Runner> app_;
@@ -283,38 +283,42 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPhoneNumber)
     }
 }
 
+// The account screens that take a new password, each a case of its own
+// (each case is some launches and a password's hash per password).
+struct PasswordScreen {
+    const char* name;
+    std::string before;   // from a first launch to the filled form, without the password
+    std::string field;    // the password field(s)' placeholders
+    std::string confirm;  // a second field to type the same password into, or ""
+    std::string submit;
+    const char* blankMessage;
+    const char* done;   // what shows once the password is taken
+    const char* phone;  // whose password it is
+    std::string login;  // a login before the launch, or ""
+};
+// On the reset and the change the answer's hint may wait its turn behind
+// those given before the form is sent (the code's, the launch's): `expect`
+// finds it waiting.
+const PasswordScreen kPasswordScreens[] = {
+    {"registration",
+     std::string(kToRegistration) + "type \"输入用于注册的手机号\" \"13900139031\"\ntap \"获取验证码\"\n"
+                                    "type \"输入验证码\" \"123456\"\n",
+     "设置密码", "", "tap-at 40 100\ntap \"完成注册\"\n", "请输入密码", "注册成功", "13900139031", ""},
+    {"reset",
+     std::string(kToReset) + "type \"输入您注册时的手机号\" \"13800138000\"\ntap \"获取验证码\"\n"
+                             "type \"输入验证码\" \"123456\"\n",
+     "请为您的账户设置新的密码", "", "tap-at 187 400\ntap \"提交\"\n", "请输入新密码", "修改成功", kDemoPhone, ""},
+    {"change", "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 1\ntype \"请输入原密码\" \"123456\"\n",
+     "请输入新密码", "请再次输入新密码", "tap \"保存\"\n", "请输入新密码", "修改成功", kDemoPhone,
+     "13800138000:123456"},
+};
+class AccountPasswordRoadsTest : public AccountRoadsTest, public ::testing::WithParamInterface<PasswordScreen> {};
+
 // One password rule, 6 to 20 characters, with the same answer on the
 // registration, the reset and the change; the service then holds what the
 // screen let through.
-TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
+TEST_P(AccountPasswordRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
 {
-    struct Screen {
-        const char* name;
-        std::string before;   // from a first launch to the filled form, without the password
-        std::string field;    // the password field(s)' placeholders
-        std::string confirm;  // a second field to type the same password into, or ""
-        std::string submit;
-        const char* blankMessage;
-        const char* done;   // what shows once the password is taken
-        const char* phone;  // whose password it is
-        std::string login;  // a login before the launch, or ""
-    };
-    // On the reset and the change the answer's hint may wait its turn behind
-    // those given before the form is sent (the code's, the launch's): `expect`
-    // finds it waiting.
-    const Screen screens[] = {
-        {"registration",
-         std::string(kToRegistration) + "type \"输入用于注册的手机号\" \"13900139031\"\ntap \"获取验证码\"\n"
-                                        "type \"输入验证码\" \"123456\"\n",
-         "设置密码", "", "tap-at 40 100\ntap \"完成注册\"\n", "请输入密码", "注册成功", "13900139031", ""},
-        {"reset",
-         std::string(kToReset) + "type \"输入您注册时的手机号\" \"13800138000\"\ntap \"获取验证码\"\n"
-                                 "type \"输入验证码\" \"123456\"\n",
-         "请为您的账户设置新的密码", "", "tap-at 187 400\ntap \"提交\"\n", "请输入新密码", "修改成功", kDemoPhone, ""},
-        {"change", "expect \"首页\"\nopen-screen PwModify1ViewController\nwait 1\ntype \"请输入原密码\" \"123456\"\n",
-         "请输入新密码", "请再次输入新密码", "tap \"保存\"\n", "请输入新密码", "修改成功", kDemoPhone,
-         "13800138000:123456"},
-    };
     struct Password {
         std::string text;
         const char* refusal;  // null: taken; "" the screen's message for no password
@@ -327,27 +331,31 @@ TEST_F(AccountRoadsTest, EveryAccountScreenGivesTheSameAnswerToAPassword)
         {"abcdefghij0123456789x", "请输入6-20个字符"},
         {"      ", ""},
     };
-    for (const auto& screen : screens) {
-        for (const auto& password : passwords) {
-            SCOPED_TRACE(std::string(screen.name) + " \"" + password.text + "\"");
-            startOver();
-            if (!screen.login.empty()) {
-                relaunch(screen.login);
-            }
-            std::string steps = screen.before + "type \"" + screen.field + "\" \"" + password.text + "\"\n";
-            if (!screen.confirm.empty()) {
-                steps += "type \"" + screen.confirm + "\" \"" + password.text + "\"\n";
-            }
-            ASSERT_TRUE(run(steps + screen.submit)) << out_.str();
-            if (password.refusal) {
-                expectAlert(*password.refusal ? password.refusal : screen.blankMessage);
-            } else {
-                EXPECT_TRUE(shows(screen.done)) << out_.str();
-            }
-            EXPECT_EQ(logsIn(screen.phone, password.text), password.refusal == nullptr);
+    const PasswordScreen& screen = GetParam();
+    for (const auto& password : passwords) {
+        SCOPED_TRACE(std::string(screen.name) + " \"" + password.text + "\"");
+        startOver();
+        if (!screen.login.empty()) {
+            relaunch(screen.login);
         }
+        std::string steps = screen.before + "type \"" + screen.field + "\" \"" + password.text + "\"\n";
+        if (!screen.confirm.empty()) {
+            steps += "type \"" + screen.confirm + "\" \"" + password.text + "\"\n";
+        }
+        ASSERT_TRUE(run(steps + screen.submit)) << out_.str();
+        if (password.refusal) {
+            expectAlert(*password.refusal ? password.refusal : screen.blankMessage);
+        } else {
+            EXPECT_TRUE(shows(screen.done)) << out_.str();
+        }
+        EXPECT_EQ(logsIn(screen.phone, password.text), password.refusal == nullptr);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, AccountPasswordRoadsTest, ::testing::ValuesIn(kPasswordScreens),
+                         [](const ::testing::TestParamInfo<PasswordScreen>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // What one account keeps or is shown on the phone is hers alone: the next
 // account, logged in after a logout in the same run or in a run of its own,

@@ -109,6 +109,24 @@ protected:
         }
         return count;
     }
+    // The open chat shows the held text and picture with their retry marks;
+    // each mark, tapped, sends its message once, and the partner answers each once.
+    void marksShowThenEachSendsOnce(const std::string& partnerName)
+    {
+        const std::pair<int, bool> failed{int(platform::ImDeliveryStateFailed), true};
+        EXPECT_EQ(rowOf(kHeldText), failed);
+        EXPECT_EQ(pictureRow(), failed);
+        ASSERT_TRUE(run("tap \"@messageSendFail.png\"\n" + waitForTheAnswer() + "tap \"@messageSendFail.png\"\n" +
+                        waitForTheAnswer()))
+            << out_.str();
+        const std::pair<int, bool> delivered{int(platform::ImDeliveryStateDelivered), false};
+        EXPECT_EQ(rowOf(kHeldText), delivered);
+        EXPECT_EQ(pictureRow(), delivered);
+        EXPECT_EQ(holding(partner(), me(), kHeldText), 1u);
+        EXPECT_EQ(picturesFrom(partner(), me()), 1u);
+        EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kHeldAnswer), 1u);
+        EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kPictureAnswer), 1u);
+    }
     // The open chat's row with `text`: its state, and whether its cell shows the retry mark.
     static std::pair<int, bool> rowOf(const std::string& text)
     {
@@ -240,22 +258,9 @@ TEST_P(RunnerStartedOfflineTest, MessagesStillSendingWhenTheProgramEndedShowThei
     ASSERT_TRUE(restart("wifi")) << out_.str();
     const std::string later = manualClock() ? "wait 10\n" : "";
     ASSERT_TRUE(run(later + kOfflineToTheMessages + "tap \"周知远\"\n" + waitForTheAnswer())) << out_.str();
-    const std::pair<int, bool> failed{int(platform::ImDeliveryStateFailed), true};
-    EXPECT_EQ(rowOf(kHeldText), failed);
-    EXPECT_EQ(pictureRow(), failed);
     EXPECT_EQ(holding(partner(), me(), kHeldText), 0u);
     EXPECT_EQ(picturesFrom(partner(), me()), 0u);
-
-    ASSERT_TRUE(run("tap \"@messageSendFail.png\"\n" + waitForTheAnswer() + "tap \"@messageSendFail.png\"\n" +
-                    waitForTheAnswer()))
-        << out_.str();
-    const std::pair<int, bool> delivered{int(platform::ImDeliveryStateDelivered), false};
-    EXPECT_EQ(rowOf(kHeldText), delivered);
-    EXPECT_EQ(pictureRow(), delivered);
-    EXPECT_EQ(holding(partner(), me(), kHeldText), 1u);
-    EXPECT_EQ(picturesFrom(partner(), me()), 1u);
-    EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kHeldAnswer), 1u);
-    EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kPictureAnswer), 1u);
+    marksShowThenEachSendsOnce(partnerName);
     ASSERT_TRUE(run(std::string("expect \"") + kPictureAnswer + "\"\n")) << out_.str();
 }
 
@@ -280,19 +285,7 @@ TEST_P(RunnerStartedOfflineTest, MessagesReleasedAfterALogoutShowTheirMarksAtThe
     EXPECT_EQ(holding(partner(), me(), kHeldText), 0u);
 
     ASSERT_TRUE(run(std::string(kOfflineToTheMessages) + "tap \"周知远\"\n" + waitForTheAnswer())) << out_.str();
-    const std::pair<int, bool> failed{int(platform::ImDeliveryStateFailed), true};
-    EXPECT_EQ(rowOf(kHeldText), failed);
-    EXPECT_EQ(pictureRow(), failed);
-    ASSERT_TRUE(run("tap \"@messageSendFail.png\"\n" + waitForTheAnswer() + "tap \"@messageSendFail.png\"\n" +
-                    waitForTheAnswer()))
-        << out_.str();
-    const std::pair<int, bool> delivered{int(platform::ImDeliveryStateDelivered), false};
-    EXPECT_EQ(rowOf(kHeldText), delivered);
-    EXPECT_EQ(pictureRow(), delivered);
-    EXPECT_EQ(holding(partner(), me(), kHeldText), 1u);
-    EXPECT_EQ(picturesFrom(partner(), me()), 1u);
-    EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kHeldAnswer), 1u);
-    EXPECT_EQ(holding(platform::ImClient::shared(), partnerName, kPictureAnswer), 1u);
+    marksShowThenEachSendsOnce(partnerName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, RunnerStartedOfflineTest, ::testing::Values(false, true),

@@ -35,8 +35,12 @@ protected:
     void SetUp() override
     {
         DemoStateFixture::SetUp();
-        service_->setTimeLimits(
-            {std::chrono::seconds(kStandinReplySeconds), std::chrono::seconds(kStandinReplySeconds)});
+        // A turn's deadline too: every upload of a crowd goes, however long
+        // the ones before it take on a loaded machine.
+        StandinService::TimeLimits limits{std::chrono::seconds(kStandinReplySeconds),
+                                          std::chrono::seconds(kStandinReplySeconds)};
+        limits.turnDeadline = std::chrono::seconds(kStandinReplySeconds);
+        service_->setTimeLimits(limits);
     }
 
     // `count` uploads of `pictures` to "img/uploads" as the demo account

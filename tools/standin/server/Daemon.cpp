@@ -477,9 +477,7 @@ bool StandinService::Impl::giveWay(Exchange& exchange, bool close)
     // Nothing else touches the request now. A body not read yet (its
     // member looked up at its gate) is not read: the connection closes.
     const bool bodyUnread = exchange.stage == Exchange::Stage::Gate;
-    server::Answer answer =
-        exchange.service ? server::Answer::json(server::refusal(kServiceBusy), 503) : server::Answer::empty(503);
-    answer.headers.emplace_back("Retry-After", std::to_string(kRetryAfter.count()));
+    server::Answer answer = server::busyAnswer(exchange.service);
     if (close || bodyUnread) {
         answer.headers.emplace_back("Connection", "close");
     }

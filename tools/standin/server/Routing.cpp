@@ -126,15 +126,6 @@ server::Answer failed(const std::string& method, const std::string& path, const 
     return server::Answer::empty(500);
 }
 
-// The answer of a GET that finds no room in the answers' memory: the service
-// is busy for a moment.
-server::Answer busyAnswer()
-{
-    server::Answer answer = server::Answer::empty(503);
-    answer.headers.emplace_back("Retry-After", std::to_string(StandinService::kRetryAfter.count()));
-    return answer;
-}
-
 // What `make` answers, or the answer of a failure when it throws.
 template <typename Make>
 auto orFailure(const std::string& method, const std::string& path, Make&& make) -> decltype(make())
@@ -248,7 +239,7 @@ std::optional<server::Answer> StandinService::Impl::answerFirst(Exchange& exchan
             // answers' memory; one range, or the whole, is read from the file.
             server::Answer answer = server::fileAnswer(opened, file, exchange.range);
             if (!holdAnswer(answer, std::string())) {
-                answer = busyAnswer();
+                answer = server::busyAnswer(false);
             }
             return answer;
         }
@@ -260,7 +251,7 @@ std::optional<server::Answer> StandinService::Impl::answerFirst(Exchange& exchan
             server::takeOneRange(answer, exchange.range);
             // Its copy waits for its reader in the answers' memory, as a reply does.
             if (!holdAnswer(answer, std::string())) {
-                answer = busyAnswer();
+                answer = server::busyAnswer(false);
             }
             return answer;
         }

@@ -58,6 +58,16 @@ enum class Phase {
     Cut,     // past its deadline: closed, the library ends it
 };
 
+// The answer of a request the service is too busy for now (past its turn's
+// deadline, or with no room for its answer): HTTP 503 with Retry-After, and
+// on a service path the service's refusal as its body.
+inline Answer busyAnswer(bool servicePath)
+{
+    Answer answer = servicePath ? Answer::json(refusal(StandinService::kServiceBusy), 503) : Answer::empty(503);
+    answer.headers.emplace_back("Retry-After", std::to_string(StandinService::kRetryAfter.count()));
+    return answer;
+}
+
 }  // namespace server
 
 // A web page the service serves, made when first asked for (once, under no
@@ -189,7 +199,7 @@ struct StandinService::Impl {
     std::list<Connection*> idle;
     size_t closing = 0;
     bool freedAtLimit = false;  // a connection closed while the library held its limit
-    size_t suspended = 0;  // requests set aside for a worker or a turn
+    size_t suspended = 0;       // requests set aside for a worker or a turn
     // The connections aside, watched on the thread's epoll for their
     // client's going, by the number each was given then.
     std::unordered_map<uint64_t, Connection*> watched;
